@@ -1,0 +1,22 @@
+# Compiler flags shared by every build, and the warnings applied to the project's own targets.
+add_compile_options(-ffp-contract=off)
+if(WIN32)
+  add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601)
+  add_link_options(-static)
+  if(DALV_BUILD STREQUAL "win32")
+    add_compile_options(-msse2 -mfpmath=sse)
+  endif()
+elseif(DALV_BUILD STREQUAL "native")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(DALV_BUILD STREQUAL "fuzz")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+# Warnings are errors only in the project's own code, never in googletest.
+function(dalv_project_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()

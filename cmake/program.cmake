@@ -1,0 +1,27 @@
+# The Windows program side: the engine again with the UI operations (DALV_UI), the toolkit and
+# the shell, the GUI test program (run under Xvfb) and, once it exists, Dalv2023.exe.
+add_library(dalv_program_core STATIC ${DALV_ENGINE_SOURCES} ${DALV_UI_ONLY_SOURCES})
+target_include_directories(dalv_program_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(dalv_program_core PUBLIC DALV_UI)
+target_link_libraries(dalv_program_core PUBLIC gdiplus comctl32 comdlg32 msimg32 shlwapi ole32 uuid gdi32 user32 advapi32 shell32)
+dalv_project_target(dalv_program_core)
+
+if(DALV_UI_TEST_SOURCES)
+  add_library(dalv_gui_test_support STATIC ${DALV_TEST_SUPPORT_SOURCES})
+  target_include_directories(dalv_gui_test_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(dalv_gui_test_support PUBLIC DALV_FIXTURES_DIR="${DALV_FIXTURES_DIR}")
+  target_link_libraries(dalv_gui_test_support PUBLIC dalv_program_core gtest gmock)
+  dalv_project_target(dalv_gui_test_support)
+
+  add_executable(gui_tests ${DALV_UI_TEST_SOURCES})
+  target_link_libraries(gui_tests PRIVATE dalv_gui_test_support gtest_main)
+  dalv_project_target(gui_tests)
+  add_test(NAME gui_tests_win64 COMMAND gui_tests --gtest_brief=1)
+endif()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/main_ui.cpp)
+  add_executable(Dalv2023 WIN32 ${CMAKE_SOURCE_DIR}/app/main_ui.cpp)
+  target_link_options(Dalv2023 PRIVATE -municode -mwindows)
+  target_link_libraries(Dalv2023 PRIVATE dalv_program_core)
+  dalv_project_target(Dalv2023)
+endif()

@@ -1,0 +1,109 @@
+// Files by UTF-16 path (see file.h).
+#include "platform/file.h"
+
+#include <cstdlib>
+
+#include "model/text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/wide.h"
+
+FILE* OpenFile(const char16_t* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  wchar_t wideMode[16];
+  size_t i = 0;
+  for (; mode[i] && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i) wideMode[i] = static_cast<wchar_t>(mode[i]);
+  wideMode[i] = 0;
+  return _wfopen(AsWide(path), wideMode);
+}
+
+int64_t FileSeek(FILE* file, int64_t offset, int origin) {
+  if (_fseeki64(file, offset, origin) != 0) return -1;
+  return _ftelli64(file);
+}
+
+int64_t FileTell(FILE* file) { return _ftelli64(file); }
+
+namespace {
+bool GetAttributes(const char16_t* path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return path && GetFileAttributesExW(AsWide(path), GetFileExInfoStandard, &data);
+}
+}  // namespace
+
+bool FileExists(const char16_t* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return GetAttributes(path, data);
+}
+
+int64_t GetFileSize(const char16_t* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetAttributes(path, data)) return -1;
+  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+int64_t GetFileWriteTime(const char16_t* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetAttributes(path, data)) return -1;
+  return static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                              data.ftLastWriteTime.dwLowDateTime);
+}
+
+bool DeleteFileAt(const char16_t* path) { return path && DeleteFileW(AsWide(path)); }
+
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr int64_t kUnixEpochInFileTimeSeconds = 11644473600LL;
+
+bool Stat(const char16_t* path, struct stat& info) {
+  char* narrow = WideToUtf8(path);
+  bool ok = narrow && stat(narrow, &info) == 0;
+  std::free(narrow);
+  return ok;
+}
+}  // namespace
+
+FILE* OpenFile(const char16_t* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  char* narrow = WideToUtf8(path);
+  FILE* file = narrow ? std::fopen(narrow, mode) : nullptr;
+  std::free(narrow);
+  return file;
+}
+
+int64_t FileSeek(FILE* file, int64_t offset, int origin) {
+  if (fseeko(file, static_cast<off_t>(offset), origin) != 0) return -1;
+  return ftello(file);
+}
+
+int64_t FileTell(FILE* file) { return ftello(file); }
+
+bool FileExists(const char16_t* path) {
+  struct stat info;
+  return Stat(path, info);
+}
+
+int64_t GetFileSize(const char16_t* path) {
+  struct stat info;
+  return Stat(path, info) ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+int64_t GetFileWriteTime(const char16_t* path) {
+  struct stat info;
+  if (!Stat(path, info)) return -1;
+  return (static_cast<int64_t>(info.st_mtim.tv_sec) + kUnixEpochInFileTimeSeconds) * 10000000LL +
+         info.st_mtim.tv_nsec / 100;
+}
+
+bool DeleteFileAt(const char16_t* path) {
+  char* narrow = WideToUtf8(path);
+  bool ok = narrow && unlink(narrow) == 0;
+  std::free(narrow);
+  return ok;
+}
+#endif

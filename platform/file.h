@@ -1,0 +1,17 @@
+// Files by UTF-16 path, with 64-bit sizes and positions, on Windows and Linux.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// fopen by a UTF-16 path ("rb", "wb", "rt" ...); null on failure.
+FILE* OpenFile(const char16_t* path, const char* mode);
+// 64-bit seek and tell of a C file; -1 on failure.
+int64_t FileSeek(FILE* file, int64_t offset, int origin);
+int64_t FileTell(FILE* file);
+
+bool FileExists(const char16_t* path);
+// Size in bytes, or -1 when the file cannot be examined.
+int64_t GetFileSize(const char16_t* path);
+// Last-write time in 100-nanosecond ticks since 1601-01-01 (the Windows file time); -1 on failure.
+int64_t GetFileWriteTime(const char16_t* path);
+bool DeleteFileAt(const char16_t* path);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Sets up, builds every build and runs every test: native under ASan/UBSan, the Windows programs
+# under Wine (GUI tests on an Xvfb display started here), the win32 checks and the fuzz targets.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/tools/setup.sh"
+"$root/tools/build.sh"
+source "$root/tools/wine_env.sh"
+
+xvfb_pid=""
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+
+# One X display for the GUI tests, on the first free display number.
+n=90
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+export DISPLAY=":$n"
+
+# Keep one wineserver alive for the whole run: each Windows program then starts in a fraction of a second.
+wineserver -p
+# Start Wine's own services now, detached from our output: started by the first test program they
+# would inherit its pipe and keep ctest waiting for it to close.
+wine wineboot </dev/null >/dev/null 2>&1 || true
+failed=0
+for b in native win64 win32 fuzz; do
+  echo "== ctest $b"
+  (cd "$root/build/$b" && ctest --output-on-failure) || failed=1
+done
+exit $failed
