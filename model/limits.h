@@ -15,6 +15,9 @@ namespace limits {
 
 // ---- Nonlinear characteristics
 
+// Most points a combination may build into a step table (a saturated quantizer); beyond it the
+// combination stays a chain of the two characteristics.
+constexpr int32_t kCombineTablePoints = 100000;
 
 
 // ---- Blocks, ports and the scheme stream
