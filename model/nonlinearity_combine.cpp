@@ -118,6 +118,7 @@ bool Nonlinearity::BecomeChain(const Nonlinearity& b) {
     delete first;
     throw;
   }
+  Clear();  // a chain would keep its members
   if (!SetChainSize(2)) {
     delete first;
     delete second;
@@ -130,6 +131,10 @@ bool Nonlinearity::BecomeChain(const Nonlinearity& b) {
 
 bool Nonlinearity::Combine(const Nonlinearity& b) {
   try {
+    if (&b == this) {  // the record is rewritten while b is read
+      const Nonlinearity copy(b);
+      return Combine(copy);
+    }
     if (b.kind == kChain) return CombineChainB(b);
     switch (kind) {
       case kChain: {
@@ -170,6 +175,7 @@ bool Nonlinearity::Combine(const Nonlinearity& b) {
 // closed form; the rest stays a chain.
 bool Nonlinearity::CombineChainB(const Nonlinearity& b) {
   Nonlinearity* first = new Nonlinearity(*this);
+  Clear();  // a chain would keep its members
   if (!SetChainSize(1 + b.Count())) {
     delete first;
     return false;

@@ -265,6 +265,22 @@ TEST(NonlinearityCombine, PairsThatCannotCombine) {
   EXPECT_EQ(b.kind, Nonlinearity::kChain);
 }
 
+TEST(NonlinearityCombine, WithItself) {
+  Nonlinearity chain;
+  chain.SetChainSize(2);
+  chain.value[1].members[0] = MakeNl(8, {0.5, 1}).release();
+  chain.value[1].members[1] = MakeNl(0, {2}).release();
+  ASSERT_TRUE(chain.Combine(chain));
+  EXPECT_EQ(chain.kind, Nonlinearity::kChain);
+  chain.ResetState();
+  EXPECT_EQ(chain.Evaluate(3), 9);  // backlash 2.5, gain 5, backlash 4.5, gain 9
+
+  auto relay = MakeNl(4, {-1, 2, 0});
+  ASSERT_TRUE(relay->Combine(*relay));
+  EXPECT_EQ(relay->Num(1), -1);
+  EXPECT_EQ(relay->Num(2), 2);
+}
+
 TEST(NonlinearityCombine, HugeQuantizerRangeStaysAChain) {
   auto a = MakeNl(1, {1, -1e12, 1e12});
   ASSERT_TRUE(a->Combine(*MakeNl(10, {1e-3, 0, 1})));
