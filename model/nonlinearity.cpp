@@ -61,6 +61,15 @@ void Nonlinearity::Clear() {
 void Nonlinearity::Delete(Nonlinearity* p) { delete p; }
 
 void Nonlinearity::Set(int32_t newKind, const double* numbers, int n) {
+  // A chain or a table has counts and arrays, not numbers: it starts empty.
+  if (newKind == kChain) {
+    SetChainSize(0);
+    return;
+  }
+  if (newKind == kTable) {
+    SetTableSize(0);
+    return;
+  }
   Clear();
   kind = newKind;
   value[0].number = 0;

@@ -60,7 +60,8 @@ class Nonlinearity {
   void Clear();  // frees members and points; the record becomes the gain 1
   static void Delete(Nonlinearity* p);
 
-  // Turns the record into a plain kind with numeric values 1..n (the rest, state included, zero).
+  // Turns the record into a plain kind with numeric values 1..n (the rest, state included, zero);
+  // a chain or a table kind becomes an empty one.
   void Set(int32_t newKind, const double* numbers, int n);
 
   bool SetTableSize(int n);  // false when memory cannot be had (the table unchanged)

@@ -44,7 +44,7 @@ bool ReadMonotone(const NL& f, Monotone& m) {
     default: return false;
   }
   // Inverted edges or limits make the characteristic jump: no closed form is built for them.
-  return m.x1 <= m.x2 && m.lo <= m.hi && std::isfinite(m.x1) && std::isfinite(m.x2);
+  return m.x1 <= m.x2 && m.lo <= m.hi && std::isfinite(m.x1) && std::isfinite(m.x2) && std::isfinite(m.k);
 }
 
 bool IsUnlimited(const Monotone& m) { return m.lo == -kInf && m.hi == kInf; }
@@ -344,7 +344,7 @@ bool Nonlinearity::CombineMonotone(const Nonlinearity& b) {
   if (b.kind == kBacklashSaturation && limitedKind) return false;
 
   Monotone m;
-  if (!ReadMonotone(*this, m) || std::isnan(m.k)) return BecomeChain(b);
+  if (!ReadMonotone(*this, m)) return BecomeChain(b);
   if (m.k == 0) {  // A is a constant
     if (IsStateful(b)) return BecomeChain(b);
     Nonlinearity probe(b);
@@ -360,7 +360,7 @@ bool Nonlinearity::CombineMonotone(const Nonlinearity& b) {
     case kDeadZone:
     case kDeadZoneSaturation: {
       Monotone bm;
-      if (!ReadMonotone(b, bm) || std::isnan(bm.k)) return BecomeChain(b);
+      if (!ReadMonotone(b, bm)) return BecomeChain(b);
       Nonlinearity probe(b);
       if (bm.k == 0) {
         BecomeConstant(probe.Evaluate(0));
@@ -460,12 +460,14 @@ bool Nonlinearity::CombineRelay(const Nonlinearity& b) {
   }
   probe.ResetState();
   const double plusFirst = probe.Evaluate(yPlus);
+  const double minusAfterPlus = probe.Evaluate(yMinus);
   probe.ResetState();
   const double minus1 = probe.Evaluate(yMinus);
   const double plus1 = probe.Evaluate(yPlus);
   const double minus2 = probe.Evaluate(yMinus);
   const double plus2 = probe.Evaluate(yPlus);
-  if (!(minus1 == minus2 && plus1 == plus2 && plusFirst == plus1)) return BecomeChain(b);
+  if (!(minus1 == minus2 && plus1 == plus2 && plusFirst == plus1 && minusAfterPlus == minus1))
+    return BecomeChain(b);
   SetNum(1, minus1);
   SetNum(2, plus1);
   return true;
