@@ -142,9 +142,9 @@ TEST(NonlinearityCombine, StatefulPairsEqualTheChainOverASineSweep) {
     for (double ga : kGains)
       for (const Maker& b : all)
         for (double gb : kGains) {
-          const bool involvesMemory = a.make(1)->kind >= 6 && a.make(1)->kind <= 9;
+          const bool aMemory = a.make(1)->kind >= 6 && a.make(1)->kind <= 9;
           const bool bMemory = b.make(1)->kind >= 6 && b.make(1)->kind <= 9;
-          if (!involvesMemory && !bMemory) continue;
+          if (!aMemory && !bMemory) continue;
           CompareWithChain(*a.make(ga), *b.make(gb), inputs, Label(a, ga, b, gb), closedForms);
         }
   EXPECT_GT(closedForms, 0);
@@ -182,7 +182,7 @@ TEST(NonlinearityCombine, ClosedForms) {
       {"gain -2 then quantizer", MakeNl(0, {-2}), MakeNl(10, {1, 0.5, 1}), 10, {-0.5, -0.25, 1}, {}},
       {"gain -1 then linear table reverses it", MakeNl(0, {-1}), MakeTable({{0, 0}, {1, 2}}, false), 12, {},
        {{-2, 4}, {1, -2}}},
-      {"gain 2 then backlash", MakeNl(0, {-2}), MakeNl(8, {0.5, 1}), 8, {0.25, -2}, {}},
+      {"gain -2 then backlash: the play scales by 1/|k|", MakeNl(0, {-2}), MakeNl(8, {0.5, 1}), 8, {0.25, -2}, {}},
       {"backlash then backlash", MakeNl(8, {0.5, 2}), MakeNl(8, {0.5, 1}), 8, {0.75, 2}, {}},
       {"gain 0 then relay at 0: a constant", MakeNl(0, {0}), MakeNl(4, {-1, 4, 0}), 12, {}, {{-7, 4}}},
   };
