@@ -1,4 +1,4 @@
-// POINT2D: a point of two doubles, the row of x/y tables and of (threshold, value) pairs.
+// A point of two doubles: table rows, imported pairs and the steps of a step characteristic.
 #pragma once
 
 struct POINT2D {
