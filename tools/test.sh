@@ -30,6 +30,8 @@ wine wineboot </dev/null >/dev/null 2>&1 || true
 failed=0
 for b in native win64 win32 fuzz; do
   echo "== ctest $b"
-  (cd "$root/build/$b" && ctest --output-on-failure) || failed=1
+  # Fuzz targets are independent and CPU-bound: run them side by side.
+  jobs=1; [ "$b" = fuzz ] && jobs=$(nproc)
+  (cd "$root/build/$b" && ctest --output-on-failure -j "$jobs") || failed=1
 done
 exit $failed
