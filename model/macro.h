@@ -29,6 +29,10 @@ class Macro : public Block {
   // The path through the inner scheme needs the path solver; until then the constant 0.
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
   Scheme* GetInnerScheme() override { return inner; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
 
   // Whether the inner scheme steps with its own tick (finite and positive).
   bool HasOwnTick() const;
@@ -66,6 +70,11 @@ class MacroInput : public Block {
   explicit MacroInput(Scheme* scheme);
   ~MacroInput() override;
   const char* GetClassName() const override { return "MacroInput"; }
+#ifdef DALV_UI
+  void OnInsert() override;
+  void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
   // Removes its port from the macro block, then itself.
   void Delete() override;
   void Tick(double dt) override;
@@ -85,6 +94,11 @@ class MacroOutput : public Block {
   explicit MacroOutput(Scheme* scheme);
   ~MacroOutput() override;
   const char* GetClassName() const override { return "MacroOutput"; }
+#ifdef DALV_UI
+  void OnInsert() override;
+  void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
   void Delete() override;
   void Tick(double dt) override;
   // Common record, int32 port index, the port's name.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/limits.h"
+#include "model/nonlinearity.h"
 #include "model/stream.h"
 #include "model/transfer_function.h"
 #include "support/block_harness.h"
@@ -440,6 +441,19 @@ TEST(BlockHarness, FeedsTicksInListOrderAndReads) {
   EXPECT_EQ(h.Out(second), 2.0);  // later in the list: sees this step's value
   EXPECT_EQ(h.Run(first, 0.01, {1, 2, 3}), (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(h.Out(second), 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Block, CharacteristicReferringToTheBlockStepsIt) {
+  PlainBlock b(nullptr, 1, 1);  // output = input
+  Nonlinearity self;
+  self.kind = Nonlinearity::kBlock;
+  self.value[0].block = &b;
+  EXPECT_EQ(self.Evaluate(2.5), 2.5);
+  EXPECT_EQ(b.inputs[0]->directValue, nullptr);
 }
 
 }  // namespace
