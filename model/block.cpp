@@ -250,6 +250,13 @@ void Block::LayoutPorts() {
 }
 
 void Block::FitToPortNames() {
+  int64_t ports = std::max(InputCount(), OutputCount());
+  int64_t h = std::max<int64_t>(kFittedMinHeight, kPortPitch * (ports + 1));
+  height = static_cast<int32_t>(std::min<int64_t>(h, limits::kMaxBlockSize));
+  if (!GetNotifier().CanMeasureText()) {  // the engine library: the height rule alone
+    LayoutPorts();
+    return;
+  }
   std::vector<char16_t*> names;
   for (Input* input : inputs) names.push_back(input->name);
   int32_t widestInput = WidestName(names);
@@ -258,10 +265,7 @@ void Block::FitToPortNames() {
   int32_t widestOutput = WidestName(names);
   int64_t w = static_cast<int64_t>(std::max(kMinPortNameWidth, widestInput)) +
               std::max(kMinPortNameWidth, widestOutput) + kPortNamesMiddle;
-  int64_t ports = std::max(InputCount(), OutputCount());
-  int64_t h = std::max<int64_t>(kFittedMinHeight, kPortPitch * (ports + 1));
   width = static_cast<int32_t>(std::min<int64_t>(w, limits::kMaxBlockSize));
-  height = static_cast<int32_t>(std::min<int64_t>(h, limits::kMaxBlockSize));
   LayoutPorts();
 }
 

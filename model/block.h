@@ -123,7 +123,8 @@ class Block {
   void RemoveLastOutput() { RemoveOutputAt(OutputCount() - 1); }
   // Spreads the connectors: port i of n at (i·height)/n + (height/n)/2, integer arithmetic.
   void LayoutPorts();
-  // Size from the port names ("MS Shell Dlg", height -12), then LayoutPorts.
+  // Size from the port names ("MS Shell Dlg", height -12), then LayoutPorts; where text cannot be
+  // measured (the engine library) only the height follows the port counts.
   void FitToPortNames();
   // Widens r to hold the block and the routes of its connected inputs' links.
   void GetBounds(SchemeRect& r) const;

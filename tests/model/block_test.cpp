@@ -302,9 +302,14 @@ TEST(Block, FitToPortNamesWithStubbedMeasure) {
 TEST(Block, FitToPortNamesWithoutMeasuringIsTheHeightRule) {
   PlainBlock b(nullptr, 1, 1);
   b.inputs[0]->SetName(u"long input name");
-  b.FitToPortNames();  // the silent notifier measures nothing
-  EXPECT_EQ(b.width, 110);
+  b.width = 95;
+  b.FitToPortNames();  // the silent notifier cannot measure: the width stays
+  EXPECT_EQ(b.width, 95);
   EXPECT_EQ(b.height, 40);
+  PlainBlock tall(nullptr, 2, 4);
+  tall.FitToPortNames();
+  EXPECT_EQ(tall.height, 100);
+  EXPECT_EQ(tall.outputs[3]->connectorY, 87);
 }
 
 TEST(Block, HitTestTakesTheBodyOnlyWhenNothingCloser) {
