@@ -83,6 +83,9 @@ class MacroInput : public Block {
   bool Load(CStream* stream) override;
   // The macro block whose input this block stands for, or null.
   Macro* GetAttachedMacro() const;
+  // A newly placed port block becomes the macro's next input, named "Вх<n>", its width fitted to
+  // the name; false (unattached) when its scheme belongs to no macro.
+  bool AttachAsNewPort();
 
   int32_t portIndex = -1;
 };
@@ -105,6 +108,8 @@ class MacroOutput : public Block {
   bool Save(CStream* stream) override;
   bool Load(CStream* stream) override;
   Macro* GetAttachedMacro() const;
+  // As the macro input's, with "Вых<n>" and the name's width + 14.
+  bool AttachAsNewPort();
 
   int32_t portIndex = -1;
 };
