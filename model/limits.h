@@ -55,6 +55,11 @@ constexpr int64_t kMaxMacroInnerTicks = 1000000;
 // Port index a macro port block may claim when its inner scheme is loaded.
 constexpr int32_t kMaxMacroPortIndex = 65535;
 
+// ---- Path solver
+// Signals on one contour the solver takes: its system holds n × (n + 1) transfer functions and
+// eliminates in O(n³) of them, so a larger contour is refused as lack of memory.
+constexpr int kMaxPathSignals = 1000;
+
 
 
 }  // namespace limits

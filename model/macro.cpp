@@ -221,8 +221,6 @@ double Macro::GetMaxDT() {
   return inner->GetMaxDT();
 }
 
-void Macro::GetTransferFunction(TransferFunction& result, int, int) { result = TransferFunction(0.0); }
-
 // ---- Port blocks -------------------------------------------------------------------------------
 
 namespace {

@@ -26,8 +26,11 @@ class Macro : public Block {
   bool Reset(double dt) override;
   void Tick(double dt) override;
   double GetMaxDT() override;
-  // The path through the inner scheme needs the path solver; until then the constant 0.
+  // The path through the inner scheme from port block `input` to port block `output`
+  // (macro_analysis.cpp): the constant 0 when the path fails or the ports lack their blocks.
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
+  // The same path's nonlinear part, or null; the solver's failure reaches the caller.
+  Nonlinearity* GetNonlinearity(int input, int output) override;
   Scheme* GetInnerScheme() override { return inner; }
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;

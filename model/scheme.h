@@ -65,6 +65,10 @@ class Scheme {
   // Inner schemes above this one (0 for a root).
   int NestingDepth() const;
 
+  // Path number -1 on every output of this scheme's blocks (inner schemes not included): the path
+  // solver's scratch marks.
+  void ClearPathNumbers();
+
   // The block list (blocks join and leave it in their constructor and destructor).
   void AppendBlock(blk::Block* block);
   void UnlinkBlock(blk::Block* block);
