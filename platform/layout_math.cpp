@@ -199,9 +199,12 @@ bool RangeClickTrack(RangeState& s, int part) {
   const double low = s.low, high = s.high;
   const bool before = part == 0 || part == 1;
   const bool after = part == 8 || part == 9;
-  if (before != s.inverted && (before || after)) {
+  if (!before && !after) return false;
+  // On an inverted bar the track before the thumb lies at the far end of the range.
+  const bool towardMinimum = before != s.inverted;
+  if (towardMinimum) {
     s.low = s.minimum;
-  } else if (before || after) {
+  } else {
     s.high = s.maximum;
   }
   return s.low != low || s.high != high;

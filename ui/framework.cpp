@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/text.h"
+#include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/control.h"
 
@@ -17,6 +18,11 @@ char16_t g_windowPropName[16] = {};
 MessageBoxTimeoutProc g_messageBoxTimeout = nullptr;
 
 static bool s_frameworkStarted = false;
+
+void SetDefaultHelpFilePath() {
+  const std::u16string folder = GetProgramFolder();
+  FormatText(g_helpFilePath, kHelpPathLength, u"%s\\dalv2023.chm", folder.c_str());
+}
 
 // System cursors by IDC_* id, resource cursors of the program by resource id.
 struct CursorSource {

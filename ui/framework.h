@@ -13,6 +13,8 @@ extern HICON g_appIcon;                 // icon resource 101: class icon of the 
 constexpr int kHelpPathLength = 260;
 extern char16_t g_helpFilePath[kHelpPathLength];  // the program folder and "dalv2023.chm"
 constexpr int kAppIconId = 101;
+// Fills g_helpFilePath with the program's folder and "dalv2023.chm" (cut to the buffer).
+void SetDefaultHelpFilePath();
 
 // ---- The framework's own globals.
 constexpr int kCursorCount = 23;

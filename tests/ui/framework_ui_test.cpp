@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "model/text.h"
+#include "platform/system.h"
 #include "platform/wide.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/control.h"
@@ -44,6 +45,15 @@ TEST(Framework, PropertyNameCarriesTheProcessId) {
   char16_t expected[16];
   FormatText(expected, 16, u"QelUI%08X", static_cast<unsigned>(GetCurrentProcessId()));
   EXPECT_EQ(std::u16string(g_windowPropName), std::u16string(expected));
+}
+
+TEST(Framework, HelpFileBesideTheProgram) {
+  char16_t saved[kHelpPathLength];
+  FormatText(saved, kHelpPathLength, u"%s", g_helpFilePath);
+  SetDefaultHelpFilePath();
+  const std::u16string path = g_helpFilePath;
+  EXPECT_EQ(path, GetProgramFolder() + u"\\dalv2023.chm");
+  FormatText(g_helpFilePath, kHelpPathLength, u"%s", saved);
 }
 
 TEST(Framework, BindingAndUnbindingBothWays) {
@@ -207,6 +217,35 @@ TEST(Framework, CommandsAreReflectedThenForwardedButNotFromTheFormItself) {
   owner->log.clear();
   EXPECT_EQ(SendMessageW(owner->hwnd, WM_COMMAND, 13, 0), 0);
   EXPECT_EQ(owner->Count(WM_COMMAND), 1);
+  delete owner;
+}
+
+// A child that answers the reflected messages.
+class ReflectingChild : public CQelControl {
+ public:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == QM_CTLCOLOR) return reinterpret_cast<LRESULT>(GetStockObject(GRAY_BRUSH));
+    if (message == QM_COMMAND && handleCommands) return 1;
+    if (message == QM_NOTIFYREFLECT) return 42;
+    return CQelControl::WndProc(message, wParam, lParam);
+  }
+  bool handleCommands = false;
+};
+
+TEST(Framework, ReflectedMessagesAnsweredByTheChild) {
+  RecordingForm* owner = MakeOwnerForm();
+  auto* child = new ReflectingChild;
+  child->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(0, 0), 20, 20, owner);
+  const LPARAM from = reinterpret_cast<LPARAM>(child->hwnd);
+  EXPECT_EQ(SendMessageW(owner->hwnd, WM_CTLCOLOREDIT, 0, from), reinterpret_cast<LRESULT>(GetStockObject(GRAY_BRUSH)));
+  NMHDR header = {child->hwnd, 0, 0};
+  EXPECT_EQ(SendMessageW(owner->hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)), 42);
+  EXPECT_EQ(owner->Count(QM_NOTIFY), 0);  // answered by the child: the owner is not asked
+  child->handleCommands = true;
+  auto* panel = new CQelContainer;
+  panel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(30, 0), 20, 20, owner);
+  SendMessageW(panel->hwnd, WM_COMMAND, 5, from);
+  EXPECT_EQ(owner->Count(WM_COMMAND), 0);  // handled by the control: not passed on
   delete owner;
 }
 

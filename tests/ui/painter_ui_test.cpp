@@ -82,4 +82,21 @@ TEST(Painter, FontsAreReferenced) {
   CQelFont::Release(second);
 }
 
+TEST(Painter, WorksOnAMetafile) {
+  HDC metafile = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(metafile, nullptr);
+  {
+    CQelPainter painter(metafile);
+    painter.SetBrush(0x00FF00);
+    painter.SetPenColor(0x0000FF);
+    Rectangle(metafile, 0, 0, 20, 20);
+  }  // before the metafile closes
+  HENHMETAFILE picture = CloseEnhMetaFile(metafile);
+  ASSERT_NE(picture, nullptr);
+  ENHMETAHEADER header = {};
+  GetEnhMetaFileHeader(picture, sizeof(header), &header);
+  EXPECT_GT(header.nRecords, 4u);
+  DeleteEnhMetaFile(picture);
+}
+
 }  // namespace
