@@ -10,6 +10,7 @@
 #include "model/text.h"
 #include "platform/system.h"
 #include "platform/wide.h"
+#include "support/fixtures.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/control.h"
 #include "ui/framework.h"
@@ -296,6 +297,17 @@ TEST(Framework, CursorTableHoldsTheResourceCursors) {
   }
   EXPECT_EQ(g_cursorTable[0], LoadCursorW(nullptr, IDC_ARROW));
   EXPECT_EQ(g_cursorTable[22], LoadCursorW(nullptr, IDC_IBEAM));
+}
+
+TEST(Framework, ManifestBringsCommonControlsSix) {
+  // The version-6 library lives in the side-by-side store; without the manifest the system one loads
+  // (Wine's reports version 5 either way, so the test looks at where it came from).
+  HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(comctl, nullptr);
+  wchar_t name[MAX_PATH] = {};
+  GetModuleFileNameW(comctl, name, MAX_PATH);
+  const std::u16string path = AsU16(name);
+  EXPECT_NE(path.find(u"common-controls_6595b64144ccf1df_6.0"), std::u16string::npos) << Utf8(path);
 }
 
 TEST(Framework, MessageBoxTimeoutIsLookedUp) {
