@@ -7,14 +7,37 @@ namespace limits {
 
 // ---- Transfer-function algebra and roots
 
-
+// Largest whole exponent TransferFunction::Power raises a non-constant value to: s^1e9 and its kin
+// would multiply for ever or exhaust memory.
+constexpr int kMaxPowerExponent = 100;
+// Largest degree of numerator or denominator that Power (and the expression parser) builds.
+constexpr int kMaxTransferFunctionDegree = 256;
+// Newton iterations FindRoots spends on one root before it keeps the best iterate.
+constexpr int kMaxRootIterations = 500;
+// Newton iterations that polish each root against the undeflated polynomial.
+constexpr int kMaxRootPolishIterations = 8;
+// Restarts from a rotated starting point when the derivative vanishes at an iterate.
+constexpr int kMaxRootRestarts = 8;
+// Roots within this distance (times max(1, |r|)) are tried as one multiple root.
+constexpr double kRootClusterRadius = 1e-3;
+// A cluster is accepted as one multiple root when its mean's backward error is at most this.
+constexpr double kRootClusterBackwardError = 1e-12;
 
 // ---- Parameter expressions
 
-
+// Token buffer of the parser, terminator included; a longer token is read whole but cut.
+constexpr int kExpressionTokenCapacity = 256;
+// Buffer of the token that ExpressionUsesName reads after an identifier.
+constexpr int kExpressionLookaheadCapacity = 16;
+// Nesting of the recursive parser (operators of one level plus function calls): deeper texts fail
+// instead of overflowing the stack.
+constexpr int kMaxExpressionDepth = 256;
 
 // ---- Nonlinear characteristics
 
+// Most points a combination may build into a step table (a saturated quantizer); beyond it the
+// combination stays a chain of the two characteristics.
+constexpr int32_t kCombineTablePoints = 100000;
 
 
 // ---- Blocks, ports and the scheme stream

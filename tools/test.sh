@@ -34,6 +34,8 @@ wine reg add 'HKCU\Software\Wine\AppDefaults\gui_tests.exe\X11 Driver' /v Manage
 failed=0
 for b in native win64 win32 fuzz; do
   echo "== ctest $b"
-  (cd "$root/build/$b" && ctest --output-on-failure) || failed=1
+  # Fuzz targets are independent and CPU-bound: run them side by side.
+  jobs=1; [ "$b" = fuzz ] && jobs=$(nproc)
+  (cd "$root/build/$b" && ctest --output-on-failure -j "$jobs") || failed=1
 done
 exit $failed

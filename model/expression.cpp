@@ -1,0 +1,476 @@
+// The expression evaluator: tokenizer, the recursive split parser, the function table and the
+// scan for variable names.
+#include "model/expression.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+#include "model/limits.h"
+
+const char16_t* g_expressionErrorText = nullptr;
+const char16_t* g_expressionErrorPos = nullptr;
+
+namespace {
+
+constexpr const char16_t* kMissingParenthesis = u"Не найдена \")\"";
+constexpr const char16_t* kUnknownOperation = u"Неизвестная операция";
+constexpr const char16_t* kCannotRaise = u"Невозможно возвести в указанную степень";
+constexpr const char16_t* kBadNumber = u"Невозможно разобрать число";
+constexpr const char16_t* kNeedsArguments = u"Требуются аргументы функции";
+constexpr const char16_t* kBadArgument = u"Невозможно вычислить функцию от этого аргумента";
+constexpr const char16_t* kWrongArgumentCount = u"Неверное число аргументов функции";
+constexpr const char16_t* kCannotAddVariable = u"Неудалось добавить переменную";
+constexpr const char16_t* kCannotEvaluate = u"Выражение не может быть вычислено!";
+constexpr const char16_t* kNotReal = u"Выражение должно приводиться к вещественному числу (не содержать s)!";
+
+constexpr double kE = 2.718281828459045;
+constexpr double kPi = 3.141592653589793;
+
+// ---- Function table
+
+double Frac(double x) { return x - std::ceil(x); }
+double LogBase(double x, double base) { return std::log(x) / std::log(base); }
+double Sin(double x) { return std::sin(x); }
+double Cos(double x) { return std::cos(x); }
+double Tan(double x) { return std::tan(x); }
+double Atan(double x) { return std::atan(x); }
+double Atan2(double y, double x) { return std::atan2(y, x); }
+double Asin(double x) { return std::asin(x); }
+double Acos(double x) { return std::acos(x); }
+double Sqrt(double x) { return std::sqrt(x); }
+double Ceil(double x) { return std::ceil(x); }
+double Floor(double x) { return std::floor(x); }
+double Round(double x) { return std::round(x); }
+double Pow(double x, double y) { return std::pow(x, y); }
+double Abs(double x) { return std::fabs(x); }
+double Exp(double x) { return std::exp(x); }
+double Exp2(double x) { return std::exp2(x); }
+double Lg(double x) { return std::log10(x); }
+double Ln(double x) { return std::log(x); }
+double Log2(double x) { return std::log2(x); }
+
+constexpr ExpressionFunction kFunctions[] = {
+    {u"sin", 1, Sin, nullptr},       {u"cos", 1, Cos, nullptr},        {u"tan", 1, Tan, nullptr},
+    {u"tg", 1, Tan, nullptr},        {u"atan", 1, Atan, nullptr},      {u"arctan", 1, Atan, nullptr},
+    {u"arctg", 1, Atan, nullptr},    {u"atan2", 2, nullptr, Atan2},    {u"arctan2", 2, nullptr, Atan2},
+    {u"arctg2", 2, nullptr, Atan2},  {u"asin", 1, Asin, nullptr},      {u"arcsin", 1, Asin, nullptr},
+    {u"acos", 1, Acos, nullptr},     {u"arccos", 1, Acos, nullptr},    {u"sqrt", 1, Sqrt, nullptr},
+    {u"ceil", 1, Ceil, nullptr},     {u"floor", 1, Floor, nullptr},    {u"round", 1, Round, nullptr},
+    {u"frac", 1, Frac, nullptr},     {u"pow", 2, nullptr, Pow},        {u"abs", 1, Abs, nullptr},
+    {u"fabs", 1, Abs, nullptr},      {u"exp", 1, Exp, nullptr},        {u"exp2", 1, Exp2, nullptr},
+    {u"log", 2, nullptr, LogBase},   {u"lg", 1, Lg, nullptr},          {u"ln", 1, Ln, nullptr},
+    {u"log10", 1, Lg, nullptr},      {u"log2", 1, Log2, nullptr},
+};
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+
+bool EqualsIgnoringAsciiCase(const char16_t* a, const char16_t* b) {
+  while (*a && FoldAscii(*a) == FoldAscii(*b)) ++a, ++b;
+  return FoldAscii(*a) == FoldAscii(*b);
+}
+
+bool EqualsExactly(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// ---- Tokens
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsOperatorChar(char16_t c) {
+  switch (c) {
+    case u'(': case u')': case u'*': case u'+': case u',': case u'-': case u'/': case u'^':
+    case u'=': case u'?':
+      return true;
+    default:
+      return false;
+  }
+}
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+struct Token {
+  const char16_t* start = nullptr;  // first character, after the blanks
+  int kind = EXPRESSION_TOKEN_OPERATOR;
+  char16_t text[limits::kExpressionTokenCapacity];
+
+  bool Is(char16_t op) const { return kind == EXPRESSION_TOKEN_OPERATOR && text[0] == op; }
+};
+
+// Reads the next token of the text into `token`; false at the end of the text.
+bool ReadToken(const char16_t*& cursor, Token& token, size_t capacity = limits::kExpressionTokenCapacity) {
+  while (IsBlank(*cursor)) ++cursor;
+  token.start = cursor;
+  return NextExpressionToken(cursor, token.text, capacity, &token.kind);
+}
+
+// ---- Parser
+
+void Fail(TransferFunction& result, const char16_t* message, const char16_t* position) {
+  result.SetConstant(0.0);
+  if (!g_expressionErrorText) {
+    g_expressionErrorText = message;
+    g_expressionErrorPos = position;
+  }
+}
+
+bool Failed() { return g_expressionErrorText != nullptr; }
+
+void Parse(TransferFunction& result, const char16_t* begin, const char16_t* end, SchemeVariableTable* variables,
+           int depth);
+
+// The largest degree the combination of two values can reach.
+int CombinedDegree(const TransferFunction& a, const TransferFunction& b) {
+  const int an = std::max(a.numerator.degree, 0), ad = std::max(a.denominator.degree, 0);
+  const int bn = std::max(b.numerator.degree, 0), bd = std::max(b.denominator.degree, 0);
+  return std::max({an + bd, bn + ad, an + bn, ad + bd});
+}
+
+void Combine(TransferFunction& result, unsigned operation, const char16_t* at, const char16_t* begin,
+             const char16_t* split, const char16_t* end, SchemeVariableTable* variables, int depth) {
+  TransferFunction left, right;
+  Parse(left, begin, split, variables, depth + 1);
+  if (Failed()) {
+    result = left;
+    return;
+  }
+  Parse(right, split + 1, end, variables, depth + 1);
+  if (Failed()) {
+    result = left;
+    return;
+  }
+  left.Normalize();
+  right.Normalize();
+  if (operation != 4 && CombinedDegree(left, right) > limits::kMaxTransferFunctionDegree) {
+    Fail(result, kCannotEvaluate, at);
+    return;
+  }
+  switch (operation) {
+    case 0: result = AddTransferFunctions(left, right); break;
+    case 1: result = SubtractTransferFunctions(left, right); break;
+    case 2: result = MultiplyTransferFunctions(left, right); break;
+    case 3: result = DivideTransferFunctions(left, right); break;
+    case 4:
+      if (!left.Power(right)) {
+        Fail(result, kCannotRaise, at);
+        result = left;
+        return;
+      }
+      result = left;
+      break;
+    default: Fail(result, kUnknownOperation, at); break;
+  }
+}
+
+double NumberValue(const Token& token, bool& ok) {
+  // A number token holds only ASCII digits, '.', 'e', 'E', '+' and '-'.
+  char narrow[limits::kExpressionTokenCapacity];
+  size_t n = 0;
+  while (token.text[n]) {
+    narrow[n] = static_cast<char>(token.text[n]);
+    ++n;
+  }
+  double value = 0.0;
+  std::from_chars_result r = std::from_chars(narrow, narrow + n, value);
+  ok = r.ec != std::errc::result_out_of_range;
+  return value;
+}
+
+// Token buffers stay out of the frames that recurse: the helpers that read tokens return first.
+#define EXPRESSION_NOINLINE __attribute__((noinline))
+
+struct ArgumentList {
+  const char16_t* listStart = nullptr;  // just after "("
+  const char16_t* begin[2] = {};
+  const char16_t* end[2] = {};
+  int read = 0;  // at most two are read; later ones are ignored
+};
+
+// Reads "(" and the argument ranges up to the matching ")"; false with the error set.
+EXPRESSION_NOINLINE bool ScanArguments(TransferFunction& result, const char16_t* cursor, const char16_t* end,
+                                       ArgumentList& list) {
+  Token token;
+  const char16_t* sought = cursor;
+  if (!ReadToken(cursor, token) || token.start >= end || !token.Is(u'(')) {
+    Fail(result, kNeedsArguments, token.start ? token.start : sought);
+    return false;
+  }
+  list.listStart = cursor;
+  const char16_t* currentBegin = cursor;
+  int count = 0, level = 0;
+  for (;;) {
+    if (!ReadToken(cursor, token)) {
+      Fail(result, kMissingParenthesis, cursor);
+      return false;
+    }
+    const bool closes = token.Is(u')') && level == 0;
+    if (closes || (token.Is(u',') && level == 0)) {
+      if (count < 2) {
+        list.begin[count] = currentBegin;
+        list.end[count] = token.start;
+      }
+      ++count;
+      currentBegin = token.start + 1;
+      if (closes) break;
+    } else if (token.Is(u'(')) {
+      ++level;
+    } else if (token.Is(u')')) {
+      --level;
+    }
+  }
+  list.read = std::min(count, 2);
+  return true;
+}
+
+void CallFunction(TransferFunction& result, const ExpressionFunction& function, const char16_t* cursor,
+                  const char16_t* end, SchemeVariableTable* variables, int depth) {
+  ArgumentList list;
+  if (!ScanArguments(result, cursor, end, list)) return;
+  double values[2] = {0.0, 0.0};
+  for (int i = 0; i < list.read; ++i) {
+    TransferFunction argument;
+    Parse(argument, list.begin[i], list.end[i], variables, depth + 1);
+    if (Failed()) {
+      result.SetConstant(0.0);
+      return;
+    }
+    argument.Normalize();
+    if (!argument.IsConstant()) {
+      Fail(result, kBadArgument, list.begin[i]);
+      return;
+    }
+    values[i] = argument.GetConstantValue();
+  }
+  if (list.read != function.argumentCount) {
+    Fail(result, kWrongArgumentCount, list.listStart);
+    return;
+  }
+  result.SetConstant(function.argumentCount == 1 ? function.one(values[0]) : function.two(values[0], values[1]));
+}
+
+// Evaluates a range without a split, except a function call, which it returns for the caller.
+EXPRESSION_NOINLINE const ExpressionFunction* PrimaryValue(TransferFunction& result, const char16_t* begin,
+                                                           const char16_t* end, SchemeVariableTable* variables,
+                                                           const char16_t*& cursor) {
+  cursor = begin;
+  Token token;
+  bool found;
+  while ((found = ReadToken(cursor, token)) && token.start < end && token.Is(u'(')) {
+  }
+  if (!found || token.start >= end || token.kind == EXPRESSION_TOKEN_OPERATOR) {
+    result.SetConstant(0.0);
+    return nullptr;
+  }
+  if (token.kind == EXPRESSION_TOKEN_NUMBER) {
+    bool ok;
+    const double value = NumberValue(token, ok);
+    if (!ok)
+      Fail(result, kBadNumber, token.start);
+    else
+      result.SetConstant(value);
+    return nullptr;
+  }
+  if (const ExpressionFunction* function = FindExpressionFunction(token.text)) return function;
+  if (EqualsIgnoringAsciiCase(token.text, u"s")) {
+    result = TransferFunction(Polynomial{0.0, 1.0}, Polynomial{1.0});
+  } else if (EqualsIgnoringAsciiCase(token.text, u"e")) {
+    result.SetConstant(kE);
+  } else if (EqualsIgnoringAsciiCase(token.text, u"pi")) {
+    result.SetConstant(kPi);
+  } else if (!variables) {
+    result.SetConstant(1.0);
+  } else {
+    SchemeVariable* variable = variables->Find(token.text);
+    if (!variable) variable = variables->Append(token.text, 1.0);
+    if (variable)
+      result.SetConstant(variable->value);
+    else
+      Fail(result, kCannotAddVariable, token.start);
+  }
+  return nullptr;
+}
+
+// The first pass: the operator of the lowest rank outside parentheses and function calls; false
+// with the error set. The rank arithmetic is 32-bit unsigned on purpose: a negative depth (more
+// ')' than '(') wraps.
+EXPRESSION_NOINLINE bool FindSplit(TransferFunction& result, const char16_t* begin, const char16_t* end,
+                                   uint32_t& best, const char16_t*& split) {
+  const char16_t* cursor = begin;
+  Token token;
+  int previousKind = EXPRESSION_TOKEN_OPERATOR;
+  uint32_t level = 0;
+  best = 0xFFFFFFFFu;
+  split = nullptr;
+  while (ReadToken(cursor, token) && token.start < end) {
+    if (token.Is(u'(') && previousKind == EXPRESSION_TOKEN_IDENTIFIER) {
+      // A function call contributes nothing to this level.
+      int open = 1;
+      while (open > 0) {
+        if (!ReadToken(cursor, token)) {
+          Fail(result, kMissingParenthesis, cursor);
+          return false;
+        }
+        if (token.start >= end) return true;
+        if (token.Is(u'(')) ++open;
+        if (token.Is(u')')) --open;
+      }
+      previousKind = EXPRESSION_TOKEN_OPERATOR;
+      continue;
+    }
+    if (token.kind == EXPRESSION_TOKEN_OPERATOR) {
+      uint32_t operation = 0;
+      switch (token.text[0]) {
+        case u'(': ++level; break;
+        case u')': --level; break;
+        case u'+': operation = 0; break;
+        case u'-': operation = 1; break;
+        case u'*': operation = 2; break;
+        case u'/': operation = 3; break;
+        case u'^': operation = 4; break;
+        default:  // ',' outside a call, '=' and '?'
+          Fail(result, kUnknownOperation, token.start);
+          return false;
+      }
+      if (!token.Is(u'(') && !token.Is(u')')) {
+        const uint32_t rank = operation + 8u * level;
+        if ((rank & ~1u) < (best & ~1u)) {
+          best = rank;
+          split = token.start;
+        }
+      }
+    }
+    previousKind = token.kind;
+  }
+  return true;
+}
+
+void Parse(TransferFunction& result, const char16_t* begin, const char16_t* end, SchemeVariableTable* variables,
+           int depth) {
+  if (depth > limits::kMaxExpressionDepth) {
+    Fail(result, kCannotEvaluate, begin);
+    return;
+  }
+  if (begin >= end) {
+    result.SetConstant(0.0);
+    return;
+  }
+  uint32_t best;
+  const char16_t* split;
+  if (!FindSplit(result, begin, end, best, split)) return;
+  if (split) {
+    Combine(result, best & 7u, split, begin, split, end, variables, depth);
+    return;
+  }
+  const char16_t* cursor;
+  if (const ExpressionFunction* function = PrimaryValue(result, begin, end, variables, cursor))
+    CallFunction(result, *function, cursor, end, variables, depth);
+}
+
+}  // namespace
+
+const ExpressionFunction* GetExpressionFunctions(int* count) {
+  if (count) *count = static_cast<int>(sizeof(kFunctions) / sizeof(kFunctions[0]));
+  return kFunctions;
+}
+
+const ExpressionFunction* FindExpressionFunction(const char16_t* name) {
+  if (!name) return nullptr;
+  for (const ExpressionFunction& f : kFunctions)
+    if (EqualsIgnoringAsciiCase(f.name, name)) return &f;
+  return nullptr;
+}
+
+bool NextExpressionToken(const char16_t*& cursor, char16_t* buffer, size_t capacity, int* kind) {
+  if (!cursor) return false;
+  const char16_t* c = cursor;
+  while (IsBlank(*c)) ++c;
+  if (!*c) {
+    cursor = c;
+    return false;
+  }
+  const char16_t* start = c;
+  int tokenKind;
+  if (IsOperatorChar(*c)) {
+    tokenKind = EXPRESSION_TOKEN_OPERATOR;
+    ++c;
+  } else if (IsDigit(*c)) {
+    tokenKind = EXPRESSION_TOKEN_NUMBER;
+    while (IsDigit(*c) || *c == u'.' || *c == u'e' || *c == u'E') {
+      const bool exponent = *c == u'e' || *c == u'E';
+      ++c;
+      if (exponent && (*c == u'+' || *c == u'-')) ++c;
+    }
+  } else {
+    tokenKind = EXPRESSION_TOKEN_IDENTIFIER;
+    while (*c && !IsBlank(*c) && !IsOperatorChar(*c)) ++c;
+  }
+  if (buffer && capacity > 0) {
+    const size_t stored = std::min(static_cast<size_t>(c - start), capacity - 1);
+    std::copy(start, start + stored, buffer);
+    buffer[stored] = 0;
+  }
+  if (kind) *kind = tokenKind;
+  cursor = c;
+  return true;
+}
+
+void ExpressionParser(TransferFunction& result, const char16_t* begin, const char16_t* end,
+                      SchemeVariableTable* variables) {
+  Parse(result, begin, end, variables, 0);
+}
+
+void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables) {
+  if (!text) {
+    result.SetConstant(0.0);
+    return;
+  }
+  g_expressionErrorText = nullptr;
+  g_expressionErrorPos = nullptr;
+  try {
+    const char16_t* end = text;
+    while (*end) ++end;
+    TransferFunction value;
+    Parse(value, text, end, variables, 0);
+    value.Normalize();
+    result = value;
+  } catch (...) {
+    // The algebra's unequal delays, or memory that cannot be had.
+    g_expressionErrorText = kCannotEvaluate;
+    if (!g_expressionErrorPos) g_expressionErrorPos = text;
+    result.SetConstant(0.0);
+  }
+}
+
+double EvaluateRealExpression(const char16_t* text, SchemeVariableTable* variables) {
+  TransferFunction value;
+  EvaluateExpression(value, text, variables);
+  if (g_expressionErrorText) return 0.0;
+  if (value.IsConstant()) return value.GetConstantValue();
+  g_expressionErrorText = kNotReal;
+  g_expressionErrorPos = text;
+  return 0.0;
+}
+
+double EvaluateRealOrNaN(const char16_t* text, SchemeVariableTable* variables) {
+  const double value = EvaluateRealExpression(text, variables);
+  return g_expressionErrorText ? std::numeric_limits<double>::quiet_NaN() : value;
+}
+
+bool ExpressionUsesName(const char16_t* text, const char16_t* name) {
+  if (!text) return false;
+  if (!name) name = u"";
+  const char16_t* cursor = text;
+  Token token, next;
+  if (!ReadToken(cursor, token)) return false;
+  for (;;) {
+    if (token.kind == EXPRESSION_TOKEN_IDENTIFIER) {
+      const bool hasNext = ReadToken(cursor, next, limits::kExpressionLookaheadCapacity);
+      if ((!hasNext || !next.Is(u'(')) && EqualsExactly(token.text, name)) return true;
+      if (!hasNext) return false;
+    }
+    if (!ReadToken(cursor, token)) return false;
+  }
+}

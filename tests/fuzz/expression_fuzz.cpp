@@ -1,0 +1,50 @@
+// Fuzz target: arbitrary UTF-16 texts through the expression evaluator and the name scan; the
+// values that come out go on through the root finder, the factor forms and their text.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "model/expression.h"
+#include "model/factor_forms.h"
+#include "model/transfer_function_text.h"
+
+namespace {
+
+// Degrees above this only make the run slower, not different.
+constexpr int kMaxFuzzedDegree = 24;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Even inputs as UTF-16 units, odd ones byte by byte so ASCII texts are easy to reach.
+  std::u16string text;
+  if (size % 2 == 0) {
+    text.resize(size / 2);
+    if (size) std::memcpy(&text[0], data, size);
+  } else {
+    for (size_t i = 0; i < size; ++i) text.push_back(static_cast<char16_t>(data[i]));
+  }
+  // The evaluator reads up to the terminator, so an embedded zero ends the text.
+  const char16_t* p = text.c_str();
+  SchemeVariableTable variables;
+  variables.Append(u"k", 2.0);
+  TransferFunction w;
+  EvaluateExpression(w, p, &variables);
+  EvaluateRealOrNaN(p, &variables);
+  ExpressionUsesName(p, u"k");
+  ExpressionUsesName(p, variables.last ? variables.last->name : nullptr);
+  if (w.numerator.degree <= kMaxFuzzedDegree && w.denominator.degree <= kMaxFuzzedDegree) {
+    ZeroPoleForm zeroPole;
+    zeroPole.AssignTransferFunction(w);
+    double response[2];
+    zeroPole.GetFrequencyResponse(response, 1.0);
+    FactoredTransferFunction factored;
+    factored.InitFromTransferFunction(w);
+    CMemoryStream text;
+    WritePolynomialText(&text, w.numerator);
+    WriteFactorsText(&text, factored.numerator);
+    WriteFactorsText(&text, factored.denominator);
+  }
+  return 0;
+}

@@ -1,0 +1,266 @@
+// Parameter expressions: values, grouping, functions, error texts and positions, variables, and
+// hostile texts that must end quickly with an error.
+#include "model/expression.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/limits.h"
+#include "support/fixtures.h"
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+std::string Show(const char16_t* text) { return Utf8(text ? text : u"<null>"); }
+
+std::vector<std::u16string> Names(const SchemeVariableTable& table) {
+  std::vector<std::u16string> names;
+  for (SchemeVariable* v = table.first; v; v = v->next) names.push_back(v->name);
+  return names;
+}
+
+}  // namespace
+
+TEST(Expression, Values) {
+  struct Case {
+    const char16_t* text;
+    double want;
+  } cases[] = {
+      {u"", 0},         {u"   ", 0},          {u"2+3*4", 14},      {u"(2+3)*4", 20},    {u"2^3^2", 512},
+      {u"8-2-1", 7},    {u"1-2+3", -4},       {u"-2-3", 1},        {u"2*-3", -3},       {u"8/2*2", 2},
+      {u"sin(PI/2)", 1}, {u"pow(2,3)", 8},    {u"pow(1,2,3)", 1},  {u"sin()", 0},      {u"log(8,2)", 3},
+      {u"frac(2.25)", -0.75}, {u"frac(-2.25)", -0.25}, {u"frac(3)", 0}, {u"1.5.7", 1.5}, {u"2 3", 2},
+      {u"(2", 2},       {u"2x", 2},           {u"SIN(0)", 0},      {u"E", 2.718281828459045}, {u"pi", kPi},
+      {u"Pi", kPi},     {u"1.5e-3", 0.0015},  {u"2E+4", 20000},    {u"2e", 2},          {u"sqrt(16)", 4},
+      {u"atan2(1,1)*4", kPi}, {u"arctg2(0,-1)", kPi}, {u"round(2.5)", 3}, {u"round(-2.5)", -3},
+      {u"floor(-1.5)", -2}, {u"ceil(1.2)", 2}, {u"abs(-3)+fabs(-1)", 4}, {u"exp2(10)", 1024},
+      {u"lg(1000)", 3}, {u"log10(100)", 2},   {u"ln(e)", 1},       {u"log2(8)", 3},     {u"tg(0)+tan(0)", 0},
+      {u"arcsin(1)*2", kPi}, {u"acos(-1)", kPi}, {u"exp(0)", 1},   {u"\t2\r\n+ 1", 3},  {u"-(2+3)", -5},
+      {u"2^-1", 0},     {u"2)*3+1", 7},   {u"(s+1)/(s+1)", 1},  {u"s/s", 1},         {u"cos(0)*arctan(0)+atan(0)+arccos(1)+asin(0)", 0},
+  };
+  for (const Case& c : cases) {
+    SchemeVariableTable table;
+    const double value = EvaluateRealExpression(c.text, &table);
+    EXPECT_EQ(g_expressionErrorText, nullptr) << Show(c.text) << ": " << Show(g_expressionErrorText);
+    EXPECT_NEAR(value, c.want, 1e-12) << Show(c.text);
+  }
+  EXPECT_TRUE(std::isinf(EvaluateRealExpression(u"1/0", nullptr)));
+  EXPECT_EQ(g_expressionErrorText, nullptr);
+}
+
+TEST(Expression, ErrorTextsAndPositions) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* error;
+    int position;  // offset into the text
+  } cases[] = {
+      {u"pow(2)", u"Неверное число аргументов функции", 4},
+      {u"sin(1,2)", u"Неверное число аргументов функции", 4},
+      {u"sin 2", u"Требуются аргументы функции", 4},
+      {u"sin", u"Требуются аргументы функции", 3},
+      {u"sin(s)", u"Невозможно вычислить функцию от этого аргумента", 4},
+      {u"1e999", u"Невозможно разобрать число", 0},
+      {u"2+1e-400", u"Невозможно разобрать число", 2},
+      {u"2,3", u"Неизвестная операция", 1},
+      {u"sin(1", u"Не найдена \")\"", 5},
+      {u"2*sin(1+(2)", u"Не найдена \")\"", 11},
+      {u"s^0.5", u"Невозможно возвести в указанную степень", 1},
+      {u"s^(-1)", u"Невозможно возвести в указанную степень", 1},
+      {u"1/(T*s+1)", u"Выражение должно приводиться к вещественному числу (не содержать s)!", 0},
+      {u"s+e^(-s)", u"Выражение не может быть вычислено!", 0},
+      {u"k=2", u"Неизвестная операция", 1},
+      {u"?", u"Неизвестная операция", 0},
+      {u"a ? b", u"Неизвестная операция", 2},
+      {u"sin(=)", u"Неизвестная операция", 4},
+      {u"s^1e9", u"Невозможно возвести в указанную степень", 1},
+  };
+  for (const Case& c : cases) {
+    SchemeVariableTable table;
+    EXPECT_EQ(EvaluateRealExpression(c.text, &table), 0.0) << Show(c.text);
+    ASSERT_NE(g_expressionErrorText, nullptr) << Show(c.text);
+    EXPECT_EQ(std::u16string(g_expressionErrorText), c.error) << Show(c.text);
+    EXPECT_EQ(g_expressionErrorPos - c.text, c.position) << Show(c.text);
+    EXPECT_TRUE(std::isnan(EvaluateRealOrNaN(c.text, &table))) << Show(c.text);
+  }
+}
+
+TEST(Expression, TransferFunctionsAndDelays) {
+  SchemeVariableTable table;
+  table.Append(u"T", 2.0);
+  TransferFunction w;
+  EvaluateExpression(w, u"1/(T*s+1)", &table);
+  ASSERT_EQ(g_expressionErrorText, nullptr);
+  EXPECT_EQ(w.numerator.degree, 0);
+  EXPECT_EQ(w.numerator.coefficients[0], 1.0);
+  ASSERT_EQ(w.denominator.degree, 1);
+  EXPECT_EQ(w.denominator.coefficients[0], 1.0);
+  EXPECT_EQ(w.denominator.coefficients[1], 2.0);
+
+  EvaluateExpression(w, u"e^(-2*s)", &table);
+  ASSERT_EQ(g_expressionErrorText, nullptr);
+  EXPECT_EQ(w.delay, 2.0);
+  EXPECT_EQ(w.GetConstantValue(), 1.0);
+
+  EvaluateExpression(w, u"e^(-0.5*s)/(0.1*s+1)^4", &table);
+  ASSERT_EQ(g_expressionErrorText, nullptr);
+  EXPECT_EQ(w.denominator.degree, 4);
+  EXPECT_EQ(w.delay, 0.5);
+
+  // The exception path: the result is 0 and the position the start of the text.
+  const char16_t* text = u"s+e^(-s)";
+  EvaluateExpression(w, text, &table);
+  EXPECT_EQ(g_expressionErrorPos, text);
+  EXPECT_TRUE(w.numerator.IsZero());
+
+  // A null text gives 0 and leaves the error state as it was.
+  EvaluateExpression(w, nullptr, &table);
+  EXPECT_NE(g_expressionErrorText, nullptr);
+  EXPECT_TRUE(w.numerator.IsZero());
+}
+
+TEST(Expression, Variables) {
+  SchemeVariableTable table;
+  EXPECT_EQ(EvaluateRealExpression(u"k*x", &table), 1.0);
+  EXPECT_EQ(Names(table), (std::vector<std::u16string>{u"k", u"x"}));
+  EXPECT_EQ(table.first->value, 1.0);
+  EXPECT_EQ(table.last->value, 1.0);
+  EXPECT_EQ(table.first->table, &table);
+  table.Find(u"k")->value = 3.0;
+  EXPECT_EQ(EvaluateRealExpression(u"2*k+K", &table), 7.0);
+  EXPECT_EQ(EvaluateRealExpression(u".5", &table), 1.0);
+  EXPECT_EQ(EvaluateRealExpression(u"(E-e)+(pi-Pi)+(PI-pI)", &table), 0.0);
+  EXPECT_EQ(Names(table), (std::vector<std::u16string>{u"k", u"x", u"K", u".5"}));
+  EXPECT_EQ(EvaluateRealExpression(u"Переменная_1 + a.b", &table), 2.0);
+  EXPECT_NE(table.Find(u"Переменная_1"), nullptr);
+  EXPECT_EQ(table.Find(u"переменная_1"), nullptr);
+  // Names are cut at the token buffer: two long names sharing their first 255 units are one.
+  std::u16string longA(300, u'a'), longB = std::u16string(255, u'a') + u"b";
+  const int before = table.Count();
+  EvaluateRealExpression(longA.c_str(), &table);
+  EvaluateRealExpression(longB.c_str(), &table);
+  EXPECT_EQ(table.Count(), before + 1);
+  // Without a table an unknown name reads as 1.0 and nothing is stored.
+  EXPECT_EQ(EvaluateRealExpression(u"q*2", nullptr), 2.0);
+
+  // Find: null compares as the empty text; Remove unlinks.
+  EXPECT_EQ(table.Find(nullptr), nullptr);
+  SchemeVariable* unnamed = table.Append(nullptr, 5.0);
+  EXPECT_EQ(table.Find(u""), unnamed);
+  table.Remove(table.Find(u"x"));
+  EXPECT_EQ(table.Find(u"x"), nullptr);
+  EXPECT_EQ(table.first->next->name, std::u16string(u"K"));
+  EXPECT_EQ(table.first->next->previous, table.first);
+}
+
+TEST(Expression, Tokens) {
+  struct Case {
+    const char16_t* text;
+    std::vector<std::u16string> tokens;
+    std::vector<int> kinds;
+  } cases[] = {
+      {u" 1.5e-3+x1", {u"1.5e-3", u"+", u"x1"}, {0, 2, 1}},
+      {u"2E+4*T_1", {u"2E+4", u"*", u"T_1"}, {0, 2, 1}},
+      {u"1.2.3 a.b .5", {u"1.2.3", u"a.b", u".5"}, {0, 1, 1}},
+      {u"k=2?", {u"k", u"=", u"2", u"?"}, {1, 2, 0, 2}},
+      {u"(a,b)^c/d", {u"(", u"a", u",", u"b", u")", u"^", u"c", u"/", u"d"}, {2, 1, 2, 1, 2, 2, 1, 2, 1}},
+      {u"\t\r\n", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const char16_t* cursor = c.text;
+    char16_t buffer[limits::kExpressionTokenCapacity];
+    std::vector<std::u16string> tokens;
+    std::vector<int> kinds;
+    int kind;
+    while (NextExpressionToken(cursor, buffer, limits::kExpressionTokenCapacity, &kind)) {
+      tokens.push_back(buffer);
+      kinds.push_back(kind);
+    }
+    EXPECT_EQ(tokens, c.tokens) << Show(c.text);
+    EXPECT_EQ(kinds, c.kinds) << Show(c.text);
+    EXPECT_EQ(*cursor, 0) << Show(c.text);
+  }
+  // A long token is consumed whole but stored cut.
+  const char16_t* cursor = u"abcdef+";
+  char16_t small[4];
+  ASSERT_TRUE(NextExpressionToken(cursor, small, 4, nullptr));
+  EXPECT_EQ(std::u16string(small), u"abc");
+  EXPECT_EQ(*cursor, u'+');
+}
+
+TEST(Expression, UsesName) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* name;
+    bool want;
+  } cases[] = {
+      {u"k*sin(k2)", u"k2", true}, {u"sin(x)", u"sin", false}, {u"sin(x)", u"x", true},
+      {u"a b", u"b", false},       {u"a b", u"a", true},        {u"K", u"k", false},
+      {u"k=2", u"k", true},        {u"a=b", u"b", true},       {u"x ? y + z", u"z", true},
+      {u"", u"", false},           {nullptr, u"a", false},      {u"2*k", nullptr, false},
+      {u"k (1)", u"k", false},     {u"k", u"k", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpressionUsesName(c.text, c.name), c.want) << Show(c.text) << " / " << Show(c.name);
+}
+
+TEST(Expression, HostileTextsEndQuicklyWithAnError) {
+  std::u16string chain;
+  for (int i = 0; i < 100000; ++i) chain += u"1-";
+  chain += u"1";
+  std::u16string calls;
+  for (int i = 0; i < 10000; ++i) calls += u"sin(";
+  calls += u"1";
+  std::u16string closedCalls = calls;
+  for (int i = 0; i < 10000; ++i) closedCalls += u")";
+  std::u16string parens(100000, u'(');
+  parens += u"2";
+  struct Case {
+    std::u16string text;
+    const char16_t* error;  // null: no error expected
+  } cases[] = {
+      {chain, u"Выражение не может быть вычислено!"},
+      {calls, u"Не найдена \")\""},
+      {closedCalls, u"Выражение не может быть вычислено!"},
+      {parens, nullptr},
+      {u"(s+1)^100000", u"Невозможно возвести в указанную степень"},
+      {u"e^(-s)^1e9", u"Невозможно возвести в указанную степень"},
+      {u"(e^(-s))^1e9", u"Невозможно возвести в указанную степень"},
+      {u"((s+1)^100)^100", u"Невозможно возвести в указанную степень"},
+      {u"(s+1)^100*(s+1)^100*(s+1)^100", u"Выражение не может быть вычислено!"},
+  };
+  for (const Case& c : cases) {
+    SchemeVariableTable table;
+    TransferFunction w;
+    EvaluateExpression(w, c.text.c_str(), &table);
+    if (c.error) {
+      ASSERT_NE(g_expressionErrorText, nullptr) << Utf8(c.text.substr(0, 40));
+      EXPECT_EQ(std::u16string(g_expressionErrorText), c.error) << Utf8(c.text.substr(0, 40));
+    } else {
+      EXPECT_EQ(g_expressionErrorText, nullptr) << Utf8(c.text.substr(0, 40));
+    }
+    EXPECT_FALSE(ExpressionUsesName(c.text.c_str(), u"zz"));
+  }
+  // Nesting up to the limit still evaluates.
+  std::u16string deep;
+  for (int i = 0; i < limits::kMaxExpressionDepth - 1; ++i) deep += u"1-";
+  deep += u"1";
+  // 1-(1-(1-...)) with an odd number of operators is 0.
+  EXPECT_EQ(EvaluateRealExpression(deep.c_str(), nullptr), 0.0);
+  EXPECT_EQ(g_expressionErrorText, nullptr);
+}
+
+TEST(Expression, FunctionTable) {
+  int count = 0;
+  const ExpressionFunction* table = GetExpressionFunctions(&count);
+  ASSERT_EQ(count, 29);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(FindExpressionFunction(table[i].name), &table[i]);
+    EXPECT_TRUE(table[i].argumentCount == 1 ? table[i].one != nullptr : table[i].two != nullptr);
+  }
+  EXPECT_NE(FindExpressionFunction(u"LoG10"), nullptr);
+  EXPECT_EQ(FindExpressionFunction(u"sinh"), nullptr);
+}
