@@ -46,9 +46,11 @@ TEST(Form, ModalResultsFromCloseOkCancelEscapeAndQuit) {
   };
   for (const Case& c : cases) {
     RecordingForm* dialog = MakeDialog();
-    if (c.escapeTaker) {
+    if (c.escapeTaker) {  // inside a panel: the search goes through the descendants
+      auto* panel = new CQelContainer;
+      panel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(0, 0), 100, 60, dialog);
       auto* cancel = new EscapeTaker;
-      cancel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(5, 5), 50, 20, dialog);
+      cancel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(5, 5), 50, 20, panel);
     }
     if (c.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(c.wParam));
@@ -237,6 +239,14 @@ TEST(Form, MdiChildrenIdsActivationAndStateReports) {
   bool closedReported = false;
   for (const RecordedMessage& m : frame->log) closedReported |= m.message == QM_MDICHILDSTATE && m.wParam == 0;
   EXPECT_TRUE(closedReported);
+
+  // The frame's restore and minimize commands act on the active child.
+  HWND active = reinterpret_cast<HWND>(SendMessageW(frame->mdiClient, WM_MDIGETACTIVE, 0, 0));
+  SendMessageW(frame->hwnd, WM_COMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(active));
+  SendMessageW(frame->mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
+  SendMessageW(frame->hwnd, WM_COMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(active));
 
   // A resize is reported as 2.
   frame->log.clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/container.h"
 #include "ui/control.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
@@ -86,6 +87,32 @@ TEST(MenuItem, ShortcutsNeedTheExactModifiers) {
   ASSERT_EQ(owner->Count(WM_COMMAND), 1);  // sent to the control, passed on to its owner
   EXPECT_EQ(owner->Last(WM_COMMAND)->wParam, 101u);
   SetModifiers(false, false);
+  delete owner;
+}
+
+// A context menu that records where it was asked to pop up.
+class RecordingMenu : public CQelMenuItem2 {
+ public:
+  RecordingMenu() : CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0) {}
+  void Popup(CQelControl* owner, int, int) override { shownFor = owner; }
+  CQelControl* shownFor = nullptr;
+};
+
+TEST(MenuItem, RightClickPopsUpTheNearestContextMenu) {
+  RecordingForm* owner = MakeOwnerForm();
+  auto* panel = new CQelContainer;
+  panel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(0, 0), 200, 100, owner);
+  auto* menu = new RecordingMenu;
+  panel->contextMenu = menu;
+  auto* plain = new CQelControl;
+  plain->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(10, 10), 40, 20, panel);
+  // The child has no menu: the default procedure hands WM_CONTEXTMENU to the parent.
+  SendMessageW(plain->hwnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(menu->shownFor, panel);
+  EXPECT_EQ(owner->Count(QM_RBUTTONUP), 1);
+  menu->shownFor = nullptr;
+  EXPECT_EQ(SendMessageW(panel->hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->hwnd), -1), 1);
+  EXPECT_EQ(menu->shownFor, panel);
   delete owner;
 }
 
