@@ -1,5 +1,5 @@
-// The range bar driven by mouse messages: track clicks, body and edge drags with their WM_COMMAND
-// to the owner, cursors by part, and its painting.
+// The range bar driven by mouse messages: track clicks, body drags with their WM_COMMAND to the
+// owner, cursors by part, and the whole track of an empty range (edge drags are tested natively).
 #include <windows.h>
 
 #include <gtest/gtest.h>
