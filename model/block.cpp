@@ -73,6 +73,10 @@ void WidenTo(SchemeRect& r, int32_t px, int32_t py) {
 
 }  // namespace
 
+void InstallCharacteristicStepper() {
+  Nonlinearity::SetBlockStepper(&EvaluateBlockCharacteristic, &ResetBlockCharacteristic);
+}
+
 // ---- Ids ---------------------------------------------------------------------------------------
 
 int32_t NextBlockId() {
@@ -100,8 +104,7 @@ int32_t ClampSize(int32_t v) { return std::clamp(v, 0, limits::kMaxBlockSize); }
 
 Block::Block(Scheme* owner) : scheme(owner), id(NextBlockId()) {
   // Characteristics that refer to a block can only exist once a block does.
-  static const bool stepperInstalled =
-      (Nonlinearity::SetBlockStepper(&EvaluateBlockCharacteristic, &ResetBlockCharacteristic), true);
+  static const bool stepperInstalled = (InstallCharacteristicStepper(), true);
   (void)stepperInstalled;
   if (owner) owner->AppendBlock(this);
 }

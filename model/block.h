@@ -164,6 +164,10 @@ void SetBlockIdCounter(int32_t value);
 // Keeps the counter at least `id`, so a new block never reuses an id already given.
 void KeepBlockIdCounterAtLeast(int32_t id);
 
+// Lets a characteristic that refers to a block step it: input 0 driven with x for one step of
+// 1e-5, output 0 read (done by the first block constructed).
+void InstallCharacteristicStepper();
+
 // Clamps a coordinate or size read from outside into the scheme's sane range.
 int32_t ClampCoordinate(int32_t v);
 int32_t ClampSize(int32_t v);

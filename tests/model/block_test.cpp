@@ -454,6 +454,7 @@ namespace {
 
 TEST(Block, CharacteristicReferringToTheBlockStepsIt) {
   PlainBlock b(nullptr, 1, 1);  // output = input
+  blk::InstallCharacteristicStepper();  // another test may have replaced it
   Nonlinearity self;
   self.kind = Nonlinearity::kBlock;
   self.value[0].block = &b;
