@@ -2,6 +2,8 @@
 // system over transfer functions, and the walk that splits off the nonlinear part of a path.
 #include "model/path_solver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <utility>
@@ -41,6 +43,50 @@ void CheckPoints(Block* a, Block* b, Output*& aSource, Output*& bSource) {
 Output* SourceIn(const blk::Input* input, const Scheme* scheme) {
   Output* source = input->connected;
   return source && source->block->scheme == scheme ? source : nullptr;
+}
+
+// ---- Sums --------------------------------------------------------------------------------------
+
+// Remainders below this part of the dividend's largest coefficient count as an exact division.
+constexpr double kCommonDenominatorTolerance = 1e-12;
+
+// quotient := dividend / divisor when the division leaves no remainder.
+bool DividesExactly(const Polynomial& dividend, const Polynomial& divisor, Polynomial& quotient) {
+  const int dd = dividend.degree, dv = divisor.degree;
+  if (dv < 0 || dd < dv || divisor.coefficients[dv] == 0.0) return false;
+  double scale = 0.0;
+  for (int i = 0; i <= dd; ++i) scale = std::max(scale, std::fabs(dividend.coefficients[i]));
+  Polynomial work(dividend);
+  if (!quotient.SetDegree(dd - dv) || work.degree != dd) return false;
+  for (int k = dd - dv; k >= 0; --k) {
+    const double q = work.coefficients[k + dv] / divisor.coefficients[dv];
+    quotient.coefficients[k] = q;
+    for (int j = 0; j <= dv; ++j) work.coefficients[k + j] -= q * divisor.coefficients[j];
+  }
+  for (int i = 0; i < dv; ++i)
+    if (!(std::fabs(work.coefficients[i]) <= kCommonDenominatorTolerance * scale)) return false;
+  return true;
+}
+
+// a ± b over the larger denominator when one denominator divides the other: the solver adds terms
+// that share their history (branches of one signal joining again), and multiplying the two
+// denominators would double the degree at every join. Otherwise, and for every failure, the
+// algebra's own sum.
+TransferFunction SumOverCommonDenominator(const TransferFunction& a, const TransferFunction& b, bool subtract) {
+  auto plain = [&] { return subtract ? SubtractTransferFunctions(a, b) : AddTransferFunctions(a, b); };
+  if (a.numerator.IsZero() || b.numerator.IsZero() || a.delay != b.delay) return plain();
+  Polynomial factor;
+  const bool bIntoA = DividesExactly(a.denominator, b.denominator, factor);
+  if (!bIntoA && !DividesExactly(b.denominator, a.denominator, factor)) return plain();
+  const Polynomial& wide = bIntoA ? a.numerator : b.numerator;  // already over the common one
+  Polynomial narrow = MultiplyPolynomials(bIntoA ? b.numerator : a.numerator, factor);
+  Polynomial num = !subtract ? AddPolynomials(wide, narrow)
+                   : bIntoA  ? SubtractPolynomials(wide, narrow)
+                             : SubtractPolynomials(narrow, wide);
+  if (num.IsZero()) return TransferFunction(0.0);
+  TransferFunction r(num, bIntoA ? a.denominator : b.denominator, a.delay);
+  r.Normalize();
+  return r;
 }
 
 // ---- Numbering -----------------------------------------------------------------------------------
@@ -290,7 +336,7 @@ bool BuildEquations(SymbolicLinearSystem& system, const std::vector<Output*>& by
       try {
         TransferFunction w;
         block->GetTransferFunction(w, j, signal->index);
-        system.At(i, k) = AddTransferFunctions(system.At(i, k), w);
+        system.At(i, k) = SumOverCommonDenominator(system.At(i, k), w, false);
       } catch (const TransferFunctionError& e) {
         ShowError(e.message, kErrorCaption);
         return false;
@@ -381,7 +427,7 @@ bool SymbolicLinearSystem::Solve(int lastUnknown) {
       nz(l, pivot) = 0;
       for (int m = 0; m <= n; ++m) {
         if (m == pivot || !nz(pivot, m) || (m < n && eliminated[m])) continue;
-        At(l, m) = SubtractTransferFunctions(At(l, m), MultiplyTransferFunctions(At(pivot, m), q));
+        At(l, m) = SumOverCommonDenominator(At(l, m), MultiplyTransferFunctions(At(pivot, m), q), true);
         nz(l, m) = !At(l, m).numerator.IsZero();
       }
     }
@@ -395,9 +441,9 @@ bool SymbolicLinearSystem::Solve(int lastUnknown) {
     TransferFunction sum(0.0);
     for (int j = i + 1; j < n; ++j) {
       const int l = order[j];
-      if (nz(k, l)) sum = AddTransferFunctions(sum, MultiplyTransferFunctions(At(l, n), At(k, l)));
+      if (nz(k, l)) sum = SumOverCommonDenominator(sum, MultiplyTransferFunctions(At(l, n), At(k, l)), false);
     }
-    At(k, n) = DivideTransferFunctions(SubtractTransferFunctions(At(k, n), sum), At(k, k));
+    At(k, n) = DivideTransferFunctions(SumOverCommonDenominator(At(k, n), sum, true), At(k, k));
     nz(k, n) = 1;
   }
   return true;

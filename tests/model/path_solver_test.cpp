@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/limits.h"
 #include "model/nonlinearity.h"
 #include "model/points.h"
 #include "model/scheme.h"
@@ -48,6 +49,7 @@ TfBlock* Through(Scheme& s, blk::Block* from, const TransferFunction& w) {
 
 // A contour: the signal source u (read by a), the blocks, and b on the last signal.
 struct Contour {
+  Scheme elsewhere;  // for points that wander off
   Scheme scheme;
   TfBlock* u = new TfBlock(&scheme, 0, 1);
   blk::Point* a = new blk::Point(&scheme);
@@ -297,6 +299,20 @@ TEST(PathTransferFunction, FailuresThrown) {
          c.End(c.u);
        },
        u"Не найден путь от точки \"a\" к точке \"b\"!"},
+      {"b in another scheme",
+       [](Contour& c, blk::Block*&, blk::Block*& b) {
+         auto* source = new TfBlock(&c.elsewhere, 0, 1);
+         b = new blk::Point(&c.elsewhere);
+         Link(source, b);
+       },
+       u"Не найден путь от точки \"a\" к точке \"b\"!"},
+      {"more signals than the solver takes",
+       [](Contour& c, blk::Block*&, blk::Block*&) {
+         blk::Block* signal = c.u;
+         for (int i = 0; i < limits::kMaxPathSignals; ++i) signal = Through(c.scheme, signal, TransferFunction(1.0));
+         c.End(signal);
+       },
+       u"Недостаточно памяти для расчета передаточной функции!"},
       {"unequal delays on parallel branches",
        [](Contour& c, blk::Block*&, blk::Block*&) {
          TransferFunction delayed = G2();
@@ -322,17 +338,35 @@ TEST(PathTransferFunction, FailuresThrown) {
   }
 }
 
-// 40 diamonds in a row: a walk that explores every way back would take 2^40 steps.
+// A ladder of diamonds: a signal split into two branches that join again, `stages` times.
+blk::Block* DiamondLadder(Contour& c, int stages, const TransferFunction& branch) {
+  blk::Block* signal = c.u;
+  for (int stage = 0; stage < stages; ++stage)
+    signal = Sum(c.scheme, Through(c.scheme, signal, branch), 1, Through(c.scheme, signal, branch), 1);
+  return signal;
+}
+
+// 40 diamonds: a walk that explores every way back would take 2^40 steps.
 TEST(PathTransferFunction, ManyParallelStagesAreLinearWork) {
   Contour c;
-  blk::Block* signal = c.u;
-  for (int stage = 0; stage < 40; ++stage)
-    signal = Sum(c.scheme, Through(c.scheme, signal, TransferFunction(0.5)), 1,
-                 Through(c.scheme, signal, TransferFunction(0.5)), 1);
-  c.End(signal);
+  c.End(DiamondLadder(c, 40, TransferFunction(0.5)));
   TransferFunction w;
   GetPathTransferFunction(w, c.a, c.b);
   EXPECT_NEAR(EvaluateAt(w, 0.0).real(), 1.0, 1e-12);
+}
+
+// Branches 0.5/(1 + 0.5s): a sum over the product of the two denominators would double the degree
+// at every join (2^12 here); over the common one the result is 1/(1 + 0.5s)^12.
+TEST(PathTransferFunction, JoiningBranchesKeepTheDegreeDown) {
+  Contour c;
+  c.End(DiamondLadder(c, 12, TransferFunction({0.5}, {1, 0.5})));
+  TransferFunction w;
+  GetPathTransferFunction(w, c.a, c.b);
+  EXPECT_EQ(w.denominator.degree, 12);
+  for (double omega : {0.0, 0.5, 1.0, 4.0}) {
+    const std::complex<double> expected = std::pow(1.0 / std::complex<double>(1.0, 0.5 * omega), 12);
+    EXPECT_LE(std::abs(EvaluateAt(w, omega) - expected), 1e-9 * std::abs(expected)) << "w = " << omega;
+  }
 }
 
 // 30 loops in a row, each met through the subtractor's first input (the loop) before a; each gives
