@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/notifier.h"
+#include "model/registry.h"
 #include "model/stream.h"
 #include "model/text.h"
 
@@ -63,8 +64,13 @@ bool Comment::Load(CStream* stream) {
   width = ClampSize(storedWidth);
   std::free(text);
   text = loaded;
+#ifdef DALV_UI
+  // The program fits the height to the text it shows; the engine keeps the stored height.
   FitHeightToText();
+#endif
   return true;
 }
 
 }  // namespace blk
+
+void RegisterCommentBlock() { RegisterBlockCreator("Comment", &blk::Comment::Create); }

@@ -12,7 +12,8 @@ class Comment : public Block {
   explicit Comment(Scheme* scheme);
   ~Comment() override;
   const char* GetClassName() const override { return "Comment"; }
-  // The common record, then int32 width and the text as a wide string.
+  // The common record, then int32 width and the text as a wide string; the program then fits the
+  // height to the text.
   bool Save(CStream* stream) override;
   bool Load(CStream* stream) override;
 #ifdef DALV_UI
@@ -34,7 +35,7 @@ class Comment : public Block {
 // A text that is null, empty or only tabs, line feeds, carriage returns and spaces.
 bool IsBlankText(const char16_t* text);
 
+}  // namespace blk
+
 // Registers the class's creator with the palette.
 void RegisterCommentBlock();
-
-}  // namespace blk

@@ -9,6 +9,7 @@
 #include "blocks/limits.h"
 #include "model/notifier.h"
 #include "model/parameter.h"
+#include "model/registry.h"
 #include "model/stream.h"
 #include "model/text.h"
 
@@ -310,3 +311,9 @@ bool Decoder::Load(CStream* stream) {
 }
 
 }  // namespace blk
+
+void RegisterCounterBlocks() {
+  RegisterBlockCreator("Counter", &blk::Counter::Create);
+  RegisterBlockCreator("Coder", &blk::Coder::Create);
+  RegisterBlockCreator("Decoder", &blk::Decoder::Create);
+}

@@ -95,7 +95,7 @@ class Decoder : public Block {
 // The smallest k >= 1 with v < 2^k (1 for v <= 1).
 int32_t BitLength(int64_t v);
 
+}  // namespace blk
+
 // Registers the three classes' creators with the palette.
 void RegisterCounterBlocks();
-
-}  // namespace blk

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <new>
 
-#include "blocks/ansi_text.h"
+#include "blocks/block_helpers.h"
 #include "blocks/limits.h"
 #include "blocks/sampling.h"
 #include "codegen/language.h"
+#include "model/macro.h"
 #include "model/parameter.h"
+#include "model/registry.h"
+#include "model/scheme.h"
 #include "model/text.h"
 #include "model/transfer_function.h"
 
@@ -59,6 +62,11 @@ bool DigitalBlock::Reset(double) {
 
 double DigitalBlock::AnalysisPeriod() const {
   if (useOwnStep) return ownStep;
+  // An owner that is not a macro block, or one without its own tick, passes the search up.
+  for (const Scheme* s = scheme; s && s->ownerBlock; s = s->ownerBlock->scheme) {
+    const Macro* macro = dynamic_cast<const Macro*>(s->ownerBlock);
+    if (macro && macro->HasOwnTick()) return macro->ownTick;
+  }
   return g_calcStep;
 }
 
@@ -88,7 +96,7 @@ void DigitalProportional::GetTransferFunction(TransferFunction& result, int, int
 }
 
 bool DigitalProportional::GenerateCode(codegen::Language* language) {
-  return language->Comment(AnsiText(u"Пропорциональное звено").Get()) && language->MulConstant(k);
+  return EmitComment(language, u"Пропорциональное звено") && language->MulConstant(k);
 }
 
 // ---- Integral ----------------------------------------------------------------------------------
@@ -145,10 +153,10 @@ void DigitalIntegral::GetTransferFunction(TransferFunction& result, int, int) {
 }
 
 bool DigitalIntegral::GenerateCode(codegen::Language* language) {
-  if (!language->Comment(AnsiText(u"Интегрирующее звено").Get())) return false;
+  if (!EmitComment(language, u"Интегрирующее звено")) return false;
   char name[kNameSize];
   NextName(language, "sum%d", name);
-  if (!language->DeclareGlobal(name, 0, kAccumulatorBytes, AnsiText(u"Интегральная сумма").Get())) return false;
+  if (!EmitDeclareGlobal(language, name, 0, kAccumulatorBytes, u"Интегральная сумма")) return false;
   bool accumulated = useLimits ? language->AccumulateLimited(name, limit / k)
                                : language->AddVariable(name) && language->StoreTop(name);
   return accumulated && language->MulConstantDT(k);
@@ -180,11 +188,11 @@ void DigitalDifferential::GetTransferFunction(TransferFunction& result, int, int
 }
 
 bool DigitalDifferential::GenerateCode(codegen::Language* language) {
-  if (!language->Comment(AnsiText(u"Дифференцирующее звено").Get())) return false;
+  if (!EmitComment(language, u"Дифференцирующее звено")) return false;
   char previousName[kNameSize], inputName[kNameSize];
   NextName(language, "oldDiff%d", previousName);
   NextName(language, "x%d", inputName);
-  return language->DeclareGlobal(previousName, 0, kSampleBytes, AnsiText(u"Предыдущее значение диф.звена").Get()) &&
+  return EmitDeclareGlobal(language, previousName, 0, kSampleBytes, u"Предыдущее значение диф.звена") &&
          language->StorePoint(inputName) && language->PushVariable(previousName) &&
          language->AssignVariable(previousName, inputName) && language->SubPop() && language->MulConstant(k);
 }
@@ -228,12 +236,19 @@ void DigitalAperiodic::GetTransferFunction(TransferFunction& result, int, int) {
 }
 
 bool DigitalAperiodic::GenerateCode(codegen::Language* language) {
-  if (!language->Comment(AnsiText(u"Апериодическое звено").Get())) return false;
+  if (!EmitComment(language, u"Апериодическое звено")) return false;
   char name[kNameSize];
   NextName(language, "z%d", name);
-  return language->DeclareGlobal(name, 0, kAccumulatorBytes, AnsiText(u"Интегральная сумма апериод.звена").Get()) &&
+  return EmitDeclareGlobal(language, name, 0, kAccumulatorBytes, u"Интегральная сумма апериод.звена") &&
          language->AddVariable(name) && language->PushVariable(name) && language->MulConstant(1 / stepsN) &&
          language->SubPop() && language->StoreTop(name) && language->MulConstant(k / stepsN);
 }
 
 }  // namespace blk
+
+void RegisterDiscreteBlocks() {
+  RegisterBlockCreator("DigitalProportional", &blk::DigitalProportional::Create);
+  RegisterBlockCreator("DigitalIntegral", &blk::DigitalIntegral::Create);
+  RegisterBlockCreator("DigitalDifferential", &blk::DigitalDifferential::Create);
+  RegisterBlockCreator("DigitalAperiodic", &blk::DigitalAperiodic::Create);
+}

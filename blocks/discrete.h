@@ -106,7 +106,7 @@ class DigitalAperiodic : public DigitalBlock {
   void Lag(double u);
 };
 
+}  // namespace blk
+
 // Registers the four classes' creators with the palette.
 void RegisterDiscreteBlocks();
-
-}  // namespace blk

@@ -8,6 +8,7 @@
 
 #include "blocks/sampling.h"
 #include "model/parameter.h"
+#include "model/registry.h"
 #include "model/transfer_function.h"
 
 namespace blk {
@@ -197,3 +198,9 @@ void PFM::GetTransferFunction(TransferFunction& result, int, int) {
 }
 
 }  // namespace blk
+
+void RegisterModulatorBlocks() {
+  RegisterBlockCreator("PAM", &blk::PAM::Create);
+  RegisterBlockCreator("PWM", &blk::PWM::Create);
+  RegisterBlockCreator("PFM", &blk::PFM::Create);
+}

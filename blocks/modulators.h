@@ -90,7 +90,7 @@ class PFM : public Block {
   int polarity = kUnipolar;
 };
 
+}  // namespace blk
+
 // Registers the three classes' creators with the palette.
 void RegisterModulatorBlocks();
-
-}  // namespace blk

@@ -5,12 +5,13 @@
 #include <cmath>
 #include <new>
 
-#include "blocks/ansi_text.h"
+#include "blocks/block_helpers.h"
 #include "blocks/sampling.h"
 #include "codegen/language.h"
 #include "model/nonlinearity.h"
 #include "model/notifier.h"
 #include "model/parameter.h"
+#include "model/registry.h"
 #include "model/transfer_function.h"
 
 namespace blk {
@@ -145,7 +146,7 @@ Nonlinearity* Inrange::GetNonlinearity(int, int) {
 }
 
 bool Inrange::GenerateCode(codegen::Language* language) {
-  if (!language->Comment(AnsiText(u"Нелинейность типа \"в диапазоне\"").Get())) return false;
+  if (!EmitComment(language, u"Нелинейность типа \"в диапазоне\"")) return false;
   if (transition != 0) {
     ShowError(u"Нелинейность типа \"В диапазоне\" не может генерировать код только без зоны плавного перехода!",
               kErrorCaption);
@@ -156,3 +157,8 @@ bool Inrange::GenerateCode(codegen::Language* language) {
 }
 
 }  // namespace blk
+
+void RegisterMovingAverageBlocks() {
+  RegisterBlockCreator("MA", &blk::MA::Create);
+  RegisterBlockCreator("Inrange", &blk::Inrange::Create);
+}

@@ -57,7 +57,7 @@ class Inrange : public Block {
   double active = 1.0;      // Yon
 };
 
+}  // namespace blk
+
 // Registers both classes' creators with the palette.
 void RegisterMovingAverageBlocks();
-
-}  // namespace blk

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "model/parameter.h"
+#include "model/registry.h"
 
 namespace blk {
 
@@ -83,3 +84,8 @@ void QuadroDecoder::Tick(double) {
 }
 
 }  // namespace blk
+
+void RegisterQuadratureBlocks() {
+  RegisterBlockCreator("QuadroEncoder", &blk::QuadroEncoder::Create);
+  RegisterBlockCreator("QuadroDecoder", &blk::QuadroDecoder::Create);
+}

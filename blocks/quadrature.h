@@ -40,7 +40,7 @@ class QuadroDecoder : public Block {
   double threshold = 0.5;
 };
 
+}  // namespace blk
+
 // Registers both classes' creators with the palette.
 void RegisterQuadratureBlocks();
-
-}  // namespace blk

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "model/parameter.h"
+#include "model/registry.h"
 
 namespace blk {
 
@@ -165,3 +166,10 @@ void StandbyMultivibrator::Tick(double dt) {
 }
 
 }  // namespace blk
+
+void RegisterTriggerBlocks() {
+  RegisterBlockCreator("RSTrigger", &blk::RSTrigger::Create);
+  RegisterBlockCreator("DTrigger", &blk::DTrigger::Create);
+  RegisterBlockCreator("JKTrigger", &blk::JKTrigger::Create);
+  RegisterBlockCreator("StandbyMultivibrator", &blk::StandbyMultivibrator::Create);
+}

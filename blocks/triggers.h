@@ -88,7 +88,7 @@ class StandbyMultivibrator : public Block {
   void Start();
 };
 
+}  // namespace blk
+
 // Registers the four classes' creators with the palette.
 void RegisterTriggerBlocks();
-
-}  // namespace blk
