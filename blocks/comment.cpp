@@ -15,7 +15,7 @@ namespace blk {
 namespace {
 
 constexpr char16_t kDefaultText[] = u"Комментарий";
-constexpr int32_t kDefaultWidth = 150;
+constexpr int32_t kNewCommentWidth = 150;
 constexpr int32_t kMinHeight = 20;
 constexpr char16_t kFontFace[] = u"Arial";
 constexpr int32_t kFontHeight = -12;
@@ -32,7 +32,7 @@ bool IsBlankText(const char16_t* text) {
 Block* Comment::Create(Scheme* scheme) { return new (std::nothrow) Comment(scheme); }
 
 Comment::Comment(Scheme* scheme) : Block(scheme), text(CopyString(kDefaultText)) {
-  width = kDefaultWidth;
+  width = kNewCommentWidth;
   height = kMinHeight;
 }
 

@@ -2,6 +2,7 @@
 # Reference data of the sampled blocks: sampling instants from a transliteration of the time
 # accumulator (Python floats are IEEE doubles, the operations and their order are the block's),
 # and the digital filters against scipy.signal.lfilter.
+# The modulators' phases run on the same accumulator.
 # Writes tests/fixtures/blocks3/sampling.txt and tests/fixtures/blocks3/lfilter.txt.
 import math
 import os
@@ -41,6 +42,39 @@ def integral_outputs(own, dt, ticks, u, k):
     return out
 
 
+def pam_outputs(T, D, k, dt, x, ticks):
+    """The amplitude modulator with a constant input, one output per tick."""
+    phase = 0.0
+    sample = 0.0
+    out = []
+    for _ in range(ticks):
+        phase = phase + dt
+        if phase >= T:
+            sample = x
+            while phase >= T:
+                phase = phase - T
+        out.append(0.0 if phase > T * D else k * sample)
+    return out
+
+
+def pwm_outputs(T, a_in, a_out, dt, x, ticks):
+    """The width modulator, polarity 0, ordinary mode, with a constant input."""
+    phase = 0.0
+    s = 0.0
+    out = []
+    for _ in range(ticks):
+        phase = phase + dt
+        if phase >= T:
+            while phase >= T:
+                phase = phase - T
+            s = x
+        e = s / a_in
+        d = 0.0 if e < 0 else min(1.0, e)
+        r = phase / T
+        out.append(a_out if d >= r else 0.0)
+    return out
+
+
 def line(name, values):
     return name + " " + " ".join(repr(float(v)) for v in values) + "\n"
 
@@ -54,6 +88,8 @@ def main():
             f.write(line("case", [own, dt, ticks]))
             f.write(line("counts", samples_per_tick(own, dt, ticks)))
         f.write(line("integral-own-0.1-dt-0.01-u-1-k-0.5", integral_outputs(0.1, 0.01, 45, 1.0, 0.5)))
+        f.write(line("pam-T-0.1-D-0.5-k-2-dt-0.01-x-3", pam_outputs(0.1, 0.5, 2.0, 0.01, 3.0, 45)))
+        f.write(line("pwm-T-0.1-Ain-1-Aout-2-dt-0.01-x-0.25", pwm_outputs(0.1, 1.0, 2.0, 0.01, 0.25, 45)))
 
     # A deterministic input with both signs and no special values.
     n = 48

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blocks/sampling.h"
+#include "model/macro.h"
 #include "model/transfer_function.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
@@ -295,6 +296,26 @@ TEST(DigitalBlocks, TransferFunctions) {
     for (size_t i = 0; i < c.num.size(); ++i) EXPECT_EQ(tf.numerator.Coefficient(int(i)), c.num[i]) << c.block->GetClassName();
     for (size_t i = 0; i < c.den.size(); ++i) EXPECT_EQ(tf.denominator.Coefficient(int(i)), c.den[i]) << c.block->GetClassName();
   }
+  g_calcStep = saved;
+}
+
+TEST(DigitalBlocks, AnalysisPeriodComesFromTheNearestMacroWithItsOwnTick) {
+  BlockHarness h;
+  auto* outer = h.Add<blk::Macro>();
+  outer->ownTick = 0.05;
+  auto* middle = new blk::Macro(outer->inner);  // no own tick: passes the search up
+  auto* integral = new blk::DigitalIntegral(middle->inner);
+  integral->useOwnStep = false;
+  EXPECT_EQ(integral->AnalysisPeriod(), 0.05);
+  middle->ownTick = 0.2;
+  EXPECT_EQ(integral->AnalysisPeriod(), 0.2);
+  integral->useOwnStep = true;
+  EXPECT_EQ(integral->AnalysisPeriod(), 0.01);
+  auto* top = h.Add<blk::DigitalDifferential>();
+  top->useOwnStep = false;
+  double saved = g_calcStep;
+  g_calcStep = 0.125;
+  EXPECT_EQ(top->AnalysisPeriod(), 0.125);
   g_calcStep = saved;
 }
 
