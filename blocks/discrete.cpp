@@ -157,7 +157,8 @@ bool DigitalIntegral::GenerateCode(codegen::Language* language) {
   char name[kNameSize];
   NextName(language, "sum%d", name);
   if (!EmitDeclareGlobal(language, name, 0, kAccumulatorBytes, u"Интегральная сумма")) return false;
-  bool accumulated = useLimits ? language->AccumulateLimited(name, limit / k)
+  // The bound of the sum is a magnitude whatever the gain's sign.
+  bool accumulated = useLimits ? language->AccumulateLimited(name, std::fabs(limit / k))
                                : language->AddVariable(name) && language->StoreTop(name);
   return accumulated && language->MulConstantDT(k);
 }

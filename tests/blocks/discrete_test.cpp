@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "blocks/linear.h"
 #include "blocks/sampling.h"
 #include "model/macro.h"
 #include "model/transfer_function.h"
@@ -156,13 +157,13 @@ TEST(DigitalBlocks, AperiodicIntegerModeSettlesOnWholeNumbers) {
   EXPECT_EQ(lag->lagSum, 40);  // the first fixed point of z + 10 − trunc(z/4) from below
 }
 
-// The continuous lag's explicit step, y = ((x·k − y)·dt)/T + y with T = N·dt.
+// Sampled every tick, the digital lag is the continuous lag block with T = N·dt.
 TEST(DigitalBlocks, DigitalLagEqualsContinuousLagWithTimeConstantNdt) {
   std::vector<NumberLine> lines = ReadNumberLines("blocks3/lfilter.txt");
   std::vector<double> input = FindNumberLine(lines, "input");
   ASSERT_FALSE(input.empty());
   for (double n : {4.0, 1.0, 10.5}) {
-    const double k = 2.0, dt = 0.01, T = n * dt;
+    const double k = 2.0, dt = 0.01;
     BlockHarness h;
     auto* lag = AddDigital<blk::DigitalAperiodic>(h, [&](blk::DigitalAperiodic& b) {
       b.k = k;
@@ -170,14 +171,20 @@ TEST(DigitalBlocks, DigitalLagEqualsContinuousLagWithTimeConstantNdt) {
       b.integerMode = false;
       b.useOwnStep = false;
     });
+    auto* continuous = h.Add<blk::Aperiodic>();
+    continuous->k = k;
+    continuous->T = n * dt;
+    continuous->ParamsToText();
     ASSERT_TRUE(h.Prepare(dt));
-    std::vector<double> digital = h.Run(lag, dt, input), continuous;
-    double y = 0;
+    std::vector<double> digital, analog;
     for (double x : input) {
-      y = dt >= T ? x * k : ((x * k - y) * dt) / T + y;
-      continuous.push_back(y);
+      h.Feed(lag, 0, x);
+      h.Feed(continuous, 0, x);
+      h.Tick(dt);
+      digital.push_back(h.Out(lag));
+      analog.push_back(h.Out(continuous));
     }
-    ExpectClose(digital, continuous, 1e-14, "lag");
+    ExpectClose(digital, analog, 1e-14, "lag");
   }
 }
 
@@ -328,6 +335,11 @@ TEST(DigitalBlocks, GeneratedCode) {
     b.useLimits = true;
     b.limit = 100;
   });
+  auto* negative = AddDigital<blk::DigitalIntegral>(h, [](auto& b) {
+    b.k = -4;
+    b.useLimits = true;
+    b.limit = 100;
+  });
   auto* diff = AddDigital<blk::DigitalDifferential>(h, [](auto& b) { b.k = 3; });
   auto* lag = AddDigital<blk::DigitalAperiodic>(h, [](auto& b) {
     b.k = 2;
@@ -344,6 +356,9 @@ TEST(DigitalBlocks, GeneratedCode) {
       {limited,
        {"Comment Интегрирующее звено", "DeclareGlobal sum1 0 2 Интегральная сумма", "AccumulateLimited sum1 50",
         "MulConstantDT 2"}},
+      {negative,
+       {"Comment Интегрирующее звено", "DeclareGlobal sum1 0 2 Интегральная сумма", "AccumulateLimited sum1 25",
+        "MulConstantDT -4"}},
       {diff,
        {"Comment Дифференцирующее звено", "DeclareGlobal oldDiff1 0 1 Предыдущее значение диф.звена",
         "StorePoint x2", "PushVariable oldDiff1", "AssignVariable oldDiff1 x2", "SubPop", "MulConstant 3"}},
