@@ -8,6 +8,12 @@
 #include "model/parameter.h"
 #include "model/stream.h"
 
+void BlockHarness::SetTexts(blk::Block* block, std::initializer_list<const char16_t*> texts) {
+  const char16_t* const* next = texts.begin();
+  for (blk::Parameter* p = block->firstParameter; p && next != texts.end(); p = p->next)
+    if (p->HasText()) p->SetText(*next++);
+}
+
 void BlockHarness::Feed(blk::Block* block, int input, double value) {
   blk::Input* in = block->inputs.at(static_cast<size_t>(input));
   if (!in->directValue) {

@@ -10,6 +10,7 @@
 //   EXPECT_EQ(h.Out(gain), 2.0);
 #pragma once
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ class BlockHarness {
   blk::Block* Create(const char* className) { return CreateBlock(&scheme, className); }
   // A block made by a class's own creator.
   blk::Block* Create(BlockCreator creator) { return creator(&scheme); }
+
+  // Sets the expression texts of the block's text parameters in list order (switches and choices
+  // are skipped); texts beyond the parameters are ignored.
+  static void SetTexts(blk::Block* block, std::initializer_list<const char16_t*> texts);
 
   // Input `input` of `block` reads `value` until fed again (a direct value, as external feeds do).
   void Feed(blk::Block* block, int input, double value);
