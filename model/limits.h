@@ -41,7 +41,10 @@ constexpr int32_t kCombineTablePoints = 100000;
 
 
 // ---- Blocks, ports and the scheme stream
-
+// Coordinates and route offsets read from a record lie within ±kMaxSchemeCoordinate, sizes within
+// 0..kMaxBlockSize, so that sums of a few of them (connectors, link corners, bounds) fit in int32.
+constexpr int32_t kMaxSchemeCoordinate = 1 << 28;
+constexpr int32_t kMaxBlockSize = 1 << 20;
 
 
 // ---- Macro blocks and scheme nesting
