@@ -169,21 +169,15 @@ void DALVLIB_CALL TickDalvScheme(DalvScheme* handle, double dt) {
   LoadedScheme* scheme = AsScheme(handle);
   if (!scheme->prepared) return;
   Guarded<int>(0, [&] {
-    for (blk::Block* block = scheme->firstBlock; block; block = block->next) block->Tick(dt);
+    scheme->Tick(dt);
     return 0;
   });
 }
 
 double DALVLIB_CALL GetDalvMaxDT(DalvScheme* handle) {
   if (!handle) return 0.0;
-  return Guarded(0.0, [&] {
-    double largest = Scheme::kLargestStep;
-    for (blk::Block* block = AsScheme(handle)->firstBlock; block; block = block->next) {
-      double step = block->GetMaxDT();
-      if (step < largest) largest = step;  // a NaN never replaces the current value
-    }
-    return largest;
-  });
+  // Macro blocks answer for their inner schemes.
+  return Guarded(0.0, [&] { return AsScheme(handle)->GetMaxDT(); });
 }
 
 DalvPoint* DALVLIB_CALL GetDalvPointW(DalvScheme* scheme, const DalvWChar* name) {
