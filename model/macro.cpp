@@ -111,6 +111,7 @@ void Macro::TrimPorts() {
 
 bool Macro::ClaimInputPort(MacroInput* port, int32_t index) {
   if (index < 0 || index > limits::kMaxMacroPortIndex) return false;
+  if (loadingPortRoom_ >= 0 && index >= loadingPortRoom_) return false;
   if (index >= InputCount()) {
     while (InputCount() <= index) new Input(this, nullptr, nullptr);
     SyncPortArrays();
@@ -124,6 +125,7 @@ bool Macro::ClaimInputPort(MacroInput* port, int32_t index) {
 
 bool Macro::ClaimOutputPort(MacroOutput* port, int32_t index) {
   if (index < 0 || index > limits::kMaxMacroPortIndex) return false;
+  if (loadingPortRoom_ >= 0 && index >= loadingPortRoom_) return false;
   if (index >= OutputCount()) {
     while (OutputCount() <= index) new Output(this, nullptr, nullptr);
     SyncPortArrays();
@@ -157,7 +159,10 @@ bool Macro::Load(CStream* stream) {
   double tick = 0;
   if (!stream->ReadDouble(tick)) return false;
   ownTick = std::isfinite(tick) && tick > 0 ? tick : -1.0;  // anything else counts as none
-  return inner->Load(stream, false);
+  loadingPortRoom_ = stream->GetRemaining() / kSmallestPortBytes;
+  bool innerLoaded = inner->Load(stream, false);
+  loadingPortRoom_ = -1;
+  return innerLoaded;
 }
 
 bool Macro::CheckParams() {

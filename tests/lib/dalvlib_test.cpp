@@ -362,3 +362,31 @@ TEST_F(DalvLibTest, NoExceptionLeavesAnExport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A macro record without ports whose inner scheme holds one input port block claiming `index`.
+std::string MacroClaimingPort(int32_t index) {
+  std::string port = StreamBuilder().I32(1).I32(0).I32(0).I32(20).I32(20).I32(0).I32(index).I32(20).WStr(u"x").Bytes();
+  std::string inner = StreamBuilder().I32(0).Record("MacroInput", port).I32(0).Bytes();
+  std::string macro = StreamBuilder().I32(0).I32(0).I32(1).I32(0).I32(0).I32(220).I32(80).I32(0)
+                          .WStr(u"M").F64(-1).Raw(inner).Bytes();
+  return "dalv2023" + StreamBuilder().I32(0).Record("Macro", macro).I32(0).Bytes();
+}
+
+TEST_F(DalvLibTest, PortIndexCannotCreatePortsBeyondWhatTheInnerStreamHolds) {
+  struct Case {
+    int32_t index;
+    int32_t inputs;
+  } cases[] = {{0, 1}, {2, 1}, {60000, 0}, {65535, 0}};
+  for (const Case& c : cases) {
+    DalvScheme* scheme = Load(MacroClaimingPort(c.index));
+    ASSERT_NE(scheme, nullptr) << c.index;
+    auto* macro = static_cast<blk::Macro*>(Inside(scheme)->firstBlock);
+    EXPECT_EQ(macro->InputCount(), c.inputs) << c.index;
+    EXPECT_LE(macro->inputs.capacity(), 64u) << c.index;  // no ports were made and trimmed again
+    FreeDalvScheme(scheme);
+  }
+}
+
+}  // namespace
