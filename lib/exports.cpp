@@ -195,12 +195,12 @@ DalvPoint* DALVLIB_CALL GetDalvPointA(DalvScheme* scheme, const char* name) {
 }
 
 double DALVLIB_CALL GetDalvPointValue(DalvPoint* point) {
-  if (!point) return 0.0;
+  if (!point || AsPoint(point)->inputs.empty()) return 0.0;
   return AsPoint(point)->GetValue();
 }
 
 DalvBool DALVLIB_CALL SetDalvPointValue(DalvPoint* point, double value) {
-  if (!point) return false;
+  if (!point || AsPoint(point)->inputs.empty()) return false;
   blk::Output* source = AsPoint(point)->inputs[0]->connected;
   if (!source) return false;
   // Every reader of the output sees the forced value until a reset clears the value pointer.
