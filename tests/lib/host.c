@@ -247,6 +247,26 @@ static void LoadMessages(void) {
   CHECK(LoadDalvSchemeA(path) == NULL);
   CHECK_STDERR(expected);
 
+  /* A path outside ASCII, between the host's own narrow writes to the same stream: on Linux the
+     message is UTF-8; on Windows the C run time converts it by the locale, so only its frame is
+     compared there. */
+  {
+    static const DalvWChar zhePath[] = {'n', 'o', '/', 0x0416, '.', 'd', 'a', 'l', 'v', 0};
+    CaptureStderr();
+    fputs("host before\n", stderr);
+    CHECK(LoadDalvSchemeW(zhePath) == NULL);
+    CHECK(LoadDalvSchemeA("no/\xC6.dalv") == NULL);
+    fputs("host after\n", stderr);
+#ifdef _WIN32
+    const char* text = StderrText();
+    static const char frame[] = "host before\nCan't load file \"no/";
+    CHECK(strncmp(text, frame, sizeof frame - 1) == 0);
+    CHECK(strstr(text, ".dalv\"!\nhost after\n") != NULL);
+#else
+    CHECK_STDERR("host before\nCan't load file \"no/\xD0\x96.dalv\"!\nCan't load file \"no/\xD0\x96.dalv\"!\nhost after\n");
+#endif
+  }
+
   /* A folder holds no scheme. */
   snprintf(expected, sizeof expected, "Can't load file \"%s\"!\n", g_scratch);
   CaptureStderr();
