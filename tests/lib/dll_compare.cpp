@@ -1,10 +1,12 @@
 // Schemes built and saved by the engine, loaded through the built library (DalvLib.dll or
 // libDalvLib.so, not its sources) and ticked there: the samples equal the engine's own run bit for
-// bit. Uses the standard blocks, so it waits (skips) until their family is built.
+// bit; a block of every palette class loads and runs there. Uses the standard blocks, so it waits
+// (skips) until their family is built.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +152,50 @@ TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
   ASSERT_TRUE(SetDalvVarW(scheme, W(u"k"), -4.0));
   ExpectSameBits(EngineSamples(path, u"y", 0.01, 300, -4.0), LibrarySamples(scheme, u"y", 0.01, 300), "k changed");
   FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
+// One block of every class the palette can create, in palette order, each input read from the
+// block before it: the library loads what the engine saved, and it runs. With DALV_SAVE_ALL_CLASSES
+// set to a path, the file is kept there (the load fuzz target's seed "all_classes").
+TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
+  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  root.variables->Append(u"k", 1.0);
+  int classes = 0;
+  blk::Block* previous = nullptr;
+  for (BlockPaletteTab* tab = GetFirstPaletteTab(); tab; tab = tab->next)
+    for (BlockPaletteGroup* group = tab->firstGroup; group; group = group->next)
+      for (BlockClassEntry* entry = group->firstEntry; entry; entry = entry->next) {
+        if (!entry->creator) continue;
+        blk::Block* block = CreateBlock(&root, entry->className);
+        ASSERT_NE(block, nullptr) << entry->className;
+        if (previous && !previous->outputs.empty()) {
+          for (int i = 0; i < block->InputCount(); ++i) BlockHarness::Connect(previous, 0, block, i);
+        }
+        previous = block;
+        ++classes;
+      }
+  AddPoint(&root, u"last");
+  std::u16string path = SaveFile(root, u"dll_all_classes.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  int loaded = 0;
+  for (blk::Block* b = reinterpret_cast<Scheme*>(scheme)->firstBlock; b; b = b->next) ++loaded;
+  EXPECT_EQ(loaded, classes + 1);
+  double dt = GetDalvMaxDT(scheme);
+  EXPECT_GT(dt, 0.0);
+  if (ResetDalvScheme(scheme, dt)) {
+    for (int i = 0; i < 100; ++i) TickDalvScheme(scheme, dt);
+  }
+  FreeDalvScheme(scheme);
+  if (const char* keep = std::getenv("DALV_SAVE_ALL_CLASSES")) {
+    std::string bytes = ReadFileBytes(path);
+    FILE* f = std::fopen(keep, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
   DeleteFileAt(path.c_str());
 }
 
