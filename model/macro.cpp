@@ -122,6 +122,7 @@ void Macro::TrimPorts() {
 
 bool Macro::ClaimInputPort(MacroInput* port, int32_t index) {
   if (index < 0 || index > limits::kMaxMacroPortIndex) return false;
+  if (loadingPortRoom_ >= 0 && index >= loadingPortRoom_) return false;
   if (index >= InputCount()) {
     while (InputCount() <= index) new Input(this, nullptr, nullptr);
     SyncPortArrays();
@@ -135,6 +136,7 @@ bool Macro::ClaimInputPort(MacroInput* port, int32_t index) {
 
 bool Macro::ClaimOutputPort(MacroOutput* port, int32_t index) {
   if (index < 0 || index > limits::kMaxMacroPortIndex) return false;
+  if (loadingPortRoom_ >= 0 && index >= loadingPortRoom_) return false;
   if (index >= OutputCount()) {
     while (OutputCount() <= index) new Output(this, nullptr, nullptr);
     SyncPortArrays();
@@ -168,7 +170,10 @@ bool Macro::Load(CStream* stream) {
   double tick = 0;
   if (!stream->ReadDouble(tick)) return false;
   ownTick = std::isfinite(tick) && tick > 0 ? tick : -1.0;  // anything else counts as none
-  return inner->Load(stream, false);
+  loadingPortRoom_ = stream->GetRemaining() / kSmallestPortBytes;
+  bool innerLoaded = inner->Load(stream, false);
+  loadingPortRoom_ = -1;
+  return innerLoaded;
 }
 
 bool Macro::CheckParams() {

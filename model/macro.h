@@ -59,6 +59,10 @@ class Macro : public Block {
   double ownTick = -1.0;
 
  private:
+  // While the inner scheme loads, the port indexes a port block may claim: every port costs at
+  // least a few bytes of the inner stream, so a hostile index cannot create ports from nothing.
+  int64_t loadingPortRoom_ = -1;
+
   // Keeps the port-block arrays as long as the port lists.
   void SyncPortArrays();
 };
