@@ -35,6 +35,9 @@ constexpr int kMaxExpressionDepth = 256;
 
 // ---- Nonlinear characteristics
 
+// Most points a combination may build into a step table (a saturated quantizer); beyond it the
+// combination stays a chain of the two characteristics.
+constexpr int32_t kCombineTablePoints = 100000;
 
 
 // ---- Blocks, ports and the scheme stream
