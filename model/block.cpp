@@ -103,17 +103,19 @@ void Block::Delete() {
   delete this;
 }
 
-void Block::RemoveLastInput() {
-  if (inputs.empty()) return;
-  delete inputs.back();
-  inputs.pop_back();
+void Block::RemoveInputAt(int32_t index) {
+  if (index < 0 || index >= InputCount()) return;
+  delete inputs[index];
+  inputs.erase(inputs.begin() + index);
+  for (int32_t i = index; i < InputCount(); ++i) inputs[i]->index = i;
 }
 
-void Block::RemoveLastOutput() {
-  if (outputs.empty()) return;
-  outputs.back()->DisconnectReaders();
-  delete outputs.back();
-  outputs.pop_back();
+void Block::RemoveOutputAt(int32_t index) {
+  if (index < 0 || index >= OutputCount()) return;
+  outputs[index]->DisconnectReaders();
+  delete outputs[index];
+  outputs.erase(outputs.begin() + index);
+  for (int32_t i = index; i < OutputCount(); ++i) outputs[i]->index = i;
 }
 
 // ---- Base operations ---------------------------------------------------------------------------

@@ -116,9 +116,11 @@ class Block {
 
   int32_t InputCount() const { return static_cast<int32_t>(inputs.size()); }
   int32_t OutputCount() const { return static_cast<int32_t>(outputs.size()); }
-  // Removes the last port; the last output's readers are disconnected first.
-  void RemoveLastInput();
-  void RemoveLastOutput();
+  // Removes a port; later ports move down one index. An output's readers are disconnected first.
+  void RemoveInputAt(int32_t index);
+  void RemoveOutputAt(int32_t index);
+  void RemoveLastInput() { RemoveInputAt(InputCount() - 1); }
+  void RemoveLastOutput() { RemoveOutputAt(OutputCount() - 1); }
   // Spreads the connectors: port i of n at (i·height)/n + (height/n)/2, integer arithmetic.
   void LayoutPorts();
   // Size from the port names ("MS Shell Dlg", height -12), then LayoutPorts.

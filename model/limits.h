@@ -48,6 +48,12 @@ constexpr int32_t kMaxBlockSize = 1 << 20;
 
 
 // ---- Macro blocks and scheme nesting
+// Inner schemes below a root that a load accepts (each level costs stack in Load, Check, Reset).
+constexpr int kMaxMacroNesting = 64;
+// Inner steps a macro block with its own tick may take within one outer step.
+constexpr int64_t kMaxMacroInnerTicks = 1000000;
+// Port index a macro port block may claim when its inner scheme is loaded.
+constexpr int32_t kMaxMacroPortIndex = 65535;
 
 
 

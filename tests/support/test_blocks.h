@@ -3,6 +3,7 @@
 #pragma once
 #include "model/block.h"
 #include "model/parameter.h"
+#include "model/registry.h"
 
 // n inputs and m outputs without names; Tick copies the sum of the inputs to every output.
 class PlainBlock : public blk::Block {
@@ -12,6 +13,7 @@ class PlainBlock : public blk::Block {
     for (int i = 0; i < outputCount; ++i) new blk::Output(this, nullptr, nullptr);
     LayoutPorts();
   }
+  static blk::Block* Create(Scheme* scheme) { return new PlainBlock(scheme); }
   const char* GetClassName() const override { return "PlainBlock"; }
   void Tick(double) override {
     double sum = 0;
@@ -29,6 +31,7 @@ class ParamBlock : public PlainBlock {
     blk::Parameter::InitDouble(this, u"Коэффициент", &gain, 0.0, 10.0, 0.1);
     blk::Parameter::InitInt(this, u"Число", &count, 1, 100);
   }
+  static blk::Block* Create(Scheme* scheme) { return new ParamBlock(scheme); }
   const char* GetClassName() const override { return "ParamBlock"; }
 
   bool flag = false;
@@ -36,3 +39,38 @@ class ParamBlock : public PlainBlock {
   double gain = 0.5;
   int count = 7;
 };
+
+// Counts its checks and resets; refuses either when told to; reports a chosen largest step.
+class ProbeBlock : public PlainBlock {
+ public:
+  explicit ProbeBlock(Scheme* scheme) : PlainBlock(scheme, 1, 1) {}
+  static blk::Block* Create(Scheme* scheme) { return new ProbeBlock(scheme); }
+  const char* GetClassName() const override { return "ProbeBlock"; }
+  bool CheckParams() override {
+    ++checks;
+    return !failCheck;
+  }
+  bool Reset(double dt) override {
+    lastResetStep = dt;
+    return !failReset && PlainBlock::Reset(dt);
+  }
+  void Tick(double dt) override {
+    ++ticks;
+    PlainBlock::Tick(dt);
+  }
+  double GetMaxDT() override { return maxStep; }
+
+  int checks = 0;
+  int ticks = 0;
+  bool failCheck = false;
+  bool failReset = false;
+  double lastResetStep = 0;
+  double maxStep = 1e10;
+};
+
+// Makes the test classes creatable by name (as "PlainBlock", "ParamBlock", "ProbeBlock").
+inline void RegisterTestBlocks() {
+  RegisterBlockCreator("PlainBlock", &PlainBlock::Create, u"Простой блок");
+  RegisterBlockCreator("ParamBlock", &ParamBlock::Create, u"Блок с параметрами");
+  RegisterBlockCreator("ProbeBlock", &ProbeBlock::Create, u"Пробный блок");
+}

@@ -1,0 +1,9 @@
+// The families of block classes built so far, each registering its creators with the palette.
+#include "model/macro.h"
+#include "model/points.h"
+#include "model/registry.h"
+
+void RegisterBlockFamilies() {
+  RegisterPointBlocks();
+  RegisterMacroBlocks();
+}
