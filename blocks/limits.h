@@ -7,7 +7,12 @@ namespace limits {
 
 // ---- Linear, arithmetic, generator, function and multiplexer blocks
 
-
+// Longest ring buffer of the delay link (160 MB of doubles): a longer delay or a finer step is
+// refused with its message instead of exhausting memory.
+constexpr int32_t kMaxDelayBufferLength = 20000000;
+// Most inputs of a block with a user-set number of inputs (the count dialog's maximum); a stored
+// vector-length count beyond it fails the load.
+constexpr int32_t kMaxUserInputCount = 255;
 
 // ---- Nonlinear and table blocks, text tables
 
