@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "blocks/block_helpers.h"
@@ -42,6 +43,9 @@ bool ResizeArray(T*& items, int32_t n) {
   items = resized;
   return true;
 }
+
+// −v without a negative zero (a mirrored 0 stays 0 in generated code).
+double Mirror(double v) { return v == 0 ? 0.0 : -v; }
 
 // Linear interpolation between points a and b at x; a's value when they share their x.
 double Interpolate(const POINT2D& a, const POINT2D& b, double x) {
@@ -123,8 +127,10 @@ void PointTable::EvaluateQuietly(SchemeVariableTable* variables) {
 bool PointTable::Evaluate(SchemeVariableTable* variables, bool timeColumn) {
   bool ok = true;
   for (int32_t i = 0; i < count && ok; ++i) {
+    // A failed cell is NaN, as in the silent evaluation: it sorts last and keeps its text.
     points[i].x = EvaluateRealExpression(xTexts[i] ? xTexts[i] : u"", variables);
     if (g_expressionErrorText) {
+      points[i].x = std::numeric_limits<double>::quiet_NaN();
       ShowError(g_expressionErrorText, kErrorCaption);
       ok = false;
     } else if (timeColumn && points[i].x < 0) {
@@ -133,6 +139,7 @@ bool PointTable::Evaluate(SchemeVariableTable* variables, bool timeColumn) {
     } else {
       points[i].y = EvaluateRealExpression(yTexts[i] ? yTexts[i] : u"", variables);
       if (g_expressionErrorText) {
+        points[i].y = std::numeric_limits<double>::quiet_NaN();
         ShowError(g_expressionErrorText, kErrorCaption);
         ok = false;
       }
@@ -260,13 +267,13 @@ int32_t TabletNonlinear::SymmetricSteps(POINT2D* out) const {
   const double atZero = last >= 0 ? p[last].y : 0.0;
   int32_t m = 0;
   if (last == n - 1) {
-    out[m++] = POINT2D{0, -atZero};
+    out[m++] = POINT2D{0, Mirror(atZero)};
     out[m++] = POINT2D{0, atZero};
     return m;
   }
-  out[m++] = POINT2D{-p[n - 1].x, -p[n - 1].y};  // below the first threshold (x unused)
-  for (int32_t i = n - 1; i >= last + 2; --i) out[m++] = POINT2D{-p[i].x, -p[i - 1].y};
-  out[m++] = POINT2D{-p[last + 1].x, -atZero};
+  out[m++] = POINT2D{-p[n - 1].x, Mirror(p[n - 1].y)};  // below the first threshold (x unused)
+  for (int32_t i = n - 1; i >= last + 2; --i) out[m++] = POINT2D{-p[i].x, Mirror(p[i - 1].y)};
+  out[m++] = POINT2D{-p[last + 1].x, Mirror(atZero)};
   if (last >= 0) out[m++] = POINT2D{0, atZero};
   for (int32_t i = last + 1; i < n; ++i) out[m++] = p[i];
   return m;
