@@ -60,6 +60,7 @@ double Interpolate(const POINT2D& a, const POINT2D& b, double x) {
 bool PointTable::SetCount(int32_t n) {
   if (n < 0) n = 0;
   if (n == count) return true;
+  evaluated = false;
   for (int32_t i = n; i < count; ++i) {
     std::free(xTexts[i]);
     std::free(yTexts[i]);
@@ -95,6 +96,7 @@ bool PointTable::SetTexts(int32_t i, const char16_t* xText, const char16_t* yTex
   std::free(yTexts[i]);
   xTexts[i] = x;
   yTexts[i] = y;
+  evaluated = false;
   return true;
 }
 
@@ -122,6 +124,7 @@ void PointTable::EvaluateQuietly(SchemeVariableTable* variables) {
     points[i].y = EvaluateRealOrNaN(yTexts[i] ? yTexts[i] : u"", variables);
   }
   SortPointsByX(points, count);
+  evaluated = true;
 }
 
 bool PointTable::Evaluate(SchemeVariableTable* variables, bool timeColumn) {
@@ -147,10 +150,13 @@ bool PointTable::Evaluate(SchemeVariableTable* variables, bool timeColumn) {
   }
   // Sorted even after a failure: drawing and an unchecked run read the points in order.
   SortPointsByX(points, count);
+  // After a failure the points past the bad cell are from the last evaluation, if there was one.
+  evaluated = evaluated || ok;
   return ok;
 }
 
 void PointTable::ValuesToText() {
+  if (!evaluated) return;
   char16_t buffer[kNumberBufferSize];
   for (int32_t i = 0; i < count; ++i) {
     char16_t** texts[] = {&xTexts[i], &yTexts[i]};
@@ -194,6 +200,7 @@ void TabletNonlinear::InsertDefaultPoints() {
     table.SetTexts(i, kTexts[i][0], kTexts[i][1]);
     table.points[i] = kPoints[i];
   }
+  table.evaluated = true;
 }
 
 void TabletNonlinear::ParamsToText() { table.ValuesToText(); }

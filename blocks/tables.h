@@ -38,7 +38,8 @@ class PointTable {
   // Every text in order, x then y; the first failing text shows the evaluator's message and
   // fails, as does (with `timeColumn`) a negative x. The points are sorted in any case.
   bool Evaluate(SchemeVariableTable* variables, bool timeColumn);
-  // Each finite value back into its text (a value that is not finite keeps its text).
+  // Each finite value back into its text (a value that is not finite keeps its text); nothing
+  // while the points have not been evaluated from the present texts.
   void ValuesToText();
   bool UsesName(const char16_t* name) const;
 
@@ -46,6 +47,9 @@ class PointTable {
   char16_t** xTexts = nullptr;
   char16_t** yTexts = nullptr;
   POINT2D* points = nullptr;
+  // The points hold the values of the present texts (a loaded generator's points are zeros until
+  // its check; writing those back would wipe its table). Whoever edits the texts directly clears it.
+  bool evaluated = false;
 };
 
 // y = F(x) from the points; odd-symmetric from the points at x ≥ 0 when `symmetric`.

@@ -91,6 +91,12 @@ int64_t TextTableReader::Find(int64_t start, const char* text) const {
   return stream_->FindWText(start, wide);
 }
 
+int64_t TextTableReader::FindCharBefore(int64_t start, int64_t end, unsigned c) const {
+  for (int64_t at = start; at < end; at += CharSize())
+    if (CharAt(at) == c) return at;
+  return -1;
+}
+
 bool TextTableReader::StartsNumber(int64_t at, int64_t end) const {
   const unsigned c = CharAt(at);
   if (IsDigit(c) || c == '-') return true;
@@ -157,6 +163,10 @@ bool TextTableReader::ReadHtmlNumber(double& value) {
   if (end < 0 || content >= end) return false;
 
   int64_t at = content;
+  // The last ';' search of this cell: from where, and what it found (-1: none before the cell
+  // end). A run of rejected signs before one '&' then costs one search, not one each.
+  int64_t semicolonFrom = -1;
+  int64_t semicolon = -1;
   for (;;) {
     // Tags inside the cell (bold, font ...) are skipped whole.
     while (at < end && !StartsNumber(at, end)) {
@@ -177,7 +187,11 @@ bool TextTableReader::ReadHtmlNumber(double& value) {
       if (c == ' ' || (utf16_ && c == kNoBreakSpace)) {
         at += cs;
       } else if (c == '&') {
-        int64_t semicolon = Find(at, ";");
+        // A ';' at or beyond the cell end ends the number as a missing one does.
+        if (!(semicolonFrom >= 0 && at >= semicolonFrom && (semicolon < 0 || at <= semicolon))) {
+          semicolonFrom = at;
+          semicolon = FindCharBefore(at, end, ';');
+        }
         if (semicolon < 0) break;
         at = semicolon + cs;
       } else if (TableNumberText::Continues(c)) {

@@ -34,6 +34,8 @@ class TextTableReader {
   // The end of the readable characters: a single trailing byte of UTF-16 text is not one.
   int64_t TextEnd() const;
   int64_t Find(int64_t start, const char* text) const;
+  // The first character c in [start, end), or -1.
+  int64_t FindCharBefore(int64_t start, int64_t end, unsigned c) const;
   // Whether a number starts at `at`: a digit, '-', or a '.' before a digit.
   bool StartsNumber(int64_t at, int64_t end) const;
   bool ReadHtmlNumber(double& value);

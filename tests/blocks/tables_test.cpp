@@ -340,6 +340,20 @@ TEST(TabletGenerator, StepLimitAndChecks) {
   EXPECT_EQ(h.notifier.Messages(), std::vector<std::u16string>{u"Время не может быть отрицательным!"});
 }
 
+TEST(TabletGenerator, UncheckedPointsNeverOverwriteTheTexts) {
+  BlockHarness h;
+  auto* g = Generator(h, kGeneratorCells, false, true);
+  auto* loaded = h.Add<blk::TabletGenerator>();
+  ASSERT_TRUE(BlockHarness::LoadRecord(loaded, BlockHarness::SaveRecord(g)));
+  loaded->EvaluateParams();
+  loaded->ParamsToText();  // points still zeros: the texts stay
+  EXPECT_EQ(std::u16string(loaded->table.xTexts[3]), u"4");
+  ASSERT_TRUE(loaded->CheckParams());
+  loaded->table.points[3].y = 2.5;
+  loaded->ParamsToText();
+  EXPECT_EQ(std::u16string(loaded->table.yTexts[3]), u"2.5");
+}
+
 TEST(TableBlocks, DefaultTablesAndRegistry) {
   BlockHarness h;
   auto* c = h.Add<blk::TabletNonlinear>();

@@ -72,6 +72,8 @@ TEST(TextTableReader, PairsOfTables) {
       {"HTML rows and cells, TH never visited", kHtmlTable, {{1, 2}, {3, 4}}},
       {"HTML cell with tags, entity and blank as separators",
        "xx<html><table><tr><td><b>&nbsp;1 234,5</b></td><td>7</td></tr></table></html>", {{1234.5, 7}}},
+      {"HTML signs without an entity end are skipped, an entity inside a number is",
+       "  <html><tr><td>-&-&5</td><td>-&amp;6</td></tr></html>", {{5, -6}}},
       {"HTML in UTF-16 with mark",
        Wide(u"<html><table><tr><td>1</td><td>2</td></tr><tr><td>3\u00A0000</td><td>4</td></tr></table></html>", true),
        {{1, 2}, {3000, 4}}},
