@@ -6,6 +6,12 @@ target_compile_definitions(dalv_program_core PUBLIC DALV_UI)
 target_link_libraries(dalv_program_core PUBLIC gdiplus comctl32 comdlg32 msimg32 shlwapi ole32 uuid gdi32 user32 advapi32 shell32)
 dalv_project_target(dalv_program_core)
 
+# The program's resources (icon, cursors, images, common-controls manifest). Resources in a static
+# library are not linked, so every executable compiles the script itself.
+set(DALV_RESOURCE_SCRIPT ${CMAKE_SOURCE_DIR}/resources/dalv2023.rc)
+set_source_files_properties(${DALV_RESOURCE_SCRIPT} PROPERTIES
+  COMPILE_OPTIONS "-I${CMAKE_SOURCE_DIR}/resources")
+
 if(DALV_UI_TEST_SOURCES)
   add_library(dalv_gui_test_support STATIC ${DALV_TEST_SUPPORT_SOURCES})
   target_include_directories(dalv_gui_test_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
@@ -13,14 +19,20 @@ if(DALV_UI_TEST_SOURCES)
   target_link_libraries(dalv_gui_test_support PUBLIC dalv_program_core gtest gmock)
   dalv_project_target(dalv_gui_test_support)
 
-  add_executable(gui_tests ${DALV_UI_TEST_SOURCES})
+  set(DALV_TEST_RESOURCE_SCRIPT ${CMAKE_SOURCE_DIR}/tests/ui/resources/gui_test_resources.rc)
+  set_source_files_properties(${DALV_TEST_RESOURCE_SCRIPT} PROPERTIES
+    COMPILE_OPTIONS "-I${CMAKE_SOURCE_DIR}/tests/ui/resources")
+  add_executable(gui_tests ${DALV_UI_TEST_SOURCES} ${DALV_RESOURCE_SCRIPT} ${DALV_TEST_RESOURCE_SCRIPT})
   target_link_libraries(gui_tests PRIVATE dalv_gui_test_support gtest_main)
+  # Screenshots of test forms, for people to look at.
+  target_compile_definitions(gui_tests PRIVATE DALV_SCREENSHOT_DIR="Z:${CMAKE_BINARY_DIR}/screenshots")
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots)
   dalv_project_target(gui_tests)
   add_test(NAME gui_tests_win64 COMMAND gui_tests --gtest_brief=1)
 endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/main_ui.cpp)
-  add_executable(Dalv2023 WIN32 ${CMAKE_SOURCE_DIR}/app/main_ui.cpp)
+  add_executable(Dalv2023 WIN32 ${CMAKE_SOURCE_DIR}/app/main_ui.cpp ${DALV_RESOURCE_SCRIPT})
   target_link_options(Dalv2023 PRIVATE -municode -mwindows)
   target_link_libraries(Dalv2023 PRIVATE dalv_program_core)
   dalv_project_target(Dalv2023)

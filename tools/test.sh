@@ -27,9 +27,15 @@ wineserver -p
 # Start Wine's own services now, detached from our output: started by the first test program they
 # would inherit its pipe and keep ctest waiting for it to close.
 wine wineboot </dev/null >/dev/null 2>&1 || true
+# Without a window manager on the test display, Wine's X11 driver waits two seconds whenever a
+# window that was once active is hidden: the GUI test program's windows stay unmanaged.
+wine reg add 'HKCU\Software\Wine\AppDefaults\gui_tests.exe\X11 Driver' /v Managed /d N /f \
+  </dev/null >/dev/null 2>&1 || true
 failed=0
 for b in native win64 win32 fuzz; do
   echo "== ctest $b"
-  (cd "$root/build/$b" && ctest --output-on-failure) || failed=1
+  # Fuzz targets are independent and CPU-bound: run them side by side.
+  jobs=1; [ "$b" = fuzz ] && jobs=$(nproc)
+  (cd "$root/build/$b" && ctest --output-on-failure -j "$jobs") || failed=1
 done
 exit $failed

@@ -1,10 +1,20 @@
-// Fuzz target: arbitrary UTF-16 texts through the expression evaluator and the name scan.
+// Fuzz target: arbitrary UTF-16 texts through the expression evaluator and the name scan; the
+// values that come out go on through the root finder, the factor forms and their text.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "model/expression.h"
+#include "model/factor_forms.h"
+#include "model/transfer_function_text.h"
+
+namespace {
+
+// Degrees above this only make the run slower, not different.
+constexpr int kMaxFuzzedDegree = 24;
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Even inputs as UTF-16 units, odd ones byte by byte so ASCII texts are easy to reach.
@@ -24,5 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EvaluateRealOrNaN(p, &variables);
   ExpressionUsesName(p, u"k");
   ExpressionUsesName(p, variables.last ? variables.last->name : nullptr);
+  if (w.numerator.degree <= kMaxFuzzedDegree && w.denominator.degree <= kMaxFuzzedDegree) {
+    ZeroPoleForm zeroPole;
+    zeroPole.AssignTransferFunction(w);
+    double response[2];
+    zeroPole.GetFrequencyResponse(response, 1.0);
+    FactoredTransferFunction factored;
+    factored.InitFromTransferFunction(w);
+    CMemoryStream text;
+    WritePolynomialText(&text, w.numerator);
+    WriteFactorsText(&text, factored.numerator);
+    WriteFactorsText(&text, factored.denominator);
+  }
   return 0;
 }

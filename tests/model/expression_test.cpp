@@ -41,7 +41,7 @@ TEST(Expression, Values) {
       {u"floor(-1.5)", -2}, {u"ceil(1.2)", 2}, {u"abs(-3)+fabs(-1)", 4}, {u"exp2(10)", 1024},
       {u"lg(1000)", 3}, {u"log10(100)", 2},   {u"ln(e)", 1},       {u"log2(8)", 3},     {u"tg(0)+tan(0)", 0},
       {u"arcsin(1)*2", kPi}, {u"acos(-1)", kPi}, {u"exp(0)", 1},   {u"\t2\r\n+ 1", 3},  {u"-(2+3)", -5},
-      {u"2^-1", 0},   {u"(s+1)/(s+1)", 1},  {u"s/s", 1},         {u"cos(0)*arctan(0)+atan(0)+arccos(1)+asin(0)", 0},
+      {u"2^-1", 0},     {u"2)*3+1", 7},   {u"(s+1)/(s+1)", 1},  {u"s/s", 1},         {u"cos(0)*arctan(0)+atan(0)+arccos(1)+asin(0)", 0},
   };
   for (const Case& c : cases) {
     SchemeVariableTable table;

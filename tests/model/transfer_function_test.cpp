@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "model/limits.h"
@@ -22,6 +26,35 @@ TransferFunction S() { return Tf({0, 1}, {1}); }
 void ExpectPolynomial(const Polynomial& p, std::vector<double> want, const char* what) {
   ASSERT_EQ(p.degree, static_cast<int>(want.size()) - 1) << what;
   for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(p.coefficients[i], want[i], 1e-12) << what << " [" << i << "]";
+}
+
+using Complex = std::complex<double>;
+
+Polynomial ReadPolynomial(std::istream& in) {
+  int n = 0;
+  in >> n;
+  Polynomial p;
+  p.SetDegree(n - 1);
+  for (int i = 0; i < n; ++i) in >> p.coefficients[i];
+  return p;
+}
+
+TransferFunction ReadTransferFunction(std::istream& in) {
+  double delay = 0;
+  in >> delay;
+  Polynomial num = ReadPolynomial(in);
+  Polynomial den = ReadPolynomial(in);
+  return TransferFunction(num, den, delay);
+}
+
+Complex ValueAt(const Polynomial& p, Complex z) {
+  Complex v = 0.0;
+  for (int i = p.degree; i >= 0; --i) v = v * z + p.coefficients[i];
+  return v;
+}
+
+Complex ValueAt(const TransferFunction& w, Complex z) {
+  return ValueAt(w.numerator, z) / ValueAt(w.denominator, z) * std::exp(-w.delay * z);
 }
 
 }  // namespace
@@ -170,4 +203,54 @@ TEST(TransferFunction, PowerRefusesHugeExponents) {
   TransferFunction ok = S();
   EXPECT_TRUE(ok.Power(TransferFunction(limits::kMaxPowerExponent)));
   EXPECT_EQ(ok.numerator.degree, limits::kMaxPowerExponent);
+}
+
+// numpy's polynomial arithmetic (tools/gen_algebra_reference.py) against the algebra: seeded random
+// transfer functions, their sums, differences, products, quotients and powers evaluated at complex
+// points, relative 1e-9. Sums of values with different delays must throw.
+TEST(TransferFunction, AgreesWithNumpyAtComplexPoints) {
+  std::ifstream file(Utf8(FixturePath("algebra/algebra.txt")));
+  ASSERT_TRUE(file.good());
+  TransferFunction a, b;
+  int caseIndex = -1, points = 0;
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    if (key == "case") {
+      in >> caseIndex;
+    } else if (key == "a") {
+      a = ReadTransferFunction(in);
+    } else if (key == "b") {
+      b = ReadTransferFunction(in);
+    } else if (key == "point") {
+      double re, im;
+      in >> re >> im;
+      const Complex z(re, im);
+      TransferFunction square(a), cube(a);
+      ASSERT_TRUE(square.Power(TransferFunction(2.0)));
+      ASSERT_TRUE(cube.Power(TransferFunction(3.0)));
+      const char* names[] = {"add", "sub", "mul", "div", "pow2", "pow3"};
+      for (int op = 0; op < 6; ++op) {
+        std::string wantRe, wantIm;
+        in >> wantRe >> wantIm;
+        SCOPED_TRACE(testing::Message() << "case " << caseIndex << " " << names[op] << " at " << re << "," << im);
+        if (wantRe == "throw") {
+          EXPECT_THROW(op == 0 ? AddTransferFunctions(a, b) : SubtractTransferFunctions(a, b), TransferFunctionError);
+          continue;
+        }
+        TransferFunction got = op == 0   ? AddTransferFunctions(a, b)
+                               : op == 1 ? SubtractTransferFunctions(a, b)
+                               : op == 2 ? MultiplyTransferFunctions(a, b)
+                               : op == 3 ? DivideTransferFunctions(a, b)
+                               : op == 4 ? square
+                                         : cube;
+        const Complex want(std::stod(wantRe), std::stod(wantIm));
+        const Complex value = ValueAt(got, z);
+        EXPECT_LE(std::abs(value - want), 1e-9 * std::abs(want)) << value << " vs " << want;
+      }
+      ++points;
+    }
+  }
+  EXPECT_EQ(points, 240);
 }

@@ -1,0 +1,259 @@
+// Forms: modal results through the closing protocol, Escape, disabled forms staying disabled,
+// WM_QUIT inside a modal loop, F1 help, the form list, and MDI children in a frame form.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/framework.h"
+#include "ui/mdi_child_form.h"
+#include "ui/qel_messages.h"
+
+namespace {
+
+// A child that takes Escape, as a dialog's Cancel button does.
+class EscapeTaker : public CQelControl {
+ public:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == QM_WANTESCAPE) {
+      PostMessageW(GetOwnerForm(hwnd), WM_CLOSE, 2, 0);
+      return 1;
+    }
+    return CQelControl::WndProc(message, wParam, lParam);
+  }
+};
+
+RecordingForm* MakeDialog() {
+  auto* dialog = new RecordingForm;
+  dialog->Create(nullptr, u"Диалог", QEL_POS_CENTERSCREEN, 200, 120, 0, false, false, true, true);
+  return dialog;
+}
+
+TEST(Form, ModalResultsFromCloseOkCancelEscapeAndQuit) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    bool escapeTaker;
+    int expected;
+    bool quitReposted;
+  } cases[] = {
+      {"caption close", WM_CLOSE, 0, false, 0, false},
+      {"OK button", WM_CLOSE, 1, false, 1, false},
+      {"Cancel button", WM_CLOSE, 2, false, 2, false},
+      {"Escape through a child", WM_KEYDOWN, VK_ESCAPE, true, 2, false},
+      {"quit", WM_QUIT, 5, false, 2, true},
+  };
+  for (const Case& c : cases) {
+    RecordingForm* dialog = MakeDialog();
+    if (c.escapeTaker) {  // inside a panel: the search goes through the descendants
+      auto* panel = new CQelContainer;
+      panel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(0, 0), 100, 60, dialog);
+      auto* cancel = new EscapeTaker;
+      cancel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(5, 5), 50, 20, panel);
+    }
+    if (c.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(c.wParam));
+    } else {
+      PostMessageW(dialog->hwnd, c.message, c.wParam, 0);
+    }
+    HWND window = dialog->hwnd;
+    EXPECT_EQ(dialog->ShowModal(), c.expected) << c.name;
+    // The dialog can still be read; its window goes when the caller's loop runs again.
+    EXPECT_TRUE(IsWindow(window)) << c.name;
+    MSG quit;
+    EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quitReposted) << c.name;
+    if (c.quitReposted) {
+      EXPECT_EQ(quit.wParam, c.wParam);
+      delete dialog;
+    } else {
+      PumpPending();
+      EXPECT_FALSE(IsWindow(window)) << c.name;
+    }
+  }
+}
+
+TEST(Form, EscapeWithoutTakerIsDispatchedToTheFocus) {
+  RecordingForm* dialog = MakeDialog();
+  auto* edit = new CQelControl;
+  edit->Create(0, L"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, MakePosition(5, 5), 80, 20, dialog);
+  ShowWindow(dialog->hwnd, SW_SHOW);
+  SetActiveWindow(dialog->hwnd);
+  SetFocus(edit->hwnd);
+  dialog->log.clear();
+  PostMessageW(edit->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(dialog->hwnd, WM_CLOSE, 1, 0);
+  EXPECT_EQ(dialog->ShowModal(), 1);
+  // The key went through the pre-translation to the edit and was reported to the owner.
+  ASSERT_EQ(dialog->Count(QM_KEYDOWN), 1);
+  EXPECT_EQ(dialog->Last(QM_KEYDOWN)->wParam, static_cast<WPARAM>(VK_ESCAPE));
+  PumpPending();
+}
+
+TEST(Form, ModalLoopRestoresEnabledStates) {
+  RecordingForm* enabledForm = MakeOwnerForm();
+  RecordingForm* disabledForm = MakeOwnerForm();
+  EnableWindow(disabledForm->hwnd, FALSE);
+  RecordingForm* dialog = MakeDialog();
+  // While the loop runs every other form is disabled.
+  struct Probe {
+    HWND enabledWindow;
+    bool seenEnabled;
+  };
+  static Probe probe;
+  probe = {enabledForm->hwnd, true};
+  SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    probe.seenEnabled = IsWindowEnabled(probe.enabledWindow) != FALSE;
+    PostMessageW(GetActiveWindow(), WM_CLOSE, 1, 0);
+  });
+  EXPECT_EQ(dialog->ShowModal(), 1);
+  EXPECT_FALSE(probe.seenEnabled);
+  EXPECT_TRUE(IsWindowEnabled(enabledForm->hwnd));
+  EXPECT_FALSE(IsWindowEnabled(disabledForm->hwnd));
+  PumpPending();
+  delete enabledForm;
+  delete disabledForm;
+}
+
+TEST(Form, SecondCloseDoesNotPostASecondResult) {
+  RecordingForm* dialog = MakeDialog();
+  SendMessageW(dialog->hwnd, WM_CLOSE, 1, 0);
+  SendMessageW(dialog->hwnd, WM_CLOSE, 2, 0);
+  MSG message;
+  int results = 0;
+  while (PeekMessageW(&message, dialog->hwnd, QM_MODALRESULT, QM_MODALRESULT, PM_REMOVE)) ++results;
+  EXPECT_EQ(results, 1);
+  PumpPending();
+}
+
+TEST(Form, ShowModalWithoutWindowReturnsAtOnce) {
+  CQelForm form;
+  EXPECT_EQ(form.ShowModal(), 2);
+}
+
+TEST(Form, FormListAndMainForm) {
+  ASSERT_NE(g_mainForm, nullptr);
+  EXPECT_EQ(g_formList.items[0], g_mainForm);  // the environment's form was the first
+  const int64_t before = g_formList.count;
+  RecordingForm* form = MakeOwnerForm();
+  EXPECT_EQ(g_formList.count, before + 1);
+  EXPECT_EQ(g_formList.items[g_formList.count - 1], form);
+  delete form;  // not the main form: no quit
+  EXPECT_EQ(g_formList.count, before);
+  MSG quit;
+  EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+TEST(Form, FirstFormDestructionPostsQuit) {
+  CQelForm* realMain = g_mainForm;
+  g_mainForm = nullptr;  // let a fresh form become the first one
+  RecordingForm* first = MakeOwnerForm();
+  EXPECT_EQ(g_mainForm, first);
+  RecordingForm* other = MakeOwnerForm();
+  delete first;
+  EXPECT_EQ(g_mainForm, nullptr);
+  MSG quit;
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 0u);
+  EXPECT_TRUE(IsWindow(other->hwnd));
+  delete other;
+  g_mainForm = realMain;
+}
+
+TEST(Form, F1OpensTheHelpTopicWhenThereIsOne) {
+  RecordingForm* form = MakeOwnerForm();
+  g_recordingDialogs.helpTopics.clear();
+  SendMessageW(form->hwnd, WM_KEYDOWN, VK_F1, 0);
+  EXPECT_TRUE(g_recordingDialogs.helpTopics.empty());
+  form->SetHelpTopic(u"Z:\\dalv2023.chm::/Integral.html");
+  SendMessageW(form->hwnd, QM_KEYDOWN, VK_F1, 0);
+  ASSERT_EQ(g_recordingDialogs.helpTopics.size(), 1u);
+  EXPECT_EQ(g_recordingDialogs.helpTopics[0], u"Z:\\dalv2023.chm::/Integral.html");
+  delete form;
+}
+
+TEST(Form, PaintSendsQmPaintWithThePaintDc) {
+  RecordingForm* form = MakeOwnerForm();
+  InvalidateRect(form->hwnd, nullptr, TRUE);
+  UpdateWindow(form->hwnd);
+  ASSERT_GE(form->Count(QM_PAINT), 1);
+  EXPECT_EQ(form->Last(QM_PAINT)->lParam, reinterpret_cast<LPARAM>(form->hwnd));
+  EXPECT_EQ(form->paintDC, nullptr);
+  EXPECT_EQ(form->painting, 0);
+  delete form;
+}
+
+// A frame form with an MDI client, standing in for the program's main form.
+struct FrameFixture {
+  FrameFixture() {
+    realMain = g_mainForm;
+    frame = MakeOwnerForm(600, 400);
+    g_mainForm = frame;
+    CLIENTCREATESTRUCT client = {nullptr, kMdiFirstChildId};
+    frame->mdiClient = CreateWindowExW(0, L"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 600,
+                                       400, frame->hwnd, nullptr, g_instance, &client);
+    frame->Realign();
+  }
+  ~FrameFixture() {
+    g_mainForm = realMain;
+    delete frame;
+  }
+  CQelForm* realMain;
+  RecordingForm* frame;
+};
+
+TEST(Form, MdiChildrenIdsActivationAndStateReports) {
+  FrameFixture fixture;
+  RecordingForm* frame = fixture.frame;
+  ASSERT_NE(frame->mdiClient, nullptr);
+  CQelMDIChildForm* children[4];
+  for (int i = 0; i < 4; ++i) {
+    children[i] = new CQelMDIChildForm;
+    children[i]->Create(u"Схема", 300, 200);
+    ASSERT_NE(children[i]->hwnd, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(children[i]->hwnd), kMdiFirstChildId + i) << i;
+    EXPECT_EQ(GetQelObject(children[i]->hwnd), children[i]);
+  }
+  PumpPending();
+  EXPECT_EQ(frame->GetMDIChildCount(), 4);
+  EXPECT_EQ(frame->GetActiveMDIChild(), children[3]);
+  EXPECT_EQ(frame->GetMDIChild(0), children[3]);  // z-order: the active one on top
+  EXPECT_EQ(frame->GetMDIChild(9), nullptr);
+  ASSERT_GE(frame->Count(QM_MDICHILDSTATE), 4);
+
+  // Command 0xFF01 activates the child whose id it is.
+  SendMessageW(frame->hwnd, WM_COMMAND, kMdiFirstChildId + 1, 0);
+  EXPECT_EQ(frame->GetActiveMDIChild(), children[1]);
+  children[2]->BringToFront();
+  EXPECT_EQ(frame->GetActiveMDIChild(), children[2]);
+
+  // Closing posts QM_DESTROY; the client destroys the child and the frame hears 0.
+  frame->log.clear();
+  HWND closing = children[2]->hwnd;
+  SendMessageW(closing, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(closing));
+  PumpPending();
+  EXPECT_FALSE(IsWindow(closing));
+  EXPECT_EQ(frame->GetMDIChildCount(), 3);
+  bool closedReported = false;
+  for (const RecordedMessage& m : frame->log) closedReported |= m.message == QM_MDICHILDSTATE && m.wParam == 0;
+  EXPECT_TRUE(closedReported);
+
+  // The frame's restore and minimize commands act on the active child.
+  HWND active = reinterpret_cast<HWND>(SendMessageW(frame->mdiClient, WM_MDIGETACTIVE, 0, 0));
+  SendMessageW(frame->hwnd, WM_COMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(active));
+  SendMessageW(frame->mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
+  SendMessageW(frame->hwnd, WM_COMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(active));
+
+  // A resize is reported as 2.
+  frame->log.clear();
+  SetWindowPos(children[0]->hwnd, nullptr, 0, 0, 250, 150, SWP_NOMOVE | SWP_NOZORDER);
+  bool resizedReported = false;
+  for (const RecordedMessage& m : frame->log) resizedReported |= m.message == QM_MDICHILDSTATE && m.wParam == 2;
+  EXPECT_TRUE(resizedReported);
+}
+
+}  // namespace

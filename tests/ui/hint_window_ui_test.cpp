@@ -1,0 +1,106 @@
+// Tooltips: placement against the virtual screen edges, size from the text, the hover timer's
+// rest before showing, enter/leave notices, and the tooltip's own 5-second end.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/framework.h"
+#include "ui/hint_window.h"
+#include "ui/qel_messages.h"
+
+namespace {
+
+TEST(HintWindow, PlacementAgainstTheScreenEdges) {
+  struct Case {
+    const char* name;
+    int cx, cy;
+    POINT expected;
+  } cases[] = {
+      {"beside the cursor", 300, 200, {300 - 30, 222}},
+      {"right edge: ends at the edge", 1270, 200, {1280 - 90, 222}},
+      {"left edge: never negative", 10, 200, {0, 222}},
+      {"bottom edge: above the cursor", 300, 1010, {270, 1010 - 20}},
+  };
+  for (const Case& c : cases) {
+    POINT p = PlaceHint(90, 20, c.cx, c.cy, 1280, 1024);
+    EXPECT_EQ(p.x, c.expected.x) << c.name;
+    EXPECT_EQ(p.y, c.expected.y) << c.name;
+  }
+}
+
+RECT WindowRectOf(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r;
+}
+
+TEST(HintWindow, NullTextSizeAndNoActivation) {
+  RecordingForm* owner = MakeOwnerForm();
+  HWND active = GetActiveWindow();
+  SetCursorPos(400, 300);
+  auto* hint = new CHintWindow(nullptr);
+  ASSERT_NE(hint->hwnd, nullptr);
+  EXPECT_EQ(g_hintWindow, hint);
+  RECT r = WindowRectOf(hint->hwnd);
+  EXPECT_EQ(r.right - r.left, 15);
+  EXPECT_EQ(r.bottom - r.top, 22);
+  EXPECT_EQ(r.left, 400 - 15 / 3);
+  EXPECT_EQ(r.top, 322);
+  EXPECT_EQ(GetActiveWindow(), active);
+  EXPECT_TRUE(GetWindowLongW(hint->hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  // Its own timer ends it (the 5-second timer, fired here at once).
+  HWND window = hint->hwnd;
+  SendMessageW(window, WM_TIMER, CHintWindow::kCloseTimer, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(g_hintWindow, nullptr);
+  SetCursorPos(0, 0);
+  delete owner;
+}
+
+// Counts the hover timer's notices.
+class HoverProbe : public CQelControl {
+ public:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    enters += message == QM_MOUSEENTER;
+    leaves += message == QM_MOUSELEAVE;
+    return CQelControl::WndProc(message, wParam, lParam);
+  }
+  int enters = 0, leaves = 0;
+};
+
+TEST(HintWindow, ShowsOnceAfterTheCursorRestsAndEndsOnMove) {
+  RecordingForm* owner = MakeOwnerForm();
+  auto* control = new HoverProbe;
+  control->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(20, 20), 120, 40, owner);
+  control->SetHintText(u"Подсказка");
+  POINT centre = {80, 40};
+  ClientToScreen(owner->hwnd, &centre);
+  g_hintsEnabled = true;
+  SetCursorPos(centre.x, centre.y);
+  PumpFor(120);
+  EXPECT_EQ(g_hoverControl, control);
+  EXPECT_EQ(control->enters, 1);
+  EXPECT_EQ(owner->Count(QM_MOUSEENTER), 0);  // the notice goes to the control, not its owner
+  EXPECT_EQ(g_hintWindow, nullptr);           // not before 300 ms of rest
+  PumpFor(450);
+  ASSERT_NE(g_hintWindow, nullptr);
+  EXPECT_EQ(std::u16string(g_hintWindow->text), u"Подсказка");
+  RECT r = WindowRectOf(g_hintWindow->hwnd);
+  EXPECT_EQ(r.top, centre.y + 22);
+
+  // Closed, it does not come back while the cursor stays.
+  delete g_hintWindow;
+  PumpFor(450);
+  EXPECT_EQ(g_hintWindow, nullptr);
+
+  // A move ends the hover over the control.
+  SetCursorPos(0, 0);
+  PumpFor(120);
+  EXPECT_NE(g_hoverControl, control);
+  EXPECT_EQ(control->leaves, 1);
+  g_hintsEnabled = false;
+  delete owner;
+}
+
+}  // namespace

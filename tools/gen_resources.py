@@ -1,0 +1,585 @@
+#!/usr/bin/env python3
+"""Draws every picture of the program's resources and writes them with the resource script.
+
+Writes resources/: the program icon, the 12 cursors of the cursor table, the PNG images the
+program loads by id, the common-controls manifest and dalv2023.rc; and tests/ui/resources/: the
+bitmaps the GUI tests load. Standard library only; run from anywhere:
+
+    python3 tools/gen_resources.py
+"""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "resources")
+TEST_OUT = os.path.join(ROOT, "tests", "ui", "resources")
+
+
+# ---------------------------------------------------------------- canvas
+class Canvas:
+    """RGBA pixels, top row first."""
+
+    def __init__(self, w, h, fill=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [list(fill) for _ in range(w * h)]
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y * self.w + x] = list(c)
+
+    def get(self, x, y):
+        return self.px[y * self.w + x]
+
+    def rect(self, x1, y1, x2, y2, c):  # inclusive corners
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                self.set(x, y, c)
+
+    def frame(self, x1, y1, x2, y2, c):
+        self.line(x1, y1, x2, y1, c)
+        self.line(x2, y1, x2, y2, c)
+        self.line(x2, y2, x1, y2, c)
+        self.line(x1, y2, x1, y1, c)
+
+    def line(self, x1, y1, x2, y2, c, width=1):
+        dx, dy = abs(x2 - x1), -abs(y2 - y1)
+        sx, sy = (1 if x1 < x2 else -1), (1 if y1 < y2 else -1)
+        err = dx + dy
+        while True:
+            if width == 1:
+                self.set(x1, y1, c)
+            else:
+                self.disc(x1, y1, width / 2.0, c)
+            if x1 == x2 and y1 == y2:
+                break
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x1 += sx
+            if e2 <= dx:
+                err += dx
+                y1 += sy
+
+    def disc(self, cx, cy, r, c):
+        for y in range(int(cy - r - 1), int(cy + r + 2)):
+            for x in range(int(cx - r - 1), int(cx + r + 2)):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    self.set(x, y, c)
+
+    def ring(self, cx, cy, r, c, thickness=1.0):
+        for y in range(int(cy - r - 2), int(cy + r + 3)):
+            for x in range(int(cx - r - 2), int(cx + r + 3)):
+                d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+                if abs(d - r) <= thickness / 2.0:
+                    self.set(x, y, c)
+
+    def polygon(self, points, c):
+        ys = [p[1] for p in points]
+        for y in range(int(min(ys)), int(max(ys)) + 1):
+            yc = y + 0.5
+            xs = []
+            n = len(points)
+            for i in range(n):
+                (x1, y1), (x2, y2) = points[i], points[(i + 1) % n]
+                if (y1 <= yc < y2) or (y2 <= yc < y1):
+                    xs.append(x1 + (yc - y1) * (x2 - x1) / (y2 - y1))
+            xs.sort()
+            for a, b in zip(xs[0::2], xs[1::2]):
+                for x in range(int(round(a)), int(round(b))):
+                    self.set(x, y, c)
+
+    def gradient(self, x1, y1, x2, y2, top, bottom):
+        for y in range(y1, y2 + 1):
+            t = (y - y1) / max(1, y2 - y1)
+            c = [int(top[i] + (bottom[i] - top[i]) * t) for i in range(4)]
+            for x in range(x1, x2 + 1):
+                self.set(x, y, c)
+
+    def text(self, x, y, s, c, scale=1):
+        for ch in s:
+            glyph = FONT.get(ch)
+            if glyph is None:
+                x += 4 * scale
+                continue
+            for row, bits in enumerate(glyph):
+                for col, bit in enumerate(bits):
+                    if bit == "#":
+                        self.rect(x + col * scale, y + row * scale, x + col * scale + scale - 1,
+                                  y + row * scale + scale - 1, c)
+            x += (len(glyph[0]) + 1) * scale
+
+
+# 3 x 5 pixel font: digits and the few letters the pictures use.
+FONT = {
+    "0": ["###", "#.#", "#.#", "#.#", "###"], "1": [".#.", "##.", ".#.", ".#.", "###"],
+    "2": ["###", "..#", "###", "#..", "###"], "3": ["###", "..#", ".##", "..#", "###"],
+    "4": ["#.#", "#.#", "###", "..#", "..#"], "5": ["###", "#..", "###", "..#", "###"],
+    "6": ["###", "#..", "###", "#.#", "###"], "7": ["###", "..#", ".#.", ".#.", ".#."],
+    "8": ["###", "#.#", "###", "#.#", "###"], "9": ["###", "#.#", "###", "..#", "###"],
+    "A": [".#.", "#.#", "###", "#.#", "#.#"], "B": ["##.", "#.#", "##.", "#.#", "##."],
+    "+": ["...", ".#.", "###", ".#.", "..."],
+}
+
+BLACK = (0, 0, 0, 255)
+WHITE = (255, 255, 255, 255)
+CLEAR = (0, 0, 0, 0)
+
+
+def rgb(value, alpha=255):
+    """A colour 0xRRGGBB as RGBA."""
+    return ((value >> 16) & 255, (value >> 8) & 255, value & 255, alpha)
+
+
+# ---------------------------------------------------------------- encoders
+def png_bytes(canvas):
+    raw = bytearray()
+    for y in range(canvas.h):
+        raw.append(0)
+        for x in range(canvas.w):
+            raw.extend(canvas.get(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+            chunk(b"IEND", b""))
+
+
+def dib_32(canvas, with_mask_height=False):
+    """BITMAPINFOHEADER and bottom-up BGRA rows (an icon doubles the height for its mask)."""
+    height = canvas.h * (2 if with_mask_height else 1)
+    header = struct.pack("<IiiHHIIiiII", 40, canvas.w, height, 1, 32, 0, 0, 0, 0, 0, 0)
+    rows = bytearray()
+    for y in range(canvas.h - 1, -1, -1):
+        for x in range(canvas.w):
+            r, g, b, a = canvas.get(x, y)
+            rows.extend((b, g, r, a))
+    return header, bytes(rows)
+
+
+def mask_rows(w, h, transparent):
+    """1-bit AND mask, bottom-up, rows padded to 4 bytes; transparent(x, y) gives bit 1."""
+    stride = ((w + 31) // 32) * 4
+    out = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray(stride)
+        for x in range(w):
+            if transparent(x, y):
+                row[x // 8] |= 0x80 >> (x % 8)
+        out.extend(row)
+    return bytes(out)
+
+
+def ico_bytes(canvases):
+    images = []
+    for c in canvases:
+        header, rows = dib_32(c, with_mask_height=True)
+        images.append(header + rows + mask_rows(c.w, c.h, lambda x, y, c=c: c.get(x, y)[3] == 0))
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for c, data in zip(canvases, images):
+        out += struct.pack("<BBBBHHII", c.w % 256, c.h % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(images)
+
+
+def cur_bytes(ink, hot):
+    """A 32 x 32 black-and-white cursor: `ink` black, a white outline around it, the rest clear."""
+    w = h = 32
+    outline = set()
+    for (x, y) in ink:
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                p = (x + dx, y + dy)
+                if p not in ink and 0 <= p[0] < w and 0 <= p[1] < h:
+                    outline.add(p)
+    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 1, 0, 0, 0, 0, 2, 0)
+    palette = struct.pack("<BBBBBBBB", 0, 0, 0, 0, 255, 255, 255, 0)
+    xor = mask_rows(w, h, lambda x, y: (x, y) in outline)  # bit 1 = white
+    and_ = mask_rows(w, h, lambda x, y: (x, y) not in ink and (x, y) not in outline)
+    data = header + palette + xor + and_
+    return struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", w, h, 0, 0, hot[0], hot[1], len(data), 22) + data
+
+
+def bmp_bytes(canvas, bits):
+    stride = ((canvas.w * bits // 8) + 3) // 4 * 4
+    rows = bytearray()
+    for y in range(canvas.h - 1, -1, -1):
+        row = bytearray()
+        for x in range(canvas.w):
+            r, g, b, a = canvas.get(x, y)
+            row.extend((b, g, r, a) if bits == 32 else (b, g, r))
+        row.extend(b"\0" * (stride - len(row)))
+        rows.extend(row)
+    header = struct.pack("<IiiHHIIiiII", 40, canvas.w, canvas.h, 1, bits, 0, len(rows), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(rows), 0, 0, 14 + len(header)) + header + bytes(rows)
+
+
+# ---------------------------------------------------------------- pictures
+def app_icon(size):
+    """A control loop: a blue block with a feedback arrow on a white rounded card."""
+    c = Canvas(size, size)
+    s = size / 32.0
+
+    def p(v):
+        return int(round(v * s))
+
+    c.rect(p(1), p(3), p(30), p(28), rgb(0x1F4E9A))
+    c.rect(p(2), p(4), p(29), p(27), rgb(0xFFFFFF))
+    c.rect(p(11), p(9), p(21), p(17), rgb(0x2F7FD8))
+    w = max(1, p(1.5))
+    c.line(p(4), p(13), p(11), p(13), rgb(0x202020), w)
+    c.line(p(21), p(13), p(28), p(13), rgb(0x202020), w)
+    c.line(p(25), p(13), p(25), p(23), rgb(0xC03020), w)
+    c.line(p(25), p(23), p(7), p(23), rgb(0xC03020), w)
+    c.line(p(7), p(23), p(7), p(15), rgb(0xC03020), w)
+    c.polygon([(p(4.5), p(17)), (p(9.5), p(17)), (p(7), p(13.5))], rgb(0xC03020))
+    return c
+
+
+def cursor_arrow(ink, x0, y0, outlined=False):
+    shape = [(0, 0), (0, 15), (4, 11), (7, 17), (9, 16), (6, 10), (11, 10)]
+    pts = [(x0 + x, y0 + y) for x, y in shape]
+    tmp = Canvas(32, 32)
+    tmp.polygon([(x, y) for x, y in pts], BLACK)
+    tmp.line(pts[0][0], pts[0][1], pts[1][0], pts[1][1], BLACK)
+    filled = {(x, y) for y in range(32) for x in range(32) if tmp.get(x, y)[3]}
+    if outlined:  # only the border of the arrow is black
+        filled = {(x, y) for (x, y) in filled
+                  if any((x + dx, y + dy) not in filled for dx in (-1, 0, 1) for dy in (-1, 0, 1))}
+    ink |= filled
+
+
+def ink_of(draw):
+    c = Canvas(32, 32)
+    draw(c)
+    return {(x, y) for y in range(32) for x in range(32) if c.get(x, y)[3]}
+
+
+def cursors():
+    result = {}
+
+    def move(c):  # four-headed arrow around (10, 10)
+        c.line(10, 2, 10, 18, BLACK)
+        c.line(2, 10, 18, 10, BLACK)
+        for (ax, ay, bx, by, cx, cy) in [(10, 1, 7, 4, 13, 4), (10, 19, 7, 16, 13, 16),
+                                         (1, 10, 4, 7, 4, 13), (19, 10, 16, 7, 16, 13)]:
+            c.polygon([(ax + 0.5, ay + 0.5), (bx + 0.5, by + 0.5), (cx + 0.5, cy + 0.5)], BLACK)
+            c.line(bx, by, cx, cy, BLACK)
+    result[32752] = (ink_of(move), (10, 10))
+
+    def rows(c):  # two horizontal bars with arrows up and down, hot (14, 12)
+        c.rect(6, 11, 22, 11, BLACK)
+        c.rect(6, 13, 22, 13, BLACK)
+        c.line(14, 3, 14, 9, BLACK)
+        c.line(14, 15, 14, 21, BLACK)
+        c.polygon([(14.5, 2), (10.5, 6.5), (18.5, 6.5)], BLACK)
+        c.polygon([(14.5, 23), (10.5, 18.5), (18.5, 18.5)], BLACK)
+    result[32764] = (ink_of(rows), (14, 12))
+
+    def columns(c):  # two vertical bars with arrows left and right, hot (16, 14)
+        c.rect(15, 6, 15, 22, BLACK)
+        c.rect(17, 6, 17, 22, BLACK)
+        c.line(7, 14, 13, 14, BLACK)
+        c.line(19, 14, 25, 14, BLACK)
+        c.polygon([(6, 14.5), (10.5, 10.5), (10.5, 18.5)], BLACK)
+        c.polygon([(27, 14.5), (22.5, 10.5), (22.5, 18.5)], BLACK)
+    result[32765] = (ink_of(columns), (16, 14))
+
+    def hand(c):  # open hand, fingertip at (7, 1)
+        for fx, top in [(6, 1), (9, 3), (12, 4), (15, 6)]:
+            c.rect(fx, top, fx + 1, 12, BLACK)
+        c.polygon([(2, 10), (5, 9), (6, 13), (17, 12), (17, 18), (14, 22), (7, 22)], BLACK)
+    result[32761] = (ink_of(hand), (7, 1))
+
+    def link(c, outlined):
+        ink = set()
+        cursor_arrow(ink, 3, 2, outlined)
+        for (x, y) in ink:
+            c.set(x, y, BLACK)
+        c.ring(10, 23, 3.5, BLACK, 1.4)
+        c.ring(15, 23, 3.5, BLACK, 1.4)
+    result[32750] = (ink_of(lambda c: link(c, False)), (3, 2))
+    result[32751] = (ink_of(lambda c: link(c, True)), (3, 2))
+
+    def sheets(c, count):
+        ink = set()
+        cursor_arrow(ink, 0, 0)
+        for (x, y) in ink:
+            c.set(x, y, BLACK)
+        for i in range(count):
+            ox, oy = 12 + 2 * i, 14 + 2 * i
+            c.rect(ox, oy, ox + 9, oy + 11, WHITE)
+            c.frame(ox, oy, ox + 9, oy + 11, BLACK)
+    sheet = ink_of(lambda c: sheets(c, 1))
+    stack = ink_of(lambda c: sheets(c, 3))
+    result[32766] = (sheet, (0, 0))
+    result[32763] = (stack, (0, 0))
+
+    def at_bar(c, direction):
+        # Arrow 12 long pointing at a bar; hot spots at the arrow tips of the table.
+        if direction == "left":     # tip (1, 7)
+            c.rect(0, 0, 0, 14, BLACK)
+            c.polygon([(1, 7.5), (6.5, 2), (6.5, 13)], BLACK)
+            c.rect(6, 5, 14, 9, BLACK)
+        elif direction == "right":  # tip (20, 7)
+            c.rect(21, 0, 21, 14, BLACK)
+            c.polygon([(21, 7.5), (15.5, 2), (15.5, 13)], BLACK)
+            c.rect(7, 5, 15, 9, BLACK)
+        elif direction == "up":     # tip (7, 2)
+            c.rect(0, 0, 14, 0, BLACK)
+            c.polygon([(7.5, 2), (2, 7.5), (13, 7.5)], BLACK)
+            c.rect(5, 7, 9, 15, BLACK)
+        else:                       # down, tip (7, 20)
+            c.rect(0, 21, 14, 21, BLACK)
+            c.polygon([(7.5, 21), (2, 15.5), (13, 15.5)], BLACK)
+            c.rect(5, 7, 9, 15, BLACK)
+    result[32110] = (ink_of(lambda c: at_bar(c, "left")), (1, 7))
+    result[32111] = (ink_of(lambda c: at_bar(c, "right")), (20, 7))
+    result[32112] = (ink_of(lambda c: at_bar(c, "up")), (7, 2))
+    result[32113] = (ink_of(lambda c: at_bar(c, "down")), (7, 20))
+    return result
+
+
+def small_glyph(kind):
+    """16 x 16 toolbar, menu and caption pictures."""
+    c = Canvas(16, 16)
+    ink = rgb(0x303030)
+    if kind == "close":
+        c.line(4, 4, 11, 11, ink, 2)
+        c.line(11, 4, 4, 11, ink, 2)
+    elif kind == "maximize":
+        c.frame(3, 3, 12, 12, ink)
+        c.rect(3, 3, 12, 4, ink)
+    elif kind == "restore":
+        c.frame(6, 2, 13, 9, ink)
+        c.rect(6, 2, 13, 3, ink)
+        c.rect(2, 6, 9, 13, rgb(0xFFFFFF))
+        c.frame(2, 6, 9, 13, ink)
+        c.rect(2, 6, 9, 7, ink)
+    elif kind == "minimize":
+        c.rect(3, 11, 12, 12, ink)
+    elif kind == "row_insert":
+        grid(c)
+        c.rect(9, 11, 15, 12, rgb(0x20A020))
+        c.rect(11, 9, 12, 15, rgb(0x20A020))
+    elif kind == "row_delete":
+        grid(c)
+        c.line(9, 9, 15, 15, rgb(0xD02020), 2)
+        c.line(15, 9, 9, 15, rgb(0xD02020), 2)
+    elif kind == "row_up":
+        grid(c)
+        c.polygon([(12, 7), (8, 12), (16, 12)], rgb(0x2060D0))
+        c.rect(11, 12, 12, 15, rgb(0x2060D0))
+    elif kind == "row_down":
+        grid(c)
+        c.polygon([(12, 16), (8, 11), (16, 11)], rgb(0x2060D0))
+        c.rect(11, 7, 12, 11, rgb(0x2060D0))
+    elif kind == "copy":
+        c.rect(2, 2, 10, 11, WHITE)
+        c.frame(2, 2, 10, 11, ink)
+        c.rect(5, 5, 13, 14, WHITE)
+        c.frame(5, 5, 13, 14, ink)
+    elif kind == "paste":
+        c.rect(2, 3, 11, 14, rgb(0xB08040))
+        c.rect(5, 1, 8, 4, ink)
+        c.rect(7, 6, 14, 15, WHITE)
+        c.frame(7, 6, 14, 15, ink)
+    elif kind == "export":
+        c.rect(1, 1, 12, 14, rgb(0x1E7B45))
+        c.line(3, 4, 9, 11, WHITE, 2)
+        c.line(9, 4, 3, 11, WHITE, 2)
+        c.polygon([(11, 8), (15.5, 11.5), (11, 15)], rgb(0x2060D0))
+    elif kind == "import":
+        c.rect(4, 1, 14, 14, WHITE)
+        c.frame(4, 1, 14, 14, ink)
+        for y in (4, 7, 10):
+            c.line(6, y, 12, y, rgb(0x808080))
+        c.polygon([(0, 8), (4.5, 4.5), (4.5, 11.5)], rgb(0x2060D0))
+    return c
+
+
+def grid(c):
+    c.rect(0, 1, 10, 9, WHITE)
+    c.frame(0, 1, 10, 9, rgb(0x707070))
+    for y in (4, 6):
+        c.line(0, y, 10, y, rgb(0x707070))
+    c.line(5, 1, 5, 9, rgb(0x707070))
+
+
+def app_button(state):
+    """40 x 40 round application button in three states."""
+    c = Canvas(40, 40)
+    tops = {"normal": 0x4F8FE0, "hot": 0x6FB0FF, "pressed": 0x2F5FA0}
+    bottoms = {"normal": 0x1F4E9A, "hot": 0x2F6FC0, "pressed": 0x17386E}
+    top, bottom = rgb(tops[state]), rgb(bottoms[state])
+    for y in range(40):
+        t = y / 39.0
+        col = [int(top[i] + (bottom[i] - top[i]) * t) for i in range(4)]
+        for x in range(40):
+            d = ((x - 19.5) ** 2 + (y - 19.5) ** 2) ** 0.5
+            if d <= 19:
+                c.set(x, y, col)
+            elif d <= 19.8:
+                c.set(x, y, rgb(0x0F2850, 180))
+    c.ring(19.5, 19.5, 18, rgb(0xFFFFFF, 90), 1.0)
+    return c
+
+
+def image_button_picture():
+    """The picture of the image button: a small plot of a step response."""
+    c = Canvas(24, 24, rgb(0xFFFFFF))
+    c.frame(0, 0, 23, 23, rgb(0x808080))
+    c.line(3, 20, 21, 20, rgb(0x404040))
+    c.line(3, 3, 3, 20, rgb(0x404040))
+    prev = None
+    for x in range(4, 22):
+        y = int(round(20 - 14 * (1 - 2.718281828 ** (-(x - 4) / 4.0))))
+        if prev:
+            c.line(prev[0], prev[1], x, y, rgb(0x2060D0))
+        prev = (x, y)
+    return c
+
+
+def block_picture(kind):
+    """32 x 32 pictures drawn inside blocks."""
+    c = Canvas(32, 32)
+    ink = rgb(0x202020)
+    if kind == "friction":
+        c.rect(2, 22, 29, 23, ink)
+        for x in range(3, 30, 4):
+            c.line(x, 24, x - 3, 28, ink)
+        c.rect(8, 12, 22, 21, rgb(0x8080C0))
+        c.frame(8, 12, 22, 21, ink)
+        c.line(22, 16, 29, 16, ink)
+        c.polygon([(31, 16.5), (27, 13), (27, 20)], ink)
+        c.line(8, 16, 2, 16, rgb(0xC03020))
+        c.polygon([(0, 16.5), (4, 13), (4, 20)], rgb(0xC03020))
+    elif kind in ("mux", "demux"):
+        # Change-over switch: two contacts on one side, the lever to the other, on the upper contact.
+        contacts_x, lever_x = (5, 26) if kind == "mux" else (26, 5)
+        for y in (10, 22):
+            c.disc(contacts_x, y, 2.2, ink)
+            c.line(0 if kind == "mux" else 31, y, contacts_x, y, ink)
+        c.disc(lever_x, 16, 2.2, ink)
+        c.line(lever_x, 16, 31 if kind == "mux" else 0, 16, ink)
+        c.line(lever_x, 16, contacts_x + (3 if kind == "mux" else -3), 10, ink, 2)
+    elif kind == "encoder":
+        c.disc(16, 16, 13, rgb(0xD0D0D0))
+        c.ring(16, 16, 13, ink, 1.2)
+        for i in range(8):
+            a = i * math.pi / 4
+            c.line(16, 16, int(16 + 12 * math.cos(a)), int(16 + 12 * math.sin(a)), rgb(0x707070))
+        c.disc(16, 16, 4, WHITE)
+        c.text(3, 3, "A", rgb(0xC03020), 2)
+        c.text(23, 20, "B", rgb(0x2060D0), 2)
+    elif kind == "decoder":
+        c.text(2, 3, "A", rgb(0xC03020), 2)
+        c.text(2, 19, "B", rgb(0x2060D0), 2)
+        c.ring(22, 16, 8, ink, 1.4)
+        c.line(17, 16, 27, 16, ink, 2)
+        c.line(22, 11, 22, 21, ink, 2)
+        c.line(10, 8, 15, 13, ink)
+        c.line(10, 24, 15, 19, ink)
+    return c
+
+
+def palette_icon(ident):
+    """32 x 32 button picture of a palette entry: a block with its id, tinted by its family."""
+    hue = [0x2F7FD8, 0xD8702F, 0x3FA050, 0x9050C0, 0xC0A020, 0x20A0A0][ident % 6]
+    c = Canvas(32, 32)
+    c.rect(3, 5, 28, 26, rgb(0x303030))
+    c.gradient(4, 6, 27, 25, rgb(0xFFFFFF), rgb(hue))
+    c.line(0, 15, 3, 15, rgb(0x303030))
+    c.line(28, 15, 31, 15, rgb(0x303030))
+    digits = str(ident)
+    width = len(digits) * 4 * 2 - 2
+    c.text((32 - width) // 2, 11, digits, rgb(0x101010), 2)
+    return c
+
+
+# ---------------------------------------------------------------- the resource set
+SMALL = {
+    102: "close", 112: "maximize", 113: "minimize", 119: "restore",
+    158: "row_insert", 105: "row_delete", 195: "row_up", 194: "row_down",
+    103: "copy", 117: "paste", 152: "export", 198: "import",
+}
+BLOCK_PICTURES = {192: "friction", 230: "demux", 231: "mux", 238: "encoder", 239: "decoder"}
+APP_BUTTON = {109: "normal", 110: "pressed", 111: "hot"}
+PALETTE = [159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 175, 177, 179, 180, 184, 185, 186,
+           187, 188, 189, 190, 191, 193, 199, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213,
+           214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 232, 233, 234, 235, 236, 237, 240,
+           241, 247, 253, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 277, 294, 295]
+
+MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
+  <assemblyIdentity type="win32" name="Dalv2023" version="1.0.0.0" processorArchitecture="*"/>
+  <dependency>
+    <dependentAssembly>
+      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"
+                        processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>
+    </dependentAssembly>
+  </dependency>
+</assembly>
+"""
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    mode = "wb" if isinstance(data, bytes) else "w"
+    with open(path, mode) as f:
+        f.write(data)
+
+
+def main():
+    lines = ["// The program's resources, written by tools/gen_resources.py (do not edit by hand).", ""]
+    write(os.path.join(OUT, "app.ico"), ico_bytes([app_icon(16), app_icon(24), app_icon(32), app_icon(48)]))
+    lines += ["101 ICON \"app.ico\"", ""]
+    for ident, (ink, hot) in sorted(cursors().items()):
+        name = "cursor_%d.cur" % ident
+        write(os.path.join(OUT, "cursors", name), cur_bytes(ink, hot))
+        lines.append("%d CURSOR \"cursors/%s\"" % (ident, name))
+    lines.append("")
+    images = {}
+    for ident, kind in SMALL.items():
+        images[ident] = small_glyph(kind)
+    for ident, kind in BLOCK_PICTURES.items():
+        images[ident] = block_picture(kind)
+    for ident, state in APP_BUTTON.items():
+        images[ident] = app_button(state)
+    images[115] = image_button_picture()
+    for ident in PALETTE:
+        images[ident] = palette_icon(ident)
+    for ident in sorted(images):
+        name = "image_%d.png" % ident
+        write(os.path.join(OUT, "images", name), png_bytes(images[ident]))
+        lines.append("%d PNG \"images/%s\"" % (ident, name))
+    write(os.path.join(OUT, "dalv2023.manifest"), MANIFEST)
+    lines += ["", "1 24 \"dalv2023.manifest\"", ""]
+    write(os.path.join(OUT, "dalv2023.rc"), "\n".join(lines))
+
+    # Test bitmaps: a 24-bit picture keyed by its magenta corner, a 32-bit one with real alpha,
+    # and a 16 x 16 PNG with a half-transparent blue pixel.
+    keyed = Canvas(16, 16, rgb(0xFF00FF))
+    keyed.rect(4, 4, 11, 11, rgb(0x0000FF))
+    alpha = Canvas(16, 16, rgb(0x0000FF, 128))
+    alpha.rect(0, 0, 7, 15, rgb(0xFF0000, 255))
+    write(os.path.join(TEST_OUT, "keyed24.bmp"), bmp_bytes(keyed, 24))
+    write(os.path.join(TEST_OUT, "alpha32.bmp"), bmp_bytes(alpha, 32))
+    write(os.path.join(TEST_OUT, "alpha.png"), png_bytes(alpha))
+    write(os.path.join(TEST_OUT, "broken.jpg"), b"\xff\xd8\xff\xe0 this is no picture at all" * 4)
+    write(os.path.join(TEST_OUT, "gui_test_resources.rc"), "\n".join([
+        "// Pictures the GUI tests load, written by tools/gen_resources.py (do not edit by hand).",
+        "9001 BITMAP \"keyed24.bmp\"",
+        "9002 BITMAP \"alpha32.bmp\"",
+        "9003 PNG \"alpha.png\"",
+        "9004 JPG \"broken.jpg\"",
+        ""]))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,235 @@
+// Forms: the process-wide form list, paint and layout handling of every form, popup forms with
+// their closing protocol and modal loop, and the frame form's MDI commands.
+#include "ui/form.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "model/text.h"
+#include "ui/framework.h"
+#include "ui/qel_messages.h"
+#include "ui/user_dialogs.h"
+
+ArrayOf<CQelCustomForm*> g_formList;
+CQelForm* g_mainForm = nullptr;
+
+// ---- CQelCustomForm.
+
+CQelCustomForm::CQelCustomForm() {
+  isOwner = true;
+  g_formList.Add(this);
+}
+
+CQelCustomForm::~CQelCustomForm() {
+  std::free(helpTopic);
+  helpTopic = nullptr;
+  for (int64_t i = 0; i < g_formList.count; ++i) {
+    if (g_formList.items[i] == this) {
+      g_formList.RemoveAt(static_cast<uint64_t>(i));
+      break;
+    }
+  }
+}
+
+void CQelCustomForm::SetHelpTopic(const char16_t* topic) {
+  std::free(helpTopic);
+  helpTopic = CopyString(topic);
+}
+
+void CQelCustomForm::BringToFront() {
+  if (hwnd) SetForegroundWindow(hwnd);
+}
+
+LRESULT CQelCustomForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      // No default handling: dialogs set their focus themselves.
+      if (LOWORD(wParam) != 0) PostMessageW(hwnd, QM_ENDLAYOUT, 0, 0);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      paintDC = BeginPaint(hwnd, &paint);
+      painting = 1;
+      try {
+        SendMessageW(hwnd, QM_PAINT, 0, reinterpret_cast<LPARAM>(hwnd));
+        PaintDecorations(paintDC);
+      } catch (...) {
+        // The paint cycle always ends with EndPaint.
+      }
+      EndPaint(hwnd, &paint);
+      paintDC = nullptr;
+      painting = 0;
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case QM_KEYDOWN:
+      if (wParam == VK_F1 && helpTopic) {
+        GetUserDialogs().OpenHelp(hwnd, helpTopic, QEL_HH_DISPLAY_TOPIC, 0);
+        return 0;
+      }
+      break;
+    case QM_ENDLAYOUT:
+      Realign();
+      break;
+    default:
+      break;
+  }
+  return CQelContainer::WndProc(message, wParam, lParam);
+}
+
+// ---- CQelForm.
+
+CQelForm::~CQelForm() {
+  if (accelerators) DestroyAcceleratorTable(accelerators);
+  accelerators = nullptr;
+  if (g_mainForm == this) {
+    g_mainForm = nullptr;
+    if (!noQuit) PostQuitMessage(0);
+  }
+}
+
+void CQelForm::Create(CQelContainer* parent, const char16_t* title, uint32_t positionCode, int width, int height, int,
+                      bool sizeable, bool minimizeBox, bool systemMenu, bool caption) {
+  StartHoverTimer();
+  DWORD style = WS_POPUP | WS_CLIPCHILDREN;
+  if (sizeable) style |= WS_THICKFRAME | (systemMenu ? WS_MAXIMIZEBOX : 0);
+  if (minimizeBox) style |= WS_MINIMIZEBOX;
+  if (systemMenu) style |= WS_SYSMENU;
+  if (caption) style |= WS_CAPTION;
+  if (!g_mainForm) g_mainForm = this;
+  CQelControl::Create(exStyle, nullptr, title, style, positionCode, width, height, parent);
+  created = true;
+}
+
+LRESULT CQelForm::DefWndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!mdiClient) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_SIZE) return 0;  // the frame's Realign places the MDI client
+  return DefFrameProcW(hwnd, mdiClient, message, wParam, lParam);
+}
+
+void CQelForm::Realign() {
+  CQelContainer::Realign();
+  if (mdiClient) {
+    SetWindowPos(mdiClient, HWND_BOTTOM, layoutRect.left, layoutRect.top, layoutRect.right - layoutRect.left,
+                 layoutRect.bottom - layoutRect.top, SWP_NOCOPYBITS);
+  }
+}
+
+LRESULT CQelForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      // A second WM_CLOSE (a doubly reflected button, a double click) must not post a second result.
+      if (closing) return 0;
+      closing = true;
+      PostMessageW(hwnd, QM_MODALRESULT, wParam, 0);
+      PostMessageW(hwnd, QM_DESTROY, 0, 0);
+      return 0;
+    case QM_DESTROY:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_COMMAND:
+      if (mdiClient) {
+        const WPARAM command = LOWORD(wParam);
+        HWND active = reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0));
+        if (command == SC_RESTORE) {
+          if (active) ShowWindow(active, SW_RESTORE);
+        } else if (command == SC_MINIMIZE) {
+          if (active) ShowWindow(active, SW_MINIMIZE);
+        } else if (command != kWindowListCommand && (command & kMdiChildCommandBits) == kMdiChildCommandBits) {
+          HWND child = GetDlgItem(mdiClient, static_cast<int>(command));
+          if (child) SendMessageW(mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return CQelCustomForm::WndProc(message, wParam, lParam);
+}
+
+bool HasEscapeHandler(HWND window) {
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (SendMessageW(child, QM_WANTESCAPE, 0, 0) == 1 || HasEscapeHandler(child)) return true;
+  }
+  return false;
+}
+
+int CQelForm::ShowModal() {
+  // A form without window could never receive its result.
+  if (!hwnd) return kModalCancel;
+  struct RememberedForm {
+    HWND window;
+    bool enabled;
+  };
+  std::vector<RememberedForm> others;
+  for (int64_t i = 0; i < g_formList.count; ++i) {
+    CQelCustomForm* form = g_formList.items[i];
+    if (form == this || !form->hwnd) continue;
+    others.push_back({form->hwnd, IsWindowEnabled(form->hwnd) != FALSE});
+    form->Enable(false);
+  }
+  HWND focus = GetFocus();
+  HWND self = hwnd;
+  HWND owner = GetWindow(self, GW_OWNER);
+  if (!owner) owner = GetParent(self);
+  ShowWindow(self, SW_SHOW);
+  SetActiveWindow(self);
+
+  int result = kModalCancel;
+  bool quit = false;
+  WPARAM quitCode = 0;
+  MSG message;
+  for (;;) {
+    if (!IsWindow(self)) break;  // destroyed under the loop: nothing can answer any more
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      quit = true;
+      quitCode = message.wParam;
+      break;
+    }
+    if (got == -1) break;
+    if (message.message == WM_KEYDOWN && LOWORD(message.wParam) == VK_ESCAPE) {
+      bool taken = false;
+      for (HWND child = GetWindow(self, GW_CHILD); child && !taken; child = GetWindow(child, GW_HWNDNEXT)) {
+        taken = SendMessageW(child, QM_WANTESCAPE, 0, 0) == 1 || HasEscapeHandler(child);
+      }
+      if (taken) continue;
+    }
+    if (message.message == QM_MODALRESULT && message.hwnd == self) {
+      result = static_cast<int>(static_cast<uint32_t>(message.wParam));
+      break;
+    }
+    PreTranslateKeyboard(&message);
+    if (IsWindow(self) && accelerators) TranslateAcceleratorW(self, accelerators, &message);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+
+  for (const RememberedForm& form : others) {
+    if (IsWindow(form.window)) EnableWindow(form.window, form.enabled ? TRUE : FALSE);
+  }
+  if (owner && IsWindow(owner)) SetActiveWindow(owner);
+  if (focus && IsWindow(focus)) SetFocus(focus);
+  // The outer loop must see the quit too, or the program would never end.
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+  return result;
+}
+
+CQelControl* CQelForm::GetActiveMDIChild() {
+  if (!mdiClient) return nullptr;
+  return GetQelObject(reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0)));
+}
+
+int CQelForm::GetMDIChildCount() {
+  int count = 0;
+  if (!mdiClient) return 0;
+  for (HWND child = GetWindow(mdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++count;
+  return count;
+}
+
+CQelControl* CQelForm::GetMDIChild(int index) {
+  if (!mdiClient || index < 0) return nullptr;
+  HWND child = GetWindow(mdiClient, GW_CHILD);
+  for (int i = 0; child && i < index; ++i) child = GetWindow(child, GW_HWNDNEXT);
+  return GetQelObject(child);
+}

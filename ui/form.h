@@ -1,0 +1,57 @@
+// Top-level windows: CQelCustomForm (base of every form and document window, kept in the form
+// list), CQelForm (popup forms and dialogs, with the modal loop) and HasEscapeHandler.
+#pragma once
+#include "model/array.h"
+#include "ui/container.h"
+
+class CQelCustomForm : public CQelContainer {
+ public:
+  CQelCustomForm();
+  ~CQelCustomForm() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  virtual void BringToFront();  // slot 12
+
+  void SetHelpTopic(const char16_t* topic);
+
+  HDC paintDC = nullptr;
+  int painting = 0;
+  HACCEL accelerators = nullptr;
+  bool created = false;
+  char16_t* helpTopic = nullptr;
+};
+
+// Every CQelCustomForm in creation order.
+extern ArrayOf<CQelCustomForm*> g_formList;
+
+class CQelForm : public CQelCustomForm {
+ public:
+  CQelForm() = default;
+  ~CQelForm() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Realign() override;
+
+  // The sixth argument is ignored; it keeps the shape of the callers.
+  void Create(CQelContainer* parent, const char16_t* title, uint32_t positionCode, int width, int height, int unused,
+              bool sizeable, bool minimizeBox, bool systemMenu, bool caption);
+  // Runs the form modally: 1 OK, 2 Cancel or WM_QUIT (which is posted again for the outer loop),
+  // 0 the caption's close button. The form lives on until the caller's loop dispatches QM_DESTROY.
+  int ShowModal();
+
+  CQelControl* GetActiveMDIChild();
+  int GetMDIChildCount();
+  CQelControl* GetMDIChild(int index);
+
+  HWND mdiClient = nullptr;
+  DWORD exStyle = 0;
+  bool noQuit = false;   // the main form's destruction does not post WM_QUIT
+  bool closing = false;  // WM_CLOSE has posted the result; later WM_CLOSEs are ignored
+};
+
+constexpr int kModalOk = 1;
+constexpr int kModalCancel = 2;
+constexpr int kModalClosed = 0;
+constexpr WPARAM kWindowListCommand = 0xFF09;
+constexpr WPARAM kMdiChildCommandBits = 0xFF00;
+
+bool HasEscapeHandler(HWND window);

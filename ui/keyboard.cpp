@@ -1,0 +1,132 @@
+// Keyboard pre-translation of every message loop (Tab cycling, Enter for the default button, key
+// reports to the owner form) and the bounded message pump of long computations.
+#include "ui/framework.h"
+#include "ui/qel_messages.h"
+
+static bool IsChildWindow(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0; }
+
+// A tab stop is a visible, enabled child with WS_TABSTOP and without WS_DLGFRAME: focus cannot go
+// to a disabled window, so a disabled one would stop the cycle.
+static bool IsTabStop(HWND window) {
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const LONG needed = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+  return (style & needed) == needed && !(style & WS_DLGFRAME) && !(style & WS_DISABLED);
+}
+
+HWND FindTabStop(HWND window, unsigned direction) {
+  if (!window || !(GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE)) return nullptr;
+  const bool notItself = (direction & kTabNotItself) != 0;
+  const bool backward = (direction & ~kTabNotItself) == kTabBackward;
+  if (!notItself && IsTabStop(window)) return window;
+  HWND child = GetWindow(window, GW_CHILD);
+  if (child && backward) child = GetWindow(child, GW_HWNDLAST);
+  const UINT step = backward ? GW_HWNDPREV : GW_HWNDNEXT;
+  const unsigned plain = backward ? kTabBackward : kTabForward;
+  for (; child; child = GetWindow(child, step)) {
+    if (HWND found = FindTabStop(child, plain)) return found;
+  }
+  return nullptr;
+}
+
+// Searches after `start` in the given direction: its descendants, its following siblings, then
+// the following siblings of each ancestor that is a child window; wraps to the active window.
+static HWND NextTabStop(HWND start, bool backward) {
+  const UINT step = backward ? GW_HWNDPREV : GW_HWNDNEXT;
+  const unsigned plain = backward ? kTabBackward : kTabForward;
+  if (start) {
+    if (HWND found = FindTabStop(start, plain | kTabNotItself)) return found;
+    for (HWND w = start; w && IsChildWindow(w); w = GetParent(w)) {
+      for (HWND sibling = GetWindow(w, step); sibling; sibling = GetWindow(sibling, step)) {
+        if (HWND found = FindTabStop(sibling, plain)) return found;
+      }
+    }
+  }
+  HWND active = GetActiveWindow();
+  HWND first = active ? GetWindow(active, GW_CHILD) : nullptr;
+  if (first && backward) first = GetWindow(first, GW_HWNDLAST);
+  for (HWND w = first; w; w = GetWindow(w, step)) {
+    if (HWND found = FindTabStop(w, plain)) return found;
+  }
+  return nullptr;
+}
+
+static UINT DialogCode(HWND window) {
+  return window ? static_cast<UINT>(SendMessageW(window, WM_GETDLGCODE, 0, 0)) : 0;
+}
+
+// A default button that is disabled or hidden is never pressed.
+static bool IsUsableDefaultButton(HWND window) {
+  return (DialogCode(window) & DLGC_DEFPUSHBUTTON) && IsWindowEnabled(window) && IsWindowVisible(window);
+}
+
+HWND FindDefaultButton(HWND window) {
+  if (!window) return nullptr;
+  if (IsUsableDefaultButton(window)) return window;
+  HWND child = GetWindow(window, GW_CHILD);
+  if (!child || !IsChildWindow(child)) return nullptr;
+  for (; child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (HWND found = FindDefaultButton(child)) return found;
+  }
+  return nullptr;
+}
+
+static void MoveFocusByTab(MSG* message) {
+  HWND focus = GetFocus();
+  if (DialogCode(focus) & DLGC_WANTTAB) return;
+  message->message = 0;  // the control never sees this Tab
+  const bool backward = GetKeyState(VK_SHIFT) < 0;
+  HWND start = focus;
+  if (!start && !backward) {
+    HWND active = GetActiveWindow();
+    start = active ? GetWindow(active, GW_CHILD) : nullptr;
+  }
+  if (HWND target = NextTabStop(start, backward)) SetFocus(target);
+}
+
+void PreTranslateKeyboard(MSG* message) {
+  const UINT code = message->message;
+  const bool keyDown = code == WM_KEYDOWN || code == WM_SYSKEYDOWN;
+  const bool keyUp = code == WM_KEYUP || code == WM_SYSKEYUP;
+  if (!keyDown && !keyUp) return;
+  if (message->wParam == VK_TAB) {
+    if (keyDown) MoveFocusByTab(message);
+    return;
+  }
+  HWND owner = GetOwnerForm(message->hwnd);
+  const bool reportsToOther = owner && owner != message->hwnd;
+  if (keyUp) {
+    if (reportsToOther) SendMessageW(owner, QM_KEYUP, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
+    return;
+  }
+  if (reportsToOther) SendMessageW(owner, QM_KEYDOWN, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
+  if (message->wParam != VK_RETURN) return;
+  if (DialogCode(GetFocus()) & (DLGC_WANTALLKEYS | DLGC_BUTTON)) return;
+  HWND active = GetActiveWindow();
+  HWND button = nullptr;
+  if (active && IsUsableDefaultButton(active)) {
+    button = active;
+  } else if (active) {
+    for (HWND child = GetWindow(active, GW_CHILD); child && !button; child = GetWindow(child, GW_HWNDNEXT)) {
+      button = FindDefaultButton(child);
+    }
+  }
+  if (!button) return;
+  SendMessageW(GetOwnerForm(button), WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(button)),
+               reinterpret_cast<LPARAM>(button));
+  message->message = 0;
+}
+
+void PumpMessages() {
+  MSG message;
+  int dispatched = 0;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // The loop that owns the quit must still see it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    if (dispatched++ >= kPumpMessageLimit) break;
+  }
+}

@@ -1,0 +1,97 @@
+// Document windows in the main form's MDI client and their state reports to the main form.
+#include "ui/mdi_child_form.h"
+
+#include "platform/wide.h"
+#include "ui/font.h"
+#include "ui/framework.h"
+#include "ui/qel_messages.h"
+
+// The main form: the owner of the MDI client that holds the child.
+static HWND MainOf(HWND child) { return child ? GetOwnerForm(GetParent(child)) : nullptr; }
+
+CQelMDIChildForm::~CQelMDIChildForm() {
+  if (hwnd && IsWindow(hwnd)) {
+    HWND client = GetParent(hwnd);
+    SendMessageW(client, WM_MDIREFRESHMENU, 0, 0);
+    SendMessageW(MainOf(hwnd), QM_MDICHILDSTATE, kMdiStateClosed, 0);
+  }
+}
+
+void CQelMDIChildForm::Create(const char16_t* title, int width, int height) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = QelMDIChildWndProc;
+    wc.hInstance = g_instance;
+    wc.hIcon = g_appIcon;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kMdiChildClassName;
+    registered = RegisterClassExW(&wc) != 0;
+  }
+  if (!font && g_mainForm && g_mainForm->font) {
+    font = g_mainForm->font;
+    font->AddRef();
+  }
+  if (!font) {
+    font = CreateDefaultFont();
+    font->AddRef();
+  }
+  HWND client = g_mainForm ? g_mainForm->mdiClient : nullptr;
+  if (!client) return;  // the main form creates its MDI client before any document window
+  InitQelFramework();
+  MDICREATESTRUCTW create = {};
+  create.szClass = kMdiChildClassName;
+  create.szTitle = title ? AsWide(title) : L"";
+  create.hOwner = g_instance;
+  create.x = create.y = CW_USEDEFAULT;
+  create.cx = width;
+  create.cy = height;
+  create.style = kMdiChildStyle;
+  create.lParam = reinterpret_cast<LPARAM>(this);
+  HWND window = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  if (!window) return;
+  hwnd = window;
+  if (doubleBuffered) SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_COMPOSITED);
+  ShowWindow(hwnd, SW_SHOW);
+  created = true;
+  SendMessageW(GetOwnerForm(g_mainForm->hwnd), QM_MDICHILDSTATE, kMdiStateActive, 0);
+}
+
+LRESULT CQelMDIChildForm::DefWndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefMDIChildProcW(hwnd, message, wParam, lParam);
+}
+
+void CQelMDIChildForm::BringToFront() {
+  if (!hwnd) return;
+  SendMessageW(GetParent(hwnd), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);
+  SendMessageW(MainOf(hwnd), QM_MDICHILDSTATE, kMdiStateActive, 0);
+}
+
+LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      SendMessageW(MainOf(hwnd), QM_MDICHILDSTATE, kMdiStateResized, 0);
+      break;
+    case WM_CLOSE:
+      PostMessageW(hwnd, QM_DESTROY, wParam, 0);
+      return 0;
+    case WM_NCACTIVATE:
+      SendMessageW(hwnd, QM_ENDLAYOUT, wParam, 0);
+      PostMessageW(MainOf(hwnd), QM_MDICHILDSTATE, wParam ? kMdiStateActive : kMdiStateClosed, 0);
+      break;
+    case QM_DESTROY: {
+      // The object is deleted inside WM_MDIDESTROY: take everything needed first.
+      HWND self = hwnd;
+      HWND client = GetParent(self);
+      HWND main = GetOwnerForm(client);
+      SendMessageW(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(self), 0);
+      SendMessageW(main, QM_MDICHILDSTATE, kMdiStateClosed, 0);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return CQelCustomForm::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,23 @@
+// CQelMDIChildForm: a document window inside the main form's MDI client; it reports its state
+// to the main form with QM_MDICHILDSTATE.
+#pragma once
+#include "ui/form.h"
+
+class CQelMDIChildForm : public CQelCustomForm {
+ public:
+  CQelMDIChildForm() = default;
+  ~CQelMDIChildForm() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void BringToFront() override;
+
+  // Further arguments of the callers are ignored.
+  void Create(const char16_t* title, int width, int height);
+};
+
+constexpr wchar_t kMdiChildClassName[] = L"MDIChild";
+constexpr int kMdiFirstChildId = 0xFF00;
+constexpr DWORD kMdiChildStyle = 0x12CF0001;
+constexpr WPARAM kMdiStateClosed = 0;
+constexpr WPARAM kMdiStateActive = 1;
+constexpr WPARAM kMdiStateResized = 2;

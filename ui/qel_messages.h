@@ -1,0 +1,60 @@
+// The toolkit's private window messages (controls report to their owner form with them) and the
+// position codes of controls.
+#pragma once
+#include <cstdint>
+
+// Three pairs share a number and are told apart by which parameter carries the window:
+// QM_RBUTTONDOWN/QM_VSCROLL, QM_MOUSEMOVE/QM_HSCROLL (mouse forms: wParam), QM_MBUTTONUP/QM_DROPFILES.
+constexpr unsigned QM_MOUSEENTER = 0x84D;
+constexpr unsigned QM_MOUSELEAVE = 0x84E;
+constexpr unsigned QM_DESTROY = 0x84F;
+constexpr unsigned QM_ENDLAYOUT = 0x850;
+constexpr unsigned QM_CTLCOLOR = 0x851;
+constexpr unsigned QM_COMMAND = 0x854;
+constexpr unsigned QM_MODALRESULT = 0x85A;
+constexpr unsigned QM_PAINT = 0x85D;
+constexpr unsigned QM_GRIDNOTIFY = 0x85E;
+constexpr unsigned QM_KEYDOWN = 0x85F;
+constexpr unsigned QM_LBUTTONDOWN = 0x860;
+constexpr unsigned QM_RBUTTONDOWN = 0x861;
+constexpr unsigned QM_VSCROLL = 0x861;
+constexpr unsigned QM_MOUSEMOVE = 0x862;
+constexpr unsigned QM_HSCROLL = 0x862;
+constexpr unsigned QM_LBUTTONUP = 0x863;
+constexpr unsigned QM_RBUTTONUP = 0x864;
+constexpr unsigned QM_MOUSEWHEEL = 0x865;
+constexpr unsigned QM_NOTIFYREFLECT = 0x8BE;
+constexpr unsigned QM_NOTIFY = 0x8BF;
+constexpr unsigned QM_KEYUP = 0x927;
+constexpr unsigned QM_SPINCHANGE = 0x935;
+constexpr unsigned QM_MBUTTONDOWN = 0xBD1;
+constexpr unsigned QM_MBUTTONUP = 0xBD2;
+constexpr unsigned QM_DROPFILES = 0xBD2;
+constexpr unsigned QM_LABELEDITED = 0x1468;
+constexpr unsigned QM_LISTLABELEDITED = QM_LABELEDITED;
+constexpr unsigned QM_EDITCHAR = 0x14E4;
+constexpr unsigned QM_SIZE = 0x18D5;
+constexpr unsigned QM_VSCROLLREFLECT = 0x1BE9;
+constexpr unsigned QM_HSCROLLREFLECT = 0x1FD2;
+constexpr unsigned QM_CONSOLE_CLOSED = 0x7753;
+constexpr unsigned QM_WANTESCAPE = 0x99EC;
+constexpr unsigned QM_MDICHILDSTATE = 0x99FA;
+
+// Position codes: x | y << 16 (unsigned 16 bits each) for an explicit position; a code with both
+// bits 0x80008000 set is a layout code.
+constexpr uint32_t QEL_POS_LAYOUT_BITS = 0x80008000u;
+constexpr uint32_t QEL_POS_AUTO = 0x80008000u;
+constexpr uint32_t QEL_POS_TOP = 0x80008001u;
+constexpr uint32_t QEL_POS_LEFT = 0x80008002u;
+constexpr uint32_t QEL_POS_RIGHT = 0x80008003u;
+constexpr uint32_t QEL_POS_BOTTOM = 0x80008004u;
+constexpr uint32_t QEL_POS_FILL = 0x80008005u;
+constexpr uint32_t QEL_POS_CENTERSCREEN = 0x80008006u;
+
+inline bool IsLayoutPosition(uint32_t code) { return (code & QEL_POS_LAYOUT_BITS) == QEL_POS_LAYOUT_BITS; }
+inline uint32_t MakePosition(int x, int y) {
+  return (static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) & 0xFFFFu) << 16;
+}
+
+// Help command of HtmlHelpW.
+constexpr unsigned QEL_HH_DISPLAY_TOPIC = 0;

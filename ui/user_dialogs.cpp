@@ -1,0 +1,73 @@
+// The system implementation of the user-dialog layer, with the program's own timed box: Wine
+// shows MessageBoxTimeoutW but never closes it, so a thread timer ends the box instead.
+#include "ui/user_dialogs.h"
+
+#include "platform/wide.h"
+
+int UserDialogs::ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) {
+  return MessageBoxW(owner, AsWide(text), AsWide(caption), style);
+}
+
+namespace {
+
+// State of the one timed box of the thread (timed boxes do not nest: a later one replaces it).
+struct TimedBox {
+  DWORD thread = 0;
+  UINT_PTR timer = 0;
+  bool expired = false;
+};
+TimedBox s_timedBox;
+
+BOOL CALLBACK EndTimedDialog(HWND window, LPARAM) {
+  wchar_t className[16];
+  if (GetClassNameW(window, className, 16) && lstrcmpW(className, L"#32770") == 0) {
+    EndDialog(window, UserDialogs::kTimedOut);
+    s_timedBox.expired = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK TimedBoxExpired(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (s_timedBox.timer == id) s_timedBox.timer = 0;
+  EnumThreadWindows(s_timedBox.thread, EndTimedDialog, 0);
+}
+
+}  // namespace
+
+int UserDialogs::ShowTimedNotice(HWND owner, const char16_t* text, const char16_t* caption, UINT style,
+                                 DWORD milliseconds) {
+  if (s_timedBox.timer) KillTimer(nullptr, s_timedBox.timer);
+  s_timedBox.thread = GetCurrentThreadId();
+  s_timedBox.expired = false;
+  s_timedBox.timer = SetTimer(nullptr, 0, milliseconds, TimedBoxExpired);
+  const int answer = MessageBoxW(owner, AsWide(text), AsWide(caption), style);
+  if (s_timedBox.timer) KillTimer(nullptr, s_timedBox.timer);
+  s_timedBox.timer = 0;
+  return s_timedBox.expired ? kTimedOut : answer;
+}
+
+bool UserDialogs::GetOpenFile(OPENFILENAMEW* request) { return GetOpenFileNameW(request) != FALSE; }
+bool UserDialogs::GetSaveFile(OPENFILENAMEW* request) { return GetSaveFileNameW(request) != FALSE; }
+bool UserDialogs::PickColor(CHOOSECOLORW* request) { return ChooseColorW(request) != FALSE; }
+
+HWND UserDialogs::OpenHelp(HWND owner, const char16_t* topic, UINT command, DWORD_PTR data) {
+  typedef HWND(WINAPI * HtmlHelpProc)(HWND, LPCWSTR, UINT, DWORD_PTR);
+  static HtmlHelpProc htmlHelp = nullptr;
+  static bool looked = false;
+  if (!looked) {
+    looked = true;
+    HMODULE library = LoadLibraryW(L"hhctrl.ocx");
+    if (library) {
+      htmlHelp = reinterpret_cast<HtmlHelpProc>(reinterpret_cast<void (*)()>(GetProcAddress(library, "HtmlHelpW")));
+    }
+  }
+  return htmlHelp ? htmlHelp(owner, AsWide(topic), command, data) : nullptr;
+}
+
+static UserDialogs s_systemDialogs;
+static UserDialogs* s_dialogs = &s_systemDialogs;
+
+UserDialogs& GetUserDialogs() { return *s_dialogs; }
+void SetUserDialogs(UserDialogs* replacement) { s_dialogs = replacement ? replacement : &s_systemDialogs; }
