@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/limits.h"
+#include "model/nonlinearity.h"
 #include "model/notifier.h"
 #include "model/parameter.h"
 #include "model/scheme.h"
@@ -49,6 +50,20 @@ int32_t WidestName(const std::vector<char16_t*>& names) {
   return widest;
 }
 
+// A characteristic that refers to a block steps the live block with this small step.
+constexpr double kCharacteristicStep = 1e-5;
+
+// Drives input 0 with x for one step and reads output 0.
+double EvaluateBlockCharacteristic(Block* block, double x) {
+  double held = x;
+  if (!block->inputs.empty()) block->inputs[0]->directValue = &held;
+  block->Tick(kCharacteristicStep);
+  if (!block->inputs.empty()) block->inputs[0]->directValue = nullptr;
+  return block->outputs.empty() ? 0.0 : block->outputs[0]->value;
+}
+
+void ResetBlockCharacteristic(Block* block) { block->Reset(kCharacteristicStep); }
+
 void WidenTo(SchemeRect& r, int32_t px, int32_t py) {
   r.left = std::min(r.left, px);
   r.right = std::max(r.right, px);
@@ -57,6 +72,10 @@ void WidenTo(SchemeRect& r, int32_t px, int32_t py) {
 }
 
 }  // namespace
+
+void InstallCharacteristicStepper() {
+  Nonlinearity::SetBlockStepper(&EvaluateBlockCharacteristic, &ResetBlockCharacteristic);
+}
 
 // ---- Ids ---------------------------------------------------------------------------------------
 
@@ -84,6 +103,9 @@ int32_t ClampSize(int32_t v) { return std::clamp(v, 0, limits::kMaxBlockSize); }
 // ---- Construction ------------------------------------------------------------------------------
 
 Block::Block(Scheme* owner) : scheme(owner), id(NextBlockId()) {
+  // Characteristics that refer to a block can only exist once a block does.
+  static const bool stepperInstalled = (InstallCharacteristicStepper(), true);
+  (void)stepperInstalled;
   if (owner) owner->AppendBlock(this);
 }
 
@@ -231,6 +253,13 @@ void Block::LayoutPorts() {
 }
 
 void Block::FitToPortNames() {
+  int64_t ports = std::max(InputCount(), OutputCount());
+  int64_t h = std::max<int64_t>(kFittedMinHeight, kPortPitch * (ports + 1));
+  height = static_cast<int32_t>(std::min<int64_t>(h, limits::kMaxBlockSize));
+  if (!GetNotifier().CanMeasureText()) {  // the engine library: the height rule alone
+    LayoutPorts();
+    return;
+  }
   std::vector<char16_t*> names;
   for (Input* input : inputs) names.push_back(input->name);
   int32_t widestInput = WidestName(names);
@@ -239,10 +268,7 @@ void Block::FitToPortNames() {
   int32_t widestOutput = WidestName(names);
   int64_t w = static_cast<int64_t>(std::max(kMinPortNameWidth, widestInput)) +
               std::max(kMinPortNameWidth, widestOutput) + kPortNamesMiddle;
-  int64_t ports = std::max(InputCount(), OutputCount());
-  int64_t h = std::max<int64_t>(kFittedMinHeight, kPortPitch * (ports + 1));
   width = static_cast<int32_t>(std::min<int64_t>(w, limits::kMaxBlockSize));
-  height = static_cast<int32_t>(std::min<int64_t>(h, limits::kMaxBlockSize));
   LayoutPorts();
 }
 

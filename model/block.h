@@ -123,7 +123,8 @@ class Block {
   void RemoveLastOutput() { RemoveOutputAt(OutputCount() - 1); }
   // Spreads the connectors: port i of n at (i·height)/n + (height/n)/2, integer arithmetic.
   void LayoutPorts();
-  // Size from the port names ("MS Shell Dlg", height -12), then LayoutPorts.
+  // Size from the port names ("MS Shell Dlg", height -12), then LayoutPorts; where text cannot be
+  // measured (the engine library) only the height follows the port counts.
   void FitToPortNames();
   // Widens r to hold the block and the routes of its connected inputs' links.
   void GetBounds(SchemeRect& r) const;
@@ -162,6 +163,10 @@ int32_t GetBlockIdCounter();
 void SetBlockIdCounter(int32_t value);
 // Keeps the counter at least `id`, so a new block never reuses an id already given.
 void KeepBlockIdCounterAtLeast(int32_t id);
+
+// Lets a characteristic that refers to a block step it: input 0 driven with x for one step of
+// 1e-5, output 0 read (done by the first block constructed).
+void InstallCharacteristicStepper();
 
 // Clamps a coordinate or size read from outside into the scheme's sane range.
 int32_t ClampCoordinate(int32_t v);

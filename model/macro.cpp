@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 
+#include "model/format.h"
 #include "model/limits.h"
 #include "model/notifier.h"
 #include "model/registry.h"
@@ -25,6 +27,15 @@ constexpr int32_t kPortBlockLevel = 10;
 // Every port costs at least an unconnected link record (inputs) or a port block (outputs) of
 // this many bytes: bounds the stored counts against the record.
 constexpr int64_t kSmallestPortBytes = 4;
+// A port block's width: its name in this font plus a margin for the arrow.
+constexpr char16_t kPortNameFont[] = u"Arial";
+constexpr int32_t kPortNameFontHeight = -12;
+constexpr int32_t kInputPortMargin = 22;
+constexpr int32_t kOutputPortMargin = 14;
+
+int32_t PortWidth(const char16_t* name, int32_t margin) {
+  return ClampSize(GetNotifier().MeasureText(name, kPortNameFont, kPortNameFontHeight, 0).width + margin);
+}
 
 char16_t* ReadName(CStream* stream, bool& ok) {
   char16_t* name = nullptr;
@@ -238,6 +249,16 @@ Macro* MacroInput::GetAttachedMacro() const {
   return macro->inputPorts[portIndex] == this ? macro : nullptr;
 }
 
+bool MacroInput::AttachAsNewPort() {
+  Macro* macro = OwnerMacro(this);
+  if (!macro || !macro->ClaimInputPort(this, macro->InputCount())) return false;
+  std::u16string name = FormatString(u"Вх%d", portIndex + 1);
+  macro->inputs[portIndex]->SetName(name.c_str());
+  width = PortWidth(name.c_str(), kInputPortMargin);
+  macro->UpdateHeight();
+  return true;
+}
+
 void MacroInput::Delete() {
   if (Macro* macro = GetAttachedMacro()) {
     macro->RemoveInputPort(portIndex);
@@ -289,6 +310,16 @@ Macro* MacroOutput::GetAttachedMacro() const {
   Macro* macro = OwnerMacro(this);
   if (!macro || portIndex < 0 || portIndex >= static_cast<int32_t>(macro->outputPorts.size())) return nullptr;
   return macro->outputPorts[portIndex] == this ? macro : nullptr;
+}
+
+bool MacroOutput::AttachAsNewPort() {
+  Macro* macro = OwnerMacro(this);
+  if (!macro || !macro->ClaimOutputPort(this, macro->OutputCount())) return false;
+  std::u16string name = FormatString(u"Вых%d", portIndex + 1);
+  macro->outputs[portIndex]->SetName(name.c_str());
+  width = PortWidth(name.c_str(), kOutputPortMargin);
+  macro->UpdateHeight();
+  return true;
 }
 
 void MacroOutput::Delete() {

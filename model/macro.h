@@ -29,6 +29,10 @@ class Macro : public Block {
   // The path through the inner scheme needs the path solver; until then the constant 0.
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
   Scheme* GetInnerScheme() override { return inner; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
 
   // Whether the inner scheme steps with its own tick (finite and positive).
   bool HasOwnTick() const;
@@ -66,6 +70,11 @@ class MacroInput : public Block {
   explicit MacroInput(Scheme* scheme);
   ~MacroInput() override;
   const char* GetClassName() const override { return "MacroInput"; }
+#ifdef DALV_UI
+  void OnInsert() override;
+  void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
   // Removes its port from the macro block, then itself.
   void Delete() override;
   void Tick(double dt) override;
@@ -74,6 +83,9 @@ class MacroInput : public Block {
   bool Load(CStream* stream) override;
   // The macro block whose input this block stands for, or null.
   Macro* GetAttachedMacro() const;
+  // A newly placed port block becomes the macro's next input, named "Вх<n>", its width fitted to
+  // the name; false (unattached) when its scheme belongs to no macro.
+  bool AttachAsNewPort();
 
   int32_t portIndex = -1;
 };
@@ -85,12 +97,19 @@ class MacroOutput : public Block {
   explicit MacroOutput(Scheme* scheme);
   ~MacroOutput() override;
   const char* GetClassName() const override { return "MacroOutput"; }
+#ifdef DALV_UI
+  void OnInsert() override;
+  void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
   void Delete() override;
   void Tick(double dt) override;
   // Common record, int32 port index, the port's name.
   bool Save(CStream* stream) override;
   bool Load(CStream* stream) override;
   Macro* GetAttachedMacro() const;
+  // As the macro input's, with "Вых<n>" and the name's width + 14.
+  bool AttachAsNewPort();
 
   int32_t portIndex = -1;
 };

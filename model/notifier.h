@@ -37,6 +37,9 @@ class Notifier {
   // wrapWidth > 0 measures it word-wrapped and centred in that width, else on one line.
   virtual TextExtent MeasureText(const char16_t* text, const char16_t* face, int32_t height,
                                  int32_t wrapWidth) = 0;
+  // False where there is no screen to measure on (the engine library): sizes that depend on text
+  // then keep their width.
+  virtual bool CanMeasureText() { return true; }
 };
 
 // Shows nothing, answers every question with no and measures every text as empty.
@@ -47,6 +50,7 @@ class NullNotifier : public Notifier {
   void ShowTimedNotice(const char16_t*, const char16_t*, NoticeIcon, int32_t) override {}
   void ShowBlock(blk::Block*) override {}
   TextExtent MeasureText(const char16_t*, const char16_t*, int32_t, int32_t) override { return {0, 0}; }
+  bool CanMeasureText() override { return false; }
 };
 
 // The installed notifier, never null (the silent one until a notifier is set).

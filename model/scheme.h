@@ -16,6 +16,9 @@ class Macro;
 class Point;
 }
 class SchemeVariableTable;
+#ifdef DALV_UI
+class CQelPainter;
+#endif
 
 class Scheme {
  public:
@@ -38,6 +41,11 @@ class Scheme {
   bool Load(CStream* stream, bool paste = false);
 
   void HitTest(HitInfo& hit);
+#ifdef DALV_UI
+  // Blocks, their ports, selection frames and visible links; the selection alone for a clipboard
+  // picture.
+  void Draw(CQelPainter* painter, bool selectedOnly);
+#endif
   // The first block whose parameters fail, or null.
   blk::Block* Check();
   // Prepares a run with step dt; the first block that refuses it, or null.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/limits.h"
+#include "model/nonlinearity.h"
 #include "model/stream.h"
 #include "model/transfer_function.h"
 #include "support/block_harness.h"
@@ -301,9 +302,14 @@ TEST(Block, FitToPortNamesWithStubbedMeasure) {
 TEST(Block, FitToPortNamesWithoutMeasuringIsTheHeightRule) {
   PlainBlock b(nullptr, 1, 1);
   b.inputs[0]->SetName(u"long input name");
-  b.FitToPortNames();  // the silent notifier measures nothing
-  EXPECT_EQ(b.width, 110);
+  b.width = 95;
+  b.FitToPortNames();  // the silent notifier cannot measure: the width stays
+  EXPECT_EQ(b.width, 95);
   EXPECT_EQ(b.height, 40);
+  PlainBlock tall(nullptr, 2, 4);
+  tall.FitToPortNames();
+  EXPECT_EQ(tall.height, 100);
+  EXPECT_EQ(tall.outputs[3]->connectorY, 87);
 }
 
 TEST(Block, HitTestTakesTheBodyOnlyWhenNothingCloser) {
@@ -440,6 +446,20 @@ TEST(BlockHarness, FeedsTicksInListOrderAndReads) {
   EXPECT_EQ(h.Out(second), 2.0);  // later in the list: sees this step's value
   EXPECT_EQ(h.Run(first, 0.01, {1, 2, 3}), (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(h.Out(second), 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Block, CharacteristicReferringToTheBlockStepsIt) {
+  PlainBlock b(nullptr, 1, 1);  // output = input
+  blk::InstallCharacteristicStepper();  // another test may have replaced it
+  Nonlinearity self;
+  self.kind = Nonlinearity::kBlock;
+  self.value[0].block = &b;
+  EXPECT_EQ(self.Evaluate(2.5), 2.5);
+  EXPECT_EQ(b.inputs[0]->directValue, nullptr);
 }
 
 }  // namespace

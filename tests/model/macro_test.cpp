@@ -394,3 +394,30 @@ TEST(MacroRecord, NestingIsCapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Macro, PlacedPortBlocksAttachInOrder) {
+  RecordingNotifier notifier;  // 7 pixels a character
+  Scheme root;
+  auto* m = new blk::Macro(&root);
+  auto* in1 = new blk::MacroInput(m->inner);
+  auto* in2 = new blk::MacroInput(m->inner);
+  auto* out1 = new blk::MacroOutput(m->inner);
+  ASSERT_TRUE(in1->AttachAsNewPort());
+  ASSERT_TRUE(in2->AttachAsNewPort());
+  ASSERT_TRUE(out1->AttachAsNewPort());
+  EXPECT_EQ(std::u16string(m->inputs[0]->name), u"Вх1");
+  EXPECT_EQ(std::u16string(m->inputs[1]->name), u"Вх2");
+  EXPECT_EQ(std::u16string(m->outputs[0]->name), u"Вых1");
+  EXPECT_EQ(in2->portIndex, 1);
+  EXPECT_EQ(in1->width, 3 * 7 + 22);
+  EXPECT_EQ(out1->width, 4 * 7 + 14);
+  EXPECT_EQ(m->height, 80);
+  EXPECT_EQ(notifier.calls.back().caption, u"Arial");
+  auto* loose = new blk::MacroInput(&root);
+  EXPECT_FALSE(loose->AttachAsNewPort());  // a root scheme has no macro to attach to
+  EXPECT_EQ(loose->portIndex, -1);
+}
+
+}  // namespace
