@@ -6,6 +6,7 @@
 
 #include "blocks/block_helpers.h"
 #include "codegen/language.h"
+#include "model/registry.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "model/transfer_function.h"
@@ -157,3 +158,10 @@ void Divider::GetTransferFunction(TransferFunction& result, int input, int) {
 }
 
 }  // namespace blk
+
+void RegisterArithmeticBlocks() {
+  RegisterBlockCreator("Substractor", &blk::Substractor::Create);
+  RegisterBlockCreator("Summator", &blk::Summator::Create);
+  RegisterBlockCreator("Multiplier", &blk::Multiplier::Create);
+  RegisterBlockCreator("Divider", &blk::Divider::Create);
+}

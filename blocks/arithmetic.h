@@ -86,3 +86,6 @@ int AskInputCount(Block* block, int minimum);
 #endif
 
 }  // namespace blk
+
+// Registers the creators of the arithmetic blocks with the block palette.
+void RegisterArithmeticBlocks();

@@ -9,6 +9,7 @@
 #include "model/notifier.h"
 #include "model/parameter.h"
 #include "model/random.h"
+#include "model/registry.h"
 
 namespace blk {
 
@@ -232,3 +233,11 @@ void NoiseGenerator::Tick(double dt) {
 double NoiseGenerator::GetMaxDT() { return period > 0.0 ? period : kNoStepLimit; }
 
 }  // namespace blk
+
+void RegisterGeneratorBlocks() {
+  RegisterBlockCreator("IdentityGenerator", &blk::IdentityGenerator::Create);
+  RegisterBlockCreator("SinGenerator", &blk::SinGenerator::Create);
+  RegisterBlockCreator("MeanderGenerator", &blk::MeanderGenerator::Create);
+  RegisterBlockCreator("TriangleGenerator", &blk::TriangleGenerator::Create);
+  RegisterBlockCreator("NoiseGenerator", &blk::NoiseGenerator::Create);
+}

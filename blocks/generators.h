@@ -120,3 +120,6 @@ class NoiseGenerator : public Generator {
 };
 
 }  // namespace blk
+
+// Registers the creators of the signal generators with the block palette.
+void RegisterGeneratorBlocks();

@@ -10,6 +10,7 @@
 #include "model/nonlinearity.h"
 #include "model/notifier.h"
 #include "model/parameter.h"
+#include "model/registry.h"
 #include "model/text.h"
 #include "model/transfer_function.h"
 
@@ -358,3 +359,13 @@ void Delay::GetTransferFunction(TransferFunction& result, int, int) {
 }
 
 }  // namespace blk
+
+void RegisterLinearBlocks() {
+  RegisterBlockCreator("Proportional", &blk::Proportional::Create);
+  RegisterBlockCreator("Integral", &blk::Integral::Create);
+  RegisterBlockCreator("Differential", &blk::Differential::Create);
+  RegisterBlockCreator("Aperiodic", &blk::Aperiodic::Create);
+  RegisterBlockCreator("Forcing", &blk::Forcing::Create);
+  RegisterBlockCreator("Oscillatory", &blk::Oscillatory::Create);
+  RegisterBlockCreator("Delay", &blk::Delay::Create);
+}

@@ -159,3 +159,6 @@ class Delay : public Block {
 };
 
 }  // namespace blk
+
+// Registers the creators of the linear links with the block palette.
+void RegisterLinearBlocks();

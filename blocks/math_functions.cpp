@@ -7,6 +7,7 @@
 #include "blocks/block_helpers.h"
 #include "blocks/limits.h"
 #include "model/nonlinearity.h"
+#include "model/registry.h"
 #include "model/stream.h"
 #include "model/text.h"
 
@@ -204,3 +205,24 @@ Math_pow::Math_pow(Scheme* scheme) : Block(scheme) {
 void Math_pow::Tick(double) { outputs[0]->value = std::pow(inputs[0]->GetValue(), inputs[1]->GetValue()); }
 
 }  // namespace blk
+
+void RegisterMathFunctionBlocks() {
+  RegisterBlockCreator("Math_fabs", &blk::Math_fabs::Create);
+  RegisterBlockCreator("Math_sqr", &blk::Math_sqr::Create);
+  RegisterBlockCreator("Math_sqrt", &blk::Math_sqrt::Create);
+  RegisterBlockCreator("Math_pow", &blk::Math_pow::Create);
+  RegisterBlockCreator("Math_sign", &blk::Math_sign::Create);
+  RegisterBlockCreator("Math_SafeLn", &blk::Math_SafeLn::Create);
+  RegisterBlockCreator("Math_exp", &blk::Math_exp::Create);
+  RegisterBlockCreator("Math_sin", &blk::Math_sin::Create);
+  RegisterBlockCreator("Math_cos", &blk::Math_cos::Create);
+  RegisterBlockCreator("Math_SafeTg", &blk::Math_SafeTg::Create);
+  RegisterBlockCreator("Math_Safectan", &blk::Math_Safectan::Create);
+  RegisterBlockCreator("Math_SafeArcsin", &blk::Math_SafeArcsin::Create);
+  RegisterBlockCreator("Math_atan", &blk::Math_atan::Create);
+  RegisterBlockCreator("Math_SafeArccos", &blk::Math_SafeArccos::Create);
+  RegisterBlockCreator("Math_atan2", &blk::Math_atan2::Create);
+  RegisterBlockCreator("Math_lead", &blk::Math_lead::Create);
+  RegisterBlockCreator("Math_len", &blk::Math_len::Create);
+  RegisterBlockCreator("Math_rot", &blk::Math_rot::Create);
+}

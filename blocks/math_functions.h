@@ -208,3 +208,6 @@ class Math_pow : public Block {
 };
 
 }  // namespace blk
+
+// Registers the creators of the mathematical-function blocks with the block palette.
+void RegisterMathFunctionBlocks();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "model/parameter.h"
+#include "model/registry.h"
 
 namespace blk {
 
@@ -57,3 +58,8 @@ void Demultiplexer::Tick(double) {
 }
 
 }  // namespace blk
+
+void RegisterSwitchBlocks() {
+  RegisterBlockCreator("Demultiplexer", &blk::Demultiplexer::Create);
+  RegisterBlockCreator("Multiplexer", &blk::Multiplexer::Create);
+}

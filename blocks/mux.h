@@ -35,3 +35,6 @@ class Demultiplexer : public Block {
 };
 
 }  // namespace blk
+
+// Registers the creators of the multiplexer and the demultiplexer with the block palette.
+void RegisterSwitchBlocks();

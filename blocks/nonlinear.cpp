@@ -402,9 +402,12 @@ void Friction::Tick(double dt) {
   }
 }
 
+}  // namespace blk
+
 // ---- Registration ------------------------------------------------------------------------------
 
 void RegisterNonlinearBlocks() {
+  using namespace blk;
   RegisterBlockCreator("LimitBlock", LimitBlock::Create);
   RegisterBlockCreator("DeadZoneBlock", DeadZoneBlock::Create);
   RegisterBlockCreator("Relay2", Relay2::Create);
@@ -415,5 +418,3 @@ void RegisterNonlinearBlocks() {
   RegisterBlockCreator("Quant", Quant::Create);
   RegisterBlockCreator("Friction", Friction::Create);
 }
-
-}  // namespace blk

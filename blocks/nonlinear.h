@@ -162,7 +162,7 @@ class Friction : public Block {
   double FrictionForce(double c);
 };
 
-// Registers the nine classes with the palette.
-void RegisterNonlinearBlocks();
-
 }  // namespace blk
+
+// Registers the creators of the nine classes with the block palette.
+void RegisterNonlinearBlocks();

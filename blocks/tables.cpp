@@ -441,11 +441,12 @@ double TabletGenerator::GetMaxDT() {
 
 bool TabletGenerator::UsesName(const char16_t* name) { return table.UsesName(name); }
 
+}  // namespace blk
+
 // ---- Registration ------------------------------------------------------------------------------
 
 void RegisterTableBlocks() {
+  using namespace blk;
   RegisterBlockCreator("TabletNonlinear", TabletNonlinear::Create);
   RegisterBlockCreator("TabletGenerator", TabletGenerator::Create);
 }
-
-}  // namespace blk

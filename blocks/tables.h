@@ -118,7 +118,7 @@ class TabletGenerator : public Generator {
   bool repeat = true;
 };
 
-// Registers the two classes with the palette.
-void RegisterTableBlocks();
-
 }  // namespace blk
+
+// Registers the creators of the two classes with the block palette.
+void RegisterTableBlocks();

@@ -1,4 +1,9 @@
 // The families of block classes built so far, each registering its creators with the palette.
+#include "blocks/arithmetic.h"
+#include "blocks/generators.h"
+#include "blocks/linear.h"
+#include "blocks/math_functions.h"
+#include "blocks/mux.h"
 #include "blocks/nonlinear.h"
 #include "blocks/tables.h"
 #include "model/macro.h"
@@ -8,6 +13,11 @@
 void RegisterBlockFamilies() {
   RegisterPointBlocks();
   RegisterMacroBlocks();
-  blk::RegisterNonlinearBlocks();
-  blk::RegisterTableBlocks();
+  RegisterLinearBlocks();
+  RegisterArithmeticBlocks();
+  RegisterGeneratorBlocks();
+  RegisterMathFunctionBlocks();
+  RegisterSwitchBlocks();
+  RegisterNonlinearBlocks();
+  RegisterTableBlocks();
 }
