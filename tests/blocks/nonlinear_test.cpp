@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/nonlinearity.h"
 #include "model/random.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 #include "support/recording_language.h"
 
 namespace {
@@ -222,6 +225,30 @@ TEST(NonlinearBlocks, QuantizerModes) {
     got = h.Run(b, 0.01, {c.x});
     EXPECT_NEAR(got[0], c.y, 1e-12) << "mode " << c.rounding << " q " << c.step << " x " << c.x;
   }
+}
+
+// numpy's floor, ceil and trunc by tools/gen_blocks2_reference.py.
+TEST(NonlinearBlocks, QuantizerMatchesNumpy) {
+  std::ifstream file(Utf8(FixturePath("blocks2/tables.txt")));
+  ASSERT_TRUE(file.is_open());
+  std::string line;
+  int compared = 0;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    int mode = 0;
+    double q = 0, x = 0, y = 0;
+    if (!(fields >> kind) || kind != "quant" || !(fields >> mode >> q >> x >> y)) continue;
+    BlockHarness h;
+    auto* b = h.Add<blk::Quant>();
+    b->step = q;
+    b->rounding = mode;
+    b->ParamsToText();
+    ASSERT_TRUE(h.Prepare(0.01));
+    EXPECT_NEAR(h.Run(b, 0.01, {x})[0], y, 1e-12) << "mode " << mode << " q " << q << " x " << x;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 300);
 }
 
 TEST(NonlinearBlocks, QuantizerTakesHugeAndNonFiniteInputs) {

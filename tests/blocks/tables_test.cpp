@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "model/stream.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 #include "support/recording_language.h"
 
 namespace {
@@ -77,6 +80,26 @@ TEST(TabletNonlinear, LookupCases) {
     auto* b = Characteristic(h, c.cells, c.symmetric, c.linear);
     for (auto [x, y] : c.xy) EXPECT_DOUBLE_EQ(b->Lookup(x), y) << c.name << " at x = " << x;
   }
+}
+
+// numpy.interp over the table of tools/gen_blocks2_reference.py, typed out of order here.
+TEST(TabletNonlinear, LinearInteriorMatchesNumpy) {
+  BlockHarness h;
+  auto* b = Characteristic(h, {{u"1.2", u"-0.3"}, {u"0", u"0"}, {u"2", u"4"}, {u"0.5", u"1"}, {u"0.1", u"0.5"}}, false,
+                           true);
+  std::ifstream file(Utf8(FixturePath("blocks2/tables.txt")));
+  ASSERT_TRUE(file.is_open());
+  std::string line;
+  int compared = 0;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    double x = 0, y = 0;
+    if (!(fields >> kind) || kind != "interp" || !(fields >> x >> y)) continue;
+    EXPECT_NEAR(b->Lookup(x), y, 1e-12) << "x = " << x;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 41);
 }
 
 // The characteristic and the generated steps agree with the block's own step off the thresholds.
