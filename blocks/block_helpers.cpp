@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #include "codegen/language.h"
-#include "model/block.h"
-#include "model/nonlinearity.h"
 #include "model/text.h"
 
 namespace blk {
@@ -47,24 +45,5 @@ bool EmitDeclareGlobal(codegen::Language* language, const char* name, double ini
   std::free(narrow);
   return ok;
 }
-
-namespace {
-
-double DriveBlock(Block* block, double x) {
-  if (block->inputs.empty() || block->outputs.empty()) return 0.0;
-  double held = x;
-  Input* input = block->inputs[0];
-  input->directValue = &held;
-  block->Tick(kCharacteristicStep);
-  input->directValue = nullptr;
-  const Output* output = block->outputs[0];
-  return output->valuePointer ? *output->valuePointer : output->value;
-}
-
-void ResetBlock(Block* block) { block->Reset(kCharacteristicStep); }
-
-}  // namespace
-
-void InstallBlockStepper() { Nonlinearity::SetBlockStepper(DriveBlock, ResetBlock); }
 
 }  // namespace blk

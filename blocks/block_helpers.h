@@ -1,6 +1,6 @@
 // Mechanisms that several block families share: a generator's own time brought back into its
-// period, the process-wide Mersenne twister of the normal noise, 8-bit comments and state names
-// for the code generator, and driving a block as a static characteristic.
+// period, the process-wide Mersenne twister of the normal noise, and 8-bit comments for the code
+// generator.
 #pragma once
 #include <cstdint>
 #include <random>
@@ -10,8 +10,6 @@ class Language;
 }
 
 namespace blk {
-
-class Block;
 
 // Brings a time t back into (0, period] as subtracting the period while t > period does. Once t
 // is past two periods it takes fmod first, so a step many periods long (or a period below the
@@ -30,12 +28,5 @@ bool EmitComment(codegen::Language* language, const char16_t* text);
 // Emits DeclareGlobal with the comment given as UTF-16 text.
 bool EmitDeclareGlobal(codegen::Language* language, const char* name, double initialValue, int32_t size,
                        const char16_t* comment);
-
-// The step at which a block is driven as a static characteristic.
-constexpr double kCharacteristicStep = 1e-5;
-// Makes block-reference characteristics drive their block: input 0 through a direct value
-// holding x, one Tick of kCharacteristicStep, output 0; their reset is the block's Reset with
-// that step. Idempotent; called by every block that hands out such a characteristic.
-void InstallBlockStepper();
 
 }  // namespace blk

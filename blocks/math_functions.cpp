@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 
-#include "blocks/block_helpers.h"
 #include "blocks/limits.h"
 #include "model/nonlinearity.h"
 #include "model/registry.h"
@@ -49,7 +48,6 @@ MathBlock::MathBlock(Scheme* scheme) : Block(scheme) {
 void MathBlock::Tick(double) { outputs[0]->value = Compute(inputs[0]->GetValue()); }
 
 Nonlinearity* MathBlock::GetNonlinearity(int, int) {
-  InstallBlockStepper();
   auto* self = new (std::nothrow) Nonlinearity;
   if (!self) return nullptr;
   self->kind = Nonlinearity::kBlock;

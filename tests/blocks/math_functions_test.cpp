@@ -24,6 +24,7 @@ const ReferenceData& Reference() {
 
 // The C libraries differ in the last bits of the transcendental functions.
 constexpr double kLibmTolerance = 1e-13;
+constexpr double kLargeArgumentReduction = 1e-19;
 
 TEST(MathFunctions, OneInputFunctionsAgainstNumpy) {
   const char* classes[] = {"Math_sin",        "Math_cos",        "Math_SafeTg", "Math_Safectan", "Math_fabs",
@@ -44,7 +45,9 @@ TEST(MathFunctions, OneInputFunctionsAgainstNumpy) {
       h.Tick(0.01);
       // Near the guarded poles tan is steep: its relative error is the argument's times ~1e8.
       double relative = std::fabs(expected[i]) > 1e6 ? 1e-7 : kLibmTolerance;
-      EXPECT_TRUE(NearlyEqual(h.Out(block), expected[i], relative, 1e-15))
+      // Some C libraries reduce a large argument of sin and cos with a π of 66 bits only.
+      double absolute = 1e-15 + std::fabs(inputs[i]) * kLargeArgumentReduction;
+      EXPECT_TRUE(NearlyEqual(h.Out(block), expected[i], relative, absolute))
           << name << "(" << inputs[i] << ") = " << h.Out(block) << ", numpy " << expected[i];
     }
   }
