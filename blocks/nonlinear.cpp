@@ -341,7 +341,6 @@ Nonlinearity* Quant::GetNonlinearity(int, int) {
     // Truncation has no closed kind: the analyses drive this block.
     Nonlinearity* self = new (std::nothrow) Nonlinearity();
     if (!self) return nullptr;
-    InstallBlockStepper();
     self->kind = Nonlinearity::kBlock;
     self->value[0].block = this;
     return self;

@@ -51,6 +51,7 @@ void ExpectStepFollowsCharacteristic(BlockHarness& h, Block* block, const char* 
 }
 
 TEST(NonlinearBlocks, StepEqualsCharacteristicOverASweep) {
+  blk::InstallCharacteristicStepper();  // another test may have replaced it
   struct Case {
     const char* name;
     Block* (*make)(BlockHarness&);
