@@ -26,6 +26,14 @@ constexpr int64_t kTextTableProbeBytes = 1024;
 
 // ---- Discrete-time, logic, trigger, counter, coder and modulator blocks
 
-
+// Samples a sampled block takes one by one in a tick; the rest of a tick whose own step is far below
+// the scheme step is taken at once (each class collapses its repeated update), so an own step of
+// 1e-16 cannot make one tick run for days.
+constexpr int32_t kMaxSamplesPerTick = 10000;
+// Most binary outputs of a counter: the bit length of the largest int32 maximum.
+constexpr int32_t kMaxCounterOutputs = 31;
+// Most inputs of a coder and outputs of a decoder (the dialog's maximum); a record asking for more
+// is damage.
+constexpr int32_t kMaxCoderPorts = 256;
 
 }  // namespace limits
