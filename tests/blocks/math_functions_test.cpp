@@ -185,6 +185,7 @@ TEST(MathFunctions, VectorLengthRecord) {
 }
 
 TEST(MathFunctions, CharacteristicDrivesTheBlock) {
+  blk::InstallCharacteristicStepper();  // another test may have replaced it
   BlockHarness h;
   blk::Block* sqr = h.Create("Math_sqr");
   Nonlinearity* self = sqr->GetNonlinearity(0, 0);
