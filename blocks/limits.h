@@ -16,6 +16,12 @@ constexpr int32_t kMaxUserInputCount = 255;
 
 // ---- Nonlinear and table blocks, text tables
 
+// A table block record stores each cell as a wide string: at least its int32 count.
+constexpr int64_t kTableCellRecordMinBytes = 4;
+// Text tables: the characters of one number kept for conversion, and the bytes at the start of an
+// unmarked text probed for a zero byte (UTF-16).
+constexpr int kTextTableNumberChars = 63;
+constexpr int64_t kTextTableProbeBytes = 1024;
 
 
 // ---- Discrete-time, logic, trigger, counter, coder and modulator blocks

@@ -10,7 +10,9 @@
 #include "blocks/modulators.h"
 #include "blocks/moving_average.h"
 #include "blocks/mux.h"
+#include "blocks/nonlinear.h"
 #include "blocks/quadrature.h"
+#include "blocks/tables.h"
 #include "blocks/triggers.h"
 #include "model/macro.h"
 #include "model/points.h"
@@ -24,6 +26,8 @@ void RegisterBlockFamilies() {
   RegisterGeneratorBlocks();
   RegisterMathFunctionBlocks();
   RegisterSwitchBlocks();
+  RegisterNonlinearBlocks();
+  RegisterTableBlocks();
   RegisterDiscreteBlocks();
   RegisterMovingAverageBlocks();
   RegisterQuadratureBlocks();
