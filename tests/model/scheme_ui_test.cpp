@@ -292,6 +292,24 @@ TEST(SchemeDrawing, OnlyBlocksMeetingThePaintedAreaAreDrawn) {
   EXPECT_EQ(canvas.At(290 - 200, 45), kBlack);  // the link's run at the ports' level
 }
 
+TEST(SchemeDrawing, PictureOfASelectionFarOutHoldsEveryBlock) {
+  RegisterDrawingTestBlocks();
+  Scheme scheme;
+  auto* home = Make<CountingBlock>(&scheme, "CountingBlock", 10, 10, 80, 50);
+  auto* distant = Make<CountingBlock>(&scheme, "CountingBlock", 6000, 9000, 80, 50);
+  home->flags |= blk::BLOCK_SELECTED;
+  distant->flags |= blk::BLOCK_SELECTED;
+  HDC picture = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(picture, nullptr);
+  {
+    CQelPainter painter(picture);
+    scheme.Draw(&painter, true);
+  }
+  DeleteEnhMetaFile(CloseEnhMetaFile(picture));
+  EXPECT_EQ(home->draws, 1);
+  EXPECT_EQ(distant->draws, 1);
+}
+
 TEST(SchemeDrawing, Screenshot) {
   DemoScheme demo;
   constexpr int kInnerTop = 440;
