@@ -310,6 +310,34 @@ TEST(SchemeDrawing, PictureOfASelectionFarOutHoldsEveryBlock) {
   EXPECT_EQ(distant->draws, 1);
 }
 
+// Every class of the palette is made through the registry and drawn inside its rectangle.
+TEST(SchemeDrawing, EveryPaletteClassDraws) {
+  RecordingNotifier notifier;
+  BuildBlockPalette();
+  Scheme scheme;
+  constexpr int kColumns = 8, kCellWidth = 120, kCellHeight = 110;
+  int made = 0;
+  for (BlockPaletteTab* tab = GetFirstPaletteTab(); tab; tab = tab->next)
+    for (BlockPaletteGroup* group = tab->firstGroup; group; group = group->next)
+      for (BlockClassEntry* entry = group->firstEntry; entry; entry = entry->next) {
+        if (!entry->creator) continue;
+        blk::Block* block = CreateBlock(&scheme, entry->className);
+        ASSERT_NE(block, nullptr) << entry->className;
+        block->x = 20 + made % kColumns * kCellWidth;
+        block->y = 10 + made / kColumns * kCellHeight;
+        ++made;
+      }
+  ASSERT_GT(made, 3);
+  // Room for a wide block in the last column.
+  Canvas canvas(20 + kColumns * kCellWidth + 240, 20 + (made + kColumns - 1) / kColumns * kCellHeight);
+  scheme.Draw(canvas.painter, false);
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    EXPECT_GT(canvas.CountInk(b->x, b->y, b->x + b->width, b->y + b->height), 0) << b->GetClassName();
+  GdiFlush();
+  CreateDirectoryW(AsWide(u"" DALV_SCREENSHOT_DIR), nullptr);
+  EXPECT_TRUE(canvas.image.SavePng(u"" DALV_SCREENSHOT_DIR "/palette_blocks.png"));
+}
+
 TEST(SchemeDrawing, Screenshot) {
   DemoScheme demo;
   constexpr int kInnerTop = 440;
