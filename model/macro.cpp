@@ -259,9 +259,16 @@ bool MacroInput::AttachAsNewPort() {
   if (!macro || !macro->ClaimInputPort(this, macro->InputCount())) return false;
   std::u16string name = FormatString(u"Вх%d", portIndex + 1);
   macro->inputs[portIndex]->SetName(name.c_str());
-  width = PortWidth(name.c_str(), kInputPortMargin);
+  FitWidthToName();
   macro->UpdateHeight();
   return true;
+}
+
+void MacroInput::FitWidthToName() { width = PortWidth(GetPortName(), kInputPortMargin); }
+
+const char16_t* MacroInput::GetPortName() const {
+  Macro* macro = GetAttachedMacro();
+  return macro ? macro->inputs[portIndex]->name : nullptr;
 }
 
 void MacroInput::Delete() {
@@ -278,9 +285,8 @@ void MacroInput::Tick(double) {
 }
 
 bool MacroInput::Save(CStream* stream) {
-  Macro* macro = GetAttachedMacro();
   return SaveCommon(stream) && stream->WriteInt32(portIndex) && stream->WriteInt32(width) &&
-         stream->WriteWString(macro ? macro->inputs[portIndex]->name : nullptr);
+         stream->WriteWString(GetPortName());
 }
 
 bool MacroInput::Load(CStream* stream) {
@@ -322,9 +328,16 @@ bool MacroOutput::AttachAsNewPort() {
   if (!macro || !macro->ClaimOutputPort(this, macro->OutputCount())) return false;
   std::u16string name = FormatString(u"Вых%d", portIndex + 1);
   macro->outputs[portIndex]->SetName(name.c_str());
-  width = PortWidth(name.c_str(), kOutputPortMargin);
+  FitWidthToName();
   macro->UpdateHeight();
   return true;
+}
+
+void MacroOutput::FitWidthToName() { width = PortWidth(GetPortName(), kOutputPortMargin); }
+
+const char16_t* MacroOutput::GetPortName() const {
+  Macro* macro = GetAttachedMacro();
+  return macro ? macro->outputs[portIndex]->name : nullptr;
 }
 
 void MacroOutput::Delete() {
@@ -341,9 +354,7 @@ void MacroOutput::Tick(double) {
 }
 
 bool MacroOutput::Save(CStream* stream) {
-  Macro* macro = GetAttachedMacro();
-  return SaveCommon(stream) && stream->WriteInt32(portIndex) &&
-         stream->WriteWString(macro ? macro->outputs[portIndex]->name : nullptr);
+  return SaveCommon(stream) && stream->WriteInt32(portIndex) && stream->WriteWString(GetPortName());
 }
 
 bool MacroOutput::Load(CStream* stream) {

@@ -90,6 +90,10 @@ class MacroInput : public Block {
   // A newly placed port block becomes the macro's next input, named "Вх<n>", its width fitted to
   // the name; false (unattached) when its scheme belongs to no macro.
   bool AttachAsNewPort();
+  // Width: the port's name in "Arial" of height -12 plus 22 (22 unattached or unnamed).
+  void FitWidthToName();
+  // The name of the macro input this block stands for, or null when unattached.
+  const char16_t* GetPortName() const;
 
   int32_t portIndex = -1;
 };
@@ -114,6 +118,9 @@ class MacroOutput : public Block {
   Macro* GetAttachedMacro() const;
   // As the macro input's, with "Вых<n>" and the name's width + 14.
   bool AttachAsNewPort();
+  // Width: the port's name + 14 (14 unattached or unnamed).
+  void FitWidthToName();
+  const char16_t* GetPortName() const;
 
   int32_t portIndex = -1;
 };
