@@ -122,6 +122,7 @@ void Macro::TrimPorts() {
 
 bool Macro::ClaimInputPort(MacroInput* port, int32_t index) {
   if (index < 0 || index > limits::kMaxMacroPortIndex) return false;
+  if (loadingPortRoom_ >= 0 && index >= loadingPortRoom_) return false;
   if (index >= InputCount()) {
     while (InputCount() <= index) new Input(this, nullptr, nullptr);
     SyncPortArrays();
@@ -135,6 +136,7 @@ bool Macro::ClaimInputPort(MacroInput* port, int32_t index) {
 
 bool Macro::ClaimOutputPort(MacroOutput* port, int32_t index) {
   if (index < 0 || index > limits::kMaxMacroPortIndex) return false;
+  if (loadingPortRoom_ >= 0 && index >= loadingPortRoom_) return false;
   if (index >= OutputCount()) {
     while (OutputCount() <= index) new Output(this, nullptr, nullptr);
     SyncPortArrays();
@@ -168,7 +170,10 @@ bool Macro::Load(CStream* stream) {
   double tick = 0;
   if (!stream->ReadDouble(tick)) return false;
   ownTick = std::isfinite(tick) && tick > 0 ? tick : -1.0;  // anything else counts as none
-  return inner->Load(stream, false);
+  loadingPortRoom_ = stream->GetRemaining() / kSmallestPortBytes;
+  bool innerLoaded = inner->Load(stream, false);
+  loadingPortRoom_ = -1;
+  return innerLoaded;
 }
 
 bool Macro::CheckParams() {
@@ -252,9 +257,16 @@ bool MacroInput::AttachAsNewPort() {
   if (!macro || !macro->ClaimInputPort(this, macro->InputCount())) return false;
   std::u16string name = FormatString(u"Вх%d", portIndex + 1);
   macro->inputs[portIndex]->SetName(name.c_str());
-  width = PortWidth(name.c_str(), kInputPortMargin);
+  FitWidthToName();
   macro->UpdateHeight();
   return true;
+}
+
+void MacroInput::FitWidthToName() { width = PortWidth(GetPortName(), kInputPortMargin); }
+
+const char16_t* MacroInput::GetPortName() const {
+  Macro* macro = GetAttachedMacro();
+  return macro ? macro->inputs[portIndex]->name : nullptr;
 }
 
 void MacroInput::Delete() {
@@ -271,9 +283,8 @@ void MacroInput::Tick(double) {
 }
 
 bool MacroInput::Save(CStream* stream) {
-  Macro* macro = GetAttachedMacro();
   return SaveCommon(stream) && stream->WriteInt32(portIndex) && stream->WriteInt32(width) &&
-         stream->WriteWString(macro ? macro->inputs[portIndex]->name : nullptr);
+         stream->WriteWString(GetPortName());
 }
 
 bool MacroInput::Load(CStream* stream) {
@@ -315,9 +326,16 @@ bool MacroOutput::AttachAsNewPort() {
   if (!macro || !macro->ClaimOutputPort(this, macro->OutputCount())) return false;
   std::u16string name = FormatString(u"Вых%d", portIndex + 1);
   macro->outputs[portIndex]->SetName(name.c_str());
-  width = PortWidth(name.c_str(), kOutputPortMargin);
+  FitWidthToName();
   macro->UpdateHeight();
   return true;
+}
+
+void MacroOutput::FitWidthToName() { width = PortWidth(GetPortName(), kOutputPortMargin); }
+
+const char16_t* MacroOutput::GetPortName() const {
+  Macro* macro = GetAttachedMacro();
+  return macro ? macro->outputs[portIndex]->name : nullptr;
 }
 
 void MacroOutput::Delete() {
@@ -334,9 +352,7 @@ void MacroOutput::Tick(double) {
 }
 
 bool MacroOutput::Save(CStream* stream) {
-  Macro* macro = GetAttachedMacro();
-  return SaveCommon(stream) && stream->WriteInt32(portIndex) &&
-         stream->WriteWString(macro ? macro->outputs[portIndex]->name : nullptr);
+  return SaveCommon(stream) && stream->WriteInt32(portIndex) && stream->WriteWString(GetPortName());
 }
 
 bool MacroOutput::Load(CStream* stream) {

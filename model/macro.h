@@ -62,6 +62,10 @@ class Macro : public Block {
   double ownTick = -1.0;
 
  private:
+  // While the inner scheme loads, the port indexes a port block may claim: every port costs at
+  // least a few bytes of the inner stream, so a hostile index cannot create ports from nothing.
+  int64_t loadingPortRoom_ = -1;
+
   // Keeps the port-block arrays as long as the port lists.
   void SyncPortArrays();
 };
@@ -89,6 +93,10 @@ class MacroInput : public Block {
   // A newly placed port block becomes the macro's next input, named "Вх<n>", its width fitted to
   // the name; false (unattached) when its scheme belongs to no macro.
   bool AttachAsNewPort();
+  // Width: the port's name in "Arial" of height -12 plus 22 (22 unattached or unnamed).
+  void FitWidthToName();
+  // The name of the macro input this block stands for, or null when unattached.
+  const char16_t* GetPortName() const;
 
   int32_t portIndex = -1;
 };
@@ -113,6 +121,9 @@ class MacroOutput : public Block {
   Macro* GetAttachedMacro() const;
   // As the macro input's, with "Вых<n>" and the name's width + 14.
   bool AttachAsNewPort();
+  // Width: the port's name + 14 (14 unattached or unnamed).
+  void FitWidthToName();
+  const char16_t* GetPortName() const;
 
   int32_t portIndex = -1;
 };

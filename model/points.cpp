@@ -5,6 +5,7 @@
 #include <new>
 
 #include "model/limits.h"
+#include "model/notifier.h"
 #include "model/random.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr int32_t kPointWidth = 22;
 constexpr int32_t kPointHeight = 20;
 constexpr int32_t kPortLevel = 10;
+// A named point is as wide as its name in this font plus the room of the dot.
+constexpr char16_t kNameFont[] = u"Arial";
+constexpr int32_t kNameFontHeight = -12;
 constexpr int32_t kLinkPointWidth = 24;
 constexpr int32_t kLinkPointHeight = 8;
 // A random colour is drawn again while its channels add up to this or more (too light to see).
@@ -73,6 +77,13 @@ void Point::ChooseRandomColour() {
     r3 = static_cast<uint8_t>(Rand() * 255 / kRandMax);
   } while (r1 + r2 + r3 >= kColourBrightnessLimit);
   colour = static_cast<uint32_t>(r3) | static_cast<uint32_t>(r1) << 8 | static_cast<uint32_t>(r2) << 16;
+}
+
+void Point::FitWidthToName() {
+  Notifier& notifier = GetNotifier();
+  if (!notifier.CanMeasureText()) return;
+  const int32_t nameWidth = name ? notifier.MeasureText(name, kNameFont, kNameFontHeight, 0).width : 0;
+  width = ClampSize(nameWidth + kPointWidth);
 }
 
 bool Point::Save(CStream* stream) {

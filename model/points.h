@@ -32,6 +32,9 @@ class Point : public Block {
   bool TakeFreeName();
   // A random curve colour whose channels add up to less than 460 (the project's rand).
   void ChooseRandomColour();
+  // Width: the name in "Arial" of height -12 plus 22 (22 without a name); kept where text cannot
+  // be measured.
+  void FitWidthToName();
 
   Point* nextPoint = nullptr;
   Point* previousPoint = nullptr;

@@ -85,23 +85,7 @@ SchemePoint Input::GetConnector() const { return {block->x, block->y + connector
 
 int Input::GetRoute(SchemePoint corners[6]) const {
   if (!connected) return 0;
-  SchemePoint from = connected->GetConnector();
-  SchemePoint to = GetConnector();
-  int32_t runX = from.x + routeX1;
-  corners[0] = from;
-  corners[1] = {runX, from.y};
-  if (to.x >= from.x) {
-    corners[2] = {runX, to.y};
-    corners[3] = to;
-    return 4;
-  }
-  int32_t returnY = from.y + routeY;
-  int32_t backX = to.x + routeX2;
-  corners[2] = {runX, returnY};
-  corners[3] = {backX, returnY};
-  corners[4] = {backX, to.y};
-  corners[5] = to;
-  return 6;
+  return LinkRouteCorners(connected->GetConnector(), GetConnector(), routeX1, routeX2, routeY, corners);
 }
 
 bool Input::IsLinkVisible(const SchemeRect& area) const {
@@ -153,6 +137,24 @@ void Input::HitTest(HitInfo& hit) {
     lastX = backX;
   }
   if (Between(hit.x, lastX, to.x)) take(Distance(to.y, hit.y), HIT_LINK_PORT_LEVEL, true);
+}
+
+int LinkRouteCorners(SchemePoint from, SchemePoint to, int32_t x1, int32_t x2, int32_t y, SchemePoint corners[6]) {
+  int32_t runX = from.x + x1;
+  corners[0] = from;
+  corners[1] = {runX, from.y};
+  if (to.x >= from.x) {
+    corners[2] = {runX, to.y};
+    corners[3] = to;
+    return 4;
+  }
+  int32_t returnY = from.y + y;
+  int32_t backX = to.x + x2;
+  corners[2] = {runX, returnY};
+  corners[3] = {backX, returnY};
+  corners[4] = {backX, to.y};
+  corners[5] = to;
+  return 6;
 }
 
 // ---- Output ------------------------------------------------------------------------------------

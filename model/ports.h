@@ -6,6 +6,9 @@
 #include "model/geometry.h"
 
 class CStream;
+#ifdef DALV_UI
+class CQelPainter;
+#endif
 
 namespace blk {
 
@@ -36,6 +39,10 @@ class Input {
   int GetRoute(SchemePoint corners[6]) const;
   // Whether a segment of the link, widened by 2 pixels, meets the area.
   bool IsLinkVisible(const SchemeRect& area) const;
+#ifdef DALV_UI
+  // The same for the area the painter's device context is painting (its clip box).
+  bool IsLinkVisible(CQelPainter* painter) const;
+#endif
   // The connector (filters anything, inputs) and the link runs (anything, links).
   void HitTest(HitInfo& hit);
   // The connector in scheme pixels.
@@ -83,6 +90,14 @@ class Output {
   double forcedValue = 0.0;          // a value held from outside until the next reset
   int32_t pathNumber = -1;           // working number of the path solver
 };
+
+// The corners of a link route from the output connector `from` to the input connector `to`: 4 for a
+// forward link (to.x >= from.x), 6 for a backward one; the route fields as in Input.
+int LinkRouteCorners(SchemePoint from, SchemePoint to, int32_t x1, int32_t x2, int32_t y, SchemePoint corners[6]);
+#ifdef DALV_UI
+// Draws that polyline with the painter's current pen.
+void DrawLinkRoute(CQelPainter* painter, SchemePoint from, SchemePoint to, int32_t x1, int32_t x2, int32_t y);
+#endif
 
 inline double Input::GetValue() const {
   if (directValue) return *directValue;

@@ -11,6 +11,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "support/block_harness.h"
+#include "support/recording_notifier.h"
 #include "support/stream_builder.h"
 
 namespace {
@@ -76,6 +77,22 @@ TEST(Point, RandomColoursAreDarkEnough) {
     int sum = (p.colour & 0xFF) + (p.colour >> 8 & 0xFF) + (p.colour >> 16 & 0xFF);
     EXPECT_LT(sum, 460) << i;
   }
+}
+
+TEST(Point, WidthFollowsTheName) {
+  blk::Point p(nullptr);
+  p.width = 50;
+  p.FitWidthToName();  // the silent notifier cannot measure: the width stays
+  EXPECT_EQ(p.width, 50);
+  RecordingNotifier notifier;  // 7 pixels a character
+  p.FitWidthToName();
+  EXPECT_EQ(p.width, 22);
+  p.SetName(u"Выход");
+  p.FitWidthToName();
+  EXPECT_EQ(p.width, 5 * 7 + 22);
+  ASSERT_FALSE(notifier.calls.empty());
+  EXPECT_EQ(notifier.calls.back().kind, "measure");
+  EXPECT_EQ(notifier.calls.back().caption, u"Arial");  // the face measured in
 }
 
 TEST(Point, RecordRoundTripAndShortReads) {

@@ -2,8 +2,17 @@
 #include "support/block_harness.h"
 
 #include <cctype>
+#include <cstring>
+#include <set>
 
+#include "model/parameter.h"
 #include "model/stream.h"
+
+void BlockHarness::SetTexts(blk::Block* block, std::initializer_list<const char16_t*> texts) {
+  const char16_t* const* next = texts.begin();
+  for (blk::Parameter* p = block->firstParameter; p && next != texts.end(); p = p->next)
+    if (p->HasText()) p->SetText(*next++);
+}
 
 void BlockHarness::Feed(blk::Block* block, int input, double value) {
   blk::Input* in = block->inputs.at(static_cast<size_t>(input));
@@ -85,4 +94,48 @@ std::string FromHex(const std::string& hex) {
     }
   }
   return bytes;
+}
+
+std::vector<const char*> RegisteredBlockClasses() {
+  BuildBlockPalette();
+  std::vector<const char*> names;
+  std::set<std::string> seen;
+  for (BlockPaletteTab* tab = GetFirstPaletteTab(); tab; tab = tab->next)
+    for (BlockPaletteGroup* group = tab->firstGroup; group; group = group->next)
+      for (BlockClassEntry* entry = group->firstEntry; entry; entry = entry->next)
+        if (entry->creator && seen.insert(entry->className).second) names.push_back(entry->className);
+  return names;
+}
+
+void ChangeEveryParameter(blk::Block* block) {
+  for (blk::Parameter* p = block->firstParameter; p; p = p->next) {
+    if (p->kind == blk::PARAM_BOOL)
+      *p->BoolValue() = !*p->BoolValue();
+    else if (p->IsChoice())
+      *p->IntValue() = p->ChoiceCount() - 1;
+    else
+      p->SetText(p->kind == blk::PARAM_INT ? u"3" : u"2.5");
+  }
+  block->EvaluateParams();
+}
+
+std::string CheckRecordRoundTrip(const char* className) {
+  BlockHarness h;
+  blk::Block* original = h.Create(className);
+  blk::Block* copy = h.Create(className);
+  if (!original || !copy) return "not created";
+  original->SetRect(12, 34, original->width + 5, original->height + 7);
+  ChangeEveryParameter(original);
+  std::string first = BlockHarness::SaveRecord(original);
+  if (first.empty()) return "saves nothing";
+  if (!BlockHarness::LoadRecord(copy, first)) return "its own record does not load";
+  std::string second = BlockHarness::SaveRecord(copy);
+  if (second != first) return "record changed: " + HexBytes(first) + " became " + HexBytes(second);
+  for (size_t n = 0; n < first.size(); ++n) {
+    blk::Block* partial = h.Create(className);
+    if (BlockHarness::LoadRecord(partial, first.substr(0, n)))
+      return "a record cut to " + std::to_string(n) + " bytes loads";
+    partial->Delete();
+  }
+  return std::string();
 }

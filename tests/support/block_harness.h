@@ -10,10 +10,12 @@
 //   EXPECT_EQ(h.Out(gain), 2.0);
 #pragma once
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "model/block.h"
+#include "model/registry.h"
 #include "model/scheme.h"
 #include "support/recording_notifier.h"
 
@@ -28,6 +30,15 @@ class BlockHarness {
   T* Add(Args&&... args) {
     return new T(&scheme, static_cast<Args&&>(args)...);
   }
+
+  // A block of a registered class, by name (null when the registry has no creator for it).
+  blk::Block* Create(const char* className) { return CreateBlock(&scheme, className); }
+  // A block made by a class's own creator.
+  blk::Block* Create(BlockCreator creator) { return creator(&scheme); }
+
+  // Sets the expression texts of the block's text parameters in list order (switches and choices
+  // are skipped); texts beyond the parameters are ignored.
+  static void SetTexts(blk::Block* block, std::initializer_list<const char16_t*> texts);
 
   // Input `input` of `block` reads `value` until fed again (a direct value, as external feeds do).
   void Feed(blk::Block* block, int input, double value);
@@ -52,6 +63,17 @@ class BlockHarness {
  private:
   std::deque<double> fed_;  // stable addresses behind the direct values
 };
+
+// Every class with a creator in the palette, in palette order, each once.
+std::vector<const char*> RegisteredBlockClasses();
+// Gives every parameter of `block` a value other than its default: number texts "2.5" (or "3"
+// for an int), switches flipped, choices on their last entry; then evaluates them.
+void ChangeEveryParameter(blk::Block* block);
+// Creates the class twice in a fresh harness, changes every parameter of the first, saves it,
+// loads the record into the second and saves that; then loads every strict prefix of the record
+// into a new block. Returns "" when the two records are equal and every prefix fails, else what
+// went wrong.
+std::string CheckRecordRoundTrip(const char* className);
 
 // Bytes as lowercase hex pairs separated by blanks ("01 00 00 00"), for golden comparisons.
 std::string HexBytes(const std::string& bytes);
