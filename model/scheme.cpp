@@ -31,6 +31,24 @@ struct LoadOperation {
 };
 LoadOperation* g_loadOperation = nullptr;
 
+// Opens the load operation at the outermost Load and closes it on every way out, exceptions
+// included, so a later load never sees a freed operation.
+class LoadOperationScope {
+ public:
+  LoadOperationScope() {
+    if (g_loadOperation) return;
+    owned_.reset(new LoadOperation);
+    g_loadOperation = owned_.get();
+  }
+  ~LoadOperationScope() {
+    if (owned_) g_loadOperation = nullptr;
+  }
+  bool IsOutermost() const { return owned_ != nullptr; }
+
+ private:
+  std::unique_ptr<LoadOperation> owned_;
+};
+
 // Finds blocks near a point without scanning the scheme: blocks by cells of kOverlapShift pixels.
 class OverlapIndex {
  public:
@@ -213,16 +231,11 @@ bool Scheme::Save(CStream* stream, bool selectedOnly) {
 
 bool Scheme::Load(CStream* stream, bool paste) {
   if (NestingDepth() > limits::kMaxMacroNesting) return false;
-  std::unique_ptr<LoadOperation> operation;
-  if (!g_loadOperation) {
-    BuildBlockPalette();
-    operation.reset(new LoadOperation);
-    g_loadOperation = operation.get();
-  }
+  LoadOperationScope operation;
+  if (operation.IsOutermost()) BuildBlockPalette();
   SchemeVariable* lastVariableBefore = variables->last;
   blk::Block* lastBlockBefore = lastBlock;
   bool ok = LoadVariables(stream) && LoadBlocks(stream, paste);
-  if (operation) g_loadOperation = nullptr;
   if (!ok) {
     // Nothing half-loaded stays behind: every block and variable this load added goes.
     while (lastBlock != lastBlockBefore) delete lastBlock;
