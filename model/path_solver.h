@@ -2,6 +2,7 @@
 // functions (a linear system over transfer functions), and the combined static characteristic of
 // the nonlinear blocks on the path between them.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "model/transfer_function.h"
