@@ -394,13 +394,13 @@ bool SymbolicLinearSystem::Solve(int lastUnknown) {
     // The unknown whose elimination touches the fewest elements (rows reading it times the terms
     // of its own row): each touched element grows in degree, and with it the rounding.
     int pivot = -1;
-    long best = 0;
+    int64_t best = 0;
     for (int k = 0; k < n; ++k) {
       if (eliminated[k] || !nz(k, k) || (k == lastUnknown && step < n - 1)) continue;
-      long rows = 0, terms = 0;
+      int64_t rows = 0, terms = 0;
       for (int l = 0; l < n; ++l)
         if (!eliminated[l] && l != k) rows += nz(l, k), terms += nz(k, l);
-      long cost = rows * (terms + 1);
+      const int64_t cost = rows * (terms + 1);
       if (pivot < 0 || cost < best) pivot = k, best = cost;
     }
     if (pivot < 0) {
