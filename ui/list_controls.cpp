@@ -316,45 +316,35 @@ LRESULT CQelListView::EndLabelEdit(const NMLVDISPINFOW* info) {
   return 0;
 }
 
-// Lines and pages move 32 pixels per step; the thumb moves by the distance dragged, which is in
-// pixels horizontally and in rows vertically.
+int CQelListView::ScrollPixels(bool horizontal, int code, int p, int minimum, int maximum, int trackPosition,
+                               int rowHeight) {
+  auto clamp = [&](int v) { return v < minimum ? minimum : (v > maximum ? maximum : v); };
+  switch (code) {
+    case SB_LINEUP: return (clamp(p - 1) - p) * kLinePixels;
+    case SB_LINEDOWN: return (clamp(p + 1) - p) * kLinePixels;
+    case SB_PAGEUP: return (clamp(p - kPageLines) - p) * kLinePixels;
+    case SB_PAGEDOWN: return (clamp(p + kPageLines) - p) * kLinePixels;
+    case SB_TOP: return (minimum - p) * kLinePixels;
+    case SB_BOTTOM: return (maximum - p) * kLinePixels;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: return (trackPosition - p) * (horizontal ? 1 : (rowHeight > 0 ? rowHeight : 1));
+    default: return 0;
+  }
+}
+
 void CQelListView::ScrollByCode(bool horizontal, int code) {
   const int bar = horizontal ? SB_HORZ : SB_VERT;
   SCROLLINFO info = {};
   info.cbSize = sizeof(info);
   info.fMask = SIF_RANGE | SIF_POS;
   GetScrollInfo(hwnd, bar, &info);
-  const int p = info.nPos;
-  auto clamp = [&](int v) { return v < info.nMin ? info.nMin : (v > info.nMax ? info.nMax : v); };
-  int target = p;
-  bool thumb = false;
-  switch (code) {
-    case SB_LINEUP: target = clamp(p - 1); break;
-    case SB_LINEDOWN: target = clamp(p + 1); break;
-    case SB_PAGEUP: target = clamp(p - kPageLines); break;
-    case SB_PAGEDOWN: target = clamp(p + kPageLines); break;
-    case SB_TOP: target = info.nMin; break;
-    case SB_BOTTOM: target = info.nMax; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-      thumb = true;
-      SCROLLINFO track = {};
-      track.cbSize = sizeof(track);
-      track.fMask = SIF_TRACKPOS;
-      target = GetScrollInfo(hwnd, bar, &track) ? track.nTrackPos : p;
-      break;
-    }
-    default: break;
-  }
-  int pixels = (target - p) * kLinePixels;
-  if (thumb) {
-    int unit = 1;
-    if (!horizontal) {
-      RECT row = {LVIR_BOUNDS, 0, 0, 0};
-      if (Send(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) && row.bottom > row.top) unit = row.bottom - row.top;
-    }
-    pixels = (target - p) * unit;
-  }
+  SCROLLINFO track = {};
+  track.cbSize = sizeof(track);
+  track.fMask = SIF_TRACKPOS;
+  const int trackPosition = GetScrollInfo(hwnd, bar, &track) ? track.nTrackPos : info.nPos;
+  RECT row = {LVIR_BOUNDS, 0, 0, 0};
+  const int rowHeight = Send(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) ? row.bottom - row.top : 0;
+  const int pixels = ScrollPixels(horizontal, code, info.nPos, info.nMin, info.nMax, trackPosition, rowHeight);
   if (pixels) Send(LVM_SCROLL, horizontal ? static_cast<WPARAM>(pixels) : 0, horizontal ? 0 : pixels);
 }
 

@@ -68,6 +68,10 @@ class CQelListView : public CQelControl {
 
   CQelImageList* smallImageList = nullptr;
   int columnCount = 0;
+  // Pixels to scroll for a scroll code: lines and pages move 32 pixels per step; the thumb moves
+  // by the distance dragged, which is in pixels horizontally and in rows (of rowHeight) vertically.
+  static int ScrollPixels(bool horizontal, int code, int position, int minimum, int maximum, int trackPosition,
+                          int rowHeight);
   static constexpr int kLinePixels = 32;  // one scroll line; a page is ten lines
   static constexpr int kPageLines = 10;
   static constexpr int kLabelTextLimit = 260;  // longest item text reported after a cancelled edit
