@@ -12,6 +12,8 @@ class CQelTabControl : public CQelContainer {
   // The page area: below the tab row, inside the padding.
   void GetClientRect(RECT* rect) override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A tab choice reports itself on the button press; the release is no second command.
+  void Click() override {}
 
   int AddTab(const char16_t* caption);
   // Removes the last tab (its caption and page); the active tab moves to the new last one when it was removed.
