@@ -17,7 +17,7 @@ CMDISelectForm::CMDISelectForm(CQelForm* frame, int* chosen) : result(chosen) {
   padding = {4, 4, 4, 4};
   listBox = new CQelListBox;
   listBox->Create(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
-                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_WANTKEYBOARDINPUT, QEL_POS_FILL, 0, 0, this);
+                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_WANTKEYBOARDINPUT, QEL_POS_FILL, 0, 0, this);
   HWND client = frame ? frame->mdiClient : nullptr;
   for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
     std::vector<wchar_t> title(static_cast<size_t>(GetWindowTextLengthW(child)) + 1, L'\0');

@@ -21,8 +21,9 @@ int CQelScrollBox::GetExtent(int bar) {
   return info.nMax - info.nMin;
 }
 
+// The padding is not taken off here: it is the margin added to the content extent.
 void CQelScrollBox::GetClientRect(RECT* rect) {
-  CQelContainer::GetClientRect(rect);
+  CQelControl::GetClientRect(rect);
   RECT content = {0, 0, GetExtent(SB_HORZ), GetExtent(SB_VERT)};
   UnionRect(rect, rect, &content);
 }

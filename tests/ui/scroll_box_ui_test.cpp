@@ -35,8 +35,11 @@ TEST(ScrollBox, ExtentsAndBarsFromTheVisibleChildren) {
     bool hidden;
     int pageWidth, pageHeight;  // expected pages
   } cases[] = {
-      // Child at (16, 16): content = right + 8, bottom + 8.
+      // Child at (8, 8) (the flow spacing): content = right + 8, bottom + 8.
       {"fits: no bars", 100, 50, false, 200, 150},
+      // The visible extent is the outer size, borders included: content one pixel inside it
+      // needs no bar, though it is larger than the client area.
+      {"just inside the outer size: no bars", 183, 133, false, 200, 150},
       {"taller: vertical bar only", 100, 300, false, 200 - vBar, 150},
       {"wider and taller: both bars", 400, 300, false, 200 - vBar, 150 - hBar},
       {"hidden child counts nothing", 400, 300, true, 200, 150},
@@ -47,8 +50,8 @@ TEST(ScrollBox, ExtentsAndBarsFromTheVisibleChildren) {
     CQelControl* child = MakeChild(box, c.childWidth, c.childHeight);
     if (c.hidden) ShowWindow(child->hwnd, SW_HIDE);
     box->UpdateScrollRange();
-    const int contentWidth = c.hidden ? 8 : 16 + c.childWidth + 8;
-    const int contentHeight = c.hidden ? 8 : 16 + c.childHeight + 8;
+    const int contentWidth = c.hidden ? 8 : 8 + c.childWidth + 8;
+    const int contentHeight = c.hidden ? 8 : 8 + c.childHeight + 8;
     EXPECT_EQ(box->GetExtent(SB_HORZ), contentWidth) << c.name;
     EXPECT_EQ(box->GetExtent(SB_VERT), contentHeight) << c.name;
     // The system caps a page at the range (maximum - minimum + 1): such a bar is hidden.
