@@ -27,9 +27,10 @@ LRESULT PushButtonWndProc(CQelControl* button, int modalResult, UINT message, WP
       }
       return 0;
     case WM_KEYDOWN:
-      // The core reflects this back as QM_COMMAND and forwards it to the owner form.
+      // The core reflects this back as QM_COMMAND and forwards it to the owner form. The command
+      // carries the button's id, so that an owner dispatching on ids acts on Enter as on a click.
       if (wParam == VK_RETURN && GetFocus() == window && IsWindowEnabled(window)) {
-        SendMessageW(window, WM_COMMAND, 0, reinterpret_cast<LPARAM>(window));
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), reinterpret_cast<LPARAM>(window));
       }
       break;
     default:

@@ -77,7 +77,7 @@ TEST(Buttons, EnterOnModalButtonClosesWithItsResultAndEscapeFindsCancel) {
   SetFocus(ok->hwnd);
   PostMessageW(ok->hwnd, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(form->ShowModal(), kModalOk);
-  EXPECT_EQ(form->Count(WM_COMMAND), 1);  // forwarded to the owner with wParam 0
+  EXPECT_EQ(form->Count(WM_COMMAND), 1);  // forwarded to the owner with the button's id (0)
   EXPECT_EQ(form->Last(WM_COMMAND)->wParam, 0u);
   EXPECT_EQ(SendMessageW(cancel->hwnd, QM_WANTESCAPE, 0, 0), 1);
   EXPECT_EQ(SendMessageW(ok->hwnd, QM_WANTESCAPE, 0, 0), 0);
@@ -89,6 +89,22 @@ TEST(Buttons, EnterOnModalButtonClosesWithItsResultAndEscapeFindsCancel) {
   PostMessageW(dialogCancel->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(dialog->ShowModal(), kModalCancel);
   PumpPending();
+}
+
+TEST(Buttons, EnterOnAFocusedButtonActsAsAClickWithItsId) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* help = new CQelButton(form, u"Помощь", 0, 8192, QEL_POS_AUTO, 90, 28, nullptr, 0);
+  SetFocus(help->hwnd);
+  help->Send(WM_KEYDOWN, VK_RETURN, 0);
+  PumpPending();
+  ASSERT_EQ(form->Count(WM_COMMAND), 1);
+  EXPECT_EQ(LOWORD(form->Last(WM_COMMAND)->wParam), 8192);
+  EXPECT_EQ(form->Last(WM_COMMAND)->lParam, reinterpret_cast<LPARAM>(help->hwnd));
+  help->Enable(false);
+  help->Send(WM_KEYDOWN, VK_RETURN, 0);
+  PumpPending();
+  EXPECT_EQ(form->Count(WM_COMMAND), 1);  // a disabled button ignores Enter
+  delete form;
 }
 
 TEST(Buttons, ImageButtonShowsItsPictureAndNeverCloses) {
