@@ -88,17 +88,6 @@ TEST(ComboBox, EditPartReportsKeysAndCountsAsFocus) {
   delete form;
 }
 
-// Sends a label-edit end as the list view's parent receives it; null text is a cancelled edit.
-void EndLabelEdit(CQelListView* list, int item, const wchar_t* text) {
-  NMLVDISPINFOW info = {};
-  info.hdr.hwndFrom = list->hwnd;
-  info.hdr.idFrom = 0;
-  info.hdr.code = LVN_ENDLABELEDITW;
-  info.item.iItem = item;
-  info.item.pszText = const_cast<wchar_t*>(text);
-  SendMessageW(GetParent(list->hwnd), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-}
-
 std::u16string ItemText(CQelListView* list, int index) {
   wchar_t buffer[64] = {};
   LVITEMW item = {};
@@ -118,22 +107,31 @@ TEST(ListView, LabelEditCommitsTheTypedTextAndEscapeCancels) {
   EXPECT_EQ(list->InsertItem(0, u"первый", 0, 10), 0);
   EXPECT_EQ(ItemText(list, 1), u"вход");
 
+  // Through the label-edit control's own keys: Enter commits, Escape cancels and the owner hears
+  // the unchanged text.
   SetFocus(list->hwnd);
-  HWND edit = reinterpret_cast<HWND>(list->Send(LVM_EDITLABELW, 1));
-  ASSERT_NE(edit, nullptr);
-  SetWindowTextW(edit, L"сигнал");
-  EndLabelEdit(list, 1, L"сигнал");
-  EXPECT_EQ(ItemText(list, 1), u"сигнал");
-
-  edit = reinterpret_cast<HWND>(list->Send(LVM_EDITLABELW, 2));
-  ASSERT_NE(edit, nullptr);
-  SetWindowTextW(edit, L"напечатано");
-  EndLabelEdit(list, 2, nullptr);  // Escape
-  EXPECT_EQ(ItemText(list, 2), u"выход");
-  ASSERT_EQ(form->edited.size(), 2u);
-  EXPECT_EQ(form->edited[0], u"сигнал");
-  EXPECT_EQ(form->edited[1], u"выход");  // the unchanged text is reported
-  EXPECT_EQ(form->editedItems[1], 2);
+  struct KeyCase {
+    int item;
+    UINT key;
+    const wchar_t* typed;
+    std::u16string itemText;
+  } keyCases[] = {
+      {1, VK_RETURN, L"сигнал", u"сигнал"},
+      {2, VK_ESCAPE, L"напечатано", u"выход"},
+  };
+  for (const KeyCase& c : keyCases) {
+    HWND edit = reinterpret_cast<HWND>(list->Send(LVM_EDITLABELW, static_cast<WPARAM>(c.item)));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, c.typed);
+    SendMessageW(edit, WM_KEYDOWN, c.key, 0);
+    PumpPending();
+    EXPECT_FALSE(IsWindow(edit)) << c.item;
+    EXPECT_EQ(ItemText(list, c.item), c.itemText) << c.item;
+    ASSERT_FALSE(form->edited.empty()) << c.item;
+    EXPECT_EQ(form->edited.back(), c.itemText) << c.item;
+    EXPECT_EQ(form->editedItems.back(), c.item) << c.item;
+  }
+  EXPECT_EQ(form->edited.size(), 2u);
   delete form;
 }
 
