@@ -41,10 +41,19 @@ constexpr int32_t kCombineTablePoints = 100000;
 
 
 // ---- Blocks, ports and the scheme stream
-
+// Coordinates and route offsets read from a record lie within ±kMaxSchemeCoordinate, sizes within
+// 0..kMaxBlockSize, so that sums of a few of them (connectors, link corners, bounds) fit in int32.
+constexpr int32_t kMaxSchemeCoordinate = 1 << 28;
+constexpr int32_t kMaxBlockSize = 1 << 20;
 
 
 // ---- Macro blocks and scheme nesting
+// Inner schemes below a root that a load accepts (each level costs stack in Load, Check, Reset).
+constexpr int kMaxMacroNesting = 64;
+// Inner steps a macro block with its own tick may take within one outer step.
+constexpr int64_t kMaxMacroInnerTicks = 1000000;
+// Port index a macro port block may claim when its inner scheme is loaded.
+constexpr int32_t kMaxMacroPortIndex = 65535;
 
 
 

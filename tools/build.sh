@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds every build of the tree: native (ASan+UBSan), win64, win32 and fuzz.
-# Usage: tools/build.sh [native|win64|win32|fuzz]...   (no argument: all four)
+# Usage: tools/build.sh [native|win64|win32|fuzz|bench]...   (no argument: the first four)
+# bench: the native build without sanitizers, for build/bench/dalv_bench.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 builds=("$@")
@@ -10,6 +11,7 @@ for b in "${builds[@]}"; do
   dir="$root/build/$b"
   case "$b" in
     native) args=(-DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc) ;;
+    bench)  args=(-DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DDALV_NO_SANITIZERS=ON -DCMAKE_BUILD_TYPE=Release) ;;
     win64)  args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw64.cmake") ;;
     win32)  args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw32.cmake") ;;
     fuzz)   args=(-DDALV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang

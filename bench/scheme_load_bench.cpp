@@ -1,0 +1,81 @@
+// Loading schemes of 1 000, 10 000 and 100 000 blocks: the time per block (ns_per_block) stays
+// about the same at each tenfold step when the load is linear (no quadratic lookups).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "model/block.h"
+#include "model/format.h"
+#include "model/points.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/stream.h"
+#include "model/variables.h"
+
+namespace {
+
+// A chain of junctions, each reading the one before it, with a view point at every tenth and
+// a variable every hundredth block; blocks placed apart so no overlap moves them.
+std::string ChainScheme(int blocks) {
+  Scheme scheme;
+  blk::Block* previous = nullptr;
+  for (int i = 0; i < blocks; ++i) {
+    if (i % 100 == 0) scheme.variables->Append(FormatString(u"v%d", i).c_str(), i);
+    blk::Block* b = (i % 10 == 9) ? static_cast<blk::Block*>(new blk::Point(&scheme))
+                                  : static_cast<blk::Block*>(new blk::LinkPoint(&scheme));
+    b->SetRect((i % 1000) * 40, (i / 1000) * 40, b->width, b->height);
+    b->id = i + 1;
+    if (previous && previous->OutputCount() > 0) b->inputs[0]->connected = previous->outputs[0];
+    previous = b;
+  }
+  CMemoryStream stream;
+  scheme.Save(&stream, false);
+  return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+void BM_LoadScheme(benchmark::State& state) {
+  BuildBlockPalette();
+  const int blocks = static_cast<int>(state.range(0));
+  const std::string bytes = ChainScheme(blocks);
+  for (auto _ : state) {
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+    Scheme scheme;
+    if (!scheme.Load(&stream, true)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(scheme.lastBlock);
+  }
+  state.SetComplexityN(blocks);
+  state.counters["ns_per_block"] =
+      benchmark::Counter(static_cast<double>(blocks) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+}
+
+// Seconds of one load of `bytes`.
+double TimeOneLoad(const std::string& bytes) {
+  auto start = std::chrono::steady_clock::now();
+  CMemoryStream stream;
+  stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+  Scheme scheme;
+  scheme.Load(&stream, true);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The growth of the load time per tenfold step (about 10 when linear, about 100 when quadratic).
+void BM_LoadGrowth(benchmark::State& state) {
+  BuildBlockPalette();
+  const std::string sizes[3] = {ChainScheme(1000), ChainScheme(10000), ChainScheme(100000)};
+  double seconds[3] = {0, 0, 0};
+  for (auto _ : state)
+    for (int i = 0; i < 3; ++i) seconds[i] = TimeOneLoad(sizes[i]);
+  state.counters["ratio_10k_to_1k"] = seconds[1] / seconds[0];
+  state.counters["ratio_100k_to_10k"] = seconds[2] / seconds[1];
+  std::printf("scheme load: 1k %.4f s, 10k %.4f s (x%.1f), 100k %.4f s (x%.1f)\n", seconds[0], seconds[1],
+              seconds[1] / seconds[0], seconds[2], seconds[2] / seconds[1]);
+}
+
+BENCHMARK(BM_LoadGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScheme)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace

@@ -1,0 +1,134 @@
+// A scheme of 1000 standard blocks (100 groups of sine source, linear links, adder, difference and
+// delay) ticked 10000 times, against a hand-written loop of the same recurrences in the same run:
+// nanoseconds per block-step of each and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "blocks/arithmetic.h"
+#include "blocks/generators.h"
+#include "blocks/linear.h"
+#include "model/block.h"
+#include "model/parameter.h"
+#include "model/scheme.h"
+
+namespace {
+
+constexpr int kGroups = 100;
+constexpr int kBlocksPerGroup = 10;
+constexpr int kSteps = 10000;
+constexpr double kStep = 0.001;
+constexpr double kPi = 3.141592653589793;
+
+void SetTexts(blk::Block* block, std::initializer_list<const char16_t*> texts) {
+  const char16_t* const* next = texts.begin();
+  for (blk::Parameter* p = block->firstParameter; p && next != texts.end(); p = p->next)
+    if (p->HasText()) p->SetText(*next++);
+}
+
+void Connect(blk::Block* from, blk::Block* to, int input) { to->inputs[input]->connected = from->outputs[0]; }
+
+// Sine → gain → lag → integral → differential; lag → forcing → oscillatory; adder(integral,
+// oscillatory) → difference(−differential) → delay.
+void BuildGroup(Scheme* scheme) {
+  auto* sine = new blk::SinGenerator(scheme);
+  auto* gain = new blk::Proportional(scheme);
+  SetTexts(gain, {u"2"});
+  auto* lag = new blk::Aperiodic(scheme);
+  auto* integral = new blk::Integral(scheme);
+  SetTexts(integral, {u"0.5"});
+  auto* differential = new blk::Differential(scheme);
+  SetTexts(differential, {u"0.01"});
+  auto* forcing = new blk::Forcing(scheme);
+  SetTexts(forcing, {u"1", u"0.05"});
+  auto* oscillatory = new blk::Oscillatory(scheme);
+  SetTexts(oscillatory, {u"1", u"0.2", u"0.3"});
+  auto* sum = new blk::Summator(scheme);
+  auto* difference = new blk::Substractor(scheme);
+  auto* delay = new blk::Delay(scheme);
+  SetTexts(delay, {u"1", u"0.01"});
+  Connect(sine, gain, 0);
+  Connect(gain, lag, 0);
+  Connect(lag, integral, 0);
+  Connect(integral, differential, 0);
+  Connect(lag, forcing, 0);
+  Connect(forcing, oscillatory, 0);
+  Connect(integral, sum, 0);
+  Connect(oscillatory, sum, 1);
+  Connect(sum, difference, 0);
+  Connect(differential, difference, 1);
+  Connect(difference, delay, 0);
+}
+
+// The same group as plain state and formulas.
+struct Group {
+  double t = 0, sine = 0, gain = 0, lag = 0, integral = 0, differential = 0, xDiff = 0, forcing = 0, xForcing = 0;
+  double oscillatory = 0, v = 0, sum = 0, difference = 0, delay = 0;
+  int position = 0;
+  double buffer[10] = {};
+};
+
+double RunHandLoop(std::vector<Group>& groups) {
+  const double lagK = 1, lagT = 0.1, intK = 0.5, diffK = 0.01, forK = 1, forT = 0.05, oscK = 1, oscT = 0.2,
+               oscZ = 0.3;
+  const double a = 1.0 / ((oscT * 2.0) * oscZ), b = (a * oscT) * oscT;
+  const double period = 1.0;
+  for (int step = 0; step < kSteps; ++step) {
+    for (Group& g : groups) {
+      g.sine = std::sin((0.0 * kPi) / 180.0 + (1.0 * (2.0 * kPi)) * g.t) * 1.0 + 0.0;
+      g.t += kStep;
+      if (g.t > period) g.t -= period;
+      g.gain = g.sine * 2.0;
+      g.lag = kStep >= lagT ? g.gain * lagK : ((g.gain * lagK - g.lag) * kStep) / lagT + g.lag;
+      g.integral = (g.lag * intK) * kStep + g.integral;
+      g.differential = (g.integral - g.xDiff) * diffK / kStep;
+      g.xDiff = g.integral;
+      g.forcing = ((g.lag - g.xForcing) / kStep * forT + g.lag) * forK;
+      g.xForcing = g.lag;
+      g.v = (((g.forcing * oscK - g.oscillatory) * a - g.v) * kStep) / b + g.v;
+      g.oscillatory = g.v * kStep + g.oscillatory;
+      g.sum = 0.0 + g.integral + g.oscillatory;
+      g.difference = g.sum - g.differential;
+      g.delay = g.buffer[g.position];
+      g.buffer[g.position] = g.difference * 1.0;
+      if (++g.position >= 10) g.position = 0;
+    }
+  }
+  double total = 0;
+  for (const Group& g : groups) total += g.delay;
+  return total;
+}
+
+void BM_StandardBlocksScheme(benchmark::State& state) {
+  Scheme scheme;
+  for (int i = 0; i < kGroups; ++i) BuildGroup(&scheme);
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->EvaluateParams();
+  double schemeSeconds = 0, handSeconds = 0;
+  double blockSteps = 0;
+  for (auto _ : state) {
+    if (scheme.Reset(kStep)) state.SkipWithError("a block refused the step");
+    auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < kSteps; ++step) scheme.Tick(kStep);
+    auto middle = std::chrono::steady_clock::now();
+    std::vector<Group> groups(kGroups);
+    double handTotal = RunHandLoop(groups);
+    auto end = std::chrono::steady_clock::now();
+    // Both sides must have computed the same thing.
+    double schemeTotal = 0;
+    for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+      if (dynamic_cast<blk::Delay*>(b)) schemeTotal += b->outputs[0]->value;
+    if (!(std::fabs(schemeTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))))
+      state.SkipWithError("the scheme and the hand-written loop disagree");
+    schemeSeconds += std::chrono::duration<double>(middle - start).count();
+    handSeconds += std::chrono::duration<double>(end - middle).count();
+    blockSteps += static_cast<double>(kGroups) * kBlocksPerGroup * kSteps;
+  }
+  state.counters["scheme_ns_per_block_step"] = schemeSeconds * 1e9 / blockSteps;
+  state.counters["hand_ns_per_block_step"] = handSeconds * 1e9 / blockSteps;
+  state.counters["ratio"] = schemeSeconds / handSeconds;
+}
+BENCHMARK(BM_StandardBlocksScheme)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

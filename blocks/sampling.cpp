@@ -1,0 +1,29 @@
+// The sampling clock of the sampled blocks (see sampling.h).
+#include "blocks/sampling.h"
+
+#include <cmath>
+
+#include "blocks/limits.h"
+
+double g_calcStep = 10000.0;
+
+namespace blk {
+
+double TakeSamples(double& accumulator, double dt, double period) {
+  if (!(period > 0.0)) return 0.0;
+  accumulator = accumulator + dt;
+  int32_t taken = 0;
+  // The same subtractions, one at a time, as long as that stays cheap: the instants of the
+  // ordinary cases depend on their exact rounding (ten steps of 0.01 are less than 0.1).
+  while (accumulator >= period && taken < limits::kMaxSamplesPerTick) {
+    accumulator = accumulator - period;
+    ++taken;
+  }
+  if (!(accumulator >= period)) return taken;
+  double rest = std::floor(accumulator / period);
+  accumulator = std::fmod(accumulator, period);
+  if (!std::isfinite(accumulator)) accumulator = 0.0;  // an infinite dt: nothing left over
+  return taken + rest;
+}
+
+}  // namespace blk

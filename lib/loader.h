@@ -1,0 +1,38 @@
+// The library's scheme loader: the file signature, the scheme stream, and the one-line load
+// messages on the standard error stream.
+#pragma once
+#include <cstdio>
+
+#include "model/scheme.h"
+
+class CStream;
+
+namespace dalvlib {
+
+// A root scheme handed to a host. Ticks wait for a successful reset: before one, blocks may hold
+// no run state at all.
+class LoadedScheme : public Scheme {
+ public:
+  bool prepared = false;
+};
+
+constexpr char kFileSignature[] = "dalv2023";
+constexpr int kFileSignatureSize = 8;
+
+// Reads the signature and a root scheme from the stream's position; null, after its message, on
+// failure (nothing of the scheme survives). The first call of the process builds the block
+// registry (and, on Windows, sets LC_CTYPE to "Russian"), whatever its outcome.
+LoadedScheme* LoadSchemeFromStream(CStream* stream);
+
+// Opens a file for the loader: null for an empty path or one that names no readable regular file.
+FILE* OpenSchemeFile(const char16_t* path);
+
+// One load message on the standard error stream: as wide text on Windows (the C run time converts
+// it by the locale), as UTF-8 on Linux, so a host's own narrow writes to the stream keep working.
+void WriteLoadMessage(const char16_t* text);
+// The 8-bit "can't load file" message with the caller's Windows-1251 path (UTF-8 on Linux).
+void WriteLoadFileMessageA(const char* path);
+// The same with a UTF-16 path.
+void WriteLoadFileMessage(const char16_t* path);
+
+}  // namespace dalvlib

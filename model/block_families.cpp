@@ -1,0 +1,39 @@
+// The families of block classes built so far, each registering its creators with the palette.
+#include "blocks/arithmetic.h"
+#include "blocks/comment.h"
+#include "blocks/counters.h"
+#include "blocks/discrete.h"
+#include "blocks/generators.h"
+#include "blocks/linear.h"
+#include "blocks/logic.h"
+#include "blocks/math_functions.h"
+#include "blocks/modulators.h"
+#include "blocks/moving_average.h"
+#include "blocks/mux.h"
+#include "blocks/nonlinear.h"
+#include "blocks/quadrature.h"
+#include "blocks/tables.h"
+#include "blocks/triggers.h"
+#include "model/macro.h"
+#include "model/points.h"
+#include "model/registry.h"
+
+void RegisterBlockFamilies() {
+  RegisterPointBlocks();
+  RegisterMacroBlocks();
+  RegisterLinearBlocks();
+  RegisterArithmeticBlocks();
+  RegisterGeneratorBlocks();
+  RegisterMathFunctionBlocks();
+  RegisterSwitchBlocks();
+  RegisterNonlinearBlocks();
+  RegisterTableBlocks();
+  RegisterDiscreteBlocks();
+  RegisterMovingAverageBlocks();
+  RegisterQuadratureBlocks();
+  RegisterLogicBlocks();
+  RegisterTriggerBlocks();
+  RegisterCounterBlocks();
+  RegisterModulatorBlocks();
+  RegisterCommentBlock();
+}

@@ -1,0 +1,325 @@
+// Scheme container and scheme stream (see scheme.h).
+#include "model/scheme.h"
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/block.h"
+#include "model/limits.h"
+#include "model/macro.h"
+#include "model/points.h"
+#include "model/record_window.h"
+#include "model/registry.h"
+#include "model/stream.h"
+#include "model/text.h"
+#include "model/variables.h"
+
+namespace {
+
+// A loaded block within this many pixels of another one in both directions is moved by
+// kOverlapShift in both, once, so that a pasted copy does not hide its original.
+constexpr int32_t kOverlapDistance = 4;
+constexpr int32_t kOverlapShift = 8;
+
+// One load operation, inner schemes included: the unknown classes already reported.
+struct LoadOperation {
+  std::set<std::string> reportedClasses;
+};
+LoadOperation* g_loadOperation = nullptr;
+
+// Finds blocks near a point without scanning the scheme: blocks by cells of kOverlapShift pixels.
+class OverlapIndex {
+ public:
+  void Add(blk::Block* b) { cells_[Key(Cell(b->x), Cell(b->y))].push_back(b); }
+  bool HasNeighbour(const blk::Block* b) const {
+    int64_t cx = Cell(b->x), cy = Cell(b->y);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto found = cells_.find(Key(cx + dx, cy + dy));
+        if (found == cells_.end()) continue;
+        for (const blk::Block* other : found->second)
+          if (other != b && std::abs(other->x - b->x) <= kOverlapDistance &&
+              std::abs(other->y - b->y) <= kOverlapDistance)
+            return true;
+      }
+    return false;
+  }
+
+ private:
+  static int64_t Cell(int32_t v) { return v >= 0 ? v / kOverlapShift : -((-static_cast<int64_t>(v) + kOverlapShift - 1) / kOverlapShift); }
+  static uint64_t Key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFu);
+  }
+  std::unordered_map<uint64_t, std::vector<blk::Block*>> cells_;
+};
+
+}  // namespace
+
+Scheme::Scheme(SchemeVariableTable* table) : variables(table) {
+  if (!variables) {
+    variables = new SchemeVariableTable;
+    ownsTable = true;
+  }
+}
+
+Scheme::~Scheme() {
+  Clear();
+  if (ownsTable) delete variables;
+}
+
+void Scheme::Clear() {
+  while (lastBlock) delete lastBlock;  // each destructor unlinks its block
+}
+
+// ---- The block list ----------------------------------------------------------------------------
+
+void Scheme::AppendBlock(blk::Block* block) {
+  block->scheme = this;
+  block->next = nullptr;
+  block->previous = lastBlock;
+  (lastBlock ? lastBlock->next : firstBlock) = block;
+  lastBlock = block;
+}
+
+void Scheme::UnlinkBlock(blk::Block* block) {
+  (block->previous ? block->previous->next : firstBlock) = block->next;
+  (block->next ? block->next->previous : lastBlock) = block->previous;
+  block->next = block->previous = nullptr;
+}
+
+int64_t Scheme::CountBlocks() const {
+  int64_t n = 0;
+  for (blk::Block* b = firstBlock; b; b = b->next) ++n;
+  return n;
+}
+
+Scheme* Scheme::GetRoot() {
+  Scheme* s = this;
+  while (s->parent) s = s->parent;
+  return s;
+}
+
+int Scheme::NestingDepth() const {
+  int depth = 0;
+  for (const Scheme* s = parent; s; s = s->parent) ++depth;
+  return depth;
+}
+
+// ---- Running -----------------------------------------------------------------------------------
+
+blk::Block* Scheme::Check() {
+  // A macro block's own check covers its inner scheme: descending again here would make nested
+  // macros exponential.
+  for (blk::Block* b = firstBlock; b; b = b->next)
+    if (!b->CheckParams()) return b;
+  return nullptr;
+}
+
+blk::Block* Scheme::Reset(double dt) {
+  for (blk::Block* b = firstBlock; b; b = b->next) {
+    for (blk::Output* output : b->outputs) output->valuePointer = nullptr;
+    for (blk::Input* input : b->inputs) input->directValue = nullptr;
+    if (!b->Reset(dt)) return b;
+  }
+  return nullptr;
+}
+
+void Scheme::Tick(double dt) {
+  for (blk::Block* b = firstBlock; b; b = b->next) b->Tick(dt);
+}
+
+double Scheme::GetMaxDT() {
+  double largest = kLargestStep;
+  for (blk::Block* b = firstBlock; b; b = b->next) {
+    double v = b->GetMaxDT();
+    if (v < largest) largest = v;  // a NaN never replaces the minimum
+  }
+  return largest;
+}
+
+void Scheme::DeleteSelected() {
+  for (blk::Block* b = firstBlock; b;) {
+    blk::Block* next = b->next;
+    if ((b->flags & blk::BLOCK_SELECTED) && !(b->flags & blk::BLOCK_PROTECTED)) b->Delete();
+    b = next;
+  }
+}
+
+// ---- View points -------------------------------------------------------------------------------
+
+blk::Point* Scheme::FindPoint(const char16_t* name, const blk::Point* except) {
+  const char16_t* wanted = name ? name : u"";
+  for (blk::Point* p = firstPoint; p; p = p->nextPoint)
+    if (p != except && StringsEqual(p->name ? p->name : u"", wanted)) return p;
+  for (blk::Block* b = firstBlock; b; b = b->next)
+    if (Scheme* innerScheme = b->GetInnerScheme())
+      if (blk::Point* found = innerScheme->FindPoint(name, except)) return found;
+  return nullptr;
+}
+
+void Scheme::CollectPoints(ArrayOf<blk::Point*>& points) {
+  for (blk::Point* p = firstPoint; p; p = p->nextPoint) points.Add(p);
+  for (blk::Block* b = firstBlock; b; b = b->next)
+    if (Scheme* innerScheme = b->GetInnerScheme()) innerScheme->CollectPoints(points);
+}
+
+// ---- Hit testing -------------------------------------------------------------------------------
+
+void Scheme::HitTest(HitInfo& hit) {
+  for (blk::Block* b = lastBlock; b; b = b->previous) {
+    for (blk::Input* input : b->inputs) input->HitTest(hit);
+    if (hit.filter == HIT_ANYTHING || hit.filter == HIT_ONLY_OUTPUTS)
+      for (blk::Output* output : b->outputs) {
+        SchemePoint c = output->GetConnector();
+        int64_t dx = std::abs(static_cast<int64_t>(c.x) - hit.x), dy = std::abs(static_cast<int64_t>(c.y) - hit.y);
+        if (dx < hit.distance && dy < hit.distance) {
+          hit.kind = HIT_OUTPUT;
+          hit.object = output;
+          hit.distance = static_cast<int32_t>(std::min(dx, dy));
+        }
+      }
+    if (hit.distance <= 0) return;
+    if (hit.filter == HIT_ANYTHING || hit.filter == HIT_ONLY_BLOCKS) b->HitTest(hit);
+  }
+}
+
+// ---- The scheme stream -------------------------------------------------------------------------
+
+bool Scheme::Save(CStream* stream, bool selectedOnly) {
+  if (ownsTable || selectedOnly)
+    for (SchemeVariable* v = variables->first; v; v = v->next) {
+      if (!v->name || !*v->name) continue;  // an empty name would end the list early
+      if (!stream->WriteWString(v->name) || !stream->WriteDouble(v->value)) return false;
+    }
+  if (!stream->WriteInt32(0)) return false;
+  for (blk::Block* b = firstBlock; b; b = b->next) {
+    if (selectedOnly && !(b->flags & blk::BLOCK_SELECTED)) continue;
+    if (!stream->WriteString(blk::GetBlockClassName(b))) return false;
+    int64_t lengthAt = stream->GetPosition();
+    if (!stream->WriteInt32(0) || !b->Save(stream)) return false;
+    int64_t end = stream->GetPosition();
+    int64_t length = end - lengthAt - 4;
+    if (length < 0 || length > INT32_MAX) return false;
+    if (stream->Seek(lengthAt, 0) != lengthAt || !stream->WriteInt32(static_cast<int32_t>(length)) ||
+        stream->Seek(end, 0) != end)
+      return false;
+  }
+  return stream->WriteInt32(0);
+}
+
+bool Scheme::Load(CStream* stream, bool paste) {
+  if (NestingDepth() > limits::kMaxMacroNesting) return false;
+  std::unique_ptr<LoadOperation> operation;
+  if (!g_loadOperation) {
+    BuildBlockPalette();
+    operation.reset(new LoadOperation);
+    g_loadOperation = operation.get();
+  }
+  SchemeVariable* lastVariableBefore = variables->last;
+  blk::Block* lastBlockBefore = lastBlock;
+  bool ok = LoadVariables(stream) && LoadBlocks(stream, paste);
+  if (operation) g_loadOperation = nullptr;
+  if (!ok) {
+    // Nothing half-loaded stays behind: every block and variable this load added goes.
+    while (lastBlock != lastBlockBefore) delete lastBlock;
+    while (variables->last != lastVariableBefore) variables->Remove(variables->last);
+    return false;
+  }
+  ConnectLoadedLinks(lastBlockBefore ? lastBlockBefore->next : firstBlock);
+  int32_t n = 0;
+  for (blk::Block* b = firstBlock; b; b = b->next) b->id = ++n;
+  blk::KeepBlockIdCounterAtLeast(n);
+  if (ownerBlock) ownerBlock->TrimPorts();
+  return true;
+}
+
+bool Scheme::LoadVariables(CStream* stream) {
+  std::unique_ptr<std::unordered_map<std::u16string, SchemeVariable*>> byName;
+  for (;;) {
+    char16_t* name = nullptr;
+    if (!stream->ReadWString(name)) return false;
+    if (!name) return true;
+    double value = 0;
+    if (!stream->ReadDouble(value)) {
+      std::free(name);
+      return false;
+    }
+    if (!byName) {  // indexed once, so a long list merges in linear time
+      byName.reset(new std::unordered_map<std::u16string, SchemeVariable*>);
+      for (SchemeVariable* v = variables->first; v; v = v->next) byName->emplace(v->name ? v->name : u"", v);
+    }
+    std::u16string key(name);
+    std::free(name);
+    if (byName->count(key)) continue;  // an existing variable keeps its value
+    SchemeVariable* added = variables->Append(key.c_str(), value);
+    if (!added) return false;
+    byName->emplace(key, added);
+  }
+}
+
+bool Scheme::LoadBlocks(CStream* stream, bool paste) {
+#ifdef DALV_UI
+  const bool moveOverlapping = true;
+#else
+  const bool moveOverlapping = paste;  // the engine library keeps stored positions
+#endif
+  std::unique_ptr<OverlapIndex> overlaps;
+  if (moveOverlapping) {
+    overlaps.reset(new OverlapIndex);
+    for (blk::Block* b = firstBlock; b; b = b->next) overlaps->Add(b);
+  }
+  for (;;) {
+    char* className = nullptr;
+    if (!stream->ReadString(className)) return false;
+    if (!className) return true;
+    std::string name(className);
+    std::free(className);
+    int32_t length = 0;
+    if (!stream->ReadInt32(length) || length < 0 || length > stream->GetRemaining()) return false;
+    CRecordWindow record(stream, length);
+    BlockClassEntry* entry = FindBlockClass(name.c_str());
+    if (!entry || !entry->creator) {
+      if (g_loadOperation && g_loadOperation->reportedClasses.insert(name).second) ShowUnknownBlockClass(name.c_str());
+    } else if (blk::Block* b = entry->creator(this)) {
+      b->displayName = entry->fullName;
+      if (!b->Load(&record)) return false;
+      b->EvaluateParams();
+      if (paste) b->flags |= blk::BLOCK_SELECTED;
+      if (overlaps) {
+        if (overlaps->HasNeighbour(b)) b->SetRect(b->x + kOverlapShift, b->y + kOverlapShift, b->width, b->height);
+        overlaps->Add(b);
+      }
+    }
+    record.SkipToEnd();
+  }
+}
+
+void Scheme::ConnectLoadedLinks(blk::Block* firstLoaded) {
+  // Sources are looked up among the blocks of this load only, the first with an id winning: a
+  // pasted link never reaches an unrelated block that happens to carry the same id.
+  std::unordered_map<int32_t, blk::Block*> byId;
+  for (blk::Block* b = firstLoaded; b; b = b->next) byId.emplace(b->id, b);
+  for (blk::Block* b = firstLoaded; b; b = b->next)
+    for (blk::Input* input : b->inputs) {
+      input->connected = nullptr;
+      if (input->sourceId == 0) continue;
+      auto found = byId.find(input->sourceId);
+      if (found == byId.end()) continue;
+      blk::Block* source = found->second;
+      if (input->sourceOutputIndex >= 0 && input->sourceOutputIndex < source->OutputCount())
+        input->connected = source->outputs[input->sourceOutputIndex];
+    }
+}
+
+bool SchemeVariable::IsUsedIn(Scheme* scheme) const {
+  if (!scheme) return false;
+  for (blk::Block* b = scheme->firstBlock; b; b = b->next) {
+    if (b->UsesName(name)) return true;
+    if (IsUsedIn(b->GetInnerScheme())) return true;
+  }
+  return false;
+}

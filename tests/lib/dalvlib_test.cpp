@@ -1,0 +1,392 @@
+// The engine library's exports in-process, over schemes the engine builds and saves: library
+// ticks against the engine's own, bit for bit; the largest step; refused resets; inner schemes;
+// exceptions stopped at the exports; forced values inside macro blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "lib/dalvlib.h"
+#include "model/block.h"
+#include "model/macro.h"
+#include "model/parameter.h"
+#include "model/points.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/stream.h"
+#include "model/variables.h"
+#include "platform/file.h"
+#include "support/block_harness.h"
+#include "support/fixtures.h"
+#include "support/stream_builder.h"
+#include "support/test_blocks.h"
+#ifdef _WIN32
+#include "platform/wide.h"
+#endif
+
+namespace {
+
+#ifdef _WIN32
+const DalvWChar* W(const char16_t* text) { return AsWide(text); }
+#else
+const DalvWChar* W(const char16_t* text) { return text; }
+#endif
+
+// A step of the parameter's height at time 0.05 (its own clock, restarted by a reset).
+class StepFixture : public PlainBlock {
+ public:
+  explicit StepFixture(Scheme* scheme) : PlainBlock(scheme, 0, 1) {
+    blk::Parameter::InitDouble(this, u"Высота", &height, 0, 0, 1.0);
+  }
+  static blk::Block* Create(Scheme* scheme) { return new StepFixture(scheme); }
+  const char* GetClassName() const override { return "StepFixture"; }
+  bool Reset(double dt) override {
+    time = 0;
+    return PlainBlock::Reset(dt);
+  }
+  void Tick(double dt) override {
+    time += dt;
+    outputs[0]->value = time >= 0.05 ? height : 0.0;
+  }
+  double height = 1.0;
+  double time = 0;
+};
+
+// A first-order lag k / (T s + 1), explicit Euler.
+class LagFixture : public PlainBlock {
+ public:
+  explicit LagFixture(Scheme* scheme) : PlainBlock(scheme, 1, 1) {
+    blk::Parameter::InitDouble(this, u"k", &gain, 0, 0, 1.0);
+    blk::Parameter::InitDouble(this, u"T", &lag, 1e-6, 1e6, 0.1);
+  }
+  static blk::Block* Create(Scheme* scheme) { return new LagFixture(scheme); }
+  const char* GetClassName() const override { return "LagFixture"; }
+  void Tick(double dt) override {
+    double y = outputs[0]->value;
+    outputs[0]->value = y + dt * (gain * inputs[0]->GetValue() - y) / lag;
+  }
+  double GetMaxDT() override { return lag / 4; }
+  double gain = 1.0;
+  double lag = 0.1;
+};
+
+// Throws from the operation its parameter names (0 none, 2 check, 3 reset, 4 tick).
+class ThrowingFixture : public PlainBlock {
+ public:
+  explicit ThrowingFixture(Scheme* scheme) : PlainBlock(scheme, 1, 1) {
+    blk::Parameter::InitInt(this, u"Где", &where, 0, 4);
+  }
+  static blk::Block* Create(Scheme* scheme) { return new ThrowingFixture(scheme); }
+  const char* GetClassName() const override { return "ThrowingFixture"; }
+  bool CheckParams() override {
+    bool ok = PlainBlock::CheckParams();
+    if (where == 2) throw std::runtime_error("check");
+    return ok;
+  }
+  bool Reset(double dt) override {
+    if (where == 3) throw std::runtime_error("reset");
+    return PlainBlock::Reset(dt);
+  }
+  void Tick(double) override {
+    if (where == 4) throw std::runtime_error("tick");
+  }
+  int where = 0;
+};
+
+class DalvLibTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    BuildBlockPalette();
+    RegisterTestBlocks();
+    RegisterBlockCreator("StepFixture", &StepFixture::Create, u"Ступенька");
+    RegisterBlockCreator("LagFixture", &LagFixture::Create, u"Апериодическое звено");
+    RegisterBlockCreator("ThrowingFixture", &ThrowingFixture::Create, u"Блок с исключением");
+  }
+
+  // The scheme as a ".dalv" file's bytes, saved by the engine.
+  static std::string FileBytes(Scheme& scheme) { return "dalv2023" + SaveSchemeBytes(scheme); }
+
+  static DalvScheme* Load(const std::string& bytes) { return LoadDalvSchemeFromMemory(bytes.data(), bytes.size()); }
+  static Scheme* Inside(DalvScheme* handle) { return reinterpret_cast<Scheme*>(handle); }
+};
+
+blk::MacroInput* AddInputPort(blk::Macro* m) {
+  auto* port = new blk::MacroInput(m->inner);
+  EXPECT_TRUE(m->ClaimInputPort(port, m->InputCount()));
+  m->UpdateHeight();
+  return port;
+}
+
+blk::MacroOutput* AddOutputPort(blk::Macro* m) {
+  auto* port = new blk::MacroOutput(m->inner);
+  EXPECT_TRUE(m->ClaimOutputPort(port, m->OutputCount()));
+  m->UpdateHeight();
+  return port;
+}
+
+blk::Point* AddPoint(Scheme* scheme, const char16_t* name) {
+  auto* point = new blk::Point(scheme);
+  point->SetName(name);
+  return point;
+}
+
+// Step -> lag -> view point "y".
+void BuildLagScheme(Scheme& root) {
+  auto* step = new StepFixture(&root);
+  auto* lag = new LagFixture(&root);
+  lag->firstParameter->next->SetText(u"0.07");
+  BlockHarness::Connect(step, 0, lag, 0);
+  BlockHarness::Connect(lag, 0, AddPoint(&root, u"y"), 0);
+}
+
+// Variables k and T; step -> macro (own tick 0.004) holding a lag with gain "k" and lag "T", and
+// a view point inside -> view point "y" outside.
+void BuildMacroScheme(Scheme& root) {
+  root.variables->Append(u"k", 2.5);
+  root.variables->Append(u"T", 0.03);
+  auto* step = new StepFixture(&root);
+  auto* macro = new blk::Macro(&root);
+  macro->ownTick = 0.004;
+  blk::MacroInput* in = AddInputPort(macro);
+  auto* lag = new LagFixture(macro->inner);
+  lag->firstParameter->SetText(u"k");
+  lag->firstParameter->next->SetText(u"T*2");
+  blk::MacroOutput* out = AddOutputPort(macro);
+  BlockHarness::Connect(in, 0, lag, 0);
+  BlockHarness::Connect(lag, 0, out, 0);
+  BlockHarness::Connect(lag, 0, AddPoint(macro->inner, u"inner"), 0);
+  BlockHarness::Connect(step, 0, macro, 0);
+  BlockHarness::Connect(macro, 0, AddPoint(&root, u"y"), 0);
+}
+
+// The engine's own run of the saved scheme: check, reset, ticks, the point after each tick.
+std::vector<double> EngineSamples(const std::string& fileBytes, const char16_t* point, double dt, int ticks,
+                                  double k = NAN) {
+  Scheme scheme;
+  EXPECT_TRUE(LoadSchemeBytes(scheme, fileBytes.substr(8)));
+  if (!std::isnan(k)) scheme.variables->Find(u"k")->value = k;
+  EXPECT_EQ(scheme.Check(), nullptr);
+  EXPECT_EQ(scheme.Reset(dt), nullptr);
+  blk::Point* p = scheme.FindPoint(point, nullptr);
+  std::vector<double> samples;
+  for (int i = 0; i < ticks; ++i) {
+    scheme.Tick(dt);
+    samples.push_back(p->GetValue());
+  }
+  return samples;
+}
+
+std::vector<double> LibrarySamples(DalvScheme* scheme, const char16_t* point, double dt, int ticks) {
+  EXPECT_TRUE(ResetDalvScheme(scheme, dt));
+  DalvPoint* p = GetDalvPointW(scheme, W(point));
+  EXPECT_NE(p, nullptr);
+  std::vector<double> samples;
+  for (int i = 0; i < ticks; ++i) {
+    TickDalvScheme(scheme, dt);
+    samples.push_back(GetDalvPointValue(p));
+  }
+  return samples;
+}
+
+void ExpectSameBits(const std::vector<double>& engine, const std::vector<double>& library, const char* what) {
+  ASSERT_EQ(engine.size(), library.size()) << what;
+  EXPECT_EQ(std::memcmp(engine.data(), library.data(), engine.size() * sizeof(double)), 0) << what;
+  EXPECT_NE(engine.back(), 0.0) << what << ": the scheme produced nothing";
+}
+
+TEST_F(DalvLibTest, SavedLagSchemeTicksLikeTheEngineBitForBit) {
+  Scheme root;
+  BuildLagScheme(root);
+  std::string bytes = FileBytes(root);
+  // Through a file, as a host would have it.
+  std::u16string path = ScratchPath(u"lag.dalv");
+  FILE* f = OpenFile(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  EXPECT_EQ(GetDalvMaxDT(scheme), 0.07 / 4);
+  ExpectSameBits(EngineSamples(bytes, u"y", 0.001, 400), LibrarySamples(scheme, u"y", 0.001, 400), "first run");
+  // A second reset restarts the run exactly.
+  ExpectSameBits(EngineSamples(bytes, u"y", 0.002, 100), LibrarySamples(scheme, u"y", 0.002, 100), "after reset");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
+TEST_F(DalvLibTest, SavedMacroSchemeWithVariablesTicksLikeTheEngineBitForBit) {
+  Scheme root;
+  BuildMacroScheme(root);
+  std::string bytes = FileBytes(root);
+  DalvScheme* scheme = Load(bytes);
+  ASSERT_NE(scheme, nullptr);
+  EXPECT_EQ(GetDalvVarW(scheme, W(u"T")), 0.03);
+  ExpectSameBits(EngineSamples(bytes, u"y", 0.01, 300), LibrarySamples(scheme, u"y", 0.01, 300), "outside");
+  ExpectSameBits(EngineSamples(bytes, u"inner", 0.01, 300), LibrarySamples(scheme, u"inner", 0.01, 300), "inner");
+  // A changed variable reaches the inner lag at the next reset.
+  ASSERT_TRUE(SetDalvVarA(scheme, "k", -4.0));
+  ExpectSameBits(EngineSamples(bytes, u"y", 0.01, 300, -4.0), LibrarySamples(scheme, u"y", 0.01, 300), "k changed");
+  FreeDalvScheme(scheme);
+}
+
+TEST_F(DalvLibTest, LargestStepIsTheSmallestOfTheTopLevelBlocksAtMostOneTenth) {
+  struct Case {
+    std::vector<double> steps;
+    double expected;
+  } cases[] = {
+      {{1e10}, 0.1}, {{0.001}, 0.001}, {{0.5, 0.02, 0.03}, 0.02}, {{NAN, 0.05}, 0.05}, {{0.05, NAN}, 0.05}, {{NAN}, 0.1}};
+  int index = 0;
+  for (const Case& c : cases) {
+    Scheme root;
+    for (double step : c.steps) (new ProbeBlock(&root))->maxStep = step;
+    DalvScheme* scheme = Load(FileBytes(root));
+    ASSERT_NE(scheme, nullptr);
+    // The loaded probes start from their defaults: set the answers again.
+    auto it = c.steps.begin();
+    for (blk::Block* b = Inside(scheme)->firstBlock; b; b = b->next) static_cast<ProbeBlock*>(b)->maxStep = *it++;
+    EXPECT_EQ(GetDalvMaxDT(scheme), c.expected) << "case " << index;
+    FreeDalvScheme(scheme);
+    ++index;
+  }
+}
+
+TEST_F(DalvLibTest, RefusedResetChangesNothingAndTicksWaitForASuccessfulReset) {
+  Scheme root;
+  new ProbeBlock(&root);
+  new ProbeBlock(&root);
+  DalvScheme* scheme = Load(FileBytes(root));
+  ASSERT_NE(scheme, nullptr);
+  auto* first = static_cast<ProbeBlock*>(Inside(scheme)->firstBlock);
+  auto* second = static_cast<ProbeBlock*>(first->next);
+
+  TickDalvScheme(scheme, 0.01);  // never reset: nothing runs
+  EXPECT_EQ(first->ticks, 0);
+
+  second->failCheck = true;
+  EXPECT_FALSE(ResetDalvScheme(scheme, 0.01));
+  EXPECT_EQ(first->lastResetStep, 0.0);  // nothing reset
+  second->failCheck = false;
+  EXPECT_TRUE(ResetDalvScheme(scheme, 0.01));
+  TickDalvScheme(scheme, 0.01);
+  EXPECT_EQ(second->ticks, 1);
+
+  second->failReset = true;
+  EXPECT_FALSE(ResetDalvScheme(scheme, 0.02));
+  TickDalvScheme(scheme, 0.02);  // the failed reset left the run unprepared
+  EXPECT_EQ(second->ticks, 1);
+  FreeDalvScheme(scheme);
+}
+
+TEST_F(DalvLibTest, InnerSchemeCheckFailureRefusesTheReset) {
+  Scheme root;
+  auto* macro = new blk::Macro(&root);
+  new ProbeBlock(macro->inner);
+  DalvScheme* scheme = Load(FileBytes(root));
+  ASSERT_NE(scheme, nullptr);
+  Scheme* inner = Inside(scheme)->firstBlock->GetInnerScheme();
+  ASSERT_NE(inner, nullptr);
+  auto* probe = static_cast<ProbeBlock*>(inner->firstBlock);
+  probe->failCheck = true;
+  EXPECT_FALSE(ResetDalvScheme(scheme, 0.01));
+  EXPECT_EQ(probe->lastResetStep, 0.0);
+  probe->failCheck = false;
+  EXPECT_TRUE(ResetDalvScheme(scheme, 0.01));
+  FreeDalvScheme(scheme);
+}
+
+TEST_F(DalvLibTest, PointsOfInnerSchemesComeAfterTheOwnOnesDepthFirst) {
+  Scheme root;
+  auto* outer = new blk::Macro(&root);
+  AddPoint(outer->inner, u"p");
+  AddPoint(outer->inner, u"deep");
+  auto* nested = new blk::Macro(outer->inner);
+  AddPoint(nested->inner, u"q");
+  AddPoint(outer->inner, u"r");
+  auto* second = new blk::Macro(&root);
+  AddPoint(second->inner, u"s");
+  AddPoint(&root, u"p");
+  DalvScheme* scheme = Load(FileBytes(root));
+  ASSERT_NE(scheme, nullptr);
+  char list[64];
+  EXPECT_EQ(GetDalvPointListA(scheme, list, sizeof list), 15u);
+  EXPECT_STREQ(list, "p\np\ndeep\nr\nq\ns");
+  EXPECT_EQ(reinterpret_cast<blk::Point*>(GetDalvPointA(scheme, "p"))->scheme, Inside(scheme));
+  auto* q = reinterpret_cast<blk::Point*>(GetDalvPointW(scheme, W(u"q")));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->scheme->parent->parent, Inside(scheme));
+  EXPECT_EQ(GetDalvPointA(scheme, "t"), nullptr);
+  FreeDalvScheme(scheme);
+}
+
+TEST_F(DalvLibTest, ForcedValueInsideAMacroLastsUntilTheNextReset) {
+  Scheme root;
+  BuildMacroScheme(root);
+  DalvScheme* scheme = Load(FileBytes(root));
+  ASSERT_NE(scheme, nullptr);
+  ASSERT_TRUE(ResetDalvScheme(scheme, 0.01));
+  DalvPoint* inner = GetDalvPointA(scheme, "inner");
+  DalvPoint* y = GetDalvPointA(scheme, "y");
+  ASSERT_TRUE(SetDalvPointValue(inner, 3.0));  // forces the inner lag's output
+  for (int i = 0; i < 10; ++i) TickDalvScheme(scheme, 0.01);
+  EXPECT_EQ(GetDalvPointValue(inner), 3.0);
+  EXPECT_EQ(GetDalvPointValue(y), 3.0);  // the macro's output reads the forced signal
+  ASSERT_TRUE(ResetDalvScheme(scheme, 0.01));
+  EXPECT_EQ(GetDalvPointValue(inner), 0.0);
+  for (int i = 0; i < 10; ++i) TickDalvScheme(scheme, 0.01);
+  EXPECT_NE(GetDalvPointValue(inner), 3.0);
+  FreeDalvScheme(scheme);
+}
+
+TEST_F(DalvLibTest, NoExceptionLeavesAnExport) {
+  for (int where = 2; where <= 4; ++where) {
+    Scheme root;
+    new ThrowingFixture(&root);
+    DalvScheme* scheme = Load(FileBytes(root));
+    ASSERT_NE(scheme, nullptr) << where;
+    auto* loaded = static_cast<ThrowingFixture*>(Inside(scheme)->firstBlock);
+    if (where == 4) {
+      EXPECT_TRUE(ResetDalvScheme(scheme, 0.01));
+      loaded->where = 4;
+      TickDalvScheme(scheme, 0.01);
+    } else {
+      loaded->firstParameter->SetText(where == 2 ? u"2" : u"3");
+      EXPECT_FALSE(ResetDalvScheme(scheme, 0.01)) << where;
+    }
+    FreeDalvScheme(scheme);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A macro record without ports whose inner scheme holds one input port block claiming `index`.
+std::string MacroClaimingPort(int32_t index) {
+  std::string port = StreamBuilder().I32(1).I32(0).I32(0).I32(20).I32(20).I32(0).I32(index).I32(20).WStr(u"x").Bytes();
+  std::string inner = StreamBuilder().I32(0).Record("MacroInput", port).I32(0).Bytes();
+  std::string macro = StreamBuilder().I32(0).I32(0).I32(1).I32(0).I32(0).I32(220).I32(80).I32(0)
+                          .WStr(u"M").F64(-1).Raw(inner).Bytes();
+  return "dalv2023" + StreamBuilder().I32(0).Record("Macro", macro).I32(0).Bytes();
+}
+
+TEST_F(DalvLibTest, PortIndexCannotCreatePortsBeyondWhatTheInnerStreamHolds) {
+  struct Case {
+    int32_t index;
+    int32_t inputs;
+  } cases[] = {{0, 1}, {2, 1}, {60000, 0}, {65535, 0}};
+  for (const Case& c : cases) {
+    DalvScheme* scheme = Load(MacroClaimingPort(c.index));
+    ASSERT_NE(scheme, nullptr) << c.index;
+    auto* macro = static_cast<blk::Macro*>(Inside(scheme)->firstBlock);
+    EXPECT_EQ(macro->InputCount(), c.inputs) << c.index;
+    EXPECT_LE(macro->inputs.capacity(), 64u) << c.index;  // no ports were made and trimmed again
+    FreeDalvScheme(scheme);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Schemes built and saved by the engine, loaded through the built library (DalvLib.dll or
+// libDalvLib.so, not its sources) and ticked there: the samples equal the engine's own run bit for
+// bit; a block of every palette class loads and runs there. Uses the standard blocks, so it waits
+// (skips) until their family is built.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/dalvlib.h"
+#include "model/block.h"
+#include "model/macro.h"
+#include "model/parameter.h"
+#include "model/points.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/variables.h"
+#include "platform/file.h"
+#include "support/block_harness.h"
+#include "support/fixtures.h"
+#include "support/stream_builder.h"
+#ifdef _WIN32
+#include "platform/wide.h"
+#endif
+
+namespace {
+
+#ifdef _WIN32
+const DalvWChar* W(const char16_t* text) { return AsWide(text); }
+#else
+const DalvWChar* W(const char16_t* text) { return text; }
+#endif
+
+bool StandardBlocksBuilt() {
+  BuildBlockPalette();
+  for (const char* name : {"IdentityGenerator", "Aperiodic"}) {
+    BlockClassEntry* entry = FindBlockClass(name);
+    if (!entry || !entry->creator) return false;
+  }
+  return true;
+}
+
+// A block of the class with its parameter texts in record order.
+blk::Block* AddBlock(Scheme* scheme, const char* className, std::vector<const char16_t*> texts) {
+  blk::Block* block = CreateBlock(scheme, className);
+  EXPECT_NE(block, nullptr) << className;
+  blk::Parameter* p = block->firstParameter;
+  for (const char16_t* text : texts) {
+    EXPECT_NE(p, nullptr) << className;
+    p->SetText(text);
+    p = p->next;
+  }
+  return block;
+}
+
+blk::Point* AddPoint(Scheme* scheme, const char16_t* name) {
+  auto* point = new blk::Point(scheme);
+  point->SetName(name);
+  return point;
+}
+
+// The scheme as a ".dalv" file in the scratch folder.
+std::u16string SaveFile(Scheme& scheme, const char16_t* name) {
+  std::string bytes = "dalv2023" + SaveSchemeBytes(scheme);
+  std::u16string path = ScratchPath(name);
+  FILE* f = OpenFile(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr);
+  if (f) {
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  return path;
+}
+
+// The engine's own run of the saved file: check, reset, ticks, the point after each tick.
+std::vector<double> EngineSamples(const std::u16string& path, const char16_t* point, double dt, int ticks, double k) {
+  std::string bytes = ReadFileBytes(path);
+  Scheme scheme;
+  EXPECT_TRUE(LoadSchemeBytes(scheme, bytes.substr(8)));
+  if (!std::isnan(k)) scheme.variables->Find(u"k")->value = k;
+  EXPECT_EQ(scheme.Check(), nullptr);
+  EXPECT_EQ(scheme.Reset(dt), nullptr);
+  blk::Point* p = scheme.FindPoint(point, nullptr);
+  std::vector<double> samples;
+  for (int i = 0; i < ticks && p; ++i) {
+    scheme.Tick(dt);
+    samples.push_back(p->GetValue());
+  }
+  return samples;
+}
+
+std::vector<double> LibrarySamples(DalvScheme* scheme, const char16_t* point, double dt, int ticks) {
+  EXPECT_TRUE(ResetDalvScheme(scheme, dt));
+  DalvPoint* p = GetDalvPointW(scheme, W(point));
+  EXPECT_NE(p, nullptr);
+  std::vector<double> samples;
+  for (int i = 0; i < ticks; ++i) {
+    TickDalvScheme(scheme, dt);
+    samples.push_back(GetDalvPointValue(p));
+  }
+  return samples;
+}
+
+void ExpectSameBits(const std::vector<double>& engine, const std::vector<double>& library, const char* what) {
+  ASSERT_EQ(engine.size(), library.size()) << what;
+  EXPECT_EQ(std::memcmp(engine.data(), library.data(), engine.size() * sizeof(double)), 0) << what;
+  EXPECT_NE(engine.back(), 0.0) << what << ": the scheme produced nothing";
+}
+
+TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
+  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  blk::Block* step = AddBlock(&root, "IdentityGenerator", {u"1.5"});
+  blk::Block* lag = AddBlock(&root, "Aperiodic", {u"2", u"0.05"});
+  BlockHarness::Connect(step, 0, lag, 0);
+  BlockHarness::Connect(lag, 0, AddPoint(&root, u"y"), 0);
+  std::u16string path = SaveFile(root, u"dll_lag.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  ExpectSameBits(EngineSamples(path, u"y", 0.001, 500, NAN), LibrarySamples(scheme, u"y", 0.001, 500), "lag");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
+TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
+  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  root.variables->Append(u"k", 2.5);
+  root.variables->Append(u"T", 0.03);
+  blk::Block* step = AddBlock(&root, "IdentityGenerator", {u"1"});
+  auto* macro = new blk::Macro(&root);
+  macro->ownTick = 0.004;
+  auto* in = new blk::MacroInput(macro->inner);
+  ASSERT_TRUE(macro->ClaimInputPort(in, 0));
+  blk::Block* lag = AddBlock(macro->inner, "Aperiodic", {u"k", u"T*2"});
+  auto* out = new blk::MacroOutput(macro->inner);
+  ASSERT_TRUE(macro->ClaimOutputPort(out, 0));
+  BlockHarness::Connect(in, 0, lag, 0);
+  BlockHarness::Connect(lag, 0, out, 0);
+  BlockHarness::Connect(lag, 0, AddPoint(macro->inner, u"inner"), 0);
+  BlockHarness::Connect(step, 0, macro, 0);
+  BlockHarness::Connect(macro, 0, AddPoint(&root, u"y"), 0);
+  std::u16string path = SaveFile(root, u"dll_macro.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  ExpectSameBits(EngineSamples(path, u"y", 0.01, 300, NAN), LibrarySamples(scheme, u"y", 0.01, 300), "outside");
+  ExpectSameBits(EngineSamples(path, u"inner", 0.01, 300, NAN), LibrarySamples(scheme, u"inner", 0.01, 300), "inner");
+  ASSERT_TRUE(SetDalvVarW(scheme, W(u"k"), -4.0));
+  ExpectSameBits(EngineSamples(path, u"y", 0.01, 300, -4.0), LibrarySamples(scheme, u"y", 0.01, 300), "k changed");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
+// One block of every class the palette can create, in palette order, each input read from the
+// block before it: the library loads what the engine saved, and it runs. With DALV_SAVE_ALL_CLASSES
+// set to a path, the file is kept there (the load fuzz target's seed "all_classes").
+TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
+  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  root.variables->Append(u"k", 1.0);
+  int classes = 0;
+  blk::Block* previous = nullptr;
+  for (BlockPaletteTab* tab = GetFirstPaletteTab(); tab; tab = tab->next)
+    for (BlockPaletteGroup* group = tab->firstGroup; group; group = group->next)
+      for (BlockClassEntry* entry = group->firstEntry; entry; entry = entry->next) {
+        if (!entry->creator) continue;
+        blk::Block* block = CreateBlock(&root, entry->className);
+        ASSERT_NE(block, nullptr) << entry->className;
+        if (previous && !previous->outputs.empty()) {
+          for (int i = 0; i < block->InputCount(); ++i) BlockHarness::Connect(previous, 0, block, i);
+        }
+        previous = block;
+        ++classes;
+      }
+  AddPoint(&root, u"last");
+  std::u16string path = SaveFile(root, u"dll_all_classes.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  int loaded = 0;
+  for (blk::Block* b = reinterpret_cast<Scheme*>(scheme)->firstBlock; b; b = b->next) ++loaded;
+  EXPECT_EQ(loaded, classes + 1);
+  double dt = GetDalvMaxDT(scheme);
+  EXPECT_GT(dt, 0.0);
+  if (ResetDalvScheme(scheme, dt)) {
+    for (int i = 0; i < 100; ++i) TickDalvScheme(scheme, dt);
+  }
+  FreeDalvScheme(scheme);
+  if (const char* keep = std::getenv("DALV_SAVE_ALL_CLASSES")) {
+    std::string bytes = ReadFileBytes(path);
+    FILE* f = std::fopen(keep, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  DeleteFileAt(path.c_str());
+}
+
+}  // namespace

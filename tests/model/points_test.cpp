@@ -1,0 +1,136 @@
+// View points and junctions: construction, the point list, free names over the tree, colours,
+// the point record, the junction's copy.
+#include "model/points.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/macro.h"
+#include "model/random.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "support/block_harness.h"
+#include "support/recording_notifier.h"
+#include "support/stream_builder.h"
+
+namespace {
+
+TEST(Point, NewPointAndTheSchemeList) {
+  Scheme scheme;
+  auto* a = new blk::Point(&scheme);
+  auto* b = new blk::Point(&scheme);
+  auto* c = new blk::Point(&scheme);
+  EXPECT_EQ(a->width, 22);
+  EXPECT_EQ(a->height, 20);
+  EXPECT_EQ(a->InputCount(), 1);
+  EXPECT_EQ(a->OutputCount(), 0);
+  EXPECT_EQ(std::u16string(a->inputs[0]->description), u"Точка");
+  EXPECT_EQ(a->inputs[0]->connectorY, 10);
+  EXPECT_TRUE(a->shown);
+  EXPECT_FALSE(a->scale);
+  EXPECT_EQ(scheme.firstPoint, a);
+  delete b;
+  EXPECT_EQ(a->nextPoint, c);
+  EXPECT_EQ(c->previousPoint, a);
+  delete a;
+  EXPECT_EQ(scheme.firstPoint, c);
+  c->Delete();
+  EXPECT_EQ(scheme.firstPoint, nullptr);
+  EXPECT_EQ(scheme.lastPoint, nullptr);
+}
+
+TEST(Point, FreeNamesOverTheWholeTree) {
+  Scheme root;
+  auto* macro = new blk::Macro(&root);
+  std::u16string names;
+  blk::Point* first = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    auto* p = new blk::Point(i == 1 ? macro->inner : &root);  // the second lives inside the macro
+    ASSERT_TRUE(p->TakeFreeName());
+    names += p->name;
+    if (!first) first = p;
+  }
+  EXPECT_EQ(names, u"ABC");
+  delete first;
+  auto* again = new blk::Point(macro->inner);
+  ASSERT_TRUE(again->TakeFreeName());
+  EXPECT_EQ(std::u16string(again->name), u"A");
+  EXPECT_EQ(root.FindPoint(u"B", nullptr)->scheme, macro->inner);
+  EXPECT_EQ(root.FindPoint(u"A", again), nullptr);
+
+  for (int i = 0; i < 23; ++i) ASSERT_TRUE((new blk::Point(&root))->TakeFreeName());
+  auto* last = new blk::Point(&root);
+  EXPECT_FALSE(last->TakeFreeName());  // A..Z all taken
+  EXPECT_EQ(last->name, nullptr);
+  ArrayOf<blk::Point*> all;
+  root.CollectPoints(all);
+  EXPECT_EQ(all.count, 27);
+  EXPECT_EQ(all.items[all.count - 1]->scheme, macro->inner);  // own points first, then inner ones
+}
+
+TEST(Point, RandomColoursAreDarkEnough) {
+  SeedRand(1);
+  blk::Point p(nullptr);
+  for (int i = 0; i < 200; ++i) {
+    p.ChooseRandomColour();
+    int sum = (p.colour & 0xFF) + (p.colour >> 8 & 0xFF) + (p.colour >> 16 & 0xFF);
+    EXPECT_LT(sum, 460) << i;
+  }
+}
+
+TEST(Point, WidthFollowsTheName) {
+  blk::Point p(nullptr);
+  p.width = 50;
+  p.FitWidthToName();  // the silent notifier cannot measure: the width stays
+  EXPECT_EQ(p.width, 50);
+  RecordingNotifier notifier;  // 7 pixels a character
+  p.FitWidthToName();
+  EXPECT_EQ(p.width, 22);
+  p.SetName(u"Выход");
+  p.FitWidthToName();
+  EXPECT_EQ(p.width, 5 * 7 + 22);
+  ASSERT_FALSE(notifier.calls.empty());
+  EXPECT_EQ(notifier.calls.back().kind, "measure");
+  EXPECT_EQ(notifier.calls.back().caption, u"Arial");  // the face measured in
+}
+
+TEST(Point, RecordRoundTripAndShortReads) {
+  Scheme scheme;
+  auto* p = new blk::Point(&scheme);
+  p->SetName(u"Выход");
+  p->shown = false;
+  p->scale = true;
+  p->colour = 0x123456;
+  p->width = 62;
+  std::string bytes = BlockHarness::SaveRecord(p);
+  auto* copy = new blk::Point(&scheme);
+  ASSERT_TRUE(BlockHarness::LoadRecord(copy, bytes));
+  EXPECT_EQ(std::u16string(copy->name), u"Выход");
+  EXPECT_FALSE(copy->shown);
+  EXPECT_TRUE(copy->scale);
+  EXPECT_EQ(copy->colour, 0x123456u);
+  EXPECT_EQ(copy->width, 62);
+  EXPECT_EQ(BlockHarness::SaveRecord(copy).substr(4), bytes.substr(4));
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    blk::Point shorter(nullptr);
+    EXPECT_FALSE(BlockHarness::LoadRecord(&shorter, bytes.substr(0, cut))) << cut;
+  }
+}
+
+TEST(LinkPoint, CopiesItsInput) {
+  BlockHarness h;
+  auto* junction = h.Add<blk::LinkPoint>();
+  EXPECT_EQ(junction->width, 24);
+  EXPECT_EQ(junction->height, 8);
+  EXPECT_EQ(junction->flags, blk::BLOCK_NO_DIALOG);
+  EXPECT_EQ(junction->outputs[0]->connectorY, 4);
+  ASSERT_TRUE(h.Prepare(0.01));
+  h.Tick(0.01);
+  EXPECT_EQ(h.Out(junction), 0.0);  // unconnected
+  EXPECT_EQ(h.Run(junction, 0.01, {1.5, -2}), (std::vector<double>{1.5, -2}));
+  EXPECT_TRUE(junction->GenerateCode(nullptr));
+  EXPECT_TRUE(h.notifier.calls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// A notifier for tests: records every call in order, answers questions as told and measures text
+// with a fixed width per character.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model/notifier.h"
+
+class RecordingNotifier : public Notifier {
+ public:
+  struct Call {
+    std::string kind;  // "message", "question", "notice", "block", "measure"
+    std::u16string text;
+    std::u16string caption;
+    NoticeIcon icon = NoticeIcon::None;
+    blk::Block* block = nullptr;
+  };
+
+  // Installs itself for its lifetime (the previous notifier comes back after it).
+  RecordingNotifier();
+  ~RecordingNotifier() override;
+  RecordingNotifier(const RecordingNotifier&) = delete;
+  RecordingNotifier& operator=(const RecordingNotifier&) = delete;
+
+  void ShowMessage(const char16_t* text, const char16_t* caption, NoticeIcon icon) override;
+  bool AskQuestion(const char16_t* text, const char16_t* caption) override;
+  void ShowTimedNotice(const char16_t* text, const char16_t* caption, NoticeIcon icon, int32_t milliseconds) override;
+  void ShowBlock(blk::Block* block) override;
+  // width = characterWidth × length, height = lineHeight (wrapping ignored).
+  TextExtent MeasureText(const char16_t* text, const char16_t* face, int32_t height, int32_t wrapWidth) override;
+
+  // Only the message boxes' texts, in order.
+  std::vector<std::u16string> Messages() const;
+  void Clear() { calls.clear(); }
+
+  std::vector<Call> calls;
+  bool answer = false;
+  int32_t characterWidth = 7;
+  int32_t lineHeight = 15;
+
+ private:
+  Notifier* previous_;
+};
