@@ -53,9 +53,13 @@ ListOwner* MakeListOwner() {
 TEST(ComboBox, ChoiceTextIsSetBeforeTheOwnerHearsTheCommand) {
   ListOwner* form = MakeListOwner();
   form->combo = new CQelComboBox(form, 77, false, QEL_POS_AUTO, 120, 22);
-  RECT r;
-  GetWindowRect(form->combo->hwnd, &r);
   EXPECT_EQ(GetDlgCtrlID(form->combo->hwnd), 77);
+  // The window is the edit part; the height given covers the dropped list too.
+  RECT dropped = {};
+  form->combo->Send(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  RECT window;
+  GetWindowRect(form->combo->hwnd, &window);
+  EXPECT_EQ(window.bottom - window.top + dropped.bottom - dropped.top, CQelComboBox::kDroppedHeight);
   EXPECT_EQ(form->combo->AddItem(u"первый", 0), 0);
   EXPECT_EQ(form->combo->AddItem(u"второй", 5), 1);
   EXPECT_EQ(form->combo->Send(CB_GETITEMDATA, 1), 5);
@@ -202,6 +206,16 @@ TEST(TreeView, ItemsImagesAndData) {
   item.hItem = root;
   tree->Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_EQ(item.iSelectedImage, 2);  // -1 means the same as the image
+  // A right click reported by the tree reaches the owner as the framework's button-up; its own
+  // scrolling stays with the tree.
+  form->log.clear();
+  NMHDR click = {tree->hwnd, 0, static_cast<UINT>(NM_RCLICK)};
+  SendMessageW(form->hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+  PumpPending();
+  EXPECT_EQ(form->Count(QM_RBUTTONUP), 1);
+  EXPECT_EQ(form->Last(QM_RBUTTONUP)->wParam, reinterpret_cast<WPARAM>(tree->hwnd));
+  tree->Send(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(form->Count(QM_VSCROLL), 0);
   tree->SetBackColor(0x00EEEE);
   EXPECT_EQ(static_cast<COLORREF>(tree->Send(TVM_GETBKCOLOR)), 0x00EEEEu);
   images->AddRef();
