@@ -39,6 +39,9 @@ class CQelControl {
   POINT GetPosition();
   void SetPosition(POINT point);
   void Repaint(bool erase);
+  // Opens the colour dialog (through the user-dialog layer) with this window as owner: the chosen
+  // colour, or kTransparentColor (-1) when the user cancelled. Custom colours last for the process.
+  COLORREF PickColor(COLORREF initial);
   // Sends a message to the window; 0 when there is none.
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 

@@ -7,6 +7,7 @@
 
 #include "model/text.h"
 #include "ui/framework.h"
+#include "ui/mdi_select_form.h"
 #include "ui/qel_messages.h"
 #include "ui/user_dialogs.h"
 
@@ -131,6 +132,10 @@ LRESULT CQelForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (mdiClient) {
         const WPARAM command = LOWORD(wParam);
         HWND active = reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0));
+        if (command == kWindowListCommand) {
+          ShowWindowList(this);
+          return 0;
+        }
         if (command == SC_RESTORE) {
           if (active) ShowWindow(active, SW_RESTORE);
         } else if (command == SC_MINIMIZE) {

@@ -17,7 +17,8 @@ static bool IsRecorded(UINT message) {
       WM_COMMAND,     WM_NOTIFY,        QM_MOUSEENTER,   QM_MOUSELEAVE,      QM_CTLCOLOR,     QM_COMMAND,
       QM_PAINT,       QM_KEYDOWN,       QM_LBUTTONDOWN,  QM_RBUTTONDOWN,     QM_MOUSEMOVE,    QM_LBUTTONUP,
       QM_RBUTTONUP,   QM_MOUSEWHEEL,    QM_NOTIFY,       QM_KEYUP,           QM_MBUTTONDOWN,  QM_MBUTTONUP,
-      QM_SIZE,        QM_MDICHILDSTATE, QM_MODALRESULT,  QM_DESTROY,         QM_ENDLAYOUT,
+      QM_SIZE,        QM_MDICHILDSTATE, QM_MODALRESULT,  QM_DESTROY,         QM_ENDLAYOUT,    QM_SPINCHANGE,
+      QM_EDITCHAR,
   };
   for (UINT m : kRecorded) {
     if (m == message) return true;

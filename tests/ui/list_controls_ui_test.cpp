@@ -1,0 +1,254 @@
+// Combo box, list view, tree view and status bar wrappers: choice text before the owner's command,
+// key reports from the edit part, label edits (commit and cancel), scrolling by code, status parts.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/wide.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/image_list.h"
+#include "ui/list_controls.h"
+#include "ui/qel_messages.h"
+
+namespace {
+
+std::u16string TextOf(HWND window) {
+  wchar_t buffer[256] = {};
+  GetWindowTextW(window, buffer, 256);
+  return reinterpret_cast<const char16_t*>(buffer);
+}
+
+// Records the combo box's window text at the moment its owner hears the command, and label edits.
+class ListOwner : public RecordingForm {
+ public:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && combo && reinterpret_cast<HWND>(lParam) == combo->hwnd) {
+      textsAtCommand.push_back(TextOf(combo->hwnd));
+    }
+    if (message == QM_LABELEDITED) {
+      auto* item = reinterpret_cast<LVITEMW*>(lParam);
+      edited.push_back(item->pszText ? reinterpret_cast<const char16_t*>(item->pszText) : u"<null>");
+      editedItems.push_back(item->iItem);
+    }
+    return RecordingForm::WndProc(message, wParam, lParam);
+  }
+  CQelComboBox* combo = nullptr;
+  std::vector<std::u16string> textsAtCommand, edited;
+  std::vector<int> editedItems;
+};
+
+ListOwner* MakeListOwner() {
+  auto* form = new ListOwner;
+  form->Create(nullptr, u"Списки", MakePosition(100, 100), 500, 400, 0, true, true, true, true);
+  ShowWindow(form->hwnd, SW_SHOW);
+  PumpPending();
+  return form;
+}
+
+TEST(ComboBox, ChoiceTextIsSetBeforeTheOwnerHearsTheCommand) {
+  ListOwner* form = MakeListOwner();
+  form->combo = new CQelComboBox(form, 77, false, QEL_POS_AUTO, 120, 22);
+  EXPECT_EQ(GetDlgCtrlID(form->combo->hwnd), 77);
+  // The window is the edit part; the height given covers the dropped list too.
+  RECT dropped = {};
+  form->combo->Send(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  RECT window;
+  GetWindowRect(form->combo->hwnd, &window);
+  EXPECT_EQ(window.bottom - window.top + dropped.bottom - dropped.top, CQelComboBox::kDroppedHeight);
+  EXPECT_EQ(form->combo->AddItem(u"первый", 0), 0);
+  EXPECT_EQ(form->combo->AddItem(u"второй", 5), 1);
+  EXPECT_EQ(form->combo->Send(CB_GETITEMDATA, 1), 5);
+  EXPECT_EQ(form->combo->GetText(), nullptr);
+  form->combo->Send(CB_SETCURSEL, 1);
+  SendMessageW(form->hwnd, WM_COMMAND, MAKEWPARAM(77, CBN_SELENDOK), reinterpret_cast<LPARAM>(form->combo->hwnd));
+  ASSERT_EQ(form->textsAtCommand.size(), 1u);
+  EXPECT_EQ(form->textsAtCommand[0], u"второй");
+  char16_t* text = form->combo->GetText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(text), u"второй");
+  std::free(text);
+  delete form;
+}
+
+TEST(ComboBox, EditPartReportsKeysAndCountsAsFocus) {
+  ListOwner* form = MakeListOwner();
+  auto* combo = new CQelComboBox(form, 5, true, QEL_POS_AUTO, 120, 22);
+  HWND edit = GetWindow(combo->hwnd, GW_CHILD);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  EXPECT_TRUE(combo->HasFocus());
+  form->log.clear();
+  SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0);
+  PumpPending();
+  // Posted to the combo box, whose core handling passes it on as the framework's key report.
+  MSG message;
+  EXPECT_FALSE(PeekMessageW(&message, combo->hwnd, QM_KEYDOWN, QM_KEYDOWN, PM_NOREMOVE));
+  EXPECT_NE(combo->Send(WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+  delete form;
+}
+
+std::u16string ItemText(CQelListView* list, int index) {
+  wchar_t buffer[64] = {};
+  LVITEMW item = {};
+  item.pszText = buffer;
+  item.cchTextMax = 64;
+  list->Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return reinterpret_cast<const char16_t*>(buffer);
+}
+
+TEST(ListView, LabelEditCommitsTheTypedTextAndEscapeCancels) {
+  ListOwner* form = MakeListOwner();
+  auto* list = new CQelListView(form, QEL_POS_FILL, 300, 200, WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS);
+  EXPECT_EQ(list->InsertColumn(0, u"Имя", 150), 0);
+  EXPECT_EQ(list->AddItem(u"вход", 0, 11), 0);
+  EXPECT_EQ(list->AddItem(u"выход", 0, 12), 1);
+  EXPECT_EQ(list->GetItemData(1), 12);
+  EXPECT_EQ(list->InsertItem(0, u"первый", 0, 10), 0);
+  EXPECT_EQ(ItemText(list, 1), u"вход");
+
+  // Through the label-edit control's own keys: Enter commits, Escape cancels and the owner hears
+  // the unchanged text.
+  SetFocus(list->hwnd);
+  struct KeyCase {
+    int item;
+    UINT key;
+    const wchar_t* typed;
+    std::u16string itemText;
+  } keyCases[] = {
+      {1, VK_RETURN, L"сигнал", u"сигнал"},
+      {2, VK_ESCAPE, L"напечатано", u"выход"},
+  };
+  for (const KeyCase& c : keyCases) {
+    HWND edit = reinterpret_cast<HWND>(list->Send(LVM_EDITLABELW, static_cast<WPARAM>(c.item)));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, c.typed);
+    SendMessageW(edit, WM_KEYDOWN, c.key, 0);
+    PumpPending();
+    EXPECT_FALSE(IsWindow(edit)) << c.item;
+    EXPECT_EQ(ItemText(list, c.item), c.itemText) << c.item;
+    ASSERT_FALSE(form->edited.empty()) << c.item;
+    EXPECT_EQ(form->edited.back(), c.itemText) << c.item;
+    EXPECT_EQ(form->editedItems.back(), c.item) << c.item;
+  }
+  EXPECT_EQ(form->edited.size(), 2u);
+  delete form;
+}
+
+TEST(ListView, ScrollCodesMoveByLinesPagesAndTheDraggedRows) {
+  ListOwner* form = MakeListOwner();
+  auto* list = new CQelListView(form, QEL_POS_FILL, 300, 200, WS_VISIBLE | LVS_REPORT);
+  list->InsertColumn(0, u"Строка", 150);
+  for (int i = 0; i < 200; ++i) list->AddItem(u"строка", 0, i);
+  RECT row = {LVIR_BOUNDS, 0, 0, 0};
+  list->Send(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  const int rowHeight = row.bottom - row.top;
+  ASSERT_GT(rowHeight, 0);
+  auto top = [&] { return static_cast<int>(list->Send(LVM_GETTOPINDEX)); };
+  form->log.clear();
+  list->Send(WM_VSCROLL, SB_LINEDOWN);
+  const int afterLine = top();
+  EXPECT_EQ(afterLine, CQelListView::kLinePixels / rowHeight);
+  list->Send(WM_VSCROLL, SB_PAGEDOWN);
+  const int afterPage = top();
+  EXPECT_NEAR(afterPage - afterLine, CQelListView::kLinePixels * CQelListView::kPageLines / rowHeight, 1);
+  list->Send(WM_VSCROLL, SB_TOP);
+  EXPECT_EQ(top(), 0);
+  // The owner gets no scroll message from a list view.
+  EXPECT_EQ(form->Count(QM_VSCROLL), 0);
+
+  delete form;
+}
+
+TEST(ListView, ScrollPixelsByCode) {
+  struct Case {
+    const char* name;
+    bool horizontal;
+    int code, position, trackPosition;
+    int pixels;
+  } cases[] = {
+      {"line down", false, SB_LINEDOWN, 5, 5, 32},
+      {"line up at the top", false, SB_LINEUP, 0, 0, 0},
+      {"page down", false, SB_PAGEDOWN, 5, 5, 320},
+      {"page down near the end", false, SB_PAGEDOWN, 95, 95, 160},
+      {"bottom", false, SB_BOTTOM, 90, 90, 320},
+      {"top", true, SB_TOP, 3, 3, -96},
+      // The thumb goes to the dragged row (rows of 14 pixels), not 32 pixels per row.
+      {"vertical thumb", false, SB_THUMBTRACK, 5, 12, 7 * 14},
+      // Horizontal positions are already pixels: a 100-pixel drag is 100 pixels.
+      {"horizontal thumb", true, SB_THUMBPOSITION, 0, 100, 100},
+      {"end scroll", false, SB_ENDSCROLL, 5, 9, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CQelListView::ScrollPixels(c.horizontal, c.code, c.position, 0, 100, c.trackPosition, 14), c.pixels)
+        << c.name;
+  }
+}
+
+TEST(TreeView, ItemsImagesAndData) {
+  ListOwner* form = MakeListOwner();
+  auto* tree = new CQelTreeView(form);
+  auto* images = new CQelImageList(16, 16);
+  tree->SetImageList(images);
+  EXPECT_EQ(images->refCount, 1);
+  HTREEITEM root = tree->InsertItem(TVI_ROOT, 0, u"Схема", 2, -1, 100);
+  HTREEITEM leaf = tree->InsertItem(root, 0, u"Блок", 3, 4, 200);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(tree->GetItemImage(root), 2);
+  EXPECT_EQ(tree->GetItemData(leaf), 200);
+  TVITEMW item = {};
+  item.mask = TVIF_SELECTEDIMAGE;
+  item.hItem = root;
+  tree->Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(item.iSelectedImage, 2);  // -1 means the same as the image
+  // A right click reported by the tree reaches the owner as the framework's button-up; its own
+  // scrolling stays with the tree.
+  form->log.clear();
+  NMHDR click = {tree->hwnd, 0, static_cast<UINT>(NM_RCLICK)};
+  SendMessageW(form->hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+  PumpPending();
+  EXPECT_EQ(form->Count(QM_RBUTTONUP), 1);
+  EXPECT_EQ(form->Last(QM_RBUTTONUP)->wParam, reinterpret_cast<WPARAM>(tree->hwnd));
+  tree->Send(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(form->Count(QM_VSCROLL), 0);
+  tree->SetBackColor(0x00EEEE);
+  EXPECT_EQ(static_cast<COLORREF>(tree->Send(TVM_GETBKCOLOR)), 0x00EEEEu);
+  images->AddRef();
+  delete form;  // the tree releases its reference
+  EXPECT_EQ(images->refCount, 1);
+  CQelImageList::Release(images);
+}
+
+TEST(StatusBar, PartEdgesAndAlignedTexts) {
+  ListOwner* form = MakeListOwner();
+  auto* bar = new CQelStatusBar(form);
+  EXPECT_EQ(bar->AddPart(100, 0, u"центр"), 0);
+  EXPECT_EQ(bar->AddPart(200, 1, nullptr), 1);
+  ASSERT_EQ(bar->partEdges.size(), 2u);
+  EXPECT_EQ(bar->partEdges[0], 100);
+  EXPECT_EQ(bar->partEdges[1], 300);
+  int edges[4] = {};
+  ASSERT_EQ(bar->Send(SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
+  EXPECT_EQ(edges[0], 100);
+  EXPECT_EQ(edges[1], -1);  // the last part reaches the right border
+  struct Case {
+    int index;
+    const char16_t* text;
+    std::u16string shown;
+  } cases[] = {{0, u"А", u"\tА"}, {1, u"Б", u"\t\tБ"}, {1, nullptr, u"\t\t"}};
+  for (const Case& c : cases) {
+    bar->SetPartText(c.index, c.text);
+    wchar_t buffer[32] = {};
+    bar->Send(SB_GETTEXTW, static_cast<WPARAM>(c.index), reinterpret_cast<LPARAM>(buffer));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buffer)), c.shown) << c.index;
+  }
+  bar->SetPartText(2, u"за краем");  // ignored
+  delete form;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Speed buttons: states from the mouse and SetDown, toggling, clicks only after a press on the
+// button, image strips, and the grey copy of a disabled indexed image.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/image.h"
+#include "ui/image_prepare.h"
+#include "ui/qel_messages.h"
+#include "ui/speed_button.h"
+
+namespace {
+
+int CommandsWithId(const RecordingForm* form, int id) {
+  int n = 0;
+  for (const RecordedMessage& m : form->log) n += m.message == WM_COMMAND && LOWORD(m.wParam) == id;
+  return n;
+}
+
+void Press(CQelControl* button, int x, int y) {
+  button->Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  button->Send(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+TEST(SpeedButton, ToggleClickedTwiceEndsDownThenHot) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* button = new CQelSpdBtn(form, 501, 0, u"Подсказка", true, 30, 30, u"", QEL_POS_AUTO, false);
+  EXPECT_EQ(GetDlgCtrlID(button->hwnd), 501);
+  EXPECT_EQ(button->backColor, kTransparentColor);
+  button->Send(QM_MOUSEENTER);
+  EXPECT_EQ(button->state, CQelSpdBtn::kHot);
+  Press(button, 5, 5);
+  EXPECT_TRUE(button->down);
+  EXPECT_EQ(button->state, CQelSpdBtn::kDown);
+  button->Send(QM_MOUSELEAVE);
+  EXPECT_EQ(button->state, CQelSpdBtn::kDown);  // stays down while away
+  button->Send(QM_MOUSEENTER);
+  Press(button, 5, 5);
+  EXPECT_FALSE(button->down);
+  EXPECT_EQ(button->state, CQelSpdBtn::kHot);
+  PumpPending();
+  EXPECT_EQ(CommandsWithId(form, 501), 2);
+  delete form;
+}
+
+TEST(SpeedButton, StatesOnReleaseAndSetDown) {
+  RecordingForm* form = MakeOwnerForm();
+  struct Case {
+    const char* name;
+    bool toggle;
+    bool startDown;
+    bool pressed;   // a button-down came first
+    bool inside;    // released inside
+    int state;
+    bool down;
+    int commands;
+  } cases[] = {
+      {"plain inside", false, false, true, true, CQelSpdBtn::kHot, false, 1},
+      {"plain outside", false, false, true, false, CQelSpdBtn::kNormal, false, 0},
+      {"toggle outside, up", true, false, true, false, CQelSpdBtn::kNormal, false, 0},
+      {"toggle outside, down", true, true, true, false, CQelSpdBtn::kDown, true, 0},
+      {"release without press", false, false, false, true, CQelSpdBtn::kNormal, false, 0},
+  };
+  int id = 600;
+  for (const Case& c : cases) {
+    auto* button = new CQelSpdBtn(form, ++id, 0, nullptr, c.toggle, 30, 30, u"A", QEL_POS_AUTO, false);
+    if (c.startDown) button->SetDown(true);
+    form->log.clear();
+    if (c.pressed) button->Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    button->Send(WM_LBUTTONUP, 0, c.inside ? MAKELPARAM(5, 5) : MAKELPARAM(200, 5));
+    PumpPending();
+    EXPECT_EQ(button->state, c.state) << c.name;
+    EXPECT_EQ(button->down, c.down) << c.name;
+    EXPECT_EQ(CommandsWithId(form, id), c.commands) << c.name;
+  }
+  auto* button = new CQelSpdBtn(form, 700, 0, nullptr, true, 30, 30, nullptr, QEL_POS_AUTO, false);
+  button->SetDown(true);
+  EXPECT_EQ(button->state, CQelSpdBtn::kDown);
+  button->SetDown(false);
+  EXPECT_EQ(button->state, CQelSpdBtn::kNormal);
+  EXPECT_FALSE(button->down);
+  delete form;
+}
+
+TEST(SpeedButton, ImageStripsHaveSquareFrames) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* button = new CQelSpdBtn(form, 1, 0, nullptr, false, 30, 30, nullptr, QEL_POS_AUTO, false);
+  struct Case {
+    int width, height, frames;
+  } cases[] = {{96, 16, 6}, {31, 16, 1}, {32, 16, 2}, {16, 16, 1}};
+  for (const Case& c : cases) {
+    auto* image = new CImage;
+    ASSERT_TRUE(image->Create(c.width, c.height, 32, true));
+    button->SetImage(image);
+    EXPECT_EQ(button->frameCount, c.frames) << c.width << "x" << c.height;
+  }
+  button->SetImage(nullptr);
+  EXPECT_EQ(button->frameCount, 1);
+  delete form;
+}
+
+// An 8-bit image: palette 0 magenta (the top-left pixel, keyed out), 1 black, 2 the colour 208.
+CImage* MakeIndexedImage(int size) {
+  auto* image = new CImage;
+  if (!image->Create(size, size, 8)) return image;
+  RGBQUAD palette[3] = {{255, 0, 255, 0}, {0, 0, 0, 0}, {208, 208, 208, 0}};
+  image->SetColorTable(0, 3, palette);
+  for (int y = 0; y < size; ++y) {
+    auto* row = static_cast<BYTE*>(image->GetPixelAddress(0, y));
+    for (int x = 0; x < size; ++x) row[x] = x < size / 2 ? 1 : 2;
+  }
+  *static_cast<BYTE*>(image->GetPixelAddress(0, 0)) = 0;
+  return image;
+}
+
+TEST(SpeedButton, DisabledIndexedImageIsDrawnAsAGreyCopy) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* button = new CQelSpdBtn(form, 1, 0, nullptr, false, 40, 40, nullptr, MakePosition(10, 10), false);
+  button->baseColor = 0xFFFFFF;
+  button->SetImage(MakeIndexedImage(16));
+  EXPECT_EQ(button->image->GetTransparentColor(), 0);  // prepared: the top-left colour keys out
+  button->Enable(false);
+  RedrawWindow(button->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  // Image at x = (40 - 16) / 2, y = (40 - (0 + 2 + 16)) / 2.
+  const int x = 12, y = 11;
+  HDC dc = GetDC(button->hwnd);
+  EXPECT_EQ(GetPixel(dc, x, y), 0xFFFFFFu);             // keyed out: the base colour shows
+  EXPECT_EQ(GetPixel(dc, x + 2, y + 8), RGB(156, 156, 156));   // black
+  EXPECT_EQ(GetPixel(dc, x + 12, y + 8), RGB(208, 208, 208));  // 208 stays
+  button->Enable(true);
+  RedrawWindow(button->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(GetPixel(dc, x + 2, y + 8), 0u);
+  ReleaseDC(button->hwnd, dc);
+  delete form;
+}
+
+TEST(PrepareImage, PremultipliesOnceAndKeysIndexedImages) {
+  CImage image;
+  ASSERT_TRUE(image.Create(2, 1, 32, true));
+  const BYTE pixel[4] = {200, 100, 50, 128};
+  std::memcpy(image.GetPixelAddress(0, 0), pixel, 4);
+  PrepareImage(&image);
+  const BYTE* prepared = static_cast<const BYTE*>(image.GetPixelAddress(0, 0));
+  EXPECT_EQ(prepared[0], 200 * 128 / 255);
+  EXPECT_EQ(prepared[1], 100 * 128 / 255);
+  EXPECT_EQ(prepared[2], 50 * 128 / 255);
+  EXPECT_EQ(prepared[3], 128);
+  PrepareImage(&image);  // a second pass would darken it again
+  EXPECT_EQ(prepared[0], 200 * 128 / 255);
+
+  CImage* indexed = MakeIndexedImage(4);
+  PrepareImage(indexed);
+  EXPECT_EQ(indexed->GetTransparentColor(), 0);
+  delete indexed;
+  CImage empty;
+  PrepareImage(&empty);
+  PrepareImage(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Spin edit: value rules (limits, multiplicative and integer steps, typed text, expressions left
+// as typed), the arrows, the text margin, and no edit notices before the first painting.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "model/expression.h"
+#include "platform/wide.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/container.h"
+#include "ui/spin_edit.h"
+#include "ui/qel_messages.h"
+
+namespace {
+
+std::u16string TextOf(HWND window) {
+  wchar_t buffer[128] = {};
+  GetWindowTextW(window, buffer, 128);
+  return reinterpret_cast<const char16_t*>(buffer);
+}
+
+// A click on the upper (up) or lower (down) half of the arrows.
+void ClickArrow(CQelSpinEdit* spin, bool up) {
+  RECT r;
+  GetClientRect(spin->arrows->hwnd, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+  SendMessageW(spin->arrows->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(spin->arrows->hwnd, WM_LBUTTONUP, 0, at);
+}
+
+// Types a text into the spin edit as the user does (the edit's modified flag set).
+void Type(CQelSpinEdit* spin, const wchar_t* text) {
+  spin->Send(EM_SETSEL, 0, -1);
+  for (const wchar_t* c = text; *c; ++c) spin->Send(WM_CHAR, *c, 0);
+}
+
+int SpinChanges(const RecordingForm* form, WPARAM kind) {
+  int n = 0;
+  for (const RecordedMessage& m : form->log) n += m.message == QM_SPINCHANGE && m.wParam == kind;
+  return n;
+}
+
+TEST(SpinEdit, MultiplicativeStepsAndLimits) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* spin = new CQelSpinEdit(form, 3, false, 1e-6, 1e6, 10, 0, 120);
+  spin->multiplicative = true;
+  spin->SetValue(1);
+  ClickArrow(spin, true);
+  EXPECT_EQ(TextOf(spin->hwnd), u"10");
+  ClickArrow(spin, true);
+  EXPECT_EQ(TextOf(spin->hwnd), u"100");
+  for (int i = 0; i < 6; ++i) ClickArrow(spin, true);
+  EXPECT_EQ(spin->GetValue(), 1e6);
+  ClickArrow(spin, false);
+  EXPECT_EQ(spin->GetValue(), 1e5);
+  EXPECT_EQ(SpinChanges(form, kSpinStepUp), 8);
+  EXPECT_EQ(SpinChanges(form, kSpinStepDown), 1);
+  EXPECT_EQ(form->Last(QM_SPINCHANGE)->lParam, reinterpret_cast<LPARAM>(spin->hwnd));
+  delete form;
+}
+
+TEST(SpinEdit, ValueRules) {
+  RecordingForm* form = MakeOwnerForm();
+  struct Case {
+    const char* name;
+    bool integerMode;
+    double minimum, maximum;
+    double set;
+    double expected;
+    std::u16string shown;
+  } cases[] = {
+      {"unlimited accepts negatives", false, 0, 0, -12.5, -12.5, u"-12.5"},
+      {"above the maximum", false, 1, 10, 11, 10, u"10"},
+      {"below the minimum", false, 1, 10, -3, 1, u"1"},
+      {"integer clamped", true, 30, 1000, 5, 30, u"30"},
+      {"small numbers in exponent form", false, 0, 0, 1e-7, 1e-7, u"1.000000e-07"},
+  };
+  for (const Case& c : cases) {
+    auto* spin = new CQelSpinEdit(form, 0, c.integerMode, c.minimum, c.maximum, 1, 0, 100);
+    if (c.integerMode) {
+      spin->SetInt(static_cast<int32_t>(c.set));
+      EXPECT_EQ(spin->GetInt(), static_cast<int32_t>(c.expected)) << c.name;
+    } else {
+      spin->SetValue(c.set);
+      EXPECT_EQ(spin->GetValue(), c.expected) << c.name;
+    }
+    EXPECT_EQ(TextOf(spin->hwnd), c.shown) << c.name;
+  }
+  delete form;
+}
+
+TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
+  struct Case {
+    const char* name;
+    bool integerMode;
+    const wchar_t* typed;  // null: nothing typed
+    double expected;
+    std::u16string shown;
+    int changes;
+  } cases[] = {
+      {"comma decimal", false, L"5,5", 5.5, u"5.5", 1},
+      {"nothing typed", false, nullptr, 2, u"2", 0},
+      {"emptied keeps the value", false, L"", 2, u"2", 1},
+      {"unreadable becomes the minimum", false, L"abc", 1, u"1", 1},
+      {"clamped", false, L"500", 100, u"100", 1},
+      {"integer", true, L"42", 42, u"42", 1},
+      {"integer unreadable is 0, clamped", true, L"x", 1, u"1", 1},
+  };
+  for (const Case& c : cases) {
+    auto* spin = new CQelSpinEdit(form, 0, c.integerMode, 1, 100, 1, 0, 100);
+    spin->SetValue(2);
+    form->log.clear();
+    SetFocus(spin->hwnd);
+    if (c.typed) {
+      spin->Send(EM_SETSEL, 0, -1);
+      spin->Send(WM_CLEAR);
+      Type(spin, c.typed);
+    }
+    SetFocus(other->hwnd);
+    EXPECT_EQ(spin->GetValue(), c.expected) << c.name;
+    EXPECT_EQ(TextOf(spin->hwnd), c.shown) << c.name;
+    EXPECT_EQ(SpinChanges(form, kSpinTyped), c.changes) << c.name;
+  }
+  delete form;
+}
+
+TEST(SpinEdit, IntegerStepTruncatesButStillReports) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* spin = new CQelSpinEdit(form, 0, true, 0, 10, 0.5, 0, 80);
+  spin->SetInt(4);
+  ClickArrow(spin, true);
+  ClickArrow(spin, false);
+  EXPECT_EQ(spin->GetInt(), 4);
+  EXPECT_EQ(SpinChanges(form, kSpinStepUp), 1);
+  EXPECT_EQ(SpinChanges(form, kSpinStepDown), 1);
+  auto* additive = new CQelSpinEdit(form, 0, false, 0, 0, 0.25, 0, 80);
+  ClickArrow(additive, false);
+  EXPECT_EQ(additive->GetValue(), -0.25);
+  delete form;
+}
+
+TEST(SpinEdit, ExpressionTextStaysAsTypedForTheOwnerToEvaluate) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
+  auto* spin = new CQelSpinEdit(form, 0, false, 0, 0, 2, 0, 120);
+  spin->keepOnFocusLoss = true;
+  form->log.clear();
+  SetFocus(spin->hwnd);
+  Type(spin, L"2*3+1");
+  SetFocus(other->hwnd);
+  EXPECT_EQ(TextOf(spin->hwnd), u"2*3+1");
+  EXPECT_EQ(SpinChanges(form, kSpinTyped), 0);
+  EXPECT_NE(spin->Send(EM_GETMODIFY), 0);  // still marked as typed
+  char16_t* text = spin->GetText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(EvaluateRealExpression(text, nullptr), 7.0);
+  std::free(text);
+  delete form;
+}
+
+TEST(SpinEdit, TextMarginKeepsTextOffTheArrows) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* spin = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 120);
+  const LRESULT margins = spin->Send(EM_GETMARGINS);
+  EXPECT_EQ(HIWORD(margins), spin->arrowWidth + 2);
+  RECT client, arrows;
+  GetClientRect(spin->hwnd, &client);
+  GetWindowRect(spin->arrows->hwnd, &arrows);
+  MapWindowPoints(nullptr, spin->hwnd, reinterpret_cast<POINT*>(&arrows), 2);
+  EXPECT_EQ(arrows.left, client.right - spin->arrowWidth - 2);
+  // A resize keeps both.
+  SetWindowPos(spin->hwnd, nullptr, 0, 0, 200, CQelSpinEdit::kHeight, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(spin->hwnd, &client);
+  GetWindowRect(spin->arrows->hwnd, &arrows);
+  MapWindowPoints(nullptr, spin->hwnd, reinterpret_cast<POINT*>(&arrows), 2);
+  EXPECT_EQ(arrows.left, client.right - spin->arrowWidth - 2);
+  EXPECT_EQ(arrows.bottom - arrows.top, client.bottom - 3);
+  EXPECT_EQ(HIWORD(spin->Send(EM_GETMARGINS)), spin->arrowWidth + 2);
+  delete form;
+}
+
+TEST(SpinEdit, EditNoticesReachTheOwnerOnlyAfterTheFirstPainting) {
+  RecordingForm* form = MakeOwnerForm();
+  // On a panel: the form itself would see its direct children's raw notices before any reflection.
+  auto* panel = new CQelContainer;
+  panel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, QEL_POS_FILL, 0, 0, form);
+  form->Realign();
+  auto* spin = new CQelSpinEdit(panel, 9, false, 0, 0, 1, 0, 120);
+  auto commandsFromSpin = [&] {
+    int n = 0;
+    for (const RecordedMessage& m : form->log) n += m.message == WM_COMMAND && m.lParam == reinterpret_cast<LPARAM>(spin->hwnd);
+    return n;
+  };
+  form->log.clear();
+  spin->SetValue(3);
+  EXPECT_TRUE(spin->notYetPainted);
+  EXPECT_EQ(commandsFromSpin(), 0);
+  UpdateWindow(spin->hwnd);
+  RedrawWindow(spin->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_FALSE(spin->notYetPainted);
+  spin->SetValue(4);
+  EXPECT_GT(commandsFromSpin(), 0);
+  delete form;
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+// List box, combo box, tree view, list view and status bar wrappers.
+#include "ui/list_controls.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "model/text.h"
+#include "platform/wide.h"
+#include "ui/container.h"
+#include "ui/framework.h"
+#include "ui/image_list.h"
+#include "ui/qel_messages.h"
+
+static void InitControlClasses(DWORD classes) {
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), classes};
+  InitCommonControlsEx(&icc);
+}
+
+// ---- List box: its user creates the window.
+
+CQelListBox::CQelListBox() { backColor = GetSysColor(COLOR_WINDOW); }
+
+void CQelListBox::SetBackColor(COLORREF color) {
+  CQelControl::SetBackColor(color);
+  background.Set(color);
+}
+
+LRESULT CQelListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == QM_CTLCOLOR) return background.Answer(reinterpret_cast<HDC>(wParam), textColor, backColor);
+  return CQelControl::WndProc(message, wParam, lParam);
+}
+
+// ---- Combo box.
+
+// The edit part of an editable combo box also reports its key presses to the combo box.
+static LRESULT CALLBACK ComboEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_KEYDOWN) PostMessageW(GetParent(window), QM_KEYDOWN, wParam, lParam);
+  if (!previous) return DefWindowProcW(window, message, wParam, lParam);
+  return CallWindowProcW(previous, window, message, wParam, lParam);
+}
+
+CQelComboBox::CQelComboBox(CQelContainer* parent, int controlId, bool editable, uint32_t positionCode, int width,
+                           int height) {
+  backColor = GetSysColor(COLOR_WINDOW);
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL |
+                      (editable ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
+  Create(WS_EX_CLIENTEDGE, L"COMBOBOX", nullptr, style, positionCode, width, height, parent);
+  if (!hwnd) return;
+  SetWindowLongW(hwnd, GWL_ID, controlId);
+  SetWindowPos(hwnd, nullptr, 0, 0, width, kDroppedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND edit = editable ? GetWindow(hwnd, GW_CHILD) : nullptr;
+  if (edit) {
+    SetWindowLongPtrW(edit, GWLP_USERDATA, GetWindowLongPtrW(edit, GWLP_WNDPROC));
+    SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ComboEditProc));
+  }
+}
+
+void CQelComboBox::SetBackColor(COLORREF color) {
+  CQelControl::SetBackColor(color);
+  background.Set(color);
+}
+
+bool CQelComboBox::HasFocus() {
+  if (!hwnd) return false;
+  HWND focus = GetFocus();
+  return focus == hwnd || (focus && focus == GetWindow(hwnd, GW_CHILD));
+}
+
+LRESULT CQelComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+    case WM_NOTIFY:
+    case WM_COMMAND:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return CallWindowProcW(prevWndProc, hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE:
+      return CQelControl::WndProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case QM_CTLCOLOR:
+      return background.Answer(reinterpret_cast<HDC>(wParam), textColor, backColor);
+    case QM_COMMAND:
+      // The owner reads the new choice as the window text when its WM_COMMAND arrives.
+      if (HIWORD(wParam) == CBN_SELENDOK) {
+        const LRESULT index = Send(CB_GETCURSEL);
+        std::wstring text;
+        const LRESULT length = index >= 0 ? Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)) : CB_ERR;
+        if (length > 0) {
+          text.resize(static_cast<size_t>(length) + 1);
+          Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+        }
+        Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return CQelControl::WndProc(message, wParam, lParam);
+}
+
+int CQelComboBox::AddItem(const char16_t* text, LPARAM data) {
+  const int index = static_cast<int>(Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? AsWide(text) : L"")));
+  if (index >= 0 && data != 0) Send(CB_SETITEMDATA, static_cast<WPARAM>(index), data);
+  return index;
+}
+
+char16_t* CQelComboBox::GetText() {
+  if (!hwnd) return nullptr;
+  const int length = GetWindowTextLengthW(hwnd);
+  if (length <= 0) return nullptr;
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  GetWindowTextW(hwnd, AsWide(&text[0]), length + 1);
+  return text[0] ? CopyString(text.c_str()) : nullptr;
+}
+
+// ---- Tree view.
+
+CQelTreeView::CQelTreeView(CQelContainer* parent) {
+  InitControlClasses(ICC_TREEVIEW_CLASSES);
+  backColor = GetSysColor(COLOR_WINDOW);
+  Create(WS_EX_CLIENTEDGE, WC_TREEVIEWW, nullptr,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+         QEL_POS_FILL, 250, 600, parent);
+}
+
+CQelTreeView::~CQelTreeView() {
+  CQelImageList::Release(imageList);
+  imageList = nullptr;
+}
+
+void CQelTreeView::SetBackColor(COLORREF color) {
+  CQelControl::SetBackColor(color);
+  Send(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(color));
+  if (imageList) ImageList_SetBkColor(imageList->handle, color);
+}
+
+void CQelTreeView::SetTextColor(COLORREF color) {
+  CQelControl::SetTextColor(color);
+  Send(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(color));
+}
+
+void CQelTreeView::SetImageList(CQelImageList* list) {
+  if (list) list->AddRef();
+  CQelImageList::Release(imageList);
+  imageList = list;
+  Send(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list ? list->handle : nullptr));
+}
+
+HTREEITEM CQelTreeView::InsertItem(HTREEITEM parentItem, int, const char16_t* text, int image, int selectedImage,
+                                   LPARAM data) {
+  TVINSERTSTRUCTW insert = {};
+  insert.hParent = parentItem;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+  insert.item.pszText = const_cast<wchar_t*>(text ? AsWide(text) : L"");
+  insert.item.iImage = image;
+  insert.item.iSelectedImage = selectedImage == -1 ? image : selectedImage;
+  insert.item.lParam = data;
+  return reinterpret_cast<HTREEITEM>(Send(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+int CQelTreeView::GetItemImage(HTREEITEM item) {
+  TVITEMW info = {};
+  info.mask = TVIF_IMAGE;
+  info.hItem = item;
+  Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+  return info.iImage;
+}
+
+LPARAM CQelTreeView::GetItemData(HTREEITEM item) {
+  TVITEMW info = {};
+  info.mask = TVIF_PARAM;
+  info.hItem = item;
+  Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+  return info.lParam;
+}
+
+void CQelTreeView::SetItemText(HTREEITEM item, const char16_t* text) {
+  TVITEMW info = {};
+  info.mask = TVIF_TEXT;
+  info.hItem = item;
+  info.pszText = const_cast<wchar_t*>(text ? AsWide(text) : L"");
+  Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+LRESULT CQelTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case QM_NOTIFYREFLECT:
+      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(NM_RCLICK)) {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(hwnd, &p);
+        PostMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        return 0;
+      }
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      return CallWindowProcW(prevWndProc, hwnd, message, wParam, lParam);
+    default:
+      break;
+  }
+  return CQelControl::WndProc(message, wParam, lParam);
+}
+
+// ---- List view.
+
+CQelListView::CQelListView(CQelContainer* parent, uint32_t positionCode, int width, int height, DWORD extraStyle) {
+  InitControlClasses(ICC_LISTVIEW_CLASSES);
+  backColor = GetSysColor(COLOR_WINDOW);
+  Create(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr, WS_CHILD | WS_CLIPCHILDREN | LVS_SHAREIMAGELISTS | extraStyle,
+         positionCode, width, height, parent);
+  DWORD extended = LVS_EX_FULLROWSELECT;
+  if (parent && parent->doubleBuffered) extended |= LVS_EX_DOUBLEBUFFER | LVS_EX_BORDERSELECT;
+  Send(LVM_SETEXTENDEDLISTVIEWSTYLE, extended, static_cast<LPARAM>(extended));
+}
+
+CQelListView::~CQelListView() {
+  CQelImageList::Release(smallImageList);
+  smallImageList = nullptr;
+}
+
+void CQelListView::SetBackColor(COLORREF color) {
+  CQelControl::SetBackColor(color);
+  Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(color));
+  Send(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(color));
+  if (smallImageList) ImageList_SetBkColor(smallImageList->handle, color);
+}
+
+void CQelListView::SetTextColor(COLORREF color) {
+  CQelControl::SetTextColor(color);
+  Send(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(color));
+}
+
+void CQelListView::SetImageList(CQelImageList* list) {
+  if (list) list->AddRef();
+  CQelImageList::Release(smallImageList);
+  smallImageList = list;
+  Send(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(list ? list->handle : nullptr));
+}
+
+int CQelListView::AddItem(const char16_t* text, int image, LPARAM data) {
+  return InsertItem(static_cast<int>(Send(LVM_GETITEMCOUNT)), text, image, data);
+}
+
+int CQelListView::InsertItem(int index, const char16_t* text, int image, LPARAM data) {
+  LVITEMW item = {};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  item.iItem = index;
+  item.pszText = const_cast<wchar_t*>(text ? AsWide(text) : L"");
+  item.iImage = image;
+  item.lParam = data;
+  Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return index;
+}
+
+LPARAM CQelListView::GetItemData(int index) {
+  LVITEMW item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = index;
+  Send(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return item.lParam;
+}
+
+void CQelListView::SelectItem(int index) {
+  LVITEMW item = {};
+  item.stateMask = LVIS_SELECTED;
+  item.state = LVIS_SELECTED;
+  Send(LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+int CQelListView::InsertColumn(int index, const char16_t* title, int width) {
+  LVCOLUMNW column = {};
+  column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+  column.fmt = LVCFMT_LEFT;
+  column.cx = width;
+  column.pszText = const_cast<wchar_t*>(title ? AsWide(title) : L"");
+  Send(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+  ++columnCount;
+  return index;
+}
+
+// A committed edit stores the typed text; a cancelled one (Escape: no text in the notification)
+// keeps the item's text. Either way the owner hears the item's text as it now stands.
+LRESULT CQelListView::EndLabelEdit(const NMLVDISPINFOW* info) {
+  std::wstring text;
+  if (info->item.pszText) {
+    HWND edit = reinterpret_cast<HWND>(Send(LVM_GETEDITCONTROL));
+    const int length = edit ? GetWindowTextLengthW(edit) : 0;
+    text.resize(static_cast<size_t>(length) + 1);
+    if (edit) GetWindowTextW(edit, &text[0], length + 1);
+    text.resize(static_cast<size_t>(length));
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = info->item.iItem;
+    item.pszText = text.empty() ? nullptr : &text[0];
+    Send(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  } else {
+    wchar_t buffer[kLabelTextLimit] = {};
+    LVITEMW item = {};
+    item.iSubItem = 0;
+    item.pszText = buffer;
+    item.cchTextMax = kLabelTextLimit;
+    Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(info->item.iItem), reinterpret_cast<LPARAM>(&item));
+    text = buffer;
+  }
+  LVITEMW report = info->item;
+  report.mask = LVIF_TEXT;
+  report.pszText = text.empty() ? nullptr : &text[0];
+  SendMessageW(GetOwnerForm(hwnd), QM_LABELEDITED, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&report));
+  return 0;
+}
+
+int CQelListView::ScrollPixels(bool horizontal, int code, int p, int minimum, int maximum, int trackPosition,
+                               int rowHeight) {
+  auto clamp = [&](int v) { return v < minimum ? minimum : (v > maximum ? maximum : v); };
+  switch (code) {
+    case SB_LINEUP: return (clamp(p - 1) - p) * kLinePixels;
+    case SB_LINEDOWN: return (clamp(p + 1) - p) * kLinePixels;
+    case SB_PAGEUP: return (clamp(p - kPageLines) - p) * kLinePixels;
+    case SB_PAGEDOWN: return (clamp(p + kPageLines) - p) * kLinePixels;
+    case SB_TOP: return (minimum - p) * kLinePixels;
+    case SB_BOTTOM: return (maximum - p) * kLinePixels;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: return (trackPosition - p) * (horizontal ? 1 : (rowHeight > 0 ? rowHeight : 1));
+    default: return 0;
+  }
+}
+
+void CQelListView::ScrollByCode(bool horizontal, int code) {
+  const int bar = horizontal ? SB_HORZ : SB_VERT;
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_RANGE | SIF_POS;
+  GetScrollInfo(hwnd, bar, &info);
+  SCROLLINFO track = {};
+  track.cbSize = sizeof(track);
+  track.fMask = SIF_TRACKPOS;
+  const int trackPosition = GetScrollInfo(hwnd, bar, &track) ? track.nTrackPos : info.nPos;
+  RECT row = {LVIR_BOUNDS, 0, 0, 0};
+  const int rowHeight = Send(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) ? row.bottom - row.top : 0;
+  const int pixels = ScrollPixels(horizontal, code, info.nPos, info.nMin, info.nMax, trackPosition, rowHeight);
+  if (pixels) Send(LVM_SCROLL, horizontal ? static_cast<WPARAM>(pixels) : 0, horizontal ? 0 : pixels);
+}
+
+LRESULT CQelListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY:
+      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(HDN_ENDTRACKW)) Repaint(true);
+      break;
+    case QM_NOTIFYREFLECT:
+      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(LVN_ENDLABELEDITW)) {
+        return EndLabelEdit(reinterpret_cast<const NMLVDISPINFOW*>(lParam));
+      }
+      break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      ScrollByCode(message == WM_HSCROLL, LOWORD(wParam));
+      return 0;
+    default:
+      break;
+  }
+  return CQelControl::WndProc(message, wParam, lParam);
+}
+
+// ---- Status bar.
+
+CQelStatusBar::CQelStatusBar(CQelContainer* parent) {
+  InitControlClasses(ICC_BAR_CLASSES);
+  Create(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, QEL_POS_BOTTOM, kWidth, kHeight, parent);
+}
+
+CQelStatusBar::~CQelStatusBar() {
+  partCount = 0;
+  ResizePartArrays();
+}
+
+void CQelStatusBar::ResizePartArrays() {
+  partEdges.resize(static_cast<size_t>(partCount));
+  partAlignments.resize(static_cast<size_t>(partCount));
+}
+
+int CQelStatusBar::AddPart(int width, signed char alignment, const char16_t* text) {
+  const int index = partCount++;
+  ResizePartArrays();
+  partEdges[index] = -1;  // the last part reaches the right border
+  Send(SB_SETPARTS, static_cast<WPARAM>(partCount), reinterpret_cast<LPARAM>(partEdges.data()));
+  partEdges[index] = width + (index > 0 ? partEdges[index - 1] : 0);
+  partAlignments[index] = alignment;
+  SetPartText(index, text);
+  return index;
+}
+
+void CQelStatusBar::SetPartText(int index, const char16_t* text) {
+  if (index < 0 || index >= partCount) return;
+  const signed char alignment = partAlignments[static_cast<size_t>(index)];
+  std::u16string shown;
+  if (alignment == 0) shown = u"\t";
+  if (alignment > 0) shown = u"\t\t";
+  const bool none = !text && alignment < 0;
+  if (text) shown += text;
+  Send(SB_SETTEXTW, static_cast<WPARAM>(index), none ? 0 : reinterpret_cast<LPARAM>(AsWide(shown.c_str())));
+}

@@ -1,0 +1,98 @@
+// The wrapped list-like system controls: list box, combo box, tree view, list view and status bar.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <vector>
+
+#include "ui/buttons.h"
+
+class CQelImageList;
+
+class CQelListBox : public CQelControl {
+ public:
+  CQelListBox();
+  void SetBackColor(COLORREF color) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  SolidBackground background;
+};
+
+class CQelComboBox : public CQelControl {
+ public:
+  CQelComboBox(CQelContainer* parent, int controlId, bool editable, uint32_t positionCode, int width, int height);
+  void SetBackColor(COLORREF color) override;
+  bool HasFocus() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  int AddItem(const char16_t* text, LPARAM data);
+  // A new heap copy of the window text, or null when it is empty.
+  char16_t* GetText();
+
+  SolidBackground background;
+  static constexpr int kDroppedHeight = 100;  // edit part plus the drop-down list
+};
+
+class CQelTreeView : public CQelControl {
+ public:
+  explicit CQelTreeView(CQelContainer* parent);
+  ~CQelTreeView() override;
+  void SetBackColor(COLORREF color) override;
+  void SetTextColor(COLORREF color) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  void SetImageList(CQelImageList* list);
+  // selectedImage -1 is the same as image.
+  HTREEITEM InsertItem(HTREEITEM parentItem, int, const char16_t* text, int image, int selectedImage, LPARAM data);
+  int GetItemImage(HTREEITEM item);
+  LPARAM GetItemData(HTREEITEM item);
+  void SetItemText(HTREEITEM item, const char16_t* text);
+
+  CQelImageList* imageList = nullptr;
+};
+
+class CQelListView : public CQelControl {
+ public:
+  CQelListView(CQelContainer* parent, uint32_t positionCode, int width, int height, DWORD extraStyle);
+  ~CQelListView() override;
+  void SetBackColor(COLORREF color) override;
+  void SetTextColor(COLORREF color) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  void SetImageList(CQelImageList* list);
+  int AddItem(const char16_t* text, int image, LPARAM data);
+  int InsertItem(int index, const char16_t* text, int image, LPARAM data);
+  LPARAM GetItemData(int index);
+  void SelectItem(int index);
+  int InsertColumn(int index, const char16_t* title, int width);
+
+  CQelImageList* smallImageList = nullptr;
+  int columnCount = 0;
+  // Pixels to scroll for a scroll code: lines and pages move 32 pixels per step; the thumb moves
+  // by the distance dragged, which is in pixels horizontally and in rows (of rowHeight) vertically.
+  static int ScrollPixels(bool horizontal, int code, int position, int minimum, int maximum, int trackPosition,
+                          int rowHeight);
+  static constexpr int kLinePixels = 32;  // one scroll line; a page is ten lines
+  static constexpr int kPageLines = 10;
+  static constexpr int kLabelTextLimit = 260;  // longest item text reported after a cancelled edit
+
+ private:
+  LRESULT EndLabelEdit(const NMLVDISPINFOW* info);
+  void ScrollByCode(bool horizontal, int code);
+};
+
+class CQelStatusBar : public CQelControl {
+ public:
+  explicit CQelStatusBar(CQelContainer* parent);
+  ~CQelStatusBar() override;
+  // alignment: 0 centred, above 0 right, below 0 left.
+  int AddPart(int width, signed char alignment, const char16_t* text);
+  void SetPartText(int index, const char16_t* text);
+  void ResizePartArrays();
+
+  int partCount = 0;
+  std::vector<int32_t> partEdges;
+  std::vector<signed char> partAlignments;
+  static constexpr int kHeight = 19;
+  static constexpr int kWidth = 2000;
+};

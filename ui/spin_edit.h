@@ -1,0 +1,52 @@
+// CQelSpinEdit: a numeric edit with up and down arrows, holding a clamped double or integer that
+// steps additively or multiplicatively and reports each change with QM_SPINCHANGE.
+#pragma once
+#include "ui/edits.h"
+
+// The arrows of a spin edit (a child of the edit); their own position and range are not used.
+class CQelUpDown : public CQelControl {
+ public:
+  CQelUpDown(HWND spinEdit, int x, int width, int height);
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// QM_SPINCHANGE wParam: what changed the value.
+constexpr WPARAM kSpinStepUp = static_cast<WPARAM>(-1);
+constexpr WPARAM kSpinStepDown = 1;
+constexpr WPARAM kSpinTyped = 0;
+
+class CQelSpinEdit : public CQelCustomEdit {
+ public:
+  // Minimum and maximum both 0: no limits. The minimum is also the first value.
+  CQelSpinEdit(CQelContainer* parent, int controlId, bool integerMode, double minimum, double maximum, double step,
+               int, int width);
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  double GetValue();
+  void SetValue(double x);
+  int32_t GetInt();
+  void SetInt(int32_t n);
+  void Clamp();
+
+  int arrowWidth = 15;
+  double value;
+  bool notYetPainted = true;
+  bool integerMode;
+  double step;
+  bool multiplicative = false;
+  bool keepOnFocusLoss = false;  // typed text (an expression) stays as typed when the focus leaves
+  double minimum;
+  double maximum;
+  CQelUpDown* arrows = nullptr;
+
+  static constexpr int kHeight = 22;
+  static constexpr int kArrowHeight = 19;
+  static constexpr int kTextLimit = 60;
+  static constexpr int kReadLimit = 64;  // characters read back, terminator included
+
+ private:
+  void SetTextMargin();
+  bool IsModified() { return Send(EM_GETMODIFY) != 0; }
+  void ClearModified() { Send(EM_SETMODIFY, FALSE); }
+  void Step(bool up);
+};
