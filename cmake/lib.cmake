@@ -40,7 +40,7 @@ add_test(NAME dalvlib_host_${DALV_BUILD} COMMAND dalvlib_host ${DALV_LIB_SCRATCH
 # In-process tests of the library's code over schemes the engine builds and saves.
 file(GLOB DALV_LIB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/lib/*_test.cpp)
 if(DALV_LIB_TEST_SOURCES)
-  add_executable(dalvlib_tests ${DALV_LIB_TEST_SOURCES} ${DALV_LIB_SOURCES})
+  add_executable(dalvlib_tests ${DALV_LIB_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/lib/engine_runs.cpp ${DALV_LIB_SOURCES})
   target_link_libraries(dalvlib_tests PRIVATE dalv_test_support gtest_main)
   dalv_project_target(dalvlib_tests)
   add_test(NAME dalvlib_tests_${DALV_BUILD} COMMAND dalvlib_tests --gtest_brief=1)
@@ -48,7 +48,7 @@ endif()
 
 # The built library against the engine: the program's own engine copy saves and runs the schemes,
 # the library's copy loads and ticks them.
-add_executable(dalvlib_compare ${CMAKE_SOURCE_DIR}/tests/lib/dll_compare.cpp)
+add_executable(dalvlib_compare ${CMAKE_SOURCE_DIR}/tests/lib/dll_compare.cpp ${CMAKE_SOURCE_DIR}/tests/lib/engine_runs.cpp)
 target_link_libraries(dalvlib_compare PRIVATE DalvLib dalv_test_support gtest_main)
 dalv_project_target(dalvlib_compare)
 add_test(NAME dalvlib_compare_${DALV_BUILD} COMMAND dalvlib_compare --gtest_brief=1)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_runs.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
 #include "model/macro.h"
@@ -25,17 +26,8 @@
 #include "support/fixtures.h"
 #include "support/stream_builder.h"
 #include "support/test_blocks.h"
-#ifdef _WIN32
-#include "platform/wide.h"
-#endif
 
 namespace {
-
-#ifdef _WIN32
-const DalvWChar* W(const char16_t* text) { return AsWide(text); }
-#else
-const DalvWChar* W(const char16_t* text) { return text; }
-#endif
 
 // A step of the parameter's height at time 0.05 (its own clock, restarted by a reset).
 class StepFixture : public PlainBlock {
@@ -129,12 +121,6 @@ blk::MacroOutput* AddOutputPort(blk::Macro* m) {
   return port;
 }
 
-blk::Point* AddPoint(Scheme* scheme, const char16_t* name) {
-  auto* point = new blk::Point(scheme);
-  point->SetName(name);
-  return point;
-}
-
 // Step -> lag -> view point "y".
 void BuildLagScheme(Scheme& root) {
   auto* step = new StepFixture(&root);
@@ -162,41 +148,6 @@ void BuildMacroScheme(Scheme& root) {
   BlockHarness::Connect(lag, 0, AddPoint(macro->inner, u"inner"), 0);
   BlockHarness::Connect(step, 0, macro, 0);
   BlockHarness::Connect(macro, 0, AddPoint(&root, u"y"), 0);
-}
-
-// The engine's own run of the saved scheme: check, reset, ticks, the point after each tick.
-std::vector<double> EngineSamples(const std::string& fileBytes, const char16_t* point, double dt, int ticks,
-                                  double k = NAN) {
-  Scheme scheme;
-  EXPECT_TRUE(LoadSchemeBytes(scheme, fileBytes.substr(8)));
-  if (!std::isnan(k)) scheme.variables->Find(u"k")->value = k;
-  EXPECT_EQ(scheme.Check(), nullptr);
-  EXPECT_EQ(scheme.Reset(dt), nullptr);
-  blk::Point* p = scheme.FindPoint(point, nullptr);
-  std::vector<double> samples;
-  for (int i = 0; i < ticks; ++i) {
-    scheme.Tick(dt);
-    samples.push_back(p->GetValue());
-  }
-  return samples;
-}
-
-std::vector<double> LibrarySamples(DalvScheme* scheme, const char16_t* point, double dt, int ticks) {
-  EXPECT_TRUE(ResetDalvScheme(scheme, dt));
-  DalvPoint* p = GetDalvPointW(scheme, W(point));
-  EXPECT_NE(p, nullptr);
-  std::vector<double> samples;
-  for (int i = 0; i < ticks; ++i) {
-    TickDalvScheme(scheme, dt);
-    samples.push_back(GetDalvPointValue(p));
-  }
-  return samples;
-}
-
-void ExpectSameBits(const std::vector<double>& engine, const std::vector<double>& library, const char* what) {
-  ASSERT_EQ(engine.size(), library.size()) << what;
-  EXPECT_EQ(std::memcmp(engine.data(), library.data(), engine.size() * sizeof(double)), 0) << what;
-  EXPECT_NE(engine.back(), 0.0) << what << ": the scheme produced nothing";
 }
 
 TEST_F(DalvLibTest, SavedLagSchemeTicksLikeTheEngineBitForBit) {

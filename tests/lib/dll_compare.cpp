@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_runs.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
 #include "model/macro.h"
@@ -23,17 +24,8 @@
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/stream_builder.h"
-#ifdef _WIN32
-#include "platform/wide.h"
-#endif
 
 namespace {
-
-#ifdef _WIN32
-const DalvWChar* W(const char16_t* text) { return AsWide(text); }
-#else
-const DalvWChar* W(const char16_t* text) { return text; }
-#endif
 
 bool StandardBlocksBuilt() {
   BuildBlockPalette();
@@ -57,12 +49,6 @@ blk::Block* AddBlock(Scheme* scheme, const char* className, std::vector<const ch
   return block;
 }
 
-blk::Point* AddPoint(Scheme* scheme, const char16_t* name) {
-  auto* point = new blk::Point(scheme);
-  point->SetName(name);
-  return point;
-}
-
 // The scheme as a ".dalv" file in the scratch folder.
 std::u16string SaveFile(Scheme& scheme, const char16_t* name) {
   std::string bytes = "dalv2023" + SaveSchemeBytes(scheme);
@@ -76,41 +62,6 @@ std::u16string SaveFile(Scheme& scheme, const char16_t* name) {
   return path;
 }
 
-// The engine's own run of the saved file: check, reset, ticks, the point after each tick.
-std::vector<double> EngineSamples(const std::u16string& path, const char16_t* point, double dt, int ticks, double k) {
-  std::string bytes = ReadFileBytes(path);
-  Scheme scheme;
-  EXPECT_TRUE(LoadSchemeBytes(scheme, bytes.substr(8)));
-  if (!std::isnan(k)) scheme.variables->Find(u"k")->value = k;
-  EXPECT_EQ(scheme.Check(), nullptr);
-  EXPECT_EQ(scheme.Reset(dt), nullptr);
-  blk::Point* p = scheme.FindPoint(point, nullptr);
-  std::vector<double> samples;
-  for (int i = 0; i < ticks && p; ++i) {
-    scheme.Tick(dt);
-    samples.push_back(p->GetValue());
-  }
-  return samples;
-}
-
-std::vector<double> LibrarySamples(DalvScheme* scheme, const char16_t* point, double dt, int ticks) {
-  EXPECT_TRUE(ResetDalvScheme(scheme, dt));
-  DalvPoint* p = GetDalvPointW(scheme, W(point));
-  EXPECT_NE(p, nullptr);
-  std::vector<double> samples;
-  for (int i = 0; i < ticks; ++i) {
-    TickDalvScheme(scheme, dt);
-    samples.push_back(GetDalvPointValue(p));
-  }
-  return samples;
-}
-
-void ExpectSameBits(const std::vector<double>& engine, const std::vector<double>& library, const char* what) {
-  ASSERT_EQ(engine.size(), library.size()) << what;
-  EXPECT_EQ(std::memcmp(engine.data(), library.data(), engine.size() * sizeof(double)), 0) << what;
-  EXPECT_NE(engine.back(), 0.0) << what << ": the scheme produced nothing";
-}
-
 TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
   if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
   Scheme root;
@@ -121,7 +72,7 @@ TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
   std::u16string path = SaveFile(root, u"dll_lag.dalv");
   DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
   ASSERT_NE(scheme, nullptr);
-  ExpectSameBits(EngineSamples(path, u"y", 0.001, 500, NAN), LibrarySamples(scheme, u"y", 0.001, 500), "lag");
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"y", 0.001, 500), LibrarySamples(scheme, u"y", 0.001, 500), "lag");
   FreeDalvScheme(scheme);
   DeleteFileAt(path.c_str());
 }
@@ -147,10 +98,10 @@ TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
   std::u16string path = SaveFile(root, u"dll_macro.dalv");
   DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
   ASSERT_NE(scheme, nullptr);
-  ExpectSameBits(EngineSamples(path, u"y", 0.01, 300, NAN), LibrarySamples(scheme, u"y", 0.01, 300), "outside");
-  ExpectSameBits(EngineSamples(path, u"inner", 0.01, 300, NAN), LibrarySamples(scheme, u"inner", 0.01, 300), "inner");
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"y", 0.01, 300), LibrarySamples(scheme, u"y", 0.01, 300), "outside");
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"inner", 0.01, 300), LibrarySamples(scheme, u"inner", 0.01, 300), "inner");
   ASSERT_TRUE(SetDalvVarW(scheme, W(u"k"), -4.0));
-  ExpectSameBits(EngineSamples(path, u"y", 0.01, 300, -4.0), LibrarySamples(scheme, u"y", 0.01, 300), "k changed");
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"y", 0.01, 300, -4.0), LibrarySamples(scheme, u"y", 0.01, 300), "k changed");
   FreeDalvScheme(scheme);
   DeleteFileAt(path.c_str());
 }

@@ -1,10 +1,24 @@
 // Reference data files of named number lines (see number_lines.h).
 #include "support/number_lines.h"
 
+#include <limits>
 #include <sstream>
 
 #include "model/text.h"
 #include "support/fixtures.h"
+
+namespace {
+
+// The system's number parser, plus the spellings Python writes for infinities and NaN; a number
+// out of range reads as NaN so that it never passes for a value.
+double ParseNumber(const std::string& token) {
+  if (token == "inf") return std::numeric_limits<double>::infinity();
+  if (token == "-inf") return -std::numeric_limits<double>::infinity();
+  if (token == "nan") return std::numeric_limits<double>::quiet_NaN();
+  return ParseDouble(U16(token.c_str()).c_str(), std::numeric_limits<double>::quiet_NaN());
+}
+
+}  // namespace
 
 std::vector<NumberLine> ReadNumberLines(const char* relative) {
   std::vector<NumberLine> lines;
@@ -16,7 +30,7 @@ std::vector<NumberLine> ReadNumberLines(const char* relative) {
     NumberLine line;
     words >> line.first;
     std::string word;
-    while (words >> word) line.second.push_back(ParseDouble(U16(word.c_str()).c_str(), 0.0));
+    while (words >> word) line.second.push_back(ParseNumber(word));
     lines.push_back(std::move(line));
   }
   return lines;

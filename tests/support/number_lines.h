@@ -1,5 +1,5 @@
-// Reference data files of named number lines ("name v1 v2 ...", '#' starts a comment line), as the
-// reference scripts in tools/ write them.
+// Reference data files of named number lines ("name v1 v2 ...", numbers or "inf", "-inf", "nan";
+// '#' starts a comment line), as the reference scripts in tools/ write them.
 #pragma once
 #include <string>
 #include <utility>

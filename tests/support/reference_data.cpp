@@ -2,34 +2,13 @@
 #include "support/reference_data.h"
 
 #include <cmath>
-#include <limits>
-#include <sstream>
+#include <utility>
 
-#include "model/text.h"
-#include "support/fixtures.h"
-
-namespace {
-
-double ParseNumber(const std::string& token) {
-  if (token == "inf") return std::numeric_limits<double>::infinity();
-  if (token == "-inf") return -std::numeric_limits<double>::infinity();
-  if (token == "nan") return std::numeric_limits<double>::quiet_NaN();
-  return ParseDouble(U16(token.c_str()).c_str(), std::numeric_limits<double>::quiet_NaN());
-}
-
-}  // namespace
+#include "support/number_lines.h"
 
 ReferenceData::ReferenceData(const char* relative) {
-  std::istringstream file(ReadFileBytes(FixturePath(relative)));
-  std::string text;
-  while (std::getline(file, text)) {
-    if (text.empty() || text[0] == '#') continue;
-    std::istringstream fields(text);
-    std::string name, token;
-    fields >> name;
-    std::vector<double>& values = lines_[name];
-    while (fields >> token) values.push_back(ParseNumber(token));
-  }
+  // Named lookup over the ordered reader; the first line of a name wins, as FindNumberLine has it.
+  for (NumberLine& line : ReadNumberLines(relative)) lines_.emplace(std::move(line.first), std::move(line.second));
 }
 
 const std::vector<double>& ReferenceData::Get(const std::string& name) const {

@@ -1,5 +1,4 @@
-// Reads reference data written by the tools/ scripts: a text file of lines "name v1 v2 …"
-// (numbers, or "inf", "-inf", "nan"), lines starting with '#' ignored.
+// Reference data written by the tools/ scripts (the format of number_lines.h), looked up by name.
 #pragma once
 #include <map>
 #include <string>
