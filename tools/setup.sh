@@ -21,8 +21,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # One installer at a time: several checkouts on one machine may set up side by side.
+  $sudo_cmd flock /tmp/dalv2023-apt.lock apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd flock /tmp/dalv2023-apt.lock \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 source "$(dirname "$0")/wine_env.sh"

@@ -14,8 +14,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One X display for the GUI tests, on the first free display number.
-n=90
+# One X display for the GUI tests, on the first free display number (from DALV_XVFB_FROM, default 90).
+n=${DALV_XVFB_FROM:-90}
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
