@@ -1,4 +1,5 @@
-// The families of block classes built so far, each registering its creators with the palette.
+// The block families of the engine, each registering its creators with the palette. Every new
+// family adds its header and one line here.
 #include "blocks/arithmetic.h"
 #include "blocks/comment.h"
 #include "blocks/counters.h"
