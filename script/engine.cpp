@@ -46,8 +46,8 @@ CScriptEngine::~CScriptEngine() {
 }
 
 void CScriptEngine::InternFixedSymbols() {
-  symbols_.clear();
   symbolIndex_.clear();
+  symbols_.clear();
   for (const char* name : kFixedSymbolNames) Intern(name, std::strlen(name));
 }
 
@@ -61,7 +61,7 @@ void CScriptEngine::FreeEverything() {
     ScriptScope* outer = scope->enclosing;
     while (ScriptVariable* variable = scope->first) {
       scope->first = variable->next;
-      variable->value = nullptr;
+      variable->value = nullptr;  // the cell goes with the value list
       delete variable;
     }
     std::free(scope->index_);
@@ -117,17 +117,16 @@ void CScriptEngine::Tick() {
 // ---------------------------------------------------------------- symbols and globals
 
 int32_t CScriptEngine::Intern(const char* name, size_t length) {
-  std::string key(name, length);
-  auto found = symbolIndex_.find(key);
+  auto found = symbolIndex_.find(std::string_view(name, length));
   if (found != symbolIndex_.end()) return found->second;
   const int32_t symbol = static_cast<int32_t>(symbols_.size());
-  symbols_.push_back(key);
-  symbolIndex_.emplace(std::move(key), symbol);
+  symbols_.emplace_back(name, length);
+  symbolIndex_.emplace(std::string_view(symbols_.back()), symbol);
   return symbol;
 }
 
 int32_t CScriptEngine::FindSymbol(const char* name) const {
-  auto found = symbolIndex_.find(name ? name : "");
+  auto found = symbolIndex_.find(std::string_view(name ? name : ""));
   return found == symbolIndex_.end() ? -1 : found->second;
 }
 
@@ -258,14 +257,9 @@ void CScriptEngine::Error(const char* message) { Place(message ? message : "", t
 
 void CScriptEngine::Warning(const char* message) { Place(message ? message : "", false); }
 
-bool CScriptEngine::EnterNesting() {
-  if (nesting_ >= script_limits::kMaxNesting || totalNesting_ >= script_limits::kMaxTotalNesting) {
-    Error("Expression is too complex");
-    return false;
-  }
-  ++nesting_;
-  ++totalNesting_;
-  return true;
+bool CScriptEngine::TooComplex() {
+  Error("Expression is too complex");
+  return false;
 }
 
 // ---------------------------------------------------------------- public entry points on positions
@@ -467,7 +461,10 @@ int32_t CScriptEngine::RunStatementGuarded(CScriptFile* file, int32_t token, int
 }
 
 int CScriptEngine::Condition(CScriptFile* file, int32_t open, int32_t close) {
-  ScriptValue* value = Eval(Range{file, open + 1, close, file->tokens[open].end}, SCRIPT_EVAL_VALUE);
+  const Range range{file, open + 1, close, file->tokens[open].end};
+  ScriptValue scratch(nullptr, SCRIPT_NULL);
+  if (const ScriptValue* peeked = Peek(range, scratch)) return peeked->ToBool() ? 1 : 0;
+  ScriptValue* value = Eval(range, SCRIPT_EVAL_VALUE);
   if (!value) return -1;
   const bool truth = value->ToBool();
   value->Free();

@@ -11,10 +11,13 @@
 //   engine.Reset();                                     // frees everything the script made
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "script/limits.h"
 #include "script/script_file.h"
 #include "script/value.h"
 
@@ -173,10 +176,13 @@ class CScriptEngine {
 
   // Expressions (evaluate.cpp).
   ScriptValue* Eval(const Range& range, int mode);
+  ScriptValue* EvalRange(const Range& range, int mode);
   ScriptValue* EvalSplit(const Range& range, const ScriptSplit& split, int mode);
   bool Scan(const Range& range, ScriptSplit& split);
   ScriptValue* Operand(const Range& range, int32_t first, int mode, bool declare);
   ScriptValue* LookupName(int32_t symbol, int mode, bool declare);
+  // The cell a name reads (current scope, global scope, fields of this), or null.
+  ScriptValue* FindName(int32_t symbol) const;
   ScriptValue* Assign(const Range& range, const ScriptSplit& split, int mode);
   ScriptValue* Logical(const Range& range, const ScriptSplit& split, int mode);
   ScriptValue* Binary(const Range& range, const ScriptSplit& split, int mode);
@@ -184,15 +190,26 @@ class CScriptEngine {
   ScriptValue* Member(const Range& range, const ScriptSplit& split, int mode);
   ScriptValue* Index(const Range& range, const ScriptSplit& split, int mode);
   ScriptValue* Call(const Range& range, const ScriptSplit& split, int mode);
-  ScriptValue* CallFunction(ScriptValue* callee, ScriptValue** arguments, int count, CScriptObject* self,
+  ScriptValue* CallFunction(const char* function, ScriptValue** arguments, int count, CScriptObject* self,
                             int mode);
   ScriptValue* Refuse(int mode);
+  // The value of a range that is a lone found name (its cell) or number (in `scratch`), read
+  // without a copy; null for anything else.
+  const ScriptValue* Peek(const Range& range, ScriptValue& scratch);
   ScriptValue* NewTemporary(int mode);
-  bool EnterNesting();
+  // Counts one more nested statement or evaluation; false ("Expression is too complex") past the
+  // limits.
+  bool EnterNesting() {
+    if (nesting_ >= script_limits::kMaxNesting || totalNesting_ >= script_limits::kMaxTotalNesting) return TooComplex();
+    ++nesting_;
+    ++totalNesting_;
+    return true;
+  }
+  bool TooComplex();
   void LeaveNesting() { --nesting_; --totalNesting_; }
 
-  std::vector<std::string> symbols_;
-  std::unordered_map<std::string, int32_t> symbolIndex_;
+  std::deque<std::string> symbols_;  // a deque: the texts never move, variables point at them
+  std::unordered_map<std::string_view, int32_t> symbolIndex_;
   std::vector<void*> pendingReleases_;  // tagged storages waiting to be freed
   bool draining_ = false;
   int nesting_ = 0;       // statements and evaluations nested within the running call

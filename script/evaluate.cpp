@@ -261,26 +261,65 @@ bool CScriptEngine::Scan(const Range& range, ScriptSplit& split) {
 }
 
 ScriptValue* CScriptEngine::Eval(const Range& range, int mode) {
-  if (!EnterNesting()) return nullptr;
   const ScriptCodeToken* tokens = range.file->tokens.data();
-  Range r = range;
-  if (r.begin < r.end && tokens[r.begin].kind == SCRIPT_TOKEN_NAME && tokens[r.begin].data == kSymVar)
-    r.position = tokens[r.begin].end;
-  SetPosition(r.file, r.position);
-  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(range.begin)) << 32) | static_cast<uint32_t>(range.end);
-  ScriptValue* result = nullptr;
-  auto cached = r.file->splits.find(key);
-  if (cached != r.file->splits.end()) {
-    result = EvalSplit(r, cached->second, mode);
-  } else {
-    ScriptSplit split;
-    if (Scan(r, split)) {
-      r.file->splits.emplace(key, split);
-      result = EvalSplit(r, split, mode);
+  if (range.end - range.begin == 1) {
+    // A lone name or constant: no split to find and nothing nested.
+    const ScriptCodeToken& t = tokens[range.begin];
+    if (t.kind != SCRIPT_TOKEN_PUNCT && t.kind != SCRIPT_TOKEN_END && !(t.kind == SCRIPT_TOKEN_NAME && t.data == kSymVar)) {
+      SetPosition(range.file, range.position);
+      return Operand(range, range.begin, mode, (mode & SCRIPT_EVAL_DECLARE) != 0);
     }
+  }
+  if (!EnterNesting()) return nullptr;
+  ScriptValue* result = nullptr;
+  if (range.begin < range.end && tokens[range.begin].kind == SCRIPT_TOKEN_NAME && tokens[range.begin].data == kSymVar) {
+    // Errors of a declaration are placed after its "var".
+    Range declared = range;
+    declared.position = tokens[range.begin].end;
+    result = EvalRange(declared, mode);
+  } else {
+    result = EvalRange(range, mode);
   }
   LeaveNesting();
   return result;
+}
+
+ScriptValue* CScriptEngine::EvalRange(const Range& range, int mode) {
+  SetPosition(range.file, range.position);
+  if (const ScriptSplit* cached = range.file->FindSplit(range.begin, range.end)) {
+    const ScriptSplit split = *cached;  // the cache may grow while the parts run
+    return EvalSplit(range, split, mode);
+  }
+  ScriptSplit split;
+  if (!Scan(range, split)) return nullptr;
+  range.file->AddSplit(range.begin, range.end, split);
+  return EvalSplit(range, split, mode);
+}
+
+const ScriptValue* CScriptEngine::Peek(const Range& range, ScriptValue& scratch) {
+  if (range.end - range.begin != 1) return nullptr;
+  const ScriptCodeToken& t = range.file->tokens[range.begin];
+  const ScriptValue* value = nullptr;
+  switch (t.kind) {
+    case SCRIPT_TOKEN_NAME:
+      if (t.data != kSymVar) value = FindName(t.data);
+      break;
+    case SCRIPT_TOKEN_INTEGER:
+      if (!t.error) {
+        scratch.kind = SCRIPT_INT;
+        scratch.payload.integer = t.data;
+        value = &scratch;
+      }
+      break;
+    case SCRIPT_TOKEN_FLOAT:
+      scratch.kind = SCRIPT_FLOAT;
+      scratch.payload.number = range.file->numbers[t.data];
+      value = &scratch;
+      break;
+    default: break;
+  }
+  if (value) SetPosition(range.file, range.position);
+  return value;
 }
 
 ScriptValue* CScriptEngine::NewTemporary(int mode) {
@@ -384,18 +423,25 @@ ScriptValue* CScriptEngine::Operand(const Range& range, int32_t first, int mode,
   }
 }
 
+ScriptValue* CScriptEngine::FindName(int32_t symbol) const {
+  if (ScriptVariable* variable = currentScope->FindSymbol(symbol)) return variable->value;
+  ScriptVariable* global = currentScope != globalScope ? globalScope->FindSymbol(symbol) : nullptr;
+  if (global) return global->value;
+  // Only when no global has the name: a field of this.
+  if (ScriptVariable* self = currentScope->FindSymbol(kSymThis)) {
+    if (self->value && self->value->kind == SCRIPT_OBJECT && self->value->payload.object)
+      return self->value->payload.object->FindFieldSymbol(symbol);
+  }
+  return nullptr;
+}
+
 ScriptValue* CScriptEngine::LookupName(int32_t symbol, int mode, bool declare) {
   const int base = mode & 3;
   ScriptValue* cell = nullptr;
-  if (ScriptVariable* variable = currentScope->FindSymbol(symbol)) cell = variable->value;
-  if (!cell && !declare) {
-    ScriptVariable* global = currentScope != globalScope ? globalScope->FindSymbol(symbol) : nullptr;
-    if (global) {
-      cell = global->value;
-    } else if (ScriptVariable* self = currentScope->FindSymbol(kSymThis)) {
-      if (self->value && self->value->kind == SCRIPT_OBJECT && self->value->payload.object)
-        cell = self->value->payload.object->FindFieldSymbol(symbol);
-    }
+  if (declare) {
+    if (ScriptVariable* variable = currentScope->FindSymbol(symbol)) cell = variable->value;
+  } else {
+    cell = FindName(symbol);
   }
   if (!cell && (base == SCRIPT_EVAL_REFERENCE || declare)) {
     ScriptScope* scope = declare ? currentScope : globalScope;
@@ -475,13 +521,20 @@ ScriptValue* CScriptEngine::Binary(const Range& range, const ScriptSplit& split,
   }
   ScriptValue* left = Eval(leftRange, mode);
   if (!left) return nullptr;
-  ScriptValue* right = Eval(rightRange, mode);
-  if (!right) {
-    left->Free();
-    return nullptr;
+  // A right operand that is a lone name or number is read where it stands: nothing can run
+  // between reading it and using it.
+  ScriptValue scratch(nullptr, SCRIPT_NULL);
+  if (const ScriptValue* peeked = Peek(rightRange, scratch)) {
+    ApplyBinary(left, peeked, split.code);
+  } else {
+    ScriptValue* right = Eval(rightRange, mode);
+    if (!right) {
+      left->Free();
+      return nullptr;
+    }
+    ApplyBinary(left, right, split.code);
+    right->Free();
   }
-  ApplyBinary(left, right, split.code);
-  right->Free();
   if (errorFlag) {
     left->Free();
     return nullptr;
@@ -544,15 +597,18 @@ ScriptValue* CScriptEngine::Index(const Range& range, const ScriptSplit& split, 
   ScriptArray* array = holder->payload.array;
   ++array->referenceCount;
   const ScriptCodeToken* tokens = range.file->tokens.data();
-  ScriptValue* indexValue = Eval(Range{range.file, split.op + 1, split.close, tokens[split.op].end}, SCRIPT_EVAL_VALUE);
-  if (!indexValue || base == SCRIPT_EVAL_NONE || array->referenceCount <= 1) {
+  const Range indexRange{range.file, split.op + 1, split.close, tokens[split.op].end};
+  ScriptValue scratch(nullptr, SCRIPT_NULL);
+  const ScriptValue* peeked = Peek(indexRange, scratch);
+  ScriptValue* indexValue = peeked ? nullptr : Eval(indexRange, SCRIPT_EVAL_VALUE);
+  if ((!peeked && !indexValue) || base == SCRIPT_EVAL_NONE || array->referenceCount <= 1) {
     ReleaseArray(array);
-    if (!indexValue) return nullptr;
-    indexValue->Free();
+    if (!peeked && !indexValue) return nullptr;
+    if (indexValue) indexValue->Free();
     return base == SCRIPT_EVAL_NONE ? nullptr : NewTemporary(mode);
   }
-  const int32_t index = indexValue->ToInt();
-  indexValue->Free();
+  const int32_t index = peeked ? peeked->ToInt() : indexValue->ToInt();
+  if (indexValue) indexValue->Free();
   ScriptValue* result = nullptr;
   if (index < 0) {
     Warning("Negative array index");
@@ -583,8 +639,21 @@ ScriptValue* CScriptEngine::Call(const Range& range, const ScriptSplit& split, i
   if ((mode & 3) == SCRIPT_EVAL_REFERENCE) return Refuse(mode);
   const CScriptFile* file = range.file;
   const ScriptCodeToken* tokens = file->tokens.data();
-  ScriptValue* callee = Eval(Range{range.file, split.begin, split.op, range.position}, SCRIPT_EVAL_VALUE);
+  // The callee's value: a name holding a function is read in place (its payload is a plain
+  // pointer, so the arguments cannot change what is called); anything else is evaluated.
+  ScriptValue* callee = nullptr;
+  ScriptValue named(nullptr, 0);
+  if (split.op == split.begin + 1 && tokens[split.begin].kind == SCRIPT_TOKEN_NAME) {
+    ScriptValue* cell = FindName(tokens[split.begin].data);
+    if (cell && (cell->kind == SCRIPT_FUNCTION || cell->kind == SCRIPT_BUILTIN)) {
+      named.kind = cell->kind;
+      named.payload = cell->payload;
+      callee = &named;
+    }
+  }
+  if (!callee) callee = Eval(Range{range.file, split.begin, split.op, range.position}, SCRIPT_EVAL_VALUE);
   if (!callee) return nullptr;
+  const bool ownCallee = callee != &named;
   SetPosition(file, tokens[split.op].end);
   CScriptObject* self = thisObject;
   if (self) ++self->referenceCount;  // held until the callee's scope holds it
@@ -625,9 +694,8 @@ ScriptValue* CScriptEngine::Call(const Range& range, const ScriptSplit& split, i
   }
   ScriptValue* result = nullptr;
   if (failed) {
-    callee->Free();
   } else if (callee->kind == SCRIPT_FUNCTION) {
-    result = CallFunction(callee, arguments, count, self, mode);
+    result = CallFunction(callee->payload.function, arguments, count, self, mode);
   } else if (callee->kind == SCRIPT_BUILTIN) {
     ScriptBuiltin function = callee->payload.builtin;
     result = function(this, arguments, count);
@@ -637,39 +705,35 @@ ScriptValue* CScriptEngine::Call(const Range& range, const ScriptSplit& split, i
     } else if (!result) {
       errorFlag = true;
     }
-    callee->Free();
     if (result && (mode & 3) != SCRIPT_EVAL_VALUE) {
       result->Free();
       result = nullptr;
     }
   } else {
     Warning("Warning: Can't call function because it is not a function");
-    callee->Free();
     result = NewTemporary(mode);
   }
+  if (ownCallee) callee->Free();
   for (int i = 0; i < count; ++i)
     if (arguments[i]) arguments[i]->Free();
   if (self) ReleaseObject(self);
   return result;
 }
 
-ScriptValue* CScriptEngine::CallFunction(ScriptValue* callee, ScriptValue** arguments, int count,
+ScriptValue* CScriptEngine::CallFunction(const char* function, ScriptValue** arguments, int count,
                                          CScriptObject* self, int mode) {
   if (callDepth >= script_limits::kMaxCallDepth) {
     Warning("Too deep call stack!");
-    callee->Free();
     return NewTemporary(mode);
   }
-  CScriptFile* file = FileOf(callee->payload.function);
+  CScriptFile* file = FileOf(function);
   if (!file) {
-    callee->Free();
     Error("Invalid function declaration");
     return nullptr;
   }
   const ScriptCodeToken* tokens = file->tokens.data();
   ScriptScope* scope = new (std::nothrow) ScriptScope(this, currentScope);
   if (!scope) {
-    callee->Free();
     errorFlag = true;
     return nullptr;
   }
@@ -678,7 +742,7 @@ ScriptValue* CScriptEngine::CallFunction(ScriptValue* callee, ScriptValue** argu
     if (variable && variable->value) variable->value->SetObject(self);
   }
   SetThisObject(nullptr);
-  int32_t t = file->TokenAt(callee->payload.function);
+  int32_t t = file->TokenAt(function);
   int parameter = 0;
   bool valid = true;
   while (valid) {
@@ -700,7 +764,6 @@ ScriptValue* CScriptEngine::CallFunction(ScriptValue* callee, ScriptValue** argu
     else if (!(after.kind == SCRIPT_TOKEN_PUNCT && after.punct == PUNCT_RPAREN)) valid = false;
   }
   if (valid && !(tokens[t + 1].kind == SCRIPT_TOKEN_PUNCT && tokens[t + 1].punct == PUNCT_LBRACE)) valid = false;
-  callee->Free();
   if (!valid) {
     scope->Free();
     Error("Invalid function declaration");

@@ -129,7 +129,7 @@ void CScriptFile::Tokenize() {
   tokens.clear();
   strings.clear();
   numbers.clear();
-  splits.clear();
+  splitEntries.clear();
   lineStarts_.assign(1, 0);
   for (int32_t i = 0; i < length; ++i)
     if (text[i] == '\n') lineStarts_.push_back(i + 1);
@@ -194,6 +194,7 @@ void CScriptFile::Tokenize() {
   }
   semicolonAfter.assign(tokens.size(), -1);
   skipAfter.assign(tokens.size(), -1);
+  splitHead.assign(tokens.size(), -1);
 }
 
 int32_t CScriptFile::LineOf(const char* position) const {

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "script/lexer.h"
@@ -67,9 +66,25 @@ class CScriptFile {
   // Caches of the interpreter, filled as the text runs.
   std::vector<int32_t> semicolonAfter;  // statement start -> its ";" (or end) token, -1 unknown
   std::vector<int32_t> skipAfter;       // statement start -> token after the skipped statement
-  std::unordered_map<uint64_t, ScriptSplit> splits;
+  // Splits by range: the chain of a range's first token lists the ranges that start there.
+  const ScriptSplit* FindSplit(int32_t begin, int32_t end) const {
+    for (int32_t i = splitHead[begin]; i >= 0; i = splitEntries[i].next)
+      if (splitEntries[i].end == end) return &splitEntries[i].split;
+    return nullptr;
+  }
+  void AddSplit(int32_t begin, int32_t end, const ScriptSplit& split) {
+    splitEntries.push_back({end, splitHead[begin], split});
+    splitHead[begin] = static_cast<int32_t>(splitEntries.size()) - 1;
+  }
 
  private:
+  struct SplitEntry {
+    int32_t end;
+    int32_t next;
+    ScriptSplit split;
+  };
+  std::vector<int32_t> splitHead;
+  std::vector<SplitEntry> splitEntries;
   void Tokenize();
   std::vector<int32_t> lineStarts_;
 };

@@ -106,7 +106,88 @@ void FormatInto(char* buffer, size_t size, const char* format, ...) {
 enum Operation { kAdd, kSubtract, kMultiply, kDivide };
 enum Relation { kLess, kLessOrEqual, kGreater, kGreaterOrEqual };
 
+// A free list of fixed-size blocks for the cells and variables of every engine (one thread runs
+// all scripts). Sanitizer builds use the heap directly, so every use after free still shows.
+#if defined(__SANITIZE_ADDRESS__)
+#define DALV_SCRIPT_HEAP_CELLS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DALV_SCRIPT_HEAP_CELLS 1
+#endif
+#endif
+
+template <size_t Size>
+class BlockPool {
+ public:
+  static void* Allocate() noexcept {
+#ifndef DALV_SCRIPT_HEAP_CELLS
+    if (free_) {
+      Node* node = free_;
+      free_ = node->next;
+      return node;
+    }
+#endif
+    return std::malloc(Size);
+  }
+  static void Release(void* block) noexcept {
+    if (!block) return;
+#ifndef DALV_SCRIPT_HEAP_CELLS
+    Node* node = static_cast<Node*>(block);
+    node->next = free_;
+    free_ = node;
+#else
+    std::free(block);
+#endif
+  }
+
+ private:
+  struct Node {
+    Node* next;
+  };
+  static_assert(Size >= sizeof(Node), "a block holds the link");
+  static Node* free_;
+};
+
+template <size_t Size>
+typename BlockPool<Size>::Node* BlockPool<Size>::free_ = nullptr;
+
 }  // namespace
+
+void* ScriptValue::operator new(size_t size) {
+  void* block = size == sizeof(ScriptValue) ? BlockPool<sizeof(ScriptValue)>::Allocate() : std::malloc(size);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void* ScriptValue::operator new(size_t size, const std::nothrow_t&) noexcept {
+  return size == sizeof(ScriptValue) ? BlockPool<sizeof(ScriptValue)>::Allocate() : std::malloc(size);
+}
+
+void ScriptValue::operator delete(void* block) { BlockPool<sizeof(ScriptValue)>::Release(block); }
+
+void* ScriptVariable::operator new(size_t size) {
+  void* block = size == sizeof(ScriptVariable) ? BlockPool<sizeof(ScriptVariable)>::Allocate() : std::malloc(size);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void* ScriptVariable::operator new(size_t size, const std::nothrow_t&) noexcept {
+  return size == sizeof(ScriptVariable) ? BlockPool<sizeof(ScriptVariable)>::Allocate() : std::malloc(size);
+}
+
+void ScriptVariable::operator delete(void* block) { BlockPool<sizeof(ScriptVariable)>::Release(block); }
+
+void* ScriptScope::operator new(size_t size) {
+  void* block = size == sizeof(ScriptScope) ? BlockPool<sizeof(ScriptScope)>::Allocate() : std::malloc(size);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void* ScriptScope::operator new(size_t size, const std::nothrow_t&) noexcept {
+  return size == sizeof(ScriptScope) ? BlockPool<sizeof(ScriptScope)>::Allocate() : std::malloc(size);
+}
+
+void ScriptScope::operator delete(void* block) { BlockPool<sizeof(ScriptScope)>::Release(block); }
 
 const char* ScriptKindName(int32_t kind) {
   return kind >= 0 && kind <= SCRIPT_OBJECT ? kKindNames[kind] : "null";
@@ -682,21 +763,18 @@ ScriptVariable::ScriptVariable(ScriptScope* scope) : scope_(scope) {
 }
 
 ScriptVariable::~ScriptVariable() {
-  std::free(name);
   if (value) value->Free();
 }
 
-bool ScriptVariable::SetName(const char* text) {
+void ScriptVariable::SetName(const char* text) {
   const char* source = text ? text : "";
-  const size_t length = std::strlen(source);
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (!copy) return false;
-  std::memcpy(copy, source, length + 1);
-  std::free(name);
-  name = copy;
-  symbol = scope_->engine->Intern(source, length);
+  SetSymbol(scope_->engine->Intern(source, std::strlen(source)));
+}
+
+void ScriptVariable::SetSymbol(int32_t id) {
+  symbol = id;
+  name = scope_->engine->SymbolName(id);
   scope_->Index(this);
-  return true;
 }
 
 ScriptScope::ScriptScope(CScriptEngine* owner, ScriptScope* outer) : enclosing(outer), engine(owner) {}
@@ -768,13 +846,16 @@ ScriptVariable* ScriptScope::Find(const char* name) const {
 }
 
 ScriptVariable* ScriptScope::AddVariable(const char* name) {
+  const char* text = name ? name : "";
+  return AddVariableSymbol(engine->Intern(text, std::strlen(text)));
+}
+
+ScriptVariable* ScriptScope::AddVariableSymbol(int32_t symbol) {
   ScriptVariable* variable = new (std::nothrow) ScriptVariable(this);
   if (!variable) {
     engine->errorFlag = true;
     return nullptr;
   }
-  if (!variable->SetName(name)) engine->errorFlag = true;
+  variable->SetSymbol(symbol);
   return variable;
 }
-
-ScriptVariable* ScriptScope::AddVariableSymbol(int32_t symbol) { return AddVariable(engine->SymbolName(symbol)); }

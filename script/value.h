@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 class CScriptEngine;
 class ScriptValue;
@@ -38,8 +39,17 @@ typedef ScriptValue* (*ScriptBuiltin)(CScriptEngine* engine, ScriptValue** argum
 class ScriptValue {
  public:
   explicit ScriptValue(CScriptEngine* engine);
+  // A cell on no list (the evaluator's stack copy of a callee); never freed through Free.
+  ScriptValue(std::nullptr_t, int32_t kind) : engine(nullptr), next(nullptr), previous(nullptr), kind(kind) {
+    payload.integer64 = 0;
+  }
   ScriptValue(const ScriptValue&) = delete;
   ScriptValue& operator=(const ScriptValue&) = delete;
+  ~ScriptValue() = default;
+  // Cells come from a free list of the process (the interpreter's temporaries are many and short).
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block);
 
   CScriptEngine* engine;
   ScriptValue* next;      // older neighbour on the engine's value list
@@ -129,7 +139,6 @@ class ScriptValue {
 
  private:
   friend class CScriptEngine;
-  ~ScriptValue() = default;
   void Link();
   void Unlink();
   void Arithmetic(const ScriptValue* right, int operation);
@@ -229,13 +238,18 @@ class ScriptVariable {
   ScriptVariable(const ScriptVariable&) = delete;
   ScriptVariable& operator=(const ScriptVariable&) = delete;
 
-  char* name = nullptr;
+  const char* name = nullptr;  // the engine's text of the symbol, alive until the engine's reset
   ScriptValue* value = nullptr;
   ScriptVariable* next = nullptr;
   int32_t symbol = -1;
 
   // Names the variable (it is then found by lookups of its scope).
-  bool SetName(const char* text);
+  void SetName(const char* text);
+  void SetSymbol(int32_t symbol);
+
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block);
 
  private:
   friend class ScriptScope;
@@ -249,6 +263,9 @@ class ScriptScope {
  public:
   ScriptScope(CScriptEngine* engine, ScriptScope* enclosing);
   ScriptScope(const ScriptScope&) = delete;
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block);
   ScriptScope& operator=(const ScriptScope&) = delete;
 
   ScriptScope* enclosing;
