@@ -40,8 +40,10 @@ constexpr int kMaxCallDepth = 512;
 // Nested evaluations and statements within one call level: deeper text is "too complex".
 constexpr int kMaxNesting = 1024;
 // Nested evaluations and statements of all call levels together: keeps the native stack bounded
-// however the call depth and the nesting within each call combine.
-constexpr int kMaxTotalNesting = 12288;
+// however the call depth and the nesting within each call combine. A level takes about 350 bytes
+// of stack (1.4 KB under AddressSanitizer), so the deepest run stays near 1.5 MB (6 MB with the
+// sanitizer): within a thread's default stack. 512 nested calls of plain functions use about half.
+constexpr int kMaxTotalNesting = 4096;
 // Statements a script may run between two synchronisations.
 constexpr int32_t kMaxStatementsWithoutSync = 50000;
 // Buffer of messages formatted with a name or a delimiter ("Expected \"%s\"").
