@@ -69,6 +69,8 @@ void CScriptEngine::FreeEverything() {
     scope = outer;
   }
   globalScope = currentScope = nullptr;
+  lastFunction_ = nullptr;
+  lastFunctionFile_ = nullptr;
   while (CScriptFile* file = files) {
     files = file->next;
     delete file;
@@ -464,6 +466,8 @@ int CScriptEngine::Condition(CScriptFile* file, int32_t open, int32_t close) {
   const Range range{file, open + 1, close, file->tokens[open].end};
   ScriptValue scratch(nullptr, SCRIPT_NULL);
   if (const ScriptValue* peeked = Peek(range, scratch)) return peeked->ToBool() ? 1 : 0;
+  const int quick = QuickCondition(range);
+  if (quick != kNotQuick) return quick;
   ScriptValue* value = Eval(range, SCRIPT_EVAL_VALUE);
   if (!value) return -1;
   const bool truth = value->ToBool();
@@ -504,6 +508,25 @@ int32_t CScriptEngine::RunIf(CScriptFile* file, int32_t token, int& status) {
   return after;
 }
 
+bool CScriptEngine::LoopPass(CScriptFile* file, int32_t body, int& status, int32_t& result) {
+  int inner = SCRIPT_STATUS_NORMAL;
+  const int32_t after = RunStatement(file, body, inner);
+  if (after < 0) {
+    result = -1;
+    return false;
+  }
+  if (inner == SCRIPT_STATUS_BREAK) {
+    result = Skip(file, body);
+    return false;
+  }
+  if (inner == SCRIPT_STATUS_RETURN) {
+    status = inner;
+    result = after;
+    return false;
+  }
+  return true;  // normal, continue or the end of a block: the next pass
+}
+
 int32_t CScriptEngine::RunWhile(CScriptFile* file, int32_t token, int& status) {
   const int32_t close = ParenthesisAfter(this, file, token);
   if (close < 0) return -1;
@@ -512,14 +535,8 @@ int32_t CScriptEngine::RunWhile(CScriptFile* file, int32_t token, int& status) {
     const int truth = Condition(file, token + 1, close);
     if (truth < 0) return -1;
     if (!truth) return Skip(file, body);
-    int inner = SCRIPT_STATUS_NORMAL;
-    const int32_t after = RunStatement(file, body, inner);
-    if (after < 0) return -1;
-    if (inner == SCRIPT_STATUS_BREAK) return Skip(file, body);
-    if (inner == SCRIPT_STATUS_RETURN) {
-      status = inner;
-      return after;
-    }
+    int32_t result = -1;
+    if (!LoopPass(file, body, status, result)) return result;
   }
 }
 
@@ -553,14 +570,8 @@ int32_t CScriptEngine::RunFor(CScriptFile* file, int32_t token, int& status) {
     const bool truth = condition->ToBool();
     condition->Free();
     if (!truth) return Skip(file, body);
-    int inner = SCRIPT_STATUS_NORMAL;
-    const int32_t after = RunStatement(file, body, inner);
-    if (after < 0) return -1;
-    if (inner == SCRIPT_STATUS_BREAK) return Skip(file, body);
-    if (inner == SCRIPT_STATUS_RETURN) {
-      status = inner;
-      return after;
-    }
+    int32_t result = -1;
+    if (!LoopPass(file, body, status, result)) return result;
     if (thirdEnd > third) {
       Eval(Range{file, third, thirdEnd, tokens[third - 1].end}, SCRIPT_EVAL_NONE);
       if (errorFlag) return -1;

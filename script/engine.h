@@ -166,6 +166,9 @@ class CScriptEngine {
   int32_t RunWhile(CScriptFile* file, int32_t token, int& status);
   int32_t RunFor(CScriptFile* file, int32_t token, int& status);
   int32_t RunDo(CScriptFile* file, int32_t token, int& status);
+  // One pass of a while or for body: false when the loop ends, with the statement's result in
+  // `result` (after a break the position after the body, after a return its position, or -1).
+  bool LoopPass(CScriptFile* file, int32_t body, int& status, int32_t& result);
   int32_t RunReturn(CScriptFile* file, int32_t token, int& status);
   int32_t DefineFunction(CScriptFile* file, int32_t token);
   // Truth of the condition in (open, close); -1 when it gave no value, else 0 or 1.
@@ -196,6 +199,11 @@ class CScriptEngine {
   // The value of a range that is a lone found name (its cell) or number (in `scratch`), read
   // without a copy; null for anything else.
   const ScriptValue* Peek(const Range& range, ScriptValue& scratch);
+  // Truth of a condition "a op b" whose operands are lone numbers or plain-valued names, without
+  // making cells; -1 when it failed, kNotQuick when it has another form (or its split is not known
+  // yet).
+  static constexpr int kNotQuick = -2;
+  int QuickCondition(const Range& range);
   ScriptValue* NewTemporary(int mode);
   // Counts one more nested statement or evaluation; false ("Expression is too complex") past the
   // limits.
@@ -217,4 +225,9 @@ class CScriptEngine {
   // Non-null result of a NONE-mode evaluation that has no cell to show (a member read): the caller
   // only tests it for null.
   ScriptValue* noResult_ = nullptr;
+  // The function called last: its position, file and first parameter token (texts live until
+  // the reset, which forgets them).
+  const char* lastFunction_ = nullptr;
+  CScriptFile* lastFunctionFile_ = nullptr;
+  int32_t lastFunctionToken_ = 0;
 };

@@ -322,6 +322,30 @@ const ScriptValue* CScriptEngine::Peek(const Range& range, ScriptValue& scratch)
   return value;
 }
 
+int CScriptEngine::QuickCondition(const Range& range) {
+  const ScriptSplit* split = range.file->FindSplit(range.begin, range.end);
+  if (!split || split->declare || split->code < kBitOr || split->code > kRemainder) return kNotQuick;
+  if (split->op != split->begin + 1 || range.end != split->op + 2) return kNotQuick;
+  // "a < b" with a lone number or name on each side: computed on the stack, no cell made.
+  const Range left{range.file, split->begin, split->op, range.position};
+  const Range right{range.file, split->op + 1, range.end, range.file->tokens[split->op].end};
+  ScriptValue leftScratch(nullptr, SCRIPT_NULL), rightScratch(nullptr, SCRIPT_NULL);
+  if (!EnterNesting()) return -1;
+  SetPosition(range.file, range.position);
+  const ScriptValue* a = Peek(left, leftScratch);
+  const ScriptValue* b = a && a->kind <= SCRIPT_FLOAT ? Peek(right, rightScratch) : nullptr;
+  int truth = kNotQuick;
+  if (b) {
+    ScriptValue result(nullptr, a->kind);
+    result.engine = this;  // for "Division by zero"; the cell is on no list
+    result.payload = a->payload;
+    ApplyBinary(&result, b, split->code);
+    truth = errorFlag ? -1 : result.ToBool() ? 1 : 0;
+  }
+  LeaveNesting();
+  return truth;
+}
+
 ScriptValue* CScriptEngine::NewTemporary(int mode) {
   if ((mode & 3) == SCRIPT_EVAL_NONE) return noResult_;
   ScriptValue* value = new (std::nothrow) ScriptValue(this);
@@ -726,11 +750,17 @@ ScriptValue* CScriptEngine::CallFunction(const char* function, ScriptValue** arg
     Warning("Too deep call stack!");
     return NewTemporary(mode);
   }
-  CScriptFile* file = FileOf(function);
-  if (!file) {
-    Error("Invalid function declaration");
-    return nullptr;
+  // The last function called is usually called again: its file and first token are kept.
+  if (function != lastFunction_) {
+    lastFunctionFile_ = FileOf(function);
+    if (!lastFunctionFile_) {
+      Error("Invalid function declaration");
+      return nullptr;
+    }
+    lastFunctionToken_ = lastFunctionFile_->TokenAt(function);
+    lastFunction_ = function;
   }
+  CScriptFile* file = lastFunctionFile_;
   const ScriptCodeToken* tokens = file->tokens.data();
   ScriptScope* scope = new (std::nothrow) ScriptScope(this, currentScope);
   if (!scope) {
@@ -742,7 +772,7 @@ ScriptValue* CScriptEngine::CallFunction(const char* function, ScriptValue** arg
     if (variable && variable->value) variable->value->SetObject(self);
   }
   SetThisObject(nullptr);
-  int32_t t = file->TokenAt(function);
+  int32_t t = lastFunctionToken_;
   int parameter = 0;
   bool valid = true;
   while (valid) {

@@ -785,9 +785,11 @@ void ScriptScope::Clear() {
     first = variable->next;
     delete variable;
   }
-  std::free(index_);
-  index_ = nullptr;
-  indexSize_ = 0;
+  if (index_) {
+    std::free(index_);
+    index_ = nullptr;
+    indexSize_ = 0;
+  }
   engine->currentScope = enclosing;
 }
 

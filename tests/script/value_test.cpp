@@ -115,6 +115,21 @@ TEST(ScriptValue, ResetFreesCyclesAndSharedStoragesOnce) {
   }
 }
 
+TEST(ScriptValue, ConcatenationStopsAtTheLongestString) {
+  CScriptEngine engine;
+  const std::string big(script_limits::kMaxStringLength, 'x');
+  ScriptValue* text = new ScriptValue(&engine);
+  ASSERT_TRUE(text->SetStringBytes(big.data(), big.size()));
+  ScriptValue* more = new ScriptValue(&engine);
+  more->SetString("y");
+  text->Add(more);  // refused: the text stays as it was
+  EXPECT_EQ(text->GetTextLength(), big.size());
+  more->Add(text);  // so is the longest text appended to another one
+  EXPECT_EQ(more->GetTextLength(), 1u);
+  text->Free();
+  more->Free();
+}
+
 TEST(ScriptValue, Readings) {
   using namespace script_numbers;
   struct IntCase {
