@@ -153,41 +153,26 @@ typename BlockPool<Size>::Node* BlockPool<Size>::free_ = nullptr;
 
 }  // namespace
 
-void* ScriptValue::operator new(size_t size) {
-  void* block = size == sizeof(ScriptValue) ? BlockPool<sizeof(ScriptValue)>::Allocate() : std::malloc(size);
+template <typename T>
+void* ScriptPooled<T>::operator new(size_t size) {
+  void* block = size == sizeof(T) ? BlockPool<sizeof(T)>::Allocate() : std::malloc(size);
   if (!block) throw std::bad_alloc();
   return block;
 }
 
-void* ScriptValue::operator new(size_t size, const std::nothrow_t&) noexcept {
-  return size == sizeof(ScriptValue) ? BlockPool<sizeof(ScriptValue)>::Allocate() : std::malloc(size);
+template <typename T>
+void* ScriptPooled<T>::operator new(size_t size, const std::nothrow_t&) noexcept {
+  return size == sizeof(T) ? BlockPool<sizeof(T)>::Allocate() : std::malloc(size);
 }
 
-void ScriptValue::operator delete(void* block) { BlockPool<sizeof(ScriptValue)>::Release(block); }
-
-void* ScriptVariable::operator new(size_t size) {
-  void* block = size == sizeof(ScriptVariable) ? BlockPool<sizeof(ScriptVariable)>::Allocate() : std::malloc(size);
-  if (!block) throw std::bad_alloc();
-  return block;
+template <typename T>
+void ScriptPooled<T>::operator delete(void* block) {
+  BlockPool<sizeof(T)>::Release(block);
 }
 
-void* ScriptVariable::operator new(size_t size, const std::nothrow_t&) noexcept {
-  return size == sizeof(ScriptVariable) ? BlockPool<sizeof(ScriptVariable)>::Allocate() : std::malloc(size);
-}
-
-void ScriptVariable::operator delete(void* block) { BlockPool<sizeof(ScriptVariable)>::Release(block); }
-
-void* ScriptScope::operator new(size_t size) {
-  void* block = size == sizeof(ScriptScope) ? BlockPool<sizeof(ScriptScope)>::Allocate() : std::malloc(size);
-  if (!block) throw std::bad_alloc();
-  return block;
-}
-
-void* ScriptScope::operator new(size_t size, const std::nothrow_t&) noexcept {
-  return size == sizeof(ScriptScope) ? BlockPool<sizeof(ScriptScope)>::Allocate() : std::malloc(size);
-}
-
-void ScriptScope::operator delete(void* block) { BlockPool<sizeof(ScriptScope)>::Release(block); }
+template class ScriptPooled<ScriptValue>;
+template class ScriptPooled<ScriptVariable>;
+template class ScriptPooled<ScriptScope>;
 
 const char* ScriptKindName(int32_t kind) {
   return kind >= 0 && kind <= SCRIPT_OBJECT ? kKindNames[kind] : "null";

@@ -35,8 +35,18 @@ const char* ScriptKindName(int32_t kind);
 // stops the script.
 typedef ScriptValue* (*ScriptBuiltin)(CScriptEngine* engine, ScriptValue** arguments, int count);
 
+// The interpreter's small records (cells, variables, scopes) come from a free list of the
+// process: its temporaries are many and short-lived.
+template <typename T>
+class ScriptPooled {
+ public:
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block);
+};
+
 // The value cell. A new cell is null and linked at the head of its engine's value list.
-class ScriptValue {
+class ScriptValue : public ScriptPooled<ScriptValue> {
  public:
   explicit ScriptValue(CScriptEngine* engine);
   // A cell on no list (the evaluator's stack copy of a callee); never freed through Free.
@@ -46,10 +56,6 @@ class ScriptValue {
   ScriptValue(const ScriptValue&) = delete;
   ScriptValue& operator=(const ScriptValue&) = delete;
   ~ScriptValue() = default;
-  // Cells come from a free list of the process (the interpreter's temporaries are many and short).
-  static void* operator new(size_t size);
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* block);
 
   CScriptEngine* engine;
   ScriptValue* next;      // older neighbour on the engine's value list
@@ -231,7 +237,7 @@ class CScriptObject {
 class ScriptScope;
 
 // A named variable owning its value cell.
-class ScriptVariable {
+class ScriptVariable : public ScriptPooled<ScriptVariable> {
  public:
   // A variable without name holding a new null cell, put at the front of the scope.
   explicit ScriptVariable(ScriptScope* scope);
@@ -247,10 +253,6 @@ class ScriptVariable {
   void SetName(const char* text);
   void SetSymbol(int32_t symbol);
 
-  static void* operator new(size_t size);
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* block);
-
  private:
   friend class ScriptScope;
   friend class CScriptEngine;
@@ -259,13 +261,10 @@ class ScriptVariable {
 };
 
 // A scope: the variables of the global text, of a function call or of a timer's code.
-class ScriptScope {
+class ScriptScope : public ScriptPooled<ScriptScope> {
  public:
   ScriptScope(CScriptEngine* engine, ScriptScope* enclosing);
   ScriptScope(const ScriptScope&) = delete;
-  static void* operator new(size_t size);
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* block);
   ScriptScope& operator=(const ScriptScope&) = delete;
 
   ScriptScope* enclosing;
