@@ -126,18 +126,19 @@ int32_t GridModel::ColumnEdgeAt(int32_t x, int32_t y, bool fitWidth) const {
   return static_cast<int64_t>(columnEdges[c]) - scrollX < static_cast<int64_t>(x) + kEdgeGrab ? c : -1;
 }
 
-VisibleRange GridModel::VisibleCells(int32_t clientWidth, int32_t clientHeight) const {
+VisibleRange GridModel::VisibleCells(const PixelRect& area) const {
   VisibleRange v = {0, -1, 0, -1};
   if (columnCount > 0) {
-    v.firstColumn = std::max(0, FirstEdgeAbove(columnEdges, columnCount, scrollX) - 1);
+    v.firstColumn = std::max(0, FirstEdgeAbove(columnEdges, columnCount, static_cast<int64_t>(scrollX) + area.left) - 1);
     v.lastColumn = std::min(columnCount - 1, FirstEdgeAbove(columnEdges, columnCount,
-                                                            static_cast<int64_t>(scrollX) + clientWidth - 1));
+                                                            static_cast<int64_t>(scrollX) + area.right - 1));
   }
   if (rowCount > headerRows) {
+    const int32_t top = std::max(area.top, HeaderHeight());
     v.firstRow = std::max(std::max(headerRows, 0),
-                          FirstEdgeAbove(rowEdges, rowCount, static_cast<int64_t>(scrollY) + HeaderHeight()));
+                          FirstEdgeAbove(rowEdges, rowCount, static_cast<int64_t>(scrollY) + top));
     v.lastRow = std::min(rowCount - 1, FirstEdgeAbove(rowEdges, rowCount,
-                                                      static_cast<int64_t>(scrollY) + clientHeight - 1));
+                                                      static_cast<int64_t>(scrollY) + area.bottom - 1));
   }
   return v;
 }
@@ -249,6 +250,15 @@ bool CellTexts::Set(int32_t c, int32_t r, const char16_t* text) {
   auto& slot = texts_[static_cast<size_t>(c) + static_cast<size_t>(r) * columnCount];
   // Copy before dropping the old text: the new one may be the old one's own characters.
   slot = text ? std::make_unique<std::u16string>(text) : nullptr;
+  return true;
+}
+
+bool CellTexts::DeleteRow(int32_t row) {
+  if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(rowCount)) return false;
+  const size_t from = static_cast<size_t>(row) * static_cast<size_t>(columnCount);
+  texts_.erase(texts_.begin() + static_cast<ptrdiff_t>(from),
+               texts_.begin() + static_cast<ptrdiff_t>(from + static_cast<size_t>(columnCount)));
+  --rowCount;
   return true;
 }
 

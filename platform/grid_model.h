@@ -85,9 +85,12 @@ class GridModel {
   // Column whose visible right edge lies within kEdgeGrab of x while y is inside the header
   // (the last column excluded in fit-width mode), or -1.
   int32_t ColumnEdgeAt(int32_t x, int32_t y, bool fitWidth) const;
-  // Columns and data rows that meet a client area of that size, the columns extended by one to
-  // the left (a spanning cell may reach in from there).
-  VisibleRange VisibleCells(int32_t clientWidth, int32_t clientHeight) const;
+  // Columns and data rows that meet a part of the client area (data rows only below the header
+  // band), the columns extended by one to the left (a spanning cell may reach in from there).
+  VisibleRange VisibleCells(const PixelRect& area) const;
+  VisibleRange VisibleCells(int32_t clientWidth, int32_t clientHeight) const {
+    return VisibleCells(PixelRect{0, 0, clientWidth, clientHeight});
+  }
 
   // ---- Scrolling. Page = client size + 1, as the scroll bars are given.
   int32_t MaxScrollX(int32_t clientWidth) const;
@@ -169,6 +172,9 @@ class CellTexts {
   const char16_t* Get(int32_t c, int32_t r) const;
   // Null clears; false outside the grid.
   bool Set(int32_t c, int32_t r, const char16_t* text);
+  // Moves the texts of the rows after `row` up by one and drops the last row; false (nothing
+  // changed) when the row does not exist.
+  bool DeleteRow(int32_t row);
   int32_t columnCount = 0, rowCount = 0;
 
  private:

@@ -238,16 +238,21 @@ void CQelGrid::Paint() {
     headerFont->AddRef();
   }
   const int width = ClientWidth(), height = ClientHeight();
-  const grid::VisibleRange v = VisibleCells(width, height);
+  // Only cells meeting the update rectangle: the rest would be clipped away anyway.
+  const RECT& update = paint.rcPaint;
+  const grid::VisibleRange v = VisibleCells(PixelRect{update.left, update.top, update.right, update.bottom});
   auto paintRow = [&](int r) {
     for (int c = v.firstColumn; c <= v.lastColumn; ++c) {
       PixelRect p;
-      if (MeetsClient(c, r, width, height) && CellRect(c, r, &p)) PaintCell(dc, c, r, ToRect(p));
+      RECT meets;
+      if (!MeetsClient(c, r, width, height) || !CellRect(c, r, &p)) continue;
+      const RECT cell = ToRect(p);
+      if (IntersectRect(&meets, &cell, &update)) PaintCell(dc, c, r, cell);
     }
   };
-  const int headerEnd = std::min(rowCount, headerRows);
-  for (int r = 0; r < headerEnd; ++r) paintRow(r);
   const int header = HeaderHeight();
+  const int headerEnd = update.top < header ? std::min(rowCount, headerRows) : 0;
+  for (int r = 0; r < headerEnd; ++r) paintRow(r);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, 0, header, width, height);
   for (int r = v.firstRow; r <= v.lastRow; ++r) paintRow(r);

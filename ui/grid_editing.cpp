@@ -195,9 +195,7 @@ void CQelStringGrid::SetCellText(int column, int row, const char16_t* text) {
 }
 
 void CQelStringGrid::DeleteRow(int row) {
-  if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(rowCount)) return;
-  for (int r = row + 1; r < rowCount; ++r) {
-    for (int c = 0; c < columnCount; ++c) SetCellText(c, r - 1, GetCellText(c, r));
-  }
-  SetSize(columnCount, rowCount - 1);
+  EndEdit();
+  if (!texts.DeleteRow(row)) return;
+  SetSize(columnCount, rowCount - 1);  // the texts already have the new size
 }

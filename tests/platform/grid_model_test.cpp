@@ -261,6 +261,12 @@ TEST(GridModel, VisibleRangeAndWheel) {
   EXPECT_EQ(v.lastColumn, 5);
   EXPECT_EQ(v.firstRow, 11);  // rows below the header band at y 253
   EXPECT_EQ(v.lastRow, 18);   // 429
+  // A part of the client: one cell at the bottom right.
+  const VisibleRange part = g.VisibleCells(PixelRect{260, 190, 300, 200});
+  EXPECT_EQ(part.firstColumn, 4);
+  EXPECT_EQ(part.lastColumn, 5);
+  EXPECT_EQ(part.firstRow, 18);
+  EXPECT_EQ(part.lastRow, 18);
   EXPECT_EQ(g.WheelScroll(120, 200), 110);
   EXPECT_EQ(g.WheelScroll(-120, 200), 350);
   EXPECT_EQ(g.WheelScroll(1000, 200), 0);
@@ -291,6 +297,34 @@ TEST(CellTexts, ResizeKeepsCellIndexesAndDeletesCleanly) {
   EXPECT_EQ(std::u16string(t.Get(2, 0)), u"x");
   t.Set(2, 0, nullptr);
   EXPECT_EQ(t.Get(2, 0), nullptr);
+}
+
+TEST(CellTexts, DeleteRowMovesTheFollowingRowsUp) {
+  CellTexts t;
+  t.Resize(2, 4);
+  for (int r = 0; r < 4; ++r) {
+    const std::u16string text(1, static_cast<char16_t>(u'a' + r));
+    t.Set(0, r, text.c_str());
+  }
+  t.Set(1, 3, u"last");
+  ASSERT_TRUE(t.DeleteRow(1));
+  EXPECT_EQ(t.rowCount, 3);
+  const char16_t* expected[3][2] = {{u"a", nullptr}, {u"c", nullptr}, {u"d", u"last"}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 2; ++c) {
+      const char16_t* got = t.Get(c, r);
+      if (!expected[r][c]) {
+        EXPECT_EQ(got, nullptr) << c << "," << r;
+      } else {
+        ASSERT_NE(got, nullptr) << c << "," << r;
+        EXPECT_EQ(std::u16string(got), expected[r][c]) << c << "," << r;
+      }
+    }
+  }
+  EXPECT_EQ(t.Get(0, 3), nullptr);
+  EXPECT_FALSE(t.DeleteRow(3));
+  EXPECT_FALSE(t.DeleteRow(-1));
+  EXPECT_EQ(t.rowCount, 3);
 }
 
 TEST(PickList, SplitKeepsEmptyPieces) {

@@ -34,6 +34,7 @@ class GridOwner : public RecordingForm {
       n.hasText = true;
     }
     if (code != kGridGetText && code != kGridDrawCell) notes.push_back(n);
+    allCodes.push_back(code);
     switch (code) {
       case kGridGetText: {
         auto it = texts.find({record->column, record->row});
@@ -78,7 +79,8 @@ class GridOwner : public RecordingForm {
   }
 
   std::map<std::pair<int, int>, std::u16string> texts;
-  std::vector<Notification> notes;
+  std::vector<Notification> notes;    // without the paint-time codes 0 and 3
+  std::vector<int> allCodes;
   std::map<std::pair<int, int>, bool> refuse;
   LRESULT editorKindAnswer = 0;
   bool stealFocus = false;
@@ -216,9 +218,27 @@ TEST(Grid, NotificationOrderAndRefusedMove) {
   EXPECT_TRUE(grid->currentCell == (grid::Cell{0, 1}));
   EXPECT_EQ(grid->selection.top, 1);
   EXPECT_GT(grid->scrollY, 0);
-  // Painting asks for texts and offers every cell to the owner first.
-  form->texts[{0, 1}] = u"a";
+  // Painting offers each cell to the owner before asking for its text.
+  grid->SelectCell(2, 24);
   RedrawWindow(grid->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  form->allCodes.clear();
+  grid->InvalidateCell(2, 24);
+  UpdateWindow(grid->hwnd);
+  EXPECT_EQ(form->allCodes, (std::vector<int>{kGridDrawCell, kGridGetText}));
+  // An edit asks for the editor kind, then the text; closing stores it.
+  grid->readOnly = false;
+  form->allCodes.clear();
+  Key(grid->hwnd, VK_F2);
+  ASSERT_NE(grid->editor, nullptr);
+  SendMessageW(grid->editor->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+  PumpPending();
+  std::vector<int> codes;
+  for (int code : form->allCodes) {
+    if (code != kGridDrawCell && (code != kGridGetText || codes.empty() || codes.back() != kGridGetText)) {
+      codes.push_back(code);
+    }
+  }
+  EXPECT_EQ(codes, (std::vector<int>{kGridEditorKind, kGridGetText, kGridSetText, kGridGetText}));
   delete form;
 }
 
