@@ -4,7 +4,9 @@
 // (time on 100 000 rows / time on 1 000; goal below 2).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <string>
 
 #include "platform/grid_model.h"
@@ -65,24 +67,37 @@ void BM_GridOperation(benchmark::State& state) {
 }
 BENCHMARK(BM_GridOperation)->ArgsProduct({{0, 1, 2, 3}, {1000, 100000}});
 
+// CPU time of the process: the machine may be busy with other work while this runs.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 double SecondsFor(int rows, int which, int repeats) {
   grid::GridModel g = MakeGrid(rows);
   int64_t sink = 0;
   int r = 1;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   for (int i = 0; i < repeats; ++i) {
     sink += Operations(g, r, which);
     r = r * 7 % (rows - 4) + 1;
   }
   benchmark::DoNotOptimize(sink);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return CpuSeconds() - start;
 }
 
+// The best of a few alternating rounds for each size, so that one disturbed round does not count.
 void BM_GridScaling(benchmark::State& state) {
   constexpr int kRepeats = 20000;
+  constexpr int kRounds = 5;
   for (auto _ : state) {
     for (int which = 0; which < 4; ++which) {
-      const double small = SecondsFor(1000, which, kRepeats), large = SecondsFor(100000, which, kRepeats);
+      double small = 1e9, large = 1e9;
+      for (int round = 0; round < kRounds; ++round) {
+        small = std::min(small, SecondsFor(1000, which, kRepeats));
+        large = std::min(large, SecondsFor(100000, which, kRepeats));
+      }
       state.counters[std::string("ratio_") + kNames[which]] = large / small;
     }
   }
