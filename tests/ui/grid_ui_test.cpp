@@ -402,7 +402,13 @@ TEST(GridEditing, CombosTogglesAndReadOnly) {
   ASSERT_NE(grid->editor, nullptr);
   EXPECT_EQ(grid->editor->Send(CB_GETCOUNT), 3);
   EXPECT_TRUE(WindowText(grid->editor->hwnd) == u"km");
-  grid->EndEdit();
+  // Its edit part holds the focus: losing it closes the editor once the combo has reported it.
+  EXPECT_EQ(GetParent(GetFocus()), grid->editor->hwnd);
+  form->notes.clear();
+  SetFocus(form->hwnd);
+  PumpPending();
+  EXPECT_EQ(grid->editor, nullptr);
+  EXPECT_EQ(form->Count(kGridSetText), 1);
   // List-only combo: the first item that begins with the text is chosen.
   grid->SelectCell(1, 1);
   Key(grid->hwnd, VK_F2);
