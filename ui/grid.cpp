@@ -120,11 +120,14 @@ void CQelGrid::UpdateScrollBars() {
   const int x = std::min(std::max(scrollX, 0), MaxScrollX(width));
   info.nPos = x;
   SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
+  // A bar that appears or goes resizes the client, and that WM_SIZE has updated everything again.
+  if (ClientWidth() != width || ClientHeight() != height) return;
   info.nMax = LastRowEdge();
   info.nPage = static_cast<UINT>(height + 1);
   const int y = std::min(std::max(scrollY, 0), MaxScrollY(height));
   info.nPos = y;
   SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  if (ClientWidth() != width || ClientHeight() != height) return;
   ScrollGrid(x, y);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -319,6 +320,28 @@ TEST(Grid, FitWidthStretchesTheLastColumnAndClamps) {
   EXPECT_EQ(grid->ColumnWidth(1), grid->GetClientWidth() - 100);
   SetWindowPos(grid->hwnd, nullptr, 0, 0, 60, 200, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(grid->ColumnWidth(1), grid::kMinimumColumnWidth);
+  delete form;
+}
+
+TEST(Grid, ScrollBarPagesFollowTheClientWhenBarsAppear) {
+  GridOwner* form = MakeGridOwner();
+  struct Case {
+    int columns, rows;
+  } cases[] = {{3, 5}, {6, 5}, {3, 20}, {6, 20}};
+  for (const Case& c : cases) {
+    CQelGrid* grid = MakeGrid(form, c.columns, c.rows);
+    SCROLLINFO h = {}, v = {};
+    h.cbSize = v.cbSize = sizeof(SCROLLINFO);
+    h.fMask = v.fMask = SIF_ALL;
+    GetScrollInfo(grid->hwnd, SB_HORZ, &h);
+    GetScrollInfo(grid->hwnd, SB_VERT, &v);
+    EXPECT_EQ(h.nMax, 100 * c.columns);
+    EXPECT_EQ(v.nMax, 23 * c.rows);
+    // Windows keeps a page no larger than the range.
+    EXPECT_EQ(static_cast<int>(h.nPage), std::min(grid->GetClientWidth() + 1, h.nMax + 1)) << c.columns << " x " << c.rows;
+    EXPECT_EQ(static_cast<int>(v.nPage), std::min(grid->GetClientHeight() + 1, v.nMax + 1)) << c.columns << " x " << c.rows;
+    delete grid;
+  }
   delete form;
 }
 
