@@ -111,23 +111,22 @@ void CQelGrid::UpdateScrollBars() {
       return;
     }
   }
-  SCROLLINFO info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_ALL;
-  info.nMin = 0;
-  info.nMax = LastColumnEdge();
-  info.nPage = static_cast<UINT>(width + 1);
+  // A bar that appears or goes resizes the client, and that WM_SIZE has updated everything again:
+  // false then, and this update stops.
+  auto setBar = [&](int bar, int maximum, int clientSize, int position) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    info.nMax = maximum;
+    info.nPage = static_cast<UINT>(clientSize + 1);
+    info.nPos = position;
+    SetScrollInfo(hwnd, bar, &info, TRUE);
+    return ClientWidth() == width && ClientHeight() == height;
+  };
   const int x = std::min(std::max(scrollX, 0), MaxScrollX(width));
-  info.nPos = x;
-  SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
-  // A bar that appears or goes resizes the client, and that WM_SIZE has updated everything again.
-  if (ClientWidth() != width || ClientHeight() != height) return;
-  info.nMax = LastRowEdge();
-  info.nPage = static_cast<UINT>(height + 1);
+  if (!setBar(SB_HORZ, LastColumnEdge(), width, x)) return;
   const int y = std::min(std::max(scrollY, 0), MaxScrollY(height));
-  info.nPos = y;
-  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
-  if (ClientWidth() != width || ClientHeight() != height) return;
+  if (!setBar(SB_VERT, LastRowEdge(), height, y)) return;
   ScrollGrid(x, y);
 }
 
