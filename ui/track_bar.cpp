@@ -182,6 +182,9 @@ LRESULT CQelTrackBar::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       dragging = false;
       break;
+    case WM_CAPTURECHANGED:
+      dragging = false;  // the release may never come: a later hover must not drag the thumb
+      break;
     default:
       break;
   }

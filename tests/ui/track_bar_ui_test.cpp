@@ -68,6 +68,13 @@ TEST(TrackBar, PressesBesideTheThumbAndDragsPastTheEnd) {
   EXPECT_EQ(bar->value, 100);
   release(400);
   EXPECT_FALSE(bar->dragging);
+  // A drag whose capture is taken away ends without the button's release.
+  press(bar->ValueToPixel(100));
+  ASSERT_TRUE(bar->dragging);
+  ReleaseCapture();
+  EXPECT_FALSE(bar->dragging);
+  SendMessageW(bar->hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(0, bar->axis));
+  EXPECT_EQ(bar->value, 100);
   // A press too far across the groove is ignored.
   press(bar->ValueToPixel(100));
   EXPECT_TRUE(bar->dragging);
