@@ -474,6 +474,7 @@ LRESULT CQelGrid::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (delta) {
         const int newY = WheelScroll(delta, ClientHeight());
         if (newY != scrollY) {
+          EndEdit();  // as the scroll bars do: an editor would stay behind over another cell
           ScrollGrid(scrollX, newY);
           SetScrollPos(hwnd, SB_VERT, newY, TRUE);
         }

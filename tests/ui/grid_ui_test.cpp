@@ -309,6 +309,14 @@ TEST(Grid, ScrolledHeaderClicksResizingAndRepaint) {
   EXPECT_EQ(grid->scrollY, before + 120);
   grid->Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 1200), 0);
   EXPECT_EQ(grid->scrollY, 0);
+  // The wheel closes an open editor, which would otherwise stay over another cell.
+  grid->readOnly = false;
+  grid->SelectCell(0, 1);
+  Key(grid->hwnd, VK_RETURN);
+  ASSERT_NE(grid->editor, nullptr);
+  grid->Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);  // as an edit passes it on
+  EXPECT_EQ(grid->scrollY, 120);
+  EXPECT_EQ(grid->editor, nullptr);
   delete form;
 }
 
