@@ -40,12 +40,13 @@ class CQelGrid : public CQelContainer, public grid::GridModel {
   ~CQelGrid() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  virtual void SetSize(int columns, int rows);                                         // slot 11
-  virtual bool DrawCell(HDC dc, int column, int row, const RECT& rect, int flags);     // slot 12
-  virtual const char16_t* GetCellText(int column, int row);                           // slot 13
-  virtual void SetCellText(int column, int row, const char16_t* text);                 // slot 14
-  virtual bool CanSelectCell(int column, int row);  // slot 15: true refuses
-  virtual void OnCellSelected(int column, int row);                                     // slot 16
+  virtual void SetSize(int columns, int rows);
+  // The owner's part, which the plain grid asks the owner form about through QM_GRIDNOTIFY.
+  virtual bool DrawCell(HDC dc, int column, int row, const RECT& rect, int flags);  // true: drawn
+  virtual const char16_t* GetCellText(int column, int row);
+  virtual void SetCellText(int column, int row, const char16_t* text);
+  virtual bool CanSelectCell(int column, int row);  // true refuses
+  virtual void OnCellSelected(int column, int row);
 
   void SetColumnWidth(int column, int width);
   void SetColumnPickList(int column, const char16_t* text);
