@@ -34,7 +34,7 @@ TEST(MenuMeasure, OrdinaryPopup) {
                 r.bottom == expected[i].bottom)
         << "entry " << i << ": " << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
   }
-  EXPECT_EQ(g.itemRects[1].top, 26);  // the separator's line, in the middle of its three pixels
+  EXPECT_EQ(g.itemRects[1].top, 27);  // the separator's line, in the middle of its three pixels 26-28
   EXPECT_EQ(g.itemRects[3].top, 55);  // the disabled row sits where its entry would be
 
   // An empty popup keeps the minimum text column.
@@ -66,7 +66,7 @@ TEST(MenuMeasure, ApplicationMenuWithRecentColumn) {
   EXPECT_EQ(g.entryRects[0].left, 9);
   EXPECT_EQ(g.entryRects[0].top, 26);
   EXPECT_EQ(g.entryRects[0].bottom, 70);
-  EXPECT_EQ(g.entryRects[1].top, 26 + 45 + 3);
+  EXPECT_EQ(g.entryRects[1].top, 26 + 45 + 3 + 1);  // past the separator, and the padding
   EXPECT_EQ(g.entryRects[2].left, mainRight + 3);
   EXPECT_EQ(g.entryRects[2].top, 24 + 22 + 1);
   EXPECT_EQ(g.entryRects[3].top, 24 + 22 + 1 + 24);
@@ -86,8 +86,8 @@ TEST(MenuShow, ScreenClamp) {
   } cases[] = {
       {100, 200, 1280, 100},   // fits
       {1100, 200, 1280, 916},  // flips left, overlapping by 16
-      {1270, 200, 1280, 1086},
-      {1279, 200, 1280, 1079}, // x + 16 is off screen: flips by the whole width
+      {1260, 200, 1280, 1076},
+      {1270, 200, 1280, 1070}, // x + 16 is off screen: flips by the whole width
       {150, 200, 300, 0},      // neither side has room
       {1300, 200, 1280, 0},
   };

@@ -38,7 +38,7 @@ class TestRibbonForm : public CQelRibbonForm {
  public:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND && HIWORD(wParam) == kRibbonCommandCode) {
-      auto* button = reinterpret_cast<CQelRibbonButton*>(lParam);
+      const CQelRibbonButton* button = FindButton(lParam);
       commands.push_back({wParam, lParam, button && button->checked});
     } else if (message == WM_COMMAND && lParam == 0) {
       commands.push_back({wParam, lParam, false});
@@ -46,6 +46,21 @@ class TestRibbonForm : public CQelRibbonForm {
     return CQelRibbonForm::WndProc(message, wParam, lParam);
   }
   void OnCategoryChanged() override { ++categoryChanges; }
+  // The ribbon button whose address lParam holds, or null (tests also send other values).
+  const CQelRibbonButton* FindButton(LPARAM lParam) const {
+    auto inPanel = [lParam](const CQelRibbonPanel* panel) -> const CQelRibbonButton* {
+      for (const CQelRibbonControl* item = panel->firstItem; item; item = item->next) {
+        if (reinterpret_cast<LPARAM>(item) == lParam) return dynamic_cast<const CQelRibbonButton*>(item);
+      }
+      return nullptr;
+    };
+    for (const CQelRibbonCategory* category = firstCategory; category; category = category->next) {
+      for (const CQelRibbonPanel* panel = category->firstPanel; panel; panel = panel->next) {
+        if (const CQelRibbonButton* button = inPanel(panel)) return button;
+      }
+    }
+    return inPanel(quickAccessPanel);
+  }
   std::vector<CommandRecord> commands;
   int categoryChanges = 0;
 };
