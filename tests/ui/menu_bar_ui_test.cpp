@@ -34,12 +34,27 @@ std::unique_ptr<CQelMenuItem2> MakeMenu() {
   return root;
 }
 
+// An owner form that notes how many popups are still open when a command arrives.
+class MenuOwner : public RecordingForm {
+ public:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) popupsAtCommand.push_back(static_cast<int>(OpenPopups().size()));
+    return RecordingForm::WndProc(message, wParam, lParam);
+  }
+  std::vector<int> popupsAtCommand;
+};
+
 void PostKey(int key) { PostMessageW(GetActiveWindow(), WM_KEYDOWN, static_cast<WPARAM>(key), 0); }
 
 class MenuBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    owner = MakeOwnerForm(300, 200);
+    owner = new MenuOwner;
+    owner->Create(nullptr, u"Владелец", MakePosition(100, 100), 300, 200, 0, true, true, true, true);
+    ShowWindow(owner->hwnd, SW_SHOW);
+    SetForegroundWindow(owner->hwnd);
+    PumpPending();
+    owner->log.clear();
     menu = MakeMenu();
     SetCursorPos(0, 0);
   }
@@ -62,7 +77,7 @@ class MenuBarTest : public ::testing::Test {
     }
     return commands;
   }
-  RecordingForm* owner = nullptr;
+  MenuOwner* owner = nullptr;
   std::unique_ptr<CQelMenuItem2> menu;
 };
 
@@ -118,8 +133,8 @@ TEST_F(MenuBarTest, CommandArrivesAfterTheChainClosed) {
       },
   });
   EXPECT_EQ(entryCounts, (std::vector<int>{3, 2}));
-  // Posted: nothing has reached the owner while the loop ran.
   EXPECT_EQ(Commands(), std::vector<WPARAM>{kOpenCommand});
+  EXPECT_EQ(owner->popupsAtCommand, std::vector<int>{0});  // posted after every popup had closed
   EXPECT_TRUE(OpenPopups().empty());
 }
 
