@@ -32,13 +32,6 @@ void QuarterArc(HDC dc, int left, int top, int right, int bottom, int fromX, int
   SetArcDirection(dc, savedDirection);
 }
 
-void FillSolid(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  RECT r = {left, top, right, bottom};
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 TRIVERTEX Vertex(int x, int y, COLORREF c) {
   TRIVERTEX v = {};
   v.x = x;
@@ -52,9 +45,21 @@ TRIVERTEX Vertex(int x, int y, COLORREF c) {
 
 }  // namespace
 
+void FillSolidRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT r = {left, top, right, bottom};
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void DrawLineColour(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
+  ScopedPen pen(dc, colour);
+  Line(dc, x1, y1, x2, y2);
+}
+
 void FillGradientRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour1, COLORREF colour2, int mode) {
   if (colour1 == colour2) {
-    FillSolid(dc, left, top, right, bottom, colour1);
+    FillSolidRect(dc, left, top, right, bottom, colour1);
     return;
   }
   TRIVERTEX v[2] = {Vertex(left, top, colour1), Vertex(right, bottom, colour2)};
@@ -67,7 +72,7 @@ void FillGradientStops(HDC dc, int left, int top, int right, int bottom, const C
   bool allEqual = true;
   for (int j = 1; j < count; ++j) allEqual = allEqual && colours[j] == colours[0];
   if (count <= 1 || allEqual) {
-    if (count >= 1) FillSolid(dc, left, top, right, bottom, colours[0]);
+    if (count >= 1) FillSolidRect(dc, left, top, right, bottom, colours[0]);
     return;
   }
   const float height = static_cast<float>(bottom - top);

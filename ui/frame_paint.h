@@ -6,6 +6,9 @@
 constexpr int kGradientHorizontal = 0;  // GRADIENT_FILL_RECT_H
 constexpr int kGradientVertical = 1;    // GRADIENT_FILL_RECT_V
 
+// A solid rectangle (right and bottom excluded) and a 1-pixel line (its end excluded).
+void FillSolidRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
+void DrawLineColour(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
 // Equal colours fill solid; else a two-colour gradient from (left, top) to (right, bottom).
 void FillGradientRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour1, COLORREF colour2, int mode);
 // A vertical gradient through count stops at positions 0..1 (a repeated position makes a hard

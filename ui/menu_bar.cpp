@@ -291,11 +291,9 @@ void CQelMenuBar2::PaintItem(HDC dc, CQelMenuItem2* item, const RECT* rect, bool
   const int boxLeft = r.left + (menu::kLeftColumn - menu::kIconSize) / 2 - 2;
   const int boxTop = (r.top + r.bottom - menu::kIconSize) / 2 - 2;
   if (item->checked) {
-    HBRUSH brush = CreateSolidBrush(kMenuCheckedCell);
-    RECT cell = {r.left, r.top, r.left + menu::kLeftColumn - 1, r.bottom};
-    FillRect(dc, &cell, brush);
-    DeleteObject(brush);
-    FrameRectColor(dc, cell.left, cell.top, cell.right, cell.bottom, kMenuHighlightFrame);
+    const int cellRight = r.left + menu::kLeftColumn - 1;
+    FillSolidRect(dc, r.left, r.top, cellRight, r.bottom, kMenuCheckedCell);
+    FrameRectColor(dc, r.left, r.top, cellRight, r.bottom, kMenuHighlightFrame);
   }
   if (item->image) {
     item->image->AlphaBlend(dc, boxLeft + 2, boxTop + 2, item->enabled ? 255 : kDisabledImageOpacity);
@@ -311,18 +309,13 @@ void CQelMenuBar2::Paint(HDC dc) {
   FrameRectColor(dc, 0, 0, width, height, kMenuFrame);
   FillGradientRect(dc, 1, 1, menu::kLeftColumn + 1, height - 1, kMenuLeftColumnFrom, kMenuLeftColumnTo,
                    kGradientHorizontal);
-  HPEN pen = CreatePen(PS_SOLID, 1, kMenuColumnLine);
-  HGDIOBJ savedPen = SelectObject(dc, pen);
-  MoveToEx(dc, menu::kLeftColumn + 1, 1, nullptr);
-  LineTo(dc, menu::kLeftColumn + 1, height - 1);
+  DrawLineColour(dc, menu::kLeftColumn + 1, 1, menu::kLeftColumn + 1, height - 1, kMenuColumnLine);
   const std::vector<CQelMenuItem2*> items = ChildrenOf(menu);
   for (size_t i = 0; i < items.size() && i < itemRects.size(); ++i) {
-    if (!items[i]->IsSeparator()) continue;
-    MoveToEx(dc, itemRects[i].left, itemRects[i].top, nullptr);
-    LineTo(dc, itemRects[i].right, itemRects[i].top);
+    if (items[i]->IsSeparator()) {
+      DrawLineColour(dc, itemRects[i].left, itemRects[i].top, itemRects[i].right, itemRects[i].top, kMenuColumnLine);
+    }
   }
-  SelectObject(dc, savedPen);
-  DeleteObject(pen);
   for (size_t i = 0; i < items.size() && i < itemRects.size(); ++i) {
     if (!items[i]->IsSeparator() && !items[i]->enabled) PaintItem(dc, items[i], &itemRects[i], false, width);
   }
@@ -338,10 +331,7 @@ LRESULT CQelMenuBar2::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       HDC memory = CreateCompatibleDC(dc);
       HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(width, 1), std::max(height, 1));
       HGDIOBJ savedBitmap = SelectObject(memory, bitmap);
-      HBRUSH back = CreateSolidBrush(kMenuBackground);
-      RECT all = {0, 0, width, height};
-      FillRect(memory, &all, back);
-      DeleteObject(back);
+      FillSolidRect(memory, 0, 0, width, height, kMenuBackground);
       try {
         Paint(memory);
       } catch (...) {

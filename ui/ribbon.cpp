@@ -14,6 +14,27 @@
 
 namespace {
 
+// Items, panels and categories are kept in doubly linked lists held by first and last pointers.
+template <typename Node>
+void AppendNode(Node* node, Node*& first, Node*& last) {
+  node->previous = last;
+  if (last) {
+    last->next = node;
+  } else {
+    first = node;
+  }
+  last = node;
+}
+
+template <typename Node>
+void UnlinkNode(Node* node, Node** first, Node** last) {
+  if (node->previous) node->previous->next = node->next;
+  if (node->next) node->next->previous = node->previous;
+  if (first && *first == node) *first = node->next;
+  if (last && *last == node) *last = node->previous;
+  node->next = node->previous = nullptr;
+}
+
 void DrawTextIn(HDC dc, const char16_t* text, RECT r, UINT format) {
   if (text) DrawTextW(dc, AsWide(text), -1, &r, format);
 }
@@ -23,23 +44,11 @@ void DrawTextIn(HDC dc, const char16_t* text, RECT r, UINT format) {
 // ---- CQelRibbonControl.
 
 CQelRibbonControl::CQelRibbonControl(CQelRibbonPanel* owner) : panel(owner) {
-  if (!panel) return;
-  previous = panel->lastItem;
-  if (previous) {
-    previous->next = this;
-  } else {
-    panel->firstItem = this;
-  }
-  panel->lastItem = this;
+  if (panel) AppendNode<CQelRibbonControl>(this, panel->firstItem, panel->lastItem);
 }
 
 CQelRibbonControl::~CQelRibbonControl() {
-  if (previous) previous->next = next;
-  if (next) next->previous = previous;
-  if (panel) {
-    if (panel->firstItem == this) panel->firstItem = next;
-    if (panel->lastItem == this) panel->lastItem = previous;
-  }
+  UnlinkNode<CQelRibbonControl>(this, panel ? &panel->firstItem : nullptr, panel ? &panel->lastItem : nullptr);
   if (CQelRibbonForm* form = Form()) {
     if (form->hoveredItem == this) form->hoveredItem = nullptr;
     if (form->pressedItem == this) form->pressedItem = nullptr;
@@ -168,25 +177,13 @@ void CQelRibbonButton::Paint(HDC dc) {
 
 CQelRibbonPanel::CQelRibbonPanel(CQelRibbonCategory* owner, const char16_t* text, int panelWidth)
     : category(owner), width(panelWidth), caption(CopyString(text)) {
-  if (!category) return;
-  previous = category->lastPanel;
-  if (previous) {
-    previous->next = this;
-  } else {
-    category->firstPanel = this;
-  }
-  category->lastPanel = this;
+  if (category) AppendNode(this, category->firstPanel, category->lastPanel);
 }
 
 CQelRibbonPanel::~CQelRibbonPanel() {
   while (firstItem) delete firstItem;  // each item unlinks itself
   std::free(caption);
-  if (previous) previous->next = next;
-  if (next) next->previous = previous;
-  if (category) {
-    if (category->firstPanel == this) category->firstPanel = next;
-    if (category->lastPanel == this) category->lastPanel = previous;
-  }
+  UnlinkNode(this, category ? &category->firstPanel : nullptr, category ? &category->lastPanel : nullptr);
   if (CQelRibbonForm* form = Form()) {
     if (form->hoveredPanel == this) form->hoveredPanel = nullptr;
   }
@@ -234,10 +231,8 @@ void CQelRibbonPanel::Paint(HDC dc) {
   const RECT r = Rect();
   if (hot) FillGradientStops(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, c.hotPanelStops, kRibbonHotPanelPositions, 4);
   const int captionTop = r.bottom - form->metrics.panelCaptionHeight;
-  HBRUSH brush = CreateSolidBrush(hot ? c.hotPanelCaptionBack : c.panelCaptionBack);
-  RECT strip = {r.left + 1, captionTop, r.right - 1, r.bottom - 1};
-  FillRect(dc, &strip, brush);
-  DeleteObject(brush);
+  const RECT strip = {r.left + 1, captionTop, r.right - 1, r.bottom - 1};
+  FillSolidRect(dc, strip.left, strip.top, strip.right, strip.bottom, hot ? c.hotPanelCaptionBack : c.panelCaptionBack);
   if (caption) {
     SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, hot ? c.hotPanelCaptionText : c.panelCaptionText);
@@ -257,13 +252,7 @@ void CQelRibbonPanel::Paint(HDC dc) {
 CQelRibbonCategory::CQelRibbonCategory(CQelRibbonForm* owner, const char16_t* text)
     : form(owner), caption(text && text[0] ? CopyString(text) : nullptr) {
   if (!form) return;
-  previous = form->lastCategory;
-  if (previous) {
-    previous->next = this;
-  } else {
-    form->firstCategory = this;
-  }
-  form->lastCategory = this;
+  AppendNode(this, form->firstCategory, form->lastCategory);
   int textWidth = 0;
   if (caption) {
     HDC dc = GetDC(nullptr);
@@ -288,13 +277,7 @@ CQelRibbonCategory::~CQelRibbonCategory() {
 }
 
 void CQelRibbonCategory::Unlink() {
-  if (previous) previous->next = next;
-  if (next) next->previous = previous;
-  if (form) {
-    if (form->firstCategory == this) form->firstCategory = next;
-    if (form->lastCategory == this) form->lastCategory = previous;
-  }
-  next = previous = nullptr;
+  UnlinkNode(this, form ? &form->firstCategory : nullptr, form ? &form->lastCategory : nullptr);
 }
 
 RECT CQelRibbonCategory::TabRect() const {
@@ -343,12 +326,7 @@ void CQelRibbonCategory::Paint(HDC dc, int clientWidth, int) {
                    c.currentTabOuterFrame, c.currentTabOuterFrame, static_cast<int>(c.bodyShadow));
     FillGradientRect(dc, tab.left + 1, tab.top + 1, tab.right - 1, tab.bottom + 1, hot ? c.currentHotTabTop : c.currentTabTop,
                      hot ? c.currentHotTabBottom : c.currentTabBottom, kGradientVertical);
-    HPEN pen = CreatePen(PS_SOLID, 1, c.bodyShadow);
-    HGDIOBJ savedPen = SelectObject(dc, pen);
-    MoveToEx(dc, tab.right + 1, tab.top + 5, nullptr);
-    LineTo(dc, tab.right + 1, tab.bottom);
-    SelectObject(dc, savedPen);
-    DeleteObject(pen);
+    DrawLineColour(dc, tab.right + 1, tab.top + 5, tab.right + 1, tab.bottom, c.bodyShadow);
     const COLORREF inner = hot ? c.currentHotTabInnerFrame : c.currentTabInnerFrame;
     const COLORREF outer = hot ? c.currentHotTabOuterFrame : c.currentTabOuterFrame;
     DrawRoundTabFrame(dc, tab.left + 1, tab.top + 1, tab.right - 1, tab.bottom + 1, 2, inner, inner);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/draw_helpers.h"
 #include "ui/font.h"
 #include "ui/frame_paint.h"
 #include "ui/framework.h"
@@ -181,19 +182,9 @@ void CQelRibbonForm::PaintQuickAccessShape(HDC dc) {
   if (graphics) gp::GdipDeleteGraphics(graphics);
   if (canvas) gp::GdipDisposeImage(canvas);
 
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = bitmapW;
-  info.bmiHeader.biHeight = -bitmapH;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) {
-    if (bitmap) DeleteObject(bitmap);
-    return;
-  }
+  HBITMAP bitmap = CreateTopDownDib(dc, bitmapW, bitmapH, &bits);
+  if (!bitmap) return;
   auto* out = static_cast<uint32_t*>(bits);
   for (int y = 0; y < bitmapH; ++y) {
     for (int x = 0; x < bitmapW; ++x) {
@@ -218,10 +209,7 @@ void CQelRibbonForm::PaintQuickAccessShape(HDC dc) {
 
 void CQelRibbonForm::PaintCaption(HDC dc, int width, int height) {
   CQelUserCaptureForm::PaintCaption(dc, width, height);
-  HBRUSH band = CreateSolidBrush(colors.bandBackground);
-  RECT bandRect = {0, captionHeight, width, BandHeight()};
-  FillRect(dc, &bandRect, band);
-  DeleteObject(band);
+  FillSolidRect(dc, 0, captionHeight, width, BandHeight(), colors.bandBackground);
   PaintQuickAccessShape(dc);
   for (CQelRibbonControl* item = quickAccessPanel->firstItem; item; item = item->next) item->Paint(dc);
   const int state = appButtonState >= kAppButtonNormal && appButtonState <= kAppButtonPressed ? appButtonState : 0;

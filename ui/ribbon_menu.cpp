@@ -68,22 +68,6 @@ void CQelRibbonMenuBar::Measure(int, int) {
   Show(origin.x, origin.y + m.menuOffset, width, height, false);
 }
 
-static void FillColour(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  RECT r = {left, top, right, bottom};
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
-static void LineColour(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ saved = SelectObject(dc, pen);
-  MoveToEx(dc, x1, y1, nullptr);
-  LineTo(dc, x2, y2);
-  SelectObject(dc, saved);
-  DeleteObject(pen);
-}
-
 void CQelRibbonMenuBar::Paint(HDC dc) {
   const AppMenuColors& c = ribbonForm->appMenuColors;
   const ribbon::RibbonMetrics& m = ribbonForm->metrics;
@@ -94,10 +78,10 @@ void CQelRibbonMenuBar::Paint(HDC dc) {
   for (int outside = 3; outside >= 1; --outside) {
     FrameRectColor(dc, left - outside, top - outside, right + outside, bottom + outside, c.contentFrame[3 - outside]);
   }
-  FillColour(dc, left, top, recentColumnX, bottom, c.mainColumn);
+  FillSolidRect(dc, left, top, recentColumnX, bottom, c.mainColumn);
   const int headerBottom = top + menu::kRecentHeaderHeight;
-  FillColour(dc, recentColumnX, top, right, headerBottom, c.recentHeaderBack);
-  FillColour(dc, recentColumnX, headerBottom, right, bottom, c.recentColumn);
+  FillSolidRect(dc, recentColumnX, top, right, headerBottom, c.recentHeaderBack);
+  FillSolidRect(dc, recentColumnX, headerBottom, right, bottom, c.recentColumn);
   HGDIOBJ savedFont = SelectObject(dc, g_menuBoldFont->handle);
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, c.recentHeaderBack);
@@ -116,13 +100,13 @@ void CQelRibbonMenuBar::Paint(HDC dc) {
     DrawIconEx(dc, buttonX + ribbon::kAppIconInset, buttonY + ribbon::kAppIconInset, g_appIcon, ribbon::kAppIconSize,
                ribbon::kAppIconSize, 0, nullptr, DI_NORMAL);
   }
-  LineColour(dc, recentColumnX, top, recentColumnX, bottom, c.recentLines);
-  LineColour(dc, recentColumnX, headerBottom, right, headerBottom, c.recentLines);
+  DrawLineColour(dc, recentColumnX, top, recentColumnX, bottom, c.recentLines);
+  DrawLineColour(dc, recentColumnX, headerBottom, right, headerBottom, c.recentLines);
 
   const std::vector<CQelMenuItem2*> items = ChildrenOf(menu);
   for (size_t i = 0; i < items.size() && i < itemRects.size(); ++i) {
     if (items[i]->IsSeparator()) {
-      LineColour(dc, left, itemRects[i].top, recentColumnX, itemRects[i].top, c.recentLines);
+      DrawLineColour(dc, left, itemRects[i].top, recentColumnX, itemRects[i].top, c.recentLines);
     } else if (!items[i]->enabled) {
       PaintItem(dc, items[i], &itemRects[i], false, width);
     }

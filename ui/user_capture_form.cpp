@@ -6,6 +6,7 @@
 
 #include "platform/wide.h"
 #include "ui/font.h"
+#include "ui/frame_paint.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 #include "ui/resource_image.h"
@@ -108,10 +109,7 @@ void CQelUserCaptureForm::PaintCaption(HDC dc, int width, int) {
   const bool active = GetActiveWindow() == hwnd;
   const COLORREF back = active ? activeCaptionColor : inactiveCaptionColor;
   const COLORREF text = active ? activeCaptionTextColor : inactiveCaptionTextColor;
-  HBRUSH brush = CreateSolidBrush(back);
-  RECT bar = {0, 0, width, captionHeight};
-  FillRect(dc, &bar, brush);
-  DeleteObject(brush);
+  FillSolidRect(dc, 0, 0, width, captionHeight, back);
 
   wchar_t title[kTitleLength + 1] = {};
   GetWindowTextW(hwnd, title, kTitleLength + 1);

@@ -361,23 +361,6 @@ TEST_F(RibbonTest, ApplicationMenuWithRecentFiles) {
 
 // ---- Pixels.
 
-// A white memory DC of the given size, with its bitmap readable as a CImage.
-struct Canvas {
-  Canvas(int w, int h) {
-    image.Create(w, h, 32);
-    dc = image.GetDC();
-    RECT all = {0, 0, w, h};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~Canvas() { image.ReleaseDC(); }
-  COLORREF At(int x, int y) {
-    GdiFlush();
-    return image.GetPixel(x, y);
-  }
-  CImage image;
-  HDC dc;
-};
-
 TEST(RibbonPixels, GradientStopsMakeHardEdges) {
   Canvas canvas(10, 100);
   const COLORREF colours[4] = {0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00};

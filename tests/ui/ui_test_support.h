@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/form.h"
+#include "ui/image.h"
 #include "ui/user_dialogs.h"
 
 struct RecordedMessage {
@@ -34,6 +35,23 @@ RecordingForm* MakeOwnerForm(int width = 400, int height = 300);
 void PumpPending();
 // Runs the message loop for about `milliseconds`.
 void PumpFor(DWORD milliseconds);
+
+// A 32-bit white canvas to draw on and read back.
+struct Canvas {
+  Canvas(int w, int h) {
+    image.Create(w, h, 32);
+    dc = image.GetDC();
+    RECT all = {0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~Canvas() { image.ReleaseDC(); }
+  COLORREF At(int x, int y) {
+    GdiFlush();
+    return image.GetPixel(x, y);
+  }
+  CImage image;
+  HDC dc;
+};
 
 // Records what the program asked of the user-dialog layer and answers without any window.
 class RecordingDialogs : public UserDialogs {
