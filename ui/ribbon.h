@@ -4,6 +4,12 @@
 // itself as WM_COMMAND (wParam = command id | 0x30000, lParam = the button object).
 //
 // Building a ribbon (the owner, after CQelUserCaptureForm::Create):
+//   form->backColor = form->colors.bandBackground;
+//   form->padding.top = form->BandHeight();          // the MDI client starts below the ribbon
+//   form->appButtonImages[0] = CreateImageFromResource(109);  // normal, hot (111), pressed (110)
+//   new CQelMenuItem2(form->applicationMenu, u"&Выход", 0, ID_EXIT, 0, 0);
+//   form->applicationMenu->firstRecentCommandId = ID_RECENT;  // entry i posts ID_RECENT + i
+//   form->applicationMenu->AddRecentFile(path);
 //   auto* home = new CQelRibbonCategory(form, u"Главная");
 //   auto* panel = new CQelRibbonPanel(home, u"Файл", 160);
 //   auto* open = new CQelRibbonButton(panel, u"Открыть", true, ID_OPEN, u"Открыть схему");
