@@ -314,6 +314,24 @@ TEST_F(RibbonTest, AltAloneOpensTheApplicationMenu) {
   EXPECT_FALSE(form->altArmed);
 }
 
+TEST_F(RibbonTest, AltReachesTheRibbonThroughTheKeyboardPreTranslation) {
+  // Keys typed in a window of the form reach it as QM_KEYDOWN; keys of the form's own window
+  // (and of windows that report to another owner, such as documents) do not.
+  auto* child = new ReflectionProbe;
+  child->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(10, 200), 20, 20, form);
+  MSG alt = {child->hwnd, WM_SYSKEYDOWN, VK_MENU, 0, 0, {0, 0}};
+  PreTranslateKeyboard(&alt);
+  EXPECT_EQ(form->appButtonState, kAppButtonHot);
+  EXPECT_TRUE(form->altArmed);
+  MSG other = {child->hwnd, WM_KEYDOWN, 'S', 0, 0, {0, 0}};
+  PreTranslateKeyboard(&other);
+  EXPECT_FALSE(form->altArmed);
+  EXPECT_EQ(form->appButtonState, kAppButtonNormal);
+  MSG own = {form->hwnd, WM_SYSKEYDOWN, VK_MENU, 0, 0, {0, 0}};
+  PreTranslateKeyboard(&own);
+  EXPECT_FALSE(form->altArmed);
+}
+
 TEST_F(RibbonTest, ApplicationMenuWithRecentFiles) {
   CQelRibbonMainMenu* appMenu = form->applicationMenu;
   appMenu->AddRecentFile(u"C:\\Схемы\\Следящий привод.dalv");
