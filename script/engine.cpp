@@ -71,6 +71,10 @@ void CScriptEngine::FreeEverything() {
   globalScope = currentScope = nullptr;
   lastFunction_ = nullptr;
   lastFunctionFile_ = nullptr;
+  while (ScriptTimer* timer = timers) {
+    timers = timer->next;
+    delete timer;
+  }
   while (CScriptFile* file = files) {
     files = file->next;
     delete file;
@@ -114,6 +118,56 @@ void CScriptEngine::Tick() {
   statementCounter = 0;
   if (syncCallback) syncCallback->OnSync();
   modelTime += dT;
+  RunTimers();
+}
+
+void CScriptEngine::RunTimers() {
+  ScriptTimer* timer = timers;
+  while (timer && !errorFlag) {
+    if (timer->killed) {
+      ScriptTimer* next = timer->next;
+      if (timer->running == 0) {
+        (timer->previous ? timer->previous->next : timers) = next;
+        if (next) next->previous = timer->previous;
+        delete timer;
+      }
+      timer = next;
+      continue;
+    }
+    timer->accumulated += dT;
+    if (timer->interval <= timer->accumulated) {
+      timer->accumulated -= timer->interval;
+      FireTimer(timer);
+    }
+    // Read after the code ran: it may have changed the list (this timer stays, it was running).
+    timer = timer->next;
+  }
+}
+
+void CScriptEngine::FireTimer(ScriptTimer* timer) {
+  if (callDepth >= script_limits::kMaxCallDepth) {
+    Error("Too deep stack call. Skip timer tick!\n");
+    return;
+  }
+  ++callDepth;
+  ++timer->running;
+  if (timer->code) {
+    ScriptScope* scope = new (std::nothrow) ScriptScope(this, currentScope);
+    if (!scope) {
+      errorFlag = true;
+    } else {
+      currentScope = scope;
+      ExecuteList(timer->code);
+      scope->Free();
+      if (returnValue) {
+        returnValue->Free();
+        returnValue = nullptr;
+      }
+    }
+  }
+  --timer->running;
+  if (timer->once) timer->killed = true;
+  --callDepth;
 }
 
 // ---------------------------------------------------------------- symbols and globals

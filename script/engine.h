@@ -29,6 +29,21 @@ enum ScriptEvalMode : int {
   SCRIPT_EVAL_ELSE = 16,      // flag: internal to the conditional operator
 };
 
+class CScriptEngine;
+
+// A timer of a script: code run every `interval` of model time by the engine's tick.
+struct ScriptTimer {
+  int32_t id = 0;                 // unique in the process, never 0
+  ScriptTimer* next = nullptr;    // the engine's timer list, newest first
+  ScriptTimer* previous = nullptr;
+  double interval = 0.0;
+  double accumulated = 0.0;       // model time gathered since the last firing
+  int32_t running = 0;            // runs of the code in progress (its code may tick again)
+  bool once = false;
+  bool killed = false;            // freed by a later tick once no run is in progress
+  const char* code = nullptr;     // an engine text (alive until the reset), or null
+};
+
 enum ScriptStatus : int {
   SCRIPT_STATUS_NORMAL = 0,
   SCRIPT_STATUS_END_BLOCK = 1,
@@ -70,6 +85,9 @@ class CScriptEngine {
   ScriptValue* DefineGlobal(const char* name);
   // DefineGlobal holding the built-in.
   ScriptValue* RegisterBuiltin(const char* name, ScriptBuiltin function);
+  // The whole built-in library, then the globals null, false, true, PI and dT (a copy of the step
+  // now). Every call makes new variables; called once per reset (script/builtins.cpp).
+  void RegisterBuiltins();
   // Sets the folder put in front of relative include paths (copied; null for none).
   void SetIncludeFolder(const char* folder);
 
@@ -127,6 +145,7 @@ class CScriptEngine {
   const char* textPosition = nullptr;
   DebugCallback* debugCallback = nullptr;
   SyncCallback* syncCallback = nullptr;
+  ScriptTimer* timers = nullptr;
 
   // Fixed symbols, interned first at every reset.
   enum : int32_t {
@@ -152,6 +171,9 @@ class CScriptEngine {
   };
 
   void InternFixedSymbols();
+  // Advances every timer by dT and runs those due (one firing per timer and tick).
+  void RunTimers();
+  void FireTimer(ScriptTimer* timer);
   void FreeEverything();
   void DrainReleases();
   CScriptFile* FileOf(const char* position) const;

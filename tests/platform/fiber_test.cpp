@@ -1,0 +1,78 @@
+// Fibers: ping-pong between the thread's fiber and a created one, a deep stack on the fiber, and
+// the thread's fiber taken once.
+#include "platform/fiber.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct PingPong {
+  fiber::Fiber caller = nullptr;
+  int steps = 0;
+  bool done = false;
+};
+
+void Count(void* arg) {
+  PingPong* state = static_cast<PingPong*>(arg);
+  for (int i = 0; i < 3; ++i) {
+    ++state->steps;
+    fiber::SwitchTo(state->caller);
+  }
+  state->done = true;
+  fiber::SwitchTo(state->caller);
+}
+
+// Uses about 1 KiB of stack per level.
+int Deep(int level) {
+  volatile char frame[1024];
+  std::memset(const_cast<char*>(frame), level & 0xFF, sizeof frame);
+  return level == 0 ? frame[0] : Deep(level - 1) + frame[1] - frame[1] + 1;
+}
+
+struct DeepRun {
+  fiber::Fiber caller = nullptr;
+  int result = -1;
+};
+
+void RunDeep(void* arg) {
+  DeepRun* state = static_cast<DeepRun*>(arg);
+  state->result = Deep(8000);  // about 8 MiB: more than a thread's default stack
+  fiber::SwitchTo(state->caller);
+}
+
+}  // namespace
+
+TEST(Fiber, SwitchesBackAndForthUntilTheEntryEnds) {
+  fiber::Fiber self = fiber::ThisThreadAsFiber();
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(fiber::ThisThreadAsFiber(), self);
+  EXPECT_EQ(fiber::Current(), self);
+  EXPECT_TRUE(fiber::OnRecordedThread());
+  PingPong state;
+  state.caller = self;
+  fiber::Fiber worker = fiber::Create(fiber::kScriptStackReserve, Count, &state);
+  ASSERT_NE(worker, nullptr);
+  for (int expected = 1; expected <= 3; ++expected) {
+    fiber::SwitchTo(worker);
+    EXPECT_EQ(state.steps, expected);
+    EXPECT_EQ(fiber::Current(), self);
+  }
+  EXPECT_FALSE(state.done);
+  fiber::SwitchTo(worker);
+  EXPECT_TRUE(state.done);
+  fiber::Delete(self);  // the running fiber is never deleted
+  EXPECT_EQ(fiber::Current(), self);
+  fiber::Delete(worker);
+}
+
+TEST(Fiber, ReserveHoldsADeepStack) {
+  DeepRun state;
+  state.caller = fiber::ThisThreadAsFiber();
+  fiber::Fiber worker = fiber::Create(fiber::kScriptStackReserve, RunDeep, &state);
+  ASSERT_NE(worker, nullptr);
+  fiber::SwitchTo(worker);
+  EXPECT_EQ(state.result, 8000);
+  fiber::Delete(worker);
+}

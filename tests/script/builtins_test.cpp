@@ -1,0 +1,332 @@
+// The built-in library as scripts call it: each case runs a script that leaves its result in r,
+// described kind by kind ("int 3", "string 'a'", "[int 1, empty]", ...).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "model/random.h"
+#include "script/builtins.h"
+#include "support/script_builtins.h"
+
+namespace {
+
+std::string Describe(const ScriptValue* value, int depth = 0) {
+  if (!value) return "empty";
+  char buffer[64];
+  switch (value->kind) {
+    case SCRIPT_NULL: return "null";
+    case SCRIPT_BOOL: return value->payload.boolean ? "bool true" : "bool false";
+    case SCRIPT_INT: return "int " + std::to_string(value->payload.integer);
+    case SCRIPT_INT64: return "int64 " + std::to_string(value->payload.integer64);
+    case SCRIPT_FLOAT:
+      std::snprintf(buffer, sizeof buffer, "float %.17g", value->payload.number);
+      return buffer;
+    case SCRIPT_STRING:
+      return value->GetText() ? "string '" + std::string(value->GetText(), value->GetTextLength()) + "'" : "string none";
+    case SCRIPT_ARRAY: {
+      if (depth > 3) return "[...]";
+      std::string text = "[";
+      const ScriptArray* array = value->payload.array;
+      for (int32_t i = 0; array && i < array->length; ++i) text += (i ? ", " : "") + Describe(array->Get(i), depth + 1);
+      return text + "]";
+    }
+    default: return ScriptKindName(value->kind);
+  }
+}
+
+class ScriptBuiltins : public ::testing::Test {
+ protected:
+  ScriptBuiltins() {
+    engine.dT = 0.125;
+    engine.RegisterBuiltins();
+  }
+  // Runs the script and describes r (or "error" when the script stopped).
+  std::string Run(const std::string& script) {
+    CScriptFile* file = engine.AddText("main", script.c_str());
+    engine.ExecuteList(file->text);
+    if (engine.errorFlag) return "error";
+    const ScriptVariable* r = engine.globalScope->Find("r");
+    return r ? Describe(r->value) : "no r";
+  }
+  script_test::CapturingConsole console;
+  CScriptEngine engine;
+};
+
+struct Case {
+  const char* script;
+  const char* expected;
+};
+
+void RunCases(const Case* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    CScriptEngine engine;
+    script_test::CapturingConsole console;
+    engine.dT = 0.125;
+    engine.RegisterBuiltins();
+    CScriptFile* file = engine.AddText("main", cases[i].script);
+    engine.ExecuteList(file->text);
+    std::string got = "error";
+    if (!engine.errorFlag) {
+      const ScriptVariable* r = engine.globalScope->Find("r");
+      got = r ? Describe(r->value) : "no r";
+    }
+    EXPECT_EQ(got, cases[i].expected) << "case " << i << ": " << cases[i].script;
+  }
+}
+
+}  // namespace
+
+TEST(ScriptBuiltinsTable, Conversions) {
+  const Case cases[] = {
+      {"r = typeof();", "null"},
+      {"r = typeof(null);", "string 'null'"},
+      {"r = typeof(PI);", "string 'float'"},
+      {"r = typeof(print);", "string 'buildinfunc'"},
+      {"r = array(typeof(object()), typeof(array()), typeof(1), typeof(toInt64(1)), typeof('s'));",
+       "[string 'object', string 'array', string 'int', string 'int64', string 'string']"},
+      {"r = toInt('  -12abc');", "int -12"},
+      {"r = toInt('99999999999');", "int 2147483647"},
+      {"r = array(toInt(3.99), toInt(-3.99), toInt(true), toInt64(true));", "[int 3, int -3, int 1, int64 1]"},
+      {"r = toFloat('2,5');", "float 2"},
+      {"r = array(toBool(''), toBool('0'), toBool(0.0), toBool(object()));",
+       "[bool false, bool true, bool false, bool true]"},
+      {"r = toString(1.5);", "string '1.500000'"},
+      {"r = toString(toFloat('1e300'));", "string '100000000000000005250476025520442024870446858110815915491585411'"},
+      {"r = array(count('abc'), count(5), count(array(1, 2)), count());", "[int 3, null, int 2, null]"},
+      {"r = array(PI, dT, true, false, null);", "[float 3.1415926535897931, float 0.125, bool true, bool false, null]"},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+TEST(ScriptBuiltinsTable, Arrays) {
+  const Case cases[] = {
+      {"a = array(); r = array(array_push(a), a);", "[null, []]"},
+      {"a = array(); r = array(array_push(a, 1, 2), a);", "[int 2, [int 1, int 2]]"},
+      {"a = array(); r = array_pop(a);", "null"},
+      {"a = array(1, 2, 3); r = array(array_pop(a), a);", "[int 3, [int 1, int 2]]"},
+      {"a = array(1, 2, 3); r = array(array_shift(a), a);", "[int 1, [int 2, int 3]]"},
+      {"a = array(3); r = array(array_unshift(a, 1, 2), a);", "[int 3, [int 1, int 2, int 3]]"},
+      {"a = array(1); r = array(array_push_if_not_exists(a, 1, 2, 2), a);", "[int 2, [int 1, int 2]]"},
+      {"a = array(1, 2, 3, 2); r = array(array_remove(a, 2), a);", "[int 3, [int 1, int 3, int 2]]"},
+      {"a = array(1, 2, 3); array_remove(a, 1, 3); r = a;", "[int 2]"},
+      {"a = array(0, 1, 2, 3, 4); r = array(array_slice(a, 1), array_slice(a, -2), array_slice(a, 3, -2), "
+       "array_slice(a, 5), a);",
+       "[[int 1, int 2, int 3, int 4], [int 3, int 4], [int 1, int 2], null, [int 0, int 1, int 2, int 3, int 4]]"},
+      {"a = array(0, 1, 2, 3, 4); r = array(array_splice(a, 1, 2), a);", "[[int 1, int 2], [int 0, int 3, int 4]]"},
+      {"a = array(0, 1, 2); r = array(array_splice(a, 1, 1, 9), a);", "[[int 1], [int 0, int 9, int 2]]"},
+      {"a = array(0, 1, 2); r = array(array_splice(a, 3, 0, 'x'), a);", "[null, [int 0, int 1, int 2, string 'x']]"},
+      {"a = array(0, 1, 2); array_splice(a, 1, 1, array(7, 8, 9)); r = a;", "[int 0, int 7, int 8, int 9, int 2]"},
+      {"a = array(0, 1, 2); array_splice(a, 5, 0, 'x'); r = a;", "[int 0, int 1, int 2, string 'x']"},
+      {"a = array(0, 1, 2); array_splice(a, 5, 2, 'x'); r = a;", "[int 0, int 1, int 2, empty, empty, string 'x']"},
+      {"a = array(0, 1, 2); array_splice(a, 0, 3, a); r = a;", "[int 0, int 1, int 2]"},
+      {"a = array(0, 1); r = array_splice(a, 2147483647, 2147483647, 1);", "error"},
+      {"r = array(array_compare(array(), array()), array_compare(array(1), array(1.0)), array_compare(array(1), 1), "
+       "array_compare(array(1), array(1, 2)), array_compare(array(1, 'a'), array(1, 'b')));",
+       "[bool true, bool true, null, bool false, bool false]"},
+      {"a = array(1); array_splice(a, 2, 1, 0); b = array(1, null, 0); r = array_compare(a, b);", "bool false"},
+      {"r = array(array_indexOf(array('a', 'b'), 'b'), array_index_of(array('a'), 'x'));", "[int 1, int -1]"},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+TEST(ScriptBuiltinsTable, Strings) {
+  const Case cases[] = {
+      {"r = array(strlen('abc'), strlen(12));", "[int 3, null]"},
+      {"r = array(strpos('abcabc', 'c'), strpos('abcabc', 'c', 3), strpos('abc', 'x'), strpos('abc', 'a', 3), "
+       "strpos('abc', 'a', -5));",
+       "[int 2, int 5, null, null, int 0]"},
+      {"r = split(',', 'a,,b,');", "[string 'a', string '', string 'b', string '']"},
+      {"r = array(split('', 'abc'), split(',', 'abc'), split('ab', 'xabyab'));",
+       "[null, [string 'abc'], [string 'x', string 'y', string '']]"},
+      {"r = array(join(array(1, 2, 3), '-'), join(array(), '-'), join(array('', 'a'), ','));",
+       "[string '1-2-3', string none, string ',a']"},
+      {"a = array(1); array_splice(a, 3, 0, 2); r = join(a, '+');", "string '1+2'"},
+      {"r = array(getCharAt('abc', -1), getCharAt('abc', 3), getCodeAt('\xFF', 0));", "[string 'c', null, int 255]"},
+      {"r = array(substring('hello', 1, 3), substring('hello', -3), substring('hello', 3, -2), substring('hello', 5));",
+       "[string 'ell', string 'llo', string 'el', null]"},
+      {"r = array(trim(' \t ab c \r\n'), trimleft(' ab '), trimright(' ab '), trim('abc'), trim('   '), trim(5));",
+       "[string 'ab c', string 'ab ', string ' ab', string 'abc', string '', null]"},
+      {"r = match('go to {1} for {0}', 'go to Moscow for bread');", "[string 'bread', string 'Moscow']"},
+      {"r = array(match('a{0}b', 'axxc'), match('{{{0}', '{x'), match('{2}', 'abc'));",
+       "[null, [string 'x'], [empty, empty, string 'abc']]"},
+      {"r = match('x{20000000}', 'xy');", "error"},
+      {"r = array(replace('aaa', 'a', 'bb'), replace('abc', 'b'), replace('abc', array('a', 'c'), array('1')), "
+       "replace('abc', ''), replace(12, 2, 3));",
+       "[string 'bbbbbb', string 'ac', string '1b', string 'abc', string '13']"},
+      {"r = array(WordCase(1, 'x1', 'x2', 'x5'), WordCase(3, 'x1', 'x2', 'x5'), WordCase(11, 'x1', 'x2', 'x5'), "
+       "WordCase(21, 'x1', 'x2', 'x5'), WordCase(1.5, 'x1', 'x2', 'x5'), WordCase(5.0, 'x1', 'x2', 'x5'), "
+       "WordCase(2, 'a', 'b'), WordCase(-2147483647 - 1, 'x1', 'x2', 'x5'), WordCase(toFloat('1e300'), 'x1', 'x2', 'x5'), "
+       "WordCase(1, 'x'));",
+       "[string 'x1', string 'x2', string 'x5', string 'x1', string 'x2', string 'x5', string 'b', string 'x5', "
+       "string 'x5', null]"},
+      {"r = upcase('abc\xB8\xFF\xE0z!');", "string 'ABC\xA8\xDF\xC0Z!'"},
+      {"r = array(OneOf(array()), OneOf(7), OneOf(array(5)));", "[null, int 7, int 5]"},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+TEST(ScriptBuiltinsTable, Mathematics) {
+  const Case cases[] = {
+      {"r = array(abs(-3), abs(-2.5), abs('-7'), abs(-2147483647 - 1), abs(toInt64(-5)));",
+       "[int 3, float 2.5, int 7, int -2147483648, int64 5]"},
+      {"r = array(sqr(3), sqr(65536), sqr(1.5), sqr(toInt64('3037000500')));",
+       "[int 9, int 0, float 2.25, int64 -9223372036709301616]"},
+      {"r = array(round(2.5), round(-2.5), round(-2.4), round(3.14159, 2), round(1.005, 2), round(1234.5, -2));",
+       "[float 3, float -3, float -2, float 3.1400000000000001, float 1, float 1200]"},
+      {"r = array(lead(-PI), lead(PI), lead(toFloat('1e300')) <= PI, abs(lead(-7) - (-7 + 2 * PI)) < 0.000000000000001);",
+       "[float -3.1415926535897931, float 3.1415926535897931, bool true, bool true]"},
+      {"r = array(lead(4) == 4 - 2 * PI);", "[bool true]"},
+      {"r = array(rand(3, 3), rand(0), rand(-4));", "[int 3, int 0, int 0]"},
+      {"r = array(floor(-1.5), ceil(-1.5), sqrt(16), pow(2, 10), atan2(0, 1), sin(), exp(0));",
+       "[float -2, float -1, float 4, float 1024, float 0, null, float 1]"},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+TEST(ScriptBuiltinsTable, Binaries) {
+  const Case cases[] = {
+      {"r = array(count(binary(4)), get_bin_size(binary()), get_bin_size(binary(-3)));", "[int 4, int 0, int 0]"},
+      {"b = binary(3); set_bin_byte(b, 2, 7); r = array(get_bin_byte(b, -1), get_bin_byte(b, 3), set_bin_byte(b, 3, 1), "
+       "count(b));",
+       "[int 7, null, null, int 3]"},
+      {"b = binary(); r = array(set_bin(b, 0, 258, 'uint16_be'), get_bin(b, 0, 'uint16_be'), get_bin(b, 0, 'word'), "
+       "get_bin(b, 0, 'BYTE'));",
+       "[int 2, int 258, int 513, int 1]"},
+      {"b = binary(); set_bin(b, 2, 1.5); r = bin_to_array(b);", "[int 0, int 0, int 1]"},
+      {"b = binary(); r = array(set_bin(b, 0, 'AB'), bin_to_array(b));", "[int 2, [int 65, int 66]]"},
+      {"b = binary(); set_bin(b, 0, 255, 'hex2'); r = array(get_bin(b, 0, 'string', 2), get_bin(b, 0, 'hex2'), "
+       "get_bin(b, 0, 'shex2'));",
+       "[string 'FF', int 255, int -1]"},
+      {"b = binary(); set_bin(b, 0, -1, 'hex2'); set_bin(b, 2, 300, 'hex2'); set_bin(b, 4, -2, 'shex4'); "
+       "r = array(get_bin(b, 0, 'string', 8), get_bin(b, 4, 'shex4'));",
+       "[string 'FF12FFFF', int -1]"},
+      {"b = binary(); set_bin(b, 0, 1, 'hex16'); r = array(get_bin(b, 0, 'string', 16), get_bin(b, 0, 'hex16'));",
+       "[string '0000000000000001', int64 1]"},
+      {"b = binary(); set_bin(b, 0, 'FFFFFFFFFFFFFFFF  0x1Azz-FFFFFFFFFFFFFFF'); r = array(get_bin(b, 0, 'hex8'), "
+       "get_bin(b, 0, 'hex16'), get_bin(b, 16, 'hex8'), get_bin(b, 24, 'hex16'));",
+       "[int 2147483647, int64 9223372036854775807, int 26, int64 -1152921504606846975]"},
+      {"b = binary(); set_bin(b, 0, 0.1, 'double'); set_bin(b, 8, 0.1, 'float'); set_bin(b, 12, 0.1, 'double_be'); "
+       "r = array(get_bin(b, 0, 'double'), get_bin(b, 8, 'float'), get_bin(b, 12, 'float64_be'), get_bin(b, 12, 'byte'));",
+       "[float 0.10000000000000001, float 0.10000000149011612, float 0.10000000000000001, int 63]"},
+      {"b = binary(); set_bin(b, 0, -2, 'int32_be'); set_bin(b, 4, -2, 'int64'); r = array(get_bin(b, 0, 'uint32_be'), "
+       "get_bin(b, 0, 'byte'), get_bin(b, 4, 'long'), get_bin(b, 4, 'char'), get_bin(b, 4, 'uint16'));",
+       "[int -2, int 255, int64 -2, int -2, int 65534]"},
+      {"b = binary(); set_bin(b, 0, 'ABCD'); r = array(get_bin(b, 0, 'string', 3), get_bin(b, 2, 'string', 10), "
+       "get_bin(b, 0, 'string'), get_bin(b, -1, 'byte'), get_bin(b, 1, 'int'), get_bin(b, 0, 'INT') == get_bin(b, 0, 'int'), "
+       "get_bin(b, 0, 'nosuchtype'));",
+       "[string 'ABC', string 'CD', string none, null, null, bool true, null]"},
+      {"s = binary(); set_bin(s, 0, array(1, 2, 3)); d = binary(); r = array(set_bin(d, 1, s), bin_to_array(d), "
+       "set_bin(d, 0, s, 1, 1), get_bin_byte(d, 0), set_bin(d, 0, s, 2, 100), set_bin(d, 0, s, -1), set_bin(d, -1, s));",
+       "[int 3, [int 0, int 1, int 2, int 3], int 1, int 2, int 1, null, null]"},
+      {"b = binary(); r = array(set_bin(b, 0, array(1, 256, -1)), bin_to_array(b));", "[int 3, [int 1, int 0, int 255]]"},
+      {"b = binary(); set_bin(b, 0, array(0, 1, 2, 3)); r = array(bin_to_array(bin_subrange(b, -2)), "
+       "bin_to_array(bin_subrange(b, 2, -2)), bin_to_array(b, 1, 2), count(bin_subrange(b, 9)));",
+       "[[int 2, int 3], [int 0, int 1], [int 1, int 2], int 0]"},
+      {"b = binary(); r = set_bin(b, 2147483647, 1, 'int');", "error"},
+      {"b = binary(2); r = array(get_bin(b, 2147483647, 'int'), get_bin(b, 2147483647, 'string', 5), "
+       "get_bin_byte(b, -2147483647 - 1));",
+       "[null, string none, null]"},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+TEST_F(ScriptBuiltins, LeadOfInfinityIsNaNAndRandomRangesHold) {
+  EXPECT_EQ(Run("r = lead(1 / 0.0);"), "float nan");
+  EXPECT_EQ(Run("ok = true; for (i = 0; i < 200; i++) { x = rand(5); y = rand(7, 2); z = rand(); "
+                "if (x < 0 || x > 4 || y < 2 || y > 6 || z < 0 || z >= 1) ok = false; } r = ok;"),
+            "bool true");
+  EXPECT_EQ(Run("r = rand(-2147483647 - 1, 2147483647) >= -2147483647 - 1;"), "bool true");
+}
+
+TEST_F(ScriptBuiltins, RandFollowsTheProcessGenerator) {
+  SeedRand(7);
+  const int first = Rand();
+  SeedRand(7);
+  EXPECT_EQ(Run("r = rand(32768);"), "int " + std::to_string(first));
+}
+
+TEST_F(ScriptBuiltins, TimeSleepAndSync) {
+  EXPECT_EQ(Run("a = time(); sync(); b = time(); Sync(); r = array(a, b, time());"),
+            "[float 0, float 0.125, float 0.25]");
+  engine.Reset();
+  engine.RegisterBuiltins();
+  EXPECT_EQ(Run("t0 = time(); Sleep(0); t1 = time(); Sleep(3 * dT); t2 = time(); sleep(-1); "
+                "r = array(t1 - t0, t2 - t1, time() - t2);"),
+            "[float 0.125, float 0.375, float 0.125]");
+}
+
+TEST_F(ScriptBuiltins, Timers) {
+  EXPECT_EQ(Run("x = 0; y = 0; z = 0; SetTimer('x = x + 1;', 2 * dT); SetTimer('y = y + 1;', dT / 2); "
+                "SetTimer('z = z + 1;', dT, true); Sleep(8 * dT); r = array(x, y, z);"),
+            "[int 4, int 8, int 1]");
+  engine.Reset();
+  engine.RegisterBuiltins();
+  EXPECT_EQ(Run("a = SetTimer('', 1); b = SetTimer('', 1); c1 = ClearTimer(b); c2 = KillTimer(b); sync(); "
+                "r = array(b - a, c1, c2, ClearTimer(b), ClearTimer(12345678), ClearTimer());"),
+            "[int 1, bool true, bool true, bool false, bool false, bool false]");
+  engine.Reset();
+  engine.RegisterBuiltins();
+  EXPECT_EQ(Run("n = 0; id = SetTimer('n = n + 1; ClearTimer(id);', dT); Sleep(5 * dT); r = n;"), "int 1");
+  engine.Reset();
+  engine.RegisterBuiltins();
+  // A timer's code that ticks again nests, until a bound stops the script.
+  EXPECT_EQ(Run("SetTimer('sync();', dT); sync();"), "error");
+  // Either bound may come first: the call depth of timer codes or the nesting of the native stack.
+  EXPECT_NE(console.output, "");
+}
+
+TEST_F(ScriptBuiltins, PrintAndShowOnTheConsole) {
+  EXPECT_EQ(Run("print('a', 1, 2.5); r = print();"), "null");
+  EXPECT_EQ(console.output, "a12.500000");
+  console.output.clear();
+  Run("show(array(1, 'x'));");
+  EXPECT_EQ(console.output, "[\r\n  1,\r\n  \"x\"\r\n]");
+  console.output.clear();
+  Run("show(array());");
+  EXPECT_EQ(console.output, "[\r\n\r\n]");
+  console.output.clear();
+  Run("o = object(); o.a = array('q\"\\\\\n'); o.b = 2; show(o, '');");
+  EXPECT_EQ(console.output, "{\r\n  a : [\r\n    \"q\\\"\\\\\\\n\"\r\n  ],\r\n  b : 2\r\n}");
+  console.output.clear();
+  // A storage that holds itself is written by its kind where the cycle closes.
+  Run("a = array(1); a[1] = a; o = object(); o.o = o; show(array(a, o));");
+  EXPECT_EQ(console.output,
+            "[\r\n  [\r\n    1,\r\n    (array)\r\n  ],\r\n  {\r\n    o : (object)\r\n  }\r\n]");
+}
+
+TEST_F(ScriptBuiltins, ShowIntoAFile) {
+  const std::string path = ::testing::TempDir() + "dalv_show_test.txt";
+  std::remove(path.c_str());
+  EXPECT_EQ(Run("show(array(1, 'x'), '" + path + "'); r = 1;"), "int 1");
+  EXPECT_EQ(console.output, "");
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char buffer[64] = {};
+  const size_t read = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  EXPECT_EQ(std::string(buffer, read), "[\r\n  1,\r\n  \"x\"\r\n]");
+  std::remove(path.c_str());
+  // A folder, a device and a network name are refused: the dump goes to the console.
+  const std::string refused[] = {::testing::TempDir(), "NUL", "//server/share/x.txt"};
+  for (const std::string& name : refused) {
+    console.output.clear();
+    Run("show(5, '" + name + "');");
+    EXPECT_EQ(console.output, "5") << name;
+  }
+}
+
+TEST_F(ScriptBuiltins, IncludeRunsAgainWithoutReloading) {
+  const std::string path = ::testing::TempDir() + "dalv_include_test.i";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("n = n + 1;", file);
+  std::fclose(file);
+  EXPECT_EQ(Run("n = 0; include('" + path + "'); include('" + path + "'); r = array(n, include());"),
+            "[int 2, null]");
+  int loaded = 0;
+  for (CScriptFile* f = engine.files; f; f = f->next) loaded += f->name && path == f->name;
+  EXPECT_EQ(loaded, 1);
+  std::remove(path.c_str());
+}
