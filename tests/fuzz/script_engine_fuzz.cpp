@@ -1,11 +1,17 @@
-// Fuzz target: random texts run by an engine with the test built-ins (no sync, so every run ends
-// at the statement limit at the latest) and file access off; a reset frees everything.
+// Fuzz target: random texts run by an engine with the built-in library, the built-ins that tick
+// shadowed by a no-op (so every run ends at the statement limit at the latest) and file access off;
+// a reset frees everything.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "script/engine.h"
-#include "tests/support/script_builtins.h"
+
+namespace {
+
+ScriptValue* NoTick(CScriptEngine* engine, ScriptValue**, int) { return new ScriptValue(engine); }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool initialised = (SetScriptFileAccess(false), true);
@@ -13,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   CScriptEngine engine;
   engine.dT = 0.125;
-  script_test::RegisterTestBuiltins(engine, false);
+  engine.RegisterBuiltins();
+  for (const char* name : {"sync", "Sync", "Sleep", "sleep"}) engine.RegisterBuiltin(name, NoTick);
   CScriptFile* file = engine.AddText("fuzz", text.c_str());
   if (file) engine.ExecuteList(file->text);
   engine.Reset();
