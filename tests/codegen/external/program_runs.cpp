@@ -1,0 +1,125 @@
+// The generated corpus compiled and run by g++, gcc, mcs and mono.
+#include "program_runs.h"
+
+#include <map>
+
+#include "codegen/c_language.h"
+#include "codegen/csharp_language.h"
+
+namespace codegen_checks {
+
+namespace {
+
+// Splits the program's output into one run per corpus entry.
+void Collect(ProgramRun& run, const std::string& output, size_t entries, size_t steps) {
+  std::vector<double> values = ParseNumbers(output);
+  if (values.size() != entries * steps) {
+    run.error = "the program printed " + std::to_string(values.size()) + " numbers:\n" + output.substr(0, 2000);
+    return;
+  }
+  for (size_t k = 0; k < entries; ++k)
+    run.outputs.emplace_back(values.begin() + k * steps, values.begin() + (k + 1) * steps);
+}
+
+}  // namespace
+
+const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<CorpusEntry>& corpus,
+                       const std::vector<double>& input) {
+  static std::map<std::string, ProgramRun> cache;
+  auto found = cache.find(type);
+  if (found != cache.end()) return found->second;
+  ProgramRun& run = cache[type];
+  TempDir dir;
+  std::string harness = "#include <stdint.h>\n#include <stdio.h>\n";
+  for (size_t k = 0; k < corpus.size(); ++k) {
+    auto scheme = BuildScheme(corpus[k]);
+    codegen::CLanguage language;
+    language.SetOptions(type, suffix);
+    const std::string text = Generate(*scheme, language);
+    if (text.empty()) {
+      run.error = std::string("no code for ") + corpus[k].name;
+      return run;
+    }
+    const std::string file = dir.path + "/s" + std::to_string(k) + ".c";
+    WriteFile(file, text);
+    std::string log;
+    // The file on its own is a valid C program too (its sample main included).
+    if (Run("gcc -std=c99 -fsyntax-only -x c '" + file + "'", &log) != 0) {
+      run.error = std::string("gcc refused ") + corpus[k].name + ":\n" + log;
+      return run;
+    }
+    harness += "namespace s" + std::to_string(k) + " {\n#include \"s" + std::to_string(k) + ".c\"\n}\n#undef dT\n";
+  }
+  harness += "static double x[" + std::to_string(input.size()) + "];\nint main() {\n  int n = 0;\n";
+  harness += "  while (n < " + std::to_string(input.size()) + " && scanf(\"%lf\", &x[n]) == 1) ++n;\n";
+  for (size_t k = 0; k < corpus.size(); ++k)
+    harness += "  for (int i = 0; i < n; ++i) printf(\"%.17g\\n\", (double)s" + std::to_string(k) + "::Control((" +
+               type + ")x[i]));\n";
+  harness += "  return 0;\n}\n";
+  WriteFile(dir.path + "/harness.cpp", harness);
+  WriteFile(dir.path + "/input.txt", NumbersText(input));
+  std::string log;
+  if (Run("g++ -O1 -ffp-contract=off -w -o '" + dir.path + "/run' '" + dir.path + "/harness.cpp'", &log) != 0) {
+    run.error = "g++ refused the programs:\n" + log;
+    return run;
+  }
+  if (Run("'" + dir.path + "/run' < '" + dir.path + "/input.txt' > '" + dir.path + "/output.txt'") != 0) {
+    run.error = "the program failed";
+    return run;
+  }
+  Collect(run, ReadFile(dir.path + "/output.txt"), corpus.size(), input.size());
+  return run;
+}
+
+const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpus, const std::vector<double>& input) {
+  static std::map<int, ProgramRun> cache;
+  auto found = cache.find(typeEntry);
+  if (found != cache.end()) return found->second;
+  ProgramRun& run = cache[typeEntry];
+  TempDir dir;
+  std::string files;
+  std::string type;
+  std::string calls;
+  for (size_t k = 0; k < corpus.size(); ++k) {
+    auto scheme = BuildScheme(corpus[k]);
+    codegen::CSharpLanguage language;
+    language.SelectType(typeEntry);
+    type = language.typeName;
+    std::string text = Generate(*scheme, language);
+    if (text.empty()) {
+      run.error = std::string("no code for ") + corpus[k].name;
+      return run;
+    }
+    // Each generated program is its own namespace; the harness's Main is the entry point.
+    const std::string ns = "dalv" + std::to_string(k);
+    text.replace(text.find("namespace dalv\r\n"), 16, "namespace " + ns + "\r\n");
+    const std::string file = dir.path + "/s" + std::to_string(k) + ".cs";
+    WriteFile(file, text);
+    files += " '" + file + "'";
+    calls += "    foreach (double v in x) Console.WriteLine(((double)" + ns + ".Program.Control((" + type +
+             ")v)).ToString(\"R\", CultureInfo.InvariantCulture));\n";
+  }
+  std::string harness =
+      "using System;\nusing System.Globalization;\nusing System.Collections.Generic;\n"
+      "public static class Harness {\n  public static void Main() {\n    var x = new List<double>();\n"
+      "    string line;\n    while ((line = Console.ReadLine()) != null)\n"
+      "      if (line.Length > 0) x.Add(double.Parse(line, CultureInfo.InvariantCulture));\n" +
+      calls + "  }\n}\n";
+  WriteFile(dir.path + "/Harness.cs", harness);
+  WriteFile(dir.path + "/input.txt", NumbersText(input));
+  std::string log;
+  if (Run("mcs -nologo -codepage:1251 -out:'" + dir.path + "/run.exe' -main:Harness '" + dir.path + "/Harness.cs'" +
+              files,
+          &log) != 0) {
+    run.error = "mcs refused the programs:\n" + log;
+    return run;
+  }
+  if (Run("mono '" + dir.path + "/run.exe' < '" + dir.path + "/input.txt' > '" + dir.path + "/output.txt'") != 0) {
+    run.error = "mono failed";
+    return run;
+  }
+  Collect(run, ReadFile(dir.path + "/output.txt"), corpus.size(), input.size());
+  return run;
+}
+
+}  // namespace codegen_checks
