@@ -36,9 +36,11 @@ TEST(GeneratedC, FloatingTypesFollowTheEngine) {
 }
 
 TEST(GeneratedC, IntegerTypeFollowsTheFixedPointModel) {
-  // Bounds against the engine, in input units: the fixed-point factors keep 8 bits, so a gain is
-  // off by up to 1/256 of itself plus the truncation of each stage.
-  const double bounds[] = {12, 16, 0, 2, 40, 60};
+  // Bounds against the engine, in output units, per corpus entry: whole gains and bounds are
+  // exact; 0.3 becomes 76/256 (1 % low on an output near 2000, plus the truncation of three
+  // stages); the loop, the integral (k·dT = 1/128, a shift) and the digital chain lose at most the
+  // truncation of their last stages.
+  const double bounds[] = {0, 30, 0, 1, 1, 2};
   const std::vector<double> input = InputSignal(1000, true);
   const auto& corpus = IntegerCorpus();
   const ProgramRun& run = RunC("int32_t", "", corpus, input);

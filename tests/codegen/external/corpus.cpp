@@ -12,6 +12,7 @@
 
 #include "blocks/discrete.h"
 #include "blocks/linear.h"
+#include "blocks/tables.h"
 #include "codegen/driver.h"
 #include "model/random.h"
 #include "model/stream.h"
@@ -112,7 +113,8 @@ const std::vector<CorpusEntry>& FloatingCorpus() {
        1},
       {"table and window",
        [](ContourScheme& s) {
-         blk::Block* table = Chain(s, s.source, "TabletNonlinear");
+         auto* table = static_cast<blk::TabletNonlinear*>(Chain(s, s.source, "TabletNonlinear"));
+         table->InsertDefaultPoints();
          blk::Block* window = Chain(s, s.source, "Inrange", {u"-0.5", u"0.5", u"0", u"0", u"1"});
          return Sum2(s, "Summator", table, window);
        },
@@ -217,7 +219,8 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  if (!path.empty()) Run("rm -rf '" + path + "'");
+  // DALV_KEEP_CODEGEN_FILES leaves the generated programs for a look after a failure.
+  if (!path.empty() && !std::getenv("DALV_KEEP_CODEGEN_FILES")) Run("rm -rf '" + path + "'");
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -232,7 +235,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 int Run(const std::string& command, std::string* log) {
-  std::string full = command + " > '" + (log ? "/tmp/dalv_codegen_log_" + std::to_string(getpid()) : "/dev/null") + "' 2>&1";
+  // Without a log the command keeps its own redirections and only its errors are dropped.
+  std::string full = log ? command + " > '/tmp/dalv_codegen_log_" + std::to_string(getpid()) + "' 2>&1"
+                         : command + " 2> /dev/null";
   int status = std::system(full.c_str());
   if (log) {
     *log = ReadFile("/tmp/dalv_codegen_log_" + std::to_string(getpid()));

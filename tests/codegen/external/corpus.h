@@ -57,7 +57,8 @@ struct TempDir {
 };
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
-// Runs a shell command; its exit code (its output goes to `log` when given).
+// Runs a shell command; its exit code (its output and errors go to `log` when given, else its
+// errors are dropped and its output goes where the command sends it).
 int Run(const std::string& command, std::string* log = nullptr);
 // Whitespace-separated numbers of a text.
 std::vector<double> ParseNumbers(const std::string& text);

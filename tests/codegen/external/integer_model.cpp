@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "model/stream.h"
+
 namespace codegen_checks {
 
 namespace {
@@ -46,7 +48,11 @@ int64_t FixedPointMultiply(int64_t x, double v) {
   return sign * Shift(product, 8 * d);
 }
 
-CMemoryStream* IntegerModel::Finish() { return nullptr; }
+CMemoryStream* IntegerModel::Finish() {
+  auto* stream = new CMemoryStream;
+  stream->WriteText("model");
+  return stream;
+}
 
 int64_t IntegerModel::Wrap(int64_t v) const {
   const uint64_t mask = bits_ >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits_) - 1;

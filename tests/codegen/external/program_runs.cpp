@@ -1,10 +1,13 @@
 // The generated corpus compiled and run by g++, gcc, mcs and mono.
 #include "program_runs.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "codegen/c_language.h"
 #include "codegen/csharp_language.h"
+#include "model/text.h"
+#include "support/fixtures.h"
 
 namespace codegen_checks {
 
@@ -23,6 +26,12 @@ void Collect(ProgramRun& run, const std::string& output, size_t entries, size_t 
 
 }  // namespace
 
+std::string Messages(ContourScheme& scheme) {
+  std::string text;
+  for (const std::u16string& message : scheme.h.notifier.Messages()) text += Utf8(message) + "; ";
+  return text;
+}
+
 const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<CorpusEntry>& corpus,
                        const std::vector<double>& input) {
   static std::map<std::string, ProgramRun> cache;
@@ -37,7 +46,7 @@ const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<C
     language.SetOptions(type, suffix);
     const std::string text = Generate(*scheme, language);
     if (text.empty()) {
-      run.error = std::string("no code for ") + corpus[k].name;
+      run.error = std::string("no code for ") + corpus[k].name + ": " + Messages(*scheme);
       return run;
     }
     const std::string file = dir.path + "/s" + std::to_string(k) + ".c";
@@ -87,14 +96,19 @@ const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpu
     type = language.typeName;
     std::string text = Generate(*scheme, language);
     if (text.empty()) {
-      run.error = std::string("no code for ") + corpus[k].name;
+      run.error = std::string("no code for ") + corpus[k].name + ": " + Messages(*scheme);
       return run;
     }
     // Each generated program is its own namespace; the harness's Main is the entry point.
     const std::string ns = "dalv" + std::to_string(k);
     text.replace(text.find("namespace dalv\r\n"), 16, "namespace " + ns + "\r\n");
     const std::string file = dir.path + "/s" + std::to_string(k) + ".cs";
-    WriteFile(file, text);
+    // mcs reads UTF-8 (Debian's mono has no Windows-1251 code page); the text is the same.
+    char16_t* wide = Cp1251ToWide(text.c_str());
+    char* utf8 = WideToUtf8(wide);
+    WriteFile(file, utf8 ? utf8 : "");
+    std::free(wide);
+    std::free(utf8);
     files += " '" + file + "'";
     calls += "    foreach (double v in x) Console.WriteLine(((double)" + ns + ".Program.Control((" + type +
              ")v)).ToString(\"R\", CultureInfo.InvariantCulture));\n";
@@ -108,7 +122,7 @@ const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpu
   WriteFile(dir.path + "/Harness.cs", harness);
   WriteFile(dir.path + "/input.txt", NumbersText(input));
   std::string log;
-  if (Run("mcs -nologo -codepage:1251 -out:'" + dir.path + "/run.exe' -main:Harness '" + dir.path + "/Harness.cs'" +
+  if (Run("mcs -nologo -out:'" + dir.path + "/run.exe' -main:Harness '" + dir.path + "/Harness.cs'" +
               files,
           &log) != 0) {
     run.error = "mcs refused the programs:\n" + log;

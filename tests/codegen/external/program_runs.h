@@ -13,6 +13,9 @@ struct ProgramRun {
   std::vector<std::vector<double>> outputs;  // per corpus entry, per input
 };
 
+// The messages the scheme's notifier recorded, for failure texts.
+std::string Messages(ContourScheme& scheme);
+
 // Generates every entry with the C/C++ generator for `type`, compiles with g++ (and each file
 // alone as C with gcc), runs it over the input. Cached per type for the life of the process.
 const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<CorpusEntry>& corpus,
