@@ -228,12 +228,16 @@ bool AVRAsmLanguage::MultiplyWide(int32_t e, int d, int f) {
       SetTopSize(1);
       return ok;
     }
+    if (d > 0) {
+      // x · e / 256 keeps 16 bits: the word shifts left into a sign-extended third byte in r0.
+      ok = Emit("\t\tclr\t\tr0\r\n") && Emit("\t\tsbrc\t\tr%d,7\r\n", t + 1) && Emit("\t\tdec\t\tr0\r\n");
+      for (int i = 0; ok && i < shift; ++i)
+        ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t) && Emit("\t\tadc\t\tr%d,r%d\r\n", t + 1, t + 1) &&
+             Emit("\t\tadc\t\tr0,r0\r\n");
+      return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t, t + 1) && Emit("\t\tmov\t\tr%d,r0\r\n", t + 1);
+    }
     for (int i = 0; ok && i < shift; ++i)
       ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t) && Emit("\t\tadc\t\tr%d,r%d\r\n", t + 1, t + 1);
-    if (d > 0) {
-      SetTopSize(1);
-      return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t, t + 1);
-    }
     if (d < 0) return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);
     return ok;
   }
@@ -263,7 +267,10 @@ bool AVRAsmLanguage::MultiplyWide(int32_t e, int d, int f) {
 bool AVRAsmLanguage::MultiplyByte(int32_t e, int d) {
   const int32_t t = topReg;
   if (e == 1) {
-    if (d >= 0) return EmitW(u"\t\t; операций не требуется\r\n");
+    if (d == 0) return EmitW(u"\t\t; операций не требуется\r\n");
+    // x / 256 of a byte is its sign.
+    if (d > 0) return Emit("\t\tclr\tr0\r\n") && Emit("\t\tsbrc\t\tr%d,7\r\n", t) && Emit("\t\tdec\t\tr0\r\n") &&
+                      Emit("\t\tmov\t\tr%d,r0\r\n", t);
     if (!Reserve(t + 1)) return false;
     SetTopSize(2);
     return Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);

@@ -38,7 +38,7 @@ TEST(GeneratedC, FloatingTypesFollowTheEngine) {
 TEST(GeneratedC, IntegerTypeFollowsTheFixedPointModel) {
   // Bounds against the engine, in output units, per corpus entry: whole gains and bounds are
   // exact; 0.3 becomes 76/256 (1 % low on an output near 2000, plus the truncation of three
-  // stages); the loop, the integral (k·dT = 1/128, a shift) and the digital chain lose at most the
+  // stages); the loop, the integral in a loop (k·dT = 1/4, a shift) and the digital chain lose at most the
   // truncation of their last stages.
   const double bounds[] = {0, 30, 0, 1, 1, 2};
   const std::vector<double> input = InputSignal(1000, true);

@@ -153,8 +153,16 @@ const std::vector<CorpusEntry>& IntegerCorpus() {
          return gain;
        },
        1000},
-      {"integral",
-       [](ContourScheme& s) { return Chain(s, s.source, "Integral", {u"0.78125", u"0"}); }, 1000},
+      {"integral in a loop",
+       [](ContourScheme& s) {
+         // k·dT = 1/4: the sum stays near four times the input, within 16 bits.
+         blk::Block* difference = Add(s, "Substractor");
+         BlockHarness::Connect(s.source, 0, difference, 0);
+         blk::Block* integral = Chain(s, difference, "Integral", {u"25", u"0"});
+         BlockHarness::Connect(integral, 0, difference, 1);
+         return integral;
+       },
+       1000},
       {"digital blocks",
        [](ContourScheme& s) {
          blk::Block* b = Digital(s, s.source, "DigitalProportional", {u"0.75"});
@@ -165,6 +173,21 @@ const std::vector<CorpusEntry>& IntegerCorpus() {
          return sum;
        },
        1000},
+  };
+  return corpus;
+}
+
+const std::vector<CorpusEntry>& ByteCorpus() {
+  static const std::vector<CorpusEntry> corpus = {
+      {"gain, limit and dead zone",
+       [](ContourScheme& s) {
+         blk::Block* b = Chain(s, s.source, "Proportional", {u"2"});
+         b = Chain(s, b, "LimitBlock", {u"30", u"-30"});
+         return Chain(s, b, "DeadZoneBlock", {u"-5", u"5"});
+       },
+       20},
+      {"fractional gains", IntegerCorpus()[1].build, 20},
+      {"subtractor loop", IntegerCorpus()[3].build, 20},
   };
   return corpus;
 }

@@ -38,6 +38,9 @@ const std::vector<CorpusEntry>& FloatingCorpus();
 // Contours whose arithmetic stays sensible in whole numbers.
 const std::vector<CorpusEntry>& IntegerCorpus();
 
+// Contours for 8-bit integer arithmetic: every value stays within a signed byte.
+const std::vector<CorpusEntry>& ByteCorpus();
+
 // A step, a sine and noise from the project's generator, times `amplitude` (rounded to whole
 // numbers when `whole`).
 std::vector<double> InputSignal(double amplitude, bool whole);

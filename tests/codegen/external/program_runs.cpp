@@ -136,4 +136,59 @@ const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpu
   return run;
 }
 
+namespace {
+
+// Calls InitControl and Control from fixed addresses, with the stack set, then stops the core.
+const char* kAvrStubs =
+    "\r\n.org 0x3E00\r\n_dalv_init:\r\n\tldi r30, HIGH(RAMEND)\r\n\tout SPH, r30\r\n\tldi r30, LOW(RAMEND)\r\n"
+    "\tout SPL, r30\r\n\tcall InitControl\r\n\tcli\r\n\tsleep\r\n"
+    ".org 0x3E10\r\n_dalv_control:\r\n\tldi r30, HIGH(RAMEND)\r\n\tout SPH, r30\r\n\tldi r30, LOW(RAMEND)\r\n"
+    "\tout SPL, r30\r\n\tcall Control\r\n\tcli\r\n\tsleep\r\n";
+
+// The simavr harness, built once per process; empty when it cannot be built.
+const std::string& AvrHarness(std::string& error) {
+  static TempDir dir;
+  static std::string harness;
+  static std::string buildLog;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    const std::string source = std::string(DALV_FIXTURES_DIR) + "/../codegen/external/simavr_harness.c";
+    const std::string target = dir.path + "/harness";
+    if (Run("gcc -O1 -o '" + target + "' '" + source + "' -lsimavr", &buildLog) == 0) harness = target;
+  }
+  if (harness.empty()) error = "the simavr harness does not build:\n" + buildLog;
+  return harness;
+}
+
+}  // namespace
+
+bool RunAvr(const std::string& program, int bits, const std::vector<int64_t>& inputs, std::vector<int64_t>& outputs,
+            std::string& error) {
+  const std::string& harness = AvrHarness(error);
+  if (harness.empty()) return false;
+  TempDir dir;
+  WriteFile(dir.path + "/p.asm", ".include \"m328Pdef.inc\"\r\n" + program + kAvrStubs);
+  std::string log;
+  if (Run("cd '" + dir.path + "' && avra -o p.hex p.asm", &log) != 0) {
+    error = "avra refused the program:\n" + log;
+    return false;
+  }
+  std::string text;
+  for (int64_t x : inputs) text += std::to_string(x) + "\n";
+  WriteFile(dir.path + "/input.txt", text);
+  if (Run("'" + harness + "' '" + dir.path + "/p.hex' " + std::to_string(bits) + " < '" + dir.path + "/input.txt' > '" +
+          dir.path + "/output.txt'") != 0) {
+    error = "the program did not finish in simavr";
+    return false;
+  }
+  outputs.clear();
+  for (double v : ParseNumbers(ReadFile(dir.path + "/output.txt"))) outputs.push_back(static_cast<int64_t>(v));
+  if (outputs.size() != inputs.size()) {
+    error = "simavr gave " + std::to_string(outputs.size()) + " outputs";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace codegen_checks

@@ -24,3 +24,13 @@ const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<C
 const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpus, const std::vector<double>& input);
 
 }  // namespace codegen_checks
+
+namespace codegen_checks {
+
+// Assembles a generated AVR program (Windows-1251 text) with avra after the ATmega328P include,
+// with the two stubs the simavr harness calls, and runs it over the inputs. False with `error`
+// set when a tool fails.
+bool RunAvr(const std::string& program, int bits, const std::vector<int64_t>& inputs, std::vector<int64_t>& outputs,
+            std::string& error);
+
+}  // namespace codegen_checks

@@ -25,14 +25,15 @@ static int Call(avr_t* avr, uint32_t stub) {
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const int wide = atoi(argv[2]) == 16;
-  uint32_t size = 0, start = 0;
-  uint8_t* code = read_ihex_file(argv[1], &size, &start);
-  if (!code) return 3;
+  ihex_chunk_p chunks = NULL;
+  const int count = read_ihex_chunks(argv[1], &chunks);
+  if (count <= 0) return 3;
   avr_t* avr = avr_make_mcu_by_name("atmega328p");
   if (!avr) return 4;
   avr_init(avr);
   avr->log = LOG_NONE;
-  avr_loadcode(avr, code, size, start);
+  /* The program and the stubs are separate chunks of the flash. */
+  for (int i = 0; i < count; ++i) avr_loadcode(avr, chunks[i].data, chunks[i].size, chunks[i].baseaddr);
   if (!Call(avr, kInitStub)) return 5;
   long x;
   while (scanf("%ld", &x) == 1) {
