@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "blocks/linear.h"
 #include "blocks/tables.h"
 #include "codegen/driver.h"
+#include "model/format.h"
 #include "model/random.h"
 #include "model/stream.h"
 
@@ -273,17 +275,17 @@ std::vector<double> ParseNumbers(const std::string& text) {
   std::vector<double> values;
   std::istringstream in(text);
   std::string word;
-  while (in >> word) values.push_back(std::strtod(word.c_str(), nullptr));
+  while (in >> word) {
+    double v = 0;
+    std::from_chars(word.data(), word.data() + word.size(), v);
+    values.push_back(v);
+  }
   return values;
 }
 
 std::string NumbersText(const std::vector<double>& values) {
   std::string text;
-  char buffer[40];
-  for (double v : values) {
-    std::snprintf(buffer, sizeof buffer, "%.17g\n", v);
-    text += buffer;
-  }
+  for (double v : values) text += FormatString("%.17g\n", v);
   return text;
 }
 
