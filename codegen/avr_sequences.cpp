@@ -6,6 +6,7 @@
 
 #include "codegen/avr_language.h"
 #include "codegen/avr_numbers.h"
+#include "codegen/fixed_point.h"
 #include "model/format.h"
 
 namespace codegen {
@@ -17,15 +18,6 @@ int PowerOfTwo(int32_t e, int32_t largest) {
   for (int n = 0; (1 << n) <= largest; ++n)
     if (e == (1 << n)) return n;
   return -1;
-}
-
-// The shift of a divisor near 2, 4, 8 or 16, or 0.
-int ReciprocalShift(double r) {
-  if (r >= 1.9 && r < 2.1) return 1;
-  if (r >= 3.9 && r < 4.1) return 2;
-  if (r >= 7.9 && r < 8.1) return 3;
-  if (r >= 15.9 && r < 16.1) return 4;
-  return 0;
 }
 
 // Bounds of the limited accumulation: a one-byte sum compares its value with a signed byte, a

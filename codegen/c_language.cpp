@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "codegen/fixed_point.h"
 #include "codegen/limits.h"
 #include "codegen/text_format.h"
 #include "model/format.h"
@@ -83,18 +84,9 @@ bool CLanguage::MulConstantPerDT(double factor) {
 }
 
 bool CLanguage::EmitShiftForReciprocal(double reciprocal, int extraShift, bool& applied) {
-  static const struct {
-    double from, to;
-    int shift;
-  } kDivisors[] = {{1.9, 2.1, 1}, {3.9, 4.1, 2}, {7.9, 8.1, 3}, {15.9, 16.1, 4}};
-  applied = false;
-  for (const auto& divisor : kDivisors) {
-    if (reciprocal >= divisor.from && reciprocal < divisor.to) {
-      applied = true;
-      return Line("%s>>=%d;\r\n", TopName().c_str(), divisor.shift + extraShift);
-    }
-  }
-  return true;
+  const int shift = ReciprocalShift(reciprocal);
+  applied = shift != 0;
+  return !applied || Line("%s>>=%d;\r\n", TopName().c_str(), shift + extraShift);
 }
 
 // Precision is limited to 8 bits of the factor: an integer factor up to 255 multiplies, a fraction
@@ -161,22 +153,11 @@ CMemoryStream* CLanguage::Finish() {
             program->WriteText("//-------------------------------------------------------------\r\n\r\n");
   if (ok && typeName.find("_t") != std::string::npos) ok = program->WriteText("#include <stdint.h>\r\n\r\n");
   if (ok && floatMode) ok = program->Printf("#define dT %s%s\r\n\r\n", FormatExactReal(dT, 5).c_str(), s);
-  bool anyGlobal = false;
-  for (int64_t i = 0; ok && i < vars.count; ++i) {
-    const Var* var = vars.items[i];
-    if (var->kind != kGlobal) continue;
-    if (!anyGlobal) {
-      anyGlobal = true;
-      ok = program->WriteText("//-----------------------------------------------\r\n") &&
-           PrintfCp1251(program, u"// Объявление инициализация глобальных переменных\r\n") &&
-           program->WriteText("//-----------------------------------------------\r\n");
-    }
-    std::string value;
-    Literal(var->initialValue, value);
-    if (!ok) break;
-    ok = var->comment ? program->Printf("%s %s = %s; // %s\r\n", type, var->name, value.c_str(), var->comment)
-                      : program->Printf("%s %s = %s;\r\n", type, var->name, value.c_str());
-  }
+  ok = ok && WriteGlobals(program,
+                          u"//-----------------------------------------------\r\n"
+                          u"// Объявление инициализация глобальных переменных\r\n"
+                          u"//-----------------------------------------------\r\n",
+                          typeName + " ");
   ok = ok && program->WriteText("\r\n//-------------------------------------------\r\n") &&
        PrintfCp1251(program, u"// Функция расчета регулятора\r\n// На входе:\r\n//   in - входное значение\r\n"
                        u"// Функция возвращает выходное значение\r\n") &&

@@ -45,23 +45,11 @@ CMemoryStream* CSharpLanguage::Finish() {
             program->WriteText("//-------------------------------------------------------------\r\n\r\n") &&
             program->WriteText("namespace dalv\r\n{\r\n\tpublic static class Program\r\n\t{\r\n") &&
             program->Printf("\t\tstatic %s dT = %s%s;\r\n\r\n", type, period.c_str(), s);
-  bool anyGlobal = false;
-  for (int64_t i = 0; ok && i < vars.count; ++i) {
-    const Var* var = vars.items[i];
-    if (var->kind != kGlobal) continue;
-    if (!anyGlobal) {
-      anyGlobal = true;
-      ok = program->WriteText("\t\t//-----------------------------------------------\r\n") &&
-           PrintfCp1251(program, u"\t\t// Объявление инициализация глобальных переменных\r\n") &&
-           program->WriteText("\t\t//-----------------------------------------------\r\n");
-      if (!ok) break;
-    }
-    std::string value;
-    Literal(var->initialValue, value);
-    ok = var->comment
-             ? program->Printf("\t\tstatic %s %s = %s; // %s\r\n", type, var->name, value.c_str(), var->comment)
-             : program->Printf("\t\tstatic %s %s = %s;\r\n", type, var->name, value.c_str());
-  }
+  ok = ok && WriteGlobals(program,
+                          u"\t\t//-----------------------------------------------\r\n"
+                          u"\t\t// Объявление инициализация глобальных переменных\r\n"
+                          u"\t\t//-----------------------------------------------\r\n",
+                          "\t\tstatic " + typeName + " ");
   ok = ok && program->WriteText("\r\n\t\t//-------------------------------------------\r\n") &&
        PrintfCp1251(program, u"\t\t// Метод расчета регулятора\r\n\t\t// На входе:\r\n\t\t//   in - входное значение\r\n"
                              u"\t\t// Функция возвращает выходное значение\r\n") &&

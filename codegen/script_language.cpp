@@ -25,22 +25,11 @@ CMemoryStream* IScriptLanguage::Finish() {
             program->WriteText("//-------------------------------------------------------------\r\n") &&
             PrintfCp1251(program, u"// Данный код был создан программой \"Тавлек 2023\"\r\n") &&
             program->WriteText("//-------------------------------------------------------------\r\n\r\n");
-  bool anyGlobal = false;
-  for (int64_t i = 0; ok && i < vars.count; ++i) {
-    const Var* var = vars.items[i];
-    if (var->kind != kGlobal) continue;
-    if (!anyGlobal) {
-      anyGlobal = true;
-      ok = program->WriteText("//------------------------------------\r\n") &&
-           PrintfCp1251(program, u"// инициализация глобальных переменных\r\n") &&
-           program->WriteText("//------------------------------------\r\n");
-      if (!ok) break;
-    }
-    std::string value;
-    ok = Literal(var->initialValue, value) &&
-         (var->comment ? program->Printf("%s = %s; // %s\r\n", var->name, value.c_str(), var->comment)
-                       : program->Printf("%s = %s;\r\n", var->name, value.c_str()));
-  }
+  ok = ok && WriteGlobals(program,
+                          u"//------------------------------------\r\n"
+                          u"// инициализация глобальных переменных\r\n"
+                          u"//------------------------------------\r\n",
+                          "");
   // A script block's own dT is its scheme step; the controller's arithmetic needs the period.
   if (ok && usesDT) ok = program->Printf("dT = %s;\r\n", period.c_str());
   ok = ok && program->WriteText("\r\n//-------------------------------------------\r\n") &&

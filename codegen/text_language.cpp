@@ -255,6 +255,28 @@ CMemoryStream* TextLanguage::NewProgram() {
   return program;
 }
 
+bool TextLanguage::WriteGlobals(CMemoryStream* program, const char16_t* header, const std::string& prefix) {
+  bool first = true;
+  for (int64_t i = 0; i < vars.count; ++i) {
+    const Var* var = vars.items[i];
+    if (var->kind != kGlobal) continue;
+    if (first) {
+      char* narrow = WideToCp1251(header);
+      bool ok = narrow && program->WriteText(narrow);
+      std::free(narrow);
+      if (!ok) return false;
+      first = false;
+    }
+    std::string value;
+    if (!Literal(var->initialValue, value)) return false;
+    const bool ok = var->comment
+                        ? program->Printf("%s%s = %s; // %s\r\n", prefix.c_str(), var->name, value.c_str(), var->comment)
+                        : program->Printf("%s%s = %s;\r\n", prefix.c_str(), var->name, value.c_str());
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool TextLanguage::WriteLocalDeclarations(CMemoryStream* program, const char* indent, const char* typeName) {
   if (tempCount > 0) {
     std::string line = FormatString("%s%s ", indent, typeName);

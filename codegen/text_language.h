@@ -90,6 +90,9 @@ class TextLanguage : public Language {
   bool CopyBody(CMemoryStream* program);
   // A new empty program stream, or null (the body is then freed: the generator is spent).
   CMemoryStream* NewProgram();
+  // Before the first global its `header` (UTF-16, written in Windows-1251), then a line per global
+  // in declaration order: `prefix`, "name = value;" and " // comment" when it has one.
+  bool WriteGlobals(CMemoryStream* program, const char16_t* header, const std::string& prefix);
   // "<indent><type> name, name, …;\r\n" of the temporaries and of the local points.
   bool WriteLocalDeclarations(CMemoryStream* program, const char* indent, const char* typeName);
   // Whether the body uses the period dT.
