@@ -147,7 +147,7 @@ bool AVRAsmLanguage::StorePoint(const char* name) {
 bool AVRAsmLanguage::PushConstant(double value) {
   if (!Push()) return false;
   const int32_t t = topReg;
-  if (!TopIs16()) return AvrByte(value) == 0 ? Emit("\t\tclr\t\tr%d\r\n", t) : Emit("\t\tldi\t\tr%d, %d\r\n", t, AvrByte(value));
+  if (!TopIs16Bits()) return AvrByte(value) == 0 ? Emit("\t\tclr\t\tr%d\r\n", t) : Emit("\t\tldi\t\tr%d, %d\r\n", t, AvrByte(value));
   const int32_t w = AvrWord(value);
   if (w == 0) return Emit("\t\tclr\t\tr%d\r\n", t) && Emit("\t\tclr\t\tr%d\r\n", t + 1);
   return Emit("\t\tldi\t\tr%d, LOW(%d)\r\n", t, w) && Emit("\t\tldi\t\tr%d, HIGH(%d)\r\n", t + 1, w);
@@ -158,7 +158,7 @@ bool AVRAsmLanguage::PushVariable(const char* name) {
   if (!var || !Push()) return false;
   const int32_t t = topReg;
   const char* n = var->name;
-  if (!TopIs16()) {
+  if (!TopIs16Bits()) {
     switch (var->kind) {
       case kLocal: return Emit("\t\tmov\t\tr%d,r%d\t; r%d=%s\r\n", t, var->reg, t, n);
       case kRegisterGlobal: return Emit(var->size == 2 ? "\t\tmov\t\tr%d,%sL\r\n" : "\t\tmov\t\tr%d,%s\r\n", t, n);
@@ -183,7 +183,7 @@ bool AVRAsmLanguage::PushVariable(const char* name) {
 bool AVRAsmLanguage::AddOrSubConstant(double value, bool subtract) {
   const int32_t t = topReg;
   const char sign = subtract ? '-' : '+';
-  if (!TopIs16()) {
+  if (!TopIs16Bits()) {
     const int32_t b = AvrByte(value);
     if (b == 0) return true;
     // subi subtracts: an addition subtracts the negated byte.
@@ -209,7 +209,7 @@ bool AVRAsmLanguage::AddOrSubVariable(const char* name, bool subtract) {
   const char* n = var->name;
   const char* op = subtract ? "sub" : "add";
   const char* opc = subtract ? "sbc" : "adc";
-  if (!TopIs16()) {
+  if (!TopIs16Bits()) {
     switch (var->kind) {
       case kSramGlobal: return Emit("\t\tlds\t\tr0,%s\r\n", n) && Emit("\t\t%s\t\tr%d,r0\r\n", op, t);
       case kRegisterGlobal:
@@ -262,7 +262,7 @@ bool AVRAsmLanguage::AddOrSubPop(bool subtract) {
   const char* opc = subtract ? "sbc" : "adc";
   bool ok;
   if (levelSize[top - 1] == 1) {
-    if (!TopIs16()) {
+    if (!TopIs16Bits()) {
       ok = Emit("\t\t%s\t\tr%d,r%d\r\n", op, b, t);
     } else {
       ok = Emit("\t\tclr\t\tr1\r\n") && Emit("\t\tsbrc\t\tr%d,7\r\n", b) && Emit("\t\tdec\t\tr1\r\n") &&
@@ -270,7 +270,7 @@ bool AVRAsmLanguage::AddOrSubPop(bool subtract) {
            Emit("\t\tmov\t\tr%d,r1\r\n", b + 1);
       levelSize[top - 1] = 2;
     }
-  } else if (!TopIs16()) {
+  } else if (!TopIs16Bits()) {
     ok = Emit("\r\n") && Emit("\t\tclr\t\tr1\r\n") && Emit("\t\tsbrc\t\tr%d,7\r\n", t) && Emit("\t\tdec\t\tr1\r\n") &&
          Emit("\t\t%s\t\tr%d,r%d\r\n", op, b, t) && Emit("\t\t%s\t\tr%d,r1\r\n", opc, b + 1) && Emit("\r\n");
   } else {
@@ -293,13 +293,13 @@ bool AVRAsmLanguage::AccumulateLimitedPerDT(const char* variable, double limit) 
 bool AVRAsmLanguage::Negate() {
   const int32_t t = topReg;
   if (!EmitW(u"\r\n\t\t; смена знака\n\n")) return false;
-  if (!TopIs16()) return Emit("\t\tneg\t\tr%d\r\n", t);
+  if (!TopIs16Bits()) return Emit("\t\tneg\t\tr%d\r\n", t);
   return Emit("\t\tclr\t\tr0\r\n") && Emit("\t\tsubi\t\tr%d,1\r\n", t) && Emit("\t\tsbc\t\tr%d,r0\r\n", t + 1) &&
          Emit("\t\tcom\t\tr%d\r\n", t) && Emit("\t\tcom\t\tr%d\r\n", t + 1);
 }
 
 bool AVRAsmLanguage::Widen() {
-  if (TopIs16()) return true;
+  if (TopIs16Bits()) return true;
   const int32_t t = topReg;
   if (!Reserve(t + 1)) return false;
   SetTopSize(2);
@@ -314,11 +314,11 @@ bool AVRAsmLanguage::DropSecond() {
   if (levelSize[top - 1] == 1) {
     ok = Emit("\t\tmov\t\tr%d,r%d\r\n", b, t);
     // A 16-bit top keeps its width: its high byte moves down after its low byte.
-    if (TopIs16()) {
+    if (TopIs16Bits()) {
       ok = ok && Emit("\t\tmov\t\tr%d,r%d\r\n", b + 1, t + 1);
       levelSize[top - 1] = 2;
     }
-  } else if (TopIs16()) {
+  } else if (TopIs16Bits()) {
     ok = Emit("\r\n") && Emit("\t\tmov\t\tr%d,r%d\r\n", b, t) && Emit("\t\tmov\t\tr%d,r%d\r\n", b + 1, t + 1) &&
          Emit("\r\n");
   } else {
@@ -376,7 +376,7 @@ CMemoryStream* AVRAsmLanguage::Finish() {
 
 bool AVRAsmLanguage::FinishProgram(CMemoryStream* p) {
   // A top left 8-bit in 16-bit mode is returned sign-extended, never with a stale high byte.
-  if (bits == 16 && !TopIs16() && !Widen()) return false;
+  if (bits == 16 && !TopIs16Bits() && !Widen()) return false;
   bool ok = p->WriteText(";-------------------------------------------------------------\r\n") &&
             PrintfCp1251(p, u"; Данный код был создан программой \"Тавлек 2023\"\r\n;\r\n") &&
             PrintfCp1251(p, u"; В коде расчитан на частоту вызова регулятора %s сек:\r\n", FormatString("%0.5f", dT).c_str()) &&

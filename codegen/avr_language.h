@@ -60,6 +60,8 @@ class AVRAsmLanguage : public Language {
   bool DropSecond() override;
   bool StoreTopAndPop(const char* variable) override;
 
+  // Whether the top level is a 16-bit one.
+  bool TopIs16Bits() const { return levelSize[top] == 2; }
   // The first variable of that name, or null.
   Var* FindVar(const char* name);
 
@@ -79,7 +81,6 @@ class AVRAsmLanguage : public Language {
   bool EmitW(const char16_t* format, ...);
   bool Push();
   void Pop();
-  bool TopIs16() const { return levelSize[top] == 2; }
   void SetTopSize(int32_t size) { levelSize[top] = size; }
   // Raises highestReg to r; false when r is past r31.
   bool Reserve(int32_t r);

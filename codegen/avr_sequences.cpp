@@ -45,7 +45,7 @@ bool AVRAsmLanguage::AccumulateWide(const Var& var, int32_t g) {
   const int32_t l = max - 1;
   const char* name = var.name;
   const int32_t v = var.reg;
-  const bool wideTop = TopIs16();
+  const bool wideTop = TopIs16Bits();
   const int32_t t = topReg;
   if (!Reserve(t + 1)) return false;
   if (!(wideTop ? Emit("\t\t; r%d:r%d = %s+=r%d:r%d limit %d\r\n", t, t + 1, name, t, t + 1, g)
@@ -143,7 +143,7 @@ bool AVRAsmLanguage::EmitReciprocalShift(double reciprocal, int flag, bool& appl
   if (!applied) return true;
   const int32_t t = topReg;
   bool ok = true;
-  if (TopIs16()) {
+  if (TopIs16Bits()) {
     // The low byte takes the bit the high byte shifts out.
     for (int i = 0; ok && i < k; ++i) ok = Emit("\t\tasr\t\tr%d\r\n", t + 1) && (flag || Emit("\t\tror\t\tr%d\r\n", t));
     if (ok && flag) {
@@ -161,7 +161,7 @@ bool AVRAsmLanguage::MulConstant(double v) {
   if (std::fabs(v - 1.0) < 0.001) return true;
   const int32_t t = topReg;
   const std::string text = FormatString("%0.5f", v);
-  if (!Emit("\r\n") || !(TopIs16() ? Emit("\t\t; r%d:r%d*=%s\r\n", t, t + 1, text.c_str())
+  if (!Emit("\r\n") || !(TopIs16Bits() ? Emit("\t\t; r%d:r%d*=%s\r\n", t, t + 1, text.c_str())
                                    : Emit("\t\t; r%d*=%s\r\n", t, text.c_str())))
     return false;
   double b = std::fabs(v);
@@ -181,7 +181,7 @@ bool AVRAsmLanguage::MulConstant(double v) {
   }
   int32_t e;
   bool ok;
-  if (TopIs16()) {
+  if (TopIs16Bits()) {
     int f = 0;
     if (b < 1) {
       f = 1;
@@ -305,7 +305,7 @@ bool AVRAsmLanguage::Saturate(double upper, double lower) {
   const int32_t t = topReg;
   if (!Emit("\r\n")) return false;
   bool ok;
-  if (!TopIs16()) {
+  if (!TopIs16Bits()) {
     const int32_t up = AvrByte(upper), lo = AvrByte(lower);
     ok = Emit("\t\t; limit (r%d, %d, %d)\r\n", t, lo, up) && Emit("\t\tcpi\t\tr%d,%d\r\n", t, up) &&
          Emit("\t\tbrlt\t\t_lbl%d\r\n", n) && Emit("\t\tldi\t\tr%d,%d\r\n", t, up) && Emit("\t\trjmp\t\t_lbl%d\r\n", n + 1) &&
@@ -337,7 +337,7 @@ bool AVRAsmLanguage::DeadZone(double lower, double upper) {
   const int32_t t = topReg;
   if (!Emit("\r\n")) return false;
   bool ok;
-  if (!TopIs16()) {
+  if (!TopIs16Bits()) {
     const int32_t lo = AvrByte(lower), up = AvrByte(upper);
     ok = EmitW(u"\t\t; Зона нечувствительности от %d до %d для r%d\r\n", lo, up, t) &&
          Emit("\t\tcpi\t\tr%d, %d\r\n", t, lo) && Emit("\t\tbrge\t\t_lbl%d\r\n", n) && Emit("\t\tsubi\t\tr%d, %d\r\n", t, lo) &&
@@ -371,7 +371,7 @@ bool AVRAsmLanguage::StepCharacteristic(int32_t count, const POINT2D* points) {
   const int32_t t = topReg;
   const int32_t end = n + count - 1;
   bool ok = Emit("\r\n") && EmitW(u"\t\t; ступечатая нелинейность\r\n");
-  if (!TopIs16()) {
+  if (!TopIs16Bits()) {
     for (int32_t i = 0; ok && i + 1 < count; ++i)
       ok = Emit("\t\tcpi\t\tr%d, %d\r\n", t, AvrByte(points[i + 1].x)) && Emit("\t\tbrge\t\t_lbl%d\r\n", n + i) &&
            Emit("\t\tldi\t\tr%d, %d\r\n", t, AvrByte(points[i].y)) && Emit("\t\trjmp\t\t_lbl%d\r\n", end) &&

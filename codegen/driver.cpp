@@ -52,10 +52,8 @@ void FormatPointName(const OutputMark& entry, char* name) {
   FormatTextA32(name, "point%d", entry.point < 0 ? -entry.point : entry.point);
 }
 
-}  // namespace
-
-void MarkContour(ContourMarks& marks, const blk::Output* start, const blk::Output* output) {
-  OutputMark& entry = marks[output];
+void Mark(ContourMarks& marks, const blk::Output* start, const blk::Output* output, int32_t depth) {
+  OutputMark& entry = marks[output];  // map entries stay where they are while the map grows
   if (entry.mark != 0) {
     entry.mark = 2;
     return;
@@ -65,15 +63,18 @@ void MarkContour(ContourMarks& marks, const blk::Output* start, const blk::Outpu
     return;
   }
   entry.mark = -1;
-  ForEachSource(output->block, [&](const blk::Output* source) {
-    MarkContour(marks, start, source);
-    return true;
-  });
-  OutputMark& after = marks[output];  // the map may have grown during the walk; entries stay put
-  if (after.mark == -1) after.mark = 1;
+  if (depth < limits::kMaxContourDepth) {
+    ForEachSource(output->block, [&](const blk::Output* source) {
+      Mark(marks, start, source, depth + 1);
+      return true;
+    });
+  }
+  if (entry.mark == -1) entry.mark = 1;
 }
 
-bool EmitOutput(ContourMarks& marks, Language* language, const blk::Output* start, const blk::Output* output) {
+bool Emit(ContourMarks& marks, Language* language, const blk::Output* start, const blk::Output* output,
+          int32_t depth) {
+  if (depth > limits::kMaxContourDepth) return false;
   static_assert(limits::kPointNameSize == 32, "the point names use the 32-character formatter");
   char name[limits::kPointNameSize];
   OutputMark& entry = marks[output];
@@ -102,24 +103,33 @@ bool EmitOutput(ContourMarks& marks, Language* language, const blk::Output* star
   }
   if (entry.mark == 2) entry.mark = 3;
   blk::Block* block = output->block;
-  if (!ForEachSource(block, [&](const blk::Output* source) { return EmitOutput(marks, language, start, source); }))
+  if (!ForEachSource(block, [&](const blk::Output* source) { return Emit(marks, language, start, source, depth + 1); }))
     return false;
   if (!block->GenerateCode(language)) {
     GetNotifier().ShowBlock(block);
     return false;
   }
-  OutputMark& after = marks[output];
-  if (after.mark < 2) return true;
-  if (after.point == 0) {
-    TakePointName(language, after, 1, name);
+  if (entry.mark < 2) return true;
+  if (entry.point == 0) {
+    TakePointName(language, entry, 1, name);
     language->StorePoint(name);
     return language->PushVariable(name);
   }
-  if (after.point < 0) {
-    FormatPointName(after, name);
+  if (entry.point < 0) {
+    FormatPointName(entry, name);
     return language->StoreTop(name);
   }
   return true;
+}
+
+}  // namespace
+
+void MarkContour(ContourMarks& marks, const blk::Output* start, const blk::Output* output) {
+  Mark(marks, start, output, 0);
+}
+
+bool EmitOutput(ContourMarks& marks, Language* language, const blk::Output* start, const blk::Output* output) {
+  return Emit(marks, language, start, output, 0);
 }
 
 CMemoryStream* GenerateContourCode(blk::Point* start, blk::Point* end, Language* language) {

@@ -32,11 +32,11 @@ using ContourMarks = std::map<const blk::Output*, OutputMark>;
 // (owned by the caller) or null. `language` has its period and options set.
 CMemoryStream* GenerateContourCode(blk::Point* start, blk::Point* end, Language* language);
 
-// Marks every output upstream of `output`, the walk stopping at `start`.
+// Marks every output upstream of `output`, the walk stopping at `start` (and at the depth limit).
 void MarkContour(ContourMarks& marks, const blk::Output* start, const blk::Output* output);
 
 // Emits `output`'s value onto the language's stack: its inputs first, then its block's code.
-// False ends the generation.
+// False ends the generation, also for a contour deeper than the limit.
 bool EmitOutput(ContourMarks& marks, Language* language, const blk::Output* start, const blk::Output* output);
 
 }  // namespace codegen

@@ -6,6 +6,9 @@ namespace codegen::limits {
 
 // Buffer of a driver point name ("point%d"): a 32-bit number and the prefix fit with room to spare.
 constexpr int32_t kPointNameSize = 32;
+// The longest signal path the driver walks (blocks from the end point back): its walks recurse,
+// and a controller this long is no controller; a deeper contour fails the generation.
+constexpr int32_t kMaxContourDepth = 4096;
 // Buffer of a stack element's name ("in", "tmp%d"); a name is at most 63 characters.
 constexpr int32_t kElementNameSize = 64;
 // The C/C++ type name and constant suffix the options keep (characters).

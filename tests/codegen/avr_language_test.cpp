@@ -133,6 +133,12 @@ TEST(AVRAsmLanguage, Sequences) {
        "\r\n\t\t; r16:r17*=3.00000\r\n\t\tldi\t\tr18,3\r\n\t\tmulsu\t\tr17,r18\r\n\t\tmov\t\tr19,r1\r\n"
        "\t\tmov\t\tr17,r0\r\n\t\tmul\t\tr16,r18\r\n\t\tmov\t\tr16,r0\r\n\t\tclr\t\tr0\r\n\t\tadd\t\tr17,r1\r\n"
        "\t\tadc\t\tr19,r0\r\n\r\n"},
+      {"gain 2/256 in 16 bits keeps the high bits in a third byte", 16,
+       [](AVRAsmLanguage& l) { return l.MulConstant(2.0 / 256) && l.TopIs16Bits(); },
+       "\r\n\t\t; r16:r17*=0.00781\r\n\t\tclr\t\tr0\r\n\t\tsbrc\t\tr17,7\r\n\t\tdec\t\tr0\r\n"
+       "\t\tadd\t\tr16,r16\r\n\t\tadc\t\tr17,r17\r\n\t\tadc\t\tr0,r0\r\n\t\tmov\t\tr16,r17\r\n\t\tmov\t\tr17,r0\r\n\r\n"},
+      {"a byte times 1.5/256 is its sign", 8, [](AVRAsmLanguage& l) { return l.MulConstant(1.5 / 256); },
+       "\r\n\t\t; r16*=0.00586\r\n\t\tclr\tr0\r\n\t\tsbrc\t\tr16,7\r\n\t\tdec\t\tr0\r\n\t\tmov\t\tr16,r0\r\n\r\n"},
       {"gain 0 clears", 16, [](AVRAsmLanguage& l) { return l.MulConstant(0); },
        u"\r\n\t\t; r16:r17*=0.00000\r\n\t\tclr\t\tr16\r\n\t; умножение на очень маленькое число вне разрадной сетки!\n\r"
        "\t\tclr\t\tr17\r\n\r\n"},

@@ -173,6 +173,17 @@ TEST(GenerationDriver, FailuresShowTheirMessages) {
          c.End(relay);
        },
        -1, {u"Левый порог срабатывания должен быть меньше правого!"}, true},
+      {"a contour deeper than the walks go",
+       [](Contour& c) {
+         blk::Block* last = c.source;
+         for (int i = 0; i < 5000; ++i) {
+           blk::Block* junction = c.Add("LinkPoint");
+           BlockHarness::Connect(last, 0, junction, 0);
+           last = junction;
+         }
+         c.End(last);
+       },
+       -1, {u"Не удалось создать код программы!"}, false},
       {"Begin failing", [](Contour& c) { c.End(c.source); }, 0, {u"Не удалось начать генерацию кода!"}, false},
       {"an operation failing",
        [](Contour& c) {
