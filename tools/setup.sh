@@ -10,6 +10,7 @@ packages=(
   googletest libbenchmark-dev
   python3 python3-numpy python3-scipy
   lua5.4 mujs hyperfine
+  mono-mcs mono-runtime avra simavr libsimavr-dev
 )
 
 missing=()
