@@ -229,7 +229,7 @@ ScriptValue* Match(CScriptEngine* engine, ScriptValue** arguments, int count) {
       }
       continue;
     }
-    if (pattern[p] == '{') ++p;  // "{{" stands for '{'
+    if (pattern[p] == '{' && p + 1 < pattern.size()) ++p;  // "{{" stands for '{'
     if (t >= text.size() || text[t] != pattern[p]) {
       matched = false;
       break;

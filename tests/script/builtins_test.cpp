@@ -149,8 +149,8 @@ TEST(ScriptBuiltinsTable, Strings) {
       {"r = array(trim(' \t ab c \r\n'), trimleft(' ab '), trimright(' ab '), trim('abc'), trim('   '), trim(5));",
        "[string 'ab c', string 'ab ', string ' ab', string 'abc', string '', null]"},
       {"r = match('go to {1} for {0}', 'go to Moscow for bread');", "[string 'bread', string 'Moscow']"},
-      {"r = array(match('a{0}b', 'axxc'), match('{{{0}', '{x'), match('{2}', 'abc'));",
-       "[null, [string 'x'], [empty, empty, string 'abc']]"},
+      {"r = array(match('a{0}b', 'axxc'), match('{{{0}', '{x'), match('{2}', 'abc'), match('a{', 'a{'));",
+       "[null, [string 'x'], [empty, empty, string 'abc'], []]"},
       {"r = match('x{20000000}', 'xy');", "error"},
       {"r = array(replace('aaa', 'a', 'bb'), replace('abc', 'b'), replace('abc', array('a', 'c'), array('1')), "
        "replace('abc', ''), replace(12, 2, 3));",
