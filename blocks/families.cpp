@@ -13,6 +13,7 @@
 #include "blocks/mux.h"
 #include "blocks/nonlinear.h"
 #include "blocks/quadrature.h"
+#include "blocks/script.h"
 #include "blocks/tables.h"
 #include "blocks/triggers.h"
 #include "model/macro.h"
@@ -37,4 +38,5 @@ void RegisterBlockFamilies() {
   RegisterCounterBlocks();
   RegisterModulatorBlocks();
   RegisterCommentBlock();
+  RegisterScriptBlocks();
 }

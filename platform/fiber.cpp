@@ -54,6 +54,7 @@ namespace {
 constexpr SIZE_T kCommittedStack = 64 * 1024;
 
 thread_local FiberRecord* t_current = nullptr;
+thread_local FiberRecord* t_thread = nullptr;  // the thread's own fiber
 
 void WINAPI Start(void* parameter) {
   FiberRecord* self = static_cast<FiberRecord*>(parameter);
@@ -64,7 +65,7 @@ void WINAPI Start(void* parameter) {
 
 Fiber ThisThreadAsFiber() {
   RecordThread();
-  if (t_current) return t_current;
+  if (t_thread) return t_thread;
   FiberRecord* record = new (std::nothrow) FiberRecord;
   if (!record) return nullptr;
   record->converted = true;
@@ -74,7 +75,7 @@ Fiber ThisThreadAsFiber() {
     delete record;
     return nullptr;
   }
-  t_current = record;
+  t_current = t_thread = record;
   return record;
 }
 
@@ -122,6 +123,7 @@ struct FiberRecord {
 namespace {
 
 thread_local FiberRecord* t_current = nullptr;
+thread_local FiberRecord* t_thread = nullptr;  // the thread's own fiber
 thread_local FiberRecord* t_previous = nullptr;  // the fiber that switched to the current one
 
 void BeforeSwitch(FiberRecord* from, FiberRecord* to) {
@@ -159,8 +161,11 @@ void Trampoline() {
 
 Fiber ThisThreadAsFiber() {
   RecordThread();
-  if (!t_current) t_current = new (std::nothrow) FiberRecord;
-  return t_current;
+  if (!t_thread) {
+    t_thread = new (std::nothrow) FiberRecord;
+    if (!t_current) t_current = t_thread;
+  }
+  return t_thread;
 }
 
 Fiber Current() { return t_current; }

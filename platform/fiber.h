@@ -14,7 +14,8 @@ typedef void (*Entry)(void* arg);
 constexpr size_t kScriptStackReserve = sizeof(void*) == 8 ? size_t(16) << 20 : size_t(4) << 20;
 
 // Makes the calling thread a fiber, or takes the fiber it already is (a host may have converted
-// it), and returns it. Idempotent. The first call in the process records its thread.
+// it), and returns the thread's own fiber (also when called on another fiber of the thread).
+// Idempotent. The first call in the process records its thread.
 Fiber ThisThreadAsFiber();
 // True on the thread the first ThisThreadAsFiber recorded.
 bool OnRecordedThread();

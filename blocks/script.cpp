@@ -1,0 +1,235 @@
+// The script block: ports as script globals, the script on its own fiber, the block record.
+#include "blocks/script.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "model/ports.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/stream.h"
+#include "model/text.h"
+#include "model/variables.h"
+#include "platform/system.h"
+
+namespace blk {
+
+namespace {
+
+// Switches a Stop makes into a script that does not unwind, before its fiber is simply dropped.
+constexpr int kMaxStopSwitches = 10000;
+// Longest include folder kept.
+constexpr size_t kMaxIncludeFolder = 259;
+
+char* CopyText(const char* text) {
+  if (!text) return nullptr;
+  const size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+// A global of the engine named by a port or variable name (Windows-1251); null without a name.
+ScriptValue* DefineNamed(CScriptEngine& engine, const char16_t* name) {
+  if (!name || !name[0]) return nullptr;
+  char* narrow = WideToCp1251(name);
+  if (!narrow) return nullptr;
+  ScriptValue* value = engine.DefineGlobal(narrow);
+  std::free(narrow);
+  return value;
+}
+
+}  // namespace
+
+Block* IScript::Create(Scheme* scheme) { return new (std::nothrow) IScript(scheme); }
+
+IScript::IScript(Scheme* scheme) : Block(scheme) {
+  char* folder = WideToCp1251(GetProgramFolder().c_str());
+  if (folder) {
+    std::string include = std::string(folder) + (folder[0] ? "\\" : "") + "iscripts\\";
+    if (include.size() > kMaxIncludeFolder) include.resize(kMaxIncludeFolder);
+    engine.SetIncludeFolder(include.c_str());
+    std::free(folder);
+  }
+  engine.syncCallback = this;
+  width = 150;
+  height = 40;
+}
+
+IScript::~IScript() {
+  Stop();
+  std::free(scriptText);
+}
+
+bool IScript::SetText(const char* text) {
+  char* copy = CopyText(text);
+  if (text && !copy) return false;
+  std::free(scriptText);
+  scriptText = copy;
+  return true;
+}
+
+bool IScript::SetInputCount(int n) {
+  if (n < 0) n = 0;
+  bool complete = true;
+  while (InputCount() > n) RemoveLastInput();
+  while (InputCount() < n) {
+    if (!new (std::nothrow) Input(this, nullptr, nullptr)) {
+      complete = false;
+      break;
+    }
+  }
+  FitToPortNames();
+  return complete;
+}
+
+bool IScript::SetOutputCount(int n) {
+  if (n < 0) n = 0;
+  bool complete = true;
+  while (OutputCount() > n) RemoveLastOutput();
+  while (OutputCount() < n) {
+    if (!new (std::nothrow) Output(this, nullptr, nullptr)) {
+      complete = false;
+      break;
+    }
+  }
+  FitToPortNames();
+  return complete;
+}
+
+bool IScript::OnOwnThreadFiber() const {
+  return fiber::OnRecordedThread() && fiber::Current() == fiber::ThisThreadAsFiber();
+}
+
+void IScript::FreeCells() {
+  delete[] inputCells;
+  delete[] outputCells;
+  inputCells = outputCells = nullptr;
+}
+
+bool IScript::Stop() {
+  if (!scriptFiber) {
+    FreeCells();
+    return true;
+  }
+  if (!OnOwnThreadFiber()) return false;
+  engine.errorFlag = true;
+  for (int i = 0; i < kMaxStopSwitches && !finished; ++i) {
+    resumer_ = fiber::Current();
+    fiber::SwitchTo(scriptFiber);
+  }
+  fiber::Delete(scriptFiber);
+  scriptFiber = nullptr;
+  if (!finished) {  // a script that would not unwind: its run is dropped with its stack
+    engine.Reset();
+    finished = true;
+  }
+  FreeCells();
+  return true;
+}
+
+bool IScript::Reset(double dt) {
+  if (!fiber::ThisThreadAsFiber() || !OnOwnThreadFiber()) return false;
+  if (!Stop()) return false;
+  finished = true;
+  engine.dT = dt;
+  engine.Reset();
+  engine.RegisterBuiltins();
+  if (scheme && scheme->variables) {
+    for (SchemeVariable* variable = scheme->variables->first; variable; variable = variable->next)
+      if (ScriptValue* value = DefineNamed(engine, variable->name)) value->SetDouble(variable->value);
+  }
+  if (InputCount() > 0) inputCells = new (std::nothrow) ScriptValue*[size_t(InputCount())]();
+  if (OutputCount() > 0) outputCells = new (std::nothrow) ScriptValue*[size_t(OutputCount())]();
+  if ((InputCount() > 0 && !inputCells) || (OutputCount() > 0 && !outputCells)) {
+    FreeCells();
+    return false;
+  }
+  for (int32_t i = 0; i < InputCount(); ++i) {
+    inputCells[i] = DefineNamed(engine, inputs[size_t(i)]->name);
+    if (inputCells[i]) inputCells[i]->SetDouble(inputs[size_t(i)]->GetValue());
+  }
+  for (int32_t i = 0; i < OutputCount(); ++i) {
+    outputCells[i] = DefineNamed(engine, outputs[size_t(i)]->name);
+    if (outputCells[i]) outputCells[i]->SetDouble(0.0);
+  }
+  scriptFiber = fiber::Create(fiber::kScriptStackReserve, FiberProc, this);
+  if (!scriptFiber) {
+    FreeCells();
+    return false;
+  }
+  finished = false;
+  return true;
+}
+
+void IScript::FiberProc(void* block) {
+  IScript* self = static_cast<IScript*>(block);
+  try {
+    char* name = WideToCp1251(u"Основной");
+    // The engine runs its own copy of the text: the block's text may change under a paused run.
+    CScriptFile* file = self->engine.AddText(name ? name : "", self->scriptText ? self->scriptText : "");
+    std::free(name);
+    if (!file) self->engine.Error("Can't create file object!\n");
+    else self->engine.ExecuteList(file->text);
+  } catch (...) {
+    self->engine.errorFlag = true;
+  }
+  self->engine.Reset();
+  self->finished = true;
+  for (;;) fiber::SwitchTo(self->resumer_);  // never resumed again
+}
+
+void IScript::OnSync() { fiber::SwitchTo(resumer_); }
+
+void IScript::Tick(double) {
+  if (!scriptFiber || finished || !OnOwnThreadFiber()) return;
+  for (int32_t i = 0; i < InputCount(); ++i)
+    if (inputCells[i]) inputCells[i]->SetDouble(inputs[size_t(i)]->GetValue());
+  for (int32_t i = 0; i < OutputCount(); ++i)
+    if (outputCells[i]) outputCells[i]->SetDouble(outputs[size_t(i)]->value);
+  resumer_ = fiber::Current();
+  fiber::SwitchTo(scriptFiber);
+  if (finished) return;
+  for (int32_t i = 0; i < OutputCount(); ++i)
+    if (outputCells[i]) outputs[size_t(i)]->value = outputCells[i]->ToDouble();
+}
+
+bool IScript::Save(CStream* stream) {
+  if (!stream->WriteInt32(InputCount()) || !stream->WriteInt32(OutputCount()) || !Block::Save(stream)) return false;
+  for (Input* input : inputs)
+    if (!stream->WriteWString(input->name)) return false;
+  for (Output* output : outputs)
+    if (!stream->WriteWString(output->name)) return false;
+  return stream->WriteString(scriptText);
+}
+
+bool IScript::Load(CStream* stream) {
+  int32_t inputCount = 0, outputCount = 0;
+  if (!stream->ReadInt32(inputCount) || !stream->ReadInt32(outputCount)) return false;
+  // Every port name takes at least its 4-byte length: counts the record cannot hold are refused.
+  if (inputCount < 0 || outputCount < 0 || (int64_t(inputCount) + outputCount) * 4 > stream->GetRemaining())
+    return false;
+  if (!SetInputCount(inputCount) || !SetOutputCount(outputCount) || !Block::Load(stream)) return false;
+  for (Input* input : inputs) {
+    char16_t* name = nullptr;
+    if (!stream->ReadWString(name)) return false;
+    input->SetName(name);
+    std::free(name);
+  }
+  for (Output* output : outputs) {
+    char16_t* name = nullptr;
+    if (!stream->ReadWString(name)) return false;
+    output->SetName(name);
+    std::free(name);
+  }
+  char* text = nullptr;
+  if (!stream->ReadString(text)) return false;
+  std::free(scriptText);
+  scriptText = text;
+  return true;
+}
+
+}  // namespace blk
+
+void RegisterScriptBlocks() { RegisterBlockCreator("IScript", &blk::IScript::Create); }

@@ -1,0 +1,58 @@
+// The script block: a scheme block programmed in the script language. Its ports and the scheme's
+// variables are global variables of the script, which runs on a fiber of its own: each step of the
+// block resumes the script, each synchronisation of the script gives the step back.
+#pragma once
+#include "model/block.h"
+#include "platform/fiber.h"
+#include "script/engine.h"
+
+namespace blk {
+
+class IScript : public Block, public CScriptEngine::SyncCallback {
+ public:
+  static Block* Create(Scheme* scheme);
+  explicit IScript(Scheme* scheme);
+  ~IScript() override;
+  const char* GetClassName() const override { return "IScript"; }
+
+  bool Save(CStream* stream) override;
+  bool Load(CStream* stream) override;
+  // Ends a script still running, resets the engine, registers the library, the scheme's
+  // variables and the ports, and makes the script's fiber. False when called off the thread's own
+  // fiber or on another thread than the one recorded, or when memory or the fiber fail.
+  bool Reset(double dt) override;
+  // Runs the script up to its next synchronisation (dt unused: the engine's step counts).
+  void Tick(double dt) override;
+#ifdef DALV_UI
+  // The default text for a block the user places.
+  void OnInsert() override;
+#endif
+
+  // Port lists of the given length (negative counts as 0); false when a port cannot be made.
+  bool SetInputCount(int n);
+  bool SetOutputCount(int n);
+  // Ends a running script (its error flag set, resumed until it unwinds) and frees the fiber and
+  // the cell arrays. False (nothing done) off the thread's own fiber or on another thread.
+  bool Stop();
+  // Replaces the script text with a copy (null for none); false without memory.
+  bool SetText(const char* text);
+  void OnSync() override;
+
+  fiber::Fiber scriptFiber = nullptr;
+  bool finished = true;  // the fiber ran to its end (or none could be made): never switched to
+  ScriptValue** inputCells = nullptr;
+  ScriptValue** outputCells = nullptr;
+  CScriptEngine engine;
+  char* scriptText = nullptr;
+
+ private:
+  static void FiberProc(void* block);
+  void FreeCells();
+  bool OnOwnThreadFiber() const;
+  fiber::Fiber resumer_ = nullptr;  // the fiber that resumed the script: synchronisation returns there
+};
+
+}  // namespace blk
+
+// Registers the script block's creator with the block palette.
+void RegisterScriptBlocks();
