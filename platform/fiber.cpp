@@ -2,6 +2,7 @@
 #include "platform/fiber.h"
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -55,6 +56,7 @@ constexpr SIZE_T kCommittedStack = 64 * 1024;
 
 thread_local FiberRecord* t_current = nullptr;
 thread_local FiberRecord* t_thread = nullptr;  // the thread's own fiber
+thread_local std::unique_ptr<FiberRecord> t_threadRecord;  // freed when the thread ends
 
 void WINAPI Start(void* parameter) {
   FiberRecord* self = static_cast<FiberRecord*>(parameter);
@@ -75,6 +77,7 @@ Fiber ThisThreadAsFiber() {
     delete record;
     return nullptr;
   }
+  t_threadRecord.reset(record);
   t_current = t_thread = record;
   return record;
 }
@@ -124,6 +127,7 @@ namespace {
 
 thread_local FiberRecord* t_current = nullptr;
 thread_local FiberRecord* t_thread = nullptr;  // the thread's own fiber
+thread_local std::unique_ptr<FiberRecord> t_threadRecord;  // freed when the thread ends
 thread_local FiberRecord* t_previous = nullptr;  // the fiber that switched to the current one
 
 void BeforeSwitch(FiberRecord* from, FiberRecord* to) {
@@ -163,6 +167,7 @@ Fiber ThisThreadAsFiber() {
   RecordThread();
   if (!t_thread) {
     t_thread = new (std::nothrow) FiberRecord;
+    t_threadRecord.reset(t_thread);
     if (!t_current) t_current = t_thread;
   }
   return t_thread;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "model/variables.h"
 #include "support/block_harness.h"
@@ -106,4 +107,34 @@ TEST(ScriptBlock, RecordRoundTripAndHostileCounts) {
   auto* refused = h.Add<blk::IScript>();
   EXPECT_FALSE(BlockHarness::LoadRecord(refused, huge));
   EXPECT_EQ(refused->InputCount(), 0);
+}
+
+blk::IScript* g_scriptBlock = nullptr;
+
+// A built-in that tries to reset and stop its own block from the script's fiber: 7 when both refuse.
+ScriptValue* TryReset(CScriptEngine* engine, ScriptValue**, int) {
+  ScriptValue* result = new ScriptValue(engine);
+  result->SetInt(!g_scriptBlock->Reset(0.1) && !g_scriptBlock->Stop() ? 7 : 0);
+  return result;
+}
+
+TEST(ScriptBlock, ResetAndStopRefuseAnotherThreadAndTheScriptsOwnFiber) {
+  BlockHarness h;
+  auto* block = AddScript(h, "y = 1; sync(); y = tryReset(); sync();", 0, 1);
+  ASSERT_TRUE(h.Prepare(0.1));
+  g_scriptBlock = block;
+  block->engine.RegisterBuiltin("tryReset", TryReset);
+  bool reset = true, stop = true;
+  std::thread other([&] {
+    reset = block->Reset(0.1);
+    stop = block->Stop();
+  });
+  other.join();
+  EXPECT_FALSE(reset);
+  EXPECT_FALSE(stop);
+  h.Tick(0.1);
+  EXPECT_EQ(h.Out(block), 1.0);
+  h.Tick(0.1);
+  EXPECT_EQ(h.Out(block), 7.0);
+  EXPECT_FALSE(block->finished);
 }
