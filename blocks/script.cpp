@@ -133,6 +133,9 @@ bool IScript::Reset(double dt) {
   if (!fiber::ThisThreadAsFiber() || !OnOwnThreadFiber()) return false;
   if (!Stop()) return false;
   finished = true;
+  // Outputs start at 0 as in every block: the script reads them back each step, so a value left
+  // from the previous run would make a second run differ from the first.
+  Block::Reset(dt);
   engine.dT = dt;
   engine.Reset();
   engine.RegisterBuiltins();

@@ -85,8 +85,8 @@ TEST(ScriptBlock, ResetEndsAWaitingScriptAndDeepCallsFitTheFiber) {
   h.Tick(0.1);
   EXPECT_EQ(h.Out(block), 500.0);
   EXPECT_FALSE(block->finished);
-  ASSERT_TRUE(h.Prepare(0.1));  // the statements after the sync never run
-  EXPECT_EQ(h.Out(block), 500.0);
+  ASSERT_TRUE(h.Prepare(0.1));  // the statements after the sync never run; outputs start at 0
+  EXPECT_EQ(h.Out(block), 0.0);
   EXPECT_FALSE(block->finished);
   h.Tick(0.1);
   EXPECT_EQ(h.Out(block), 500.0);

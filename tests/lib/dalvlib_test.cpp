@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "blocks/script.h"
 #include "engine_runs.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
@@ -182,6 +183,34 @@ TEST_F(DalvLibTest, SavedMacroSchemeWithVariablesTicksLikeTheEngineBitForBit) {
   // A changed variable reaches the inner lag at the next reset.
   ASSERT_TRUE(SetDalvVarA(scheme, "k", -4.0));
   ExpectSameBits(EngineSamples(bytes, u"y", 0.01, 300, -4.0), LibrarySamples(scheme, u"y", 0.01, 300), "k changed");
+  FreeDalvScheme(scheme);
+}
+
+// Step -> two chained script blocks (an integrator, then a doubling with a scheme variable) ->
+// view point "y".
+TEST_F(DalvLibTest, SavedSchemeWithScriptBlocksTicksLikeTheEngineBitForBit) {
+  Scheme root;
+  root.variables->Append(u"g", 2.0);
+  auto* step = new StepFixture(&root);
+  blk::IScript* scripts[2] = {new blk::IScript(&root), new blk::IScript(&root)};
+  const char* texts[2] = {"while (true) { y = y + x * dT; sync(); }", "while (true) { y = x * g + time(); sync(); }"};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(scripts[i]->SetInputCount(1) && scripts[i]->SetOutputCount(1));
+    scripts[i]->inputs[0]->SetName(u"x");
+    scripts[i]->outputs[0]->SetName(u"y");
+    ASSERT_TRUE(scripts[i]->SetText(texts[i]));
+  }
+  BlockHarness::Connect(step, 0, scripts[0], 0);
+  BlockHarness::Connect(scripts[0], 0, scripts[1], 0);
+  BlockHarness::Connect(scripts[1], 0, AddPoint(&root, u"y"), 0);
+  std::string bytes = FileBytes(root);
+  DalvScheme* scheme = Load(bytes);
+  ASSERT_NE(scheme, nullptr);
+  const std::vector<double> library = LibrarySamples(scheme, u"y", 0.125, 200);
+  ExpectSameBits(EngineSamples(bytes, u"y", 0.125, 200), library, "first run");
+  EXPECT_NE(library.back(), 0.0);
+  // A reset ends the waiting scripts and starts them again.
+  ExpectSameBits(EngineSamples(bytes, u"y", 0.125, 50), LibrarySamples(scheme, u"y", 0.125, 50), "after reset");
   FreeDalvScheme(scheme);
 }
 
