@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "model/notifier.h"
 #include "model/ports.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -147,6 +148,7 @@ bool IScript::Reset(double dt) {
   if (OutputCount() > 0) outputCells = new (std::nothrow) ScriptValue*[size_t(OutputCount())]();
   if ((InputCount() > 0 && !inputCells) || (OutputCount() > 0 && !outputCells)) {
     FreeCells();
+    GetNotifier().ShowMessage(u"Ошибка памяти!", u"Ошибка", NoticeIcon::Error);
     return false;
   }
   for (int32_t i = 0; i < InputCount(); ++i) {
@@ -160,6 +162,7 @@ bool IScript::Reset(double dt) {
   scriptFiber = fiber::Create(fiber::kScriptStackReserve, FiberProc, this);
   if (!scriptFiber) {
     FreeCells();
+    GetNotifier().ShowMessage(u"Не удалось создать Fiber!", u"Ошибка", NoticeIcon::Error);
     return false;
   }
   finished = false;
