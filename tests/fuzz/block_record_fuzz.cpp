@@ -8,6 +8,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
+#include "script/script_file.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ std::vector<const char*> Classes() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Script blocks in the input may name files: scripts here reach none.
+  static bool noFiles = (SetScriptFileAccess(false), true);
+  (void)noFiles;
   static const std::vector<const char*> classes = Classes();
   if (size < 1 || classes.empty()) return 0;
   Scheme scheme;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "lib/dalvlib.h"
+#include "script/script_file.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Script blocks in the input may name files: scripts here reach none.
+  static bool noFiles = (SetScriptFileAccess(false), true);
+  (void)noFiles;
   g_live = g_peak = 0;
   g_watching = true;
   DalvScheme* scheme = LoadDalvSchemeFromMemory(data, size);

@@ -6,8 +6,12 @@
 
 #include "model/scheme.h"
 #include "model/stream.h"
+#include "script/script_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Script blocks in the input may name files: scripts here reach none.
+  static bool noFiles = (SetScriptFileAccess(false), true);
+  (void)noFiles;
   CMemoryStream input;
   input.AttachReadOnly(data, static_cast<int64_t>(size));
   Scheme scheme;
