@@ -23,6 +23,11 @@ foreach(src ${DALV_FUZZ_SOURCES})
   if(NOT EXISTS ${seeds})
     set(seeds)
   endif()
+  # The fuzzy engine's target shares the block-record target's time (its records are block records).
+  set(seconds ${DALV_FUZZ_SECONDS})
+  if(name STREQUAL "block_record_fuzz" OR name STREQUAL "fuzzy_fuzz")
+    math(EXPR seconds "${DALV_FUZZ_SECONDS} / 2")
+  endif()
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${DALV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${corpus} ${seeds})
+    COMMAND ${name} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${corpus} ${seeds})
 endforeach()
