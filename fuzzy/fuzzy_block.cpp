@@ -107,7 +107,7 @@ void Fuzzy::Tick(double) {
       callback(ruleCallbackData, r, strength);
       if (r >= system.RuleCount()) break;
     }
-    strength = system.rules[r]->Evaluate();
+    if (fuzzy::FuzzyRule* rule = system.rules[r]) strength = rule->Evaluate();
   }
   double samples[fuzzy::kOutputSamples];
   for (fuzzy::FuzzyVariable* output : system.outputs) system.EvaluateOutput(*output, samples);

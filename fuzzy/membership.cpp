@@ -102,7 +102,7 @@ int MembershipFunction::AddParameter(double* value, const char16_t* label, doubl
   return parameterCount++;
 }
 
-bool MembershipFunction::SetName(const char16_t* text) {
+bool ReplaceName(char16_t*& name, const char16_t* text) {
   char16_t* copy = nullptr;
   if (text && *text) {
     copy = CopyString(text);
@@ -112,6 +112,8 @@ bool MembershipFunction::SetName(const char16_t* text) {
   name = copy;
   return true;
 }
+
+bool MembershipFunction::SetName(const char16_t* text) { return ReplaceName(name, text); }
 
 const char* MembershipFunction::GetTypeName() const { return kind ? kind->typeName : ""; }
 

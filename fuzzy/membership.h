@@ -20,6 +20,10 @@ struct MFParameter {
 };
 
 constexpr double kNoLimit = 1e20;
+
+// Replaces an owned name with a copy of text (null or "" leaves no name); false when memory runs
+// out (the old name stays).
+bool ReplaceName(char16_t*& name, const char16_t* text);
 constexpr int kMaxHandles = 5;
 
 class MembershipFunction {

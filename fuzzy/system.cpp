@@ -80,16 +80,7 @@ void FuzzyVariable::RemoveMF(int32_t index) {
   functions.erase(functions.begin() + index);
 }
 
-bool FuzzyVariable::SetName(const char16_t* text) {
-  char16_t* copy = nullptr;
-  if (text && *text) {
-    copy = CopyString(text);
-    if (!copy) return false;
-  }
-  std::free(name);
-  name = copy;
-  return true;
-}
+bool FuzzyVariable::SetName(const char16_t* text) { return ReplaceName(name, text); }
 
 // ---- Rules -------------------------------------------------------------------------------------
 
