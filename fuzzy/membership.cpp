@@ -66,6 +66,12 @@ int Put(double* xy, std::initializer_list<double> pairs) {
   return n / 2;
 }
 
+// GetValue of kind T at n points, called without virtual dispatch so that it can be inlined.
+template <typename T>
+void FillValues(const T& f, const double* x, double* mu, int n) {
+  for (int i = 0; i < n; ++i) mu[i] = f.T::GetValue(x[i]);
+}
+
 template <typename T>
 MembershipFunction* Make() {
   return new (std::nothrow) T();
@@ -78,6 +84,7 @@ MembershipFunction* Make() {
 MembershipFunction::~MembershipFunction() {
   FreeParameters();
   std::free(name);
+  std::free(samples_);
 }
 
 void MembershipFunction::FreeParameters() {
@@ -85,6 +92,28 @@ void MembershipFunction::FreeParameters() {
   std::free(parameters);
   parameters = nullptr;
   parameterCount = 0;
+}
+
+void MembershipFunction::GetValues(const double* x, double* mu, int n) const {
+  for (int i = 0; i < n; ++i) mu[i] = GetValue(x[i]);
+}
+
+bool MembershipFunction::GetSupport(double&, double&) const { return false; }
+
+const double* MembershipFunction::SampledValues(const double* x, double min, double max) {
+  if (parameterCount > kMaxSampledParameters) return nullptr;
+  double key[3 + kMaxSampledParameters] = {min, max, static_cast<double>(parameterCount)};
+  for (int32_t i = 0; i < parameterCount; ++i) key[3 + i] = *parameters[i].value;
+  size_t keyBytes = sizeof(double) * (3 + parameterCount);
+  // Compared bit for bit: a NaN parameter still matches itself.
+  if (samples_ && std::memcmp(key, samplesKey_, keyBytes) == 0) return samples_;
+  if (!samples_) {
+    samples_ = static_cast<double*>(std::malloc(sizeof(double) * kOutputSamples));
+    if (!samples_) return nullptr;
+  }
+  GetValues(x, samples_, kOutputSamples);
+  std::memcpy(samplesKey_, key, keyBytes);
+  return samples_;
 }
 
 double MembershipFunction::GetSugenoOutput(const FuzzySystem&) const { return 0.0; }
@@ -132,6 +161,12 @@ double TriMF::GetValue(double x) const {
   return 0.0;
 }
 
+void TriMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
+bool TriMF::GetSupport(double& lo, double& hi) const {
+  if (!(a <= b && b <= c)) return false;
+  lo = a, hi = c;
+  return true;
+}
 MembershipFunction* TriMF::CreateMirror() const { return CreateWith("trimf", {-c, -b, -a}); }
 
 int TriMF::GetPoints(double* xy) { return Put(xy, {a, 0, b, 1, c, 0}); }
@@ -160,6 +195,12 @@ double TrapMF::GetValue(double x) const {
   return 0.0;
 }
 
+void TrapMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
+bool TrapMF::GetSupport(double& lo, double& hi) const {
+  if (!(a <= b && b <= c && c <= d)) return false;
+  lo = a, hi = d;
+  return true;
+}
 MembershipFunction* TrapMF::CreateMirror() const { return CreateWith("trapmf", {-d, -c, -b, -a}); }
 
 int TrapMF::GetPoints(double* xy) { return Put(xy, {a, 0, b, 1, c, 1, d, 0}); }
@@ -183,6 +224,12 @@ PiMF::PiMF() {
 
 double PiMF::GetValue(double x) const { return Z(x, c, d) * S(x, a, b); }
 
+void PiMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
+bool PiMF::GetSupport(double& lo, double& hi) const {
+  if (!(a <= b && b <= c && c <= d)) return false;
+  lo = a, hi = d;
+  return true;
+}
 MembershipFunction* PiMF::CreateMirror() const { return CreateWith("pimmf", {-d, -c, -b, -a}); }
 
 int PiMF::GetPoints(double* xy) { return Put(xy, {a, 0, b, 1, c, 1, d, 0}); }
@@ -211,6 +258,7 @@ double GaussMF::GetValue(double x) const {
   return std::exp((x - c) * (x - c) / (-2 * sigma * sigma));
 }
 
+void GaussMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* GaussMF::CreateMirror() const { return CreateWith("gaussmf", {sigma, -c}); }
 
 int GaussMF::GetPoints(double* xy) { return Put(xy, {c - 3 * sigma, 0, c, 1, c + 3 * sigma, 0}); }
@@ -237,6 +285,7 @@ double Gauss2MF::GetValue(double x) const {
   return 1.0;
 }
 
+void Gauss2MF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* Gauss2MF::CreateMirror() const { return CreateWith("gauss2mf", {sigma2, -c2, sigma1, -c1}); }
 
 int Gauss2MF::GetPoints(double* xy) {
@@ -264,6 +313,7 @@ double GBellMF::GetValue(double x) const {
   return 1 / (1 + std::pow(std::fabs((x - c) / a), 2 * b));
 }
 
+void GBellMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* GBellMF::CreateMirror() const { return CreateWith("gbellmf", {a, b, -c}); }
 
 int GBellMF::GetPoints(double* xy) {
@@ -291,6 +341,7 @@ SigMF::SigMF() {
 
 double SigMF::GetValue(double x) const { return 1 / (1 + std::exp(-(x - c) * a)); }
 
+void SigMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* SigMF::CreateMirror() const { return CreateWith("sigmf", {-a, c}); }
 
 int SigMF::GetPoints(double* xy) {
@@ -316,6 +367,7 @@ DSigMF::DSigMF() {
 
 double DSigMF::GetValue(double x) const { return Sig((x - c1) * a1) - Sig((x - c2) * a2); }
 
+void DSigMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* DSigMF::CreateMirror() const { return CreateWith("dsigmf", {a2, -c2, a1, -c1}); }
 
 int DSigMF::GetPoints(double* xy) { return Put(xy, {c1 - 1 / a1, 0, c1, 0.5, c2, 0.5, c2 + 1 / a2, 0}); }
@@ -339,6 +391,7 @@ PSigMF::PSigMF() {
 
 double PSigMF::GetValue(double x) const { return Sig((x - c2) * a2) * Sig((x - c1) * a1); }
 
+void PSigMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* PSigMF::CreateMirror() const { return CreateWith("psigmf", {-a2, -c2, -a1, -c1}); }
 
 int PSigMF::GetPoints(double* xy) {
@@ -373,10 +426,22 @@ void TwoPointMF::MovePoint(int index, double x, double) {
 
 SMF::SMF() : TwoPointMF(u"Начало фронта (a)", u"Конец фронта (b)") {}
 double SMF::GetValue(double x) const { return S(x, a, b); }
+void SMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
+bool SMF::GetSupport(double& lo, double& hi) const {
+  if (!(a <= b)) return false;
+  lo = a, hi = HUGE_VAL;
+  return true;
+}
 MembershipFunction* SMF::CreateMirror() const { return CreateWith("zmf", {-b, -a}); }
 
 ZMF::ZMF() : TwoPointMF(u"Начало фронта (a)", u"Конец фронта (b)") {}
 double ZMF::GetValue(double x) const { return Z(x, a, b); }
+void ZMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
+bool ZMF::GetSupport(double& lo, double& hi) const {
+  if (!(a <= b)) return false;
+  lo = -HUGE_VAL, hi = b;
+  return true;
+}
 MembershipFunction* ZMF::CreateMirror() const { return CreateWith("smf", {-b, -a}); }
 
 LinSMF::LinSMF() : TwoPointMF(u"Начало левого фронта (a)", u"Конец правого фронта (b)") {}
@@ -385,6 +450,12 @@ double LinSMF::GetValue(double x) const {
   if (x < b) return (x - a) / (b - a);
   return 1.0;
 }
+void LinSMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
+bool LinSMF::GetSupport(double& lo, double& hi) const {
+  if (!(a <= b)) return false;
+  lo = a, hi = HUGE_VAL;
+  return true;
+}
 MembershipFunction* LinSMF::CreateMirror() const { return CreateWith("linzmf", {-b, -a}); }
 
 LinZMF::LinZMF() : TwoPointMF(u"Начало левого фронта (a)", u"Конец правого фронта (b)") {}
@@ -392,6 +463,12 @@ double LinZMF::GetValue(double x) const {
   if (x < a) return 1.0;
   if (x < b) return 1 - (x - a) / (b - a);
   return 0.0;
+}
+void LinZMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
+bool LinZMF::GetSupport(double& lo, double& hi) const {
+  if (!(a <= b)) return false;
+  lo = -HUGE_VAL, hi = b;
+  return true;
 }
 MembershipFunction* LinZMF::CreateMirror() const { return CreateWith("linsmf", {-b, -a}); }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "fuzzy/limits.h"
+
 namespace fuzzy {
 
 class FuzzySystem;
@@ -35,6 +37,12 @@ class MembershipFunction {
 
   // Membership degree at x.
   virtual double GetValue(double x) const = 0;
+  // GetValue at each of n points: one call per function where an output is sampled. The kinds
+  // override it with a loop over their own GetValue, which the compiler can inline.
+  virtual void GetValues(const double* x, double* mu, int n) const;
+  // True when GetValue is exactly +0 for every x < lo and every x >= hi (the parameters in order);
+  // sampling may then skip those points. False when the kind cannot tell.
+  virtual bool GetSupport(double& lo, double& hi) const;
   // The crisp output of a Sugeno rule consequent; 0 for the Mamdani kinds.
   virtual double GetSugenoOutput(const FuzzySystem& system) const;
   // Follows the system's input count (Sugeno linear weights); false when memory runs out.
@@ -53,6 +61,10 @@ class MembershipFunction {
   bool SetName(const char16_t* text);
   // The kind's ".fis" type name ("" before the factory set the kind).
   const char* GetTypeName() const;
+  // The function at the kOutputSamples points x that the range [min, max] gives, kept until the
+  // range or a parameter changes; null when the function keeps none (too many parameters, or no
+  // memory). The caller passes the x of that range.
+  const double* SampledValues(const double* x, double min, double max);
 
   const MembershipFunctionKind* kind = nullptr;
   char16_t* name = nullptr;  // owned, null = empty
@@ -63,6 +75,10 @@ class MembershipFunction {
  protected:
   // Frees every row's owned label, then the rows.
   void FreeParameters();
+
+ private:
+  double* samples_ = nullptr;                       // owned, kOutputSamples values
+  double samplesKey_[3 + kMaxSampledParameters] = {};  // min, max, row count, rows they were made for
 };
 
 using MembershipFunctionCreator = MembershipFunction* (*)();
@@ -89,6 +105,8 @@ class TriMF : public MembershipFunction {
  public:
   TriMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
+  bool GetSupport(double& lo, double& hi) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override;
   void MovePoint(int index, double x, double y) override;
@@ -99,6 +117,8 @@ class TrapMF : public MembershipFunction {
  public:
   TrapMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
+  bool GetSupport(double& lo, double& hi) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override;
   void MovePoint(int index, double x, double y) override;
@@ -109,6 +129,8 @@ class PiMF : public MembershipFunction {
  public:
   PiMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
+  bool GetSupport(double& lo, double& hi) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override;
   void MovePoint(int index, double x, double y) override;
@@ -119,6 +141,7 @@ class GaussMF : public MembershipFunction {
  public:
   GaussMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override;
   void MovePoint(int index, double x, double y) override;
@@ -129,6 +152,7 @@ class Gauss2MF : public MembershipFunction {
  public:
   Gauss2MF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override;
   void MovePoint(int index, double x, double y) override;
@@ -139,6 +163,7 @@ class GBellMF : public MembershipFunction {
  public:
   GBellMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override;
   void MovePoint(int index, double x, double y) override;
@@ -149,6 +174,7 @@ class SigMF : public MembershipFunction {
  public:
   SigMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
   // Not a mirror: the slope is negated and the centre kept (the complement for c != 0), as
   // stored systems expect.
   MembershipFunction* CreateMirror() const override;
@@ -161,6 +187,7 @@ class DSigMF : public MembershipFunction {
  public:
   DSigMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override;
   void MovePoint(int index, double x, double y) override;
@@ -171,6 +198,7 @@ class PSigMF : public MembershipFunction {
  public:
   PSigMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override;
   void MovePoint(int index, double x, double y) override;
@@ -192,6 +220,8 @@ class SMF : public TwoPointMF {
  public:
   SMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
+  bool GetSupport(double& lo, double& hi) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override { return Points(xy, 0, 1); }
 };
@@ -200,6 +230,8 @@ class ZMF : public TwoPointMF {
  public:
   ZMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
+  bool GetSupport(double& lo, double& hi) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override { return Points(xy, 1, 0); }
 };
@@ -208,6 +240,8 @@ class LinSMF : public TwoPointMF {
  public:
   LinSMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
+  bool GetSupport(double& lo, double& hi) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override { return Points(xy, 0, 1); }
 };
@@ -216,6 +250,8 @@ class LinZMF : public TwoPointMF {
  public:
   LinZMF();
   double GetValue(double x) const override;
+  void GetValues(const double* x, double* mu, int n) const override;
+  bool GetSupport(double& lo, double& hi) const override;
   MembershipFunction* CreateMirror() const override;
   int GetPoints(double* xy) override { return Points(xy, 1, 0); }
 };

@@ -2,6 +2,7 @@
 #include "fuzzy/system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -180,29 +181,49 @@ namespace {
 constexpr int kMomFirstStart = 127;  // first index of the maximum when nothing rises above 0
 constexpr int kMomLastNone = 128;    // L when no sample equals the maximum
 
+// The aggregated membership of a Mamdani output at its samples x_j = min + span·j/256.
+// Two shortcuts leave every sample bit for bit as the full computation would:
+// - under max aggregation a function with activation 0 changes nothing (its implied values are 0,
+//   -0 or NaN, never above a sample, which starts at +0 and only grows);
+// - under max or sum aggregation, with a finite activation of at least 0, the points outside a
+//   function's support imply +0, which changes no sample either: they are not evaluated.
+// A function's values at the samples are kept between steps (see SampledValues).
 void Aggregate(const FuzzySystem& s, const FuzzyVariable& output, double* p) {
   std::fill(p, p + kOutputSamples, 0.0);
+  if (s.implicationMethod != IMP_MIN && s.implicationMethod != IMP_PROD) return;
+  if (s.aggregationMethod != AGG_MAX && s.aggregationMethod != AGG_SUM && s.aggregationMethod != AGG_PROBOR) return;
+  double x[kOutputSamples];
   double span = output.max - output.min;
-  for (const MembershipFunction* f : output.functions) {
+  for (int j = 0; j < kOutputSamples; ++j) x[j] = span * j * (1.0 / kOutputSamples) + output.min;
+  const bool ascending = std::isfinite(output.min) && std::isfinite(span) && span > 0;
+  const bool zeroIsNeutral = s.aggregationMethod != AGG_PROBOR;
+  const bool keepSamples = s.OutputCount() <= kMaxSampledOutputs && output.MFCount() <= kMaxSampledFunctions;
+  double v[kOutputSamples];
+  for (MembershipFunction* f : output.functions) {
     if (!f) continue;
     double a = f->activation;
-    for (int j = 0; j < kOutputSamples; ++j) {
-      double x = span * j * (1.0 / kOutputSamples) + output.min;
-      double mu = f->GetValue(x);
-      double v;
-      if (s.implicationMethod == IMP_MIN)
-        v = std::min(mu, a);
-      else if (s.implicationMethod == IMP_PROD)
-        v = mu * a;
-      else
-        continue;
-      if (s.aggregationMethod == AGG_MAX)
-        p[j] = std::max(p[j], v);
-      else if (s.aggregationMethod == AGG_SUM)
-        p[j] = p[j] + v;
-      else if (s.aggregationMethod == AGG_PROBOR)
-        p[j] = p[j] + v - p[j] * v;
+    if (a == 0 && s.aggregationMethod == AGG_MAX) continue;
+    int first = 0, last = kOutputSamples;
+    double lo, hi;
+    if (ascending && zeroIsNeutral && a >= 0 && std::isfinite(a) && f->GetSupport(lo, hi)) {
+      first = static_cast<int>(std::lower_bound(x, x + kOutputSamples, lo) - x);
+      last = static_cast<int>(std::lower_bound(x + first, x + kOutputSamples, hi) - x);
     }
+    const double* mu = keepSamples ? f->SampledValues(x, output.min, output.max) : nullptr;
+    if (!mu) {
+      f->GetValues(x + first, v + first, last - first);
+      mu = v;
+    }
+    if (s.implicationMethod == IMP_MIN)
+      for (int j = first; j < last; ++j) v[j] = std::min(mu[j], a);
+    else
+      for (int j = first; j < last; ++j) v[j] = mu[j] * a;
+    if (s.aggregationMethod == AGG_MAX)
+      for (int j = first; j < last; ++j) p[j] = std::max(p[j], v[j]);
+    else if (s.aggregationMethod == AGG_SUM)
+      for (int j = first; j < last; ++j) p[j] = p[j] + v[j];
+    else
+      for (int j = first; j < last; ++j) p[j] = p[j] + v[j] - p[j] * v[j];
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "support/fuzzy_systems.h"
@@ -185,6 +186,48 @@ TEST(FuzzyLists, CountsResizeRulesAndSugenoRows) {
   EXPECT_EQ(v.MFCount(), 0);
   s.Clear();
   EXPECT_EQ(s.InputCount() + s.OutputCount() + s.RuleCount(), 0);
+}
+
+// The aggregation written out plainly: every function at every sample.
+void PlainAggregate(const FuzzySystem& s, const FuzzyVariable& out, double* p) {
+  for (int j = 0; j < kOutputSamples; ++j) p[j] = 0;
+  for (const MembershipFunction* f : out.functions)
+    for (int j = 0; j < kOutputSamples; ++j) {
+      double x = (out.max - out.min) * j * (1.0 / kOutputSamples) + out.min;
+      double mu = f->GetValue(x);
+      double v = s.implicationMethod == IMP_MIN ? std::min(mu, f->activation) : mu * f->activation;
+      if (s.aggregationMethod == AGG_MAX) p[j] = std::max(p[j], v);
+      if (s.aggregationMethod == AGG_SUM) p[j] = p[j] + v;
+      if (s.aggregationMethod == AGG_PROBOR) p[j] = p[j] + v - p[j] * v;
+    }
+}
+
+TEST(FuzzyInference, SamplingShortcutsChangeNoBit) {
+  TestRandom r(7);
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    FuzzySystem s;
+    MakeRandomSystem(s, seed, {false, DEFUZZ_CENTROID});
+    s.implicationMethod = static_cast<int32_t>(seed % 2);
+    s.aggregationMethod = static_cast<int32_t>(seed % 3);
+    for (FuzzyVariable* out : s.outputs) {
+      // Some functions inactive, some with odd activations; then parameters out of order.
+      for (MembershipFunction* f : out->functions) {
+        const double activations[] = {0, 0.25, 1, -0.5, 0.75, -0.0};
+        f->activation = activations[r.Below(6)];
+      }
+      // Twice: the second time with the values kept from the first step out of date.
+      for (int pass = 0; pass < 2; ++pass) {
+        double fast[kOutputSamples], plain[kOutputSamples];
+        s.EvaluateOutput(*out, fast);
+        PlainAggregate(s, *out, plain);
+        for (int j = 0; j < kOutputSamples; ++j)
+          ASSERT_EQ(std::memcmp(&fast[j], &plain[j], sizeof(double)), 0) << seed << " pass " << pass << " sample " << j;
+        if (out->functions[0]->parameterCount >= 2)
+          std::swap(*out->functions[0]->parameters[0].value, *out->functions[0]->parameters[1].value);
+        out->max += 0.5 * pass;
+      }
+    }
+  }
 }
 
 TEST(FuzzyInference, BisectorEqualsCentroidOnRandomSystems) {
