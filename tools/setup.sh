@@ -9,6 +9,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth
   googletest libbenchmark-dev
   python3 python3-numpy python3-scipy
+  gcc-avr avr-libc binutils-avr avra simavr libsimavr-dev libelf-dev
 )
 
 missing=()
