@@ -47,7 +47,7 @@ void AVR::ClearPartDescription() {
     pinVoltages[pin] = 0.0;
     pinDriven[pin] = false;
   }
-  ++pinEpoch;
+  ++changeEpoch;
   pinCount = 0;
   for (int i = 0; i < limits::kMaxVectors; ++i) {
     std::free(vectorNames[i]);
@@ -73,12 +73,11 @@ void AVR::Reset() {
   std::memset(readHooks, 0, sizeof readHooks);
   for (int32_t pin = 1; pin <= pinCount && pin <= limits::kMaxPins; ++pin)
     if (pinKinds[pin] == kPinPeripheral) SetPinKind(pin, kPinPort);
-  for (IO_Module* module = modules; module; module = module->next) module->Reset();
-}
-
-void AVR::RunClock() {
-  ExecuteClock(*this);
-  for (IO_Module* module = modules; module; module = module->next) module->Tick();
+  ++changeEpoch;
+  for (IO_Module* module = modules; module; module = module->next) {
+    module->quiet = false;
+    module->Reset();
+  }
 }
 
 void AVR::InstallHooks(uint32_t address, ReadHook read, WriteHook write, void* context) {

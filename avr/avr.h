@@ -2,7 +2,11 @@
 // hooks, package pins, interrupt vectors and the peripheral modules; executed clock by clock.
 //
 // A clock of the whole microcontroller is ExecuteClock followed by every module's Tick in list
-// order (RunClock does both). An instruction executes whole in its first clock; the clocks it
+// order (RunClock does both). A module whose Tick would change nothing until something it reads
+// changes may say so (IO_Module::quietEpoch); RunClock then passes it over while ChangeEpoch()
+// stays the same. The epoch advances at every firmware write below limits::kIoSpaceEnd, every
+// change of a pin, and Reset; code that writes `data` below that address, or `vcc`, directly
+// between clocks (debugger, viewers, the AVR block) calls NoteChange(). An instruction executes whole in its first clock; the clocks it
 // still owes are then burnt one per call (clocksLeft). Modules see firmware accesses to their
 // registers through hooks (InstallHooks) and raise interrupts with EnterInterrupt, only at an
 // instruction boundary (clocksLeft == 0) with I set.
@@ -82,6 +86,7 @@ class AVR {
     return data[address];
   }
   void WriteData(uint16_t address, uint8_t value) {
+    if (address < limits::kIoSpaceEnd) ++changeEpoch;
     if (address < limits::kHookCount && writeHooks[address])
       writeHooks[address](hookContexts[address], address, value);
     else
@@ -95,8 +100,11 @@ class AVR {
   }
   bool ReturnAddressHas3Bytes() const { return flashWords > limits::kMaxTwoByteReturnWords; }
 
+  uint32_t ChangeEpoch() const { return changeEpoch; }
+  void NoteChange() { ++changeEpoch; }
+
   // Pins 1..kMaxPins. Writers go through the setters: every change of a voltage, kind or
-  // driven flag advances pinEpoch, so a module may skip clocks in which nothing it reads changed.
+  // driven flag advances the change epoch.
   double PinVoltage(int32_t pin) const { return pinVoltages[pin]; }
   uint8_t PinKind(int32_t pin) const { return pinKinds[pin]; }
   bool PinDrivenFromOutside(int32_t pin) const { return pinDriven[pin]; }
@@ -104,13 +112,13 @@ class AVR {
   void SetPinVoltage(int32_t pin, double volts) {
     if (!(pinVoltages[pin] == volts)) {
       pinVoltages[pin] = volts;
-      ++pinEpoch;
+      ++changeEpoch;
     }
   }
   void SetPinKind(int32_t pin, uint8_t kind) {
     if (pinKinds[pin] != kind) {
       pinKinds[pin] = kind;
-      ++pinEpoch;
+      ++changeEpoch;
     }
   }
   // Set by the AVR block at reset for pins that a connected block input drives: the port then
@@ -118,12 +126,11 @@ class AVR {
   void SetPinDrivenFromOutside(int32_t pin, bool driven) {
     if (pinDriven[pin] != driven) {
       pinDriven[pin] = driven;
-      ++pinEpoch;
+      ++changeEpoch;
     }
   }
   // Replaces a pin's name list (copied; null clears it).
   void SetPinName(int32_t pin, const char* names);
-  uint32_t PinEpoch() const { return pinEpoch; }
 
   char* packageName = nullptr;  // owned; null until a package is chosen
   ArrayOf<char*> packageNames;  // owned texts
@@ -155,7 +162,10 @@ class AVR {
   double pinVoltages[limits::kMaxPins + 1] = {};
   bool pinDriven[limits::kMaxPins + 1] = {};
   char* pinNames[limits::kMaxPins + 1] = {};  // owned
-  uint32_t pinEpoch = 0;
+  uint32_t changeEpoch = 0;
+  // Every module was quiet at this epoch (RunClock skips them all while it holds).
+  bool allModulesQuiet = false;
+  uint32_t allQuietEpoch = 0;
 };
 
 // One clock of the core alone (see the header comment).

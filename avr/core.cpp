@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "avr/avr.h"
+#include "avr/io_module.h"
 
 namespace avr {
 namespace {
@@ -12,8 +13,11 @@ constexpr uint32_t kElpmMask = limits::kFlashBytes - 1;
 
 inline bool Bit(uint32_t value, int bit) { return (value >> bit) & 1; }
 
+// SREG lives in the data space (the `sreg` pointer points there); reached directly here.
+inline uint8_t& Sreg(AVR& a) { return a.data[kAddressSreg]; }
+
 // SREG with the arithmetic flags of the mask replaced.
-inline void SetFlags(AVR& a, uint8_t mask, uint8_t flags) { *a.sreg = static_cast<uint8_t>((*a.sreg & ~mask) | flags); }
+inline void SetFlags(AVR& a, uint8_t mask, uint8_t flags) { Sreg(a) = static_cast<uint8_t>((Sreg(a) & ~mask) | flags); }
 
 constexpr uint8_t kMaskHSVNZC = 0x3F;
 constexpr uint8_t kMaskSVNZC = 0x1F;
@@ -26,7 +30,7 @@ inline uint8_t NzsBits(uint8_t result, bool v) {
 }
 
 // Rd + Rr + carry with H S V N Z C.
-uint8_t Add(AVR& a, uint8_t d, uint8_t r, bool carry) {
+inline uint8_t Add(AVR& a, uint8_t d, uint8_t r, bool carry) {
   uint8_t res = static_cast<uint8_t>(d + r + carry);
   uint32_t c = (d & r) | (r & ~res) | (~res & d);
   bool v = Bit((d & r & ~res) | (~d & ~r & res), 7);
@@ -35,17 +39,17 @@ uint8_t Add(AVR& a, uint8_t d, uint8_t r, bool carry) {
 }
 
 // Rd - Rr - carry with H S V N Z C; with keepZ, Z stays set only when it was set and the result is 0.
-uint8_t Sub(AVR& a, uint8_t d, uint8_t r, bool carry, bool keepZ) {
+inline uint8_t Sub(AVR& a, uint8_t d, uint8_t r, bool carry, bool keepZ) {
   uint8_t res = static_cast<uint8_t>(d - r - carry);
   uint32_t c = (~d & r) | (r & res) | (res & ~d);
   bool v = Bit((d & ~r & ~res) | (~d & r & res), 7);
   uint8_t flags = static_cast<uint8_t>(NzsBits(res, v) | (Bit(c, 3) << kFlagH) | (Bit(c, 7) << kFlagC));
-  if (keepZ && !(*a.sreg & (1 << kFlagZ))) flags &= static_cast<uint8_t>(~(1 << kFlagZ));
+  if (keepZ && !(Sreg(a) & (1 << kFlagZ))) flags &= static_cast<uint8_t>(~(1 << kFlagZ));
   SetFlags(a, kMaskHSVNZC, flags);
   return res;
 }
 
-uint8_t Logic(AVR& a, uint8_t res) {
+inline uint8_t Logic(AVR& a, uint8_t res) {
   SetFlags(a, kMaskSVNZ, NzsBits(res, false));
   return res;
 }
@@ -78,6 +82,7 @@ inline void SetPair(AVR& a, int low, uint16_t value) {
 // Return addresses bypass the hooks; each byte: store at SP, then SP - 1.
 inline void PushByte(AVR& a, uint8_t value) {
   uint16_t sp = a.GetSP();
+  if (sp < limits::kIoSpaceEnd) a.NoteChange();
   a.data[sp] = value;
   a.SetSP(static_cast<uint16_t>(sp - 1));
 }
@@ -249,7 +254,7 @@ void ExecuteControl(AVR& a, uint16_t op) {
     case 0x9508: a.clocksLeft = 3 + PopReturn(a); return;  // RET
     case 0x9518:                                           // RETI
       a.clocksLeft = 3 + PopReturn(a);
-      *a.sreg |= 1 << kFlagI;
+      Sreg(a) |= 1 << kFlagI;
       return;
     case 0x9588: return;                                         // SLEEP
     case 0x9598: a.clocksLeft = limits::kHaltClocks; return;     // BREAK
@@ -266,9 +271,9 @@ void ExecuteControl(AVR& a, uint16_t op) {
       if ((op & 0xFF0F) == 0x9408) {  // BSET / BCLR
         int s = (op >> 4) & 7;
         if (op & 0x80)
-          *a.sreg &= static_cast<uint8_t>(~(1 << s));
+          Sreg(a) &= static_cast<uint8_t>(~(1 << s));
         else
-          *a.sreg |= static_cast<uint8_t>(1 << s);
+          Sreg(a) |= static_cast<uint8_t>(1 << s);
       }
       return;
   }
@@ -281,7 +286,7 @@ void ExecuteOneOperand(AVR& a, uint16_t op) {
   switch (op & 0xF) {
     case 0x0:
       a.r[d] = Logic(a, static_cast<uint8_t>(~v));
-      *a.sreg |= 1 << kFlagC;
+      Sreg(a) |= 1 << kFlagC;
       return;
     case 0x1: a.r[d] = Sub(a, 0, v, false, false); return;
     case 0x2: a.r[d] = static_cast<uint8_t>((v << 4) | (v >> 4)); return;
@@ -293,7 +298,7 @@ void ExecuteOneOperand(AVR& a, uint16_t op) {
     }
     case 0x5: a.r[d] = ShiftRight(a, v, static_cast<uint8_t>((v >> 1) | (v & 0x80))); return;
     case 0x6: a.r[d] = ShiftRight(a, v, static_cast<uint8_t>(v >> 1)); return;
-    case 0x7: a.r[d] = ShiftRight(a, v, static_cast<uint8_t>((v >> 1) | ((*a.sreg & 1) << 7))); return;
+    case 0x7: a.r[d] = ShiftRight(a, v, static_cast<uint8_t>((v >> 1) | ((Sreg(a) & 1) << 7))); return;
     case 0x8:
     case 0x9: return ExecuteControl(a, op);
     case 0xA: {
@@ -406,8 +411,8 @@ void ExecuteInstruction(AVR& a, uint16_t op) {
       uint8_t rr = a.r[RegR(op)];
       switch ((op >> 10) & 3) {
         case 0: return ExecuteGroup0Low(a, op);
-        case 1: Sub(a, a.r[d], rr, *a.sreg & 1, true); return;             // CPC
-        case 2: a.r[d] = Sub(a, a.r[d], rr, *a.sreg & 1, true); return;    // SBC
+        case 1: Sub(a, a.r[d], rr, Sreg(a) & 1, true); return;             // CPC
+        case 2: a.r[d] = Sub(a, a.r[d], rr, Sreg(a) & 1, true); return;    // SBC
         default: a.r[d] = Add(a, a.r[d], rr, false); return;               // ADD
       }
     }
@@ -418,7 +423,7 @@ void ExecuteInstruction(AVR& a, uint16_t op) {
         case 0: if (a.r[d] == rr) Skip(a); return;                          // CPSE
         case 1: Sub(a, a.r[d], rr, false, false); return;                   // CP
         case 2: a.r[d] = Sub(a, a.r[d], rr, false, false); return;          // SUB
-        default: a.r[d] = Add(a, a.r[d], rr, *a.sreg & 1); return;          // ADC
+        default: a.r[d] = Add(a, a.r[d], rr, Sreg(a) & 1); return;          // ADC
       }
     }
     case 0x2: {
@@ -432,7 +437,7 @@ void ExecuteInstruction(AVR& a, uint16_t op) {
       }
     }
     case 0x3: Sub(a, a.r[RegHigh(op)], Immediate(op), false, false); return;                           // CPI
-    case 0x4: a.r[RegHigh(op)] = Sub(a, a.r[RegHigh(op)], Immediate(op), *a.sreg & 1, true); return;  // SBCI
+    case 0x4: a.r[RegHigh(op)] = Sub(a, a.r[RegHigh(op)], Immediate(op), Sreg(a) & 1, true); return;  // SBCI
     case 0x5: a.r[RegHigh(op)] = Sub(a, a.r[RegHigh(op)], Immediate(op), false, false); return;       // SUBI
     case 0x6: a.r[RegHigh(op)] = Logic(a, a.r[RegHigh(op)] | Immediate(op)); return;                   // ORI
     case 0x7: a.r[RegHigh(op)] = Logic(a, a.r[RegHigh(op)] & Immediate(op)); return;                   // ANDI
@@ -471,7 +476,7 @@ void ExecuteInstruction(AVR& a, uint16_t op) {
     case 0xE: a.r[RegHigh(op)] = Immediate(op); return;  // LDI
     default: {
       if (!(op & 0x800)) {  // BRBS / BRBC
-        bool set = (*a.sreg >> (op & 7)) & 1;
+        bool set = (Sreg(a) >> (op & 7)) & 1;
         if (set == !(op & 0x400)) {
           int32_t k = (op >> 3) & 0x7F;
           if (k & 0x40) k -= 0x80;
@@ -484,10 +489,10 @@ void ExecuteInstruction(AVR& a, uint16_t op) {
       int d = RegD(op), b = op & 7;
       switch ((op >> 9) & 3) {
         case 0:  // BLD
-          a.r[d] = static_cast<uint8_t>((a.r[d] & ~(1 << b)) | (((*a.sreg >> kFlagT) & 1) << b));
+          a.r[d] = static_cast<uint8_t>((a.r[d] & ~(1 << b)) | (((Sreg(a) >> kFlagT) & 1) << b));
           return;
         case 1:  // BST
-          *a.sreg = static_cast<uint8_t>((*a.sreg & ~(1 << kFlagT)) | (((a.r[d] >> b) & 1) << kFlagT));
+          Sreg(a) = static_cast<uint8_t>((Sreg(a) & ~(1 << kFlagT)) | (((a.r[d] >> b) & 1) << kFlagT));
           return;
         case 2: if (!((a.r[d] >> b) & 1)) Skip(a); return;  // SBRC
         default: if ((a.r[d] >> b) & 1) Skip(a); return;    // SBRS
@@ -506,9 +511,25 @@ void ExecuteClock(AVR& avr) {
   ExecuteInstruction(avr, FetchWord(avr));
 }
 
+// Here rather than beside the other AVR operations so that the core's clock inlines into it.
+void AVR::RunClock() {
+  if (clocksLeft > 0)
+    --clocksLeft;
+  else
+    ExecuteInstruction(*this, FetchWord(*this));
+  if (allModulesQuiet && changeEpoch == allQuietEpoch) return;
+  for (IO_Module* module = modules; module; module = module->next)
+    if (!(module->quiet && module->quietEpoch == changeEpoch)) module->Tick();
+  // Quiet at the epoch the last tick left: nothing changed after any module's decision.
+  bool all = true;
+  for (IO_Module* module = modules; module && all; module = module->next) all = module->quiet && module->quietEpoch == changeEpoch;
+  allModulesQuiet = all;
+  allQuietEpoch = changeEpoch;
+}
+
 void EnterInterrupt(AVR& avr, uint16_t vectorAddress) {
   avr.clocksLeft = 4;
-  *avr.sreg &= static_cast<uint8_t>(~(1 << kFlagI));
+  Sreg(avr) &= static_cast<uint8_t>(~(1 << kFlagI));
   avr.clocksLeft += PushReturn(avr, avr.pc);
   avr.pc = vectorAddress & kPcMask;
 }

@@ -64,7 +64,6 @@ Operand DataAddress(const AVR& a, uint16_t address) {
   return {Format("0x%04X", address), false};
 }
 
-std::string Line(const char* mnemonic) { return mnemonic; }
 std::string Line(const char* mnemonic, const Operand& a) { return Format("%-8s%s", mnemonic, a.text.c_str()); }
 // Two operands with a plain comma, or with a comma and a blank when `blankWhenNamed` and one is named.
 std::string Line(const char* mnemonic, const Operand& a, const Operand& b, bool blankWhenNamed = false) {

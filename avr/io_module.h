@@ -11,7 +11,11 @@
 //     avr->clocksLeft is 0 and the I flag is set, and the first module to do so wins the clock;
 //   - pins are found with AVR::FindPinByFunction, vectors with AVR::FindVector, and pin voltages
 //     and kinds changed only through AVR::SetPinVoltage and AVR::SetPinKind.
-// A Tick may return early only on clocks in which it provably changes nothing.
+// A Tick may be skipped only on clocks in which it provably changes nothing: a module whose next
+// Tick would repeat this one exactly as long as nothing it reads changes (its registers, pins,
+// vcc) sets `quiet` and `quietEpoch` to the AVR's ChangeEpoch() from the start of that Tick;
+// AVR::RunClock passes it over while the epoch is unchanged. A module that counts clocks (a
+// running timer) stays not quiet. Reset clears `quiet`.
 #pragma once
 
 namespace avr {
@@ -35,8 +39,10 @@ class IO_Module {
     return false;
   }
 
-  AVR* avr;                  // the owner (not owned)
+  AVR* avr;                   // the owner (not owned)
   IO_Module* next = nullptr;  // the next module of the owner's list
+  bool quiet = false;         // Tick changes nothing while the owner's change epoch equals quietEpoch
+  uint32_t quietEpoch = 0;
 };
 
 }  // namespace avr

@@ -27,18 +27,17 @@ bool Port::Configure(const char*& cursor, const char* elementName) {
     else
       XmlSkipElement(cursor);
   }
-  settled_ = false;
+  quiet = false;
   return true;
 }
 
 void Port::Tick() {
-  if (!portRegister || !ddrRegister || !pinRegister) return;
   AVR& a = *avr;
+  uint32_t epoch = a.ChangeEpoch();
+  quiet = true;
+  quietEpoch = epoch;
+  if (!portRegister || !ddrRegister || !pinRegister) return;
   uint8_t port = *portRegister, ddr = *ddrRegister;
-  // The outcome depends only on these, the pins' voltages, kinds and driven flags (PinEpoch) and
-  // vcc: when none changed since the last full tick, this one would write the same values again.
-  if (settled_ && port == lastPort_ && ddr == lastDdr_ && *pinRegister == lastPin_ && a.PinEpoch() == lastEpoch_ && a.vcc == lastVcc_)
-    return;
   double half = a.vcc * 0.5;
   uint8_t pin = *pinRegister;
   for (int i = 0; i < 8; ++i) {
@@ -52,13 +51,8 @@ void Port::Tick() {
     else if ((port & mask) && !a.PinDrivenFromOutside(p))
       a.SetPinVoltage(p, half);
   }
+  // A drive that changed a pin advanced the epoch past quietEpoch: the next clock samples it.
   *pinRegister = pin;
-  settled_ = true;
-  lastPort_ = port;
-  lastDdr_ = ddr;
-  lastPin_ = pin;
-  lastEpoch_ = a.PinEpoch();
-  lastVcc_ = a.vcc;
 }
 
 }  // namespace avr

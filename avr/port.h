@@ -9,7 +9,8 @@ namespace avr {
 // Each clock: PIN samples the pin voltages (a pin reads 1 at or above vcc/2), then the port
 // drives its output pins to vcc or 0 and pulls enabled inputs to vcc/2, unless the pin belongs
 // to a peripheral or a system function, or (for the pull-up) a connected block input drives it.
-// Installs no hooks: the firmware reads and writes the registers as plain data.
+// Installs no hooks: the firmware reads and writes the registers as plain data. Quiet between
+// changes: its outcome depends only on the three registers, its pins and vcc.
 class Port : public IO_Module {
  public:
   explicit Port(AVR* owner) : IO_Module(owner) {}
@@ -21,13 +22,6 @@ class Port : public IO_Module {
   uint8_t* ddrRegister = nullptr;
   uint8_t* pinRegister = nullptr;
   int32_t pins[8] = {};  // pin number of each bit, 0 when the package lacks it
-
- private:
-  // What the last full Tick left; while all of it is unchanged a Tick changes nothing.
-  bool settled_ = false;
-  uint8_t lastPort_ = 0, lastDdr_ = 0, lastPin_ = 0;
-  uint32_t lastEpoch_ = 0;
-  double lastVcc_ = 0;
 };
 
 }  // namespace avr

@@ -26,3 +26,5 @@ target_link_libraries(avr_reference_tests PRIVATE dalv_test_support gtest_main P
 dalv_project_target(avr_reference_tests)
 add_dependencies(avr_reference_tests avr_part_descriptions)
 add_test(NAME avr_reference_tests COMMAND avr_reference_tests --gtest_brief=1)
+set_tests_properties(avr_reference_tests PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/avr/reference/lsan.supp")

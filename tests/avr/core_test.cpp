@@ -279,7 +279,7 @@ TEST(AvrCore, CallClocksAndIndirectTargets) {
 
 TEST(AvrCore, ProgramCounterWraps) {
   auto a = MakeAvr();
-  Put(*a, 0, {0xCFFF});  // RJMP -1 at 0 continues at 0x1FFFF
+  Put(*a, 0, {0xCFFE});  // RJMP -2 at 0: pc (already 1) - 2 continues at 0x1FFFF
   RunInstruction(*a);
   EXPECT_EQ(a->pc, 0x1FFFFu);
   RunInstruction(*a);  // erased word: a one-clock no-operation
@@ -336,8 +336,8 @@ TEST(AvrCore, ProgramMemoryReads) {
   EXPECT_EQ(a->r[30], 0x22);
   RunInstruction(*a);
   EXPECT_EQ(a->r[0], 0xFF) << "byte 0x22: the low byte of the erased word 0x11";
-  a->data[avr::kAddressRampz] = 0x01;
-  a->r[30] = 0x20;  // RAMPZ:Z = 0x10020, word 0x10010
+  a->data[avr::kAddressRampz] = 0x02;
+  a->r[30] = 0x20;  // RAMPZ:Z = byte 0x20020, word 0x10010
   EXPECT_EQ(RunInstruction(*a), 3);
   EXPECT_EQ(a->r[17], 0xFE);
   EXPECT_EQ(RunInstruction(*a), 3);

@@ -25,7 +25,7 @@ TEST(AvrHex, RecordCases) {
       {"wrong checksum stored alike", ":040000001234567800\n", 8192, true, 1, 0x7856},
       {"segment 0 changes nothing", ":020000020000FC\n:0200040011223F\n", 8192, true, 2, 0x2211},
       {"end of file does not stop", ":00000001FF\n:020008005566FF\n", 8192, true, 4, 0x6655},
-      {"last byte kept", ":02FFFE00AABBFF\n", 4096, true, 0x0FFF, 0xFFFF},
+      {"far bytes dropped", ":02FFFE00AABBFF\n", 4096, true, 0x0FFF, 0xFFFF},
       {"byte at 8191 kept", ":011FFF00AB00\n", 4096, true, 0x0FFF, 0xABFF},
       {"byte at 8192 dropped", ":0120000077E8\n", 4096, true, 0x1000, 0xFFFF},
       {"segment record applied", ":020000021000EC\n:02000000A1B200\n", 0x20000, true, 0x8000, 0xB2A1},
@@ -35,7 +35,7 @@ TEST(AvrHex, RecordCases) {
       {"empty text", "", 8192, true, 0, 0xFFFF},
       {"missing colon", "020000001122CB\n", 8192, false, 0, 0xFFFF},
       {"bad digit", ":02000000G122CB\n", 8192, false, 0, 0xFFFF},
-      {"truncated record", ":0400000012", 8192, false, 0, 0xFFFF},
+      {"truncated record keeps the bytes read", ":0400000012", 8192, false, 0, 0xFF12},
       {"records before the fault stay", ":020000001122CB\n:zz\n", 8192, false, 0, 0x2211},
   };
   for (const Case& c : cases) {

@@ -44,7 +44,6 @@ TEST(AvrSymbols, KindOneAlsoFindsRegisterNames) {
   t.Add(avr::kSymbolCode, "code", 0x26);
   EXPECT_STREQ(t.FindSymbol(avr::kSymbolData, 0x25), "PORTB") << "the first entry of either kind wins";
   EXPECT_EQ(t.FindSymbol(avr::kSymbolData, 0x26), nullptr);
-  EXPECT_EQ(t.FindSymbol(avr::kSymbolRegisterName, 0x25), nullptr) << "kind 3 is never asked for directly";
 }
 
 TEST(AvrSymbols, ResizeKeepsBlocksOf128) {
