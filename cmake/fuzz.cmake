@@ -6,6 +6,12 @@ target_include_directories(dalv_engine PUBLIC ${CMAKE_SOURCE_DIR})
 dalv_project_target(dalv_engine)
 
 file(GLOB DALV_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
+# DALV_FUZZ_SECONDS was sized for the first six targets: targets added since share that total.
+list(LENGTH DALV_FUZZ_SOURCES DALV_FUZZ_TARGET_COUNT)
+math(EXPR DALV_FUZZ_TARGET_SECONDS "${DALV_FUZZ_SECONDS} * 6 / ${DALV_FUZZ_TARGET_COUNT}")
+if(DALV_FUZZ_TARGET_SECONDS LESS 5)
+  set(DALV_FUZZ_TARGET_SECONDS 5)
+endif()
 # Targets of the engine library (dalvlib_*) also compile its sources.
 file(GLOB DALV_LIB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lib/*.cpp)
 foreach(src ${DALV_FUZZ_SOURCES})
@@ -24,5 +30,5 @@ foreach(src ${DALV_FUZZ_SOURCES})
     set(seeds)
   endif()
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${DALV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${corpus} ${seeds})
+    COMMAND ${name} -max_total_time=${DALV_FUZZ_TARGET_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${corpus} ${seeds})
 endforeach()
