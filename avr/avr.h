@@ -68,6 +68,8 @@ class AVR {
 
   // One clock of the core, then one Tick of every module.
   void RunClock();
+  // RunClock `count` times (the loop of the AVR block's tick, without a call per clock).
+  void RunClocks(uint64_t count);
   // Frees the module list (each through its virtual destructor).
   void DeleteModules();
 

@@ -527,6 +527,10 @@ void AVR::RunClock() {
   allQuietEpoch = changeEpoch;
 }
 
+void AVR::RunClocks(uint64_t count) {
+  for (uint64_t i = 0; i < count; ++i) RunClock();
+}
+
 void EnterInterrupt(AVR& avr, uint16_t vectorAddress) {
   avr.clocksLeft = 4;
   Sreg(avr) &= static_cast<uint8_t>(~(1 << kFlagI));

@@ -34,7 +34,7 @@ double OursMhz() {
   if (!avr::ReadFileText(widePath.c_str(), 1 << 20, hex) || !avr::LoadHexText(*a, hex.data(), hex.size())) return 0;
   a->Reset();
   auto start = std::chrono::steady_clock::now();
-  for (uint64_t i = 0; i < kClocks; ++i) a->RunClock();
+  a->RunClocks(kClocks);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   benchmark::DoNotOptimize(a->r[24]);
   return kClocks / seconds / 1e6;
