@@ -100,6 +100,8 @@ class AVR {
     data[kAddressSpl] = static_cast<uint8_t>(value);
     data[kAddressSph] = static_cast<uint8_t>(value >> 8);
   }
+  // A module may enter an interrupt now: at an instruction boundary with I set.
+  bool CanEnterInterrupt() const { return clocksLeft == 0 && (data[kAddressSreg] & (1 << kFlagI)); }
   bool ReturnAddressHas3Bytes() const { return flashWords > limits::kMaxTwoByteReturnWords; }
 
   uint32_t ChangeEpoch() const { return changeEpoch; }

@@ -4,6 +4,7 @@
 Register addresses, interrupt vectors and memory sizes come from avr-libc's <avr/io.h> through
 `avr-gcc -mmcu=<device> -E -dM`; the package pin tables are typed in below from the datasheets.
 Run it again after changing a table: python3 tools/gen_part_descriptions.py
+With --check it writes nothing and fails when a committed file differs from what it would write.
 """
 import os
 import re
@@ -137,7 +138,7 @@ def register_xml(macros, name, indent):
     return "%s<%s><MEM_ADDR>0x%02X</MEM_ADDR><IO_ADDR>%s</IO_ADDR></%s>\n" % (indent, name, data, io_text, name)
 
 
-def write_device(name, spec):
+def device_text(name, spec):
     macros = device_macros(spec["mmcu"])
     lines = ['<?xml version="1.0" encoding="us-ascii"?>\n',
              "<!-- %s: written by tools/gen_part_descriptions.py from avr-libc and the datasheet pin tables -->\n" % name,
@@ -168,15 +169,25 @@ def write_device(name, spec):
     lines.append("  </IO_MODULE>\n</PART>\n")
     text = "".join(lines)
     text.encode("ascii")
-    with open(os.path.join(OUT, name + ".xml"), "w", newline="\n") as f:
-        f.write(text)
+    return text
 
 
 def main():
+    check = "--check" in sys.argv[1:]
     os.makedirs(OUT, exist_ok=True)
+    status = 0
     for name, spec in DEVICES.items():
-        write_device(name, spec)
-    return 0
+        text = device_text(name, spec)
+        path = os.path.join(OUT, name + ".xml")
+        if check:
+            with open(path, newline="") as f:
+                if f.read() != text:
+                    print("gen_part_descriptions: %s differs from what avr-libc gives" % path)
+                    status = 1
+        else:
+            with open(path, "w", newline="\n") as f:
+                f.write(text)
+    return status
 
 
 if __name__ == "__main__":

@@ -396,7 +396,9 @@ TEST(AvrCore, InterruptEntry) {
   a->pc = 0x0123;
   *a->sreg = 0x83;
   Put(*a, 0x001A, {0x9403});  // handler: INC r0
+  EXPECT_TRUE(a->CanEnterInterrupt());
   avr::EnterInterrupt(*a, 0x001A);
+  EXPECT_FALSE(a->CanEnterInterrupt());
   EXPECT_EQ(a->data[0x08FF], 0x23);
   EXPECT_EQ(a->data[0x08FE], 0x01);
   EXPECT_EQ(a->GetSP(), 0x08FD);
