@@ -157,6 +157,14 @@ void StoreIndirect(AVR& a, int rr, int pointer, int mode) {
 
 constexpr int kX = 26, kY = 28, kZ = 30;
 
+// The pointer forms of the load and store pages by the low nibble of the word: the pointer's
+// low register (0: not a pointer form) and the mode of LoadIndirect / StoreIndirect.
+struct PointerForm {
+  int8_t pointer, mode;
+};
+constexpr PointerForm kPointerForms[16] = {{0, 0},  {kZ, 1}, {kZ, 2}, {0, 0}, {0, 0},  {0, 0},  {0, 0},  {0, 0},
+                                           {0, 0},  {kY, 1}, {kY, 2}, {0, 0}, {kX, 0}, {kX, 1}, {kX, 2}, {0, 0}};
+
 // 1001 000d dddd xxxx: loads, LPM/ELPM with Z, POP.
 void ExecuteLoadPage(AVR& a, uint16_t op) {
   int d = (op >> 4) & 0x1F;
@@ -167,8 +175,6 @@ void ExecuteLoadPage(AVR& a, uint16_t op) {
       a.clocksLeft = 1;
       return;
     }
-    case 0x1: return LoadIndirect(a, d, kZ, 1);
-    case 0x2: return LoadIndirect(a, d, kZ, 2);
     case 0x4:
     case 0x5: {
       uint16_t z = Pair(a, kZ);
@@ -189,11 +195,6 @@ void ExecuteLoadPage(AVR& a, uint16_t op) {
       a.clocksLeft = 2;
       return;
     }
-    case 0x9: return LoadIndirect(a, d, kY, 1);
-    case 0xA: return LoadIndirect(a, d, kY, 2);
-    case 0xC: return LoadIndirect(a, d, kX, 0);
-    case 0xD: return LoadIndirect(a, d, kX, 1);
-    case 0xE: return LoadIndirect(a, d, kX, 2);
     case 0xF: {
       uint16_t sp = static_cast<uint16_t>(a.GetSP() + 1);
       a.SetSP(sp);
@@ -201,7 +202,11 @@ void ExecuteLoadPage(AVR& a, uint16_t op) {
       a.clocksLeft = 1;
       return;
     }
-    default: return;  // undecoded: one clock, nothing but pc
+    default: {
+      const PointerForm& form = kPointerForms[op & 0xF];
+      if (form.pointer) LoadIndirect(a, d, form.pointer, form.mode);
+      return;  // otherwise undecoded: one clock, nothing but pc
+    }
   }
 }
 
@@ -215,13 +220,6 @@ void ExecuteStorePage(AVR& a, uint16_t op) {
       a.clocksLeft = 1;
       return;
     }
-    case 0x1: return StoreIndirect(a, rr, kZ, 1);
-    case 0x2: return StoreIndirect(a, rr, kZ, 2);
-    case 0x9: return StoreIndirect(a, rr, kY, 1);
-    case 0xA: return StoreIndirect(a, rr, kY, 2);
-    case 0xC: return StoreIndirect(a, rr, kX, 0);
-    case 0xD: return StoreIndirect(a, rr, kX, 1);
-    case 0xE: return StoreIndirect(a, rr, kX, 2);
     case 0xF: {
       uint16_t sp = a.GetSP();
       a.WriteData(sp, a.r[rr]);
@@ -229,7 +227,11 @@ void ExecuteStorePage(AVR& a, uint16_t op) {
       a.clocksLeft = 1;
       return;
     }
-    default: return;  // XCH, LAS, LAC, LAT and reserved words are not executed
+    default: {
+      const PointerForm& form = kPointerForms[op & 0xF];
+      if (form.pointer) StoreIndirect(a, rr, form.pointer, form.mode);
+      return;  // XCH, LAS, LAC, LAT and reserved words are not executed
+    }
   }
 }
 

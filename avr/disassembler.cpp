@@ -1,7 +1,6 @@
 // The AVR disassembler: decodes exactly the words the core executes (core.cpp).
 #include "avr/disassembler.h"
 
-#include <cstdarg>
 #include <string>
 
 #include "avr/avr.h"
@@ -12,14 +11,6 @@ namespace {
 
 constexpr uint32_t kPcMask = limits::kFlashWords - 1;
 
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = FormatStringV(format, args);
-  va_end(args);
-  return text;
-}
-
 // An operand's text and whether a map-file name appears in it.
 struct Operand {
   std::string text;
@@ -28,14 +19,14 @@ struct Operand {
 
 Operand Register(const AVR& a, int reg) {
   const char* name = a.symbols.FindRegisterName(reg);
-  if (name) return {Format("%s (r%d)", name, reg), true};
-  return {Format("r%d", reg), false};
+  if (name) return {FormatString("%s (r%d)", name, reg), true};
+  return {FormatString("r%d", reg), false};
 }
 
 Operand RegisterPair(const AVR& a, int low) {
   const char* name = a.symbols.FindRegisterName(low);
-  if (name) return {Format("%s (r%d:r%d)", name, low + 1, low), true};
-  return {Format("r%d:r%d", low + 1, low), false};
+  if (name) return {FormatString("%s (r%d:r%d)", name, low + 1, low), true};
+  return {FormatString("r%d:r%d", low + 1, low), false};
 }
 
 Operand Plain(const std::string& text) { return {text, false}; }
@@ -43,40 +34,40 @@ Operand Plain(const std::string& text) { return {text, false}; }
 Operand CodeAddress(const AVR& a, uint32_t target) {
   const char* name = a.symbols.FindCodeLabel(static_cast<int32_t>(target));
   if (name) return {name, true};
-  return {Format("0x%04X", target), false};
+  return {FormatString("0x%04X", target), false};
 }
 
 Operand IoBitRegister(const AVR& a, int io) {
   const char* name = a.symbols.FindSymbol(kSymbolData, io + kIoBase);
   if (name) return {name, true};
-  return {Format("0x%02X", io), false};
+  return {FormatString("0x%02X", io), false};
 }
 
 Operand IoRegister(const AVR& a, int io) {
   const char* name = a.symbols.FindSymbol(kSymbolData, io + kIoBase);
-  if (name) return {Format("%s (0x%02X)", name, io), true};
-  return {Format("0x%02X", io), false};
+  if (name) return {FormatString("%s (0x%02X)", name, io), true};
+  return {FormatString("0x%02X", io), false};
 }
 
 Operand DataAddress(const AVR& a, uint16_t address) {
   const char* name = a.symbols.FindSymbol(kSymbolData, address);
-  if (name) return {Format("%s (0x%04X)", name, address), true};
-  return {Format("0x%04X", address), false};
+  if (name) return {FormatString("%s (0x%04X)", name, address), true};
+  return {FormatString("0x%04X", address), false};
 }
 
-std::string Line(const char* mnemonic, const Operand& a) { return Format("%-8s%s", mnemonic, a.text.c_str()); }
+std::string Line(const char* mnemonic, const Operand& a) { return FormatString("%-8s%s", mnemonic, a.text.c_str()); }
 // Two operands with a plain comma, or with a comma and a blank when `blankWhenNamed` and one is named.
 std::string Line(const char* mnemonic, const Operand& a, const Operand& b, bool blankWhenNamed = false) {
   const char* separator = blankWhenNamed && (a.named || b.named) ? ", " : ",";
-  return Format("%-8s%s%s%s", mnemonic, a.text.c_str(), separator, b.text.c_str());
+  return FormatString("%-8s%s%s%s", mnemonic, a.text.c_str(), separator, b.text.c_str());
 }
 
 inline int RegD(uint16_t op) { return (op >> 4) & 0x1F; }
 inline int RegR(uint16_t op) { return ((op >> 5) & 0x10) | (op & 0xF); }
 inline int RegHigh(uint16_t op) { return 16 + ((op >> 4) & 0xF); }
 inline int Immediate(uint16_t op) { return ((op >> 4) & 0xF0) | (op & 0xF); }
-std::string Hex2(int value) { return Format("0x%02X", value); }
-std::string Decimal(int value) { return Format("%d", value); }
+std::string Hex2(int value) { return FormatString("0x%02X", value); }
+std::string Decimal(int value) { return FormatString("%d", value); }
 
 const char* const kPointerForms[16] = {nullptr, "Z+", "-Z", nullptr, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, "Y+", "-Y", nullptr, "X",     "X+",    "-X",    nullptr};
@@ -156,7 +147,7 @@ std::string Group9(const AVR& a, uint16_t op, uint16_t second) {
     case 2: return OneOperand(a, op, second);
     case 3: {
       int k = ((op >> 2) & 0x30) | (op & 0xF);
-      return Line((op & 0x100) ? "sbiw" : "adiw", RegisterPair(a, 24 + ((op >> 3) & 0x6)), Plain(Format("0x%X", k)));
+      return Line((op & 0x100) ? "sbiw" : "adiw", RegisterPair(a, 24 + ((op >> 3) & 0x6)), Plain(FormatString("0x%X", k)));
     }
     case 4:
     case 5: {
@@ -171,7 +162,7 @@ std::string Group0Low(const AVR& a, uint16_t op) {
   switch ((op >> 8) & 3) {
     case 0: return op == 0 ? "nop" : "";
     case 1: return Line("movw", RegisterPair(a, ((op >> 4) & 0xF) * 2), RegisterPair(a, (op & 0xF) * 2), true);
-    case 2: return Format("muls    r%d,r%d", 16 + ((op >> 4) & 0xF), 16 + (op & 0xF));
+    case 2: return FormatString("muls    r%d,r%d", 16 + ((op >> 4) & 0xF), 16 + (op & 0xF));
     default: {
       static const char* const kNames[4] = {"mulsu", "fmul", "fmuls", "fmulsu"};
       int form = ((op >> 6) & 2) | ((op >> 3) & 1);
@@ -198,7 +189,7 @@ std::string Decode(const AVR& a, uint32_t address, uint16_t op, uint16_t second)
     case 0x8:
     case 0xA: {
       int q = ((op >> 8) & 0x20) | ((op >> 7) & 0x18) | (op & 7);
-      Operand pointer = Plain(Format("%c+0x%X", (op & 8) ? 'Y' : 'Z', q));
+      Operand pointer = Plain(FormatString("%c+0x%X", (op & 8) ? 'Y' : 'Z', q));
       if (op & 0x200) return Line("st", pointer, Register(a, RegD(op)));
       return Line("ld", Register(a, RegD(op)), pointer);
     }
@@ -207,7 +198,7 @@ std::string Decode(const AVR& a, uint32_t address, uint16_t op, uint16_t second)
       int io = ((op >> 5) & 0x30) | (op & 0xF);
       Operand port = IoRegister(a, io);
       // A named I/O register keeps the register operand plain.
-      Operand reg = port.named ? Plain(Format("r%d", RegD(op))) : Register(a, RegD(op));
+      Operand reg = port.named ? Plain(FormatString("r%d", RegD(op))) : Register(a, RegD(op));
       if (op & 0x800) return Line("out", port, reg);
       return Line("in", reg, port);
     }
@@ -225,7 +216,7 @@ std::string Decode(const AVR& a, uint32_t address, uint16_t op, uint16_t second)
         int32_t k = (op >> 3) & 0x7F;
         if (k & 0x40) k -= 0x80;
         Operand target = CodeAddress(a, (address + 1 + static_cast<uint32_t>(k)) & kPcMask);
-        return Format("%s    %s", ((op & 0x400) ? kClear : kSet)[op & 7], target.text.c_str());
+        return FormatString("%s    %s", ((op & 0x400) ? kClear : kSet)[op & 7], target.text.c_str());
       }
       if (op & 8) return "";
       static const char* const kNames[4] = {"bld", "bst", "sbrc", "sbrs"};
