@@ -74,12 +74,10 @@ int32_t ParseNumber(const char* text, int32_t fallback) {
   return static_cast<int32_t>(value);
 }
 
+// An empty element gives the fallback.
 int32_t ReadLeafInt(const char*& cursor, int32_t fallback) {
+  if (XmlIsEmptyElement(cursor)) return fallback;
   char text[limits::kNumberText];
-  if (XmlIsEmptyElement(cursor)) {
-    ReadLeafText(cursor, text, sizeof text);
-    return fallback;
-  }
   ReadLeafText(cursor, text, sizeof text);
   return ParseNumber(text, fallback);
 }
@@ -435,9 +433,7 @@ int32_t ResolveRegisterAddress(const char*& cursor) {
   if (XmlIsEmptyElement(cursor)) return -1;
   int32_t memAddress = -1, ioAddress = -1;
   char tag[limits::kTagBuffer];
-  bool any = false;
   while (XmlNextTag(cursor, tag, sizeof tag) && tag[0] != '/') {
-    any = true;
     bool isMem = std::strcmp(tag, "MEM_ADDR") == 0, isIo = std::strcmp(tag, "IO_ADDR") == 0;
     if ((isMem || isIo) && !XmlIsEmptyElement(cursor)) {
       char text[limits::kNumberText];
@@ -452,7 +448,6 @@ int32_t ResolveRegisterAddress(const char*& cursor) {
       XmlSkipElement(cursor);
     }
   }
-  if (!any) return -1;
   if (ioAddress >= 0 && ioAddress != 255) return kIoBase + ioAddress;
   return memAddress;
 }
