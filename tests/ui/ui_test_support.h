@@ -34,6 +34,10 @@ RecordingForm* MakeOwnerForm(int width = 400, int height = 300);
 void PumpPending();
 // Runs the message loop for about `milliseconds`.
 void PumpFor(DWORD milliseconds);
+class CImage;
+// Copies a window as it shows on the screen into `shot` and saves it as a PNG of that name in the
+// screenshot folder; false when either step fails.
+bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot);
 
 // Records what the program asked of the user-dialog layer and answers without any window.
 class RecordingDialogs : public UserDialogs {
