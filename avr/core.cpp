@@ -114,6 +114,12 @@ int PopReturn(AVR& a) {
   return extra;
 }
 
+// A jump of `jumpClocks` clocks, or a call: one clock more and the pushed return address.
+inline void JumpOrCall(AVR& a, uint32_t target, bool call, int jumpClocks) {
+  a.clocksLeft = jumpClocks - 1 + (call ? 1 + PushReturn(a, a.pc) : 0);
+  a.pc = target & kPcMask;
+}
+
 inline bool IsTwoWord(uint16_t op) { return (op & 0xFE0C) == 0x940C || (op & 0xFC0F) == 0x9000; }
 
 // A skip whose condition held: past the next instruction, 2 or 3 clocks in all.
@@ -314,13 +320,7 @@ void ExecuteOneOperand(AVR& a, uint16_t op) {
     case 0xE:
     case 0xF: {
       uint32_t target = ((static_cast<uint32_t>((op >> 3) & 0x3E) | (op & 1)) << 16) | FetchWord(a);
-      target &= kPcMask;
-      if (op & 2)
-        a.clocksLeft = 3 + PushReturn(a, a.pc);  // CALL
-      else
-        a.clocksLeft = 2;  // JMP
-      a.pc = target;
-      return;
+      return JumpOrCall(a, target, op & 2, 3);  // JMP 3 clocks, CALL 4
     }
     default: return;  // DES and reserved words
   }
@@ -467,13 +467,7 @@ void ExecuteInstruction(AVR& a, uint16_t op) {
     case 0xD: {
       int32_t k = op & 0xFFF;
       if (k & 0x800) k -= 0x1000;
-      uint32_t target = (a.pc + static_cast<uint32_t>(k)) & kPcMask;
-      if (op & 0x1000)
-        a.clocksLeft = 2 + PushReturn(a, a.pc);  // RCALL
-      else
-        a.clocksLeft = 1;  // RJMP
-      a.pc = target;
-      return;
+      return JumpOrCall(a, a.pc + static_cast<uint32_t>(k), op & 0x1000, 2);  // RJMP 2 clocks, RCALL 3
     }
     case 0xE: a.r[RegHigh(op)] = Immediate(op); return;  // LDI
     default: {
