@@ -20,3 +20,10 @@ if(TARGET dalv_bench)
     target_link_libraries(dalv_bench PRIVATE PkgConfig::DALV_BENCH_SIMAVR)
   endif()
 endif()
+
+# The script runner that bench/script/compare.sh times against other interpreters (bench build).
+if(DALV_NO_SANITIZERS)
+  add_executable(dalv_script_run ${CMAKE_SOURCE_DIR}/bench/script/script_run.cpp)
+  target_link_libraries(dalv_script_run PRIVATE dalv_engine)
+  dalv_project_target(dalv_script_run)
+endif()

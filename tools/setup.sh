@@ -9,7 +9,9 @@ packages=(
   wine wine64 fonts-wine xvfb xauth
   googletest libbenchmark-dev
   python3 python3-numpy python3-scipy
-  gcc-avr avr-libc binutils-avr avra simavr libsimavr-dev libelf-dev
+  lua5.4 mujs hyperfine
+  mono-mcs mono-runtime avra simavr libsimavr-dev
+  gcc-avr avr-libc binutils-avr libelf-dev
 )
 
 missing=()
