@@ -6,6 +6,21 @@ if(DALV_BENCH_SOURCES AND benchmark_FOUND)
   target_link_libraries(dalv_bench PRIVATE dalv_engine benchmark::benchmark benchmark::benchmark_main)
   dalv_project_target(dalv_bench)
 endif()
+
+# The AVR benchmark compares with libsimavr on the same firmware when it is installed.
+if(TARGET dalv_bench)
+  target_compile_definitions(dalv_bench PRIVATE DALV_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  add_dependencies(dalv_bench avr_part_descriptions)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(DALV_BENCH_SIMAVR QUIET IMPORTED_TARGET simavr libelf)
+  endif()
+  if(DALV_BENCH_SIMAVR_FOUND)
+    target_compile_definitions(dalv_bench PRIVATE DALV_BENCH_SIMAVR)
+    target_link_libraries(dalv_bench PRIVATE PkgConfig::DALV_BENCH_SIMAVR)
+  endif()
+endif()
+
 # The script runner that bench/script/compare.sh times against other interpreters (bench build).
 if(DALV_NO_SANITIZERS)
   add_executable(dalv_script_run ${CMAKE_SOURCE_DIR}/bench/script/script_run.cpp)

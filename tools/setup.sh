@@ -12,6 +12,7 @@ packages=(
   lua5.4 mujs hyperfine
   mono-mcs mono-runtime avra simavr libsimavr-dev
   fuzzylite libfuzzylite-dev
+  gcc-avr avr-libc binutils-avr libelf-dev
 )
 
 missing=()
