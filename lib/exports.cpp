@@ -153,7 +153,7 @@ DalvBool DALVLIB_CALL ResetDalvScheme(DalvScheme* handle, double dt) {
   if (!handle) return false;
   return Guarded(false, [&] {
     LoadedScheme* scheme = AsScheme(handle);
-    scheme->prepared = false;
+    // A refused check resets nothing: a run already prepared goes on ticking as it was.
     for (blk::Block* block = scheme->firstBlock; block; block = block->next) {
       if (!block->CheckParams()) return false;
       Scheme* inner = block->GetInnerScheme();

@@ -11,6 +11,7 @@
 #include "model/block.h"
 #include "model/limits.h"
 #include "model/macro.h"
+#include "model/notifier.h"
 #include "model/points.h"
 #include "model/record_window.h"
 #include "model/registry.h"
@@ -275,11 +276,8 @@ bool Scheme::LoadVariables(CStream* stream) {
 }
 
 bool Scheme::LoadBlocks(CStream* stream, bool paste) {
-#ifdef DALV_UI
-  const bool moveOverlapping = true;
-#else
-  const bool moveOverlapping = paste;  // the engine library keeps stored positions
-#endif
+  // A paste always makes room; a load only where the user sees the scheme.
+  const bool moveOverlapping = paste || GetNotifier().MovesOverlappingBlocksOnLoad();
   std::unique_ptr<OverlapIndex> overlaps;
   if (moveOverlapping) {
     overlaps.reset(new OverlapIndex);

@@ -2,8 +2,9 @@
 # Reference data of the sampled blocks: sampling instants from a transliteration of the time
 # accumulator (Python floats are IEEE doubles, the operations and their order are the block's),
 # and the digital filters against scipy.signal.lfilter.
-# The modulators' phases run on the same accumulator.
-# Writes tests/fixtures/blocks3/sampling.txt and tests/fixtures/blocks3/lfilter.txt.
+# The modulators' phases run on the same accumulator. The moving average's window: the magnitude
+# of its exact frequency response up to the first notch, for the analyses' W(s).
+# Writes tests/fixtures/blocks3/sampling.txt, lfilter.txt and moving_average_response.txt.
 import math
 import os
 
@@ -109,6 +110,19 @@ def main():
         f.write(line("moving-average-N-4", lfilter(np.ones(N) / N, [1.0], x)))
         N = 7
         f.write(line("moving-average-N-7", lfilter(np.ones(N) / N, [1.0], x)))
+
+    # The block's window of N samples at its own step T, |(1/N)·Σ e^(−jωkT)|, from near 0 Hz up to
+    # its first notch at 1/(N·T).
+    with open(os.path.join(OUT, "moving_average_response.txt"), "w") as f:
+        f.write("# per case: the frequencies in Hz, then the window's magnitude at each\n")
+        for N, T in [(4, 0.01), (8, 0.01), (16, 0.001), (100, 0.01), (1000, 0.0001)]:
+            tau = N * T
+            freq = np.linspace(0.01, 1.0, 100) / tau
+            w = 2 * np.pi * freq
+            k = np.arange(N)
+            h = np.abs(np.exp(-1j * np.outer(w * T, k)).sum(axis=1) / N)
+            f.write(line("frequency-N-%d-step-%g" % (N, T), freq))
+            f.write(line("magnitude-N-%d-step-%g" % (N, T), h))
 
 
 if __name__ == "__main__":

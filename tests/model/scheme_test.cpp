@@ -194,11 +194,27 @@ TEST_F(SchemeStream, PasteSelectsMovesAndNeverLinksToUnrelatedBlocks) {
   EXPECT_EQ(pasted->next->inputs[0]->connected, pasted->outputs[0]);
   EXPECT_EQ(scheme.lastBlock->inputs[0]->connected, nullptr);
   EXPECT_NE(scheme.variables->Find(u"a"), nullptr);
-  // A file load (no paste) keeps stored positions in the engine.
-  Scheme file;
-  ASSERT_TRUE(LoadSchemeBytes(file, StreamBuilder().I32(0).Record("PlainBlock", Common(1, 0, 0, {}))
-                                        .Record("PlainBlock", Common(2, 0, 0, {})).I32(0).Bytes()));
-  EXPECT_EQ(file.lastBlock->x, 0);
+}
+
+// A file load moves blocks stored on top of others aside only where a user sees the scheme (the
+// program's notifier); the engine library keeps the stored positions.
+TEST_F(SchemeStream, FileLoadMovesOverlappingBlocksOnlyForTheProgram) {
+  const std::string bytes = StreamBuilder()
+                                .I32(0)
+                                .Record("PlainBlock", Common(1, 0, 0, {}))
+                                .Record("PlainBlock", Common(2, 0, 0, {}))
+                                .I32(0)
+                                .Bytes();
+  for (bool program : {false, true}) {
+    notifier.movesOverlappingBlocks = program;
+    Scheme file;
+    ASSERT_TRUE(LoadSchemeBytes(file, bytes)) << program;
+    EXPECT_EQ(file.firstBlock->x, 0) << program;
+    EXPECT_EQ(file.lastBlock->x != 0 || file.lastBlock->y != 0, program) << program;
+  }
+  NullNotifier library;
+  EXPECT_FALSE(library.MovesOverlappingBlocksOnLoad());
+  EXPECT_FALSE(library.CanMeasureText());
 }
 
 TEST_F(SchemeStream, FailedPasteLeavesTheSchemeAsItWas) {
