@@ -19,7 +19,7 @@
 namespace {
 
 const ReferenceData& Reference() {
-  static const ReferenceData data("blocks1/generators.txt");
+  static const ReferenceData data("blocks/generators.txt");
   return data;
 }
 

@@ -77,7 +77,7 @@ TEST(MovingAverage, OwnStepSamplesOnTheAccumulator) {
 }
 
 TEST(MovingAverage, MatchesLfilter) {
-  std::vector<NumberLine> lines = ReadNumberLines("blocks3/lfilter.txt");
+  std::vector<NumberLine> lines = ReadNumberLines("blocks/discrete_filters.txt");
   std::vector<double> input = FindNumberLine(lines, "input");
   ASSERT_FALSE(input.empty());
   for (int n : {4, 7}) {
@@ -121,7 +121,7 @@ TEST(MovingAverage, TickBeforeResetAndAfterAFailedResetDoNothing) {
 // notch). Below half the notch frequency the second-order form stays within 2 % for windows of 8
 // samples and more; a window of 4 samples departs from its continuous limit by 3.5 % there.
 TEST(MovingAverage, TransferFunctionFollowsTheWindow) {
-  static const ReferenceData reference("blocks3/moving_average_response.txt");
+  static const ReferenceData reference("blocks/moving_average_response.txt");
   struct Case {
     int length;
     double step;

@@ -4,14 +4,14 @@
 # and the digital filters against scipy.signal.lfilter.
 # The modulators' phases run on the same accumulator. The moving average's window: the magnitude
 # of its exact frequency response up to the first notch, for the analyses' W(s).
-# Writes tests/fixtures/blocks3/sampling.txt, lfilter.txt and moving_average_response.txt.
+# Writes tests/fixtures/blocks/sampling.txt, discrete_filters.txt and moving_average_response.txt.
 import math
 import os
 
 import numpy as np
 from scipy.signal import lfilter
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "blocks3")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "blocks")
 
 
 def samples_per_tick(own, dt, ticks):
@@ -95,7 +95,7 @@ def main():
     # A deterministic input with both signs and no special values.
     n = 48
     x = np.array([math.floor(1000 * (math.sin(0.37 * i) + 0.3 * math.cos(1.3 * i))) / 250.0 for i in range(n)])
-    with open(os.path.join(OUT, "lfilter.txt"), "w") as f:
+    with open(os.path.join(OUT, "discrete_filters.txt"), "w") as f:
         f.write("# input, then each digital block (integer mode off, sampled every tick) as lfilter\n")
         f.write(line("input", x))
         k = 1.5
