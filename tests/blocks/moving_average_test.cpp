@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr double kPi = 3.141592653589793;
+
 blk::MA* AddAverage(BlockHarness& h, int length, bool integerMode, double step = 0.01) {
   auto* ma = h.Add<blk::MA>();
   ma->length = length;
@@ -144,7 +146,7 @@ TEST(MovingAverage, TransferFunctionFollowsTheWindow) {
     ASSERT_EQ(frequency.size(), 100u) << suffix;
     ASSERT_EQ(magnitude.size(), 100u) << suffix;
     for (size_t i = 0; i < frequency.size() && frequency[i] <= 0.5 / tau; ++i) {
-      const double w = 2 * M_PI * frequency[i];
+      const double w = 2 * kPi * frequency[i];
       const std::complex<double> s(0, w);
       const double lag = 1.0 / std::abs(1.0 + tf.denominator.Coefficient(1) * s + tf.denominator.Coefficient(2) * s * s);
       EXPECT_NEAR(lag / magnitude[i], 1.0, c.tolerance) << suffix << " at " << frequency[i] << " Hz";
@@ -154,7 +156,7 @@ TEST(MovingAverage, TransferFunctionFollowsTheWindow) {
   BlockHarness h;
   TransferFunction tf;
   AddAverage(h, 4, false, 0.01)->GetTransferFunction(tf, 0, 0);
-  const std::complex<double> s(0, 2 * M_PI * 5);
+  const std::complex<double> s(0, 2 * kPi * 5);
   EXPECT_NEAR(1.0 / std::abs(1.0 + tf.denominator.Coefficient(1) * s + tf.denominator.Coefficient(2) * s * s), 0.939, 0.01);
 }
 
