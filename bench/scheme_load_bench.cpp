@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "lib/loader.h"
 #include "model/block.h"
 #include "model/format.h"
 #include "model/points.h"
@@ -75,6 +77,37 @@ void BM_LoadGrowth(benchmark::State& state) {
               seconds[1] / seconds[0], seconds[2], seconds[2] / seconds[1]);
 }
 
+// The library's load of a ".dalv" file of 100 000 blocks against its load of the same bytes from
+// memory, in the same run: the file is read into memory in one go, so the ratio stays near 1.
+void BM_LibraryFileLoadAgainstMemory(benchmark::State& state) {
+  const std::string bytes = "dalv2023" + ChainScheme(100000);
+  const std::string path = "/tmp/dalv_bench_load_" + std::to_string(static_cast<long long>(bytes.size())) + ".dalv";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) state.SkipWithError("cannot write");
+  if (out) std::fclose(out);
+  std::u16string widePath(path.begin(), path.end());
+  double fileSeconds = 0, memorySeconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    FILE* file = dalvlib::OpenSchemeFile(widePath.c_str());
+    std::unique_ptr<dalvlib::LoadedScheme> fromFile(file ? dalvlib::LoadSchemeFromFile(file) : nullptr);
+    auto middle = std::chrono::steady_clock::now();
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+    std::unique_ptr<dalvlib::LoadedScheme> fromMemory(dalvlib::LoadSchemeFromStream(&stream));
+    stream.Clear();
+    auto end = std::chrono::steady_clock::now();
+    if (!fromFile || !fromMemory) state.SkipWithError("load failed");
+    fileSeconds += std::chrono::duration<double>(middle - start).count();
+    memorySeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  std::remove(path.c_str());
+  state.counters["file_s"] = fileSeconds / static_cast<double>(state.iterations());
+  state.counters["memory_s"] = memorySeconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = fileSeconds / memorySeconds;
+}
+
+BENCHMARK(BM_LibraryFileLoadAgainstMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadScheme)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

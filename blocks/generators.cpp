@@ -71,15 +71,26 @@ SinGenerator::SinGenerator(Scheme* scheme) : Generator(scheme, kGeneratorSize) {
   Parameter::InitDouble(this, u"Смещение среднего значения", &offset, 0, 0, kSpinStep);
 }
 
+void SinGenerator::Derive() {
+  derivedFrequency = frequency;
+  derivedPhase = phase;
+  phaseRadians = (phase * kPi) / 180.0;
+  angularFrequency = frequency * (2.0 * kPi);
+  period = 1.0 / frequency;
+}
+
 bool SinGenerator::Reset(double) {
   t = 0.0;
+  Derive();
   Tick(0.0);  // the output at t = 0
   return true;
 }
 
 void SinGenerator::Tick(double dt) {
-  outputs[0]->value = std::sin((phase * kPi) / 180.0 + (frequency * (2.0 * kPi)) * t) * amplitude + offset;
-  t = WrapIntoOpenClosedPeriod(t + dt, 1.0 / frequency);
+  // Parameters changed without a reset (or NaN ones) are derived again.
+  if (!(frequency == derivedFrequency && phase == derivedPhase)) Derive();
+  outputs[0]->value = std::sin(phaseRadians + angularFrequency * t) * amplitude + offset;
+  t = WrapIntoOpenClosedPeriod(t + dt, period);
 }
 
 double SinGenerator::GetMaxDT() { return 0.25 / frequency; }

@@ -64,8 +64,7 @@ LoadedScheme* LoadFromFile(const char16_t* path) {
     dalvlib::WriteLoadFileMessage(path);
     return nullptr;
   }
-  CFileStream stream(file);  // closes the file whatever the result
-  return dalvlib::LoadSchemeFromStream(&stream);
+  return dalvlib::LoadSchemeFromFile(file);
 }
 
 std::vector<const char16_t*> PointNames(Scheme* scheme) {
@@ -122,8 +121,7 @@ DalvScheme* DALVLIB_CALL LoadDalvSchemeA(const char* path) {
       dalvlib::WriteLoadFileMessageA(path);
       return nullptr;
     }
-    CFileStream stream(file);
-    return AsHandle(dalvlib::LoadSchemeFromStream(&stream));
+    return AsHandle(dalvlib::LoadSchemeFromFile(file));
   });
 }
 
