@@ -8,6 +8,7 @@
 
 #include "blocks/generators.h"
 #include "blocks/linear.h"
+#include "model/block.h"
 #include "model/points.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
@@ -55,8 +56,12 @@ void CheckFixture(void (*build)(BlockHarness&), const char* name) {
 }
 
 TEST(TransientFixtures, MadeByTheEngine) {
+  // The blocks take ids 1 to 6 whatever tests ran before (the id counter is process-wide).
+  const int32_t counter = blk::GetBlockIdCounter();
+  blk::SetBlockIdCounter(0);
   CheckFixture(BuildStepLag, "step_lag.dalv");
   CheckFixture(BuildSineOscillatory, "sine_oscillatory.dalv");
+  blk::SetBlockIdCounter(counter);
 }
 
 }  // namespace
