@@ -5,7 +5,8 @@
 // Nanoseconds per block-step of each and the scheme's ratios to both.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,14 @@ constexpr int kBlocksPerGroup = 10;
 constexpr double kBlockSteps = 1e7;
 constexpr double kStep = 0.001;
 constexpr double kPi = 3.141592653589793;
+
+// Seconds of processor time of this thread: on a machine shared with other work the wall clock
+// would count the waits.
+double ThreadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void SetTexts(blk::Block* block, std::initializer_list<const char16_t*> texts) {
   const char16_t* const* next = texts.begin();
@@ -156,17 +165,17 @@ void BM_StandardBlocksScheme(benchmark::State& state) {
   double blockSteps = 0;
   for (auto _ : state) {
     if (scheme.Reset(kStep)) state.SkipWithError("a block refused the step");
-    auto start = std::chrono::steady_clock::now();
+    auto start = ThreadSeconds();
     for (int step = 0; step < steps; ++step) scheme.Tick(kStep);
-    auto middle = std::chrono::steady_clock::now();
+    auto middle = ThreadSeconds();
     std::vector<Group> groups(static_cast<size_t>(groupCount));
     double handTotal = RunHandLoop(groups, steps);
-    auto end = std::chrono::steady_clock::now();
+    auto end = ThreadSeconds();
     std::vector<Group> parameterGroups(static_cast<size_t>(groupCount));
     std::vector<GroupParameters> parameters(static_cast<size_t>(groupCount));
-    auto parameterStart = std::chrono::steady_clock::now();
+    auto parameterStart = ThreadSeconds();
     double parameterTotal = RunParameterHandLoop(parameterGroups, parameters, steps);
-    auto parameterEnd = std::chrono::steady_clock::now();
+    auto parameterEnd = ThreadSeconds();
     // Every side must have computed the same thing.
     double schemeTotal = 0;
     for (blk::Block* b = scheme.firstBlock; b; b = b->next)
@@ -174,9 +183,9 @@ void BM_StandardBlocksScheme(benchmark::State& state) {
     if (!(std::fabs(schemeTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))) ||
         !(std::fabs(parameterTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))))
       state.SkipWithError("the scheme and the hand-written loops disagree");
-    schemeSeconds += std::chrono::duration<double>(middle - start).count();
-    handSeconds += std::chrono::duration<double>(end - middle).count();
-    parameterSeconds += std::chrono::duration<double>(parameterEnd - parameterStart).count();
+    schemeSeconds += middle - start;
+    handSeconds += end - middle;
+    parameterSeconds += parameterEnd - parameterStart;
     blockSteps += static_cast<double>(groupCount) * kBlocksPerGroup * steps;
   }
   state.counters["scheme_ns_per_block_step"] = schemeSeconds * 1e9 / blockSteps;
