@@ -8,7 +8,6 @@
 
 #include "blocks/generators.h"
 #include "blocks/linear.h"
-#include "model/block.h"
 #include "model/points.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
@@ -42,6 +41,8 @@ void BuildSineOscillatory(BlockHarness& h) {
 void CheckFixture(void (*build)(BlockHarness&), const char* name) {
   BlockHarness h;
   build(h);
+  int32_t id = 0;  // ids 1..n as a load leaves them, whatever the tests before made
+  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
   std::string saved = "dalv2023" + SaveSchemeBytes(h.scheme);
   const std::u16string path = FixturePath((std::string("transient/") + name).c_str());
   if (std::getenv("DALV_WRITE_FIXTURES")) {
@@ -56,12 +57,8 @@ void CheckFixture(void (*build)(BlockHarness&), const char* name) {
 }
 
 TEST(TransientFixtures, MadeByTheEngine) {
-  // The blocks take ids 1 to 6 whatever tests ran before (the id counter is process-wide).
-  const int32_t counter = blk::GetBlockIdCounter();
-  blk::SetBlockIdCounter(0);
   CheckFixture(BuildStepLag, "step_lag.dalv");
   CheckFixture(BuildSineOscillatory, "sine_oscillatory.dalv");
-  blk::SetBlockIdCounter(counter);
 }
 
 }  // namespace
