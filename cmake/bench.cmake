@@ -2,7 +2,8 @@
 file(GLOB DALV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 find_package(benchmark QUIET)
 if(DALV_BENCH_SOURCES AND benchmark_FOUND)
-  add_executable(dalv_bench ${DALV_BENCH_SOURCES})
+  # The library's loader is measured too (file against memory load).
+  add_executable(dalv_bench ${DALV_BENCH_SOURCES} ${CMAKE_SOURCE_DIR}/lib/loader.cpp)
   target_link_libraries(dalv_bench PRIVATE dalv_engine benchmark::benchmark benchmark::benchmark_main)
   dalv_project_target(dalv_bench)
 endif()

@@ -21,6 +21,11 @@ target_link_libraries(engine_tests PRIVATE dalv_test_support gtest_main)
 dalv_project_target(engine_tests)
 add_test(NAME engine_tests_${DALV_BUILD} COMMAND engine_tests --gtest_brief=1)
 
+# The engine's layering (tools/check_layers.sh), once per test run: in the native build.
+if(DALV_BUILD STREQUAL "native")
+  add_test(NAME engine_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_layers.sh ${CMAKE_SOURCE_DIR})
+endif()
+
 # Generated controller code compiled and run by outside tools (g++, mcs and mono, avra and simavr):
 # one native test program, since those tools are Linux programs.
 if(DALV_BUILD STREQUAL "native")

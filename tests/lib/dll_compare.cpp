@@ -1,7 +1,7 @@
 // Schemes built and saved by the engine, loaded through the built library (DalvLib.dll or
 // libDalvLib.so, not its sources) and ticked there: the samples equal the engine's own run bit for
-// bit; a block of every palette class loads and runs there. Uses the standard blocks, so it waits
-// (skips) until their family is built.
+// bit; a block of every palette class loads and runs there. A standard block class that is not
+// registered fails these tests.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,7 +64,7 @@ std::u16string SaveFile(Scheme& scheme, const char16_t* name) {
 }
 
 TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
-  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   blk::Block* step = AddBlock(&root, "IdentityGenerator", {u"1.5"});
   blk::Block* lag = AddBlock(&root, "Aperiodic", {u"2", u"0.05"});
@@ -79,7 +79,7 @@ TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
 }
 
 TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
-  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   root.variables->Append(u"k", 2.5);
   root.variables->Append(u"T", 0.03);
@@ -129,7 +129,7 @@ TEST(DalvLibBuilt, FuzzyBlockTicksLikeTheEngine) {
 }
 
 TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
-  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   root.variables->Append(u"k", 1.0);
   int classes = 0;
@@ -155,9 +155,8 @@ TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
   EXPECT_EQ(loaded, classes + 1);
   double dt = GetDalvMaxDT(scheme);
   EXPECT_GT(dt, 0.0);
-  if (ResetDalvScheme(scheme, dt)) {
-    for (int i = 0; i < 100; ++i) TickDalvScheme(scheme, dt);
-  }
+  EXPECT_TRUE(ResetDalvScheme(scheme, dt)) << "a block of the palette refused its check or reset";
+  for (int i = 0; i < 100; ++i) TickDalvScheme(scheme, dt);
   FreeDalvScheme(scheme);
   if (const char* keep = std::getenv("DALV_SAVE_ALL_CLASSES")) {
     std::string bytes = ReadFileBytes(path);

@@ -121,6 +121,8 @@ void ChangeEveryParameter(blk::Block* block) {
 
 std::string CheckRecordRoundTrip(const char* className) {
   BlockHarness h;
+  // As the engine library loads: the program would fit a comment's height to its measured text.
+  h.notifier.canMeasureText = false;
   blk::Block* original = h.Create(className);
   blk::Block* copy = h.Create(className);
   if (!original || !copy) return "not created";
