@@ -155,7 +155,7 @@ void PhasePortrait::CalculateAll() {
 
 bool PhasePortrait::CalculateItem(PPPlot& plot, int k, int n) {
   blk::Point* xPoint = root_->FindPoint(plot.xName ? plot.xName : u"", nullptr);
-  if (!xPoint) return true;
+  if (!xPoint || !(plot.step > 0)) return true;  // a step that never advances t is not run
   blk::Point* yPoint = plot.yName ? root_->FindPoint(plot.yName, nullptr) : nullptr;
   SchemeVariable* variable =
       plot.variableName && root_->variables ? root_->variables->Find(plot.variableName) : nullptr;

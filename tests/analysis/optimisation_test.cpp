@@ -92,7 +92,7 @@ struct RecordingHost : OptSearchHost {
 struct LinkScheme {
   LinkScheme() {
     source = h.Add<blk::IdentityGenerator>();
-    source->c = 5.0;
+    BlockHarness::SetTexts(source, {u"5"});
     in = h.Add<blk::Point>();
     in->SetName(u"in");
     BlockHarness::Connect(source, 0, in, 0);
@@ -215,6 +215,7 @@ TEST(OptRun, LagAndOscillatoryFiguresMatchScipy) {
     ASSERT_EQ(search.Prepare(0.01, 10.0), OptPrepareResult::kReady);
     ASSERT_EQ(search.steps, 1000u);
     search.SetPoints(s.in, s.out, nullptr);
+    g_calcStep = 0.5;  // as a block's check might: the run keeps the prepared step
     OptRunResult r;
     ASSERT_TRUE(search.Simulate(1.0, 0.0, r));  // the source's own 5 is never seen
     std::string p = name;
@@ -238,7 +239,7 @@ TEST(OptRun, ForcedLevelReachesTwoBlocksOnAndLoadOnlyWhenUsed) {
   auto* first = s.h.Add<blk::Proportional>();
   auto* second = s.h.Add<blk::Summator>();  // in + load
   auto* load = s.h.Add<blk::IdentityGenerator>();
-  load->c = 3.0;
+  BlockHarness::SetTexts(load, {u"3"});
   auto* loadPoint = s.h.Add<blk::Point>();
   loadPoint->SetName(u"load");
   BlockHarness::Connect(s.source, 0, first, 0);
@@ -289,10 +290,10 @@ TEST(OptCriterion, LevelsAndWeights) {
     search.SetPoints(s.in, s.out, nullptr);
     double f = search.EvaluateCriterion(true);
     ASSERT_EQ(host.figures.size(), 1u);
-    EXPECT_DOUBLE_EQ(host.figures[0].maxError, c.wantError) << c.levels;
+    EXPECT_NEAR(host.figures[0].maxError, c.wantError, 1e-12) << c.levels;
     double d = std::max(std::fabs(c.low), std::fabs(c.high));
-    // A constant output: no settling, no overshoot, no vibration.
-    EXPECT_DOUBLE_EQ(f, 20 * 100 * c.wantError / d) << c.levels;
+    // A constant output: no settling, no overshoot, vibration only from the mean's rounding.
+    EXPECT_NEAR(f, 20 * 100 * c.wantError / d, 1e-9) << c.levels;
     EXPECT_EQ(host.figures[0].criterion, f);
   }
 }

@@ -177,9 +177,9 @@ TEST(PhasePortraitRun, SameNamesAreMarkedAndKept) {
   EXPECT_GT(p.plots->points.count, firstCount);
   EXPECT_EQ(p.plots->next->next->points.count, firstCount);
   EXPECT_EQ(s.h.scheme.variables->Find(u"K")->value, 2.0);  // restored after every trajectory
-  // Each swept gain shows in its trajectory's end: y tends to K·1.
-  EXPECT_NEAR(p.plots->points.items[p.plots->points.count - 1].x, 1.0, 0.02);
-  EXPECT_NEAR(p.plots->next->points.items[p.plots->next->points.count - 1].x, 0.5, 0.01);
+  // Each swept gain shows in its trajectory's end: y = K·(1 − e^(−t/T)) at t = 1, T = 0.5.
+  EXPECT_NEAR(p.plots->points.items[p.plots->points.count - 1].x, 1.0 * (1 - std::exp(-2.0)), 0.01);
+  EXPECT_NEAR(p.plots->next->points.items[p.plots->next->points.count - 1].x, 0.5 * (1 - std::exp(-2.0)), 0.01);
 }
 
 TEST(PhasePortraitRun, DeletedYPointGivesTheDerivative) {
@@ -248,7 +248,7 @@ TEST(PhasePortraitRun, FailingResetShowsItsBlockAndKeepsTheVariable) {
 TEST(PhasePortraitRun, OscillatorySpiralEndsAtTheGainWithHalfPeriodsBetweenCrossings) {
   BlockHarness h;
   auto* source = h.Add<blk::IdentityGenerator>();
-  source->c = 2.0;
+  BlockHarness::SetTexts(source, {u"2"});
   auto* osc = h.Add<blk::Oscillatory>();
   const double k = 1.5, T = 1.0, z = 0.2, dt = 0.001;
   BlockHarness::SetTexts(osc, {u"1.5", u"1", u"0.2"});
