@@ -6,3 +6,18 @@ if(DALV_BENCH_SOURCES AND benchmark_FOUND)
   target_link_libraries(dalv_bench PRIVATE dalv_engine benchmark::benchmark benchmark::benchmark_main)
   dalv_project_target(dalv_bench)
 endif()
+# The script runner that bench/script/compare.sh times against other interpreters (bench build).
+if(DALV_NO_SANITIZERS)
+  add_executable(dalv_script_run ${CMAKE_SOURCE_DIR}/bench/script/script_run.cpp)
+  target_link_libraries(dalv_script_run PRIVATE dalv_engine)
+  dalv_project_target(dalv_script_run)
+endif()
+
+# The fuzzy benchmark measures against fuzzylite when it is installed (found by tests.cmake).
+if(TARGET dalv_bench AND DALV_FUZZYLITE_LIBRARY AND DALV_FUZZYLITE_INCLUDE)
+  target_sources(dalv_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fuzzy_systems.cpp)
+  target_include_directories(dalv_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(dalv_bench SYSTEM PRIVATE ${DALV_FUZZYLITE_INCLUDE})
+  target_link_libraries(dalv_bench PRIVATE ${DALV_FUZZYLITE_LIBRARY})
+  target_compile_definitions(dalv_bench PRIVATE DALV_BENCH_FUZZYLITE)
+endif()
