@@ -15,6 +15,8 @@
 #include "blocks/quadrature.h"
 #include "blocks/tables.h"
 #include "blocks/triggers.h"
+#include "comm/dll_block.h"
+#include "comm/uart.h"
 #include "model/macro.h"
 #include "model/points.h"
 #include "model/registry.h"
@@ -37,4 +39,6 @@ void RegisterBlockFamilies() {
   RegisterCounterBlocks();
   RegisterModulatorBlocks();
   RegisterCommentBlock();
+  RegisterUartBlocks();
+  RegisterPluginBlock();
 }

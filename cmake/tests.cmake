@@ -20,3 +20,6 @@ add_executable(engine_tests ${DALV_ENGINE_TEST_SOURCES})
 target_link_libraries(engine_tests PRIVATE dalv_test_support gtest_main)
 dalv_project_target(engine_tests)
 add_test(NAME engine_tests_${DALV_BUILD} COMMAND engine_tests --gtest_brief=1)
+
+# Test plug-ins for the plug-in loader and block tests.
+include(cmake/plugins.cmake)

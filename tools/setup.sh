@@ -9,6 +9,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth
   googletest libbenchmark-dev
   python3 python3-numpy python3-scipy
+  python3-crcmod
 )
 
 missing=()
