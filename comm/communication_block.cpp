@@ -115,7 +115,8 @@ bool CommunicationBlock::Load(CStream* stream) {
       if (!packet->Load(stream)) return false;  // the packet stays, as far as it was read
     }
   }
-  FitHeight();
+  // The stored height stays (the editor keeps it at 18 per port + 20); the connectors follow.
+  LayoutPorts();
   return true;
 }
 

@@ -55,9 +55,10 @@ bool UartLine::Load(CStream* stream) {
   if (dataBits < kMinDataBits || dataBits > kMaxDataBits) dataBits = kMaxDataBits;
   if (stopBits < 1 || stopBits > kMaxStopBits) stopBits = 1;
   if (parity > UART_PARITY_EVEN) parity = UART_PARITY_NONE;
+  // Records written before the levels were kept end here; a part of the levels is damage.
   constexpr int64_t kLevelBytes = 16;
-  if (stream->GetRemaining() >= kLevelBytes) return stream->ReadDouble(level0) && stream->ReadDouble(level1);
-  return true;
+  if (stream->GetRemaining() == 0) return true;
+  return stream->GetRemaining() >= kLevelBytes && stream->ReadDouble(level0) && stream->ReadDouble(level1);
 }
 
 bool UartLine::CheckRun(double dt, const char16_t* noBaud, const char16_t* tooLong) const {

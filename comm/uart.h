@@ -3,8 +3,8 @@
 // their receive packets. The line carries two levels (logical 0 and 1).
 //
 // Record of both: the communication block record, int32 baud, data bits byte, stop bits byte,
-// parity byte, then the two line levels as doubles (read only when 16 bytes remain, so records
-// without them load with the default levels).
+// parity byte, then the two line levels as doubles (records that end before them load with the
+// default levels).
 #pragma once
 #include <cstdint>
 

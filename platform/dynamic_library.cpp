@@ -88,7 +88,8 @@ std::u16string GetExecutableFolder() { return GetProgramFolder(); }
 std::u16string GetCodeModuleFolder() {
   Dl_info info;
   if (!dladdr(reinterpret_cast<void*>(&GetCodeModuleFolder), &info) || !info.dli_fname) return std::u16string();
-  std::u16string path = Wide(info.dli_fname);
+  // The main program's name may come back as it was started ("./program"): make it absolute.
+  std::u16string path = NormalisePath(Wide(info.dli_fname).c_str());
   size_t cut = path.find_last_of(u'/');
   return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
 }

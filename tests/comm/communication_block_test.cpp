@@ -38,7 +38,7 @@ class TestComm : public blk::CommunicationBlock {
     receive.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
     receive.Seek(0, 0);
   }
-  std::string Waiting() const {
+  std::string Waiting() {
     return std::string(reinterpret_cast<const char*>(receive.GetData()), static_cast<size_t>(receive.GetSize()));
   }
 };
@@ -69,7 +69,9 @@ TEST(CommunicationBlock, TimerPacketsTakeTurns) {
       continue;  // the byte waits a step: nothing else is encoded meanwhile
     }
     sent += b->Drain();
-    if (step == 11) EXPECT_EQ(sent, "A");
+    if (step == 11) {
+      EXPECT_EQ(sent, "A");
+    }
   }
   EXPECT_EQ(sent, "ABAB");
 }
@@ -158,7 +160,8 @@ TEST(CommunicationBlock, RecordAddsNamedDataPorts) {
   EXPECT_EQ(std::u16string(rx->inputs[0]->name), u"RX");
   EXPECT_EQ(std::u16string(rx->inputs[1]->name), u"a");
   EXPECT_EQ(std::u16string(rx->inputs[2]->name), u"b");
-  EXPECT_EQ(rx->height, 18 * 3 + 20);
+  EXPECT_EQ(rx->height, 38) << "the stored height";
+  EXPECT_EQ(rx->inputs[2]->connectorY, 31);
 
   struct Case {
     const char* name;

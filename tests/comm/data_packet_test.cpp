@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string Bytes(const CMemoryStream& s) {
+std::string Bytes(CMemoryStream& s) {
   return std::string(reinterpret_cast<const char*>(s.GetData()), static_cast<size_t>(s.GetSize()));
 }
 
@@ -268,12 +268,14 @@ TEST(DataPacket, DecimalFields) {
     Rig rig;
     AddItem(rig.receive, PACKET_DEC, 2)->SetPort(0);
     EXPECT_EQ(rig.Decode(c.bytes), c.result) << c.name;
-    if (c.result == 1) EXPECT_EQ(rig.rx->outputs[0]->value, c.value) << c.name;
+    if (c.result == 1) {
+      EXPECT_EQ(rig.rx->outputs[0]->value, c.value) << c.name;
+    }
   }
   Rig constant;
   AddItem(constant.receive, PACKET_DEC, 1)->SetConstantDouble(2.5);
-  EXPECT_EQ(constant.Decode("2.5,"), 1);
-  EXPECT_EQ(constant.Decode("2.6,"), -1);
+  EXPECT_EQ(constant.Decode("2.5;"), 1);
+  EXPECT_EQ(constant.Decode("2.6;"), -1);
 }
 
 TEST(DataPacket, LengthAndChecksumOnReceive) {

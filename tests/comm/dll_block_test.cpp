@@ -54,7 +54,7 @@ TEST(DLLBlock, RunsTheKindAndRoundTripsItsRecord) {
   ASSERT_TRUE(BlockHarness::LoadRecord(copy, record));
   EXPECT_EQ(PluginCallLog(f.path)[LOG_LOADS], loadsBefore + 1);
   EXPECT_EQ(BlockHarness::SaveRecord(copy), record) << "the plug-in's counter of 3 ticks came back";
-  EXPECT_EQ(f.library->references, 2);
+  EXPECT_EQ(f.library->references, 3) << "the fixture, the block and its copy";
 
   blk::DLLBlock* ramp = AddKind(f, "ramp");
   EXPECT_EQ(ramp->caption, u"Рампа");

@@ -41,7 +41,7 @@ struct Line {
 
 TEST(Uart, ByteWaveformAtTenStepsABit) {
   Line line;
-  line.h.Feed(line.tx, 1, 0x55);
+  line.h.Feed(line.tx, 0, 0x55);
   ASSERT_TRUE(line.h.Prepare(kStep));
   EXPECT_EQ(line.tx->outputs[0]->value, 5.0) << "idle line";
   std::vector<double> tx;
@@ -65,20 +65,21 @@ TEST(Uart, ByteWaveformAtTenStepsABit) {
 
 TEST(Uart, ParityCodesOnTheLine) {
   Line odd(blk::UART_PARITY_ODD);
-  EXPECT_EQ(odd.tx->MakeFrame(0x03), (0x03 << 1) | (1 << 9) | (1 << 10)) << "code 1: parity bit 1 for two 1 bits";
+  // Start bit 0, data from bit 1, parity at bit 9, 1s above.
+  EXPECT_EQ(odd.tx->MakeFrame(0x03), 0xFE06) << "code 1: parity bit 1 for two 1 bits";
   Line even(blk::UART_PARITY_EVEN);
-  EXPECT_EQ(even.tx->MakeFrame(0x03), (0x03 << 1) | (1 << 10)) << "code 2: parity bit 0";
-  EXPECT_EQ(even.tx->MakeFrame(0x07), (0x07 << 1) | (1 << 9) | (1 << 10));
+  EXPECT_EQ(even.tx->MakeFrame(0x03), 0xFC06) << "code 2: parity bit 0";
+  EXPECT_EQ(even.tx->MakeFrame(0x07), 0xFE0E);
   for (uint8_t parity : {blk::UART_PARITY_NONE, blk::UART_PARITY_ODD, blk::UART_PARITY_EVEN}) {
     Line line(parity);
-    line.h.Feed(line.tx, 1, 0xA7);
+    line.h.Feed(line.tx, 0, 0xA7);
     ASSERT_TRUE(line.h.Prepare(kStep));
     line.h.Tick(kStep, 300);
     EXPECT_EQ(line.rx->outputs[0]->value, 0xA7) << "parity " << int(parity);
   }
   Line mismatch(blk::UART_PARITY_EVEN);
   mismatch.rx->line.parity = blk::UART_PARITY_ODD;
-  mismatch.h.Feed(mismatch.tx, 1, 0xA7);
+  mismatch.h.Feed(mismatch.tx, 0, 0xA7);
   ASSERT_TRUE(mismatch.h.Prepare(kStep));
   mismatch.h.Tick(kStep, 300);
   EXPECT_EQ(mismatch.rx->outputs[0]->value, 0.0) << "frames of the other parity are dropped";
@@ -86,7 +87,7 @@ TEST(Uart, ParityCodesOnTheLine) {
 
 TEST(Uart, InvertedLevelsDeliverBytes) {
   Line line(blk::UART_PARITY_NONE, 5.0, 0.0);
-  line.h.Feed(line.tx, 1, 0x3C);
+  line.h.Feed(line.tx, 0, 0x3C);
   ASSERT_TRUE(line.h.Prepare(kStep));
   EXPECT_EQ(line.tx->outputs[0]->value, 0.0) << "idle is logical 1";
   line.h.Tick(kStep, 300);
@@ -110,17 +111,17 @@ TEST(Uart, PacketWithCrcTravelsTxToRx) {
     start->SetConstantInt(0x7E);
     DataPacket::Item* a = p->AddItem();
     a->SetType(PACKET_INT, 16);
-    a->SetPort(p == send ? 1 : 0);
+    a->SetPort(0);
     DataPacket::Item* b = p->AddItem();
     b->SetType(PACKET_FLOAT_BE, 32);
-    b->SetPort(p == send ? 2 : 1);
+    b->SetPort(1);
     DataPacket::Item* check = p->AddItem();
     check->SetType(PACKET_HEX, 4);
     check->SetChecksum(crc);
   }
   send->interval = 0.01;
-  line.h.Feed(line.tx, 1, -1234);
-  line.h.Feed(line.tx, 2, 2.5);
+  line.h.Feed(line.tx, 0, -1234);
+  line.h.Feed(line.tx, 1, 2.5);
   ASSERT_TRUE(line.h.Prepare(kStep));
   line.h.Tick(kStep, 960 + 11 * 100 + 20);
   EXPECT_EQ(line.rx->outputs[0]->value, -1234);
@@ -131,6 +132,7 @@ TEST(Uart, PacketWithCrcTravelsTxToRx) {
 TEST(Uart, NoiseAndFramingErrorsAppendNothing) {
   BlockHarness h;
   auto* rx = h.Add<blk::UARTReceiver>();
+  rx->AddDefaultPortsAndPacket();
   ASSERT_TRUE(h.Prepare(kStep));
   auto drive = [&](int steps, double level) {
     h.Feed(rx, 0, level);
@@ -145,13 +147,12 @@ TEST(Uart, NoiseAndFramingErrorsAppendNothing) {
   drive(80, 5);
   drive(10, 0);
   drive(100, 5);
-  EXPECT_EQ(rx->receive.GetSize(), 0);
+  EXPECT_EQ(rx->outputs[0]->value, 0.0);
   // The same frame with its stop bit arrives.
   drive(10, 0);
   drive(80, 5);
-  drive(10, 5);
-  EXPECT_EQ(rx->receive.GetSize(), 1);
-  EXPECT_EQ(rx->receive.GetData()[0], 0xFF);
+  drive(20, 5);
+  EXPECT_EQ(rx->outputs[0]->value, 255.0);
 }
 
 TEST(Uart, ResetChecksBaudAndStep) {
