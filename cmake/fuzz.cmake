@@ -1,11 +1,20 @@
-# libFuzzer targets: every tests/fuzz/*_fuzz.cpp becomes a program over the engine; ctest runs each
-# for DALV_FUZZ_SECONDS (longer runs are for people: run the program by hand).
-set(DALV_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzz target runs under ctest")
+# libFuzzer targets: every tests/fuzz/*_fuzz.cpp becomes a program over the engine; ctest shares
+# DALV_FUZZ_BUDGET seconds among them, each at least 10 (longer runs are for people: run the
+# program by hand).
+set(DALV_FUZZ_BUDGET 240 CACHE STRING "Seconds of fuzzing that ctest shares among the targets")
 add_library(dalv_engine STATIC ${DALV_ENGINE_SOURCES})
 target_include_directories(dalv_engine PUBLIC ${CMAKE_SOURCE_DIR})
 dalv_project_target(dalv_engine)
 
 file(GLOB DALV_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
+list(LENGTH DALV_FUZZ_SOURCES fuzz_targets)
+if(fuzz_targets EQUAL 0)
+  set(fuzz_targets 1)
+endif()
+math(EXPR fuzz_seconds "${DALV_FUZZ_BUDGET} / ${fuzz_targets}")
+if(fuzz_seconds LESS 10)
+  set(fuzz_seconds 10)
+endif()
 # Targets of the engine library (dalvlib_*) also compile its sources.
 file(GLOB DALV_LIB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lib/*.cpp)
 foreach(src ${DALV_FUZZ_SOURCES})
@@ -24,5 +33,5 @@ foreach(src ${DALV_FUZZ_SOURCES})
     set(seeds)
   endif()
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${DALV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${corpus} ${seeds})
+    COMMAND ${name} -max_total_time=${fuzz_seconds} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${corpus} ${seeds})
 endforeach()

@@ -82,6 +82,9 @@ class Scheme {
   blk::Point* lastPoint = nullptr;
   SchemeVariableTable* variables = nullptr;
   bool ownsTable = false;
+  // Run loops of this root on the stack (SchemeBusyMark); while above 0 nothing may reset, tick or
+  // edit the tree structurally.
+  int busyCount = 0;
 
  private:
   bool LoadVariables(CStream* stream);

@@ -15,7 +15,7 @@ for b in "${builds[@]}"; do
     win64)  args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw64.cmake") ;;
     win32)  args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw32.cmake") ;;
     fuzz)   args=(-DDALV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
-                  -DDALV_FUZZ_SECONDS="${DALV_FUZZ_SECONDS:-30}") ;;
+                  -DDALV_FUZZ_BUDGET="${DALV_FUZZ_BUDGET:-240}") ;;
     *) echo "build: unknown build '$b'" >&2; exit 2 ;;
   esac
   if [ ! -f "$dir/build.ninja" ]; then

@@ -1,0 +1,17 @@
+// The table of a transient-process window's shown curves, as exported to a file (UTF-16) and
+// copied to the clipboard (Windows-1251): a header "t" and the names, then one row per sample
+// index with its time i * step ("%0.8f") and the samples ("%0.6f"), TAB between cells, CR LF after
+// each row; a curve with fewer samples leaves its cells empty but keeps the TABs.
+#pragma once
+#include <string>
+
+#include "analysis/transient_run.h"
+
+class CStream;
+
+// "%0.8f" or "%0.6f" of any double, whole, with trailing zeros and then a trailing '.' or ','
+// cut (2.50000000 -> "2.5", 0.00000000 -> "0").
+std::u16string FormatTableNumber(const char16_t* format, double v);
+
+// False as soon as a write falls short.
+bool WriteTransientTable(CStream& stream, const ArrayOf<HtPlot*>& plots, double step, bool utf16);

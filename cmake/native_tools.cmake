@@ -1,0 +1,8 @@
+# Native command-line tools built from the engine: dalvrun, the transient process without windows.
+add_executable(dalvrun ${CMAKE_SOURCE_DIR}/tools/dalvrun.cpp)
+target_link_libraries(dalvrun PRIVATE dalv_engine)
+dalv_project_target(dalvrun)
+
+# dalvrun's samples against scipy's simulation of the same recurrences.
+add_test(NAME dalvrun_reference_${DALV_BUILD}
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check_dalvrun.py $<TARGET_FILE:dalvrun> ${CMAKE_SOURCE_DIR}/tests/fixtures/transient)

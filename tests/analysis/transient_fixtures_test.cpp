@@ -1,0 +1,62 @@
+// The ".dalv" schemes that tools/check_dalvrun.py runs through dalvrun against scipy: made here by
+// the engine, compared with the committed files (DALV_WRITE_FIXTURES=1 writes them anew).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "blocks/generators.h"
+#include "blocks/linear.h"
+#include "model/points.h"
+#include "support/block_harness.h"
+#include "support/fixtures.h"
+#include "support/stream_builder.h"
+
+namespace {
+
+// Unit step -> lag 5/(2s + 1) -> "y".
+void BuildStepLag(BlockHarness& h) {
+  auto* source = h.Add<blk::IdentityGenerator>();
+  auto* lag = h.Add<blk::Aperiodic>();
+  BlockHarness::SetTexts(lag, {u"5", u"2"});
+  auto* y = h.Add<blk::Point>();
+  y->SetName(u"y");
+  BlockHarness::Connect(source, 0, lag, 0);
+  BlockHarness::Connect(lag, 0, y, 0);
+}
+
+// Sine 0.2 Hz -> oscillatory link 1/(0.25s^2 + 0.3s + 1) -> "x".
+void BuildSineOscillatory(BlockHarness& h) {
+  auto* source = h.Add<blk::SinGenerator>();
+  BlockHarness::SetTexts(source, {u"0.2"});
+  auto* link = h.Add<blk::Oscillatory>();
+  BlockHarness::SetTexts(link, {u"1", u"0.5", u"0.3"});
+  auto* x = h.Add<blk::Point>();
+  x->SetName(u"x");
+  BlockHarness::Connect(source, 0, link, 0);
+  BlockHarness::Connect(link, 0, x, 0);
+}
+
+void CheckFixture(void (*build)(BlockHarness&), const char* name) {
+  BlockHarness h;
+  build(h);
+  std::string saved = "dalv2023" + SaveSchemeBytes(h.scheme);
+  const std::u16string path = FixturePath((std::string("transient/") + name).c_str());
+  if (std::getenv("DALV_WRITE_FIXTURES")) {
+    FILE* f = std::fopen(Utf8(path).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(saved.data(), 1, saved.size(), f);
+    std::fclose(f);
+  }
+  std::string golden = ReadFileBytes(path);
+  ASSERT_FALSE(golden.empty()) << name << ": run once with DALV_WRITE_FIXTURES=1 to write it";
+  EXPECT_EQ(HexBytes(saved), HexBytes(golden)) << name;
+}
+
+TEST(TransientFixtures, MadeByTheEngine) {
+  CheckFixture(BuildStepLag, "step_lag.dalv");
+  CheckFixture(BuildSineOscillatory, "sine_oscillatory.dalv");
+}
+
+}  // namespace

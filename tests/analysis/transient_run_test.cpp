@@ -1,0 +1,311 @@
+// The transient process without windows: default rules, renaming, the run loop, the table.
+#include "analysis/transient_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "analysis/transient_table.h"
+#include "blocks/generators.h"
+#include "blocks/linear.h"
+#include "blocks/sampling.h"
+#include "model/points.h"
+#include "model/scheme_busy.h"
+#include "model/stream.h"
+#include "support/block_harness.h"
+
+namespace {
+
+// Saves and restores the process-wide step and period around a test.
+struct CalcSettingsGuard {
+  double step = g_calcStep, period = g_calcPeriod;
+  ~CalcSettingsGuard() {
+    g_calcStep = step;
+    g_calcPeriod = period;
+  }
+};
+
+TEST(TransientDefaults, StepAndPeriodRule) {
+  struct Case {
+    double largest, step, period;  // before
+    double wantStep, wantPeriod;   // after
+  } cases[] = {
+      {0.1, 10000.0, 10.0, 0.002, 10.0},       // first run of the process
+      {1e-5, 10000.0, 10.0, 2e-7, 0.005},      // tiny largest step: period nice(0.002)
+      {0.1, 1e-7, 10.0, 0.002, 10.0},          // below a/50000: replaced
+      {0.1, 0.05, 10.0, 0.05, 10.0},           // inside [a/50000, a]: kept
+      {0.1, 0.1, 10.0, 0.1, 10.0},             // a itself is kept
+      {0.1, 2e-6, 10.0, 2e-6, 0.05},           // a/50000 itself is kept; 5e6 steps: nice(0.02)
+      {0.1, 0.05, 2.0, 0.05, 500.0},           // fewer than 100 steps: nice(500)
+      {0.1, 0.001, 1000.0, 0.001, 10.0},       // 1e6 steps: nice(10)
+  };
+  CalcSettingsGuard guard;
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    g_calcStep = c.step;
+    g_calcPeriod = c.period;
+    ApplyDefaultStep(c.largest);
+    ApplyDefaultPeriod();
+    EXPECT_DOUBLE_EQ(g_calcStep, c.wantStep) << "case " << i;
+    EXPECT_DOUBLE_EQ(g_calcPeriod, c.wantPeriod) << "case " << i;
+  }
+}
+
+TEST(TransientDefaults, NicePeriod) {
+  const double cases[][2] = {{1.0, 1.0}, {1.2, 1.0}, {1.21, 5.0}, {5.0, 5.0}, {5.01, 10.0}, {0.002, 0.005}, {20, 50}};
+  for (auto& c : cases) EXPECT_DOUBLE_EQ(NicePeriod(c[0]), c[1]) << c[0];
+}
+
+// A unit step into a lag k/(Ts + 1) and a view point "y" on its output.
+struct LagScheme {
+  LagScheme(double k, double T) {
+    source = h.Add<blk::IdentityGenerator>();
+    lag = h.Add<blk::Aperiodic>();
+    lag->k = k;
+    lag->T = T;
+    point = h.Add<blk::Point>();
+    point->SetName(u"y");
+    BlockHarness::Connect(source, 0, lag, 0);
+    BlockHarness::Connect(lag, 0, point, 0);
+    run.root = &h.scheme;
+  }
+  bool Start(double step, double period) {
+    run.step = step;
+    run.period = period;
+    run.time = 0;
+    plots.Add(MakePlot(point));
+    return h.scheme.Reset(step) == nullptr;
+  }
+  ~LagScheme() { FreePlots(plots); }
+
+  BlockHarness h;
+  blk::IdentityGenerator* source;
+  blk::Aperiodic* lag;
+  blk::Point* point;
+  TransientRun run;
+  ArrayOf<HtPlot*> plots;
+};
+
+// How many samples a loop that adds dt takes from t0 while the time is at most t0 + T.
+uint64_t CountByAddition(double t0, double dt, double T) {
+  double t = t0, end = t0 + T;
+  uint64_t n = 0;
+  if (end >= t) do {
+      t += dt;
+      ++n;
+    } while (t <= end);
+  return n;
+}
+
+TEST(TransientRun, SamplesTheEulerLagWithCountsFromAddedTime) {
+  const double cases[][2] = {{0.1, 10.0}, {0.002, 10.0}, {0.3, 1.0}, {0.1, 0.3}};
+  for (auto& c : cases) {
+    LagScheme s(5.0, 2.0);
+    ASSERT_TRUE(s.Start(c[0], c[1]));
+    ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kCompleted);
+    const HtPlot* y = s.plots.items[0];
+    ASSERT_EQ(y->count, CountByAddition(0, c[0], c[1])) << "dt " << c[0] << " T " << c[1];
+    double expect = 0;
+    for (uint64_t i = 0; i < y->count; ++i) {
+      ASSERT_EQ(y->samples[i], expect) << "sample " << i;
+      expect += (5.0 * 1.0 - expect) * c[0] / 2.0;
+    }
+    EXPECT_TRUE(s.run.stopFlag);
+    EXPECT_EQ(s.run.viewStart, 0.0);
+    EXPECT_EQ(s.run.viewEnd, s.run.time);
+  }
+}
+
+TEST(TransientRun, NextPeriodContinuesWithoutAGapAndCountsEverySample) {
+  LagScheme s(-1.0, 0.5);
+  ASSERT_TRUE(s.Start(0.1, 1.0));
+  ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kCompleted);
+  const HtPlot* y = s.plots.items[0];
+  uint64_t first = y->count;
+  double reached = s.run.time;
+  // The first three samples of a run from 0 are not counted: the minimum starts from sample 3.
+  EXPECT_EQ(y->minimum, std::min(0.0, y->samples[first - 1]));
+  EXPECT_EQ(y->maximum, 0.0);
+  ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kCompleted);
+  EXPECT_EQ(s.run.viewStart, reached);
+  EXPECT_EQ(y->count, first + CountByAddition(reached, 0.1, 1.0));
+  double expect = 0;
+  for (uint64_t i = 0; i < y->count; ++i) {
+    ASSERT_EQ(y->samples[i], expect) << "sample " << i;
+    expect += (-1.0 - expect) * 0.1 / 0.5;
+  }
+}
+
+TEST(TransientRun, MinimumAndMaximumSkipTheFirstThreeSamplesOfARunFromZero) {
+  // A constant c: the range is min(0, c) .. max(0, c).
+  for (double c : {2.5, -4.0}) {
+    BlockHarness h;
+    auto* source = h.Add<blk::IdentityGenerator>();
+    source->c = c;
+    auto* point = h.Add<blk::Point>();
+    point->SetName(u"c");
+    BlockHarness::Connect(source, 0, point, 0);
+    ArrayOf<HtPlot*> plots;
+    plots.Add(MakePlot(point));
+    TransientRun run;
+    run.root = &h.scheme;
+    run.step = 0.5;
+    run.period = 1.0;
+    ASSERT_EQ(h.scheme.Reset(run.step), nullptr);
+    ASSERT_EQ(RunPeriod(run, plots, nullptr), RunResult::kCompleted);
+    EXPECT_EQ(plots.items[0]->count, 3u);  // all three skipped
+    EXPECT_EQ(plots.items[0]->minimum, 0.0);
+    EXPECT_EQ(plots.items[0]->maximum, 0.0);
+    run.period = 0.5;
+    ASSERT_EQ(RunPeriod(run, plots, nullptr), RunResult::kCompleted);
+    EXPECT_EQ(plots.items[0]->minimum, std::min(0.0, c));
+    EXPECT_EQ(plots.items[0]->maximum, std::max(0.0, c));
+    FreePlots(plots);
+  }
+}
+
+// Sets the run's stop flag at the first pump, or starts a nested run of the same root.
+struct TestHost : TransientRunHost {
+  TransientRun* run = nullptr;
+  ArrayOf<HtPlot*>* plots = nullptr;
+  bool nest = false;
+  RunResult nested = RunResult::kCompleted;
+  std::vector<uint64_t> pumps;
+  void Pump(uint64_t stepsDone) override {
+    pumps.push_back(stepsDone);
+    if (nest) {
+      TransientRun inner = *run;
+      nested = RunPeriod(inner, *plots, nullptr);
+    }
+    run->stopFlag = true;
+  }
+};
+
+TEST(TransientRun, StopFlagEndsTheRunAfterTheCurrentStep) {
+  LagScheme s(1.0, 1.0);
+  ASSERT_TRUE(s.Start(0.001, 10.0));
+  TestHost host;
+  host.run = &s.run;
+  ASSERT_EQ(RunPeriod(s.run, s.plots, &host), RunResult::kCompleted);
+  EXPECT_EQ(host.pumps, std::vector<uint64_t>{1000});
+  EXPECT_EQ(s.plots.items[0]->count, 1000u);
+  EXPECT_EQ(s.run.viewEnd, s.run.time);
+  EXPECT_TRUE(s.run.stopFlag);
+}
+
+TEST(TransientRun, BusyRootRefusesEvenFromInsideItsOwnPump) {
+  LagScheme s(1.0, 1.0);
+  ASSERT_TRUE(s.Start(0.001, 10.0));
+  TestHost host;
+  host.run = &s.run;
+  host.plots = &s.plots;
+  host.nest = true;
+  ASSERT_EQ(RunPeriod(s.run, s.plots, &host), RunResult::kCompleted);
+  EXPECT_EQ(host.nested, RunResult::kBusy);
+  EXPECT_EQ(s.plots.items[0]->count, 1000u);  // the nested run added nothing
+  EXPECT_FALSE(IsSchemeBusy(&s.h.scheme));
+  {
+    SchemeBusyMark mark(&s.h.scheme);
+    EXPECT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kBusy);
+  }
+}
+
+TEST(TransientRun, DeletedPointStopsItsCurveWhichKeepsItsSamples) {
+  LagScheme s(1.0, 1.0);
+  ASSERT_TRUE(s.Start(0.1, 1.0));
+  ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kCompleted);
+  uint64_t kept = s.plots.items[0]->count;
+  s.point->SetName(u"z");  // renamed: the curve "y" finds no point any more
+  ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kCompleted);
+  EXPECT_EQ(s.plots.items[0]->point, nullptr);
+  EXPECT_EQ(s.plots.items[0]->count, kept);
+}
+
+TEST(TransientRun, OlderCurvesGiveTheirNameAndStopSampling) {
+  BlockHarness h;
+  auto* x = h.Add<blk::Point>();
+  x->SetName(u"x");
+  ArrayOf<HtPlot*> window, incoming;
+  window.Add(MakePlot(x));
+  incoming.Add(MakePlot(x));
+  ASSERT_TRUE(TakePlots(window, incoming, &h.scheme));
+  EXPECT_EQ(std::u16string(window.items[0]->name), u"x1");
+  EXPECT_EQ(window.items[0]->point, nullptr);
+  EXPECT_EQ(std::u16string(window.items[1]->name), u"x");
+  EXPECT_EQ(window.items[1]->point, x);
+  EXPECT_EQ(incoming.items[0], nullptr);
+  // A view point "x1" elsewhere in the tree: the next older "x" becomes "x2".
+  auto* x1 = h.Add<blk::Point>();
+  x1->SetName(u"x1");
+  window.items[0]->SetName(u"old");
+  incoming.count = 0;
+  incoming.Add(MakePlot(x));
+  ASSERT_TRUE(TakePlots(window, incoming, &h.scheme));
+  EXPECT_EQ(std::u16string(window.items[1]->name), u"x2");
+  FreePlots(window);
+}
+
+TEST(TransientTable, ExportOfThreeAndFiveSamples) {
+  HtPlot a, b, hidden;
+  a.SetName(u"a");
+  b.SetName(u"б");
+  hidden.shown = false;
+  const double as[] = {0, 1.5, -2}, bs[] = {0.25, 1, 2, 3, 1e31};
+  for (double v : as) {
+    ASSERT_TRUE(a.Reserve());
+    a.Append(v);
+  }
+  for (double v : bs) {
+    ASSERT_TRUE(b.Reserve());
+    b.Append(v);
+  }
+  ASSERT_TRUE(hidden.Reserve());
+  hidden.Append(7);
+  ArrayOf<HtPlot*> plots;
+  plots.Add(&a);
+  plots.Add(&hidden);
+  plots.Add(&b);
+  const std::string want =
+      "t\ta\t\xE1\r\n"
+      "0\t0\t0.25\r\n"
+      "0.1\t1.5\t1\r\n"
+      "0.2\t-2\t2\r\n"
+      "0.3\t\t3\r\n"
+      "0.4\t\t9999999999999999635896294965248\r\n";
+  CMemoryStream narrow;
+  ASSERT_TRUE(WriteTransientTable(narrow, plots, 0.1, false));
+  std::string bytes(static_cast<size_t>(narrow.GetSize()), '\0');
+  narrow.Seek(0, 0);
+  narrow.Read(&bytes[0], narrow.GetSize());
+  EXPECT_EQ(bytes, want);
+  CMemoryStream wide;
+  ASSERT_TRUE(WriteTransientTable(wide, plots, 0.1, true));
+  EXPECT_EQ(wide.GetSize(), static_cast<int64_t>(2 * want.size()));
+  plots.count = 0;  // the records live on the stack
+}
+
+TEST(TransientTable, NumbersAreTrimmedButNeverCut) {
+  struct Case {
+    const char16_t* format;
+    double v;
+    const char16_t* want;
+  } cases[] = {
+      {u"%0.8f", 0.0, u"0"},
+      {u"%0.8f", 2.5, u"2.5"},
+      {u"%0.6f", -0.0000004, u"-0"},
+      {u"%0.6f", 1208925819614629174706176.0, u"1208925819614629174706176"},  // 2^80
+      {u"%0.6f", -1e31, u"-9999999999999999635896294965248"},
+  };
+  for (auto& c : cases) EXPECT_EQ(FormatTableNumber(c.format, c.v), std::u16string(c.want)) << c.v;
+}
+
+TEST(TransientRun, ProgressRangeIsClampedInDouble) {
+  EXPECT_EQ(ProgressRange(10.0, 0.002), 5000);
+  EXPECT_EQ(ProgressRange(1e10, 1e-12), INT32_MAX);
+  EXPECT_EQ(ProgressRange(1.0, 0.0), INT32_MAX);
+  EXPECT_EQ(ProgressRange(std::nan(""), 1.0), 0);
+}
+
+}  // namespace

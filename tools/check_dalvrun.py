@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""dalvrun against scipy: the transient samples of the fixture schemes in tests/fixtures/transient
+equal scipy.signal.dlsim of the blocks' explicit Euler recurrences to 1e-12, with the window's
+default step and period (step 0.002, period 10 for these schemes).
+
+usage: check_dalvrun.py path/to/dalvrun tests/fixtures/transient
+"""
+import math
+import subprocess
+import sys
+
+import numpy as np
+from scipy import signal
+
+TOLERANCE = 1e-12  # the recurrences in another order of operations: rounding only
+
+
+def run_dalvrun(dalvrun, scheme):
+    out = subprocess.run([dalvrun, scheme, "--exact"], check=True, capture_output=True).stdout
+    lines = out.decode("cp1251").split("\r\n")
+    assert lines[-1] == "", "table must end with CR LF"
+    rows = [line.split("\t") for line in lines[1:-1]]
+    return lines[0].split("\t"), np.array([[float(c) for c in row] for row in rows])
+
+
+def lag_reference(n, dt, k=5.0, T=2.0):
+    # y <- y + (k*u - y)*dt/T with u = 1; the view point samples y before each tick.
+    a = np.array([[1.0 - dt / T]])
+    b = np.array([[k * dt / T]])
+    _, y, _ = signal.dlsim((a, b, np.array([[1.0]]), np.array([[0.0]]), dt), np.ones(n))
+    return y[:, 0]
+
+
+def oscillatory_reference(n, dt, k=1.0, T=0.5, z=0.3, f=0.2):
+    # v <- v + ((k*x - y)*a - v)*dt/b; y <- y + v*dt, a = 1/(2Tz), b = a*T^2. The sine ticks
+    # first, so the link's input at tick i is the sine at time (i - 1)*dt (0 at the first tick).
+    a_ = 1.0 / (2.0 * T * z)
+    b_ = a_ * T * T
+    c = dt / b_
+    A = np.array([[1.0 - a_ * c * dt, dt * (1.0 - c)], [-a_ * c, 1.0 - c]])
+    B = np.array([[a_ * k * c * dt], [a_ * k * c]])
+    u = np.array([math.sin(2 * math.pi * f * max(i - 1, 0) * dt) for i in range(1, n + 1)])
+    _, y, _ = signal.dlsim((A, B, np.array([[1.0, 0.0]]), np.array([[0.0]]), dt), u)
+    return y[:, 0]
+
+
+def count_by_addition(dt, period):
+    """Samples of a run from 0: one per step while the time reached before it is at most T."""
+    t, n = 0.0, 0
+    while True:
+        t += dt
+        n += 1
+        if not t <= period:
+            return n
+
+
+def check(dalvrun, folder):
+    failures = 0
+    for name, column, reference in (("step_lag.dalv", "y", lag_reference),
+                                    ("sine_oscillatory.dalv", "x", oscillatory_reference)):
+        header, table = run_dalvrun(dalvrun, f"{folder}/{name}")
+        assert header == ["t", column], header
+        t, samples = table[:, 0], table[:, 1]
+        dt = t[1] - t[0]
+        expect = reference(len(samples), dt)
+        error = np.max(np.abs(samples - expect))
+        ok = len(samples) == count_by_addition(0.002, 10.0) and abs(dt - 0.002) < 1e-15 and error <= TOLERANCE
+        print(f"{name}: {len(samples)} samples, dt {dt}, largest difference {error:.3g}: {'ok' if ok else 'FAIL'}")
+        failures += not ok
+        if name == "step_lag.dalv":
+            # The Euler lag stays within 0.05 % of the final value of 5(1 - e^(-t/2)) (its error
+            # is about dt/(2T) of the response).
+            exact = 5.0 * (1.0 - np.exp(-t / 2.0))
+            rel = np.max(np.abs(samples - exact)) / 5.0
+            print(f"  against 5(1 - e^(-t/2)): {rel:.3g} of the final value")
+            failures += not rel <= 5e-4
+    return failures
+
+
+if __name__ == "__main__":
+    sys.exit(1 if check(sys.argv[1], sys.argv[2]) else 0)
