@@ -18,6 +18,7 @@
 #include "model/text.h"
 #include "platform/dynamic_library.h"
 #include "platform/file.h"
+#include "platform/system.h"
 
 namespace {
 

@@ -73,13 +73,22 @@ bool UartLine::CheckRun(double dt, const char16_t* noBaud, const char16_t* tooLo
   return true;
 }
 
+// ---- Both ends --------------------------------------------------------------------------------
+
+UartBlock::UartBlock(Scheme* scheme) : CommunicationBlock(scheme) {
+  width = kInitialWidth;
+  height = kInitialHeight;
+}
+
+bool UartBlock::Save(CStream* stream) { return CommunicationBlock::Save(stream) && line.Save(stream); }
+
+bool UartBlock::Load(CStream* stream) { return CommunicationBlock::Load(stream) && line.Load(stream); }
+
 // ---- Transmitter ------------------------------------------------------------------------------
 
 Block* UARTTransmitter::Create(Scheme* scheme) { return new (std::nothrow) UARTTransmitter(scheme); }
 
-UARTTransmitter::UARTTransmitter(Scheme* scheme) : CommunicationBlock(scheme) {
-  width = kInitialWidth;
-  height = kInitialHeight;
+UARTTransmitter::UARTTransmitter(Scheme* scheme) : UartBlock(scheme) {
   new Output(this, u"TX", u"Выход UART");
   fixedOutputs = 1;
   sends = true;
@@ -96,10 +105,6 @@ void UARTTransmitter::AddDefaultPortsAndPacket() {
     item->SetPort(input->index);
   }
 }
-
-bool UARTTransmitter::Save(CStream* stream) { return CommunicationBlock::Save(stream) && line.Save(stream); }
-
-bool UARTTransmitter::Load(CStream* stream) { return CommunicationBlock::Load(stream) && line.Load(stream); }
 
 bool UARTTransmitter::Reset(double dt) {
   CommunicationBlock::Reset(dt);
@@ -154,9 +159,7 @@ void UARTTransmitter::Tick(double dt) {
 
 Block* UARTReceiver::Create(Scheme* scheme) { return new (std::nothrow) UARTReceiver(scheme); }
 
-UARTReceiver::UARTReceiver(Scheme* scheme) : CommunicationBlock(scheme) {
-  width = kInitialWidth;
-  height = kInitialHeight;
+UARTReceiver::UARTReceiver(Scheme* scheme) : UartBlock(scheme) {
   new Input(this, u"RX", u"Вход UART");
   fixedInputs = 1;
   receives = true;
@@ -173,10 +176,6 @@ void UARTReceiver::AddDefaultPortsAndPacket() {
     item->SetPort(output->index);
   }
 }
-
-bool UARTReceiver::Save(CStream* stream) { return CommunicationBlock::Save(stream) && line.Save(stream); }
-
-bool UARTReceiver::Load(CStream* stream) { return CommunicationBlock::Load(stream) && line.Load(stream); }
 
 bool UARTReceiver::Reset(double dt) {
   CommunicationBlock::Reset(dt);

@@ -47,16 +47,24 @@ struct UartLine {
   double level1 = 5.0;
 };
 
-class UARTTransmitter : public CommunicationBlock {
+// What both ends share: the line settings in the record and the step limit of one bit time.
+class UartBlock : public CommunicationBlock {
+ public:
+  explicit UartBlock(Scheme* scheme);
+  bool Save(CStream* stream) override;
+  bool Load(CStream* stream) override;
+  double GetMaxDT() override { return line.MaxStep(); }
+
+  UartLine line;
+};
+
+class UARTTransmitter : public UartBlock {
  public:
   static Block* Create(Scheme* scheme);
   explicit UARTTransmitter(Scheme* scheme);
   const char* GetClassName() const override { return "UARTTransmitter"; }
-  bool Save(CStream* stream) override;
-  bool Load(CStream* stream) override;
   bool Reset(double dt) override;
   void Tick(double dt) override;
-  double GetMaxDT() override { return line.MaxStep(); }
 
   // What a block placed by the user starts with: the data input "Вх" and the send packet
   // "Отправка байта" (every 0.01 s, one UINT8 from that input).
@@ -68,19 +76,15 @@ class UARTTransmitter : public CommunicationBlock {
   uint16_t frame = 0;
   int32_t bitIndex = 0;
   int32_t frameLength = 10;
-  UartLine line;
 };
 
-class UARTReceiver : public CommunicationBlock {
+class UARTReceiver : public UartBlock {
  public:
   static Block* Create(Scheme* scheme);
   explicit UARTReceiver(Scheme* scheme);
   const char* GetClassName() const override { return "UARTReceiver"; }
-  bool Save(CStream* stream) override;
-  bool Load(CStream* stream) override;
   bool Reset(double dt) override;
   void Tick(double dt) override;
-  double GetMaxDT() override { return line.MaxStep(); }
 
   // The data output "Вых" and the receive packet "Прием байта" (one UINT8 to that output).
   void AddDefaultPortsAndPacket();
@@ -94,7 +98,6 @@ class UARTReceiver : public CommunicationBlock {
   int32_t bitCount = 0;
   int32_t frameLength = 10;
   double threshold = 2.5;
-  UartLine line;
 };
 
 }  // namespace blk

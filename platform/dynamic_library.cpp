@@ -11,23 +11,6 @@
 
 #include "platform/wide.h"
 
-namespace {
-std::u16string ModuleFolder(HMODULE module) {
-  std::u16string path(MAX_PATH, u'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(module, AsWide(&path[0]), static_cast<DWORD>(path.size()));
-    if (n == 0) return std::u16string();
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    if (path.size() > 32768) return std::u16string();
-    path.resize(path.size() * 2);
-  }
-  size_t cut = path.find_last_of(u"\\/");
-  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
-}
-}  // namespace
 
 void* OpenDynamicLibrary(const char16_t* fullPath) {
   return LoadLibraryExW(AsWide(fullPath), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
@@ -38,8 +21,6 @@ void* FindLibrarySymbol(void* library, const char* name) {
 }
 
 void CloseDynamicLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
-
-std::u16string GetExecutableFolder() { return ModuleFolder(nullptr); }
 
 std::u16string GetCodeModuleFolder() { return GetProgramFolder(); }
 
@@ -82,8 +63,6 @@ void* OpenDynamicLibrary(const char16_t* fullPath) {
 void* FindLibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
 
 void CloseDynamicLibrary(void* library) { dlclose(library); }
-
-std::u16string GetExecutableFolder() { return GetProgramFolder(); }
 
 std::u16string GetCodeModuleFolder() {
   Dl_info info;

@@ -9,9 +9,8 @@ void* OpenDynamicLibrary(const char16_t* fullPath);
 void* FindLibrarySymbol(void* library, const char* name);
 void CloseDynamicLibrary(void* library);
 
-// The folder of the process's executable, and of the module that holds this code (the program, or
-// DalvLib inside a host); without a trailing separator, empty when unknown.
-std::u16string GetExecutableFolder();
+// The folder of the module that holds this code (the program, or DalvLib inside a host); without a
+// trailing separator, empty when unknown. The executable's folder is GetExecutableFolder (system.h).
 std::u16string GetCodeModuleFolder();
 // Whether the path is absolute and local: a drive root on Windows (UNC and device paths are not),
 // a '/' root elsewhere.
