@@ -232,6 +232,11 @@ void DataPacket::Item::SetConstantInt(int64_t v) {
   }
 }
 
+void DataPacket::Item::SetConstantChar(char16_t c) {
+  int byte = WideCharToCp1251Byte(c);
+  SetConstantInt(byte >= 0 ? byte : '?');
+}
+
 void DataPacket::Item::SetConstantDouble(double v) {
   ConstantLayout layout = LayoutOf(type, width);
   if (layout.form == Stored::Float32 || layout.form == Stored::Float64) {

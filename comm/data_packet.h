@@ -105,6 +105,8 @@ class DataPacket {
     // A constant: integers are stored in the type's constant size (an INT16 as one signed byte),
     // floats and DEC as their float or double.
     void SetConstantInt(int64_t v);
+    // A CHAR constant from a character, through Windows-1251 ('?' for one it lacks).
+    void SetConstantChar(char16_t c);
     void SetConstantDouble(double v);
     // The text of a string constant: bytes for the 8-bit types, UTF-16 for the wide one.
     void SetConstantText(const std::string& bytes);

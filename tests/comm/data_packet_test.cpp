@@ -338,6 +338,12 @@ TEST(DataPacket, ValueTexts) {
     item->SetConstantInt(c.constant);
     EXPECT_EQ(item->GetValueText(), c.text) << c.name;
   }
+  DataPacket::Item* character = AddItem(rig.send, PACKET_CHAR, 0);
+  character->SetConstantChar(u'Ж');
+  EXPECT_EQ(character->value[0], 0xC6) << "Windows-1251, not the low byte of the code";
+  EXPECT_EQ(character->GetValueText(), u"Ж");
+  character->SetConstantChar(u'\u20AD');
+  EXPECT_EQ(character->value[0], '?');
   DataPacket::Item* text = AddItem(rig.send, PACKET_ANSI_STRING, 0);
   text->SetConstantText("a\\b");
   EXPECT_EQ(text->GetValueText(), u"\"a\\\\b\"");
