@@ -284,4 +284,92 @@ int RangeCursorIndex(int part) {
   }
 }
 
+// ---- Colours.
+
+uint32_t ScaleChannels(uint32_t color, int mul, int add) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int channel = static_cast<int>((color >> shift) & 0xFF);
+    result |= static_cast<uint32_t>(((channel * mul + add) >> 8) & 0xFF) << shift;
+  }
+  return result;
+}
+
+// ---- Track bar.
+
+TrackGeometry TrackBarGeometry(const Rect& client, bool vertical) {
+  if (vertical) {
+    return {client.bottom - (kTrackEndInset + 1), client.top + kTrackEndInset, (client.left + client.right) / 2};
+  }
+  return {client.left + kTrackEndInset, client.right - (kTrackEndInset + 1), (client.top + client.bottom) / 2};
+}
+
+int TrackValueToPixel(const TrackGeometry& g, double minimum, double maximum, double value) {
+  double range = maximum - minimum;
+  if (range == 0) range = 1;
+  const double offset = std::trunc((g.trackEnd - g.trackStart) * (value - minimum) / range);
+  // Far-off values are kept well inside int so the drawing code can add to them.
+  constexpr double kReach = 1e7;
+  if (!(offset == offset)) return g.trackStart;
+  return g.trackStart + static_cast<int>(std::max(-kReach, std::min(kReach, offset)));
+}
+
+double TrackDragValue(const TrackGeometry& g, double minimum, double maximum, int q, int grabOffset) {
+  int length = g.trackEnd - g.trackStart;
+  if (length == 0) length = 1;
+  return minimum + static_cast<double>(q - grabOffset - g.trackStart) * (maximum - minimum) / length;
+}
+
+int TrackBarTicks(double origin, double step, double minimum, double maximum, TrackTick* out, int capacity) {
+  int n = 0;
+  if (!(step > 0) || !std::isfinite(step)) {
+    if (capacity > 0) out[n++] = {origin, true};
+    return n;
+  }
+  // origin + i x step, not a running sum: 0 to 1 by 0.1 keeps its last tick.
+  for (int i = 0; n < capacity; ++i) {
+    const double t = origin + i * step;
+    if (!(t <= maximum)) break;
+    out[n++] = {t, i == 0};
+  }
+  for (int i = 1; n < capacity; ++i) {
+    const double t = origin - i * step;
+    if (!(t >= minimum)) break;
+    out[n++] = {t, false};
+  }
+  return n;
+}
+
+bool TrackKeyTarget(TrackKey key, bool vertical, double value, double minimum, double maximum, double step,
+                    double* target) {
+  const double page = kTrackPageSteps * step;
+  switch (key) {
+    case kTrackPageUp: *target = vertical ? value + page : value - page; return true;
+    case kTrackPageDown: *target = vertical ? value - page : value + page; return true;
+    case kTrackEnd: *target = maximum; return true;
+    case kTrackHome: *target = minimum; return true;
+    case kTrackLeft: *target = value - step; return !vertical;
+    case kTrackRight: *target = value + step; return !vertical;
+    case kTrackUp: *target = value + step; return vertical;
+    case kTrackDown: *target = value - step; return vertical;
+  }
+  return false;
+}
+
+// ---- Group boxes.
+
+Rect GroupBoxInner(const Rect& client, int charHeight) {
+  const int top = charHeight < kGroupMinimumCaption ? kGroupSmallFontTop : charHeight + kGroupCaptionGap;
+  return {client.left + kGroupFrameInset, client.top + top, client.right - kGroupFrameInset,
+          client.bottom - kGroupFrameInset};
+}
+
+Box GroupBoxCell(const Rect& inner, int count, int columns, int index) {
+  if (columns < 1) columns = 1;
+  const int rows = std::max(1, (count + columns - 1) / columns);
+  const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+  const int row = index / columns, column = index % columns;
+  return {inner.left + width * column / columns, inner.top + height * row / rows, width / columns, height / rows};
+}
+
 }  // namespace layout

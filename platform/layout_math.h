@@ -114,4 +114,53 @@ bool RangeDrag(RangeState& state, int length, int part, int grabOffset, int p);
 // Index into the cursor table for the part under the mouse.
 int RangeCursorIndex(int part);
 
+// ---- Colours (COLORREF layout: red in the low byte): each channel becomes (c x mul + add) >> 8.
+uint32_t ScaleChannels(uint32_t color, int mul, int add);
+
+// ---- Track bar.
+constexpr int kTrackEndInset = 4;       // the minimum lies this far inside the near end, the maximum 5 from the far end
+constexpr int kTrackThumbHalf = 5;      // half the thumb's extent along the axis
+constexpr int kTrackThumbReach = 9;     // half the thumb's extent across the axis
+constexpr int kTrackPressReach = 8;     // a press farther across the axis from the groove is ignored
+constexpr int kTrackDragGrab = 4;       // a press this close to the thumb position starts a drag
+constexpr int kTrackPageSteps = 5;      // Page Up and Page Down move this many steps
+constexpr int kTrackStepsPerRange = 10; // the step is a tenth of the range
+// Most ticks painted (a step tiny against the range would paint without end).
+constexpr int kTrackMaxTicks = 1000;
+
+struct TrackGeometry {
+  int trackStart;  // pixel of the minimum along the axis
+  int trackEnd;    // pixel of the maximum
+  int axis;        // groove centre across the axis
+};
+TrackGeometry TrackBarGeometry(const Rect& client, bool vertical);
+// track start + trunc((end - start) x (v - minimum) / range), a zero range counting as 1; values
+// whose pixel is not a number land on the track start.
+int TrackValueToPixel(const TrackGeometry& g, double minimum, double maximum, double value);
+// Value under a dragged pointer at q (along the axis) held `grabOffset` from the thumb position.
+double TrackDragValue(const TrackGeometry& g, double minimum, double maximum, int q, int grabOffset);
+
+struct TrackTick {
+  double value;
+  bool first;  // the origin's tick, drawn taller
+};
+// Ticks at origin + i x step up to the maximum, then origin - i x step down to the minimum. A step
+// that is not a positive number gives the origin's tick alone; at most kTrackMaxTicks.
+int TrackBarTicks(double origin, double step, double minimum, double maximum, TrackTick* out, int capacity);
+
+enum TrackKey : int { kTrackPageUp, kTrackPageDown, kTrackEnd, kTrackHome, kTrackLeft, kTrackRight, kTrackUp, kTrackDown };
+// The value a key asks for (before clamping), or false for a key that does nothing in that orientation.
+bool TrackKeyTarget(TrackKey key, bool vertical, double value, double minimum, double maximum, double step,
+                    double* target);
+
+// ---- Group boxes.
+constexpr int kGroupFrameInset = 8;     // the inner rectangle keeps this far from the left, right and bottom
+constexpr int kGroupCaptionGap = 8;     // below the caption's character height
+constexpr int kGroupSmallFontTop = 12;  // top inset when the caption font is under 4 pixels high
+constexpr int kGroupMinimumCaption = 4;
+// The rectangle inside the frame, for a caption font whose "A" is charHeight pixels high.
+Rect GroupBoxInner(const Rect& client, int charHeight);
+// Cell of item `index` when `count` items are laid out in `columns` columns (below 1 counts as 1).
+Box GroupBoxCell(const Rect& inner, int count, int columns, int index);
+
 }  // namespace layout

@@ -12,6 +12,7 @@
 #include "ui/draw_helpers.h"
 #include "ui/font.h"
 #include "ui/framework.h"
+#include "ui/menu_bar.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
 
@@ -23,6 +24,7 @@ CQelControl::~CQelControl() {
   CQelFont::Release(font);
   font = nullptr;
   if (g_hoverControl == this) g_hoverControl = nullptr;
+  CloseMenusOwnedBy(this);  // an open popup must not keep pointers into the menu deleted here
   delete contextMenu;
   contextMenu = nullptr;
   if (hwnd && IsWindow(hwnd)) {
@@ -194,7 +196,8 @@ LRESULT CQelControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (contextMenu && contextMenu->HandleShortcut(hwnd, static_cast<int>(wParam))) return 0;
       break;
     case WM_COMMAND: {
-      HWND from = reinterpret_cast<HWND>(lParam);
+      // A ribbon command (high word 3) carries a button object, not a window, in lParam.
+      HWND from = HIWORD(wParam) == kRibbonCommandCode ? nullptr : reinterpret_cast<HWND>(lParam);
       if (from && IsWindow(from) && SendMessageW(from, QM_COMMAND, wParam, lParam)) return 0;
       HWND owner = GetOwnerForm(hwnd);
       if (owner && owner != hwnd) SendMessageW(owner, WM_COMMAND, wParam, lParam);

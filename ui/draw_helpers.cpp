@@ -68,6 +68,23 @@ void FillVerticalGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF botto
   GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
 }
 
+HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  *bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+  if (dib && !*bits) {
+    DeleteObject(dib);
+    dib = nullptr;
+  }
+  return dib;
+}
+
 // Darkening per pixel of distance from the rectangle: six steps from 206/256 to 248/256, the two
 // outermost pixels unchanged.
 static const int kShadowLevels[kShadowWidth] = {206, 214, 222, 230, 239, 248, 256, 256};
@@ -77,14 +94,8 @@ constexpr int kShadowFade = 5;
 template <typename Weight>
 static void ShadeBand(HDC dc, int x, int y, int width, int height, Weight weight) {
   if (width <= 0 || height <= 0) return;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = CreateTopDownDib(dc, width, height, &bits);
   if (!dib) return;
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(memory, dib);

@@ -17,5 +17,7 @@ void FillVerticalGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF botto
 // A soft shadow 8 pixels wide right of and below the rectangle, darkening the pixels already there.
 constexpr int kShadowWidth = 8;
 void DrawSoftShadow(HDC dc, const RECT& rect);
+// A top-down 32-bit DIB section of the size; its pixels in *bits. Null when it cannot be made.
+HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits);
 // Applies a scroll code (SB_*) to a window's scroll bar, sets and returns the new position.
 int ApplyScrollCode(int bar, int code, HWND window);

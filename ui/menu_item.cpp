@@ -5,6 +5,7 @@
 
 #include "model/text.h"
 #include "ui/image.h"
+#include "ui/menu_bar.h"
 #include "ui/resource_image.h"
 
 CQelMenuItem2::CQelMenuItem2(CQelMenuItem2* parentItem, const char16_t* text, int imageId, int command, int shortcutKey,
@@ -35,7 +36,16 @@ CQelMenuItem2::~CQelMenuItem2() {
   delete image;
 }
 
-void CQelMenuItem2::Popup(CQelControl*, int, int) {}
+void CQelMenuItem2::Popup(CQelControl* owner, int x, int y) {
+  if (g_popupMenuOpen) return;
+  g_popupMenuOpen = true;
+  try {
+    RunPopupMenu(new CQelMenuBar2(this, owner, nullptr), x, y);
+  } catch (...) {
+    // An exception only ends the popup.
+  }
+  g_popupMenuOpen = false;
+}
 
 void CQelMenuItem2::EnableCommand(int id, bool isEnabled) {
   if (commandId == id) enabled = isEnabled;

@@ -22,8 +22,9 @@ class CQelMenuItem2 {
   CQelMenuItem2(const CQelMenuItem2&) = delete;
   CQelMenuItem2& operator=(const CQelMenuItem2&) = delete;
 
-  // Shows the children as a popup at screen (x, y) with `owner` receiving the chosen command.
-  // The popup window comes with the menus; a plain tree shows nothing.
+  // Shows the children as a popup at screen (x, y) and returns when it closes; the chosen command
+  // is posted (lParam 0) to the owner form of `owner` after the popups have closed. Nothing while
+  // another context popup runs.
   virtual void Popup(CQelControl* owner, int x, int y);
   virtual void EnableCommand(int id, bool isEnabled);
   virtual void CheckCommand(int id, bool isChecked);

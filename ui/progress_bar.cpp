@@ -2,6 +2,7 @@
 #include "ui/progress_bar.h"
 
 #include "model/text.h"
+#include "platform/layout_math.h"
 #include "platform/wide.h"
 #include "ui/container.h"
 #include "ui/draw_helpers.h"
@@ -13,11 +14,6 @@ CQelProgressBar::CQelProgressBar(CQelContainer* parent, uint32_t positionCode, i
   Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, positionCode, width, kHeight, parent);
 }
 
-static COLORREF ScaleChannels(COLORREF c, int add) {
-  auto scale = [add](int channel) { return static_cast<BYTE>((channel * 128 + add) >> 8); };
-  return RGB(scale(GetRValue(c)), scale(GetGValue(c)), scale(GetBValue(c)));
-}
-
 LRESULT CQelProgressBar::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_PAINT) return CQelControl::WndProc(message, wParam, lParam);
   PAINTSTRUCT paint;
@@ -27,8 +23,8 @@ LRESULT CQelProgressBar::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   SetBkColor(dc, backColor);
   CQelControl* parent = GetQelObject(GetParent(hwnd));
   const COLORREF p = parent && parent->backColor != kTransparentColor ? parent->backColor : GetSysColor(COLOR_BTNFACE);
-  DrawFrame3DColors(dc, r.left, r.top, r.right, r.bottom, kNoColor, static_cast<int>(ScaleChannels(p, 0)),
-                    static_cast<int>(ScaleChannels(p, 32640)));
+  DrawFrame3DColors(dc, r.left, r.top, r.right, r.bottom, kNoColor, static_cast<int>(layout::ScaleChannels(p, 128, 0)),
+                    static_cast<int>(layout::ScaleChannels(p, 128, 32640)));
   InflateRect(&r, -2, -2);
   HGDIOBJ savedFont = SelectObject(dc, font->handle);
   ::SetTextColor(dc, barColor);

@@ -56,5 +56,8 @@ inline uint32_t MakePosition(int x, int y) {
   return (static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) & 0xFFFFu) << 16;
 }
 
+// The high word of a ribbon click's WM_COMMAND (lParam is then the ribbon button object).
+constexpr unsigned kRibbonCommandCode = 3;
+
 // Help command of HtmlHelpW.
 constexpr unsigned QEL_HH_DISPLAY_TOPIC = 0;

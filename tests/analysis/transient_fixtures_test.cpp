@@ -41,6 +41,8 @@ void BuildSineOscillatory(BlockHarness& h) {
 void CheckFixture(void (*build)(BlockHarness&), const char* name) {
   BlockHarness h;
   build(h);
+  int32_t id = 0;  // ids 1..n as a load leaves them, whatever the tests before made
+  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
   std::string saved = "dalv2023" + SaveSchemeBytes(h.scheme);
   const std::u16string path = FixturePath((std::string("transient/") + name).c_str());
   if (std::getenv("DALV_WRITE_FIXTURES")) {

@@ -1,8 +1,10 @@
 // Toolkit layout arithmetic without windows: docking, anchors, flow rows and columns, scroll codes,
-// and the range bar's thumb, hit test and drags.
+// the range bar's thumb, hit test and drags, the track bar and the group boxes.
 #include "platform/layout_math.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace layout;
 
@@ -241,4 +243,101 @@ TEST(LayoutRangeBar, CursorPerPart) {
   const int parts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1};
   const int cursors[] = {18, 21, 13, 13, 6, 4, 13, 13, 19, 20, 0};
   for (size_t i = 0; i < sizeof(parts) / sizeof(parts[0]); ++i) EXPECT_EQ(RangeCursorIndex(parts[i]), cursors[i]) << i;
+}
+
+TEST(LayoutColours, ChannelScaling) {
+  EXPECT_EQ(ScaleChannels(0xC0C0C0, 128, 32640), 0xDFDFDFu);  // light
+  EXPECT_EQ(ScaleChannels(0xC0C0C0, 128, 0), 0x606060u);      // dark
+  EXPECT_EQ(ScaleChannels(0xFF8000, 192, 0), 0xBF6000u);      // focused thumb: a quarter darker
+  EXPECT_EQ(ScaleChannels(0x0000FF, 166, 0), 0x0000A5u);
+}
+
+TEST(LayoutTrackBar, TicksOfRangesAndBrokenSteps) {
+  TrackTick ticks[kTrackMaxTicks];
+  struct Case {
+    const char* name;
+    double origin, step, minimum, maximum;
+    int count;
+  } cases[] = {
+      {"0 to 100", 0, 10, 0, 100, 11},
+      {"0 to 1 by 0.1", 0, 0.1, 0, 1, 11},
+      {"origin inside", 35, 10, 0, 100, 10},  // 35..95 up, 25..5 down
+      {"minimum = maximum", 5, 0, 5, 5, 1},
+      {"maximum below minimum", 10, -1, 10, 0, 1},
+      {"not a number", 0, std::nan(""), 0, std::nan(""), 1},
+      {"infinite range", 0, INFINITY, 0, INFINITY, 1},
+      {"tiny step", 0, 1e-9, 0, 1, kTrackMaxTicks},
+  };
+  for (const Case& c : cases) {
+    const int n = TrackBarTicks(c.origin, c.step, c.minimum, c.maximum, ticks, kTrackMaxTicks);
+    EXPECT_EQ(n, c.count) << c.name;
+    if (n > 0) {
+      EXPECT_TRUE(ticks[0].first) << c.name;
+      for (int i = 1; i < n; ++i) EXPECT_FALSE(ticks[i].first) << c.name << " tick " << i;
+    }
+  }
+  TrackBarTicks(0, 10, 0, 100, ticks, kTrackMaxTicks);
+  for (int i = 0; i <= 10; ++i) EXPECT_EQ(ticks[i].value, i * 10.0) << "tick " << i;
+}
+
+TEST(LayoutTrackBar, GeometryPixelsDragsAndKeys) {
+  const TrackGeometry h = TrackBarGeometry({0, 0, 200, 24}, false);
+  EXPECT_EQ(h.trackStart, 4);
+  EXPECT_EQ(h.trackEnd, 195);
+  EXPECT_EQ(h.axis, 12);
+  const TrackGeometry v = TrackBarGeometry({0, 0, 24, 200}, true);
+  EXPECT_EQ(v.trackStart, 195);
+  EXPECT_EQ(v.trackEnd, 4);
+  EXPECT_EQ(TrackValueToPixel(h, 0, 100, 50), 4 + 95);
+  EXPECT_EQ(TrackValueToPixel(v, 0, 100, 100), 4);
+  EXPECT_EQ(TrackValueToPixel(h, 5, 5, 5), 4);             // zero range counts as 1
+  EXPECT_EQ(TrackValueToPixel(h, 0, 100, std::nan("")), 4);
+  EXPECT_EQ(TrackValueToPixel(h, 0, 100, 1e300), 4 + 10000000);
+  // Dragging past the track end asks for more than the maximum (the setter clamps it).
+  EXPECT_GT(TrackDragValue(h, 0, 100, 260, 0), 100);
+  EXPECT_DOUBLE_EQ(TrackDragValue(h, 0, 100, 4 + 191 / 2 + 3, 3), 0 + 95 * 100.0 / 191);
+  struct Case {
+    TrackKey key;
+    bool vertical;
+    bool acts;
+    double target;
+  } cases[] = {
+      {kTrackPageUp, false, true, 0},  {kTrackPageUp, true, true, 100},  {kTrackPageDown, false, true, 100},
+      {kTrackEnd, true, true, 100},    {kTrackHome, false, true, 0},     {kTrackLeft, false, true, 40},
+      {kTrackLeft, true, false, 0},    {kTrackUp, true, true, 60},       {kTrackDown, false, false, 0},
+      {kTrackRight, false, true, 60},
+  };
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    double target = -1;
+    EXPECT_EQ(TrackKeyTarget(cases[i].key, cases[i].vertical, 50, 0, 100, 10, &target), cases[i].acts) << "case " << i;
+    if (cases[i].acts) {
+      EXPECT_EQ(target, cases[i].target) << "case " << i;
+    }
+  }
+}
+
+TEST(LayoutGroupBox, InnerRectangleAndCells) {
+  const Rect inner = GroupBoxInner({0, 0, 216, 129}, 13);
+  EXPECT_EQ(inner.left, 8);
+  EXPECT_EQ(inner.top, 21);
+  EXPECT_EQ(inner.right, 208);
+  EXPECT_EQ(inner.bottom, 121);
+  EXPECT_EQ(GroupBoxInner({0, 0, 100, 100}, 3).top, 12);
+  struct Case {
+    const char* name;
+    int count, columns, index;
+    Box cell;
+  } cases[] = {
+      {"5 in 2: first", 5, 2, 0, {8, 21, 100, 33}},
+      {"5 in 2: second", 5, 2, 1, {108, 21, 100, 33}},
+      {"5 in 2: fifth alone", 5, 2, 4, {8, 21 + 66, 100, 33}},
+      {"3 in 4: one row", 3, 4, 2, {8 + 100, 21, 50, 100}},
+      {"14 in 2: seven rows", 14, 2, 13, {108, 21 + 600 / 7, 100, 14}},
+      {"0 columns count as 1", 2, 0, 1, {8, 71, 200, 50}},
+  };
+  for (const Case& c : cases) {
+    const Box b = GroupBoxCell(inner, c.count, c.columns, c.index);
+    EXPECT_TRUE(b.x == c.cell.x && b.y == c.cell.y && b.width == c.cell.width && b.height == c.cell.height)
+        << c.name << ": " << b.x << "," << b.y << " " << b.width << "x" << b.height;
+  }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/image.h"
 #include "ui/image_list.h"
 #include "ui/resource_image.h"
@@ -15,23 +16,6 @@ constexpr int kKeyedBitmap = 9001;   // 24-bit, magenta corner, blue square in t
 constexpr int kAlphaBitmap = 9002;   // 32-bit: left half opaque red, right half blue at alpha 128
 constexpr int kAlphaPng = 9003;      // the same picture as PNG
 constexpr int kBrokenJpg = 9004;     // bytes that are no JPEG
-
-// A 32-bit white canvas to draw on and read back.
-struct Canvas {
-  Canvas(int w, int h) {
-    image.Create(w, h, 32);
-    dc = image.GetDC();
-    RECT all = {0, 0, w, h};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~Canvas() { image.ReleaseDC(); }
-  COLORREF At(int x, int y) {
-    GdiFlush();
-    return image.GetPixel(x, y);
-  }
-  CImage image;
-  HDC dc;
-};
 
 TEST(Image, CreatePixelsAndRows) {
   CImage image;

@@ -8,6 +8,7 @@
 #include "model/text.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
+#include "ui/image.h"
 #include "ui/qel_messages.h"
 
 RecordingDialogs g_recordingDialogs;
@@ -78,6 +79,22 @@ void PumpFor(DWORD milliseconds) {
     PumpPending();
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
+}
+
+bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot) {
+  RECT r;
+  GetWindowRect(window, &r);
+  if (!shot->Create(r.right - r.left, r.bottom - r.top, 32)) return false;
+  HDC screen = GetDC(nullptr);
+  HDC dc = shot->GetDC();
+  BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  shot->ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  CreateDirectoryW(AsWide(u"" DALV_SCREENSHOT_DIR), nullptr);
+  std::u16string path = u"" DALV_SCREENSHOT_DIR "/";
+  path += fileName;
+  return shot->SavePng(path.c_str());
 }
 
 int RecordingDialogs::ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) {

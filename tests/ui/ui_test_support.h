@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/form.h"
+#include "ui/image.h"
 #include "ui/user_dialogs.h"
 
 struct RecordedMessage {
@@ -34,6 +35,27 @@ RecordingForm* MakeOwnerForm(int width = 400, int height = 300);
 void PumpPending();
 // Runs the message loop for about `milliseconds`.
 void PumpFor(DWORD milliseconds);
+class CImage;
+// Copies a window as it shows on the screen into `shot` and saves it as a PNG of that name in the
+// screenshot folder; false when either step fails.
+bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot);
+
+// A 32-bit white canvas to draw on and read back.
+struct Canvas {
+  Canvas(int w, int h) {
+    image.Create(w, h, 32);
+    dc = image.GetDC();
+    RECT all = {0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~Canvas() { image.ReleaseDC(); }
+  COLORREF At(int x, int y) {
+    GdiFlush();
+    return image.GetPixel(x, y);
+  }
+  CImage image;
+  HDC dc;
+};
 
 // Records what the program asked of the user-dialog layer and answers without any window.
 class RecordingDialogs : public UserDialogs {

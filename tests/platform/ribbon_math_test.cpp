@@ -1,0 +1,60 @@
+// Ribbon arithmetic: the band geometry of the default metrics and the column layout of panels.
+#include "platform/ribbon_math.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace ribbon;
+
+TEST(RibbonGeometry, DefaultMetrics) {
+  RibbonMetrics m;
+  EXPECT_EQ(TabTop(m), 28);
+  EXPECT_EQ(TabBottom(m), 48);
+  EXPECT_EQ(BandHeight(m), 151);
+  EXPECT_EQ(PanelTop(m), 52);
+  EXPECT_EQ(PanelBottom(m), 144);
+  EXPECT_EQ(ItemAreaTop(m), 56);
+  EXPECT_EQ(ItemAreaBottom(m), 124);
+}
+
+static ArrangeItem Item(int width, int height) {
+  ArrangeItem item = {};
+  item.width = width;
+  item.height = height;
+  return item;
+}
+
+struct Placed {
+  int left, top, right, bottom;
+};
+
+static void ExpectArranged(const char* name, int panelX, int panelWidth, std::vector<ArrangeItem> items,
+                           const std::vector<Placed>& expected) {
+  RibbonMetrics m;
+  Arrange(m, panelX, panelWidth, items.data(), items.size());
+  ASSERT_EQ(items.size(), expected.size()) << name;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ArrangeItem& a = items[i];
+    const Placed& e = expected[i];
+    EXPECT_TRUE(a.left == e.left && a.top == e.top && a.right == e.right && a.bottom == e.bottom)
+        << name << ", item " << i << ": " << a.left << "," << a.top << " - " << a.right << "," << a.bottom;
+  }
+}
+
+TEST(RibbonArrange, Columns) {
+  // All large: one column per item, each at its own size, side by side.
+  ExpectArranged("all large", 7, 220, {Item(70, 70), Item(70, 70), Item(70, 70)},
+                 {{11, 56, 81, 126}, {81, 56, 151, 126}, {151, 56, 221, 126}});
+  // Small items three to a column (66 of the 68 pixels), stretched to the common width:
+  // free width 200 - 8 = 192 over two columns = 96.
+  ExpectArranged("five small", 7, 200, {Item(22, 22), Item(100, 22), Item(22, 22), Item(22, 22), Item(22, 22)},
+                 {{11, 56, 107, 78}, {11, 78, 107, 100}, {11, 100, 107, 122}, {107, 56, 203, 78}, {107, 78, 203, 100}});
+  // A large button, two small ones, then another large one after the partly filled column:
+  // free width 300 - 8 - 140 = 152 over one column.
+  ExpectArranged("large, small, large", 100, 300, {Item(70, 70), Item(22, 22), Item(22, 22), Item(70, 70)},
+                 {{104, 56, 174, 126}, {174, 56, 326, 78}, {174, 78, 326, 100}, {326, 56, 396, 126}});
+  // An empty panel arranges nothing; a panel of one small item gives it the whole free width.
+  ExpectArranged("empty", 7, 100, {}, {});
+  ExpectArranged("one small", 0, 60, {Item(22, 22)}, {{4, 56, 56, 78}});
+}

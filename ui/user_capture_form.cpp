@@ -1,0 +1,226 @@
+// The own-caption form: caption buttons, painting of the bar, hit test, tracking sizes and the
+// buttons of a maximized MDI child.
+#include "ui/user_capture_form.h"
+
+#include <initializer_list>
+
+#include "platform/wide.h"
+#include "ui/font.h"
+#include "ui/frame_paint.h"
+#include "ui/framework.h"
+#include "ui/qel_messages.h"
+#include "ui/resource_image.h"
+#include "ui/speed_button.h"
+
+CQelUserCaptureForm::CQelUserCaptureForm()
+    : captionButtonWidth(GetSystemMetrics(SM_CXSIZE)),
+      captionButtonHeight(GetSystemMetrics(SM_CYSIZE)),
+      captionHeight(GetSystemMetrics(SM_CYCAPTION)),
+      iconSize(GetSystemMetrics(SM_CXSMICON)) {
+  mdiClient = nullptr;
+  exStyle = 0;
+}
+
+// The caption buttons are child windows and go with the form's window.
+CQelUserCaptureForm::~CQelUserCaptureForm() = default;
+
+namespace {
+
+struct CaptionButtonSpec {
+  int commandId;
+  int imageId;
+  const char16_t* hint;
+  bool child;
+};
+
+const CaptionButtonSpec kCaptionButtons[6] = {
+    {SC_CLOSE, kCloseImageId, u"Закрыть", false},
+    {SC_MAXIMIZE, kMaximizeImageId, u"Развернуть", false},
+    {SC_MINIMIZE, kMinimizeImageId, u"Свернуть", false},
+    {0, kCloseImageId, u"Закрыть дочернее окно", true},
+    {0, kRestoreImageId, u"Восстановить дочернее окно", true},
+    {0, kMinimizeImageId, u"Свернуть дочернее окно", true},
+};
+
+}  // namespace
+
+void CQelUserCaptureForm::Create() {
+  StartHoverTimer();
+  if (!g_mainForm) g_mainForm = this;
+  CQelControl::Create(exStyle, nullptr, u"Тавлек 2023", kUserCaptionStyle, QEL_POS_AUTO, kUserCaptionFormWidth,
+                      kUserCaptionFormHeight, nullptr);
+  created = false;
+  padding.top = captionHeight;
+  maximizeImageId = kMaximizeImageId;
+  restoreImageId = kRestoreImageId;
+  g_transparentSpeedButtons = false;
+  CQelSpdBtn** slots[6] = {&closeButton,      &maximizeButton,     &minimizeButton,
+                           &childCloseButton, &childRestoreButton, &childMinimizeButton};
+  for (int i = 0; i < 6; ++i) {
+    const CaptionButtonSpec& spec = kCaptionButtons[i];
+    const int w = spec.child ? caption::kChildButtonWidth : captionButtonWidth;
+    const int h = spec.child ? caption::kChildButtonHeight : captionButtonHeight;
+    auto* button = new CQelSpdBtn(this, spec.commandId, spec.imageId, spec.hint, false, w, h, nullptr, 0, false);
+    button->baseColor = spec.child ? backColor : activeCaptionColor;
+    *slots[i] = button;
+    if (spec.child) button->SetVisible(false);
+  }
+  g_transparentSpeedButtons = true;
+  created = true;
+  LayoutCaptionButtons();
+}
+
+static int WindowWidth(CQelControl* control) {
+  if (!control || !control->hwnd) return -1;
+  RECT r;
+  GetWindowRect(control->hwnd, &r);
+  return r.right - r.left;
+}
+
+void CQelUserCaptureForm::LayoutCaptionButtons() {
+  if (!hwnd) return;
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  const int width = client.right;
+  CQelSpdBtn* system[3] = {closeButton, maximizeButton, minimizeButton};
+  const int widths[3] = {WindowWidth(closeButton), WindowWidth(maximizeButton), WindowWidth(minimizeButton)};
+  const caption::CaptionButtonPlaces places = caption::PlaceCaptionButtons(width, widths);
+  for (int i = 0; i < 3; ++i) {
+    if (widths[i] < 0) continue;
+    SetWindowPos(system[i]->hwnd, nullptr, places.x[i], 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (system[i] != maximizeButton) continue;
+    const bool nowMaximized = (GetWindowLongW(hwnd, GWL_STYLE) & WS_MAXIMIZE) != 0;
+    if (nowMaximized == maximized) continue;
+    maximized = nowMaximized;
+    maximizeButton->SetImage(CreateImageFromResource(maximized ? restoreImageId : maximizeImageId));
+    maximizeButton->SetHintText(maximized ? u"Восстановить" : u"Развернуть");
+    maximizeButton->Repaint(true);
+  }
+  captionButtonsWidth = places.buttonsWidth;
+  CQelSpdBtn* children[3] = {childCloseButton, childRestoreButton, childMinimizeButton};
+  for (int i = 0; i < 3; ++i) {
+    if (!children[i] || !children[i]->hwnd) continue;
+    SetWindowPos(children[i]->hwnd, nullptr, places.childX[i], captionHeight, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void CQelUserCaptureForm::PaintCaption(HDC dc, int width, int) {
+  const bool active = GetActiveWindow() == hwnd;
+  const COLORREF back = active ? activeCaptionColor : inactiveCaptionColor;
+  const COLORREF text = active ? activeCaptionTextColor : inactiveCaptionTextColor;
+  FillSolidRect(dc, 0, 0, width, captionHeight, back);
+
+  wchar_t title[kTitleLength + 1] = {};
+  GetWindowTextW(hwnd, title, kTitleLength + 1);
+  if (title[0]) {
+    HGDIOBJ savedFont = font ? SelectObject(dc, font->handle) : nullptr;
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    RECT r = {titleLeftMargin + iconSize + (iconSize > 0 ? 8 : 0), 0,
+              width - captionButtonsWidth - titleRightMargin, captionHeight};
+    OffsetRect(&r, 0, (captionHeight - metrics.tmHeight) / 2);
+    ::SetTextColor(dc, text);
+    SetBkColor(dc, back);
+    UINT format = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE;
+    if (titleAlignment == kTitleCentred) format |= DT_CENTER;
+    else if (titleAlignment == kTitleRight) format |= DT_RIGHT;
+    DrawTextW(dc, title, -1, &r, format);
+    if (savedFont) SelectObject(dc, savedFont);
+  }
+  if (iconSize > 0 && g_appIcon) DrawIconEx(dc, 4, 0, g_appIcon, iconSize, iconSize, 0, nullptr, DI_NORMAL);
+}
+
+int CQelUserCaptureForm::CaptionHitTest(int x, int y, int, int) {
+  return caption::CaptionHitTest(x, y, captionHeight, iconSize);
+}
+
+void CQelUserCaptureForm::ShowChildButtons() {
+  HWND active = mdiClient ? reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  const bool show = active && (GetWindowLongW(active, GWL_STYLE) & WS_MAXIMIZE);
+  for (CQelSpdBtn* button : {childCloseButton, childRestoreButton, childMinimizeButton}) {
+    if (!button || !button->hwnd) continue;
+    ShowWindow(button->hwnd, show ? SW_SHOW : SW_HIDE);
+    Realign();
+  }
+}
+
+bool CQelUserCaptureForm::HandleChildButton(HWND button) {
+  if (!button) return false;
+  const bool isClose = childCloseButton && button == childCloseButton->hwnd;
+  const bool isRestore = childRestoreButton && button == childRestoreButton->hwnd;
+  const bool isMinimize = childMinimizeButton && button == childMinimizeButton->hwnd;
+  if (!isClose && !isRestore && !isMinimize) return false;
+  CQelControl* child = GetActiveMDIChild();
+  if (child && child->hwnd) {
+    if (isClose) PostMessageW(child->hwnd, WM_CLOSE, kModalCancel, 0);
+    if (isRestore) ShowWindow(child->hwnd, SW_RESTORE);
+    if (isMinimize) ShowWindow(child->hwnd, SW_MINIMIZE);
+  }
+  return true;
+}
+
+LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (created && HIWORD(wParam) <= 1 && HandleChildButton(reinterpret_cast<HWND>(lParam))) return 0;
+      switch (LOWORD(wParam)) {
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_MINIMIZE);
+          return 0;
+        case SC_MAXIMIZE:
+          ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+          return 0;
+        case SC_CLOSE:
+          SendMessageW(hwnd, WM_CLOSE, 0, 0);
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_SIZE:
+      if (created) LayoutCaptionButtons();
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      RECT client;
+      ::GetClientRect(hwnd, &client);
+      try {
+        PaintCaption(dc, client.right, client.bottom);
+        PaintDecorations(dc);
+      } catch (...) {
+        // The paint cycle always ends with EndPaint.
+      }
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {kMinimumTrackSize, kMinimumTrackSize};
+      MONITORINFO monitor = {};
+      monitor.cbSize = sizeof(monitor);
+      if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        info->ptMaxTrackSize = {monitor.rcWork.right - monitor.rcWork.left + kMaximumTrackExtra,
+                                monitor.rcWork.bottom - monitor.rcWork.top + kMaximumTrackExtra};
+        return 0;
+      }
+      break;
+    }
+    case WM_NCHITTEST: {
+      RECT window;
+      GetWindowRect(hwnd, &window);
+      const int x = static_cast<short>(LOWORD(lParam)) - window.left;
+      const int y = static_cast<short>(HIWORD(lParam)) - window.top - caption::kHitTestFrameAllowance;
+      const int code = CaptionHitTest(x, y, window.right - window.left, window.bottom - window.top);
+      if (code != caption::kHitUndecided) return code;
+      break;
+    }
+    case QM_MDICHILDSTATE:
+      if (created) ShowChildButtons();
+      return 0;
+    default:
+      break;
+  }
+  return CQelForm::WndProc(message, wParam, lParam);
+}

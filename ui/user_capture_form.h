@@ -1,0 +1,69 @@
+// CQelUserCaptureForm: a top-level form without the system caption. It paints its own caption bar
+// across the top of the client area, places its own close, maximize and minimize speed buttons,
+// answers the hit test so that the bar drags the window, and carries three buttons that close,
+// restore and minimize the active maximized MDI child. The ribbon form builds on it.
+#pragma once
+#include "platform/caption_math.h"
+#include "ui/form.h"
+
+class CQelSpdBtn;
+
+// The caption buttons' pictures.
+constexpr int kCloseImageId = 102;
+constexpr int kMaximizeImageId = 112;
+constexpr int kMinimizeImageId = 113;
+constexpr int kRestoreImageId = 119;
+// The form's window style: a popup with a sizing frame and a minimize box, no system caption.
+constexpr DWORD kUserCaptionStyle = 0x82060000;
+constexpr int kUserCaptionFormWidth = 800;
+constexpr int kUserCaptionFormHeight = 600;
+constexpr int kMinimumTrackSize = 400;
+constexpr int kMaximumTrackExtra = 16;  // the maximum tracking size exceeds the work area by this much
+constexpr int kTitleLength = 256;       // characters of the title read for painting
+
+enum CaptionTitleAlignment : int32_t { kTitleCentred = 0, kTitleRight = 1, kTitleLeft = 2 };
+
+class CQelUserCaptureForm : public CQelForm {
+ public:
+  CQelUserCaptureForm();
+  ~CQelUserCaptureForm() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Slot 13: paints the bar over the full client width (the ribbon form's override uses the height).
+  virtual void PaintCaption(HDC dc, int width, int height);
+  // Slot 14: x and y relative to the window's top-left corner, y already reduced by the frame
+  // allowance; HTCAPTION, HTSYSMENU, HTCLIENT or caption::kHitUndecided for the default handling.
+  virtual int CaptionHitTest(int x, int y, int width, int height);
+
+  // Creates the window "Тавлек 2023" (800 x 600, placed by the system) and the six caption buttons;
+  // the first form created becomes g_mainForm. Speed buttons created afterwards are transparent.
+  void Create();
+  // Places the system buttons from the right edge and the child buttons under the bar; swaps the
+  // maximize button's picture and hint when the maximized state changed since the last call.
+  void LayoutCaptionButtons();
+
+  bool maximized = false;
+  int32_t maximizeImageId = 0;
+  int32_t restoreImageId = 0;
+  CQelSpdBtn* closeButton = nullptr;
+  CQelSpdBtn* maximizeButton = nullptr;
+  CQelSpdBtn* minimizeButton = nullptr;
+  CQelSpdBtn* childCloseButton = nullptr;
+  CQelSpdBtn* childRestoreButton = nullptr;
+  CQelSpdBtn* childMinimizeButton = nullptr;
+  COLORREF activeCaptionColor = 0xFFFFFF;
+  COLORREF activeCaptionTextColor = 0x000000;
+  COLORREF inactiveCaptionColor = 0xFFFFFF;
+  COLORREF inactiveCaptionTextColor = 0xC0C0C0;
+  int32_t captionButtonWidth;
+  int32_t captionButtonHeight;
+  int32_t captionHeight;
+  int32_t titleLeftMargin = 0;   // the main window sets it past its quick-access bar
+  int32_t titleRightMargin = 0;
+  int32_t captionButtonsWidth = 0;
+  int32_t titleAlignment = kTitleCentred;
+  int32_t iconSize;              // 0 or less: no icon
+
+ private:
+  void ShowChildButtons();
+  bool HandleChildButton(HWND button);
+};
