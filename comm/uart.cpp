@@ -84,6 +84,16 @@ bool UartBlock::Save(CStream* stream) { return CommunicationBlock::Save(stream) 
 
 bool UartBlock::Load(CStream* stream) { return CommunicationBlock::Load(stream) && line.Load(stream); }
 
+void UartBlock::AddBytePacket(bool send, const char16_t* name, double interval, int32_t port) {
+  DataPacket* packet = AddPacket(send, name);
+  if (!packet) return;
+  packet->interval = interval;
+  if (DataPacket::Item* item = packet->AddItem()) {
+    item->SetType(PACKET_UINT, 8);
+    item->SetPort(port);
+  }
+}
+
 // ---- Transmitter ------------------------------------------------------------------------------
 
 Block* UARTTransmitter::Create(Scheme* scheme) { return new (std::nothrow) UARTTransmitter(scheme); }
@@ -96,14 +106,8 @@ UARTTransmitter::UARTTransmitter(Scheme* scheme) : UartBlock(scheme) {
 }
 
 void UARTTransmitter::AddDefaultPortsAndPacket() {
-  Input* input = AddDataInput(u"Вх", u"Вход данных");
-  DataPacket* packet = AddPacket(true, u"Отправка байта");
-  if (!input || !packet) return;
-  packet->interval = kDefaultSendInterval;
-  if (DataPacket::Item* item = packet->AddItem()) {
-    item->SetType(PACKET_UINT, 8);
-    item->SetPort(input->index);
-  }
+  if (Input* input = AddDataInput(u"Вх", u"Вход данных"))
+    AddBytePacket(true, u"Отправка байта", kDefaultSendInterval, input->index);
 }
 
 bool UARTTransmitter::Reset(double dt) {
@@ -167,14 +171,7 @@ UARTReceiver::UARTReceiver(Scheme* scheme) : UartBlock(scheme) {
 }
 
 void UARTReceiver::AddDefaultPortsAndPacket() {
-  Output* output = AddDataOutput(u"Вых", u"Выход данных");
-  DataPacket* packet = AddPacket(false, u"Прием байта");
-  if (!output || !packet) return;
-  packet->interval = 0.0;
-  if (DataPacket::Item* item = packet->AddItem()) {
-    item->SetType(PACKET_UINT, 8);
-    item->SetPort(output->index);
-  }
+  if (Output* output = AddDataOutput(u"Вых", u"Выход данных")) AddBytePacket(false, u"Прием байта", 0.0, output->index);
 }
 
 bool UARTReceiver::Reset(double dt) {

@@ -54,6 +54,8 @@ class UartBlock : public CommunicationBlock {
   bool Save(CStream* stream) override;
   bool Load(CStream* stream) override;
   double GetMaxDT() override { return line.MaxStep(); }
+  // A packet carrying one UINT8 from (send) or to (receive) the data port `port`.
+  void AddBytePacket(bool send, const char16_t* name, double interval, int32_t port);
 
   UartLine line;
 };
