@@ -17,6 +17,7 @@
 #include "blocks/triggers.h"
 #include "comm/dll_block.h"
 #include "comm/uart.h"
+#include "fuzzy/fuzzy_block.h"
 #include "model/macro.h"
 #include "model/points.h"
 #include "model/registry.h"
@@ -41,4 +42,5 @@ void RegisterBlockFamilies() {
   RegisterCommentBlock();
   RegisterUartBlocks();
   RegisterPluginBlock();
+  RegisterFuzzyBlocks();
 }

@@ -12,3 +12,12 @@ if(DALV_NO_SANITIZERS)
   target_link_libraries(dalv_script_run PRIVATE dalv_engine)
   dalv_project_target(dalv_script_run)
 endif()
+
+# The fuzzy benchmark measures against fuzzylite when it is installed (found by tests.cmake).
+if(TARGET dalv_bench AND DALV_FUZZYLITE_LIBRARY AND DALV_FUZZYLITE_INCLUDE)
+  target_sources(dalv_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fuzzy_systems.cpp)
+  target_include_directories(dalv_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(dalv_bench SYSTEM PRIVATE ${DALV_FUZZYLITE_INCLUDE})
+  target_link_libraries(dalv_bench PRIVATE ${DALV_FUZZYLITE_LIBRARY})
+  target_compile_definitions(dalv_bench PRIVATE DALV_BENCH_FUZZYLITE)
+endif()

@@ -31,5 +31,18 @@ if(DALV_BUILD STREQUAL "native")
   add_test(NAME codegen_checks COMMAND codegen_checks --gtest_brief=1)
 endif()
 
+# The fuzzylite comparison: native and test-only, built when Debian's libfuzzylite-dev is installed.
+if(NOT WIN32)
+  find_library(DALV_FUZZYLITE_LIBRARY fuzzylite)
+  find_path(DALV_FUZZYLITE_INCLUDE fl/Headers.h)
+  if(DALV_FUZZYLITE_LIBRARY AND DALV_FUZZYLITE_INCLUDE)
+    add_executable(fuzzylite_compare ${CMAKE_SOURCE_DIR}/tests/reference/fuzzylite_compare.cpp)
+    target_include_directories(fuzzylite_compare SYSTEM PRIVATE ${DALV_FUZZYLITE_INCLUDE})
+    target_link_libraries(fuzzylite_compare PRIVATE dalv_test_support ${DALV_FUZZYLITE_LIBRARY})
+    dalv_project_target(fuzzylite_compare)
+    add_test(NAME fuzzylite_compare_${DALV_BUILD} COMMAND fuzzylite_compare --gtest_brief=1)
+  endif()
+endif()
+
 # Test plug-ins for the plug-in loader and block tests.
 include(cmake/plugins.cmake)

@@ -13,6 +13,7 @@
 
 #include "comm/uart.h"
 #include "engine_runs.h"
+#include "fuzzy/fuzzy_block.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
 #include "model/macro.h"
@@ -139,6 +140,24 @@ TEST(DalvLibBuilt, UartLineTicksLikeTheEngine) {
 // One block of every class the palette can create, in palette order, each input read from the
 // block before it: the library loads what the engine saved, and it runs. With DALV_SAVE_ALL_CLASSES
 // set to a path, the file is kept there (the load fuzz target's seed "all_classes").
+TEST(DalvLibBuilt, FuzzyBlockTicksLikeTheEngine) {
+  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  blk::Block* sine = AddBlock(&root, "SinGenerator", {u"3", u"0", u"12", u"0.5"});
+  auto* fuzzy = static_cast<blk::Fuzzy*>(CreateBlock(&root, "Fuzzy"));
+  ASSERT_NE(fuzzy, nullptr);
+  fuzzy->SetDefaultContent();
+  BlockHarness::Connect(sine, 0, fuzzy, 0);
+  BlockHarness::Connect(fuzzy, 0, AddPoint(&root, u"u"), 0);
+  std::u16string path = SaveFile(root, u"dll_fuzzy.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"u", 0.001, 400), LibrarySamples(scheme, u"u", 0.001, 400),
+                 "fuzzy");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
 TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
   if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
   Scheme root;

@@ -131,7 +131,10 @@ std::string CheckRecordRoundTrip(const char* className) {
   blk::Block* original = h.Create(className);
   blk::Block* copy = h.Create(className);
   if (!original || !copy) return "not created";
-  original->SetRect(12, 34, original->width + 5, original->height + 7);
+  // A block whose size follows its port names at every load keeps its size; others get an odd one.
+  bool sizedByPorts = std::string(className) == "Fuzzy";
+  original->SetRect(12, 34, original->width + (sizedByPorts ? 0 : 5), original->height + (sizedByPorts ? 0 : 7));
+  if (sizedByPorts) original->FitToPortNames();
   ChangeEveryParameter(original);
   std::string first = BlockHarness::SaveRecord(original);
   if (first.empty()) return "saves nothing";
