@@ -15,6 +15,8 @@
 #include "blocks/quadrature.h"
 #include "blocks/tables.h"
 #include "blocks/triggers.h"
+#include "comm/dll_block.h"
+#include "comm/uart.h"
 #include "fuzzy/fuzzy_block.h"
 #include "model/macro.h"
 #include "model/points.h"
@@ -38,5 +40,7 @@ void RegisterBlockFamilies() {
   RegisterCounterBlocks();
   RegisterModulatorBlocks();
   RegisterCommentBlock();
+  RegisterUartBlocks();
+  RegisterPluginBlock();
   RegisterFuzzyBlocks();
 }

@@ -48,3 +48,6 @@ if(NOT WIN32)
     add_test(NAME fuzzylite_compare_${DALV_BUILD} COMMAND fuzzylite_compare --gtest_brief=1)
   endif()
 endif()
+
+# Test plug-ins for the plug-in loader and block tests.
+include(cmake/plugins.cmake)

@@ -7,6 +7,8 @@
 // The folder of the running program (or of the library holding this code on Windows), without
 // a trailing separator; empty when unknown.
 std::u16string GetProgramFolder();
+// The folder of the process's executable (for a host of DalvLib: the host's), as above.
+std::u16string GetExecutableFolder();
 std::u16string GetCurrentFolder();
 bool SetCurrentFolder(const char16_t* path);
 

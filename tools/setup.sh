@@ -13,6 +13,7 @@ packages=(
   mono-mcs mono-runtime avra simavr libsimavr-dev
   fuzzylite libfuzzylite-dev
   gcc-avr avr-libc binutils-avr libelf-dev
+  python3-crcmod
 )
 
 missing=()

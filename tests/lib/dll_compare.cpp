@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/uart.h"
 #include "engine_runs.h"
 #include "fuzzy/fuzzy_block.h"
 #include "lib/dalvlib.h"
@@ -103,6 +104,35 @@ TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
   ExpectSameBits(EngineSamples(ReadFileBytes(path), u"inner", 0.01, 300), LibrarySamples(scheme, u"inner", 0.01, 300), "inner");
   ASSERT_TRUE(SetDalvVarW(scheme, W(u"k"), -4.0));
   ExpectSameBits(EngineSamples(ReadFileBytes(path), u"y", 0.01, 300, -4.0), LibrarySamples(scheme, u"y", 0.01, 300), "k changed");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
+// A UART transmitter sending a generator's value as UINT8 to a receiver: the received byte and the
+// line itself tick through the library exactly as in the engine.
+TEST(DalvLibBuilt, UartLineTicksLikeTheEngine) {
+  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  blk::Block* source = AddBlock(&root, "IdentityGenerator", {u"77"});
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&root, "UARTTransmitter"));
+  auto* rx = static_cast<blk::UARTReceiver*>(CreateBlock(&root, "UARTReceiver"));
+  ASSERT_TRUE(tx && rx);
+  tx->AddDefaultPortsAndPacket();
+  rx->AddDefaultPortsAndPacket();
+  tx->line.level0 = -3.0;
+  rx->line.level0 = -3.0;
+  BlockHarness::Connect(source, 0, tx, 0);
+  BlockHarness::Connect(tx, 0, rx, 0);
+  BlockHarness::Connect(tx, 0, AddPoint(&root, u"line"), 0);
+  BlockHarness::Connect(rx, 0, AddPoint(&root, u"byte"), 0);
+  std::u16string path = SaveFile(root, u"dll_uart.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  const double dt = 1.0 / 96000;
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"line", dt, 2000), LibrarySamples(scheme, u"line", dt, 2000), "line");
+  std::vector<double> bytes = LibrarySamples(scheme, u"byte", dt, 2000);
+  EXPECT_EQ(bytes.back(), 77.0);
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"byte", dt, 2000), bytes, "byte");
   FreeDalvScheme(scheme);
   DeleteFileAt(path.c_str());
 }

@@ -119,6 +119,13 @@ void ChangeEveryParameter(blk::Block* block) {
   block->EvaluateParams();
 }
 
+// Bytes at the end of a class's record that older files lack: the record cut just before them
+// still loads (the UART blocks' line levels).
+static size_t OptionalTailBytes(const char* className) {
+  const std::string name = className;
+  return name == "UARTTransmitter" || name == "UARTReceiver" ? 16 : 0;
+}
+
 std::string CheckRecordRoundTrip(const char* className) {
   BlockHarness h;
   // As the engine library loads: the program would fit a comment's height to its measured text.
@@ -137,6 +144,7 @@ std::string CheckRecordRoundTrip(const char* className) {
   std::string second = BlockHarness::SaveRecord(copy);
   if (second != first) return "record changed: " + HexBytes(first) + " became " + HexBytes(second);
   for (size_t n = 0; n < first.size(); ++n) {
+    if (OptionalTailBytes(className) > 0 && n + OptionalTailBytes(className) == first.size()) continue;
     blk::Block* partial = h.Create(className);
     if (BlockHarness::LoadRecord(partial, first.substr(0, n)))
       return "a record cut to " + std::to_string(n) + " bytes loads";
