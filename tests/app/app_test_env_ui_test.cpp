@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/custom_mdi_child.h"
 #include "app/main_form.h"
+#include "app/commands.h"
 #include "model/format.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/text.h"
+#include "platform/system.h"
+#include "platform/wide.h"
 #include "ui/framework.h"
 
 AppDialogs g_appDialogs;
@@ -66,7 +71,44 @@ void CloseAllChildren() {
   PumpPending();
 }
 
+namespace {
+
+// The recent-file values of the prefix, put back after the run (loads write them).
+class RecentValuesGuard {
+ public:
+  RecentValuesGuard() {
+    HKEY key = nullptr;
+    if (RegOpenKeyW(HKEY_CURRENT_USER, AsWide(kSettingsKey), &key) != ERROR_SUCCESS) return;
+    for (int i = 0; i < kRecentFileLimit; ++i) {
+      char16_t* value = ReadRegistryString(key, FormatString(u"lastFile%d", i).c_str());
+      values_.push_back(value ? value : u"");
+      std::free(value);
+    }
+    RegCloseKey(key);
+  }
+  ~RecentValuesGuard() {
+    HKEY key = nullptr;
+    if (RegCreateKeyW(HKEY_CURRENT_USER, AsWide(kSettingsKey), &key) != ERROR_SUCCESS) return;
+    for (int i = 0; i < kRecentFileLimit; ++i) {
+      std::u16string name = FormatString(u"lastFile%d", i);
+      if (values_.empty()) {
+        RegDeleteValueW(key, AsWide(name.c_str()));
+        continue;
+      }
+      RegSetValueExW(key, AsWide(name.c_str()), 0, REG_SZ, reinterpret_cast<const BYTE*>(values_[i].c_str()),
+                     static_cast<DWORD>((values_[i].size() + 1) * sizeof(char16_t)));
+    }
+    RegCloseKey(key);
+  }
+
+ private:
+  std::vector<std::u16string> values_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  RecentValuesGuard recentValues;
   ::testing::InitGoogleTest(&argc, argv);
   g_instance = GetModuleHandleW(nullptr);
   g_appIcon = LoadIconW(g_instance, MAKEINTRESOURCEW(kAppIconId));

@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app_test_env.h"
+#include "model/block.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
@@ -285,6 +286,30 @@ TEST_F(MainFormTest, FindEditorFormAndShowBlock) {
   EXPECT_EQ(main->FindEditorForm(t.root->scheme), t.root);
   EXPECT_EQ(main->FindChildForm(typeid(EditorForm), t.deeper), t.deeperEditor);
   EXPECT_EQ(main->FindChildForm(typeid(CustomMDIChild), t.deeper), nullptr) << "exact type only";
+
+  // ShowBlock selects the block alone in its own scheme's editor and brings that editor forward.
+  const char* className = nullptr;
+  for (BlockPaletteTab* tab = GetFirstPaletteTab(); tab && !className; tab = tab->next)
+    for (BlockPaletteGroup* g = tab->firstGroup; g && !className; g = g->next)
+      for (BlockClassEntry* e = g->firstEntry; e && !className; e = e->next)
+        if (e->creator && std::strcmp(e->className, "MacroInput") != 0) className = e->className;
+  ASSERT_NE(className, nullptr);
+  blk::Block* first = CreateBlock(t.inner, className);
+  blk::Block* second = CreateBlock(t.inner, className);
+  ASSERT_TRUE(first && second);
+  first->flags |= blk::BLOCK_SELECTED;
+  SendMessageW(main->mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(t.root->hwnd), 0);
+  main->ShowBlock(second);
+  EXPECT_EQ(main->ActiveChild(), t.innerEditor);
+  EXPECT_FALSE(first->flags & blk::BLOCK_SELECTED);
+  EXPECT_TRUE(second->flags & blk::BLOCK_SELECTED);
+  // A tree without an open editor: nothing happens.
+  Scheme orphan;
+  blk::Block* lone = CreateBlock(&orphan, className);
+  ASSERT_NE(lone, nullptr);
+  main->ShowBlock(lone);
+  EXPECT_FALSE(lone->flags & blk::BLOCK_SELECTED);
+  EXPECT_EQ(main->ActiveChild(), t.innerEditor);
   CloseAllChildren();
   delete t.deeper;
   delete t.inner;
