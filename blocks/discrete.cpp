@@ -160,7 +160,8 @@ bool DigitalIntegral::GenerateCode(codegen::Language* language) {
   // The bound of the sum is a magnitude whatever the gain's sign.
   bool accumulated = useLimits ? language->AccumulateLimited(name, std::fabs(limit / k))
                                : language->AddVariable(name) && language->StoreTop(name);
-  return accumulated && language->MulConstantDT(k);
+  // The gain already includes the sampling period (the Tick gives sum · k): no further dT.
+  return accumulated && language->MulConstant(k);
 }
 
 // ---- Differential ------------------------------------------------------------------------------

@@ -20,3 +20,13 @@ add_executable(engine_tests ${DALV_ENGINE_TEST_SOURCES})
 target_link_libraries(engine_tests PRIVATE dalv_test_support gtest_main)
 dalv_project_target(engine_tests)
 add_test(NAME engine_tests_${DALV_BUILD} COMMAND engine_tests --gtest_brief=1)
+
+# Generated controller code compiled and run by outside tools (g++, mcs and mono, avra and simavr):
+# one native test program, since those tools are Linux programs.
+if(DALV_BUILD STREQUAL "native")
+  file(GLOB DALV_CODEGEN_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/codegen/external/*.cpp)
+  add_executable(codegen_checks ${DALV_CODEGEN_CHECK_SOURCES})
+  target_link_libraries(codegen_checks PRIVATE dalv_test_support gtest_main)
+  dalv_project_target(codegen_checks)
+  add_test(NAME codegen_checks COMMAND codegen_checks --gtest_brief=1)
+endif()

@@ -24,8 +24,9 @@ class Language {
   // The complete program text, owned by the caller; null on failure.
   virtual CMemoryStream* Finish() = 0;
 
-  // A variable kept between calls, with its initial value (kept as a whole number, truncated
-  // toward zero), its width in bytes (1, or 2 for accumulators) and an optional comment.
+  // A variable kept between calls, with its initial value (kept whole, truncated toward zero, by
+  // the generators of integer arithmetic only), its size in bytes (1, or 2 for accumulators) and
+  // an optional comment.
   virtual bool DeclareGlobal(const char* name, double initialValue, int32_t size, const char* comment) = 0;
   // A comment line in the body (8-bit text).
   virtual bool Comment(const char* text) = 0;

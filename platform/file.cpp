@@ -37,6 +37,12 @@ bool FileExists(const char16_t* path) {
   return GetAttributes(path, data);
 }
 
+bool IsRegularFile(const char16_t* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return GetAttributes(path, data) &&
+         !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
 int64_t GetFileSize(const char16_t* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetAttributes(path, data)) return -1;
@@ -86,6 +92,11 @@ int64_t FileTell(FILE* file) { return ftello(file); }
 bool FileExists(const char16_t* path) {
   struct stat info;
   return Stat(path, info);
+}
+
+bool IsRegularFile(const char16_t* path) {
+  struct stat info;
+  return Stat(path, info) && S_ISREG(info.st_mode);
 }
 
 int64_t GetFileSize(const char16_t* path) {

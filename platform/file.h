@@ -10,6 +10,8 @@ int64_t FileSeek(FILE* file, int64_t offset, int origin);
 int64_t FileTell(FILE* file);
 
 bool FileExists(const char16_t* path);
+// True for an ordinary file: not a folder, device, pipe or socket.
+bool IsRegularFile(const char16_t* path);
 // Size in bytes, or -1 when the file cannot be examined.
 int64_t GetFileSize(const char16_t* path);
 // Last-write time in 100-nanosecond ticks since 1601-01-01 (the Windows file time); -1 on failure.

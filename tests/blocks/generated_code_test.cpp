@@ -34,7 +34,7 @@ class StackMachine : public codegen::Language {
   CMemoryStream* Finish() override { return nullptr; }
 
   bool DeclareGlobal(const char* name, double initialValue, int32_t, const char*) override {
-    variables[name] = std::trunc(initialValue);  // globals start as whole numbers
+    variables[name] = initialValue;  // floating generators keep the initial value as it is
     return true;
   }
   bool Comment(const char*) override { return true; }
@@ -127,6 +127,7 @@ TEST(GeneratedCode, RunsAsTheBlockTicks) {
       {"Integral", {u"2", u"0.5"}, false},
       {"Integral", {u"-2", u"0.5"}, false},  // a negative gain keeps its initial output
       {"Integral", {u"-2", u"0", u"1000"}, true},
+      {"Integral", {u"3", u"0.5"}, false},  // a sum that starts at 16.67, not 16
       {"Differential", {u"0.5"}, false},
       {"Aperiodic", {u"2", u"0.5", u"1"}, false},
       {"Aperiodic", {u"-2", u"0.5", u"1"}, false},

@@ -1,0 +1,10 @@
+// Loop: a counter, an addition and a test per pass; sync every 2,000 passes.
+function sync() {}
+var i = 0;
+var s = 0;
+while (i < 3000000) {
+  s = s + (i & 7);
+  i++;
+  if (i % 2000 == 0) sync();
+}
+print(s);

@@ -1,0 +1,181 @@
+// The C/C++ generator: literals, integer fixed-point multiplication and the program frame.
+#include "codegen/c_language.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "codegen/fixed_point.h"
+#include "codegen/limits.h"
+#include "codegen/text_format.h"
+#include "model/format.h"
+#include "model/stream.h"
+
+namespace codegen {
+
+namespace {
+
+// The options outlive a generator, as the dialog remembers them.
+std::string& RememberedType() {
+  static std::string type = "float";
+  return type;
+}
+std::string& RememberedSuffix() {
+  static std::string suffix;
+  return suffix;
+}
+
+constexpr TextLanguage::Style kCStyle = {"\t", "in", true, false, true};
+
+bool IsPowerOfTwoUpTo32(int32_t e, int32_t& log2) {
+  for (log2 = 0; log2 <= 5; ++log2)
+    if (e == (1 << log2)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsFloatingCType(const char* type) {
+  return !std::strcmp(type, "float") || !std::strcmp(type, "double") || !std::strcmp(type, "long double");
+}
+
+const char* CLanguage::DefaultSuffix(const char* type) {
+  if (!std::strcmp(type, "float")) return "f";
+  if (!std::strcmp(type, "long") || !std::strcmp(type, "long double")) return "L";
+  if (!std::strcmp(type, "long long")) return "LL";
+  return "";
+}
+
+CLanguage::CLanguage() : TextLanguage(kCStyle) {
+  typeName = RememberedType();
+  suffix = RememberedSuffix();
+}
+
+void CLanguage::SetOptions(const char* type, const char* constantSuffix) {
+  typeName = std::string(type ? type : "").substr(0, limits::kMaxTypeNameLength);
+  suffix = std::string(constantSuffix ? constantSuffix : "").substr(0, limits::kMaxCSuffixLength);
+  floatMode = IsFloatingCType(typeName.c_str());
+  RememberedType() = typeName;
+  RememberedSuffix() = suffix;
+}
+
+bool CLanguage::Literal(double v, std::string& text) {
+  text = (floatMode ? FormatExactReal(v, 6) : FormatString("%d", TruncateToInt(v))) + suffix;
+  return true;
+}
+
+bool CLanguage::IsZeroConstant(double v) { return floatMode ? v == 0.0 : TruncateToInt(v) == 0; }
+
+bool CLanguage::AccumulateLimitedPerDT(const char* variable, double limit) {
+  if (!floatMode) return AccumulateLimited(variable, limit / dT);
+  return TextLanguage::AccumulateLimitedPerDT(variable, limit);
+}
+
+bool CLanguage::MulConstant(double factor) {
+  return floatMode ? TextLanguage::MulConstant(factor) : MulConstantFixed(factor);
+}
+
+bool CLanguage::MulConstantDT(double factor) {
+  return floatMode ? TextLanguage::MulConstantDT(factor) : MulConstantFixed(factor * dT);
+}
+
+bool CLanguage::MulConstantPerDT(double factor) {
+  return floatMode ? TextLanguage::MulConstantPerDT(factor) : MulConstantFixed(factor / dT);
+}
+
+bool CLanguage::EmitShiftForReciprocal(double reciprocal, int extraShift, bool& applied) {
+  const int shift = ReciprocalShift(reciprocal);
+  applied = shift != 0;
+  return !applied || Line("%s>>=%d;\r\n", TopName().c_str(), shift + extraShift);
+}
+
+// Precision is limited to 8 bits of the factor: an integer factor up to 255 multiplies, a fraction
+// multiplies by a numerator over 256 or 65536 and shifts right, larger factors shift left.
+bool CLanguage::MulConstantFixed(double v) {
+  const std::string t = TopName();
+  const char* tn = t.c_str();
+  if (!Text("\r\n") || !Line("// %s*=%s\r\n", tn, FormatExactReal(v, 5).c_str())) return false;
+  double b = std::fabs(v);
+  bool applied = false;
+  if (b != 0.0 && !EmitShiftForReciprocal(1.0 / b, 0, applied)) return false;
+  if (applied) return v < 0.0 ? Negate() : true;
+  int d = std::fabs(v) < 1.0 ? 1 : 0;
+  if (b < 1.0) b *= 256.0;
+  if (b != 0.0 && !EmitShiftForReciprocal(1.0 / b, 8 * d, applied)) return false;
+  if (applied) return v < 0.0 ? Negate() : true;
+  if (b > 255.0) {
+    b /= 256.0;
+    --d;
+  }
+  int f = 0;
+  if (b < 1.0) {
+    f = 1;
+    b *= 256.0;
+  }
+  const int32_t e = TruncateToInt(b);
+  if (e == 0 || (e == 1 && f == 1 && d == 1))
+    return LineW(u"%s = 0%s; // умножение на очень маленькое число вне разрадной сетки!\n\r", tn, suffix.c_str());
+  int32_t log2 = 0;
+  const bool minus = v < 0.0;
+  if (IsPowerOfTwoUpTo32(e, log2)) {
+    const int n = 8 * (f + d) - log2;
+    bool ok = n == 0   ? LineW(u"// не требуется никаких операций\r\n")
+              : n > 0 ? Line("%s=%s>>%d;\r\n", tn, tn, n)
+                      : Line("%s=%s<<%d;\r\n", tn, tn, -n);
+    return ok && Text("\r\n") && (!minus || Negate());
+  }
+  bool ok;
+  if (d > 0 && f == 1)
+    ok = Line(minus ? "%s=-(((%s>>%d) * %d)>>%d);\r\n" : "%s=((%s>>%d) * %d)>>%d;\r\n", tn, tn, 8, e, 8 * d);
+  else if (d > 0)
+    ok = Line(minus ? "%s=-((%s * %d)>>%d);\r\n" : "%s=(%s * %d)>>%d;\r\n", tn, tn, e, 8 * d);
+  else if (d < 0 && f == 1)
+    ok = Line(minus ? "%s=-(((%s>>%d) * %d)<<%d);\r\n" : "%s=((%s>>%d) * %d)<<%d;\r\n", tn, tn, 8, e, -8 * d);
+  else if (d < 0)
+    ok = Line(minus ? "%s=-((%s * %d)<<%d);\r\n" : "%s=(%s * %d)<<%d;\r\n", tn, tn, e, -8 * d);
+  else if (f == 1)
+    ok = Line(minus ? "%s=-((%s>>%d) * %d);\r\n" : "%s=(%s>>%d) * %d;\r\n", tn, tn, 8, e);
+  else
+    ok = Line(minus ? "%s*=-%d;\r\n" : "%s*=%d;\r\n", tn, e);
+  return ok && Text("\r\n");
+}
+
+CMemoryStream* CLanguage::Finish() {
+  CMemoryStream* program = NewProgram();
+  if (!program) return nullptr;
+  const char* type = typeName.c_str();
+  const char* s = suffix.c_str();
+  bool ok = program->WriteText("//-------------------------------------------------------------\r\n") &&
+            PrintfCp1251(program, u"// Данный код был создан программой \"Тавлек 2023\"\r\n") &&
+            program->WriteText("//\r\n") &&
+            PrintfCp1251(program, u"// В коде расчитан на частоту вызова регулятора %s сек:\r\n",
+                            FormatExactReal(dT, 5).c_str()) &&
+            program->WriteText("//-------------------------------------------------------------\r\n\r\n");
+  if (ok && typeName.find("_t") != std::string::npos) ok = program->WriteText("#include <stdint.h>\r\n\r\n");
+  if (ok && floatMode) ok = program->Printf("#define dT %s%s\r\n\r\n", FormatExactReal(dT, 5).c_str(), s);
+  ok = ok && WriteGlobals(program,
+                          u"//-----------------------------------------------\r\n"
+                          u"// Объявление инициализация глобальных переменных\r\n"
+                          u"//-----------------------------------------------\r\n",
+                          typeName + " ");
+  ok = ok && program->WriteText("\r\n//-------------------------------------------\r\n") &&
+       PrintfCp1251(program, u"// Функция расчета регулятора\r\n// На входе:\r\n//   in - входное значение\r\n"
+                       u"// Функция возвращает выходное значение\r\n") &&
+       program->WriteText("//-------------------------------------------\r\n") &&
+       program->Printf("%s Control(%s in)\r\n{\r\n", type, type) && WriteLocalDeclarations(program, "\t", type) &&
+       CopyBody(program) && program->Printf("\treturn %s;\r\n}\r\n\r\n", TopName().c_str()) &&
+       PrintfCp1251(program, u"// здесь пример основной программы. Ее можно переписать под задачу\r\n"
+                       u"int main()\r\n{\r\n\t// инициализация\r\n\t// ...\r\n\r\n") &&
+       PrintfCp1251(program, u"\t%s inValue, outValue;  // пример входной и выходной переменной\r\n", type) &&
+       PrintfCp1251(program, u"\twhile(1)\r\n\t{\r\n\t\t// получить входные данные\r\n") &&
+       PrintfCp1251(program, u"\t\tinValue = %s;\t// присвойте требуемые данные\r\n", ZeroLiteral().c_str()) &&
+       PrintfCp1251(program, u"\r\n\t\toutValue = Control(inValue);\t// вызвать функцию расчета\r\n"
+                       u"\t\t// применить выходные данные из outValue\r\n\t\t// ...\r\n\t}\r\n}\r\n");
+  if (!ok) {
+    delete program;
+    return nullptr;
+  }
+  return program;
+}
+
+}  // namespace codegen

@@ -1,0 +1,27 @@
+// The C# generator: a static class with the period dT, the controller's state as static fields,
+// a static method Control(@in) and a sample Main; float, double or decimal arithmetic.
+#pragma once
+#include <string>
+
+#include "codegen/text_language.h"
+
+namespace codegen {
+
+class CSharpLanguage : public TextLanguage {
+ public:
+  using Var = TextLanguage::Var;
+
+  // The remembered type ("double" at first) with no suffix.
+  CSharpLanguage();
+  const char16_t* GetName() override { return u"C#"; }
+  const char16_t* GetFileExtension() override { return u"cs"; }
+  CMemoryStream* Finish() override;
+
+  // The options dialog's entries: 0 "float" with "f", 1 "double", 2 "decimal" with "m"; any other
+  // entry keeps both. The type is remembered for the next generator, the suffix is not.
+  void SelectType(int entry);
+
+  std::string typeName;
+};
+
+}  // namespace codegen

@@ -1,0 +1,32 @@
+// Limits of the controller-code generators.
+#pragma once
+#include <cstdint>
+
+namespace codegen::limits {
+
+// Buffer of a driver point name ("point%d"): a 32-bit number and the prefix fit with room to spare.
+constexpr int32_t kPointNameSize = 32;
+// The longest signal path the driver walks (blocks from the end point back): its walks recurse,
+// and a controller this long is no controller; a deeper contour fails the generation.
+constexpr int32_t kMaxContourDepth = 4096;
+// Buffer of a stack element's name ("in", "tmp%d"); a name is at most 63 characters.
+constexpr int32_t kElementNameSize = 64;
+// The C/C++ type name and constant suffix the options keep (characters).
+constexpr int32_t kMaxTypeNameLength = 15;
+constexpr int32_t kMaxCSuffixLength = 3;
+constexpr int32_t kMaxCSharpSuffixLength = 2;
+// The longest number the script generator writes: a longer fixed-point text would not be read
+// by the script language's number scanner, so the generation fails instead.
+constexpr int32_t kMaxScriptNumberLength = 65;
+
+// AVR register stack: levels start at r16 and may not pass r31; 16 levels at most.
+constexpr int32_t kAvrFirstStackRegister = 16;
+constexpr int32_t kAvrLastRegister = 31;
+constexpr int32_t kAvrMaxLevels = 16;
+// Registers that may hold globals: r2 … r15 (r0 and r1 are the scratch pair).
+constexpr int32_t kAvrFirstGlobalRegister = 2;
+constexpr int32_t kAvrGlobalRegisterCount = 16;
+// mulsu takes its operands from r16 … r23 only.
+constexpr int32_t kAvrLastMulsuRegister = 23;
+
+}  // namespace codegen::limits

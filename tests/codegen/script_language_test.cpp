@@ -1,0 +1,95 @@
+// The script-language generator's texts, byte for byte: its compact accumulation, numbers that
+// always read back exactly, the period it sets for dT and the program frame.
+#include "codegen/script_language.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/codegen_text.h"
+
+namespace {
+
+using codegen::IScriptLanguage;
+
+TEST(IScriptLanguage, BodyOperations) {
+  struct Case {
+    const char* name;
+    bool (*ops)(IScriptLanguage& l);
+    ExpectedText expected;
+  } cases[] = {
+      {"constants",
+       [](IScriptLanguage& l) {
+         return l.AddConstant(0) && l.SubConstant(0) && l.MulConstant(1) && l.PushConstant(2) && l.SubConstant(1);
+       },
+       "\ttmp0 = 2.000000;\r\n\ttmp0 -= 1.000000;\r\n"},
+      {"accumulate is compact in both forms",
+       [](IScriptLanguage& l) { return l.AccumulateLimited("s", 5) && l.AccumulateLimitedPerDT("s", 0.5); },
+       "\tif (in >= 0.0)\r\n\t{\r\n\t\tif (s < 5.000000) s+=in;\r\n\t}\r\n\telse\r\n\t{\r\n"
+       "\t\tif (s > -5.000000) s+=in;\r\n\t}\r\n\tin=s;\r\n"
+       "\tif (in >= 0.0)\r\n\t{\r\n\t\tif (s < 0.500000 / dT) s+=in;\r\n\t}\r\n\telse\r\n\t{\r\n"
+       "\t\tif (s > -0.500000 / dT) s+=in;\r\n\t}\r\n\tin=s;\r\n"},
+      {"numbers read back exactly", [](IScriptLanguage& l) { return l.MulConstant(1e-7) && l.MulConstant(1.0 / 3); },
+       "\tin *= 0.0000001;\r\n\tin *= 0.3333333333333333;\r\n"},
+      {"a number too long to read fails", [](IScriptLanguage& l) { return !l.MulConstant(1e-70); }, ""},
+      {"dead zone", [](IScriptLanguage& l) { return l.DeadZone(-1, 1); },
+       "\tif (in < -1.000000) in += 1.000000;\r\n\telse\r\n\tif (in > 1.000000) in -= 1.000000;\r\n"
+       "\telse\r\n\t\tin = 0.0;\r\n"},
+  };
+  for (const Case& c : cases) {
+    IScriptLanguage language;
+    ASSERT_TRUE(language.Begin());
+    EXPECT_TRUE(c.ops(language)) << c.name;
+    EXPECT_EQ(Cp1251StreamAsUtf8(language.body), c.expected.utf8) << c.name;
+  }
+}
+
+TEST(IScriptLanguage, ProportionalOnTheStartPoint) {
+  IScriptLanguage language;
+  language.dT = 0.01;
+  ASSERT_TRUE(language.Begin() && language.Comment(Cp(u"Пропрорциональное звено").c_str()) && language.MulConstant(2));
+  EXPECT_EQ(FinishedText(language.Finish()),
+            Utf8("//-------------------------------------------------------------\r\n"
+            u"// Данный код был создан программой \"Тавлек 2023\"\r\n"
+            "//-------------------------------------------------------------\r\n\r\n"
+            "\r\n//-------------------------------------------\r\n"
+            u"// Основной цикл.\r\n"
+            u"// У блока должен быть вход in и выход out\r\n"
+            "//-------------------------------------------\r\n"
+            "while(true){\r\n"
+            u"\r\n\t// Пропрорциональное звено\r\n"
+            "\tin *= 2.000000;\r\n"
+            "\tout = in;\r\n"
+            u"\tsleep(0.010000);  // сон и синхронизация переменных\r\n"
+            "}\r\n"));
+}
+
+TEST(IScriptLanguage, GlobalsAndThePeriodForDT) {
+  IScriptLanguage language;
+  language.dT = 0.001;
+  ASSERT_TRUE(language.Begin() && language.DeclareGlobal("sum1", 16.67, 2, Cp(u"Интегральная сумма").c_str()) &&
+              language.DeclareGlobal("point2", 0, 1, nullptr) && language.AddVariable("sum1") &&
+              language.MulConstantDT(3));
+  EXPECT_EQ(FinishedText(language.Finish()),
+            Utf8("//-------------------------------------------------------------\r\n"
+            u"// Данный код был создан программой \"Тавлек 2023\"\r\n"
+            "//-------------------------------------------------------------\r\n\r\n"
+            "//------------------------------------\r\n"
+            u"// инициализация глобальных переменных\r\n"
+            "//------------------------------------\r\n"
+            u"sum1 = 16.670000; // Интегральная сумма\r\n"
+            "point2 = 0.000000;\r\n"
+            "dT = 0.001000;\r\n"
+            "\r\n//-------------------------------------------\r\n"
+            u"// Основной цикл.\r\n"
+            u"// У блока должен быть вход in и выход out\r\n"
+            "//-------------------------------------------\r\n"
+            "while(true){\r\n"
+            "\tin += sum1;\r\n"
+            "\tin *= 3.000000 * dT;\r\n"
+            "\tout = in;\r\n"
+            u"\tsleep(0.001000);  // сон и синхронизация переменных\r\n"
+            "}\r\n"));
+}
+
+}  // namespace
