@@ -257,6 +257,27 @@ TEST_F(MainFormTest, HelpOpensTheHelpFile) {
   EXPECT_TRUE(g_appDialogs.helpTopics[0] == std::u16string(g_helpFilePath));
 }
 
+TEST_F(MainFormTest, CloseGoesThroughThePostedDestroy) {
+  CloseAllChildren();
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  HWND window = editor->hwnd;
+  {
+    SchemeBusyMark run(editor->scheme);
+    EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 1) << "refused while a run of its root is on the stack";
+    PumpPending();
+    EXPECT_TRUE(IsWindow(window));
+  }
+  SendMessageW(main->hwnd, QM_MDICHILDSTATE, kMdiStateActive, 0);
+  EXPECT_TRUE(Button(CMD_PLACE_BLOCK)->enabled);
+  EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(IsWindow(window)) << "gone only once the posted QM_DESTROY is handled";
+  PumpPending();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(main->Children().empty());
+  EXPECT_FALSE(Button(CMD_PLACE_BLOCK)->enabled) << "the main window saw the closing report";
+}
+
 // Root, inner and deeper editors of one tree.
 struct EditorTree {
   EditorForm* root;
