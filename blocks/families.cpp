@@ -15,6 +15,7 @@
 #include "blocks/quadrature.h"
 #include "blocks/tables.h"
 #include "blocks/triggers.h"
+#include "fuzzy/fuzzy_block.h"
 #include "model/macro.h"
 #include "model/points.h"
 #include "model/registry.h"
@@ -37,4 +38,5 @@ void RegisterBlockFamilies() {
   RegisterCounterBlocks();
   RegisterModulatorBlocks();
   RegisterCommentBlock();
+  RegisterFuzzyBlocks();
 }

@@ -2,6 +2,7 @@
 #include "lib/loader.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -50,6 +51,23 @@ LoadedScheme* LoadSchemeFromStream(CStream* stream) {
     return nullptr;
   }
   return scheme.release();
+}
+
+LoadedScheme* LoadSchemeFromFile(FILE* file) {
+  CFileStream stream(file);  // closes the file whatever the result
+  const int64_t size = stream.Seek(0, 2);
+  if (stream.Seek(0, 0) == 0 && size > 0 && static_cast<uint64_t>(size) <= static_cast<uint64_t>(PTRDIFF_MAX)) {
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (bytes && stream.Read(bytes.get(), size) == size) {
+      CMemoryStream memory;
+      memory.AttachReadOnly(bytes.get(), size);
+      LoadedScheme* scheme = LoadSchemeFromStream(&memory);
+      memory.Clear();  // the bytes are ours to free
+      return scheme;
+    }
+  }
+  stream.Seek(0, 0);
+  return LoadSchemeFromStream(&stream);
 }
 
 FILE* OpenSchemeFile(const char16_t* path) {

@@ -115,3 +115,20 @@ void PlatformWideToAnsi(const char16_t* text, size_t count, char* out) {
   }
 }
 #endif
+
+char* UnicodeBytesToAnsi(const char16_t* text, size_t byteCount, size_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!text) return nullptr;
+  if (byteCount >= 2 && text[0] == 0xFEFF) {
+    ++text;
+    byteCount -= 2;
+    if (byteCount < 2) return nullptr;
+  }
+  size_t n = byteCount / 2;
+  char* out = static_cast<char*>(std::malloc(n + 1));
+  if (!out) return nullptr;
+  PlatformWideToAnsi(text, n, out);
+  out[n] = 0;
+  if (outLength) *outLength = n;
+  return out;
+}

@@ -17,3 +17,6 @@ char16_t* ReadRegistryString(void* key, const char16_t* valueName);
 // Converts `count` UTF-16 units to `count` bytes of the system's ANSI code page (unmapped
 // characters become the code page's default character). Windows-1251 on Linux.
 void PlatformWideToAnsi(const char16_t* text, size_t count, char* out);
+// UTF-16 bytes (a leading byte-order mark skipped) to the system's ANSI code page: a new heap
+// string (malloc) and its length, or null for a null text, no characters or exhausted memory.
+char* UnicodeBytesToAnsi(const char16_t* text, size_t byteCount, size_t* outLength);

@@ -1,7 +1,7 @@
 // Schemes built and saved by the engine, loaded through the built library (DalvLib.dll or
 // libDalvLib.so, not its sources) and ticked there: the samples equal the engine's own run bit for
-// bit; a block of every palette class loads and runs there. Uses the standard blocks, so it waits
-// (skips) until their family is built.
+// bit; a block of every palette class loads and runs there. A standard block class that is not
+// registered fails these tests.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_runs.h"
+#include "fuzzy/fuzzy_block.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
 #include "model/macro.h"
@@ -63,7 +64,7 @@ std::u16string SaveFile(Scheme& scheme, const char16_t* name) {
 }
 
 TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
-  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   blk::Block* step = AddBlock(&root, "IdentityGenerator", {u"1.5"});
   blk::Block* lag = AddBlock(&root, "Aperiodic", {u"2", u"0.05"});
@@ -78,7 +79,7 @@ TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
 }
 
 TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
-  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   root.variables->Append(u"k", 2.5);
   root.variables->Append(u"T", 0.03);
@@ -109,8 +110,26 @@ TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
 // One block of every class the palette can create, in palette order, each input read from the
 // block before it: the library loads what the engine saved, and it runs. With DALV_SAVE_ALL_CLASSES
 // set to a path, the file is kept there (the load fuzz target's seed "all_classes").
-TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
+TEST(DalvLibBuilt, FuzzyBlockTicksLikeTheEngine) {
   if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  blk::Block* sine = AddBlock(&root, "SinGenerator", {u"3", u"0", u"12", u"0.5"});
+  auto* fuzzy = static_cast<blk::Fuzzy*>(CreateBlock(&root, "Fuzzy"));
+  ASSERT_NE(fuzzy, nullptr);
+  fuzzy->SetDefaultContent();
+  BlockHarness::Connect(sine, 0, fuzzy, 0);
+  BlockHarness::Connect(fuzzy, 0, AddPoint(&root, u"u"), 0);
+  std::u16string path = SaveFile(root, u"dll_fuzzy.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"u", 0.001, 400), LibrarySamples(scheme, u"u", 0.001, 400),
+                 "fuzzy");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
+TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   root.variables->Append(u"k", 1.0);
   int classes = 0;
@@ -136,9 +155,8 @@ TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
   EXPECT_EQ(loaded, classes + 1);
   double dt = GetDalvMaxDT(scheme);
   EXPECT_GT(dt, 0.0);
-  if (ResetDalvScheme(scheme, dt)) {
-    for (int i = 0; i < 100; ++i) TickDalvScheme(scheme, dt);
-  }
+  EXPECT_TRUE(ResetDalvScheme(scheme, dt)) << "a block of the palette refused its check or reset";
+  for (int i = 0; i < 100; ++i) TickDalvScheme(scheme, dt);
   FreeDalvScheme(scheme);
   if (const char* keep = std::getenv("DALV_SAVE_ALL_CLASSES")) {
     std::string bytes = ReadFileBytes(path);

@@ -121,10 +121,15 @@ void ChangeEveryParameter(blk::Block* block) {
 
 std::string CheckRecordRoundTrip(const char* className) {
   BlockHarness h;
+  // As the engine library loads: the program would fit a comment's height to its measured text.
+  h.notifier.canMeasureText = false;
   blk::Block* original = h.Create(className);
   blk::Block* copy = h.Create(className);
   if (!original || !copy) return "not created";
-  original->SetRect(12, 34, original->width + 5, original->height + 7);
+  // A block whose size follows its port names at every load keeps its size; others get an odd one.
+  bool sizedByPorts = std::string(className) == "Fuzzy";
+  original->SetRect(12, 34, original->width + (sizedByPorts ? 0 : 5), original->height + (sizedByPorts ? 0 : 7));
+  if (sizedByPorts) original->FitToPortNames();
   ChangeEveryParameter(original);
   std::string first = BlockHarness::SaveRecord(original);
   if (first.empty()) return "saves nothing";

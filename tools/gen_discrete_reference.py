@@ -2,15 +2,16 @@
 # Reference data of the sampled blocks: sampling instants from a transliteration of the time
 # accumulator (Python floats are IEEE doubles, the operations and their order are the block's),
 # and the digital filters against scipy.signal.lfilter.
-# The modulators' phases run on the same accumulator.
-# Writes tests/fixtures/blocks3/sampling.txt and tests/fixtures/blocks3/lfilter.txt.
+# The modulators' phases run on the same accumulator. The moving average's window: the magnitude
+# of its exact frequency response up to the first notch, for the analyses' W(s).
+# Writes tests/fixtures/blocks/sampling.txt, discrete_filters.txt and moving_average_response.txt.
 import math
 import os
 
 import numpy as np
 from scipy.signal import lfilter
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "blocks3")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "blocks")
 
 
 def samples_per_tick(own, dt, ticks):
@@ -94,7 +95,7 @@ def main():
     # A deterministic input with both signs and no special values.
     n = 48
     x = np.array([math.floor(1000 * (math.sin(0.37 * i) + 0.3 * math.cos(1.3 * i))) / 250.0 for i in range(n)])
-    with open(os.path.join(OUT, "lfilter.txt"), "w") as f:
+    with open(os.path.join(OUT, "discrete_filters.txt"), "w") as f:
         f.write("# input, then each digital block (integer mode off, sampled every tick) as lfilter\n")
         f.write(line("input", x))
         k = 1.5
@@ -109,6 +110,19 @@ def main():
         f.write(line("moving-average-N-4", lfilter(np.ones(N) / N, [1.0], x)))
         N = 7
         f.write(line("moving-average-N-7", lfilter(np.ones(N) / N, [1.0], x)))
+
+    # The block's window of N samples at its own step T, |(1/N)·Σ e^(−jωkT)|, from near 0 Hz up to
+    # its first notch at 1/(N·T).
+    with open(os.path.join(OUT, "moving_average_response.txt"), "w") as f:
+        f.write("# per case: the frequencies in Hz, then the window's magnitude at each\n")
+        for N, T in [(4, 0.01), (8, 0.01), (16, 0.001), (100, 0.01), (1000, 0.0001)]:
+            tau = N * T
+            freq = np.linspace(0.01, 1.0, 100) / tau
+            w = 2 * np.pi * freq
+            k = np.arange(N)
+            h = np.abs(np.exp(-1j * np.outer(w * T, k)).sum(axis=1) / N)
+            f.write(line("frequency-N-%d-step-%g" % (N, T), freq))
+            f.write(line("magnitude-N-%d-step-%g" % (N, T), h))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reference data for the linear, generator and mathematical-function blocks, from numpy/scipy.
 
-Writes tests/fixtures/blocks1/*.txt: one line per case, "name v1 v2 ..." (numbers as Python's
+Writes tests/fixtures/blocks/linear.txt, generators.txt and math_functions.txt: one line per case, "name v1 v2 ..." (numbers as Python's
 shortest round-trip text, "inf"/"-inf"/"nan" for the non-finite ones). Run with /usr/bin/python3
 (python3-numpy, python3-scipy) from the repository root or anywhere; the output is committed.
 """
@@ -11,7 +11,7 @@ import os
 import numpy as np
 from scipy import signal
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures', 'blocks1')
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures', 'blocks')
 
 
 def text(v):

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reference data for the table characteristic and the quantizer, from numpy.
 
-Writes tests/fixtures/blocks2/tables.txt: one line per case, "kind v1 v2 ..." (numbers as Python's
+Writes tests/fixtures/blocks/tables.txt: one line per case, "kind v1 v2 ..." (numbers as Python's
 shortest round-trip text):
   interp x y          numpy.interp over TABLE (the C++ test holds the same table) at interior x
   quant mode q x y    q * floor(x/q + 0.5), floor(x/q), ceil(x/q) or trunc(x/q) by numpy
@@ -11,7 +11,7 @@ import os
 
 import numpy as np
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures', 'blocks2')
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures', 'blocks')
 
 # (x, y) points, sorted by x; the C++ test types them in another order.
 TABLE = [(0.0, 0.0), (0.1, 0.5), (0.5, 1.0), (1.2, -0.3), (2.0, 4.0)]
