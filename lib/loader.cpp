@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "model/dalv_file.h"
 #include "model/registry.h"
 #include "model/stream.h"
 #include "model/text.h"
@@ -38,24 +39,14 @@ void PrepareFirstLoad() {
 
 LoadedScheme* LoadSchemeFromStream(CStream* stream) {
   PrepareFirstLoad();
-  char signature[kFileSignatureSize];
-  if (stream->Read(signature, kFileSignatureSize) != kFileSignatureSize) {
-    WriteLoadMessage(u"Can't read file signature!\n");
-    return nullptr;
-  }
-  if (std::memcmp(signature, kFileSignature, kFileSignatureSize) != 0) {
-    WriteLoadMessage(u"Invalid file signature!\n");
-    return nullptr;
+  switch (ReadDalvSignature(stream)) {
+    case DalvFileResult::Ok: break;
+    case DalvFileResult::ShortSignature: WriteLoadMessage(u"Can't read file signature!\n"); return nullptr;
+    default: WriteLoadMessage(u"Invalid file signature!\n"); return nullptr;
   }
   std::unique_ptr<LoadedScheme> scheme(new (std::nothrow) LoadedScheme());
   if (!scheme) return nullptr;
-  bool loaded = false;
-  try {
-    loaded = scheme->Load(stream);
-  } catch (...) {
-    loaded = false;  // out of memory inside a block's load: the scheme fails like a bad stream
-  }
-  if (!loaded) {
+  if (ReadDalvScheme(stream, scheme.get()) != DalvFileResult::Ok) {
     WriteLoadMessage(u"Can't load scheme from stream!\n");
     return nullptr;
   }

@@ -16,9 +16,6 @@ class LoadedScheme : public Scheme {
   bool prepared = false;
 };
 
-constexpr char kFileSignature[] = "dalv2023";
-constexpr int kFileSignatureSize = 8;
-
 // Reads the signature and a root scheme from the stream's position; null, after its message, on
 // failure (nothing of the scheme survives). The first call of the process builds the block
 // registry (and, on Windows, sets LC_CTYPE to "Russian"), whatever its outcome.
