@@ -168,6 +168,9 @@ TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
     for (BlockPaletteGroup* group = tab->firstGroup; group; group = group->next)
       for (BlockClassEntry* entry = group->firstEntry; entry; entry = entry->next) {
         if (!entry->creator) continue;
+        // A plug-in block without its library refuses to reset, as it must; the plug-in tests run
+        // one with a library.
+        if (std::string(entry->className) == "DLLBlock") continue;
         blk::Block* block = CreateBlock(&root, entry->className);
         ASSERT_NE(block, nullptr) << entry->className;
         if (previous && !previous->outputs.empty()) {
