@@ -28,3 +28,24 @@ constexpr double kLeastPeriodSteps = 100.0;
 constexpr double kMostPeriodSteps = 1000000.0;
 
 }  // namespace analysis_limits
+
+// Optimisation and phase portrait.
+namespace analysis_limits {
+
+// A run of the optimisation must be this many steps shorter than its period (step <= period/100).
+constexpr double kOptLeastStepsPerPeriod = 100.0;
+// Steps of one optimisation run: its sample buffer (160 MB) and one run's time stay bearable.
+constexpr double kOptMaxSteps = 20000000.0;
+// The steady value is the mean of the samples from this percentage of the run on.
+constexpr uint64_t kOptSteadyFromPercent = 85;
+// Points of a full search: at about a millisecond an evaluation this is already days of work.
+constexpr uint64_t kOptMaxGridPoints = 1000000000;
+// Trajectories one sweep of the phase portrait may add (each one a full run of the scheme).
+constexpr int64_t kMaxTrajectories = 10000;
+// A phase-portrait label, in characters with the terminator, and a marked X name.
+constexpr int kPortraitLabelChars = 256;
+constexpr int kPortraitNameChars = 255;
+// The progress bars of the optimisation and the phase portrait run over 0..1000.
+constexpr int kProgressMax = 1000;
+
+}  // namespace analysis_limits

@@ -1,11 +1,16 @@
 // Loading schemes of 1 000, 10 000 and 100 000 blocks: the time per block (ns_per_block) stays
-// about the same at each tenfold step when the load is linear (no quadratic lookups).
+// about the same at each tenfold step when the load is linear (no quadratic lookups); and the
+// library's load of a file against its load of the same bytes from memory.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "lib/loader.h"
 #include "model/block.h"
 #include "model/format.h"
 #include "model/points.h"
@@ -75,6 +80,45 @@ void BM_LoadGrowth(benchmark::State& state) {
               seconds[1] / seconds[0], seconds[2], seconds[2] / seconds[1]);
 }
 
+// The library's load of a ".dalv" file of 100 000 blocks against its load of the same bytes from
+// memory, in the same run: the file is read into memory in one go, so the ratio stays near 1.
+// Seconds of processor time of this thread (system time of the file reads included), so that a
+// shared machine's waits do not count.
+double ThreadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_LibraryFileLoadAgainstMemory(benchmark::State& state) {
+  const std::string bytes = "dalv2023" + ChainScheme(100000);
+  const std::string path = "/tmp/dalv_bench_load_" + std::to_string(static_cast<long long>(bytes.size())) + ".dalv";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) state.SkipWithError("cannot write");
+  if (out) std::fclose(out);
+  std::u16string widePath(path.begin(), path.end());
+  double fileSeconds = 0, memorySeconds = 0;
+  for (auto _ : state) {
+    auto start = ThreadSeconds();
+    FILE* file = dalvlib::OpenSchemeFile(widePath.c_str());
+    std::unique_ptr<dalvlib::LoadedScheme> fromFile(file ? dalvlib::LoadSchemeFromFile(file) : nullptr);
+    auto middle = ThreadSeconds();
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+    std::unique_ptr<dalvlib::LoadedScheme> fromMemory(dalvlib::LoadSchemeFromStream(&stream));
+    stream.Clear();
+    auto end = ThreadSeconds();
+    if (!fromFile || !fromMemory) state.SkipWithError("load failed");
+    fileSeconds += middle - start;
+    memorySeconds += end - middle;
+  }
+  std::remove(path.c_str());
+  state.counters["file_s"] = fileSeconds / static_cast<double>(state.iterations());
+  state.counters["memory_s"] = memorySeconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = fileSeconds / memorySeconds;
+}
+
+BENCHMARK(BM_LibraryFileLoadAgainstMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadScheme)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

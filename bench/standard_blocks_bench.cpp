@@ -1,9 +1,12 @@
-// A scheme of 1000 standard blocks (100 groups of sine source, linear links, adder, difference and
-// delay) ticked 10000 times, against a hand-written loop of the same recurrences in the same run:
-// nanoseconds per block-step of each and their ratio.
+// A scheme of standard blocks (groups of sine source, linear links, adder, difference and delay;
+// 1 000 and 100 000 blocks) ticked for 10 million block-steps, against two hand-written loops of
+// the same recurrences in the same run: one with the parameters as constants, one that reads them
+// from memory as a block must (what depends only on parameters computed once, as a reset does).
+// Nanoseconds per block-step of each and the scheme's ratios to both.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <vector>
 
@@ -16,11 +19,18 @@
 
 namespace {
 
-constexpr int kGroups = 100;
 constexpr int kBlocksPerGroup = 10;
-constexpr int kSteps = 10000;
+constexpr double kBlockSteps = 1e7;
 constexpr double kStep = 0.001;
 constexpr double kPi = 3.141592653589793;
+
+// Seconds of processor time of this thread: on a machine shared with other work the wall clock
+// would count the waits.
+double ThreadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void SetTexts(blk::Block* block, std::initializer_list<const char16_t*> texts) {
   const char16_t* const* next = texts.begin();
@@ -70,12 +80,12 @@ struct Group {
   double buffer[10] = {};
 };
 
-double RunHandLoop(std::vector<Group>& groups) {
+double RunHandLoop(std::vector<Group>& groups, int steps) {
   const double lagK = 1, lagT = 0.1, intK = 0.5, diffK = 0.01, forK = 1, forT = 0.05, oscK = 1, oscT = 0.2,
                oscZ = 0.3;
   const double a = 1.0 / ((oscT * 2.0) * oscZ), b = (a * oscT) * oscT;
   const double period = 1.0;
-  for (int step = 0; step < kSteps; ++step) {
+  for (int step = 0; step < steps; ++step) {
     for (Group& g : groups) {
       g.sine = std::sin((0.0 * kPi) / 180.0 + (1.0 * (2.0 * kPi)) * g.t) * 1.0 + 0.0;
       g.t += kStep;
@@ -101,34 +111,89 @@ double RunHandLoop(std::vector<Group>& groups) {
   return total;
 }
 
+// The parameters of one group as a block keeps them, and what a reset derives from them.
+struct GroupParameters {
+  double phase = 0, frequency = 1, amplitude = 1, offset = 0, gain = 2, lagK = 1, lagT = 0.1, intK = 0.5,
+         diffK = 0.01, forK = 1, forT = 0.05, oscK = 1, oscT = 0.2, oscZ = 0.3, delayK = 1;
+  double phaseRadians = 0, omega = 0, period = 0, a = 0, b = 0;
+  void Derive() {
+    phaseRadians = (phase * kPi) / 180.0;
+    omega = frequency * (2.0 * kPi);
+    period = 1.0 / frequency;
+    a = 1.0 / ((oscT * 2.0) * oscZ);
+    b = (a * oscT) * oscT;
+  }
+};
+
+double RunParameterHandLoop(std::vector<Group>& groups, std::vector<GroupParameters>& parameters, int steps) {
+  for (GroupParameters& p : parameters) p.Derive();
+  for (int step = 0; step < steps; ++step) {
+    for (size_t i = 0; i < groups.size(); ++i) {
+      Group& g = groups[i];
+      const GroupParameters& p = parameters[i];
+      g.sine = std::sin(p.phaseRadians + p.omega * g.t) * p.amplitude + p.offset;
+      g.t += kStep;
+      if (g.t > p.period) g.t -= p.period;
+      g.gain = g.sine * p.gain;
+      g.lag = kStep >= p.lagT ? g.gain * p.lagK : ((g.gain * p.lagK - g.lag) * kStep) / p.lagT + g.lag;
+      g.integral = (g.lag * p.intK) * kStep + g.integral;
+      g.differential = (g.integral - g.xDiff) * p.diffK / kStep;
+      g.xDiff = g.integral;
+      g.forcing = ((g.lag - g.xForcing) / kStep * p.forT + g.lag) * p.forK;
+      g.xForcing = g.lag;
+      g.v = (((g.forcing * p.oscK - g.oscillatory) * p.a - g.v) * kStep) / p.b + g.v;
+      g.oscillatory = g.v * kStep + g.oscillatory;
+      g.sum = 0.0 + g.integral + g.oscillatory;
+      g.difference = g.sum - g.differential;
+      g.delay = g.buffer[g.position];
+      g.buffer[g.position] = g.difference * p.delayK;
+      if (++g.position >= 10) g.position = 0;
+    }
+  }
+  double total = 0;
+  for (const Group& g : groups) total += g.delay;
+  return total;
+}
+
 void BM_StandardBlocksScheme(benchmark::State& state) {
+  const int groupCount = static_cast<int>(state.range(0));
+  const int steps = static_cast<int>(kBlockSteps / (groupCount * kBlocksPerGroup));
   Scheme scheme;
-  for (int i = 0; i < kGroups; ++i) BuildGroup(&scheme);
+  for (int i = 0; i < groupCount; ++i) BuildGroup(&scheme);
   for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->EvaluateParams();
-  double schemeSeconds = 0, handSeconds = 0;
+  double schemeSeconds = 0, handSeconds = 0, parameterSeconds = 0;
   double blockSteps = 0;
   for (auto _ : state) {
     if (scheme.Reset(kStep)) state.SkipWithError("a block refused the step");
-    auto start = std::chrono::steady_clock::now();
-    for (int step = 0; step < kSteps; ++step) scheme.Tick(kStep);
-    auto middle = std::chrono::steady_clock::now();
-    std::vector<Group> groups(kGroups);
-    double handTotal = RunHandLoop(groups);
-    auto end = std::chrono::steady_clock::now();
-    // Both sides must have computed the same thing.
+    auto start = ThreadSeconds();
+    for (int step = 0; step < steps; ++step) scheme.Tick(kStep);
+    auto middle = ThreadSeconds();
+    std::vector<Group> groups(static_cast<size_t>(groupCount));
+    double handTotal = RunHandLoop(groups, steps);
+    auto end = ThreadSeconds();
+    std::vector<Group> parameterGroups(static_cast<size_t>(groupCount));
+    std::vector<GroupParameters> parameters(static_cast<size_t>(groupCount));
+    auto parameterStart = ThreadSeconds();
+    double parameterTotal = RunParameterHandLoop(parameterGroups, parameters, steps);
+    auto parameterEnd = ThreadSeconds();
+    // Every side must have computed the same thing.
     double schemeTotal = 0;
     for (blk::Block* b = scheme.firstBlock; b; b = b->next)
       if (dynamic_cast<blk::Delay*>(b)) schemeTotal += b->outputs[0]->value;
-    if (!(std::fabs(schemeTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))))
-      state.SkipWithError("the scheme and the hand-written loop disagree");
-    schemeSeconds += std::chrono::duration<double>(middle - start).count();
-    handSeconds += std::chrono::duration<double>(end - middle).count();
-    blockSteps += static_cast<double>(kGroups) * kBlocksPerGroup * kSteps;
+    if (!(std::fabs(schemeTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))) ||
+        !(std::fabs(parameterTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))))
+      state.SkipWithError("the scheme and the hand-written loops disagree");
+    schemeSeconds += middle - start;
+    handSeconds += end - middle;
+    parameterSeconds += parameterEnd - parameterStart;
+    blockSteps += static_cast<double>(groupCount) * kBlocksPerGroup * steps;
   }
   state.counters["scheme_ns_per_block_step"] = schemeSeconds * 1e9 / blockSteps;
   state.counters["hand_ns_per_block_step"] = handSeconds * 1e9 / blockSteps;
+  state.counters["parameter_hand_ns_per_block_step"] = parameterSeconds * 1e9 / blockSteps;
   state.counters["ratio"] = schemeSeconds / handSeconds;
+  state.counters["ratio_to_parameter_hand"] = schemeSeconds / parameterSeconds;
 }
-BENCHMARK(BM_StandardBlocksScheme)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StandardBlocksScheme)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -9,14 +9,6 @@
 
 namespace blk {
 
-double WrapTime(double t, double period) {
-  if (!(period > 0.0) || !std::isfinite(period)) return t;
-  if (t > 2.0 * period) t = std::fmod(t, period);
-  // At most one subtraction is left, and it is exact (t lies within a factor two of the period).
-  while (t > period) t -= period;
-  return t;
-}
-
 std::mt19937& NoiseTwister() {
   static std::mt19937 twister;  // default seed 5489
   return twister;

@@ -1,5 +1,4 @@
-// Mechanisms that several block families share: a generator's own time brought back into its
-// period, the process-wide Mersenne twister of the normal noise, and 8-bit comments for the code
+// Mechanisms that several block families share: the process-wide Mersenne twister of the normal noise, and 8-bit comments for the code
 // generator.
 #pragma once
 #include <cstdint>
@@ -10,12 +9,6 @@ class Language;
 }
 
 namespace blk {
-
-// Brings a time t back into (0, period] as subtracting the period while t > period does. Once t
-// is past two periods it takes fmod first, so a step many periods long (or a period below the
-// time's resolution) costs one operation instead of a loop; a period that is not positive and
-// finite leaves t unchanged.
-double WrapTime(double t, double period);
 
 // The process-wide MT19937 of the normal noise: standard default seed 5489, never reseeded by
 // the program (tests may reseed it to reproduce the start-up sequence).

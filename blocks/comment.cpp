@@ -64,10 +64,8 @@ bool Comment::Load(CStream* stream) {
   width = ClampSize(storedWidth);
   std::free(text);
   text = loaded;
-#ifdef DALV_UI
-  // The program fits the height to the text it shows; the engine keeps the stored height.
-  FitHeightToText();
-#endif
+  // The program fits the height to the text it shows; the engine library keeps the stored height.
+  if (GetNotifier().CanMeasureText()) FitHeightToText();
   return true;
 }
 

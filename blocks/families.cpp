@@ -16,6 +16,9 @@
 #include "blocks/script.h"
 #include "blocks/tables.h"
 #include "blocks/triggers.h"
+#include "comm/dll_block.h"
+#include "comm/uart.h"
+#include "fuzzy/fuzzy_block.h"
 #include "model/macro.h"
 #include "model/points.h"
 #include "model/registry.h"
@@ -38,5 +41,8 @@ void RegisterBlockFamilies() {
   RegisterCounterBlocks();
   RegisterModulatorBlocks();
   RegisterCommentBlock();
+  RegisterUartBlocks();
+  RegisterPluginBlock();
+  RegisterFuzzyBlocks();
   RegisterScriptBlocks();
 }

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "blocks/block_helpers.h"
+#include "blocks/limits.h"
+#include "blocks/sampling.h"
 #include "model/notifier.h"
 #include "model/parameter.h"
 #include "model/random.h"
@@ -63,21 +65,32 @@ void IdentityGenerator::Tick(double) {}
 Block* SinGenerator::Create(Scheme* scheme) { return new (std::nothrow) SinGenerator(scheme); }
 
 SinGenerator::SinGenerator(Scheme* scheme) : Generator(scheme, kGeneratorSize) {
-  Parameter::InitDouble(this, u"Частота [Гц]", &frequency, 0.001, 1e10, kSpinStep);
+  Parameter::InitDouble(this, u"Частота [Гц]", &frequency, limits::kMinSineFrequency, limits::kMaxSineFrequency, kSpinStep);
   Parameter::InitDouble(this, u"Фаза [°]", &phase, 0, 0, kSpinStep);
-  Parameter::InitDouble(this, u"Ампитуда", &amplitude, 0, 1e10, kSpinStep);
+  Parameter::InitDouble(this, u"Ампитуда", &amplitude, 0, limits::kMaxSineAmplitude, kSpinStep);
   Parameter::InitDouble(this, u"Смещение среднего значения", &offset, 0, 0, kSpinStep);
+}
+
+void SinGenerator::Derive() {
+  derivedFrequency = frequency;
+  derivedPhase = phase;
+  phaseRadians = (phase * kPi) / 180.0;
+  angularFrequency = frequency * (2.0 * kPi);
+  period = 1.0 / frequency;
 }
 
 bool SinGenerator::Reset(double) {
   t = 0.0;
+  Derive();
   Tick(0.0);  // the output at t = 0
   return true;
 }
 
 void SinGenerator::Tick(double dt) {
-  outputs[0]->value = std::sin((phase * kPi) / 180.0 + (frequency * (2.0 * kPi)) * t) * amplitude + offset;
-  t = WrapTime(t + dt, 1.0 / frequency);
+  // Parameters changed without a reset (or NaN ones) are derived again.
+  if (!(frequency == derivedFrequency && phase == derivedPhase)) Derive();
+  outputs[0]->value = std::sin(phaseRadians + angularFrequency * t) * amplitude + offset;
+  t = WrapIntoOpenClosedPeriod(t + dt, period);
 }
 
 double SinGenerator::GetMaxDT() { return 0.25 / frequency; }
@@ -106,10 +119,10 @@ namespace {
 void InitTwoLevelParameters(TwoLevelGenerator* g, const char16_t* firstValue, const char16_t* secondValue,
                             double smallestHalfPeriod) {
   Parameter::InitDouble(g, firstValue, &g->y1, 0, 0, kSpinStep);
-  Parameter::InitDouble(g, u"Продолжительность первого полупериода [сек]", &g->t1, smallestHalfPeriod, 1e12,
+  Parameter::InitDouble(g, u"Продолжительность первого полупериода [сек]", &g->t1, smallestHalfPeriod, limits::kMaxHalfPeriod,
                         kSpinStep);
   Parameter::InitDouble(g, secondValue, &g->y2, 0, 0, kSpinStep);
-  Parameter::InitDouble(g, u"Продолжительность второго полупериода [сек]", &g->t2, smallestHalfPeriod, 1e12,
+  Parameter::InitDouble(g, u"Продолжительность второго полупериода [сек]", &g->t2, smallestHalfPeriod, limits::kMaxHalfPeriod,
                         kSpinStep);
   Parameter::InitBool(g, u"Повторять", &g->repeat);
 }
@@ -120,24 +133,25 @@ Block* MeanderGenerator::Create(Scheme* scheme) { return new (std::nothrow) Mean
 
 MeanderGenerator::MeanderGenerator(Scheme* scheme) : TwoLevelGenerator(scheme, kGeneratorSize) {
   InitTwoLevelParameters(this, u"Значение на выходе в первый полупериод", u"Значение на выходе во второй полупериод",
-                         1e-12);
+                         limits::kMinSquareHalfPeriod);
 }
 
+// A repeating generator first brings its time into [0, P), so the wrap costs no step of its own and
+// the period and the duty are exact on average at any step.
 void MeanderGenerator::Tick(double dt) {
   if (!running) return;
   double period = t1 + t2;
+  if (repeat) t = WrapIntoClosedOpenPeriod(t, period);
   if (t < t1) {
     outputs[0]->value = y1;
-    t += dt;
   } else if (t <= period) {
     outputs[0]->value = y2;
-    t += dt;
-  } else if (repeat) {
-    t = WrapTime(t, period);  // this step neither sets the output nor advances the time
-  } else {
+  } else {  // past its only period
     outputs[0]->value = t2 > 0.0 ? y1 : y2;
     running = false;
+    return;
   }
+  t += dt;
 }
 
 double MeanderGenerator::GetMaxDT() {
@@ -156,22 +170,22 @@ TriangleGenerator::TriangleGenerator(Scheme* scheme) : TwoLevelGenerator(scheme,
 void TriangleGenerator::Tick(double dt) {
   if (!running) return;
   double period = t1 + t2;
+  if (repeat) t = WrapIntoClosedOpenPeriod(t, period);
   if (t <= t1) {
     // A first half-period of 0 is passed at t = 0 with its start value, not 0/0.
     outputs[0]->value = t1 > 0.0 ? (y2 - y1) * t / t1 + y1 : y1;
-    t += dt;
   } else if (!repeat && t2 <= 0.0) {
     outputs[0]->value = y2;
     running = false;
+    return;
   } else if (t <= period) {
     outputs[0]->value = (y1 - y2) * (t - t1) / t2 + y2;
-    t += dt;
-  } else if (repeat) {
-    t = WrapTime(t, period);
-  } else {
+  } else {  // past its only period
     outputs[0]->value = y1;
     running = false;
+    return;
   }
+  t += dt;
 }
 
 double TriangleGenerator::GetMaxDT() {
@@ -186,8 +200,8 @@ Block* NoiseGenerator::Create(Scheme* scheme) { return new (std::nothrow) NoiseG
 
 NoiseGenerator::NoiseGenerator(Scheme* scheme) : Generator(scheme, kGeneratorSize) {
   Parameter::InitDouble(this, u"Сведнее значение сигнала", &m, 0, 0, kSpinStep);
-  Parameter::InitDouble(this, u"Амплитуда (3 сигма)", &amplitude, 1e-12, 1e12, kSpinStep);
-  Parameter::InitDouble(this, u"Период формирования [сек] или 0, если непрерывно", &period, 0, 1e12, kSpinStep);
+  Parameter::InitDouble(this, u"Амплитуда (3 сигма)", &amplitude, limits::kMinNoiseAmplitude, limits::kMaxNoiseAmplitude, kSpinStep);
+  Parameter::InitDouble(this, u"Период формирования [сек] или 0, если непрерывно", &period, 0, limits::kMaxNoisePeriod, kSpinStep);
   Parameter::InitChoice(this, u"Тип распределения", &distribution, u"Равномерное\nНормальное");
 }
 

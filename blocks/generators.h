@@ -47,6 +47,13 @@ class SinGenerator : public Generator {
   double phase = 0.0;  // degrees
   double amplitude = 1.0;
   double offset = 0.0;
+
+ private:
+  // What Tick needs of the frequency and the phase, derived once for the values they were derived
+  // from (the same operations Tick would do, so the same bits).
+  void Derive();
+  double derivedFrequency = 0.0, derivedPhase = 0.0;
+  double phaseRadians = 0.0, angularFrequency = 0.0, period = 0.0;
 };
 
 // The layout shared by the square-wave and triangle sources: two levels, two half-periods, repeat.

@@ -13,6 +13,17 @@ constexpr int32_t kMaxDelayBufferLength = 20000000;
 // Most inputs of a block with a user-set number of inputs (the count dialog's maximum); a stored
 // vector-length count beyond it fails the load.
 constexpr int32_t kMaxUserInputCount = 255;
+// Parameter ranges of the generators. The sine's frequency and amplitude stop where one period
+// still spans many steps of the time's resolution; half-periods and the noise's amplitude and
+// period stop at 1e12 (about 30 000 years) and, where a zero would divide, at 1e-12.
+constexpr double kMinSineFrequency = 0.001;
+constexpr double kMaxSineFrequency = 1e10;
+constexpr double kMaxSineAmplitude = 1e10;
+constexpr double kMinSquareHalfPeriod = 1e-12;
+constexpr double kMaxHalfPeriod = 1e12;
+constexpr double kMinNoiseAmplitude = 1e-12;
+constexpr double kMaxNoiseAmplitude = 1e12;
+constexpr double kMaxNoisePeriod = 1e12;
 
 // ---- Nonlinear and table blocks, text tables
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "blocks/block_helpers.h"
@@ -23,8 +24,6 @@ constexpr int kMaxLength = 100000000;
 constexpr double kMinStep = 1e-16;
 constexpr double kMaxStep = 10000.0;
 constexpr double kMaxTransition = 1e20;
-// The lag of the analyses stands for the window: its time constant in window lengths.
-constexpr double kWindowLagFactor = 5.0453125;
 constexpr char16_t kErrorCaption[] = u"Ошибка";
 
 }  // namespace
@@ -85,8 +84,13 @@ void MA::Tick(double dt) {
   outputs[0]->value = integerMode ? std::trunc(mean) : mean;
 }
 
+// The window of length tau = N·step, (1 − e^(−tau·s))/(tau·s), as the second-order lag with its mean
+// delay tau/2 and its next moment: the denominator of the window's (2,2) Padé form,
+// 1/(1 + tau·s/2 + tau²·s²/12). Its magnitude stays within a few per cent of the window's up to
+// half the first notch.
 void MA::GetTransferFunction(TransferFunction& result, int, int) {
-  result = TransferFunction(Polynomial{1.0}, Polynomial{1.0, kWindowLagFactor * length * step});
+  const double tau = length * step;
+  result = TransferFunction(Polynomial{1.0}, Polynomial{1.0, tau / 2.0, tau * tau / 12.0});
 }
 
 // ---- Window comparator -------------------------------------------------------------------------
@@ -133,7 +137,9 @@ Nonlinearity* Inrange::GetNonlinearity(int, int) {
   bool ramps = c > 0;
   const POINT2D withRamps[] = {{a - c - 1, inactive}, {a - c, inactive}, {a, active},
                                {b, active},           {b + c, inactive}, {b + c + 1, inactive}};
-  const POINT2D steps[] = {{a - 1, inactive}, {a, active}, {b, inactive}, {b + 1, inactive}};
+  // The block holds the active value at x = b itself: the step back comes just above b.
+  const double aboveB = std::nextafter(b, std::numeric_limits<double>::infinity());
+  const POINT2D steps[] = {{a - 1, inactive}, {a, active}, {aboveB, inactive}, {std::max(b + 1, aboveB), inactive}};
   const POINT2D* points = ramps ? withRamps : steps;
   int count = ramps ? 6 : 4;
   if (!table->SetTableSize(count)) {
@@ -152,7 +158,9 @@ bool Inrange::GenerateCode(codegen::Language* language) {
               kErrorCaption);
     return false;
   }
-  const POINT2D points[] = {{lower, inactive}, {lower, active}, {upper, inactive}};
+  // As the block: the active value from a up to b inclusive, so the step back comes just above b.
+  const POINT2D points[] = {
+      {lower, inactive}, {lower, active}, {std::nextafter(upper, std::numeric_limits<double>::infinity()), inactive}};
   return language->StepCharacteristic(3, points);
 }
 

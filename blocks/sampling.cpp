@@ -26,4 +26,20 @@ double TakeSamples(double& accumulator, double dt, double period) {
   return taken + rest;
 }
 
+double WrapIntoOpenClosedPeriod(double t, double period) {
+  if (!(period > 0.0) || !std::isfinite(period)) return t;
+  if (t > 2.0 * period) t = std::fmod(t, period);
+  // At most one subtraction is left, and it is exact (t lies within a factor two of the period).
+  while (t > period) t -= period;
+  return t;
+}
+
+double WrapIntoClosedOpenPeriod(double t, double period) {
+  if (!(period > 0.0) || !std::isfinite(period)) return 0.0;
+  if (t < period) return t;
+  t -= period;  // exact while t < 2·period
+  if (t >= period) t = std::fmod(t, period);
+  return t;
+}
+
 }  // namespace blk

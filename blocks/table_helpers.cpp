@@ -14,11 +14,4 @@ void SortPointsByX(POINT2D* points, int64_t count) {
   });
 }
 
-double WrapIntoPeriod(double t, double period) {
-  if (!(period > 0) || !std::isfinite(period)) return 0.0;
-  t -= period;  // exact while t < 2·period
-  if (t >= period) t = std::fmod(t, period);
-  return t;
-}
-
 }  // namespace blk

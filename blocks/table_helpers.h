@@ -1,5 +1,4 @@
-// Mechanisms of the blocks that work from a table of points: ordering the points by x, and
-// bringing a table's own clock back into its period.
+// Mechanisms of the blocks that work from a table of points: ordering the points by x.
 #pragma once
 #include <cstdint>
 
@@ -9,10 +8,5 @@ namespace blk {
 
 // Sorts by x, ascending and stable (equal x keep their order); NaN x go last, in their order.
 void SortPointsByX(POINT2D* points, int64_t count);
-
-// A clock t that has reached the period (t ≥ period) brought back into [0, period): one
-// subtraction, as a table played step by step needs, and fmod when a step spans more than one
-// period; a period that is not positive and finite restarts the clock at 0.
-double WrapIntoPeriod(double t, double period);
 
 }  // namespace blk

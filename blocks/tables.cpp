@@ -9,6 +9,7 @@
 
 #include "blocks/block_helpers.h"
 #include "blocks/limits.h"
+#include "blocks/sampling.h"
 #include "blocks/table_helpers.h"
 #include "codegen/language.h"
 #include "model/expression.h"
@@ -419,7 +420,7 @@ void TabletGenerator::Tick(double dt) {
       running = false;
       return;
     }
-    time = WrapIntoPeriod(time, p[n - 1].x);
+    time = WrapIntoClosedOpenPeriod(time, p[n - 1].x);
   }
   for (int32_t i = n - 2; i >= 0; --i)
     if (time >= p[i].x) {

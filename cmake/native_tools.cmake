@@ -6,3 +6,7 @@ dalv_project_target(dalvrun)
 # dalvrun's samples against scipy's simulation of the same recurrences.
 add_test(NAME dalvrun_reference_${DALV_BUILD}
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check_dalvrun.py $<TARGET_FILE:dalvrun> ${CMAKE_SOURCE_DIR}/tests/fixtures/transient)
+
+# The optimisation reference data, recomputed with scipy and compared with the committed file.
+add_test(NAME optimisation_reference_${DALV_BUILD}
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/gen_optimisation_reference.py --check ${CMAKE_SOURCE_DIR}/tests/fixtures/optimisation)

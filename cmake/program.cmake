@@ -31,9 +31,32 @@ if(DALV_UI_TEST_SOURCES)
   add_test(NAME gui_tests_win64 COMMAND gui_tests --gtest_brief=1)
 endif()
 
+# The shell's windows, tested in a program whose first form is the real MainForm.
+if(DALV_APP_TEST_SOURCES)
+  add_executable(app_tests ${DALV_APP_TEST_SOURCES} ${DALV_RESOURCE_SCRIPT})
+  target_link_libraries(app_tests PRIVATE dalv_gui_test_support gtest)
+  target_compile_definitions(app_tests PRIVATE DALV_SCREENSHOT_DIR="Z:${CMAKE_BINARY_DIR}/screenshots")
+  dalv_project_target(app_tests)
+  add_test(NAME app_tests_win64 COMMAND app_tests --gtest_brief=1)
+endif()
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/main_ui.cpp)
   add_executable(Dalv2023 WIN32 ${CMAKE_SOURCE_DIR}/app/main_ui.cpp ${DALV_RESOURCE_SCRIPT})
   target_link_options(Dalv2023 PRIVATE -municode -mwindows)
   target_link_libraries(Dalv2023 PRIVATE dalv_program_core)
   dalv_project_target(Dalv2023)
+endif()
+
+# Starts the real program and drives it from outside.
+if(TARGET Dalv2023)
+  add_executable(program_tests ${CMAKE_SOURCE_DIR}/tests/program/program_test.cpp)
+  target_link_libraries(program_tests PRIVATE dalv_program_core gtest_main)
+  target_compile_definitions(program_tests PRIVATE
+                             DALV_PROGRAM_PATH=L"Z:${CMAKE_BINARY_DIR}/Dalv2023.exe"
+                             DALV_EXAMPLE_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/step_lag.dalv"
+                             DALV_SCREENSHOT_DIR=L"Z:${CMAKE_BINARY_DIR}/screenshots"
+                             DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots")
+  add_dependencies(program_tests Dalv2023)
+  dalv_project_target(program_tests)
+  add_test(NAME program_tests_win64 COMMAND program_tests --gtest_brief=1)
 endif()

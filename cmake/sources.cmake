@@ -1,7 +1,8 @@
 # Source lists by globbing, so each subsystem's files join the build by lying in their folder.
 # Engine code is every .cpp of the engine folders except the *_ui.cpp files of the program.
-set(DALV_ENGINE_DIRS platform model blocks analysis script fuzzy avr comm codegen)
-set(DALV_UI_DIRS ui app)
+# app/: the shell; its files without "_ui" build natively like the engine.
+set(DALV_ENGINE_DIRS platform model blocks analysis script fuzzy avr comm codegen app)
+set(DALV_UI_DIRS ui)
 
 set(DALV_ENGINE_SOURCES)
 set(DALV_UI_ONLY_SOURCES)
@@ -39,4 +40,8 @@ foreach(dir ${DALV_UI_DIRS})
   file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   list(APPEND DALV_UI_TEST_SOURCES ${found})
 endforeach()
+# The shell's window tests run in a program of their own (app_tests), whose first form is MainForm.
+set(DALV_APP_TEST_SOURCES ${DALV_UI_TEST_SOURCES})
+list(FILTER DALV_APP_TEST_SOURCES INCLUDE REGEX "/tests/app/")
+list(FILTER DALV_UI_TEST_SOURCES EXCLUDE REGEX "/tests/app/")
 file(GLOB DALV_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)

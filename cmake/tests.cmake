@@ -21,6 +21,11 @@ target_link_libraries(engine_tests PRIVATE dalv_test_support gtest_main)
 dalv_project_target(engine_tests)
 add_test(NAME engine_tests_${DALV_BUILD} COMMAND engine_tests --gtest_brief=1)
 
+# The engine's layering (tools/check_layers.sh), once per test run: in the native build.
+if(DALV_BUILD STREQUAL "native")
+  add_test(NAME engine_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_layers.sh ${CMAKE_SOURCE_DIR})
+endif()
+
 # Generated controller code compiled and run by outside tools (g++, mcs and mono, avra and simavr):
 # one native test program, since those tools are Linux programs.
 if(DALV_BUILD STREQUAL "native")
@@ -30,3 +35,19 @@ if(DALV_BUILD STREQUAL "native")
   dalv_project_target(codegen_checks)
   add_test(NAME codegen_checks COMMAND codegen_checks --gtest_brief=1)
 endif()
+
+# The fuzzylite comparison: native and test-only, built when Debian's libfuzzylite-dev is installed.
+if(NOT WIN32)
+  find_library(DALV_FUZZYLITE_LIBRARY fuzzylite)
+  find_path(DALV_FUZZYLITE_INCLUDE fl/Headers.h)
+  if(DALV_FUZZYLITE_LIBRARY AND DALV_FUZZYLITE_INCLUDE)
+    add_executable(fuzzylite_compare ${CMAKE_SOURCE_DIR}/tests/reference/fuzzylite_compare.cpp)
+    target_include_directories(fuzzylite_compare SYSTEM PRIVATE ${DALV_FUZZYLITE_INCLUDE})
+    target_link_libraries(fuzzylite_compare PRIVATE dalv_test_support ${DALV_FUZZYLITE_LIBRARY})
+    dalv_project_target(fuzzylite_compare)
+    add_test(NAME fuzzylite_compare_${DALV_BUILD} COMMAND fuzzylite_compare --gtest_brief=1)
+  endif()
+endif()
+
+# Test plug-ins for the plug-in loader and block tests.
+include(cmake/plugins.cmake)

@@ -64,8 +64,7 @@ LoadedScheme* LoadFromFile(const char16_t* path) {
     dalvlib::WriteLoadFileMessage(path);
     return nullptr;
   }
-  CFileStream stream(file);  // closes the file whatever the result
-  return dalvlib::LoadSchemeFromStream(&stream);
+  return dalvlib::LoadSchemeFromFile(file);
 }
 
 std::vector<const char16_t*> PointNames(Scheme* scheme) {
@@ -122,8 +121,7 @@ DalvScheme* DALVLIB_CALL LoadDalvSchemeA(const char* path) {
       dalvlib::WriteLoadFileMessageA(path);
       return nullptr;
     }
-    CFileStream stream(file);
-    return AsHandle(dalvlib::LoadSchemeFromStream(&stream));
+    return AsHandle(dalvlib::LoadSchemeFromFile(file));
   });
 }
 
@@ -153,7 +151,7 @@ DalvBool DALVLIB_CALL ResetDalvScheme(DalvScheme* handle, double dt) {
   if (!handle) return false;
   return Guarded(false, [&] {
     LoadedScheme* scheme = AsScheme(handle);
-    scheme->prepared = false;
+    // A refused check resets nothing: a run already prepared goes on ticking as it was.
     for (blk::Block* block = scheme->firstBlock; block; block = block->next) {
       if (!block->CheckParams()) return false;
       Scheme* inner = block->GetInnerScheme();

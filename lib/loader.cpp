@@ -2,12 +2,14 @@
 #include "lib/loader.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "model/dalv_file.h"
 #include "model/registry.h"
 #include "model/stream.h"
 #include "model/text.h"
@@ -37,28 +39,35 @@ void PrepareFirstLoad() {
 
 LoadedScheme* LoadSchemeFromStream(CStream* stream) {
   PrepareFirstLoad();
-  char signature[kFileSignatureSize];
-  if (stream->Read(signature, kFileSignatureSize) != kFileSignatureSize) {
-    WriteLoadMessage(u"Can't read file signature!\n");
-    return nullptr;
-  }
-  if (std::memcmp(signature, kFileSignature, kFileSignatureSize) != 0) {
-    WriteLoadMessage(u"Invalid file signature!\n");
-    return nullptr;
+  switch (ReadDalvSignature(stream)) {
+    case DalvFileResult::Ok: break;
+    case DalvFileResult::ShortSignature: WriteLoadMessage(u"Can't read file signature!\n"); return nullptr;
+    default: WriteLoadMessage(u"Invalid file signature!\n"); return nullptr;
   }
   std::unique_ptr<LoadedScheme> scheme(new (std::nothrow) LoadedScheme());
   if (!scheme) return nullptr;
-  bool loaded = false;
-  try {
-    loaded = scheme->Load(stream);
-  } catch (...) {
-    loaded = false;  // out of memory inside a block's load: the scheme fails like a bad stream
-  }
-  if (!loaded) {
+  if (ReadDalvScheme(stream, scheme.get()) != DalvFileResult::Ok) {
     WriteLoadMessage(u"Can't load scheme from stream!\n");
     return nullptr;
   }
   return scheme.release();
+}
+
+LoadedScheme* LoadSchemeFromFile(FILE* file) {
+  CFileStream stream(file);  // closes the file whatever the result
+  const int64_t size = stream.Seek(0, 2);
+  if (stream.Seek(0, 0) == 0 && size > 0 && static_cast<uint64_t>(size) <= static_cast<uint64_t>(PTRDIFF_MAX)) {
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (bytes && stream.Read(bytes.get(), size) == size) {
+      CMemoryStream memory;
+      memory.AttachReadOnly(bytes.get(), size);
+      LoadedScheme* scheme = LoadSchemeFromStream(&memory);
+      memory.Clear();  // the bytes are ours to free
+      return scheme;
+    }
+  }
+  stream.Seek(0, 0);
+  return LoadSchemeFromStream(&stream);
 }
 
 FILE* OpenSchemeFile(const char16_t* path) {

@@ -16,13 +16,15 @@ class LoadedScheme : public Scheme {
   bool prepared = false;
 };
 
-constexpr char kFileSignature[] = "dalv2023";
-constexpr int kFileSignatureSize = 8;
-
 // Reads the signature and a root scheme from the stream's position; null, after its message, on
 // failure (nothing of the scheme survives). The first call of the process builds the block
 // registry (and, on Windows, sets LC_CTYPE to "Russian"), whatever its outcome.
 LoadedScheme* LoadSchemeFromStream(CStream* stream);
+
+// Loads the scheme of an open file (and closes it): the file is read into memory in one go and the
+// scheme loaded from there, since the stream's many small reads and seeks cost far more through
+// the C library; a file that cannot be read so (no size, or no memory for it) loads from the file.
+LoadedScheme* LoadSchemeFromFile(FILE* file);
 
 // Opens a file for the loader: null for an empty path or one that names no readable regular file.
 FILE* OpenSchemeFile(const char16_t* path);

@@ -109,8 +109,15 @@ bool ReadToken(const char16_t*& cursor, Token& token, size_t capacity = limits::
 
 // ---- Parser
 
-void Fail(TransferFunction& result, const char16_t* message, const char16_t* position) {
-  result.SetConstant(0.0);
+// The parser runs over one of two value kinds: a TransferFunction where the text holds the Laplace
+// variable (or a delay, which needs it), and a plain double everywhere else, so that a constant
+// never passes through the algebra's normal form and its zero thresholds.
+void SetConstant(TransferFunction& value, double x) { value.SetConstant(x); }
+void SetConstant(double& value, double x) { value = x; }
+
+template <typename Value>
+void Fail(Value& result, const char16_t* message, const char16_t* position) {
+  SetConstant(result, 0.0);
   if (!g_expressionErrorText) {
     g_expressionErrorText = message;
     g_expressionErrorPos = position;
@@ -119,8 +126,8 @@ void Fail(TransferFunction& result, const char16_t* message, const char16_t* pos
 
 bool Failed() { return g_expressionErrorText != nullptr; }
 
-void Parse(TransferFunction& result, const char16_t* begin, const char16_t* end, SchemeVariableTable* variables,
-           int depth);
+template <typename Value>
+void Parse(Value& result, const char16_t* begin, const char16_t* end, SchemeVariableTable* variables, int depth);
 
 // The largest degree the combination of two values can reach.
 int CombinedDegree(const TransferFunction& a, const TransferFunction& b) {
@@ -129,19 +136,9 @@ int CombinedDegree(const TransferFunction& a, const TransferFunction& b) {
   return std::max({an + bd, bn + ad, an + bn, ad + bd});
 }
 
-void Combine(TransferFunction& result, unsigned operation, const char16_t* at, const char16_t* begin,
-             const char16_t* split, const char16_t* end, SchemeVariableTable* variables, int depth) {
-  TransferFunction left, right;
-  Parse(left, begin, split, variables, depth + 1);
-  if (Failed()) {
-    result = left;
-    return;
-  }
-  Parse(right, split + 1, end, variables, depth + 1);
-  if (Failed()) {
-    result = left;
-    return;
-  }
+// Combines two values of the algebra by the operation class of the split (0 + 1 - 2 * 3 / 4 ^).
+void Apply(TransferFunction& result, unsigned operation, const char16_t* at, TransferFunction& left,
+           TransferFunction& right) {
   left.Normalize();
   right.Normalize();
   if (operation != 4 && CombinedDegree(left, right) > limits::kMaxTransferFunctionDegree) {
@@ -163,6 +160,35 @@ void Combine(TransferFunction& result, unsigned operation, const char16_t* at, c
       break;
     default: Fail(result, kUnknownOperation, at); break;
   }
+}
+
+// The same operations on plain doubles, in IEEE arithmetic (x/0 is infinite, 0/0 NaN).
+void Apply(double& result, unsigned operation, const char16_t* at, double left, double right) {
+  switch (operation) {
+    case 0: result = left + right; break;
+    case 1: result = left - right; break;
+    case 2: result = left * right; break;
+    case 3: result = left / right; break;
+    case 4: result = std::pow(left, right); break;
+    default: Fail(result, kUnknownOperation, at); break;
+  }
+}
+
+template <typename Value>
+void Combine(Value& result, unsigned operation, const char16_t* at, const char16_t* begin, const char16_t* split,
+             const char16_t* end, SchemeVariableTable* variables, int depth) {
+  Value left{}, right{};
+  Parse(left, begin, split, variables, depth + 1);
+  if (Failed()) {
+    result = left;
+    return;
+  }
+  Parse(right, split + 1, end, variables, depth + 1);
+  if (Failed()) {
+    result = left;
+    return;
+  }
+  Apply(result, operation, at, left, right);
 }
 
 double NumberValue(const Token& token, bool& ok) {
@@ -190,7 +216,8 @@ struct ArgumentList {
 };
 
 // Reads "(" and the argument ranges up to the matching ")"; false with the error set.
-EXPRESSION_NOINLINE bool ScanArguments(TransferFunction& result, const char16_t* cursor, const char16_t* end,
+template <typename Value>
+EXPRESSION_NOINLINE bool ScanArguments(Value& result, const char16_t* cursor, const char16_t* end,
                                        ArgumentList& list) {
   Token token;
   const char16_t* sought = cursor;
@@ -225,43 +252,59 @@ EXPRESSION_NOINLINE bool ScanArguments(TransferFunction& result, const char16_t*
   return true;
 }
 
-void CallFunction(TransferFunction& result, const ExpressionFunction& function, const char16_t* cursor,
-                  const char16_t* end, SchemeVariableTable* variables, int depth) {
+// A function argument as a real number; false when it is not one (only the algebra's values).
+bool ArgumentValue(TransferFunction& argument, double& value) {
+  argument.Normalize();
+  if (!argument.IsConstant()) return false;
+  value = argument.GetConstantValue();
+  return true;
+}
+
+bool ArgumentValue(double argument, double& value) {
+  value = argument;
+  return true;
+}
+
+template <typename Value>
+void CallFunction(Value& result, const ExpressionFunction& function, const char16_t* cursor, const char16_t* end,
+                  SchemeVariableTable* variables, int depth) {
   ArgumentList list;
   if (!ScanArguments(result, cursor, end, list)) return;
   double values[2] = {0.0, 0.0};
   for (int i = 0; i < list.read; ++i) {
-    TransferFunction argument;
+    Value argument{};
     Parse(argument, list.begin[i], list.end[i], variables, depth + 1);
     if (Failed()) {
-      result.SetConstant(0.0);
+      SetConstant(result, 0.0);
       return;
     }
-    argument.Normalize();
-    if (!argument.IsConstant()) {
+    if (!ArgumentValue(argument, values[i])) {
       Fail(result, kBadArgument, list.begin[i]);
       return;
     }
-    values[i] = argument.GetConstantValue();
   }
   if (list.read != function.argumentCount) {
     Fail(result, kWrongArgumentCount, list.listStart);
     return;
   }
-  result.SetConstant(function.argumentCount == 1 ? function.one(values[0]) : function.two(values[0], values[1]));
+  SetConstant(result, function.argumentCount == 1 ? function.one(values[0]) : function.two(values[0], values[1]));
 }
 
 // Evaluates a range without a split, except a function call, which it returns for the caller.
-EXPRESSION_NOINLINE const ExpressionFunction* PrimaryValue(TransferFunction& result, const char16_t* begin,
-                                                           const char16_t* end, SchemeVariableTable* variables,
-                                                           const char16_t*& cursor) {
+void SetLaplaceVariable(TransferFunction& value) { value = TransferFunction(Polynomial{0.0, 1.0}, Polynomial{1.0}); }
+// Texts with s never take the double path (see TextNeedsAlgebra); this only keeps it total.
+void SetLaplaceVariable(double& value) { Fail(value, kNotReal, nullptr); }
+
+template <typename Value>
+EXPRESSION_NOINLINE const ExpressionFunction* PrimaryValue(Value& result, const char16_t* begin, const char16_t* end,
+                                                           SchemeVariableTable* variables, const char16_t*& cursor) {
   cursor = begin;
   Token token;
   bool found;
   while ((found = ReadToken(cursor, token)) && token.start < end && token.Is(u'(')) {
   }
   if (!found || token.start >= end || token.kind == EXPRESSION_TOKEN_OPERATOR) {
-    result.SetConstant(0.0);
+    SetConstant(result, 0.0);
     return nullptr;
   }
   if (token.kind == EXPRESSION_TOKEN_NUMBER) {
@@ -270,23 +313,23 @@ EXPRESSION_NOINLINE const ExpressionFunction* PrimaryValue(TransferFunction& res
     if (!ok)
       Fail(result, kBadNumber, token.start);
     else
-      result.SetConstant(value);
+      SetConstant(result, value);
     return nullptr;
   }
   if (const ExpressionFunction* function = FindExpressionFunction(token.text)) return function;
   if (EqualsIgnoringAsciiCase(token.text, u"s")) {
-    result = TransferFunction(Polynomial{0.0, 1.0}, Polynomial{1.0});
+    SetLaplaceVariable(result);
   } else if (EqualsIgnoringAsciiCase(token.text, u"e")) {
-    result.SetConstant(kE);
+    SetConstant(result, kE);
   } else if (EqualsIgnoringAsciiCase(token.text, u"pi")) {
-    result.SetConstant(kPi);
+    SetConstant(result, kPi);
   } else if (!variables) {
-    result.SetConstant(1.0);
+    SetConstant(result, 1.0);
   } else {
     SchemeVariable* variable = variables->Find(token.text);
     if (!variable) variable = variables->Append(token.text, 1.0);
     if (variable)
-      result.SetConstant(variable->value);
+      SetConstant(result, variable->value);
     else
       Fail(result, kCannotAddVariable, token.start);
   }
@@ -296,7 +339,8 @@ EXPRESSION_NOINLINE const ExpressionFunction* PrimaryValue(TransferFunction& res
 // The first pass: the operator of the lowest rank outside parentheses and function calls; false
 // with the error set. The rank arithmetic is 32-bit unsigned on purpose: a negative depth (more
 // ')' than '(') wraps.
-EXPRESSION_NOINLINE bool FindSplit(TransferFunction& result, const char16_t* begin, const char16_t* end,
+template <typename Value>
+EXPRESSION_NOINLINE bool FindSplit(Value& result, const char16_t* begin, const char16_t* end,
                                    uint32_t& best, const char16_t*& split) {
   const char16_t* cursor = begin;
   Token token;
@@ -347,14 +391,14 @@ EXPRESSION_NOINLINE bool FindSplit(TransferFunction& result, const char16_t* beg
   return true;
 }
 
-void Parse(TransferFunction& result, const char16_t* begin, const char16_t* end, SchemeVariableTable* variables,
-           int depth) {
+template <typename Value>
+void Parse(Value& result, const char16_t* begin, const char16_t* end, SchemeVariableTable* variables, int depth) {
   if (depth > limits::kMaxExpressionDepth) {
     Fail(result, kCannotEvaluate, begin);
     return;
   }
   if (begin >= end) {
-    result.SetConstant(0.0);
+    SetConstant(result, 0.0);
     return;
   }
   uint32_t best;
@@ -367,6 +411,15 @@ void Parse(TransferFunction& result, const char16_t* begin, const char16_t* end,
   const char16_t* cursor;
   if (const ExpressionFunction* function = PrimaryValue(result, begin, end, variables, cursor))
     CallFunction(result, *function, cursor, end, variables, depth);
+}
+
+// True when the text holds the Laplace variable: only such a text (a delay is written with s too)
+// is evaluated in the algebra.
+bool TextNeedsAlgebra(const char16_t* text) {
+  Token token;
+  while (ReadToken(text, token))
+    if (token.kind == EXPRESSION_TOKEN_IDENTIFIER && EqualsIgnoringAsciiCase(token.text, u"s")) return true;
+  return false;
 }
 
 }  // namespace
@@ -432,10 +485,18 @@ void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVa
   try {
     const char16_t* end = text;
     while (*end) ++end;
-    TransferFunction value;
-    Parse(value, text, end, variables, 0);
-    value.Normalize();
-    result = value;
+    if (TextNeedsAlgebra(text)) {
+      TransferFunction value;
+      Parse(value, text, end, variables, 0);
+      value.Normalize();
+      result = value;
+    } else {
+      double value = 0.0;
+      Parse(value, text, end, variables, 0);
+      // An infinite value goes on to the parameter's range check; NaN has no meaning anywhere.
+      if (!g_expressionErrorText && std::isnan(value)) Fail(value, kCannotEvaluate, text);
+      result.SetConstant(value);
+    }
   } catch (...) {
     // The algebra's unequal delays, or memory that cannot be had.
     g_expressionErrorText = kCannotEvaluate;

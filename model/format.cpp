@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/limits.h"
 #include "model/text.h"
 
 namespace {
@@ -61,7 +62,7 @@ void FormatInteger(Sink<Char>& out, const Spec& spec, uint64_t magnitude, bool n
     case 'X': base = 16; upper = true; break;
     case 'p': base = 16; upper = true; break;
   }
-  char digits[72];
+  char digits[limits::kFormatIntegerDigits];
   char* end = std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr;
   size_t n = static_cast<size_t>(end - digits);
   if (upper)
@@ -69,12 +70,12 @@ void FormatInteger(Sink<Char>& out, const Spec& spec, uint64_t magnitude, bool n
       if (digits[i] >= 'a') digits[i] = static_cast<char>(digits[i] - 'a' + 'A');
 
   // Precision is the minimum digit count; precision 0 with value 0 prints no digits.
-  char body[160];
+  char body[limits::kFormatIntegerBodySize];
   size_t bodyLength = 0;
   int precision = spec.conversion == 'p' ? static_cast<int>(2 * sizeof(void*)) : spec.precision;
   if (precision == 0 && magnitude == 0) n = 0;
   int zeros = precision > static_cast<int>(n) ? precision - static_cast<int>(n) : 0;
-  if (zeros > 64) zeros = 64;
+  if (zeros > limits::kMaxFormatIntegerZeros) zeros = limits::kMaxFormatIntegerZeros;
   if (spec.alt && base == 8 && zeros == 0 && (n == 0 || digits[0] != '0')) zeros = 1;
   for (int i = 0; i < zeros; ++i) body[bodyLength++] = '0';
   std::memcpy(body + bodyLength, digits, n);
@@ -121,14 +122,14 @@ void FormatFloat(Sink<Char>& out, const Spec& spec, double x) {
   bool negative = std::signbit(x);
   double magnitude = std::fabs(x);
   // Fixed notation of 1e308 with a large precision needs room; the precision is capped accordingly.
-  char buf[1100];
+  char buf[limits::kFormatFloatBufferSize];
   size_t n = 0;
   if (std::isnan(x) || std::isinf(x)) {
     const char* word = std::isnan(x) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
     n = 3;
     std::memcpy(buf, word, 3);
   } else {
-    int precision = spec.precision < 0 ? 6 : (spec.precision > 500 ? 500 : spec.precision);
+    int precision = spec.precision < 0 ? 6 : (spec.precision > limits::kMaxFormatFloatPrecision ? limits::kMaxFormatFloatPrecision : spec.precision);
     char lower = static_cast<char>(spec.conversion | 0x20);
     if (lower == 'f') {
       n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, precision).ptr - buf);
@@ -198,7 +199,7 @@ const Char* ParseSpec(const Char* p, Spec& spec, va_list& args) {
     ++p;
   } else {
     while (*p >= '0' && *p <= '9') {
-      if (spec.width < 100000) spec.width = spec.width * 10 + (*p - '0');
+      if (spec.width < limits::kMaxFormatWidth) spec.width = spec.width * 10 + (*p - '0');
       ++p;
     }
   }
@@ -211,12 +212,12 @@ const Char* ParseSpec(const Char* p, Spec& spec, va_list& args) {
       ++p;
     } else {
       while (*p >= '0' && *p <= '9') {
-        if (spec.precision < 100000) spec.precision = spec.precision * 10 + (*p - '0');
+        if (spec.precision < limits::kMaxFormatWidth) spec.precision = spec.precision * 10 + (*p - '0');
         ++p;
       }
     }
   }
-  if (spec.width > 100000) spec.width = 100000;
+  if (spec.width > limits::kMaxFormatWidth) spec.width = limits::kMaxFormatWidth;
   for (bool more = true; more;) {
     switch (*p) {
       case 'h':

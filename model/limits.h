@@ -23,6 +23,25 @@ constexpr double kRootClusterRadius = 1e-3;
 // A cluster is accepted as one multiple root when its mean's backward error is at most this.
 constexpr double kRootClusterBackwardError = 1e-12;
 
+// ---- The formatter (printf-style over char16_t and char)
+
+// Widest field and longest integer precision a format may ask for: "%999999999d" is cut here
+// instead of padding a gigabyte.
+constexpr int kMaxFormatWidth = 100000;
+// Leading zeros an integer precision adds at most (more than any 64-bit number has digits).
+constexpr int kMaxFormatIntegerZeros = 64;
+// Digits after the point of a floating-point conversion at most: DBL_MAX in fixed notation with
+// it still fits the conversion buffer below.
+constexpr int kMaxFormatFloatPrecision = 500;
+// The conversion buffer of one floating-point number: 309 integer digits, the point and the
+// precision, with room to spare.
+constexpr int kFormatFloatBufferSize = 1100;
+static_assert(kFormatFloatBufferSize > 309 + 1 + kMaxFormatFloatPrecision + 8, "a fixed DBL_MAX must fit");
+// Digits of a 64-bit integer in any base the formatter prints (octal needs 22), and its body with
+// the leading zeros.
+constexpr int kFormatIntegerDigits = 72;
+constexpr int kFormatIntegerBodySize = kFormatIntegerDigits + kMaxFormatIntegerZeros + 24;
+
 // ---- Parameter expressions
 
 // Token buffer of the parser, terminator included; a longer token is read whole but cut.

@@ -40,6 +40,9 @@ class Notifier {
   // False where there is no screen to measure on (the engine library): sizes that depend on text
   // then keep their width.
   virtual bool CanMeasureText() { return true; }
+  // True where a user sees the scheme (the program): blocks loaded on top of others are moved
+  // aside. The engine library keeps every stored position.
+  virtual bool MovesOverlappingBlocksOnLoad() { return true; }
 };
 
 // Shows nothing, answers every question with no and measures every text as empty.
@@ -51,6 +54,7 @@ class NullNotifier : public Notifier {
   void ShowBlock(blk::Block*) override {}
   TextExtent MeasureText(const char16_t*, const char16_t*, int32_t, int32_t) override { return {0, 0}; }
   bool CanMeasureText() override { return false; }
+  bool MovesOverlappingBlocksOnLoad() override { return false; }
 };
 
 // The installed notifier, never null (the silent one until a notifier is set).

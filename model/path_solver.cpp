@@ -32,9 +32,9 @@ const char16_t kCannotCombine[] = u"Не удалось объединить н�
 void CheckPoints(Block* a, Block* b, Output*& aSource, Output*& bSource) {
   if (!a) Fail(u"Не указана точка \"a\"!");
   if (!b) Fail(u"Не указана точка \"b\"!");
-  aSource = a->InputCount() > 0 ? a->inputs[0]->connected : nullptr;
+  aSource = a->InputCount() > 0 ? a->inputs[0]->connected.get() : nullptr;
   if (!aSource) Fail(u"Точка \"a\" никуда не подключена!");
-  bSource = b->InputCount() > 0 ? b->inputs[0]->connected : nullptr;
+  bSource = b->InputCount() > 0 ? b->inputs[0]->connected.get() : nullptr;
   if (!bSource) Fail(u"Точка \"b\" никуда не подключена!");
 }
 

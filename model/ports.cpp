@@ -14,6 +14,9 @@ namespace blk {
 
 namespace {
 
+// What an input reads with nothing to read.
+const double kNothingRead = 0.0;
+
 // Default link route of input `index`: out 25 px, then back 40 px left of the input, 100 px down,
 // each next input 8 px further so that parallel links do not overlap.
 constexpr int32_t kRouteX1 = 25;
@@ -44,7 +47,7 @@ int32_t Distance(int32_t a, int32_t b) {
 // ---- Input -------------------------------------------------------------------------------------
 
 Input::Input(Block* owner, const char16_t* nameText, const char16_t* descriptionText)
-    : block(owner), index(owner->InputCount()) {
+    : block(owner), index(owner->InputCount()), source(&kNothingRead) {
   routeX1 = kRouteX1 + kRouteStep * index;
   routeX2 = kRouteX2 - kRouteStep * index;
   routeY = kRouteY;
@@ -54,8 +57,32 @@ Input::Input(Block* owner, const char16_t* nameText, const char16_t* description
 }
 
 Input::~Input() {
+  connected = nullptr;  // leaves the output's readers
   std::free(name);
   std::free(description);
+}
+
+void Input::PointerChanged(Output* from, Output* to) {
+  if (from) {
+    (previousReader ? previousReader->nextReader : from->firstReader) = nextReader;
+    if (nextReader) nextReader->previousReader = previousReader;
+    previousReader = nextReader = nullptr;
+  }
+  if (to) {
+    nextReader = to->firstReader;
+    if (nextReader) nextReader->previousReader = this;
+    to->firstReader = this;
+  }
+  Resolve();
+}
+
+void Input::Resolve() {
+  if (directValue)
+    source = directValue.get();
+  else if (connected)
+    source = connected->valuePointer ? connected->valuePointer.get() : &connected->value;
+  else
+    source = &kNothingRead;
 }
 
 void Input::SetName(const char16_t* text) { ReplaceText(name, text); }
@@ -167,8 +194,14 @@ Output::Output(Block* owner, const char16_t* nameText, const char16_t* descripti
 }
 
 Output::~Output() {
+  // Readers left behind read nothing instead of a destroyed output.
+  while (Input* reader = firstReader) reader->connected = nullptr;
   std::free(name);
   std::free(description);
+}
+
+void Output::PointerChanged(double*, double*) {
+  for (Input* reader = firstReader; reader; reader = reader->nextReader) reader->Resolve();
 }
 
 void Output::SetName(const char16_t* text) { ReplaceText(name, text); }

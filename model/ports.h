@@ -1,6 +1,7 @@
 // Block ports and the links between them: an input reads at most one output and owns the route
 // of its link; an output knows nothing of its readers. Every signal is one double per step.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "model/geometry.h"
@@ -14,6 +15,35 @@ namespace blk {
 
 class Block;
 class Output;
+
+// A pointer field of a port that reads and writes like the plain pointer it holds, and tells its
+// port when it changes: so every input keeps one resolved pointer to the value it reads, and a
+// block's Tick reads an input with one load.
+template <typename T, typename Port>
+class PortPointer {
+ public:
+  explicit PortPointer(Port* port) : port_(port) {}
+  PortPointer(const PortPointer&) = delete;
+  PortPointer& operator=(const PortPointer& other) { return *this = other.pointer_; }
+  PortPointer& operator=(T* pointer) {
+    if (pointer != pointer_) {
+      T* old = pointer_;
+      pointer_ = pointer;
+      port_->PointerChanged(old, pointer);
+    }
+    return *this;
+  }
+  PortPointer& operator=(std::nullptr_t) { return *this = static_cast<T*>(nullptr); }
+  operator T*() const { return pointer_; }
+  T* operator->() const { return pointer_; }
+  T& operator*() const { return *pointer_; }
+  T* get() const { return pointer_; }
+
+ private:
+  friend Port;
+  T* pointer_ = nullptr;
+  Port* port_;
+};
 
 class Input {
  public:
@@ -57,12 +87,26 @@ class Input {
   char16_t* name = nullptr;         // owned
   char16_t* description = nullptr; // owned
   int32_t connectorY = 0;           // from the block's top
-  Output* connected = nullptr;
-  double* directValue = nullptr;    // forces the value read, whatever is connected
+  PortPointer<Output, Input> connected{this};
+  PortPointer<double, Input> directValue{this};  // forces the value read, whatever is connected
   bool highlighted = false;
   int32_t routeX1;  // run out of the output connector
   int32_t routeX2;  // last vertical run of a backward link, from the input connector
   int32_t routeY;   // return run of a backward link, from the output connector
+
+ private:
+  friend class Output;
+  friend class PortPointer<Output, Input>;
+  friend class PortPointer<double, Input>;
+  void PointerChanged(Output* from, Output* to);
+  void PointerChanged(double*, double*) { Resolve(); }
+  // Points `source` at what GetValue returns: the direct value, the connected output's value (or
+  // what its value pointer holds), or a zero.
+  void Resolve();
+
+  const double* source;
+  Input* previousReader = nullptr;  // the readers of the connected output, in no order
+  Input* nextReader = nullptr;
 };
 
 class Output {
@@ -86,9 +130,16 @@ class Output {
   char16_t* description = nullptr;  // owned
   int32_t connectorY = 0;            // from the block's top
   double value = 0.0;                // set by the block's Tick
-  double* valuePointer = nullptr;    // when set, readers see this instead of value
+  PortPointer<double, Output> valuePointer{this};  // when set, readers see this instead of value
   double forcedValue = 0.0;          // a value held from outside until the next reset
   int32_t pathNumber = -1;           // working number of the path solver
+
+ private:
+  friend class Input;
+  friend class PortPointer<double, Output>;
+  void PointerChanged(double*, double*);
+
+  Input* firstReader = nullptr;  // the inputs whose `connected` is this output
 };
 
 // The corners of a link route from the output connector `from` to the input connector `to`: 4 for a
@@ -99,10 +150,6 @@ int LinkRouteCorners(SchemePoint from, SchemePoint to, int32_t x1, int32_t x2, i
 void DrawLinkRoute(CQelPainter* painter, SchemePoint from, SchemePoint to, int32_t x1, int32_t x2, int32_t y);
 #endif
 
-inline double Input::GetValue() const {
-  if (directValue) return *directValue;
-  if (connected) return connected->valuePointer ? *connected->valuePointer : connected->value;
-  return 0.0;
-}
+inline double Input::GetValue() const { return *source; }
 
 }  // namespace blk

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "model/block.h"
 #include "model/limits.h"
 #include "model/macro.h"
+#include "model/notifier.h"
 #include "model/points.h"
 #include "model/record_window.h"
 #include "model/registry.h"
@@ -101,12 +103,14 @@ void Scheme::AppendBlock(blk::Block* block) {
   block->previous = lastBlock;
   (lastBlock ? lastBlock->next : firstBlock) = block;
   lastBlock = block;
+  tickOrderValid_ = false;
 }
 
 void Scheme::UnlinkBlock(blk::Block* block) {
   (block->previous ? block->previous->next : firstBlock) = block->next;
   (block->next ? block->next->previous : lastBlock) = block->previous;
   block->next = block->previous = nullptr;
+  tickOrderValid_ = false;
 }
 
 int64_t Scheme::CountBlocks() const {
@@ -138,15 +142,29 @@ blk::Block* Scheme::Check() {
 }
 
 blk::Block* Scheme::Reset(double dt) {
+  tickOrderValid_ = false;
+  tickOrder_.clear();
   for (blk::Block* b = firstBlock; b; b = b->next) {
     for (blk::Output* output : b->outputs) output->valuePointer = nullptr;
     for (blk::Input* input : b->inputs) input->directValue = nullptr;
     if (!b->Reset(dt)) return b;
   }
+  // Without memory for the array the run walks the list, as fast as it ever did.
+  try {
+    tickOrder_.reserve(static_cast<size_t>(CountBlocks()));
+    for (blk::Block* b = firstBlock; b; b = b->next) tickOrder_.push_back(b);
+    tickOrderValid_ = true;
+  } catch (const std::bad_alloc&) {
+    tickOrder_.clear();
+  }
   return nullptr;
 }
 
 void Scheme::Tick(double dt) {
+  if (tickOrderValid_) {
+    for (blk::Block* b : tickOrder_) b->Tick(dt);
+    return;
+  }
   for (blk::Block* b = firstBlock; b; b = b->next) b->Tick(dt);
 }
 
@@ -275,11 +293,8 @@ bool Scheme::LoadVariables(CStream* stream) {
 }
 
 bool Scheme::LoadBlocks(CStream* stream, bool paste) {
-#ifdef DALV_UI
-  const bool moveOverlapping = true;
-#else
-  const bool moveOverlapping = paste;  // the engine library keeps stored positions
-#endif
+  // A paste always makes room; a load only where the user sees the scheme.
+  const bool moveOverlapping = paste || GetNotifier().MovesOverlappingBlocksOnLoad();
   std::unique_ptr<OverlapIndex> overlaps;
   if (moveOverlapping) {
     overlaps.reset(new OverlapIndex);

@@ -5,6 +5,7 @@
 //   blocks:    { 8-bit class name, int32 record length L, L bytes of the block's Save }*, int32 0
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "model/array.h"
 #include "model/geometry.h"
@@ -48,8 +49,10 @@ class Scheme {
 #endif
   // The first block whose parameters fail, or null.
   blk::Block* Check();
-  // Prepares a run with step dt; the first block that refuses it, or null.
+  // Prepares a run with step dt; the first block that refuses it, or null. It also lays the blocks
+  // out in tick order in one array, so that a tick walks memory in order instead of the list.
   blk::Block* Reset(double dt);
+  // Ticks every block in list order (through the array while the list is as Reset found it).
   void Tick(double dt);
   // The smallest largest step of the blocks, never above 0.1.
   double GetMaxDT();
@@ -90,4 +93,8 @@ class Scheme {
   bool LoadVariables(CStream* stream);
   bool LoadBlocks(CStream* stream, bool paste);
   void ConnectLoadedLinks(blk::Block* firstLoaded);
+
+  // The blocks in list order as of the last Reset; valid until a block joins or leaves the list.
+  std::vector<blk::Block*> tickOrder_;
+  bool tickOrderValid_ = false;
 };

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "model/format.h"
-#include "platform/system.h"
 
 // ---- Fixed-buffer formatting ----------------------------------------------------------------
 
@@ -372,30 +371,4 @@ char* WideToUtf8(const char16_t* text) {
   }
   out[o] = 0;
   return out;
-}
-
-char* UnicodeBytesToAnsi(const char16_t* text, size_t byteCount, size_t* outLength) {
-  if (outLength) *outLength = 0;
-  if (!text) return nullptr;
-  if (byteCount >= 2 && text[0] == 0xFEFF) {
-    ++text;
-    byteCount -= 2;
-    if (byteCount < 2) return nullptr;
-  }
-  size_t n = byteCount / 2;
-  char* out = static_cast<char*>(std::malloc(n + 1));
-  if (!out) return nullptr;
-  PlatformWideToAnsi(text, n, out);
-  out[n] = 0;
-  if (outLength) *outLength = n;
-  return out;
-}
-
-uint32_t BlendColor(uint32_t c1, uint32_t c2, int weight) {
-  uint32_t result = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    int a = static_cast<int>((c1 >> shift) & 0xFF), b = static_cast<int>((c2 >> shift) & 0xFF);
-    result |= static_cast<uint32_t>(((a * (256 - weight) + b * weight) / 256) & 0xFF) << shift;
-  }
-  return result;
 }

@@ -1,5 +1,6 @@
 // Small text and number helpers used all over the system: fixed-buffer formatting, numbers as the
-// user sees them, heap strings, in-place edits and the UTF-8 / Windows-1251 / ANSI conversions.
+// user sees them, heap strings, in-place edits and the UTF-8 / Windows-1251 conversions (the ANSI code page is the
+// platform's, in platform/system.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -70,8 +71,3 @@ char16_t* Cp1251ToWide(const char* text);
 // One character of the Windows-1251 table: the byte, or -1 when the character has none.
 int WideCharToCp1251Byte(char16_t c);
 char16_t Cp1251ByteToWide(unsigned char byte);
-// UTF-16 bytes (a leading byte-order mark skipped) to the system's ANSI code page.
-char* UnicodeBytesToAnsi(const char16_t* text, size_t byteCount, size_t* outLength);
-
-// ---- Colours (0x00BBGGRR): per channel (c1 * (256 - weight) + c2 * weight) / 256.
-uint32_t BlendColor(uint32_t c1, uint32_t c2, int weight);

@@ -21,10 +21,11 @@ HMODULE ThisModule() {
 }
 }  // namespace
 
-std::u16string GetProgramFolder() {
+// The folder of a module's file (the process's executable for null).
+static std::u16string ModuleFolder(HMODULE module) {
   std::u16string path(MAX_PATH, u'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameW(ThisModule(), AsWide(&path[0]), static_cast<DWORD>(path.size()));
+    DWORD n = GetModuleFileNameW(module, AsWide(&path[0]), static_cast<DWORD>(path.size()));
     if (n == 0) return std::u16string();
     if (n < path.size()) {
       path.resize(n);
@@ -36,6 +37,10 @@ std::u16string GetProgramFolder() {
   size_t cut = path.find_last_of(u"\\/");
   return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
 }
+
+std::u16string GetProgramFolder() { return ModuleFolder(ThisModule()); }
+
+std::u16string GetExecutableFolder() { return ModuleFolder(nullptr); }
 
 std::u16string GetCurrentFolder() {
   DWORD n = GetCurrentDirectoryW(0, nullptr);
@@ -93,6 +98,8 @@ std::u16string GetProgramFolder() {
   return FromUtf8(path);
 }
 
+std::u16string GetExecutableFolder() { return GetProgramFolder(); }
+
 std::u16string GetCurrentFolder() {
   char path[PATH_MAX + 1];
   if (!getcwd(path, sizeof path)) return std::u16string();
@@ -115,3 +122,20 @@ void PlatformWideToAnsi(const char16_t* text, size_t count, char* out) {
   }
 }
 #endif
+
+char* UnicodeBytesToAnsi(const char16_t* text, size_t byteCount, size_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!text) return nullptr;
+  if (byteCount >= 2 && text[0] == 0xFEFF) {
+    ++text;
+    byteCount -= 2;
+    if (byteCount < 2) return nullptr;
+  }
+  size_t n = byteCount / 2;
+  char* out = static_cast<char*>(std::malloc(n + 1));
+  if (!out) return nullptr;
+  PlatformWideToAnsi(text, n, out);
+  out[n] = 0;
+  if (outLength) *outLength = n;
+  return out;
+}

@@ -10,4 +10,9 @@ if [ ! -f "$exe" ]; then
   echo "run: built everything; the program's main window does not exist yet, so there is nothing to start."
   exit 0
 fi
-exec wine "$exe" "$@"
+# Scheme files named on the command line reach the program as Windows paths.
+args=()
+for a in "$@"; do
+  if [ -e "$a" ]; then args+=("$(winepath -w "$a" 2>/dev/null)"); else args+=("$a"); fi
+done
+exec wine "$exe" "${args[@]}"

@@ -11,6 +11,9 @@ packages=(
   python3 python3-numpy python3-scipy
   lua5.4 mujs hyperfine
   mono-mcs mono-runtime avra simavr libsimavr-dev
+  fuzzylite libfuzzylite-dev
+  gcc-avr avr-libc binutils-avr libelf-dev
+  python3-crcmod
 )
 
 missing=()

@@ -29,8 +29,10 @@ wineserver -p
 wine wineboot </dev/null >/dev/null 2>&1 || true
 # Without a window manager on the test display, Wine's X11 driver waits two seconds whenever a
 # window that was once active is hidden: the GUI test program's windows stay unmanaged.
-wine reg add 'HKCU\Software\Wine\AppDefaults\gui_tests.exe\X11 Driver' /v Managed /d N /f \
-  </dev/null >/dev/null 2>&1 || true
+for exe in gui_tests.exe app_tests.exe; do
+  wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Managed /d N /f \
+    </dev/null >/dev/null 2>&1 || true
+done
 failed=0
 for b in native win64 win32 fuzz; do
   echo "== ctest $b"

@@ -146,3 +146,12 @@ int ApplyScrollCode(int bar, int code, HWND window) {
   SetScrollInfo(window, bar, &info, TRUE);
   return position;
 }
+
+uint32_t BlendColor(uint32_t c1, uint32_t c2, int weight) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    int a = static_cast<int>((c1 >> shift) & 0xFF), b = static_cast<int>((c2 >> shift) & 0xFF);
+    result |= static_cast<uint32_t>(((a * (256 - weight) + b * weight) / 256) & 0xFF) << shift;
+  }
+  return result;
+}

@@ -1,7 +1,12 @@
 // Small drawing helpers shared by controls, blocks and plots: filled rectangles, 3-D frames,
-// vertical gradients, the soft drop shadow, text height and scroll-bar codes.
+// vertical gradients, the soft drop shadow, text height, blended colours and scroll-bar codes.
 #pragma once
 #include <windows.h>
+
+#include <cstdint>
+
+// Colours (0x00BBGGRR): per channel (c1 * (256 - weight) + c2 * weight) / 256.
+uint32_t BlendColor(uint32_t c1, uint32_t c2, int weight);
 
 void FillRectWithBrush(HDC dc, int left, int top, int right, int bottom, HBRUSH brush);
 // Height of the text's extent in the DC's font; 0 for a null text.

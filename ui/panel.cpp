@@ -2,6 +2,7 @@
 #include "ui/panel.h"
 
 #include "model/text.h"
+#include "ui/draw_helpers.h"
 #include "ui/qel_messages.h"
 
 CQelPanel::CQelPanel(CQelContainer* parent, signed char style, uint32_t positionCode, int width, int height,

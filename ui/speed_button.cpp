@@ -6,10 +6,11 @@
 
 #include "model/text.h"
 #include "ui/container.h"
+#include "ui/draw_helpers.h"
+#include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/image.h"
 #include "ui/image_prepare.h"
-#include "ui/font.h"
 #include "ui/qel_messages.h"
 #include "ui/resource_image.h"
 

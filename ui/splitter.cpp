@@ -2,6 +2,7 @@
 #include "ui/splitter.h"
 
 #include "model/text.h"
+#include "ui/draw_helpers.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 

@@ -6,6 +6,7 @@
 
 #include "model/text.h"
 #include "platform/wide.h"
+#include "ui/draw_helpers.h"
 #include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"

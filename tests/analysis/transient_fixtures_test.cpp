@@ -38,9 +38,20 @@ void BuildSineOscillatory(BlockHarness& h) {
   BlockHarness::Connect(link, 0, x, 0);
 }
 
+// Left to right, 60 pixels apart, as a user would draw the chain (the files double as examples).
+void LayOutInARow(Scheme& scheme) {
+  int32_t x = 40;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next) {
+    b->x = x;
+    b->y = 100 - b->height / 2;  // centres on one line
+    x += b->width + 60;
+  }
+}
+
 void CheckFixture(void (*build)(BlockHarness&), const char* name) {
   BlockHarness h;
   build(h);
+  LayOutInARow(h.scheme);
   int32_t id = 0;  // ids 1..n as a load leaves them, whatever the tests before made
   for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
   std::string saved = "dalv2023" + SaveSchemeBytes(h.scheme);

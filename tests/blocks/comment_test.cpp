@@ -49,6 +49,23 @@ TEST(Comment, HeightFollowsTheMeasuredText) {
   EXPECT_EQ(c->height, 33);
 }
 
+// A loaded comment takes the height of its text where text can be measured (the program), and
+// keeps its stored height in the engine library.
+TEST(Comment, LoadFitsTheHeightOnlyWhereTextIsMeasured) {
+  BlockHarness h;
+  auto* c = h.Add<blk::Comment>();
+  c->SetText(u"текст");
+  c->height = 20;
+  const std::string bytes = BlockHarness::SaveRecord(c);
+  h.notifier.lineHeight = 45;
+  for (bool measures : {false, true}) {
+    h.notifier.canMeasureText = measures;
+    auto* copy = h.Add<blk::Comment>();
+    ASSERT_TRUE(BlockHarness::LoadRecord(copy, bytes)) << measures;
+    EXPECT_EQ(copy->height, measures ? 45 : 20) << measures;
+  }
+}
+
 TEST(Comment, RecordRoundTripAndGoldenBytes) {
   BlockHarness h;
   auto* c = h.Add<blk::Comment>();

@@ -46,7 +46,7 @@ std::vector<std::u16string> Codegen(blk::Block* block, bool* ok = nullptr) {
 }  // namespace
 
 TEST(DigitalBlocks, OwnStepTimingFollowsTheAccumulator) {
-  std::vector<NumberLine> lines = ReadNumberLines("blocks3/sampling.txt");
+  std::vector<NumberLine> lines = ReadNumberLines("blocks/sampling.txt");
   std::vector<double> expected = FindNumberLine(lines, "integral-own-0.1-dt-0.01-u-1-k-0.5");
   ASSERT_EQ(expected.size(), 45u);
   BlockHarness h;
@@ -159,7 +159,7 @@ TEST(DigitalBlocks, AperiodicIntegerModeSettlesOnWholeNumbers) {
 
 // Sampled every tick, the digital lag is the continuous lag block with T = N·dt.
 TEST(DigitalBlocks, DigitalLagEqualsContinuousLagWithTimeConstantNdt) {
-  std::vector<NumberLine> lines = ReadNumberLines("blocks3/lfilter.txt");
+  std::vector<NumberLine> lines = ReadNumberLines("blocks/discrete_filters.txt");
   std::vector<double> input = FindNumberLine(lines, "input");
   ASSERT_FALSE(input.empty());
   for (double n : {4.0, 1.0, 10.5}) {
@@ -189,7 +189,7 @@ TEST(DigitalBlocks, DigitalLagEqualsContinuousLagWithTimeConstantNdt) {
 }
 
 TEST(DigitalBlocks, MatchLfilter) {
-  std::vector<NumberLine> lines = ReadNumberLines("blocks3/lfilter.txt");
+  std::vector<NumberLine> lines = ReadNumberLines("blocks/discrete_filters.txt");
   std::vector<double> input = FindNumberLine(lines, "input");
   ASSERT_EQ(input.size(), 48u);
   BlockHarness h;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blocks/block_helpers.h"
+#include "blocks/sampling.h"
 #include "model/random.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
@@ -18,7 +19,7 @@
 namespace {
 
 const ReferenceData& Reference() {
-  static const ReferenceData data("blocks1/generators.txt");
+  static const ReferenceData data("blocks/generators.txt");
   return data;
 }
 
@@ -72,13 +73,12 @@ TEST(Generators, SineQuarterPeriodRepeats) {
   EXPECT_EQ(sine->GetMaxDT(), 0.25);
 }
 
-TEST(Generators, SquareWaveKeepsItsWrapStep) {
+TEST(Generators, SquareWaveSpendsNoStepOnItsWrap) {
   BlockHarness h;
   blk::Block* meander = h.Create("MeanderGenerator");
   BlockHarness::SetTexts(meander, {u"-1", u"0.5", u"3", u"0.5"});
   ASSERT_TRUE(h.Prepare(0.25));
-  // Y1, Y1, Y2, Y2, Y2 (t = 1.0), a step that only wraps the time, then four steps a period.
-  EXPECT_EQ(Outputs(h, meander, 0.25, 11), (std::vector<double>{-1, -1, 3, 3, 3, 3, -1, 3, 3, 3, 3}));
+  EXPECT_EQ(Outputs(h, meander, 0.25, 10), (std::vector<double>{-1, -1, 3, 3, -1, -1, 3, 3, -1, -1}));
 
   auto* once = static_cast<blk::MeanderGenerator*>(h.Create("MeanderGenerator"));
   BlockHarness::SetTexts(once, {u"-1", u"0.5", u"3", u"0.5"});
@@ -93,12 +93,56 @@ TEST(Generators, SquareWaveKeepsItsWrapStep) {
   EXPECT_FALSE(once->running);
 }
 
+// Over 100 s a repeating generator of period 1 s starts 100 periods (within one) at any step, and
+// the square wave spends its share of the time at the second level.
+TEST(Generators, PeriodsAndDutyExactOnAverageAtAnyStep) {
+  struct Case {
+    const char* className;
+    const char16_t* t1;
+    const char16_t* t2;
+    double dt;
+  } cases[] = {
+      {"MeanderGenerator", u"0.5", u"0.5", 0.25},  {"MeanderGenerator", u"0.5", u"0.5", 0.01},
+      {"MeanderGenerator", u"0.5", u"0.5", 0.3},   {"MeanderGenerator", u"0.5", u"0.5", 0.07},
+      {"MeanderGenerator", u"0.2", u"0.8", 0.1},   {"MeanderGenerator", u"0.2", u"0.8", 0.013},
+      {"MeanderGenerator", u"0.9", u"0.1", 0.001}, {"TriangleGenerator", u"0.5", u"0.5", 0.1},
+      {"TriangleGenerator", u"0.5", u"0.5", 0.03}, {"TriangleGenerator", u"0.8", u"0.2", 0.04},
+      {"TriangleGenerator", u"1", u"0", 0.1},      {"TriangleGenerator", u"1", u"0", 0.007},
+  };
+  for (const Case& c : cases) {
+    BlockHarness h;
+    auto* g = static_cast<blk::TwoLevelGenerator*>(h.Create(c.className));
+    BlockHarness::SetTexts(g, {u"0", c.t1, u"1", c.t2});
+    ASSERT_TRUE(h.Prepare(c.dt));
+    const int steps = static_cast<int>(std::lround(100.0 / c.dt));
+    int periods = 0, high = 0;
+    double previousTime = g->t;
+    double previous = h.Out(g);
+    for (int i = 0; i < steps; ++i) {
+      h.Tick(c.dt);
+      const double y = h.Out(g);
+      // A square wave's period starts at its falling edge back to Y1; a triangle's where its time wraps.
+      if (std::string(c.className) == "MeanderGenerator" ? (previous == 1 && y == 0) : g->t < previousTime)
+        ++periods;
+      high += y == 1;
+      previous = y;
+      previousTime = g->t;
+    }
+    const std::string name = std::string(c.className) + " T1 " + Utf8(c.t1) + " dt " + std::to_string(c.dt);
+    EXPECT_NEAR(periods, 100, 1) << name;
+    if (std::string(c.className) == "MeanderGenerator") {
+      const double t2 = std::stod(Utf8(c.t2));
+      EXPECT_NEAR(static_cast<double>(high) / steps, t2, c.dt + 0.01) << name;
+    }
+  }
+}
+
 TEST(Generators, TriangleAndSawTooth) {
   BlockHarness h;
   auto* triangle = static_cast<blk::TriangleGenerator*>(h.Create("TriangleGenerator"));
   BlockHarness::SetTexts(triangle, {u"0", u"1", u"4", u"1"});
   ASSERT_TRUE(h.Prepare(0.25));
-  EXPECT_EQ(Outputs(h, triangle, 0.25, 11), (std::vector<double>{0, 1, 2, 3, 4, 3, 2, 1, 0, 0, 1}));
+  EXPECT_EQ(Outputs(h, triangle, 0.25, 11), (std::vector<double>{0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2}));
 
   auto* saw = static_cast<blk::TriangleGenerator*>(h.Create("TriangleGenerator"));
   BlockHarness::SetTexts(saw, {u"1", u"0.5", u"3", u"0"});
@@ -108,7 +152,7 @@ TEST(Generators, TriangleAndSawTooth) {
     h.Tick(0.125);
     out.push_back(h.Out(saw));
   }
-  EXPECT_EQ(out, (std::vector<double>{1, 1.5, 2, 2.5, 3, 3, 1.5, 2, 2.5, 3, 3, 1.5}));
+  EXPECT_EQ(out, (std::vector<double>{1, 1.5, 2, 2.5, 1, 1.5, 2, 2.5, 1, 1.5, 2, 2.5}));
 }
 
 TEST(Generators, TriangleWithoutFirstHalfStartsAtItsFirstValue) {
@@ -154,13 +198,13 @@ TEST(Generators, LargestSteps) {
 // A step of many periods, or a period far below the time's resolution, costs one fmod and not a
 // loop; ordinary steps keep the result of the repeated subtraction.
 TEST(Generators, TimeWrapsWithoutLooping) {
-  EXPECT_EQ(blk::WrapTime(1.25, 1.0), 0.25);
-  EXPECT_EQ(blk::WrapTime(2.0, 1.0), 1.0);  // one subtraction, as before
-  EXPECT_EQ(blk::WrapTime(0.7, 1.0), 0.7);
-  EXPECT_NEAR(blk::WrapTime(1e9 + 0.5, 1.0), 0.5, 1e-6);
-  EXPECT_LT(blk::WrapTime(1.0, 1e-300), 1e-300);
-  EXPECT_EQ(blk::WrapTime(5.0, 0.0), 5.0);
-  EXPECT_EQ(blk::WrapTime(5.0, -1.0), 5.0);
+  EXPECT_EQ(blk::WrapIntoOpenClosedPeriod(1.25, 1.0), 0.25);
+  EXPECT_EQ(blk::WrapIntoOpenClosedPeriod(2.0, 1.0), 1.0);  // one subtraction, as before
+  EXPECT_EQ(blk::WrapIntoOpenClosedPeriod(0.7, 1.0), 0.7);
+  EXPECT_NEAR(blk::WrapIntoOpenClosedPeriod(1e9 + 0.5, 1.0), 0.5, 1e-6);
+  EXPECT_LT(blk::WrapIntoOpenClosedPeriod(1.0, 1e-300), 1e-300);
+  EXPECT_EQ(blk::WrapIntoOpenClosedPeriod(5.0, 0.0), 5.0);
+  EXPECT_EQ(blk::WrapIntoOpenClosedPeriod(5.0, -1.0), 5.0);
 
   BlockHarness h;
   blk::Block* sine = h.Create("SinGenerator");
@@ -170,7 +214,8 @@ TEST(Generators, TimeWrapsWithoutLooping) {
   ASSERT_TRUE(h.Prepare(1e6)) << (h.notifier.Messages().empty() ? "" : Utf8(h.notifier.Messages()[0]));
   h.Tick(1e6, 2);  // 1e16 and 5e10 periods a step
   EXPECT_LE(static_cast<blk::SinGenerator*>(sine)->t, 1e-10);
-  EXPECT_LE(static_cast<blk::MeanderGenerator*>(meander)->t, 2e-5);  // wrapped in the second step
+  // Wrapped at the start of the second step, then advanced by it.
+  EXPECT_LE(static_cast<blk::MeanderGenerator*>(meander)->t, 1e6 + 2e-5);
 }
 
 TEST(Generators, NoiseTwisterIsNumpysMT19937) {

@@ -21,11 +21,11 @@
 namespace {
 
 const ReferenceData& Reference() {
-  static const ReferenceData data("blocks1/linear.txt");
+  static const ReferenceData data("blocks/linear.txt");
   return data;
 }
 
-// The same table as tools/gen_blocks1_reference.py: texts in record order.
+// The same table as tools/gen_linear_generator_function_reference.py: texts in record order.
 struct LinearCase {
   const char* name;
   const char* className;

@@ -18,7 +18,7 @@
 namespace {
 
 const ReferenceData& Reference() {
-  static const ReferenceData data("blocks1/math_functions.txt");
+  static const ReferenceData data("blocks/math_functions.txt");
   return data;
 }
 

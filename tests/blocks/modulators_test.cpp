@@ -48,7 +48,7 @@ TEST(PulseDuty, ByPolarity) {
 
 TEST(PAM, SequenceFromTheSameDoubleOperations) {
   std::vector<double> expected =
-      FindNumberLine(ReadNumberLines("blocks3/sampling.txt"), "pam-T-0.1-D-0.5-k-2-dt-0.01-x-3");
+      FindNumberLine(ReadNumberLines("blocks/sampling.txt"), "pam-T-0.1-D-0.5-k-2-dt-0.01-x-3");
   ASSERT_EQ(expected.size(), 45u);
   BlockHarness h;
   auto* pam = h.Add<blk::PAM>();
@@ -61,7 +61,7 @@ TEST(PAM, SequenceFromTheSameDoubleOperations) {
 
 TEST(PWM, SequenceFromTheSameDoubleOperations) {
   std::vector<double> expected =
-      FindNumberLine(ReadNumberLines("blocks3/sampling.txt"), "pwm-T-0.1-Ain-1-Aout-2-dt-0.01-x-0.25");
+      FindNumberLine(ReadNumberLines("blocks/sampling.txt"), "pwm-T-0.1-Ain-1-Aout-2-dt-0.01-x-0.25");
   ASSERT_EQ(expected.size(), 45u);
   BlockHarness h;
   auto* pwm = h.Add<blk::PWM>();

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <cstdio>
+#include <limits>
+#include <string>
 #include <memory>
 
 #include "model/nonlinearity.h"
@@ -13,8 +17,11 @@
 #include "support/fixtures.h"
 #include "support/number_lines.h"
 #include "support/recording_language.h"
+#include "support/reference_data.h"
 
 namespace {
+
+constexpr double kPi = 3.141592653589793;
 
 blk::MA* AddAverage(BlockHarness& h, int length, bool integerMode, double step = 0.01) {
   auto* ma = h.Add<blk::MA>();
@@ -35,6 +42,15 @@ blk::Inrange* AddWindow(BlockHarness& h, double a, double b, double c, double of
   w->ParamsToText();
   return w;
 }
+
+// Keeps the points of the step characteristic besides logging it.
+struct StepRecordingLanguage : RecordingLanguage {
+  bool StepCharacteristic(int32_t count, const POINT2D* points) override {
+    stepPoints.assign(points, points + count);
+    return RecordingLanguage::StepCharacteristic(count, points);
+  }
+  std::vector<POINT2D> stepPoints;
+};
 
 }  // namespace
 
@@ -63,7 +79,7 @@ TEST(MovingAverage, OwnStepSamplesOnTheAccumulator) {
 }
 
 TEST(MovingAverage, MatchesLfilter) {
-  std::vector<NumberLine> lines = ReadNumberLines("blocks3/lfilter.txt");
+  std::vector<NumberLine> lines = ReadNumberLines("blocks/discrete_filters.txt");
   std::vector<double> input = FindNumberLine(lines, "input");
   ASSERT_FALSE(input.empty());
   for (int n : {4, 7}) {
@@ -103,14 +119,45 @@ TEST(MovingAverage, TickBeforeResetAndAfterAFailedResetDoNothing) {
   EXPECT_EQ(h.Out(ma), 2);
 }
 
-TEST(MovingAverage, TransferFunctionIsTheWindowLag) {
+// The analyses' W(s) against the magnitude of the block's own window (numpy, up to its first
+// notch). Below half the notch frequency the second-order form stays within 2 % for windows of 8
+// samples and more; a window of 4 samples departs from its continuous limit by 3.5 % there.
+TEST(MovingAverage, TransferFunctionFollowsTheWindow) {
+  static const ReferenceData reference("blocks/moving_average_response.txt");
+  struct Case {
+    int length;
+    double step;
+    double tolerance;
+  } cases[] = {{4, 0.01, 0.036}, {8, 0.01, 0.021}, {16, 0.001, 0.02}, {100, 0.01, 0.02}, {1000, 0.0001, 0.02}};
+  for (const Case& c : cases) {
+    BlockHarness h;
+    auto* ma = AddAverage(h, c.length, false, c.step);
+    TransferFunction tf;
+    ma->GetTransferFunction(tf, 0, 0);
+    const double tau = c.length * c.step;
+    ASSERT_EQ(tf.numerator.degree, 0);
+    ASSERT_EQ(tf.denominator.degree, 2);
+    EXPECT_EQ(tf.denominator.Coefficient(1), tau / 2);
+    EXPECT_EQ(tf.denominator.Coefficient(2), tau * tau / 12);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "-N-%d-step-%g", c.length, c.step);
+    const std::vector<double>& frequency = reference.Get(std::string("frequency") + suffix);
+    const std::vector<double>& magnitude = reference.Get(std::string("magnitude") + suffix);
+    ASSERT_EQ(frequency.size(), 100u) << suffix;
+    ASSERT_EQ(magnitude.size(), 100u) << suffix;
+    for (size_t i = 0; i < frequency.size() && frequency[i] <= 0.5 / tau; ++i) {
+      const double w = 2 * kPi * frequency[i];
+      const std::complex<double> s(0, w);
+      const double lag = 1.0 / std::abs(1.0 + tf.denominator.Coefficient(1) * s + tf.denominator.Coefficient(2) * s * s);
+      EXPECT_NEAR(lag / magnitude[i], 1.0, c.tolerance) << suffix << " at " << frequency[i] << " Hz";
+    }
+  }
+  // The example of a window of 4 samples at 0.01 s, 5 Hz: the block gives 0.939.
   BlockHarness h;
-  auto* ma = AddAverage(h, 8, false, 0.5);
   TransferFunction tf;
-  ma->GetTransferFunction(tf, 0, 0);
-  EXPECT_EQ(tf.numerator.Coefficient(0), 1.0);
-  EXPECT_EQ(tf.denominator.Coefficient(0), 1.0);
-  EXPECT_EQ(tf.denominator.Coefficient(1), 5.0453125 * 8 * 0.5);
+  AddAverage(h, 4, false, 0.01)->GetTransferFunction(tf, 0, 0);
+  const std::complex<double> s(0, 2 * kPi * 5);
+  EXPECT_NEAR(1.0 / std::abs(1.0 + tf.denominator.Coefficient(1) * s + tf.denominator.Coefficient(2) * s * s), 0.939, 0.01);
 }
 
 TEST(MovingAverage, GoldenRecord) {
@@ -150,7 +197,7 @@ TEST(Inrange, LowerBoundMustLieBelowTheUpper) {
   }
 }
 
-TEST(Inrange, CharacteristicAgreesWithTheBlockOffThresholds) {
+TEST(Inrange, CharacteristicAgreesWithTheBlock) {
   for (double c : {0.0, 0.5}) {
     BlockHarness h;
     auto* w = AddWindow(h, -1, 2, c, 0.5, 3);
@@ -160,17 +207,34 @@ TEST(Inrange, CharacteristicAgreesWithTheBlockOffThresholds) {
     EXPECT_EQ(nl->Count(), c > 0 ? 6 : 4);
     EXPECT_EQ(nl->Table().IsStep(), c == 0);
     for (double x = -4.03; x < 5; x += 0.1) EXPECT_NEAR(nl->Evaluate(x), w->Evaluate(x), 1e-12) << c << " " << x;
+    // On the bounds themselves and just beyond them.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : {-1.0, 2.0, std::nextafter(-1.0, -inf), std::nextafter(2.0, inf), -1.5, 2.5})
+      EXPECT_EQ(nl->Evaluate(x), w->Evaluate(x)) << c << " " << x;
   }
 }
 
 TEST(Inrange, CodeOnlyWithoutTransition) {
   BlockHarness h;
   auto* sharp = AddWindow(h, -1, 2, 0, 0.5, 3);
-  RecordingLanguage language;
+  StepRecordingLanguage language;
   EXPECT_TRUE(sharp->GenerateCode(&language));
   ASSERT_EQ(language.calls.size(), 2u);
   EXPECT_EQ(Utf8(language.calls[0]), "Comment Нелинейность типа \"в диапазоне\"");
   EXPECT_EQ(Utf8(language.calls[1]), "StepCharacteristic 3 (-1,0.5) (-1,3) (2,0.5)");
+  // The emitted steps, run as the generated code runs them, agree with the block at and beyond
+  // both bounds: the step back to Yoff comes just above b.
+  ASSERT_EQ(language.stepPoints.size(), 3u);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double x : {-1.0, 2.0, std::nextafter(-1.0, -inf), std::nextafter(2.0, inf), 0.0, -7.0, 9.0}) {
+    double y = language.stepPoints.back().y;
+    for (size_t k = 1; k < language.stepPoints.size(); ++k)
+      if (x < language.stepPoints[k].x) {
+        y = language.stepPoints[k - 1].y;
+        break;
+      }
+    EXPECT_EQ(y, sharp->Evaluate(x)) << x;
+  }
 
   auto* soft = AddWindow(h, -1, 2, 0.1, 0.5, 3);
   RecordingLanguage refused;

@@ -228,9 +228,9 @@ TEST(NonlinearBlocks, QuantizerModes) {
   }
 }
 
-// numpy's floor, ceil and trunc by tools/gen_blocks2_reference.py.
+// numpy's floor, ceil and trunc by tools/gen_table_reference.py.
 TEST(NonlinearBlocks, QuantizerMatchesNumpy) {
-  std::ifstream file(Utf8(FixturePath("blocks2/tables.txt")));
+  std::ifstream file(Utf8(FixturePath("blocks/tables.txt")));
   ASSERT_TRUE(file.is_open());
   std::string line;
   int compared = 0;

@@ -8,7 +8,7 @@
 #include "support/number_lines.h"
 
 TEST(Sampling, InstantsMatchTheSameDoubleOperations) {
-  std::vector<NumberLine> lines = ReadNumberLines("blocks3/sampling.txt");
+  std::vector<NumberLine> lines = ReadNumberLines("blocks/sampling.txt");
   int cases = 0;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     if (lines[i].first != "case") continue;

@@ -82,12 +82,12 @@ TEST(TabletNonlinear, LookupCases) {
   }
 }
 
-// numpy.interp over the table of tools/gen_blocks2_reference.py, typed out of order here.
+// numpy.interp over the table of tools/gen_table_reference.py, typed out of order here.
 TEST(TabletNonlinear, LinearInteriorMatchesNumpy) {
   BlockHarness h;
   auto* b = Characteristic(h, {{u"1.2", u"-0.3"}, {u"0", u"0"}, {u"2", u"4"}, {u"0.5", u"1"}, {u"0.1", u"0.5"}}, false,
                            true);
-  std::ifstream file(Utf8(FixturePath("blocks2/tables.txt")));
+  std::ifstream file(Utf8(FixturePath("blocks/tables.txt")));
   ASSERT_TRUE(file.is_open());
   std::string line;
   int compared = 0;

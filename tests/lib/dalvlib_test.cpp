@@ -235,7 +235,7 @@ TEST_F(DalvLibTest, LargestStepIsTheSmallestOfTheTopLevelBlocksAtMostOneTenth) {
   }
 }
 
-TEST_F(DalvLibTest, RefusedResetChangesNothingAndTicksWaitForASuccessfulReset) {
+TEST_F(DalvLibTest, RefusedResetChangesNothingAndTicksGoOnAsTheSchemeWas) {
   Scheme root;
   new ProbeBlock(&root);
   new ProbeBlock(&root);
@@ -255,10 +255,19 @@ TEST_F(DalvLibTest, RefusedResetChangesNothingAndTicksWaitForASuccessfulReset) {
   TickDalvScheme(scheme, 0.01);
   EXPECT_EQ(second->ticks, 1);
 
+  // A check refused after a successful reset leaves the run as it was, and it goes on ticking.
+  second->failCheck = true;
+  EXPECT_FALSE(ResetDalvScheme(scheme, 0.02));
+  EXPECT_EQ(first->lastResetStep, 0.01);
+  TickDalvScheme(scheme, 0.01);
+  EXPECT_EQ(first->ticks, 2);
+  EXPECT_EQ(second->ticks, 2);
+  second->failCheck = false;
+
   second->failReset = true;
   EXPECT_FALSE(ResetDalvScheme(scheme, 0.02));
   TickDalvScheme(scheme, 0.02);  // the failed reset left the run unprepared
-  EXPECT_EQ(second->ticks, 1);
+  EXPECT_EQ(second->ticks, 2);
   FreeDalvScheme(scheme);
 }
 

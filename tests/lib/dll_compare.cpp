@@ -1,7 +1,7 @@
 // Schemes built and saved by the engine, loaded through the built library (DalvLib.dll or
 // libDalvLib.so, not its sources) and ticked there: the samples equal the engine's own run bit for
-// bit; a block of every palette class loads and runs there. Uses the standard blocks, so it waits
-// (skips) until their family is built.
+// bit; a block of every palette class loads and runs there. A standard block class that is not
+// registered fails these tests.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "comm/uart.h"
 #include "engine_runs.h"
+#include "fuzzy/fuzzy_block.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
 #include "model/macro.h"
@@ -63,7 +65,7 @@ std::u16string SaveFile(Scheme& scheme, const char16_t* name) {
 }
 
 TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
-  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   blk::Block* step = AddBlock(&root, "IdentityGenerator", {u"1.5"});
   blk::Block* lag = AddBlock(&root, "Aperiodic", {u"2", u"0.05"});
@@ -78,7 +80,7 @@ TEST(DalvLibBuilt, StepIntoFirstOrderLagTicksLikeTheEngine) {
 }
 
 TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
-  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   root.variables->Append(u"k", 2.5);
   root.variables->Append(u"T", 0.03);
@@ -106,11 +108,58 @@ TEST(DalvLibBuilt, MacroWithVariablesTicksLikeTheEngine) {
   DeleteFileAt(path.c_str());
 }
 
+// A UART transmitter sending a generator's value as UINT8 to a receiver: the received byte and the
+// line itself tick through the library exactly as in the engine.
+TEST(DalvLibBuilt, UartLineTicksLikeTheEngine) {
+  if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  blk::Block* source = AddBlock(&root, "IdentityGenerator", {u"77"});
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&root, "UARTTransmitter"));
+  auto* rx = static_cast<blk::UARTReceiver*>(CreateBlock(&root, "UARTReceiver"));
+  ASSERT_TRUE(tx && rx);
+  tx->AddDefaultPortsAndPacket();
+  rx->AddDefaultPortsAndPacket();
+  tx->line.level0 = -3.0;
+  rx->line.level0 = -3.0;
+  BlockHarness::Connect(source, 0, tx, 0);
+  BlockHarness::Connect(tx, 0, rx, 0);
+  BlockHarness::Connect(tx, 0, AddPoint(&root, u"line"), 0);
+  BlockHarness::Connect(rx, 0, AddPoint(&root, u"byte"), 0);
+  std::u16string path = SaveFile(root, u"dll_uart.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  const double dt = 1.0 / 96000;
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"line", dt, 2000), LibrarySamples(scheme, u"line", dt, 2000), "line");
+  std::vector<double> bytes = LibrarySamples(scheme, u"byte", dt, 2000);
+  EXPECT_EQ(bytes.back(), 77.0);
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"byte", dt, 2000), bytes, "byte");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
 // One block of every class the palette can create, in palette order, each input read from the
 // block before it: the library loads what the engine saved, and it runs. With DALV_SAVE_ALL_CLASSES
 // set to a path, the file is kept there (the load fuzz target's seed "all_classes").
-TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
+TEST(DalvLibBuilt, FuzzyBlockTicksLikeTheEngine) {
   if (!StandardBlocksBuilt()) GTEST_SKIP() << "the standard blocks are not built yet";
+  Scheme root;
+  blk::Block* sine = AddBlock(&root, "SinGenerator", {u"3", u"0", u"12", u"0.5"});
+  auto* fuzzy = static_cast<blk::Fuzzy*>(CreateBlock(&root, "Fuzzy"));
+  ASSERT_NE(fuzzy, nullptr);
+  fuzzy->SetDefaultContent();
+  BlockHarness::Connect(sine, 0, fuzzy, 0);
+  BlockHarness::Connect(fuzzy, 0, AddPoint(&root, u"u"), 0);
+  std::u16string path = SaveFile(root, u"dll_fuzzy.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  ExpectSameBits(EngineSamples(ReadFileBytes(path), u"u", 0.001, 400), LibrarySamples(scheme, u"u", 0.001, 400),
+                 "fuzzy");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
+TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
   Scheme root;
   root.variables->Append(u"k", 1.0);
   int classes = 0;
@@ -119,6 +168,9 @@ TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
     for (BlockPaletteGroup* group = tab->firstGroup; group; group = group->next)
       for (BlockClassEntry* entry = group->firstEntry; entry; entry = entry->next) {
         if (!entry->creator) continue;
+        // A plug-in block without its library refuses to reset, as it must; the plug-in tests run
+        // one with a library.
+        if (std::string(entry->className) == "DLLBlock") continue;
         blk::Block* block = CreateBlock(&root, entry->className);
         ASSERT_NE(block, nullptr) << entry->className;
         if (previous && !previous->outputs.empty()) {
@@ -136,9 +188,8 @@ TEST(DalvLibBuilt, EveryPaletteClassLoadsAndRunsThroughTheLibrary) {
   EXPECT_EQ(loaded, classes + 1);
   double dt = GetDalvMaxDT(scheme);
   EXPECT_GT(dt, 0.0);
-  if (ResetDalvScheme(scheme, dt)) {
-    for (int i = 0; i < 100; ++i) TickDalvScheme(scheme, dt);
-  }
+  EXPECT_TRUE(ResetDalvScheme(scheme, dt)) << "a block of the palette refused its check or reset";
+  for (int i = 0; i < 100; ++i) TickDalvScheme(scheme, dt);
   FreeDalvScheme(scheme);
   if (const char* keep = std::getenv("DALV_SAVE_ALL_CLASSES")) {
     std::string bytes = ReadFileBytes(path);

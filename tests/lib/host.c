@@ -512,6 +512,47 @@ static void UnconnectedAndCyrillic(void) {
   FreeDalvScheme(s);
 }
 
+/* A plug-in block of the test plug-in's kind "ramp" (found by its bare name beside this program)
+   with a point "t" on its output: it loads and runs without a word; without the DLL the load
+   fails with the loader's one message. */
+static void PluginScheme(Bytes* b, const char* dll) {
+  PutSignature(b);
+  PutI32(b, 0);
+  size_t start = BeginRecord(b, "DLLBlock");
+  PutI32(b, 1);
+  PutI32(b, 10);
+  PutI32(b, 10);
+  PutWStr(b, dll);
+  PutCStr(b, "ramp");
+  PutI32(b, 0);
+  PutI32(b, 0);
+  PutI32(b, 0);
+  EndRecord(b, start);
+  PutPoint(b, 2, 1, "t");
+  PutI32(b, 0);
+}
+
+static void PluginBlocks(void) {
+  Bytes b;
+  PluginScheme(&b, "C:\\elsewhere\\test_plugin.dll");
+  CaptureStderr();
+  DalvScheme* s = LoadDalvSchemeFromMemory(b.bytes, b.size);
+  CHECK(s != NULL);
+  CHECK_STDERR("");
+  if (s) {
+    CHECK(GetDalvMaxDT(s) == 0.1);
+    CHECK(ResetDalvScheme(s, 0.05));
+    for (int i = 0; i < 4; ++i) TickDalvScheme(s, 0.05);
+    double t = GetDalvPointValue(GetDalvPointA(s, "t"));
+    CHECK(t > 0.2 - 1e-12 && t < 0.2 + 1e-12);
+    FreeDalvScheme(s);
+  }
+  PluginScheme(&b, "missing_plugin.dll");
+  CaptureStderr();
+  CHECK(LoadDalvSchemeFromMemory(b.bytes, b.size) == NULL);
+  CHECK_STDERR("Can't load scheme from stream!\n");
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     printf("usage: dalvlib_host <scratch folder>\n");
@@ -527,6 +568,7 @@ int main(int argc, char** argv) {
   Variables();
   ForcedValues();
   UnconnectedAndCyrillic();
+  PluginBlocks();
   printf("%s: %d failure(s)\n", g_failures ? "FAILED" : "passed", g_failures);
   return g_failures ? 1 : 0;
 }

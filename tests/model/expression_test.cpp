@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,74 @@ TEST(Expression, ErrorTextsAndPositions) {
     EXPECT_EQ(std::u16string(g_expressionErrorText), c.error) << Show(c.text);
     EXPECT_EQ(g_expressionErrorPos - c.text, c.position) << Show(c.text);
     EXPECT_TRUE(std::isnan(EvaluateRealOrNaN(c.text, &table))) << Show(c.text);
+  }
+}
+
+// A text without s is computed in plain doubles: small constants, large ones and their sums keep
+// every bit (the algebra's normal form would zero values up to 1e-6, round 49 through 1/(1/49) and
+// overflow near 1e8). NaN is refused; an infinity goes on to the parameter's range check.
+TEST(Expression, ConstantsAreExactDoubles) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char16_t* text;
+    double want;
+  } cases[] = {
+      {u"4e-7", 4e-7},          {u"1e-7", 1e-7},           {u"1e-7*10", 1e-7 * 10},  {u"1/1e7", 1 / 1e7},
+      {u"2e-6-1.5e-6", 2e-6 - 1.5e-6}, {u"-1e-7", -1e-7},  {u"49", 49},              {u"1e9", 1e9},
+      {u"1.5e8+1", 150000001},  {u"2*1.5e8", 3e8},         {u"12345.678", 12345.678}, {u"1e-310", 1e-310},
+      {u"1/0", inf},            {u"-1/0", -inf},           {u"24^498", inf},         {u"1e300*1e300", inf},
+      {u"sin(1e-7)", std::sin(1e-7)}, {u"0.1+0.2", 0.1 + 0.2}, {u"1e-300/1e10", 1e-300 / 1e10},
+  };
+  for (const Case& c : cases) {
+    SchemeVariableTable table;
+    const double value = EvaluateRealExpression(c.text, &table);
+    EXPECT_EQ(g_expressionErrorText, nullptr) << Show(c.text) << ": " << Show(g_expressionErrorText);
+    EXPECT_EQ(value, c.want) << Show(c.text);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.want)) << Show(c.text);
+  }
+  // A variable keeps its value bit for bit too.
+  SchemeVariableTable table;
+  table.Append(u"k", 4e-7);
+  EXPECT_EQ(EvaluateRealExpression(u"k*3", &table), 4e-7 * 3);
+
+  for (const char16_t* text : {u"acos(2)", u"sqrt(-1)", u"0/0", u"1/0-1/0", u"log(-1,2)"}) {
+    EXPECT_EQ(EvaluateRealExpression(text, nullptr), 0.0) << Show(text);
+    ASSERT_NE(g_expressionErrorText, nullptr) << Show(text);
+    EXPECT_EQ(std::u16string(g_expressionErrorText), u"Выражение не может быть вычислено!") << Show(text);
+    EXPECT_EQ(g_expressionErrorPos, text) << Show(text);
+    EXPECT_TRUE(std::isnan(EvaluateRealOrNaN(text, nullptr))) << Show(text);
+  }
+}
+
+// Texts with s still go through the algebra and its thresholds: the same transfer functions as
+// ever, constants in them included.
+TEST(Expression, TextsWithSKeepTheirTransferFunctions) {
+  struct Case {
+    const char16_t* text;
+    std::vector<double> numerator, denominator;
+    double delay;
+  } cases[] = {
+      {u"1/(2*s+1)", {1}, {1, 2}, 0},
+      {u"20/(s+10)", {1}, {0.5, 0.05}, 0},
+      {u"(2*s+4)/(s^2+3*s+2)", {1}, {0.5, 0.5}, 0},
+      {u"1e-7+s", {0, 1}, {1}, 0},
+      {u"4e-5*s", {0, 4e-5}, {1}, 0},
+      {u"4e-7*s", {0}, {1}, 0},  // the algebra's threshold takes the constant first
+      {u"49*s", {0, 1 / (1 / 49.0)}, {1}, 0},  // 49 scaled to 1 and back: the algebra's last bit
+      {u"2*e^(-0.5*s)", {2}, {1}, 0.5},
+      {u"S/s", {1}, {1}, 0},
+  };
+  for (const Case& c : cases) {
+    TransferFunction w;
+    EvaluateExpression(w, c.text, nullptr);
+    ASSERT_EQ(g_expressionErrorText, nullptr) << Show(c.text);
+    ASSERT_EQ(w.numerator.degree + 1, static_cast<int>(c.numerator.size())) << Show(c.text);
+    ASSERT_EQ(w.denominator.degree + 1, static_cast<int>(c.denominator.size())) << Show(c.text);
+    for (size_t i = 0; i < c.numerator.size(); ++i)
+      EXPECT_EQ(w.numerator.coefficients[i], c.numerator[i]) << Show(c.text) << " s^" << i;
+    for (size_t i = 0; i < c.denominator.size(); ++i)
+      EXPECT_EQ(w.denominator.coefficients[i], c.denominator[i]) << Show(c.text) << " s^" << i;
+    EXPECT_EQ(w.delay, c.delay) << Show(c.text);
   }
 }
 

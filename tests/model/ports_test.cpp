@@ -71,6 +71,60 @@ TEST(Input, ValuePrecedence) {
   }
 }
 
+// An input reads through one resolved pointer: every later change of what it reads (a new link, a
+// value pointer set on its source in the middle of a run, a direct value, a reader added after
+// the pointer was set, an output destroyed under it) reaches the next read.
+TEST(Input, ReadFollowsEveryChangeOfItsSource) {
+  Scheme scheme;
+  auto* first = new PlainBlock(&scheme, 0, 1);
+  auto* second = new PlainBlock(&scheme, 0, 1);
+  auto* reader = new PlainBlock(&scheme, 2, 1);
+  blk::Input* in = reader->inputs[0];
+  blk::Input* other = reader->inputs[1];
+  ASSERT_EQ(scheme.Reset(0.1), nullptr);  // zeroes the outputs
+  first->outputs[0]->value = 1;
+  second->outputs[0]->value = 2;
+  EXPECT_EQ(in->GetValue(), 0);
+  in->connected = first->outputs[0];
+  EXPECT_EQ(in->GetValue(), 1);
+  first->outputs[0]->value = 5;  // a block's Tick writes the value itself
+  EXPECT_EQ(in->GetValue(), 5);
+  in->connected = second->outputs[0];
+  EXPECT_EQ(in->GetValue(), 2);
+  double forced = 7;
+  second->outputs[0]->valuePointer = &forced;
+  EXPECT_EQ(in->GetValue(), 7);
+  other->connected = second->outputs[0];  // a reader that joins an already forced output
+  EXPECT_EQ(other->GetValue(), 7);
+  forced = 8;
+  EXPECT_EQ(other->GetValue(), 8);
+  second->outputs[0]->forcedValue = 9;
+  second->outputs[0]->valuePointer = &second->outputs[0]->forcedValue;
+  EXPECT_EQ(in->GetValue(), 9);
+  double direct = -1;
+  in->directValue = &direct;
+  EXPECT_EQ(in->GetValue(), -1);
+  in->directValue = nullptr;
+  EXPECT_EQ(in->GetValue(), 9);
+  in->connected = other->connected;  // one field assigned from another
+  EXPECT_EQ(in->connected, second->outputs[0]);
+  // A reset clears the forcing; both readers see the block's own value again.
+  ASSERT_EQ(scheme.Reset(0.1), nullptr);
+  second->outputs[0]->value = 3;
+  EXPECT_EQ(in->GetValue(), 3);
+  EXPECT_EQ(other->GetValue(), 3);
+  // Readers of a destroyed output read nothing (the destructor of a block leaves no reader behind).
+  delete second;
+  EXPECT_EQ(in->connected, nullptr);
+  EXPECT_EQ(other->connected, nullptr);
+  EXPECT_EQ(in->GetValue(), 0);
+  // Removing a port with readers: they are disconnected first.
+  in->connected = first->outputs[0];
+  first->RemoveOutputAt(0);
+  EXPECT_EQ(in->connected, nullptr);
+  EXPECT_EQ(in->GetValue(), 0);
+}
+
 TEST(InputRecord, UnlinkedIsOneZeroAndKeepsTheRoute) {
   PlainBlock b(nullptr, 1, 0);
   blk::Input* in = b.inputs[0];

@@ -194,11 +194,50 @@ TEST_F(SchemeStream, PasteSelectsMovesAndNeverLinksToUnrelatedBlocks) {
   EXPECT_EQ(pasted->next->inputs[0]->connected, pasted->outputs[0]);
   EXPECT_EQ(scheme.lastBlock->inputs[0]->connected, nullptr);
   EXPECT_NE(scheme.variables->Find(u"a"), nullptr);
-  // A file load (no paste) keeps stored positions in the engine.
-  Scheme file;
-  ASSERT_TRUE(LoadSchemeBytes(file, StreamBuilder().I32(0).Record("PlainBlock", Common(1, 0, 0, {}))
-                                        .Record("PlainBlock", Common(2, 0, 0, {})).I32(0).Bytes()));
-  EXPECT_EQ(file.lastBlock->x, 0);
+}
+
+// A file load moves blocks stored on top of others aside only where a user sees the scheme (the
+// program's notifier); the engine library keeps the stored positions.
+// Ticks run in list order through the array Reset lays out; a block that joins or leaves the list
+// after the reset is ticked (or not) just as the list says.
+TEST_F(SchemeStream, TicksFollowTheListAfterStructuralChanges) {
+  Scheme scheme;
+  auto* first = new ProbeBlock(&scheme);
+  auto* second = new ProbeBlock(&scheme);
+  ASSERT_EQ(scheme.Reset(0.1), nullptr);
+  scheme.Tick(0.1);
+  EXPECT_EQ(first->ticks, 1);
+  EXPECT_EQ(second->ticks, 1);
+  auto* third = new ProbeBlock(&scheme);  // joins after the reset
+  scheme.Tick(0.1);
+  EXPECT_EQ(third->ticks, 1);
+  delete second;  // leaves after the reset: never ticked again, never touched
+  scheme.Tick(0.1);
+  EXPECT_EQ(first->ticks, 3);
+  EXPECT_EQ(third->ticks, 2);
+  ASSERT_EQ(scheme.Reset(0.1), nullptr);
+  scheme.Tick(0.1);
+  EXPECT_EQ(first->ticks, 4);
+  EXPECT_EQ(third->ticks, 3);
+}
+
+TEST_F(SchemeStream, FileLoadMovesOverlappingBlocksOnlyForTheProgram) {
+  const std::string bytes = StreamBuilder()
+                                .I32(0)
+                                .Record("PlainBlock", Common(1, 0, 0, {}))
+                                .Record("PlainBlock", Common(2, 0, 0, {}))
+                                .I32(0)
+                                .Bytes();
+  for (bool program : {false, true}) {
+    notifier.movesOverlappingBlocks = program;
+    Scheme file;
+    ASSERT_TRUE(LoadSchemeBytes(file, bytes)) << program;
+    EXPECT_EQ(file.firstBlock->x, 0) << program;
+    EXPECT_EQ(file.lastBlock->x != 0 || file.lastBlock->y != 0, program) << program;
+  }
+  NullNotifier library;
+  EXPECT_FALSE(library.MovesOverlappingBlocksOnLoad());
+  EXPECT_FALSE(library.CanMeasureText());
 }
 
 TEST_F(SchemeStream, FailedPasteLeavesTheSchemeAsItWas) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "support/fixtures.h"
@@ -31,6 +33,28 @@ TEST(MemoryStream, GranulesAndSize) {
   EXPECT_TRUE(s.SetSize(-3));
   EXPECT_EQ(s.GetData(), nullptr);
   EXPECT_EQ(s.GetSize(), 0);
+}
+
+// Sizes beyond what the address space can hold are refused before any allocation, and the stream
+// keeps its bytes.
+TEST(MemoryStream, SizesBeyondTheAddressSpaceAreRefused) {
+  std::vector<int64_t> sizes = {INT64_MAX, INT64_MAX - 1, INT64_MAX - 4095};
+  if (static_cast<uint64_t>(PTRDIFF_MAX) < static_cast<uint64_t>(INT64_MAX))
+    sizes.push_back(static_cast<int64_t>(static_cast<uint64_t>(PTRDIFF_MAX) + 1u));  // 32-bit builds
+  for (int64_t size : sizes) {
+    CMemoryStream s;
+    const uint8_t bytes[3] = {1, 2, 3};
+    ASSERT_EQ(s.Write(bytes, 3), 3);
+    const uint8_t* data = s.GetData();
+    EXPECT_FALSE(s.SetSize(size)) << size;
+    EXPECT_EQ(s.GetSize(), 3) << size;
+    EXPECT_EQ(s.GetData(), data) << size;
+    // A write whose end lies beyond the address space writes nothing.
+    EXPECT_EQ(s.Write(bytes, size), 0) << size;
+    EXPECT_EQ(s.GetSize(), 3) << size;
+    EXPECT_EQ(s.GetPosition(), 3) << size;
+    EXPECT_EQ(std::memcmp(s.GetData(), bytes, 3), 0) << size;
+  }
 }
 
 TEST(MemoryStream, SeekReadWriteClamps) {

@@ -224,23 +224,6 @@ TEST(Conversions, MatchPythonCodecTables) {
   EXPECT_GT(checked, 100);
 }
 
-TEST(Conversions, UnicodeBytesToAnsi) {
-  size_t length = 99;
-  const char16_t withMark[] = {0xFEFF, u'a', u'b', 0};
-  Heap8 ansi(UnicodeBytesToAnsi(withMark, 6, &length));
-  EXPECT_EQ(ansi.str(), "ab");
-  EXPECT_EQ(length, 2u);
-  EXPECT_EQ(UnicodeBytesToAnsi(withMark, 2, &length), nullptr);
-  EXPECT_EQ(length, 0u);
-  EXPECT_EQ(UnicodeBytesToAnsi(nullptr, 4, &length), nullptr);
-}
-
-TEST(Colours, BlendColor) {
-  EXPECT_EQ(BlendColor(0x102030, 0xF0E0D0, 0), 0x102030u);
-  EXPECT_EQ(BlendColor(0x102030, 0xF0E0D0, 256), 0xF0E0D0u);
-  EXPECT_EQ(BlendColor(0xFF000000 | 0x0000FF, 0x00FF00, 128), 0x007F7Fu) << "top byte is 0";
-}
-
 TEST(FixedFormatters, TruncateAndTerminate) {
   char16_t w4[4];
   EXPECT_EQ(FormatText4(w4, u"%d", 12345), 3);

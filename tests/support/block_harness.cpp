@@ -119,12 +119,24 @@ void ChangeEveryParameter(blk::Block* block) {
   block->EvaluateParams();
 }
 
+// Bytes at the end of a class's record that older files lack: the record cut just before them
+// still loads (the UART blocks' line levels).
+static size_t OptionalTailBytes(const char* className) {
+  const std::string name = className;
+  return name == "UARTTransmitter" || name == "UARTReceiver" ? 16 : 0;
+}
+
 std::string CheckRecordRoundTrip(const char* className) {
   BlockHarness h;
+  // As the engine library loads: the program would fit a comment's height to its measured text.
+  h.notifier.canMeasureText = false;
   blk::Block* original = h.Create(className);
   blk::Block* copy = h.Create(className);
   if (!original || !copy) return "not created";
-  original->SetRect(12, 34, original->width + 5, original->height + 7);
+  // A block whose size follows its port names at every load keeps its size; others get an odd one.
+  bool sizedByPorts = std::string(className) == "Fuzzy";
+  original->SetRect(12, 34, original->width + (sizedByPorts ? 0 : 5), original->height + (sizedByPorts ? 0 : 7));
+  if (sizedByPorts) original->FitToPortNames();
   ChangeEveryParameter(original);
   std::string first = BlockHarness::SaveRecord(original);
   if (first.empty()) return "saves nothing";
@@ -132,6 +144,7 @@ std::string CheckRecordRoundTrip(const char* className) {
   std::string second = BlockHarness::SaveRecord(copy);
   if (second != first) return "record changed: " + HexBytes(first) + " became " + HexBytes(second);
   for (size_t n = 0; n < first.size(); ++n) {
+    if (OptionalTailBytes(className) > 0 && n + OptionalTailBytes(className) == first.size()) continue;
     blk::Block* partial = h.Create(className);
     if (BlockHarness::LoadRecord(partial, first.substr(0, n)))
       return "a record cut to " + std::to_string(n) + " bytes loads";

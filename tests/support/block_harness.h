@@ -71,8 +71,8 @@ std::vector<const char*> RegisteredBlockClasses();
 void ChangeEveryParameter(blk::Block* block);
 // Creates the class twice in a fresh harness, changes every parameter of the first, saves it,
 // loads the record into the second and saves that; then loads every strict prefix of the record
-// into a new block. Returns "" when the two records are equal and every prefix fails, else what
-// went wrong.
+// into a new block (except one that ends where a class's optional tail begins). Returns "" when the
+// two records are equal and every prefix fails, else what went wrong.
 std::string CheckRecordRoundTrip(const char* className);
 
 // Bytes as lowercase hex pairs separated by blanks ("01 00 00 00"), for golden comparisons.

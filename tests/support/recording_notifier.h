@@ -28,6 +28,8 @@ class RecordingNotifier : public Notifier {
   void ShowBlock(blk::Block* block) override;
   // width = characterWidth × length, height = lineHeight (wrapping ignored).
   TextExtent MeasureText(const char16_t* text, const char16_t* face, int32_t height, int32_t wrapWidth) override;
+  bool CanMeasureText() override { return canMeasureText; }
+  bool MovesOverlappingBlocksOnLoad() override { return movesOverlappingBlocks; }
 
   // Only the message boxes' texts, in order.
   std::vector<std::u16string> Messages() const;
@@ -37,6 +39,9 @@ class RecordingNotifier : public Notifier {
   bool answer = false;
   int32_t characterWidth = 7;
   int32_t lineHeight = 15;
+  // The program's behaviours on load; tests of the engine library's keep them off.
+  bool canMeasureText = true;
+  bool movesOverlappingBlocks = false;
 
  private:
   Notifier* previous_;

@@ -70,3 +70,9 @@ TEST(DrawHelpers, SoftShadowFadesOutward) {
 }
 
 }  // namespace
+
+TEST(Colours, BlendColor) {
+  EXPECT_EQ(BlendColor(0x102030, 0xF0E0D0, 0), 0x102030u);
+  EXPECT_EQ(BlendColor(0x102030, 0xF0E0D0, 256), 0xF0E0D0u);
+  EXPECT_EQ(BlendColor(0xFF000000 | 0x0000FF, 0x00FF00, 128), 0x007F7Fu) << "top byte is 0";
+}

@@ -6,6 +6,7 @@
 #include "model/text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/buttons.h"
+#include "ui/draw_helpers.h"
 #include "ui/panel.h"
 #include "ui/qel_messages.h"
 

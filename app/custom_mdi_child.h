@@ -1,0 +1,43 @@
+// CustomMDIChild: the base of every document window. It holds the scheme the window shows and the
+// operations through which the main window enables and carries out the edit, save and close
+// commands on whichever document window is active.
+#pragma once
+#include "ui/mdi_child_form.h"
+
+class Scheme;
+
+class CustomMDIChild : public CQelMDIChildForm {
+ public:
+  CustomMDIChild() = default;
+  ~CustomMDIChild() override = default;
+  // Ctrl+S saves this window; Ctrl+O and Ctrl+N go to the main window; the rest is the toolkit's
+  // document-window tail (state reports, WM_CLOSE through QM_DESTROY).
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  virtual bool CanUndo() { return false; }
+  virtual bool CanRedo() { return false; }
+  virtual bool CanCopy() { return false; }
+  virtual bool CanCut() { return false; }
+  virtual bool CanPaste() { return false; }
+  virtual bool CanDelete() { return false; }
+  virtual bool CanSave() { return false; }
+  // Questions only (true: may close); the closing itself happens afterwards.
+  virtual bool QueryClose() { return true; }
+  virtual bool IsSchemeEditor() { return false; }
+  virtual bool CanEditProperties() { return false; }
+  virtual void Undo() {}
+  virtual void Redo() {}
+  virtual void Copy() {}
+  virtual void Cut() {}
+  virtual void Paste() {}
+  virtual void Delete() {}
+  virtual void EditProperties() {}
+  virtual void Save(bool /*saveAs*/) {}
+  virtual void SetCutMode(bool /*on*/) {}
+  // True while a loop of this window (a run, a search) is on the stack.
+  virtual bool IsBusy() { return false; }
+  // Asks a running loop of this window to stop at its next check.
+  virtual void RequestStop() {}
+
+  Scheme* scheme = nullptr;  // not owned by this base
+};

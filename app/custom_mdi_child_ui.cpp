@@ -1,0 +1,26 @@
+// The document-window base: its shortcuts; the state reports are the toolkit's.
+#include "app/custom_mdi_child.h"
+
+#include "app/commands.h"
+#include "ui/framework.h"
+#include "ui/form.h"
+
+LRESULT CustomMDIChild::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000)) {
+    HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
+    switch (wParam) {
+      case 'S':
+        Save(false);
+        return 0;
+      case 'O':
+        SendMessageW(main, WM_COMMAND, CMD_OPEN, 0);
+        return 0;
+      case 'N':
+        SendMessageW(main, WM_COMMAND, CMD_NEW, 0);
+        return 0;
+      default:
+        break;
+    }
+  }
+  return CQelMDIChildForm::WndProc(message, wParam, lParam);
+}

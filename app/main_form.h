@@ -1,0 +1,79 @@
+// MainForm: the program's frame: the ribbon with the program's commands and the block palette,
+// the application menu with the recent files, and the MDI client of the document windows. It
+// dispatches every command and lets the rest of the program find document windows.
+#pragma once
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ui/ribbon.h"
+
+class CustomMDIChild;
+class EditorForm;
+class Scheme;
+class SchemeVariableTable;
+class VarRefForm;
+namespace blk {
+class Block;
+}
+
+constexpr char16_t kSettingsKey[] = u"Software\\QelSoft\\Dalv2023";
+constexpr int kPaletteFirstCategoryIndex = 2;  // the palette's second tab is current at start
+constexpr int kQuickAccessExtraWidth = 40;
+constexpr UINT_PTR kPendingCloseTimer = 0x4D43;
+constexpr UINT kPendingClosePeriod = 50;
+
+class MainForm : public CQelRibbonForm {
+ public:
+  MainForm();
+  ~MainForm() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  void UpdateCommands(bool useActiveChild);
+  // The editor of exactly this scheme, searched from the last document window.
+  EditorForm* FindEditorForm(const Scheme* scheme);
+  // The document window of exactly this type showing exactly this scheme.
+  CustomMDIChild* FindChildForm(const std::type_info& type, const Scheme* scheme);
+  // Selects the block in its scheme's editor, or the enclosing macro block in the nearest open one.
+  void ShowBlock(blk::Block* block);
+  void EnableSchemeForms(const Scheme* root, bool enable);
+  // Blocks of the tree under `root` were replaced or deleted outside its editors.
+  void NotifySchemeTreeChanged(Scheme* root);
+
+  // Document windows in the MDI client's order (windows without an object skipped).
+  std::vector<CustomMDIChild*> Children();
+  CustomMDIChild* ActiveChild();
+  // The active pristine editor, else a new editor on a new empty scheme.
+  EditorForm* TargetEditor();
+  // True when this form built the button (a WM_COMMAND lParam may be anything).
+  bool IsOwnRibbonButton(LPARAM lParam) const;
+
+  std::u16string lastTransferFunctionText;
+  SchemeVariableTable* shownVariableTable = nullptr;
+  CQelRibbonButton* pressedPaletteButton = nullptr;
+  VarRefForm* varRefForm = nullptr;
+  std::u16string lastFromPoint;
+  std::u16string lastToPoint;
+  std::vector<CQelRibbonButton*> ribbonButtons;  // every button this form built
+  bool closePending = false;  // a close waits for running loops to end
+
+ private:
+  void BuildApplicationMenu();
+  void BuildHomeCategory();
+  void BuildPaletteCategories();
+  CQelRibbonButton* AddButton(CQelRibbonPanel* panel, const char16_t* text, bool large, int id, const char16_t* hint,
+                              int imageId);
+  void LoadRecentFiles();
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+  void ReleasePaletteButton();
+  void PlaceBlock(CQelRibbonButton* button);
+  void OpenFile();
+  void OpenRecentFile(int index);
+  // WM_CLOSE: stops running loops first (the close then waits), else asks every window.
+  bool MayCloseNow();
+  bool AnyLoopRunning();
+};
+
+MainForm* GetMainForm();
+// Writes the recent-file list to the registry ("lastFile0".."lastFile7"); the registry's error.
+long SaveRecentFiles();

@@ -1,0 +1,475 @@
+// The main window: construction of the ribbon, application menu and MDI client, the recent files
+// in the registry, command dispatch and the document-window services.
+#include "app/main_form.h"
+
+#include <cstring>
+
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/shell.h"
+#include "app/test_hooks.h"
+#include "model/block.h"
+#include "model/format.h"
+#include "model/macro.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/scheme_busy.h"
+#include "platform/system.h"
+#include "platform/wide.h"
+#include "ui/framework.h"
+#include "ui/menu_item.h"
+#include "ui/qel_messages.h"
+#include "ui/resource_image.h"
+#include "ui/ribbon_menu.h"
+#include "ui/user_dialogs.h"
+
+namespace {
+
+constexpr int kAppButtonNormalImage = 109;
+constexpr int kAppButtonHotImage = 111;
+constexpr int kAppButtonPressedImage = 110;
+constexpr DWORD kMdiClientStyle = 0x56320001;
+constexpr int kOpenFileBufferLength = 260;
+constexpr char16_t kPointsGroupCaption[] = u"Точки просмотра";
+constexpr UINT kHelpDisplayToc = 1;  // HH_DISPLAY_TOC
+
+std::u16string RecentValueName(int index) { return FormatString(u"lastFile%d", index); }
+
+}  // namespace
+
+MainForm* GetMainForm() { return dynamic_cast<MainForm*>(g_mainForm); }
+
+MainForm::MainForm() {
+  SetHelpTopic(g_helpFilePath);
+  Create();
+  created = false;  // WndProc passes everything to the base until the form is complete
+  appButtonImages[0] = CreateImageFromResource(kAppButtonNormalImage);
+  appButtonImages[1] = CreateImageFromResource(kAppButtonHotImage);
+  appButtonImages[2] = CreateImageFromResource(kAppButtonPressedImage);
+  backColor = colors.bandBackground;
+  padding.top = BandHeight();
+  applicationMenu->firstRecentCommandId = CMD_RECENT_FILE_FIRST;
+  applicationMenu->recentLimit = kRecentFileLimit;
+  BuildApplicationMenu();
+  BuildHomeCategory();
+  BuildPaletteCategories();
+  metrics.quickAccessWidth += kQuickAccessExtraWidth;
+  LayoutRibbon();
+  CQelRibbonCategory* current = firstCategory;
+  for (int i = 0; current && i < kPaletteFirstCategoryIndex; ++i) current = current->next;
+  if (current) current->Select(true);
+  if (!mdiClient) {
+    Realign();
+    SetBackColor(GetSysColor(COLOR_APPWORKSPACE));
+    CLIENTCREATESTRUCT client = {nullptr, kMdiFirstChildId};
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    mdiClient = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, kMdiClientStyle, 0, BandHeight(), r.right,
+                                r.bottom - BandHeight(), hwnd, nullptr, g_instance, &client);
+    Realign();
+  }
+  UpdateCommands(false);
+  LoadRecentFiles();
+  DragAcceptFiles(hwnd, TRUE);
+  created = true;
+}
+
+MainForm::~MainForm() { created = false; }
+
+CQelRibbonButton* MainForm::AddButton(CQelRibbonPanel* panel, const char16_t* text, bool large, int id,
+                                      const char16_t* hint, int imageId) {
+  auto* button = new CQelRibbonButton(panel, text, large, id, hint);
+  button->SetImage(CreateImageFromResource(imageId));
+  ribbonButtons.push_back(button);
+  return button;
+}
+
+void MainForm::BuildApplicationMenu() {
+  CQelMenuItem2* menu = applicationMenu;
+  new CQelMenuItem2(menu, u"&Новый\tCtrl+N", 114, CMD_NEW, 'N', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"&Открыть\tCtrl+O", 116, CMD_OPEN, 'O', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"&Сохранить\tCtrl+S", 121, CMD_SAVE, 'S', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"Сохранить к&ак...", 120, CMD_SAVE_AS, 0, 0);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  auto* help = new CQelMenuItem2(menu, u"Помощь...", 173, 0, 0, 0);
+  new CQelMenuItem2(help, u"Справка\tF1", 174, CMD_HELP, 0, 0);
+  new CQelMenuItem2(help, u"О программе", 172, CMD_ABOUT, 0, 0);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Выход", 123, SC_CLOSE, 0, 0);
+
+  struct QuickButton {
+    const char16_t* hint;
+    int id, image;
+  };
+  static const QuickButton kQuick[] = {
+      {u"Новый документ", CMD_NEW, 106},          {u"Открыть документ", CMD_OPEN, 115},
+      {u"Сохранить документ", CMD_SAVE, 122},     {u"Список окон", CMD_WINDOW_LIST, 127},
+      {u"Отмена последнего действия", CMD_UNDO, 108}, {u"Повтор отмененного действия", CMD_REDO, 107},
+  };
+  for (const QuickButton& q : kQuick) AddButton(quickAccessPanel, nullptr, false, q.id, q.hint, q.image);
+}
+
+void MainForm::BuildHomeCategory() {
+  struct HomeButton {
+    const char16_t* text;
+    bool large;
+    int id;
+    const char16_t* hint;
+    int image;
+    bool toggle;
+  };
+  struct HomePanel {
+    const char16_t* caption;
+    int width;
+    HomeButton buttons[7];
+  };
+  static const HomePanel kPanels[] = {
+      {u"Редактирование", 270,
+       {{u"Копировать", false, CMD_COPY, u"Копировать в буфер обмена", 103, false},
+        {u"Вырезать", false, CMD_CUT, u"Вырезать в буфер обмена", 104, false},
+        {u"Удалить", false, CMD_DELETE, u"Удалить", 105, false},
+        {u"Вставить", true, CMD_PASTE, u"Вставить", 124, false},
+        {u"Срезать", false, CMD_CUT_LINK, u"Срезать связь", 125, true},
+        {u"Свойства", false, CMD_PROPERTIES, u"Свойства блока", 118, false}}},
+      {u"Анализ", 320,
+       {{u"Переходный\nпроцесс", true, CMD_TRANSIENT, u"Построение графика переходного процесса", 133, false},
+        {u"Фаз.портрет", false, CMD_PHASE_PORTRAIT, u"Фазовый портрет", 140, false},
+        {u"ЛАЧХ/ФЧХ", false, CMD_FREQUENCY_RESPONSE, u"Построение ЛАЧХ и ФЧХ", 134, false},
+        {u"Крит.Попова", false, CMD_POPOV, u"Исследование нелинейной системы по критерию Попова", 181, false},
+        {u"Годограф", true, CMD_HODOGRAPH,
+         u"Годограф лин.части и исследование методом гарбаланса нелин.части", 132, false},
+        {u"Передаточ.\nфункция", true, CMD_TRANSFER_FUNCTION, u"Передаточная функция системы", 135, false}}},
+      {u"Синтез", 270,
+       {{u"Синтез\nрегулятора", true, CMD_SYNTHESIZE_CONTROLLER,
+         u"Синтез регулятора для объекта управления по методу обратных задач динамики", 139, false},
+        {u"Упрощение", false, CMD_SIMPLIFY, u"Упрощение структуры", 137, false},
+        {u"Синтез по W(s)", false, CMD_SYNTHESIZE_STRUCTURE, u"Синтез структуры по передаточной функции", 138, false},
+        {u"Ген.программы", false, CMD_GENERATE_CODE, u"Генерации программы для различных языков программирования",
+         261, false},
+        {u"Оптими-\nзация", true, CMD_OPTIMIZATION, u"Параметрическая оптимизация", 136, false}}},
+  };
+  auto* home = new CQelRibbonCategory(this, u"Главная");
+  for (const HomePanel& p : kPanels) {
+    auto* panel = new CQelRibbonPanel(home, p.caption, p.width);
+    for (const HomeButton& b : p.buttons) {
+      if (!b.text) break;
+      AddButton(panel, b.text, b.large, b.id, b.hint, b.image)->toggle = b.toggle;
+    }
+  }
+}
+
+void MainForm::BuildPaletteCategories() {
+  for (BlockPaletteTab* tab = GetFirstPaletteTab(); tab; tab = tab->next) {
+    auto* category = new CQelRibbonCategory(this, tab->caption);
+    for (BlockPaletteGroup* group = tab->firstGroup; group; group = group->next) {
+      auto* panel = new CQelRibbonPanel(category, group->caption, group->width);
+      bool pointsGroup = group->caption && std::u16string(group->caption) == kPointsGroupCaption;
+      for (BlockClassEntry* entry = group->firstEntry; entry; entry = entry->next) {
+        CQelRibbonButton* button =
+            AddButton(panel, entry->shortCaption, entry->large, CMD_PLACE_BLOCK, entry->fullName, entry->iconId);
+        button->toggle = true;
+        button->tag = entry;
+        if (pointsGroup && entry == group->firstEntry) {
+          AddButton(panel, u"Найти точку", false, CMD_FIND_POINT, u"Найти точку на схеме", 130);
+          AddButton(panel, u"Удал. все точки", false, CMD_DELETE_ALL_POINTS,
+                    u"Удалить все точки, включая вложенные схемы", 128);
+          AddButton(panel, u"Удал. в макро", false, CMD_DELETE_NESTED_POINTS, u"Удалить все точки во вложенных схемах",
+                    129);
+        }
+      }
+    }
+  }
+}
+
+void MainForm::LoadRecentFiles() {
+  HKEY key = nullptr;
+  if (RegOpenKeyW(HKEY_CURRENT_USER, AsWide(kSettingsKey), &key) != ERROR_SUCCESS) return;
+  for (int n = kRecentFileLimit - 1; n >= 0; --n) {
+    char16_t* path = ReadRegistryString(key, RecentValueName(n).c_str());
+    if (path && *path) applicationMenu->AddRecentFile(path);
+    std::free(path);
+  }
+  RegCloseKey(key);
+}
+
+long SaveRecentFiles() {
+  MainForm* main = GetMainForm();
+  HKEY key = nullptr;
+  long result = RegCreateKeyW(HKEY_CURRENT_USER, AsWide(kSettingsKey), &key);
+  if (result != ERROR_SUCCESS) return result;
+  for (int i = 0; i < kRecentFileLimit; ++i) {
+    std::u16string value;
+    if (main && i < main->applicationMenu->RecentCount()) value = main->applicationMenu->recentPaths[i];
+    RegSetValueExW(key, AsWide(RecentValueName(i).c_str()), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+  }
+  return RegCloseKey(key);
+}
+
+std::vector<CustomMDIChild*> MainForm::Children() {
+  std::vector<CustomMDIChild*> children;
+  if (!mdiClient) return children;
+  for (HWND w = GetWindow(mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (auto* child = dynamic_cast<CustomMDIChild*>(GetQelObject(w))) children.push_back(child);
+  return children;
+}
+
+CustomMDIChild* MainForm::ActiveChild() {
+  if (!mdiClient) return nullptr;
+  HWND active = reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0));
+  return active ? dynamic_cast<CustomMDIChild*>(GetQelObject(active)) : nullptr;
+}
+
+EditorForm* MainForm::FindEditorForm(const Scheme* target) {
+  std::vector<CustomMDIChild*> children = Children();
+  for (size_t i = children.size(); i > 0; --i) {
+    CustomMDIChild* child = children[i - 1];
+    if (child->IsSchemeEditor() && child->scheme == target) return dynamic_cast<EditorForm*>(child);
+  }
+  return nullptr;
+}
+
+CustomMDIChild* MainForm::FindChildForm(const std::type_info& type, const Scheme* target) {
+  std::vector<CustomMDIChild*> children = Children();
+  for (size_t i = children.size(); i > 0; --i)
+    if (typeid(*children[i - 1]) == type && children[i - 1]->scheme == target) return children[i - 1];
+  return nullptr;
+}
+
+void MainForm::ShowBlock(blk::Block* block) {
+  while (block && block->scheme) {
+    if (EditorForm* editor = FindEditorForm(block->scheme)) {
+      editor->BringToFront();
+      for (blk::Block* b = block->scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
+      block->flags |= blk::BLOCK_SELECTED;
+      editor->UpdateCommandState();
+      ::InvalidateRect(editor->hwnd, nullptr, FALSE);
+      return;
+    }
+    block = block->scheme->ownerBlock;
+  }
+}
+
+void MainForm::EnableSchemeForms(const Scheme* root, bool enable) {
+  std::vector<CustomMDIChild*> children = Children();
+  for (size_t i = children.size(); i > 0; --i) {
+    Scheme* s = children[i - 1]->scheme;
+    if (s && s->GetRoot() == root) children[i - 1]->Enable(enable);
+  }
+}
+
+void MainForm::NotifySchemeTreeChanged(Scheme* root) {
+  for (CustomMDIChild* child : Children()) {
+    auto* editor = dynamic_cast<EditorForm*>(child);
+    if (editor && editor->scheme && editor->scheme->GetRoot() == root) editor->ForgetSchemeObjects();
+  }
+}
+
+void MainForm::UpdateCommands(bool useActiveChild) {
+  CustomMDIChild* c = useActiveChild ? ActiveChild() : nullptr;
+  ChildCapabilities caps;
+  if (c) {
+    caps.canSave = c->CanSave();
+    caps.canUndo = c->CanUndo();
+    caps.canRedo = c->CanRedo();
+    caps.canCopy = c->CanCopy();
+    caps.canCut = c->CanCut();
+    caps.canPaste = c->CanPaste();
+    caps.canDelete = c->CanDelete();
+    caps.canEditProperties = c->CanEditProperties();
+    caps.isSchemeEditor = c->IsSchemeEditor();
+    caps.hasScheme = c->scheme != nullptr;
+  }
+  int count = 0;
+  const CommandRule* rules = GetCommandRules(&count);
+  for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
+  auto* editor = dynamic_cast<EditorForm*>(c);
+  CheckCommand(CMD_CUT_LINK, editor && editor->mode == kEditorModeCutLinks);
+}
+
+EditorForm* MainForm::TargetEditor() {
+  auto* active = dynamic_cast<EditorForm*>(ActiveChild());
+  if (active && active->pristine) return active;
+  return new EditorForm(nullptr);
+}
+
+bool MainForm::IsOwnRibbonButton(LPARAM lParam) const {
+  if (!lParam) return false;
+  for (CQelRibbonButton* b : ribbonButtons)
+    if (reinterpret_cast<LPARAM>(b) == lParam) return true;
+  return false;
+}
+
+void MainForm::ReleasePaletteButton() {
+  if (!pressedPaletteButton) return;
+  if (auto* editor = dynamic_cast<EditorForm*>(ActiveChild())) editor->SetPlacing(nullptr);
+  pressedPaletteButton->checked = false;
+  pressedPaletteButton->Invalidate();
+  pressedPaletteButton = nullptr;
+}
+
+void MainForm::PlaceBlock(CQelRibbonButton* button) {
+  auto* editor = dynamic_cast<EditorForm*>(ActiveChild());
+  if (!button->checked) {
+    pressedPaletteButton = nullptr;
+    if (editor) editor->SetPlacing(nullptr);
+    return;
+  }
+  CheckCommand(CMD_CUT_LINK, false);
+  pressedPaletteButton = button;
+  auto* entry = static_cast<BlockClassEntry*>(button->tag);
+  const char* className = entry ? entry->className : nullptr;
+  if (!editor || !className) {
+    ReleasePaletteButton();
+    return;
+  }
+  editor->SetPlacing(className);
+  bool port = std::strcmp(className, "MacroInput") == 0 || std::strcmp(className, "MacroOutput") == 0;
+  if (port && editor->scheme && !editor->scheme->parent) {
+    ReleasePaletteButton();
+    GetUserDialogs().ShowMessage(hwnd,
+                                 u"Данный блок может быть установлен только на схему внутри макроблока, и не может "
+                                 u"устанавливаться на базовую схему!",
+                                 u"Ошибка", MB_ICONERROR);
+  }
+}
+
+void MainForm::OpenFile() {
+  char16_t buffer[kOpenFileBufferLength] = {};
+  static const char16_t kFilter[] = u"dalv-файлы\0*.dalv\0Все файлы (*.*)\0*.*\0";
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = hwnd;
+  request.hInstance = g_instance;
+  request.lpstrFilter = AsWide(kFilter);
+  request.lpstrFile = AsWide(buffer);
+  request.nMaxFile = kOpenFileBufferLength;
+  request.lpstrDefExt = L"dalv";
+  request.Flags = OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                  OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT;
+  if (!GetUserDialogs().GetOpenFile(&request)) return;
+  std::u16string path = buffer;
+  TargetEditor()->LoadFromFile(path.c_str());
+}
+
+void MainForm::OpenRecentFile(int index) {
+  if (index >= applicationMenu->RecentCount()) return;
+  std::u16string path = applicationMenu->recentPaths[index];  // the load reorders the list
+  TargetEditor()->LoadFromFile(path.c_str());
+}
+
+LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
+  ReleasePaletteButton();
+  int id = LOWORD(wParam);
+  if (id >= CMD_RECENT_FILE_FIRST && id < CMD_RECENT_FILE_FIRST + kRecentFileLimit) {
+    OpenRecentFile(id - CMD_RECENT_FILE_FIRST);
+    return 0;
+  }
+  CustomMDIChild* child = ActiveChild();
+  switch (id) {
+    case CMD_NEW:
+      (new EditorForm(nullptr))->pristine = true;
+      return 0;
+    case CMD_OPEN:
+      OpenFile();
+      return 0;
+    case CMD_SAVE:
+    case CMD_SAVE_AS:
+      if (child) child->Save(id == CMD_SAVE_AS);
+      return 0;
+    case CMD_UNDO:
+      if (child) child->Undo();
+      return 0;
+    case CMD_REDO:
+      if (child) child->Redo();
+      return 0;
+    case CMD_COPY:
+      if (child) child->Copy();
+      return 0;
+    case CMD_CUT:
+      if (child) child->Cut();
+      return 0;
+    case CMD_PASTE:
+      if (child) child->Paste();
+      return 0;
+    case CMD_DELETE:
+      if (child) child->Delete();
+      return 0;
+    case CMD_PROPERTIES:
+      if (child) child->EditProperties();
+      return 0;
+    case CMD_CUT_LINK: {
+      // Only this form's own "Срезать" button carries the state; anything else is ignored.
+      if (!IsOwnRibbonButton(lParam)) return 0;
+      auto* button = reinterpret_cast<CQelRibbonButton*>(lParam);
+      if (button->commandId == CMD_CUT_LINK && child) child->SetCutMode(button->checked);
+      return 0;
+    }
+    case CMD_PLACE_BLOCK: {
+      if (!IsOwnRibbonButton(lParam)) return 0;
+      auto* button = reinterpret_cast<CQelRibbonButton*>(lParam);
+      if (button->commandId == CMD_PLACE_BLOCK) PlaceBlock(button);
+      return 0;
+    }
+    case CMD_HELP:
+      GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);
+      return 0;
+    default:
+      break;
+  }
+  return CQelRibbonForm::WndProc(WM_COMMAND, wParam, lParam);
+}
+
+bool MainForm::AnyLoopRunning() {
+  for (CustomMDIChild* child : Children())
+    if (child->IsBusy() || (child->scheme && IsSchemeBusy(child->scheme))) return true;
+  return false;
+}
+
+bool MainForm::MayCloseNow() {
+  if (AnyLoopRunning()) {
+    // Never close under a loop: stop every loop and close once the last one has ended.
+    for (CustomMDIChild* child : Children())
+      if (child->IsBusy() || (child->scheme && IsSchemeBusy(child->scheme))) child->RequestStop();
+    closePending = true;
+    SetTimer(hwnd, kPendingCloseTimer, kPendingClosePeriod, nullptr);
+    return false;
+  }
+  closePending = false;
+  std::vector<CustomMDIChild*> children = Children();
+  for (CustomMDIChild* child : children)
+    if (!child->QueryClose()) return false;
+  for (CustomMDIChild* child : Children()) {
+    auto* editor = dynamic_cast<EditorForm*>(child);
+    if (editor && child->created && child->scheme && !child->scheme->parent) editor->CloseSubschemeEditors();
+  }
+  return true;
+}
+
+LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!created) return CQelRibbonForm::WndProc(message, wParam, lParam);
+  if (message == GetTestDumpMessage() && message != 0) {
+    WriteTestDump(this, static_cast<int>(wParam));
+    return 0;
+  }
+  switch (message) {
+    case WM_COMMAND:
+      return OnCommand(wParam, lParam);
+    case WM_TIMER:
+      if (wParam != kPendingCloseTimer) break;
+      if (!AnyLoopRunning()) {
+        KillTimer(hwnd, kPendingCloseTimer);
+        if (closePending) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+      }
+      return 0;
+    case WM_CLOSE:
+      if (!MayCloseNow()) return 1;
+      break;
+    case QM_MDICHILDSTATE:
+      UpdateCommands(wParam != 0);
+      break;
+    default:
+      break;
+  }
+  return CQelRibbonForm::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,70 @@
+// The program's entry: process-wide state, the main window, the scheme named on the command line
+// and the message loop.
+#include <windows.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app/program_notifier.h"
+#include "app/shell.h"
+#include "app/test_hooks.h"
+#include "model/random.h"
+#include "model/registry.h"
+#include "platform/wide.h"
+#include "ui/framework.h"
+
+namespace {
+
+void SetHelpFilePath() {
+  wchar_t module[kHelpPathLength] = {};
+  DWORD length = GetModuleFileNameW(g_instance, module, kHelpPathLength);
+  if (length >= kHelpPathLength) length = kHelpPathLength - 1;
+  module[length] = 0;
+  std::u16string path = MakeHelpFilePath(reinterpret_cast<const char16_t*>(module), kHelpPathLength);
+  path.copy(g_helpFilePath, path.size());
+  g_helpFilePath[path.size()] = 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  g_instance = instance;
+  _wsetlocale(LC_CTYPE, L"Russian");
+  SeedRand(static_cast<unsigned>(std::time(nullptr)) + static_cast<unsigned>(GetTickCount()));
+  SetHelpFilePath();
+  g_appIcon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
+  InstallTestHooks();
+  static ProgramNotifier notifier;
+  SetNotifier(&notifier);
+  BuildBlockPalette();
+
+  auto* main = new MainForm();
+  ShowWindow(main->hwnd, SW_SHOWMAXIMIZED);
+  UpdateWindow(main->hwnd);
+
+  // The name is kept whole: one that cannot be opened gets the editor's message.
+  std::u16string file = ParseCommandLineFile(reinterpret_cast<const char16_t*>(commandLine));
+  auto* editor = new EditorForm(nullptr);
+  if (file.empty())
+    editor->pristine = true;
+  else
+    editor->LoadFromFile(file.c_str());
+  ShowWindow(main->hwnd, SW_SHOW);
+  UpdateWindow(main->hwnd);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0)) {
+    PreTranslateKeyboard(&message);
+    if (g_mainForm && g_mainForm->accelerators)
+      TranslateAcceleratorW(g_mainForm->hwnd, g_mainForm->accelerators, &message);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (g_hoverTimer) {
+    KillTimer(nullptr, g_hoverTimer);
+    g_hoverTimer = 0;
+  }
+  return 0;
+}

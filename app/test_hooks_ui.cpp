@@ -1,0 +1,160 @@
+// Test hooks of the program: the state dump and the scripted file dialogs.
+#include "app/test_hooks.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "model/format.h"
+#include "model/scheme.h"
+#include "model/scheme_busy.h"
+#include "model/text.h"
+#include "platform/file.h"
+#include "platform/wide.h"
+#include "ui/ribbon_menu.h"
+#include "ui/user_dialogs.h"
+
+namespace {
+
+constexpr size_t kTestDirLength = 1024;
+std::u16string g_testDir;
+UINT g_dumpMessage = 0;
+
+std::u16string TestFile(const char16_t* name) { return g_testDir + u"\\" + name; }
+
+// The system's boxes, with file dialogs answered from answers.txt and help logged.
+class ScriptedDialogs : public UserDialogs {
+ public:
+  bool GetOpenFile(OPENFILENAMEW* request) override { return Answer(request); }
+  bool GetSaveFile(OPENFILENAMEW* request) override { return Answer(request); }
+  HWND OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) override {
+    AppendLine(u"help.txt", topic ? topic : u"");
+    return nullptr;
+  }
+
+ private:
+  bool Answer(OPENFILENAMEW* request) {
+    std::vector<std::u16string> lines = ReadLines(u"answers.txt");
+    if (used_ >= lines.size()) return false;
+    std::u16string path = lines[used_++];
+    if (path.size() + 1 > request->nMaxFile) return false;
+    for (size_t i = 0; i <= path.size(); ++i) request->lpstrFile[i] = i < path.size() ? path[i] : 0;
+    return true;
+  }
+  static std::vector<std::u16string> ReadLines(const char16_t* name) {
+    std::vector<std::u16string> lines;
+    FILE* file = OpenFile(TestFile(name).c_str(), "rb");
+    if (!file) return lines;
+    std::string bytes;
+    char chunk[512];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, n);
+    std::fclose(file);
+    size_t start = 0;
+    while (start < bytes.size()) {
+      size_t end = bytes.find('\n', start);
+      if (end == std::string::npos) end = bytes.size();
+      std::string line = bytes.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      char16_t* wide = Utf8ToWide(line.c_str());
+      if (wide) lines.emplace_back(wide);
+      std::free(wide);
+      start = end + 1;
+    }
+    return lines;
+  }
+  static void AppendLine(const char16_t* name, const char16_t* text) {
+    FILE* file = OpenFile(TestFile(name).c_str(), "ab");
+    if (!file) return;
+    char* utf8 = WideToUtf8(text);
+    if (utf8) std::fputs(utf8, file);
+    std::fputs("\n", file);
+    std::free(utf8);
+    std::fclose(file);
+  }
+  size_t used_ = 0;
+};
+
+ScriptedDialogs g_scriptedDialogs;
+
+class DumpWriter {
+ public:
+  void Line(const char* key, const std::u16string& value) {
+    char* utf8 = WideToUtf8(value.c_str());
+    text_ += key;
+    text_ += '\t';
+    if (utf8) text_ += utf8;
+    text_ += '\n';
+    std::free(utf8);
+  }
+  bool Save(const std::u16string& path) {
+    FILE* file = OpenFile(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(text_.data(), 1, text_.size(), file) == text_.size();
+    return std::fclose(file) == 0 && ok;
+  }
+
+ private:
+  std::string text_;
+};
+
+std::u16string WindowTitle(HWND window) {
+  wchar_t title[512] = {};
+  GetWindowTextW(window, title, 512);
+  return reinterpret_cast<const char16_t*>(title);
+}
+
+}  // namespace
+
+void InstallTestHooks() {
+  wchar_t dir[kTestDirLength] = {};
+  DWORD length = GetEnvironmentVariableW(L"DALV_TEST_DIR", dir, kTestDirLength);
+  if (length == 0 || length >= kTestDirLength) return;
+  g_testDir = reinterpret_cast<const char16_t*>(dir);
+  g_dumpMessage = RegisterWindowMessageW(L"DalvTestDump");
+  SetUserDialogs(&g_scriptedDialogs);
+}
+
+UINT GetTestDumpMessage() { return g_dumpMessage; }
+
+void WriteTestDump(MainForm* form, int n) {
+  if (g_testDir.empty()) return;
+  DumpWriter out;
+  CustomMDIChild* active = form->ActiveChild();
+  std::vector<CustomMDIChild*> children = form->Children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    CustomMDIChild* child = children[i];
+    auto* editor = dynamic_cast<EditorForm*>(child);
+    std::u16string kind = editor ? u"EditorForm" : u"CustomMDIChild";
+    out.Line("child", FormatString(u"%d\t%s\t%s\t%d\t%d\t%lld", static_cast<int>(i), kind.c_str(),
+                                   WindowTitle(child->hwnd).c_str(), editor && editor->pristine ? 1 : 0,
+                                   editor && editor->modified ? 1 : 0,
+                                   static_cast<long long>(child->scheme ? child->scheme->CountBlocks() : -1)));
+    if (child == active) out.Line("active", FormatString(u"%d", static_cast<int>(i)));
+    if (child->scheme && IsSchemeBusy(child->scheme)) out.Line("busy", FormatString(u"%d", static_cast<int>(i)));
+  }
+  int count = 0;
+  const CommandRule* rules = GetCommandRules(&count);
+  for (int i = 0; i < count; ++i) {
+    for (CQelRibbonButton* b : form->ribbonButtons) {
+      if (b->commandId != rules[i].id) continue;
+      if (b->enabled) out.Line("enabled", FormatString(u"%d", rules[i].id));
+      if (b->checked) out.Line("checked", FormatString(u"%d", rules[i].id));
+      break;
+    }
+  }
+  for (const std::u16string& path : form->applicationMenu->recentPaths) out.Line("recent", path);
+  if (form->currentCategory && form->currentCategory->caption)
+    out.Line("category", form->currentCategory->caption);
+  if (form->pressedPaletteButton && form->pressedPaletteButton->text)
+    out.Line("pressed", form->pressedPaletteButton->text);
+  for (CQelRibbonCategory* c = form->firstCategory; c; c = c->next) {
+    RECT r = c->TabRect();
+    out.Line("tab", FormatString(u"%s\t%d\t%d\t%d\t%d", c->caption ? c->caption : u"", static_cast<int>(r.left),
+                                 static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)));
+  }
+  out.Save(TestFile(FormatString(u"dump-%d.txt", n).c_str()));
+}

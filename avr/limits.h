@@ -1,0 +1,71 @@
+// Named limits of the AVR simulation: memory sizes, table sizes and the bounds every reader of
+// firmware, symbol and part-description files keeps.
+#pragma once
+#include <cstdint>
+
+namespace avr {
+namespace limits {
+
+// ---- Memories of the simulated microcontroller
+
+// Data space: 16-bit addresses; every data address is taken modulo this size.
+constexpr uint32_t kDataSize = 0x10000;
+// Program memory in 16-bit words (a 17-bit word address); pc wraps at this size.
+constexpr uint32_t kFlashWords = 0x20000;
+// Byte addresses of ELPM wrap at twice the program memory.
+constexpr uint32_t kFlashBytes = 2 * kFlashWords;
+constexpr uint32_t kEepromSize = 4096;
+// Largest program memory still addressed with a 16-bit pc: up to it return addresses take two
+// bytes, above it three (and one more clock wherever they are pushed or popped).
+constexpr uint32_t kMaxTwoByteReturnWords = 0x10000;
+
+// The I/O and extended I/O registers of every part lie below this data address: a write there
+// may concern a peripheral module.
+constexpr uint32_t kIoSpaceEnd = 0x200;
+// Data addresses below this carry register hooks (0x135 = UBRR3H of the largest parts).
+constexpr uint32_t kHookCount = 310;
+
+// Package pins are numbered 1..kMaxPins; arrays indexed by pin number hold kMaxPins + 1 entries.
+constexpr int kMaxPins = 256;
+constexpr int kMaxVectors = 256;
+
+// Sizes the core starts with, before a part description is read.
+constexpr uint32_t kDefaultSramSize = 2048;
+constexpr uint32_t kDefaultFlashWords = 8192;
+constexpr uint32_t kDefaultEepromSize = 512;
+constexpr double kDefaultVcc = 5.0;
+constexpr double kDefaultFrequency = 1000000.0;
+
+// BREAK halts the core by owing this many clocks; only a reset ends it.
+constexpr int32_t kHaltClocks = 2147483647;
+
+// ---- Part-description reader
+
+// Tag-name buffers (terminator included): 31 characters while walking, 63 in the skipping loops.
+constexpr int kTagBuffer = 32;
+constexpr int kSkipTagBuffer = 64;
+// Text buffers (terminator included).
+constexpr int kPackagesText = 512;
+constexpr int kPackageName = 32;
+constexpr int kPinNameText = 512;
+constexpr int kAltNameText = 64;
+constexpr int kVectorName = 32;
+constexpr int kModuleId = 48;
+constexpr int kNumberText = 64;
+// Largest part-description file read whole into memory.
+constexpr int64_t kMaxPartFileSize = 16 * 1024 * 1024;
+
+// ---- Map files
+
+// A map line longer than this is read as several lines.
+constexpr int kMapLine = 511;
+constexpr int kMapWord = 255;
+// The symbol table grows in blocks of this many entries.
+constexpr int32_t kSymbolBlock = 128;
+// Largest map file read whole into memory.
+constexpr int64_t kMaxMapFileSize = 64 * 1024 * 1024;
+// Largest HEX file read whole into memory (a full 256 KB image takes under 1 MB of text).
+constexpr int64_t kMaxHexFileSize = 64 * 1024 * 1024;
+
+}  // namespace limits
+}  // namespace avr

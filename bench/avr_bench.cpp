@@ -1,0 +1,75 @@
+// Simulated clock rate of the AVR core with the ATmega328P part description (its modules ticked
+// every clock) on CPU-bound avr-gcc firmware, against libsimavr on the same firmware's ELF in the
+// same run: simulated MHz of each and their ratio (counters ours_MHz, simavr_MHz, ratio).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "avr/avr.h"
+#include "avr/file_text.h"
+#include "avr/hex.h"
+#include "platform/system.h"
+
+#ifdef DALV_BENCH_SIMAVR
+#include <simavr/sim_avr.h>
+#include <simavr/sim_elf.h>
+#endif
+
+namespace {
+
+constexpr uint64_t kClocks = 20000000;
+
+std::string Fixture(const char* name) { return std::string(DALV_FIXTURES_DIR) + "/avr/" + name; }
+
+double OursMhz() {
+  auto a = std::make_unique<avr::AVR>();
+  std::u16string part = GetProgramFolder() + u"/AVR/ATmega328P.xml";
+  if (!a->LoadPartDescriptionFile(part.c_str())) return 0;
+  std::string hex;
+  std::string path = Fixture("busy.hex");
+  std::u16string widePath(path.begin(), path.end());
+  if (!avr::ReadFileText(widePath.c_str(), 1 << 20, hex) || !avr::LoadHexText(*a, hex.data(), hex.size())) return 0;
+  a->Reset();
+  auto start = std::chrono::steady_clock::now();
+  a->RunClocks(kClocks);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  benchmark::DoNotOptimize(a->r[24]);
+  return kClocks / seconds / 1e6;
+}
+
+double SimavrMhz() {
+#ifdef DALV_BENCH_SIMAVR
+  elf_firmware_t firmware = {};
+  if (elf_read_firmware(Fixture("busy.elf").c_str(), &firmware) != 0) return 0;
+  avr_t* sim = avr_make_mcu_by_name("atmega328p");
+  avr_init(sim);
+  sim->log = LOG_NONE;
+  avr_load_firmware(sim, &firmware);
+  sim->frequency = 16000000;
+  auto start = std::chrono::steady_clock::now();
+  while (sim->cycle < kClocks) avr_run(sim);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double mhz = static_cast<double>(sim->cycle) / seconds / 1e6;
+  avr_terminate(sim);
+  return mhz;
+#else
+  return 0;
+#endif
+}
+
+void BM_AvrCoreAgainstSimavr(benchmark::State& state) {
+  double ours = 0, simavr = 0;
+  for (auto _ : state) {
+    ours = OursMhz();
+    simavr = SimavrMhz();
+  }
+  state.counters["ours_MHz"] = ours;
+  state.counters["simavr_MHz"] = simavr;
+  state.counters["ratio"] = simavr > 0 ? ours / simavr : 0;
+}
+BENCHMARK(BM_AvrCoreAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

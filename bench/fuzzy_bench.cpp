@@ -1,0 +1,84 @@
+// Fuzzy inference speed: one whole step (rules fired, outputs defuzzified) of the default block's
+// system, and, where fuzzylite is installed, evaluations per second of ours against fuzzylite's on
+// the same systems and inputs, reported as the counter "ratio" (goal: at least 3).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "fuzzy/fuzzy_block.h"
+#include "model/scheme.h"
+
+#ifdef DALV_BENCH_FUZZYLITE
+#include "reference/fuzzylite_bridge.h"
+#include "support/fuzzy_systems.h"
+#endif
+
+namespace {
+
+void BM_FuzzyBlockTick(benchmark::State& state) {
+  Scheme scheme;
+  auto* block = new blk::Fuzzy(&scheme);
+  block->SetDefaultContent();
+  double x = -10;
+  block->inputs[0]->directValue = &x;
+  for (auto _ : state) {
+    x = x < 10 ? x + 0.01 : -10;
+    block->Tick(0.01);
+    benchmark::DoNotOptimize(block->outputs[0]->value);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FuzzyBlockTick);
+
+#ifdef DALV_BENCH_FUZZYLITE
+
+using Clock = std::chrono::steady_clock;
+
+// The system the benchmark argument names: 0 the default block's, 1 a random Mamdani system,
+// 2 a random Sugeno system.
+void MakeBenchSystem(fuzzy::FuzzySystem& s, int64_t which) {
+  if (which == 0)
+    MakeDefaultSystem(s);
+  else
+    MakeRandomSystem(s, 5, {which == 2, which == 2 ? fuzzy::DEFUZZ_WTAVER : fuzzy::DEFUZZ_CENTROID});
+}
+
+// Evaluations per second of ours and of fuzzylite over the same input points, timed in turns.
+void BM_FuzzyAgainstFuzzylite(benchmark::State& state) {
+  fuzzy::FuzzySystem s;
+  MakeBenchSystem(s, state.range(0));
+  std::unique_ptr<fl::Engine> engine = ToFuzzylite(s);
+  std::vector<std::vector<double>> points = RandomInputs(s, 17, 64);
+  double ours = 0, theirs = 0;
+  double samples[fuzzy::kOutputSamples];
+  double sink = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (const auto& x : points) {
+      for (size_t i = 0; i < x.size(); ++i) s.inputs[i]->value = x[i];
+      s.Evaluate(samples);
+      sink += s.outputs[0]->value;
+    }
+    auto t1 = Clock::now();
+    for (const auto& x : points) {
+      for (size_t i = 0; i < x.size(); ++i) engine->getInputVariable(i)->setValue(x[i]);
+      engine->process();
+      sink += engine->getOutputVariable(0)->getValue();
+    }
+    auto t2 = Clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    theirs += std::chrono::duration<double>(t2 - t1).count();
+  }
+  benchmark::DoNotOptimize(sink);
+  double evaluations = static_cast<double>(state.iterations()) * static_cast<double>(points.size());
+  state.counters["ours_per_s"] = evaluations / ours;
+  state.counters["fuzzylite_per_s"] = evaluations / theirs;
+  state.counters["ratio"] = theirs / ours;
+}
+BENCHMARK(BM_FuzzyAgainstFuzzylite)->Arg(0)->Arg(1)->Arg(2);
+
+#endif
+
+}  // namespace

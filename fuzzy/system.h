@@ -1,0 +1,145 @@
+// The fuzzy inference system: variables with their membership functions, rules, the inference
+// methods, one inference step, and the rule text and ".fis" text that read and write them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzzy/limits.h"
+#include "fuzzy/membership.h"
+
+class CStream;
+
+namespace fuzzy {
+
+class FuzzySystem;
+
+enum SystemType : int32_t { TYPE_MAMDANI = 0, TYPE_SUGENO = 1 };
+enum AndMethod : int32_t { AND_MIN = 0, AND_PROD = 1 };
+enum OrMethod : int32_t { OR_MAX = 0, OR_PROBOR = 1 };
+enum ImplicationMethod : int32_t { IMP_MIN = 0, IMP_PROD = 1 };
+enum AggregationMethod : int32_t { AGG_MAX = 0, AGG_SUM = 1, AGG_PROBOR = 2 };
+enum DefuzzMethod : int32_t {
+  DEFUZZ_CENTROID = 0,
+  DEFUZZ_BISECTOR = 1,  // computes the centroid
+  DEFUZZ_MOM = 2,
+  DEFUZZ_SOM = 3,
+  DEFUZZ_LOM = 4,
+  DEFUZZ_WTAVER = 5,
+  DEFUZZ_WTSUM = 6,
+};
+enum RuleConnection : int32_t { CONNECT_AND = 0, CONNECT_OR = 1 };
+
+class FuzzyVariable {
+ public:
+  // No name, range 0..10, value 5, no functions.
+  FuzzyVariable() = default;
+  FuzzyVariable(const FuzzyVariable&) = delete;
+  FuzzyVariable& operator=(const FuzzyVariable&) = delete;
+  ~FuzzyVariable();
+
+  int32_t MFCount() const { return static_cast<int32_t>(functions.size()); }
+  // Deletes the functions at n and above or appends null slots (n < 0 counts as 0); false when
+  // memory runs out while growing.
+  bool SetMFCount(int64_t n);
+  // Takes ownership; the new index, or -1 when memory runs out (the function is not taken).
+  int32_t AddMF(MembershipFunction* function);
+  int32_t IndexOfMF(const MembershipFunction* function) const;
+  // Deletes function `index` and moves the later ones down; an index out of range does nothing.
+  void RemoveMF(int32_t index);
+  bool SetName(const char16_t* text);
+
+  char16_t* name = nullptr;  // owned, null = empty
+  double min = 0.0;
+  double max = 10.0;
+  double value = 5.0;
+  std::vector<MembershipFunction*> functions;  // owned; a slot is null only while being filled
+};
+
+class FuzzyRule {
+ public:
+  // As many antecedent entries as the system has inputs and consequent entries as outputs, all
+  // 0; weight 1, AND. Out of memory leaves an array empty.
+  explicit FuzzyRule(FuzzySystem* system);
+
+  // Fires the rule on the inputs' values, accumulates its strength into the consequent
+  // functions' activations and returns the weighted strength.
+  double Evaluate();
+
+  // Reads one rule from text ("if in is minus then out is back", "ЕСЛИ ...", "in==minus =>
+  // out=back (1)"). The first error is shown through the notifier (caption "Ошибка") and gives
+  // false; some failures give false silently. Entries set before an error stay set.
+  bool ParseText(const char16_t* text);
+  // Writes the rule in the style g_ruleTextStyle into buffer (kRuleTextLength characters);
+  // the buffer, or null (and "" in it) for a style other than 0, 1 or 2.
+  char16_t* FormatText(char16_t* buffer) const;
+
+  FuzzySystem* system;
+  std::vector<int32_t> antecedent;  // per input: 0 unused, k function k, -k not function k
+  std::vector<int32_t> consequent;  // per output, the same encoding
+  double weight = 1.0;
+  int32_t connection = CONNECT_AND;
+};
+
+class FuzzySystem {
+ public:
+  FuzzySystem() = default;
+  FuzzySystem(const FuzzySystem&) = delete;
+  FuzzySystem& operator=(const FuzzySystem&) = delete;
+  ~FuzzySystem() { Clear(); }
+
+  int32_t InputCount() const { return static_cast<int32_t>(inputs.size()); }
+  int32_t OutputCount() const { return static_cast<int32_t>(outputs.size()); }
+  int32_t RuleCount() const { return static_cast<int32_t>(rules.size()); }
+
+  // Resize the lists (n < 0 counts as 0): variables or rules at n and above are deleted, new slots
+  // are null for the caller to fill. The input and output counts also resize every rule's
+  // entries (new entries 0); the input count then adapts every output function. False when
+  // memory runs out while growing.
+  bool SetInputCount(int64_t n);
+  bool SetOutputCount(int64_t n);
+  bool SetRuleCount(int64_t n);
+  // Take ownership and return the new index, or -1 when memory runs out (not taken).
+  int32_t AddInput(FuzzyVariable* variable);
+  int32_t AddOutput(FuzzyVariable* variable);
+  int32_t AddRule(FuzzyRule* rule);
+  int32_t IndexOfInput(const FuzzyVariable* variable) const;
+  int32_t IndexOfOutput(const FuzzyVariable* variable) const;
+  // Inputs, outputs and rules, in that order; the methods stay.
+  void Clear();
+
+  // Defuzzifies one output from its functions' activations into its value; buffer receives the
+  // aggregated membership of a Mamdani output over kOutputSamples points.
+  void EvaluateOutput(FuzzyVariable& output, double* buffer) const;
+  // One whole step without callbacks: activations cleared, every rule fired, every output
+  // defuzzified. The inputs' values are the caller's.
+  void Evaluate(double* buffer);
+
+  // The ".fis" text into the stream; false when a write fails.
+  bool WriteFis(CStream* stream) const;
+  // Fills an empty system from ".fis" text (`length` bytes; a zero byte ends it early); false at
+  // the first error (the caller clears the system). sawSystem, when given, tells whether a
+  // [System] section was met: a text with none reads as success with nothing read.
+  bool ReadFis(const char* text, size_t length, bool* sawSystem = nullptr);
+  // The same for a zero-terminated text (null fails).
+  bool ReadFis(const char* text, bool* sawSystem = nullptr);
+
+  int32_t type = TYPE_MAMDANI;
+  int32_t andMethod = AND_MIN;
+  int32_t orMethod = OR_MAX;
+  int32_t implicationMethod = IMP_MIN;
+  int32_t aggregationMethod = AGG_MAX;
+  int32_t defuzzMethod = DEFUZZ_CENTROID;
+  std::vector<FuzzyVariable*> inputs;   // owned
+  std::vector<FuzzyVariable*> outputs;  // owned
+  std::vector<FuzzyRule*> rules;        // owned
+};
+
+// The style of formatted rules: 0 short, 1 English (at start-up), 2 Russian. Never stored.
+extern int32_t g_ruleTextStyle;
+
+// Reads the next rule token into token (kRuleTokenLength characters and a terminator) and moves
+// the cursor past it; false when there is none (end of text, or a '<' or '>' not after '=').
+bool NextRuleToken(const char16_t*& cursor, char16_t* token);
+
+}  // namespace fuzzy

@@ -1,0 +1,128 @@
+// The shell test program's entry and environment.
+#include "app_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/custom_mdi_child.h"
+#include "app/main_form.h"
+#include "app/commands.h"
+#include "model/format.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/text.h"
+#include "platform/system.h"
+#include "platform/wide.h"
+#include "ui/framework.h"
+
+AppDialogs g_appDialogs;
+
+int AppDialogs::ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) {
+  messages.push_back(text ? text : u"");
+  return messageAnswer;
+}
+
+int AppDialogs::ShowTimedNotice(HWND, const char16_t* text, const char16_t*, UINT, DWORD) {
+  messages.push_back(text ? text : u"");
+  return kTimedOut;
+}
+
+bool AppDialogs::GetOpenFile(OPENFILENAMEW* request) {
+  if (openAnswers.empty()) return false;
+  std::u16string path = openAnswers.front();
+  openAnswers.erase(openAnswers.begin());
+  if (path.size() + 1 > request->nMaxFile) return false;
+  path.copy(reinterpret_cast<char16_t*>(request->lpstrFile), path.size());
+  request->lpstrFile[path.size()] = 0;
+  return true;
+}
+
+HWND AppDialogs::OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) {
+  helpTopics.push_back(topic ? topic : u"");
+  return nullptr;
+}
+
+namespace {
+MainForm* g_theMainForm = nullptr;
+}
+
+MainForm* TheMainForm() { return g_theMainForm; }
+
+void PumpPending() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void CloseAllChildren() {
+  for (CustomMDIChild* child : g_theMainForm->Children()) {
+    child->created = false;
+    if (child->scheme && child->scheme->parent) child->scheme = nullptr;  // inner schemes die with their root
+    PostMessageW(child->hwnd, WM_CLOSE, 2, 0);
+  }
+  PumpPending();
+  PumpPending();
+}
+
+namespace {
+
+// The recent-file values of the prefix, put back after the run (loads write them).
+class RecentValuesGuard {
+ public:
+  RecentValuesGuard() {
+    HKEY key = nullptr;
+    if (RegOpenKeyW(HKEY_CURRENT_USER, AsWide(kSettingsKey), &key) != ERROR_SUCCESS) return;
+    for (int i = 0; i < kRecentFileLimit; ++i) {
+      char16_t* value = ReadRegistryString(key, FormatString(u"lastFile%d", i).c_str());
+      values_.push_back(value ? value : u"");
+      std::free(value);
+    }
+    RegCloseKey(key);
+  }
+  ~RecentValuesGuard() {
+    HKEY key = nullptr;
+    if (RegCreateKeyW(HKEY_CURRENT_USER, AsWide(kSettingsKey), &key) != ERROR_SUCCESS) return;
+    for (int i = 0; i < kRecentFileLimit; ++i) {
+      std::u16string name = FormatString(u"lastFile%d", i);
+      if (values_.empty()) {
+        RegDeleteValueW(key, AsWide(name.c_str()));
+        continue;
+      }
+      RegSetValueExW(key, AsWide(name.c_str()), 0, REG_SZ, reinterpret_cast<const BYTE*>(values_[i].c_str()),
+                     static_cast<DWORD>((values_[i].size() + 1) * sizeof(char16_t)));
+    }
+    RegCloseKey(key);
+  }
+
+ private:
+  std::vector<std::u16string> values_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RecentValuesGuard recentValues;
+  ::testing::InitGoogleTest(&argc, argv);
+  g_instance = GetModuleHandleW(nullptr);
+  g_appIcon = LoadIconW(g_instance, MAKEINTRESOURCEW(kAppIconId));
+  FormatText(g_helpFilePath, kHelpPathLength, u"%s", u"Z:\\dalv2023.chm");
+  SetUserDialogs(&g_appDialogs);
+  g_hintsEnabled = false;
+  BuildBlockPalette();
+  g_theMainForm = new MainForm();  // the first form: g_mainForm, as in the program
+  ShowWindow(g_theMainForm->hwnd, SW_SHOW);
+  PumpPending();
+  int result = RUN_ALL_TESTS();
+  g_theMainForm->noQuit = true;
+  CloseAllChildren();
+  delete g_theMainForm;
+  SetUserDialogs(nullptr);
+  return result;
+}

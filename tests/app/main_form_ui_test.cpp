@@ -1,0 +1,406 @@
+// The main window and its document windows under Wine: construction, command dispatch, the
+// document-window services, loading and closing.
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app_test_env.h"
+#include "model/block.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/scheme_busy.h"
+#include "platform/file.h"
+#include "platform/wide.h"
+#include "ui/framework.h"
+#include "ui/qel_messages.h"
+#include "ui/ribbon_menu.h"
+
+namespace {
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = TheMainForm();
+    g_appDialogs.messages.clear();
+    g_appDialogs.openAnswers.clear();
+    g_appDialogs.helpTopics.clear();
+  }
+  void TearDown() override { CloseAllChildren(); }
+
+  CQelRibbonButton* Button(int id) {
+    for (CQelRibbonButton* b : main->ribbonButtons)
+      if (b->commandId == id) return b;
+    return nullptr;
+  }
+  CQelRibbonButton* PaletteButton(const char* className) {
+    for (CQelRibbonButton* b : main->ribbonButtons) {
+      auto* entry = static_cast<BlockClassEntry*>(b->tag);
+      if (b->commandId == CMD_PLACE_BLOCK && entry && std::strcmp(entry->className, className) == 0) return b;
+    }
+    return nullptr;
+  }
+  // Presses a palette button as a click does: toggled, then its command with the button.
+  void Press(CQelRibbonButton* button) {
+    button->checked = !button->checked;
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_PLACE_BLOCK | (kRibbonCommandCode << 16),
+                 reinterpret_cast<LPARAM>(button));
+  }
+  EditorForm* NewEditor() {
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+    PumpPending();
+    return dynamic_cast<EditorForm*>(main->ActiveChild());
+  }
+  std::u16string Title(HWND window) {
+    wchar_t text[300] = {};
+    GetWindowTextW(window, text, 300);
+    return reinterpret_cast<const char16_t*>(text);
+  }
+  // A file in the temporary folder with the given bytes; its path.
+  std::u16string TempFile(const char16_t* name, const std::string& bytes) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    std::u16string path = reinterpret_cast<const char16_t*>(folder);
+    path += name;
+    FILE* file = OpenFile(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file) {
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+    }
+    return path;
+  }
+
+  MainForm* main = nullptr;
+};
+
+// An empty root scheme as a ".dalv" file: signature, no variables, no blocks.
+const std::string kEmptySchemeFile = std::string("dalv2023") + std::string(8, '\0');
+
+TEST_F(MainFormTest, MainWindowAndRibbon) {
+  EXPECT_EQ(Title(main->hwnd), u"Тавлек 2023");
+  wchar_t className[64] = {};
+  GetClassNameW(main->hwnd, className, 64);
+  EXPECT_STREQ(className, kMainClassName);
+  ASSERT_NE(main->firstCategory, nullptr);
+  EXPECT_EQ(std::u16string(main->firstCategory->caption), u"Главная");
+  ASSERT_NE(main->firstCategory->next, nullptr);
+  EXPECT_EQ(main->currentCategory, main->firstCategory->next->next) << "the palette's second tab is current";
+  EXPECT_NE(main->mdiClient, nullptr);
+  EXPECT_NE(PaletteButton("MacroInput"), nullptr);
+  EXPECT_NE(Button(CMD_FIND_POINT), nullptr);
+  EXPECT_EQ(main->applicationMenu->firstRecentCommandId, CMD_RECENT_FILE_FIRST);
+}
+
+TEST_F(MainFormTest, CommandsFollowTheActiveChild) {
+  SendMessageW(main->hwnd, QM_MDICHILDSTATE, kMdiStateClosed, 0);
+  EXPECT_FALSE(Button(CMD_PLACE_BLOCK)->enabled) << "no document window";
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->pristine);
+  EXPECT_EQ(Title(editor->hwnd), u"<Без имени>");
+  for (WPARAM state : {kMdiStateActive, kMdiStateResized}) {
+    SendMessageW(main->hwnd, QM_MDICHILDSTATE, state, 0);
+    EXPECT_TRUE(Button(CMD_PLACE_BLOCK)->enabled) << "state " << state;
+    EXPECT_TRUE(Button(CMD_SAVE)->enabled) << "state " << state;
+    EXPECT_FALSE(Button(CMD_TRANSIENT)->enabled) << "no handler yet";
+  }
+  SendMessageW(main->hwnd, QM_MDICHILDSTATE, kMdiStateClosed, 0);
+  EXPECT_FALSE(Button(CMD_SAVE)->enabled) << "state 0 disables the document commands";
+}
+
+TEST_F(MainFormTest, ControlKeysInADocumentWindow) {
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  size_t before = main->Children().size();
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(editor->hwnd, WM_KEYDOWN, 'N', 0);
+  EXPECT_EQ(main->Children().size(), before + 1) << "Ctrl+N opens a new document";
+  g_appDialogs.openAnswers.clear();
+  SendMessageW(editor->hwnd, WM_KEYDOWN, 'O', 0);  // the open dialog is cancelled
+  SendMessageW(editor->hwnd, WM_KEYDOWN, 'S', 0);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(main->Children().size(), before + 1);
+  EXPECT_TRUE(g_appDialogs.messages.empty());
+}
+
+TEST_F(MainFormTest, LoadFailuresKeepTheEditor) {
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  struct Case {
+    const char16_t* name;
+    std::string bytes;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {u"dalv_short.dalv", "dalv202", u"Не удалось прочитать сигнатуру файла \"%s\"!"},
+      {u"dalv_wrong.dalv", "dalv2024" + std::string(8, '\0'), u"Неверная сигнатура файла \"%s\"!"},
+      {u"dalv_cut.dalv", "dalv2023\x01", u"Ошибка чтения файла \"%s\"!"},
+  };
+  for (const Case& c : cases) {
+    g_appDialogs.messages.clear();
+    std::u16string path = TempFile(c.name, c.bytes);
+    EXPECT_FALSE(editor->LoadFromFile(path.c_str()));
+    std::u16string expected = c.message;
+    expected.replace(expected.find(u"%s"), 2, path);
+    ASSERT_EQ(g_appDialogs.messages.size(), 1u);
+    EXPECT_TRUE(g_appDialogs.messages[0] == expected);
+    EXPECT_TRUE(IsWindow(editor->hwnd));
+  }
+  g_appDialogs.messages.clear();
+  EXPECT_FALSE(editor->LoadFromFile(u"Z:\\no\\such\\file.dalv"));
+  ASSERT_EQ(g_appDialogs.messages.size(), 1u);
+  EXPECT_TRUE(g_appDialogs.messages[0] == u"Невозможно открыть файл \"Z:\\no\\such\\file.dalv\"!");
+}
+
+TEST_F(MainFormTest, OpenUsesThePristineEditorAndRecentFiles) {
+  std::u16string path = TempFile(u"dalv_good scheme.dalv", kEmptySchemeFile);
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  size_t before = main->Children().size();
+  g_appDialogs.openAnswers = {path};
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
+  PumpPending();
+  EXPECT_EQ(main->Children().size(), before) << "loaded into the pristine editor";
+  EXPECT_EQ(Title(editor->hwnd), u"dalv_good scheme.dalv");
+  EXPECT_FALSE(editor->pristine);
+  ASSERT_GE(main->applicationMenu->RecentCount(), 1);
+  EXPECT_TRUE(main->applicationMenu->recentPaths[0] == path);
+  EXPECT_EQ(main->currentCategory, main->firstCategory) << "a load shows \"Главная\"";
+
+  // The editor now holds a file: the next open makes a new one, even when it fails.
+  g_appDialogs.openAnswers = {u"Z:\\missing.dalv"};
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
+  PumpPending();
+  EXPECT_EQ(main->Children().size(), before + 1);
+  EXPECT_EQ(g_appDialogs.messages.size(), 1u);
+
+  // Recent entry 0 loads again into a new editor.
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_RECENT_FILE_FIRST, 0);
+  PumpPending();
+  EXPECT_EQ(main->Children().size(), before + 2);
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_RECENT_FILE_FIRST + kRecentFileLimit - 1, 0);  // no such entry
+  EXPECT_EQ(main->Children().size(), before + 2);
+}
+
+TEST_F(MainFormTest, PaletteButtonPressAndRelease) {
+  EditorForm* rootEditor = NewEditor();
+  ASSERT_NE(rootEditor, nullptr);
+  CQelRibbonButton* gain = nullptr;
+  for (CQelRibbonButton* b : main->ribbonButtons)
+    if (b->commandId == CMD_PLACE_BLOCK && b != PaletteButton("MacroInput")) gain = b;
+  ASSERT_NE(gain, nullptr);
+  Press(gain);
+  EXPECT_EQ(main->pressedPaletteButton, gain);
+  EXPECT_EQ(rootEditor->mode, kEditorModePlace);
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_COPY, 0);
+  EXPECT_EQ(main->pressedPaletteButton, nullptr) << "any command releases the button first";
+  EXPECT_FALSE(gain->checked);
+  EXPECT_EQ(rootEditor->mode, kEditorModeIdle);
+
+  // "MacroInput" on a root scheme: the message, and no button stays pressed.
+  CQelRibbonButton* macroInput = PaletteButton("MacroInput");
+  Press(macroInput);
+  EXPECT_EQ(main->pressedPaletteButton, nullptr);
+  EXPECT_FALSE(macroInput->checked);
+  EXPECT_EQ(rootEditor->mode, kEditorModeIdle);
+  ASSERT_EQ(g_appDialogs.messages.size(), 1u);
+
+  // In an inner scheme's editor it stays pressed.
+  Scheme* inner = new Scheme(rootEditor->scheme->variables);
+  inner->parent = rootEditor->scheme;
+  auto* innerEditor = new EditorForm(inner);
+  PumpPending();
+  ASSERT_EQ(main->ActiveChild(), innerEditor);
+  Press(macroInput);
+  EXPECT_EQ(main->pressedPaletteButton, macroInput);
+  EXPECT_EQ(innerEditor->mode, kEditorModePlace);
+  Press(macroInput);  // released by the user
+  EXPECT_EQ(main->pressedPaletteButton, nullptr);
+  EXPECT_EQ(innerEditor->mode, kEditorModeIdle);
+  EXPECT_EQ(g_appDialogs.messages.size(), 1u);
+  CloseAllChildren();
+  delete inner;
+}
+
+TEST_F(MainFormTest, ForgedButtonPointerIsIgnored) {
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  static char notAButton[64];
+  for (int id : {CMD_PLACE_BLOCK, CMD_CUT_LINK}) {
+    EXPECT_EQ(SendMessageW(main->hwnd, WM_COMMAND, id, reinterpret_cast<LPARAM>(notAButton)), 0);
+    EXPECT_EQ(SendMessageW(main->hwnd, WM_COMMAND, id, 0), 0);
+    EXPECT_EQ(main->pressedPaletteButton, nullptr);
+    EXPECT_EQ(editor->mode, kEditorModeIdle) << id;
+  }
+  // The real "Срезать" button switches cut mode.
+  CQelRibbonButton* cut = Button(CMD_CUT_LINK);
+  cut->checked = true;
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_CUT_LINK, reinterpret_cast<LPARAM>(cut));
+  EXPECT_EQ(editor->mode, kEditorModeCutLinks);
+  cut->checked = false;
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_CUT_LINK, reinterpret_cast<LPARAM>(cut));
+  EXPECT_EQ(editor->mode, kEditorModeIdle);
+}
+
+TEST_F(MainFormTest, HelpOpensTheHelpFile) {
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_HELP, 0);
+  ASSERT_EQ(g_appDialogs.helpTopics.size(), 1u);
+  EXPECT_TRUE(g_appDialogs.helpTopics[0] == std::u16string(g_helpFilePath));
+}
+
+TEST_F(MainFormTest, CloseGoesThroughThePostedDestroy) {
+  CloseAllChildren();
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  HWND window = editor->hwnd;
+  {
+    SchemeBusyMark run(editor->scheme);
+    EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 1) << "refused while a run of its root is on the stack";
+    PumpPending();
+    EXPECT_TRUE(IsWindow(window));
+  }
+  SendMessageW(main->hwnd, QM_MDICHILDSTATE, kMdiStateActive, 0);
+  EXPECT_TRUE(Button(CMD_PLACE_BLOCK)->enabled);
+  EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(IsWindow(window)) << "gone only once the posted QM_DESTROY is handled";
+  PumpPending();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(main->Children().empty());
+  EXPECT_FALSE(Button(CMD_PLACE_BLOCK)->enabled) << "the main window saw the closing report";
+}
+
+// Root, inner and deeper editors of one tree.
+struct EditorTree {
+  EditorForm* root;
+  Scheme* inner;
+  Scheme* deeper;
+  EditorForm* innerEditor;
+  EditorForm* deeperEditor;
+};
+
+EditorTree OpenTree(MainForm* main) {
+  EditorTree t;
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+  t.root = dynamic_cast<EditorForm*>(main->ActiveChild());
+  t.inner = new Scheme(t.root->scheme->variables);
+  t.inner->parent = t.root->scheme;
+  t.deeper = new Scheme(t.root->scheme->variables);
+  t.deeper->parent = t.inner;
+  t.innerEditor = new EditorForm(t.inner);
+  t.deeperEditor = new EditorForm(t.deeper);
+  PumpPending();
+  return t;
+}
+
+TEST_F(MainFormTest, FindEditorFormAndShowBlock) {
+  EditorTree t = OpenTree(main);
+  EXPECT_EQ(main->FindEditorForm(t.inner), t.innerEditor) << "the inner scheme's editor, never the root's";
+  EXPECT_EQ(main->FindEditorForm(t.root->scheme), t.root);
+  EXPECT_EQ(main->FindChildForm(typeid(EditorForm), t.deeper), t.deeperEditor);
+  EXPECT_EQ(main->FindChildForm(typeid(CustomMDIChild), t.deeper), nullptr) << "exact type only";
+
+  // ShowBlock selects the block alone in its own scheme's editor and brings that editor forward.
+  const char* className = nullptr;
+  for (BlockPaletteTab* tab = GetFirstPaletteTab(); tab && !className; tab = tab->next)
+    for (BlockPaletteGroup* g = tab->firstGroup; g && !className; g = g->next)
+      for (BlockClassEntry* e = g->firstEntry; e && !className; e = e->next)
+        if (e->creator && std::strcmp(e->className, "MacroInput") != 0) className = e->className;
+  ASSERT_NE(className, nullptr);
+  blk::Block* first = CreateBlock(t.inner, className);
+  blk::Block* second = CreateBlock(t.inner, className);
+  ASSERT_TRUE(first && second);
+  first->flags |= blk::BLOCK_SELECTED;
+  SendMessageW(main->mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(t.root->hwnd), 0);
+  main->ShowBlock(second);
+  EXPECT_EQ(main->ActiveChild(), t.innerEditor);
+  EXPECT_FALSE(first->flags & blk::BLOCK_SELECTED);
+  EXPECT_TRUE(second->flags & blk::BLOCK_SELECTED);
+  // A tree without an open editor: nothing happens.
+  Scheme orphan;
+  blk::Block* lone = CreateBlock(&orphan, className);
+  ASSERT_NE(lone, nullptr);
+  main->ShowBlock(lone);
+  EXPECT_FALSE(lone->flags & blk::BLOCK_SELECTED);
+  EXPECT_EQ(main->ActiveChild(), t.innerEditor);
+  CloseAllChildren();
+  delete t.deeper;
+  delete t.inner;
+}
+
+TEST_F(MainFormTest, LoadClosesEditorsAtEveryDepth) {
+  std::u16string path = TempFile(u"dalv_tree.dalv", kEmptySchemeFile);
+  EditorTree t = OpenTree(main);
+  HWND inner = t.innerEditor->hwnd, deeper = t.deeperEditor->hwnd;
+  EXPECT_TRUE(t.root->LoadFromFile(path.c_str()));
+  EXPECT_EQ(t.innerEditor->scheme, nullptr);
+  EXPECT_EQ(t.deeperEditor->scheme, nullptr) << "two levels down";
+  PumpPending();
+  PumpPending();
+  EXPECT_FALSE(IsWindow(inner));
+  EXPECT_FALSE(IsWindow(deeper));
+  EXPECT_TRUE(IsWindow(t.root->hwnd));
+  delete t.deeper;
+  delete t.inner;
+}
+
+// A document window that runs a loop holding its root busy until asked to stop.
+class LoopWindow : public CustomMDIChild {
+ public:
+  bool IsBusy() override { return running; }
+  void RequestStop() override { stop = true; }
+  bool QueryClose() override {
+    ++questions;
+    return false;  // keeps the program open for the next tests
+  }
+  void RunLoop() {
+    SchemeBusyMark mark(scheme);
+    running = true;
+    MSG message;
+    while (!stop && GetMessageW(&message, nullptr, 0, 0)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+      if (questions > 0) questionsDuringLoop = true;
+    }
+    running = false;
+  }
+  bool running = false, stop = false, questionsDuringLoop = false;
+  int questions = 0;
+};
+
+TEST_F(MainFormTest, CloseWaitsForARunningLoop) {
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  auto* loop = new LoopWindow;
+  loop->scheme = editor->scheme;
+  loop->Create(u"Расчёт", 300, 200);
+  HWND loopWindow = loop->hwnd;
+  PumpPending();
+  SetTimer(main->hwnd, 0x77, 30, [](HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  loop->RunLoop();
+  EXPECT_TRUE(loop->stop) << "the close asked the loop to stop";
+  EXPECT_FALSE(loop->questionsDuringLoop) << "no question under the loop";
+  EXPECT_TRUE(IsWindow(loopWindow));
+  EXPECT_TRUE(IsWindow(editor->hwnd));
+  DWORD until = GetTickCount() + 1000;
+  while (loop->questions == 0 && GetTickCount() < until) {
+    PumpPending();
+    Sleep(10);
+  }
+  EXPECT_EQ(loop->questions, 1) << "the close ran once the loop had ended";
+  EXPECT_TRUE(IsWindow(main->hwnd)) << "and was refused by the window";
+  EXPECT_FALSE(main->closePending);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The shell's portable helpers: the command-line file name, the help path, the command table's
+// enable rule and the scheme-tree walk.
+#include "app/shell.h"
+
+#include <gtest/gtest.h>
+
+#include "app/commands.h"
+#include "model/scheme.h"
+
+TEST(ShellTest, CommandLineFile) {
+  struct Case {
+    const char16_t* line;
+    const char16_t* file;
+  };
+  const Case cases[] = {
+      {u"\"C:\\My schemes\\Схема 1.dalv\"", u"C:\\My schemes\\Схема 1.dalv"},
+      {u"  \t\"a b.dalv\" extra", u"a b.dalv"},
+      {u"plain.dalv other.dalv", u"plain.dalv"},
+      {u"\tplain.dalv\tother", u"plain.dalv"},
+      {u"\"unterminated name.dalv", u"unterminated name.dalv"},
+      {u"", u""},
+      {u"   \t ", u""},
+      {u"\"\"", u""},
+      {u"  \"\" b.dalv", u""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ParseCommandLineFile(cases[i].line), std::u16string(cases[i].file)) << "case " << i;
+  EXPECT_EQ(ParseCommandLineFile(nullptr), u"");
+  // A name longer than a path buffer is kept whole: the load reports it, nothing is cut.
+  std::u16string longName(400, u'x');
+  EXPECT_EQ(ParseCommandLineFile((u"\"" + longName + u"\"").c_str()), longName);
+}
+
+TEST(ShellTest, HelpFilePath) {
+  struct Case {
+    const char16_t* module;
+    const char16_t* help;
+  };
+  const Case cases[] = {
+      {u"C:\\Program Files\\Dalv\\Dalv2023.exe", u"C:\\Program Files\\Dalv\\dalv2023.chm"},
+      {u"/opt/dalv/Dalv2023.exe", u"/opt/dalv/dalv2023.chm"},
+      {u"a|b\\c/Dalv2023.exe", u"a|b\\c/dalv2023.chm"},
+      {u"pipe|Dalv2023.exe", u"pipe|dalv2023.chm"},
+      {u"Dalv2023.exe", u"dalv2023.chm"},
+      {u"", u"dalv2023.chm"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(MakeHelpFilePath(cases[i].module, 260), std::u16string(cases[i].help)) << "case " << i;
+  std::u16string deep = std::u16string(255, u'd') + u"\\x.exe";
+  EXPECT_EQ(MakeHelpFilePath(deep.c_str(), 260).size(), 259u) << "cut to the buffer";
+}
+
+TEST(ShellTest, FileNamePart) {
+  EXPECT_EQ(FileNamePart(u"C:\\a\\b c.dalv"), u"b c.dalv");
+  EXPECT_EQ(FileNamePart(u"/x/y.dalv"), u"y.dalv");
+  EXPECT_EQ(FileNamePart(u"y.dalv"), u"y.dalv");
+  EXPECT_EQ(FileNamePart(u"dir\\"), u"");
+}
+
+TEST(ShellTest, EnableRuleFollowsTheActiveWindow) {
+  int count = 0;
+  const CommandRule* rules = GetCommandRules(&count);
+  ASSERT_GT(count, 0);
+  ChildCapabilities none;
+  ChildCapabilities editor;
+  editor.canSave = editor.isSchemeEditor = editor.hasScheme = true;
+  ChildCapabilities analysis;
+  analysis.hasScheme = analysis.canCopy = true;
+  auto enabled = [&](int id, const ChildCapabilities& c) {
+    for (int i = 0; i < count; ++i)
+      if (rules[i].id == id) return IsCommandEnabled(rules[i], c);
+    ADD_FAILURE() << "no rule for " << id;
+    return false;
+  };
+  for (int i = 0; i < count; ++i) EXPECT_FALSE(IsCommandEnabled(rules[i], none)) << "command " << rules[i].id;
+  EXPECT_TRUE(enabled(CMD_SAVE, editor));
+  EXPECT_TRUE(enabled(CMD_SAVE_AS, editor));
+  EXPECT_FALSE(enabled(CMD_SAVE, analysis));
+  EXPECT_TRUE(enabled(CMD_PLACE_BLOCK, editor));
+  EXPECT_TRUE(enabled(CMD_CUT_LINK, editor));
+  EXPECT_FALSE(enabled(CMD_PLACE_BLOCK, analysis));
+  EXPECT_TRUE(enabled(CMD_COPY, analysis));
+  EXPECT_FALSE(enabled(CMD_COPY, editor));
+  // A command without a handler yet stays disabled whatever the window can do.
+  EXPECT_FALSE(enabled(CMD_TRANSIENT, editor));
+  EXPECT_FALSE(enabled(CMD_FIND_POINT, editor));
+}
+
+TEST(ShellTest, SubtreeWalkReachesEveryDepth) {
+  Scheme root, inner, deeper, other;
+  inner.parent = &root;
+  deeper.parent = &inner;
+  EXPECT_TRUE(IsSchemeInSubtree(&root, &root));
+  EXPECT_TRUE(IsSchemeInSubtree(&inner, &root));
+  EXPECT_TRUE(IsSchemeInSubtree(&deeper, &root)) << "two levels down";
+  EXPECT_TRUE(IsSchemeInSubtree(&deeper, &inner));
+  EXPECT_FALSE(IsSchemeInSubtree(&inner, &deeper));
+  EXPECT_FALSE(IsSchemeInSubtree(&other, &root));
+  EXPECT_FALSE(IsSchemeInSubtree(nullptr, &root));
+}

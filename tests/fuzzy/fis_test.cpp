@@ -1,0 +1,212 @@
+// ".fis" text: the written layout, round trips, the reader's rules and edge cases, and hostile
+// texts that must fail cleanly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzzy/system.h"
+#include "model/stream.h"
+#include "support/fuzzy_systems.h"
+
+using namespace fuzzy;
+
+namespace {
+
+const char kDefaultFis[] =
+    "% $Revision: 1.1 $\r\n[System]\r\nName='Dalv2023Fuzzy'\r\nType='mamdani'\r\nNumInputs=1\r\nNumOutputs=1\r\n"
+    "NumRules=2\r\nAndMethod='min'\r\nOrMethod='max'\r\nImpMethod='min'\r\nAggMethod='max'\r\n"
+    "DefuzzMethod='centroid'\r\n\r\n[Input1]\r\nName='in'\r\nRange=[-10.000000 10.000000]\r\nNumMFs=2\r\n"
+    "MF1='minus':'zmf',[-1.000000 1.000000]\r\nMF2='plus':'smf',[-1.000000 1.000000]\r\n\r\n[Output1]\r\n"
+    "Name='out'\r\nRange=[-11.000000 11.000000]\r\nNumMFs=2\r\nMF1='back':'trimf',[-11.000000 -10.000000 "
+    "-9.000000]\r\nMF2='forward':'trimf',[9.000000 10.000000 11.000000]\r\n\r\n[Rules]\r\n1, 1 (1.000000): 1\r\n"
+    "1, 1 (1.000000): 1\r\n";
+
+std::string Header(int inputs, int outputs, int rules) {
+  return "[System]\nNumInputs=" + std::to_string(inputs) + "\nNumOutputs=" + std::to_string(outputs) +
+         "\nNumRules=" + std::to_string(rules) + "\n";
+}
+
+TEST(FisWrite, DefaultBlockLayoutAndByteIdenticalRoundTrip) {
+  FuzzySystem s;
+  MakeDefaultSystem(s);
+  std::string text = FisText(s);
+  std::string expected = kDefaultFis;
+  expected.replace(expected.rfind("1, 1"), 4, "2, 2");
+  EXPECT_EQ(text, expected);
+  FuzzySystem back;
+  ASSERT_TRUE(LoadFis(back, text));
+  EXPECT_EQ(FisText(back), text);
+}
+
+TEST(FisWrite, SugenoLinearRowsAndMethodWords) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, Header(2, 1, 1) + "Type='sugeno'\nAndMethod='prod'\nOrMethod='probor'\nImpMethod='prod'\n"
+                         "AggMethod='probor'\nDefuzzMethod='wtsum'\n[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n"
+                         "[Output1]\nNumMFs=1\nMF1='l':'linear',[2 -1 0.5]\n[Rules]\n0 -3, 1 (0.5) : 2\n"));
+  std::string text = FisText(s);
+  EXPECT_NE(text.find("MF1='l':'linear',[2.000000 -1.000000 0.500000]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Type='sugeno'\r\n"), std::string::npos);
+  EXPECT_NE(text.find("AndMethod='prod'\r\nOrMethod='probor'\r\nImpMethod='prod'\r\nAggMethod='probor'\r\n"
+                      "DefuzzMethod='wtsum'\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("[Rules]\r\n0 -3, 1 (0.500000): 2\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[Input1]\r\nName=''\r\n"), std::string::npos);  // no name: empty quotes
+  s.aggregationMethod = 9;
+  s.defuzzMethod = -1;
+  text = FisText(s);
+  EXPECT_NE(text.find("AggMethod='max'\r\nDefuzzMethod='centroid'\r\n"), std::string::npos);
+}
+
+TEST(FisWrite, RandomSystemsRoundTrip) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    FuzzySystem s, back;
+    MakeRandomSystem(s, seed, {seed % 2 == 0, seed % 2 == 0 ? DEFUZZ_WTAVER : DEFUZZ_CENTROID});
+    std::string text = FisText(s);
+    ASSERT_TRUE(LoadFis(back, text)) << seed;
+    EXPECT_EQ(FisText(back), text) << seed;
+    for (const auto& x : RandomInputs(s, seed, 4)) EXPECT_EQ(EvaluateSystem(s, x), EvaluateSystem(back, x)) << seed;
+  }
+}
+
+// A stream that accepts only its first `room` bytes.
+class ShortStream : public CMemoryStream {
+ public:
+  explicit ShortStream(int64_t room) : room_(room) {}
+  int64_t Write(const void* buffer, int64_t count) override {
+    int64_t n = std::min(count, room_ - GetPosition());
+    return n <= 0 ? 0 : CMemoryStream::Write(buffer, n);
+  }
+
+ private:
+  int64_t room_;
+};
+
+TEST(FisWrite, EveryShortWriteFails) {
+  FuzzySystem s;
+  MakeDefaultSystem(s);
+  size_t full = FisText(s).size();
+  for (size_t room = 0; room < full; ++room) {
+    ShortStream stream(static_cast<int64_t>(room));
+    EXPECT_FALSE(s.WriteFis(&stream)) << room;
+  }
+  ShortStream enough(static_cast<int64_t>(full));
+  EXPECT_TRUE(s.WriteFis(&enough));
+}
+
+TEST(FisRead, ReaderRules) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ok;
+  };
+  std::string vars = "[Input1]\nName='in'\nNumMFs=1\nMF1='a':'trimf',[0 1 2]\n[Output1]\nNumMFs=1\nMF1='b':'trimf',[0 1 2]\n";
+  const Case cases[] = {
+      {"pimf is not a type", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='pos':'pimf',[0 1 2 3]\n", false},
+      {"missing parameters keep defaults", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='pos':'trimf',[0 1]\n", true},
+      {"fewer MF lines than NumMFs", Header(1, 0, 0) + "[Input1]\nNumMFs=3\nMF1='a':'trimf',[0 1 2]\nMF2='b':'trimf',[0 1 2]\n", false},
+      {"more MF lines than NumMFs", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',[0 1 2]\nMF2='b':'trimf',[0 1 2]\n", false},
+      {"rule with OR", Header(2, 1, 1) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n1 1, 2 (0.5) : 2\n", true},
+      {"rule one entry short", Header(2, 1, 1) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n1, 2 (0.5): 3\n", false},
+      {"more rule lines than rules", Header(1, 1, 1) + vars + "[Rules]\n1, 1 (1): 1\n1, 1 (1): 1\n", false},
+      {"fewer rule lines than rules", Header(1, 1, 2) + vars + "[Rules]\n1, 1 (1): 1\n", true},
+      {"section beyond the inputs", Header(1, 0, 0) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n", false},
+      {"no section header", "hello\n[System]\nNumInputs=1\n", true},
+      {"empty text", "", true},
+      {"range without bracket", Header(1, 0, 0) + "[Input1]\nRange=0 1\n", false},
+      {"MF value without quote", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1=a:'trimf',[0 1 2]\n", false},
+      {"MF without parameters bracket", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',0 1 2\n", false},
+      {"name of 127 characters", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='" + std::string(127, 'n') + "':'trimf',[0 1 2]\n", true},
+      {"name of 128 characters", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='" + std::string(128, 'n') + "':'trimf',[0 1 2]\n", false},
+      {"rule connection 3", Header(1, 1, 1) + vars + "[Rules]\n1, 1 (1): 3\n", false},
+      {"rule weight out of range", Header(1, 1, 1) + vars + "[Rules]\n1, 1 (1e999): 1\n", false},
+      {"rule entry past the function limit", Header(1, 1, 1) + vars + "[Rules]\n401, 1 (1): 1\n", false},
+      {"rule entry INT_MIN", Header(1, 1, 1) + vars + "[Rules]\n-2147483648, 1 (1): 1\n", false},
+      {"rule entry beyond int64", Header(1, 1, 1) + vars + "[Rules]\n99999999999999999999, 1 (1): 1\n", false},
+      {"rule entry past a variable's functions", Header(1, 1, 1) + vars + "[Rules]\n400, -400 (1): 1\n", true},
+      {"count beyond the input limit", Header(1025, 0, 0), false},
+      {"count beyond the output limit", Header(0, 1025, 0), false},
+      {"count beyond int32", "[System]\nNumInputs=3000000000\n", false},
+      {"negative count", "[System]\nNumInputs=-1\n", false},
+      {"rule count beyond the limit", Header(0, 0, 65537), false},
+      {"rules the text cannot pay for", Header(1024, 1024, 65536), false},
+      {"NumMFs beyond the limit", Header(1, 0, 0) + "[Input1]\nNumMFs=401\n", false},
+      {"NumRules before the variables: the rules follow the counts", "[System]\nNumRules=1\nNumInputs=1\n"
+       "NumOutputs=1\n[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n1, 1 (1): 1\n", true},
+      {"rules first, then counts the text cannot pay for", "[System]\nNumRules=65536\nNumInputs=1024\n", false},
+      {"non-numeric parameter", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',[x y 3]\n", true},
+      {"inf and nan", Header(1, 1, 1) + "[Input1]\nRange=[-inf nan]\nNumMFs=1\nMF1='a':'trimf',[nan inf -inf]\n"
+                      "[Output1]\nRange=[nan inf]\nNumMFs=1\nMF1='b':'gaussmf',[nan 1e999]\n[Rules]\n1, 1 (nan): 1\n", true},
+  };
+  for (const Case& c : cases) {
+    FuzzySystem s;
+    EXPECT_EQ(s.ReadFis(c.text.data(), c.text.size()), c.ok) << c.name;
+  }
+}
+
+TEST(FisRead, ValuesReadBack) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, Header(2, 1, 1) + "AggMethod='sum'\nDefuzzMethod='lom'\nType='mamdani'\nDefuzzMethod='som'\n"
+                         "[Input2]\nName='second'\nRange=[ -2\t3.5 ] tail\nNumMFs=1\nMF1='t':'trimf',[0 1]\n"
+                         "[Input1]\nName=first\nNumMFs=1\nMF1 = 'x' : 'gaussmf' , [ 0.000000 , 2 ]\n"
+                         "[Output1]\nNumMFs=1\nMF1='c':'trapmf',[1 2 3 4 5 6]\n[Rules]\n1 1, 1 (0.5) : 2\n"));
+  // Sections are numbered by their order: the first [Input] section met fills input 1.
+  EXPECT_EQ(std::u16string(s.inputs[0]->name), u"second");
+  EXPECT_EQ(s.inputs[0]->min, -2);
+  EXPECT_EQ(s.inputs[0]->max, 3.5);
+  auto* t = s.inputs[0]->functions[0];
+  EXPECT_EQ(*t->parameters[2].value, 0.5);  // c keeps its default
+  EXPECT_EQ(std::u16string(s.inputs[1]->name), u"first");
+  EXPECT_EQ(*s.inputs[1]->functions[0]->parameters[0].value, 0);  // a width of 1e-8 comes back as 0
+  EXPECT_EQ(s.aggregationMethod, AGG_SUM);
+  EXPECT_EQ(s.defuzzMethod, DEFUZZ_SOM);  // Type resets it, a later DefuzzMethod wins
+  EXPECT_EQ(s.rules[0]->connection, CONNECT_OR);
+  EXPECT_EQ(s.rules[0]->weight, 0.5);
+  bool sawSystem = true;
+  FuzzySystem none;
+  EXPECT_TRUE(none.ReadFis("not a fis file\n", &sawSystem));
+  EXPECT_FALSE(sawSystem);
+  EXPECT_TRUE(s.ReadFis("% c\n\n[System]\n", &sawSystem));
+  EXPECT_TRUE(sawSystem);
+  EXPECT_FALSE(none.ReadFis(nullptr));
+}
+
+TEST(FisRead, RepeatedCountsReplaceTheVariables) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nNumInputs=3\nNumOutputs=2\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+                         "[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n0, 0 (1): 1\n"));
+  EXPECT_EQ(s.InputCount(), 1);
+  EXPECT_EQ(s.OutputCount(), 1);
+  EXPECT_EQ(s.rules[0]->antecedent.size(), 1u);
+}
+
+TEST(FisRead, LongLinesAndZeroBytesAreHandled) {
+  FuzzySystem s;
+  // A line longer than 511 characters is cut; its rest is read as the next line.
+  std::string text = Header(1, 0, 0) + "[Input1]\nName='" + std::string(600, 'v') + "'\nNumMFs=0\n";
+  ASSERT_TRUE(LoadFis(s, text));
+  EXPECT_EQ(std::u16string(s.inputs[0]->name).size(), 505u);
+  std::string zero = Header(1, 0, 0) + std::string(1, '\0') + "[Input1]\nNumMFs=1\n";
+  EXPECT_TRUE(LoadFis(s, zero));  // the text ends at the zero byte
+  EXPECT_EQ(s.inputs[0]->MFCount(), 0);
+}
+
+TEST(FisRead, HostileTextsFailCleanly) {
+  std::vector<std::string> texts = {
+      std::string(100000, '['),
+      "[System]\n" + std::string(100000, '='),
+      Header(1, 1, 1) + "[Rules]\n" + std::string(4096, '1'),
+      Header(1, 0, 0) + "[Input1]\nNumMFs=400\n" + std::string(5000, 'M'),
+      Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',[" + std::string(5000, ',') + "]\n",
+      Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='a':'" + std::string(70, 't') + "',[0]\n",
+      Header(1024, 1, 0) + "[Output1]\nNumMFs=1\nMF1='l':'linear',[1 2 3]\n",
+  };
+  for (const std::string& text : texts) {
+    FuzzySystem s;
+    s.ReadFis(text.data(), text.size());
+    s.Clear();
+  }
+}
+
+}  // namespace

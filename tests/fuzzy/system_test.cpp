@@ -1,0 +1,242 @@
+// The inference system: list operations that keep rules and Sugeno rows in step, rule firing with
+// its combinations, and every defuzzification with the values the sampling gives.
+#include "fuzzy/system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "support/fuzzy_systems.h"
+
+using namespace fuzzy;
+
+namespace {
+
+double kSamples[kOutputSamples];
+
+// One output over [min, max] with trimf functions given as (a, b, c) triples.
+FuzzyVariable* Output(double min, double max, std::vector<std::vector<double>> triangles) {
+  auto* v = new FuzzyVariable();
+  v->min = min;
+  v->max = max;
+  for (auto& t : triangles) {
+    MembershipFunction* f = CreateMembershipFunction("trimf");
+    for (int i = 0; i < 3; ++i) *f->parameters[i].value = t[i];
+    v->AddMF(f);
+  }
+  return v;
+}
+
+double Defuzzify(FuzzySystem& s, std::vector<double> activations) {
+  FuzzyVariable& out = *s.outputs[0];
+  for (size_t i = 0; i < activations.size(); ++i) out.functions[i]->activation = activations[i];
+  s.EvaluateOutput(out, kSamples);
+  return out.value;
+}
+
+TEST(FuzzyInference, CentroidCarriesTheHalfSampleShift) {
+  FuzzySystem s;
+  s.AddOutput(Output(-11, 11, {{-11, -10, -9}, {9, 10, 11}}));
+  EXPECT_NEAR(Defuzzify(s, {0, 1}), 10.0422127016, 1e-9);
+  EXPECT_EQ(Defuzzify(s, {1, 1}), 0.04296875);  // c = 128.5, not 0
+  s.defuzzMethod = DEFUZZ_BISECTOR;
+  EXPECT_EQ(Defuzzify(s, {1, 1}), 0.04296875);
+  EXPECT_NEAR(Defuzzify(s, {0, 1}), 10.0422127016, 1e-9);
+}
+
+TEST(FuzzyInference, NoFiringDefaults) {
+  struct Case {
+    int32_t type, method;
+    double expected;
+  };
+  const Case cases[] = {
+      {TYPE_MAMDANI, DEFUZZ_CENTROID, 0.0},
+      {TYPE_MAMDANI, DEFUZZ_BISECTOR, 0.0},
+      {TYPE_MAMDANI, DEFUZZ_MOM, -10 + 20 * 383.0 / 512},
+      {TYPE_MAMDANI, DEFUZZ_SOM, -10 + 20 * 127.0 / 256},
+      {TYPE_MAMDANI, DEFUZZ_LOM, 10},
+      {TYPE_SUGENO, DEFUZZ_WTAVER, 0.0},
+      {TYPE_SUGENO, DEFUZZ_WTSUM, 0.0},
+      {TYPE_MAMDANI, DEFUZZ_WTAVER, 5.0},  // unsupported: left unchanged
+      {TYPE_SUGENO, DEFUZZ_CENTROID, 5.0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    FuzzySystem s;
+    s.type = cases[i].type;
+    s.defuzzMethod = cases[i].method;
+    s.AddOutput(Output(-10, 10, {{-1, 0, 1}}));
+    EXPECT_DOUBLE_EQ(Defuzzify(s, {0}), cases[i].expected) << "case " << i;
+  }
+}
+
+TEST(FuzzyInference, MaximumMethodsOnOnePlateau) {
+  FuzzySystem s;
+  s.AddOutput(Output(0, 256, {{10, 20, 30}}));
+  auto* trap = CreateMembershipFunction("trapmf");
+  for (int i = 0; i < 4; ++i) *trap->parameters[i].value = std::vector<double>{100, 110, 150, 160}[i];
+  s.outputs[0]->AddMF(trap);
+  // Samples at integers; the trapezoid's top covers 110..149.
+  s.defuzzMethod = DEFUZZ_SOM;
+  EXPECT_EQ(Defuzzify(s, {0.25, 1}), 110);
+  s.defuzzMethod = DEFUZZ_LOM;
+  EXPECT_EQ(Defuzzify(s, {0.25, 1}), 151);  // index + 1
+  s.defuzzMethod = DEFUZZ_MOM;
+  EXPECT_EQ(Defuzzify(s, {0.25, 1}), (110 + 151) / 2.0);
+}
+
+TEST(FuzzyInference, RuleStrengthCombinations) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nType='mamdani'\nNumInputs=2\nNumOutputs=1\nNumRules=0\n"
+                         "[Input1]\nRange=[0 1]\nNumMFs=1\nMF1='x':'linsmf',[0 1]\n"
+                         "[Input2]\nRange=[0 1]\nNumMFs=1\nMF1='y':'linsmf',[0 1]\n"
+                         "[Output1]\nRange=[0 1]\nNumMFs=2\nMF1='a':'trimf',[0 0.5 1]\nMF2='b':'trimf',[0 0.5 1]\n"));
+  s.inputs[0]->value = 0.25;
+  s.inputs[1]->value = 0.5;
+  struct Case {
+    int32_t andMethod, orMethod, connection;
+    std::vector<int32_t> antecedent;
+    double weight, expected;
+  };
+  const Case cases[] = {
+      {AND_MIN, OR_MAX, CONNECT_AND, {1, 1}, 1, 0.25},
+      {AND_PROD, OR_MAX, CONNECT_AND, {1, 1}, 1, 0.125},
+      {AND_MIN, OR_MAX, CONNECT_OR, {1, 1}, 1, 0.5},
+      {AND_MIN, OR_PROBOR, CONNECT_OR, {1, 1}, 1, 0.625},
+      {AND_MIN, OR_MAX, CONNECT_AND, {-1, 1}, 0.5, 0.25},  // not x = 0.75, min 0.5, weight 0.5
+      {AND_MIN, OR_MAX, CONNECT_AND, {0, 0}, 0.5, 0.5},     // nothing: 1 under AND
+      {AND_MIN, OR_MAX, CONNECT_OR, {0, 0}, 1, 0},          // nothing: 0 under OR
+      {AND_MIN, OR_MAX, CONNECT_AND, {5, 1}, 1, 0.5},       // function 5 of 1: skipped
+      {AND_MIN, OR_MAX, CONNECT_AND, {1, -7}, 1, 0.25},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    s.andMethod = c.andMethod;
+    s.orMethod = c.orMethod;
+    FuzzyRule rule(&s);
+    rule.antecedent = c.antecedent;
+    rule.consequent = {1};
+    rule.connection = c.connection;
+    rule.weight = c.weight;
+    s.outputs[0]->functions[0]->activation = 0;
+    EXPECT_DOUBLE_EQ(rule.Evaluate(), c.expected) << "case " << i;
+    EXPECT_DOUBLE_EQ(s.outputs[0]->functions[0]->activation, c.expected) << "case " << i;
+  }
+}
+
+TEST(FuzzyInference, OneFunctionFiredTwiceCombinesByTheOrMethod) {
+  FuzzySystem s;
+  s.AddOutput(Output(0, 1, {{0, 0.5, 1}}));
+  for (int32_t method : {OR_MAX, OR_PROBOR}) {
+    s.orMethod = method;
+    s.outputs[0]->functions[0]->activation = 0;
+    for (double w : {0.3, 0.5}) {
+      FuzzyRule rule(&s);
+      rule.consequent = {1};
+      rule.weight = w;
+      rule.Evaluate();
+    }
+    EXPECT_DOUBLE_EQ(s.outputs[0]->functions[0]->activation, method == OR_MAX ? 0.5 : 0.65);
+  }
+  FuzzyRule negated(&s);
+  negated.consequent = {-1};
+  negated.weight = 0.25;
+  s.orMethod = OR_MAX;
+  s.outputs[0]->functions[0]->activation = 0;
+  negated.Evaluate();
+  EXPECT_EQ(s.outputs[0]->functions[0]->activation, 0.75);
+}
+
+TEST(FuzzyInference, SugenoWeightedAverageAndSum) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=0\n"
+                         "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n"
+                         "[Output1]\nRange=[-4 0]\nNumMFs=2\nMF1='c':'constant',[3]\n"
+                         "MF2='l':'linear',[2 -1 0.5]\n"));
+  s.inputs[0]->value = 1;
+  s.inputs[1]->value = 4;
+  EXPECT_EQ(Defuzzify(s, {0.5, 0.25}), (0.5 * 3 + 0.25 * (2 - 4 + 0.5)) / 0.75);
+  s.defuzzMethod = DEFUZZ_WTSUM;
+  EXPECT_EQ(Defuzzify(s, {0.5, 0.25}), 0.5 * 3 + 0.25 * (2 - 4 + 0.5));
+  s.defuzzMethod = DEFUZZ_WTAVER;
+  EXPECT_EQ(Defuzzify(s, {0, 0}), -2);  // middle of the range, not clamped
+}
+
+TEST(FuzzyLists, CountsResizeRulesAndSugenoRows) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+                         "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n"
+                         "[Output1]\nNumMFs=1\nMF1='l':'linear',[2 -1 0.5]\n[Rules]\n0 0, 1 (1) : 1\n"));
+  ASSERT_TRUE(s.SetInputCount(3));
+  s.inputs[2] = new FuzzyVariable();
+  EXPECT_EQ(s.rules[0]->antecedent, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(s.outputs[0]->functions[0]->parameterCount, 4);
+  ASSERT_TRUE(s.SetOutputCount(0));
+  EXPECT_TRUE(s.rules[0]->consequent.empty());
+  FuzzyVariable v;
+  v.AddMF(CreateMembershipFunction("trimf"));
+  MembershipFunction* second = CreateMembershipFunction("gaussmf");
+  v.AddMF(second);
+  EXPECT_EQ(v.IndexOfMF(second), 1);
+  v.RemoveMF(0);
+  v.RemoveMF(5);
+  EXPECT_EQ(v.IndexOfMF(second), 0);
+  ASSERT_TRUE(v.SetMFCount(-3));
+  EXPECT_EQ(v.MFCount(), 0);
+  s.Clear();
+  EXPECT_EQ(s.InputCount() + s.OutputCount() + s.RuleCount(), 0);
+}
+
+// The aggregation written out plainly: every function at every sample.
+void PlainAggregate(const FuzzySystem& s, const FuzzyVariable& out, double* p) {
+  for (int j = 0; j < kOutputSamples; ++j) p[j] = 0;
+  for (const MembershipFunction* f : out.functions)
+    for (int j = 0; j < kOutputSamples; ++j) {
+      double x = (out.max - out.min) * j * (1.0 / kOutputSamples) + out.min;
+      double mu = f->GetValue(x);
+      double v = s.implicationMethod == IMP_MIN ? std::min(mu, f->activation) : mu * f->activation;
+      if (s.aggregationMethod == AGG_MAX) p[j] = std::max(p[j], v);
+      if (s.aggregationMethod == AGG_SUM) p[j] = p[j] + v;
+      if (s.aggregationMethod == AGG_PROBOR) p[j] = p[j] + v - p[j] * v;
+    }
+}
+
+TEST(FuzzyInference, SamplingShortcutsChangeNoBit) {
+  TestRandom r(7);
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    FuzzySystem s;
+    MakeRandomSystem(s, seed, {false, DEFUZZ_CENTROID});
+    s.implicationMethod = static_cast<int32_t>(seed % 2);
+    s.aggregationMethod = static_cast<int32_t>(seed % 3);
+    for (FuzzyVariable* out : s.outputs) {
+      // Some functions inactive, some with odd activations; then parameters out of order.
+      for (MembershipFunction* f : out->functions) {
+        const double activations[] = {0, 0.25, 1, -0.5, 0.75, -0.0};
+        f->activation = activations[r.Below(6)];
+      }
+      // Twice: the second time with the values kept from the first step out of date.
+      for (int pass = 0; pass < 2; ++pass) {
+        double fast[kOutputSamples], plain[kOutputSamples];
+        s.EvaluateOutput(*out, fast);
+        PlainAggregate(s, *out, plain);
+        for (int j = 0; j < kOutputSamples; ++j)
+          ASSERT_EQ(std::memcmp(&fast[j], &plain[j], sizeof(double)), 0) << seed << " pass " << pass << " sample " << j;
+        if (out->functions[0]->parameterCount >= 2)
+          std::swap(*out->functions[0]->parameters[0].value, *out->functions[0]->parameters[1].value);
+        out->max += 0.5 * pass;
+      }
+    }
+  }
+}
+
+TEST(FuzzyInference, BisectorEqualsCentroidOnRandomSystems) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    FuzzySystem a, b;
+    MakeRandomSystem(a, seed, {false, DEFUZZ_CENTROID});
+    MakeRandomSystem(b, seed, {false, DEFUZZ_BISECTOR});
+    for (const auto& x : RandomInputs(a, seed, 5)) EXPECT_EQ(EvaluateSystem(a, x), EvaluateSystem(b, x)) << seed;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The systems and points compared with fuzzylite (see fuzzy_reference.h).
+#include "support/fuzzy_reference.h"
+
+#include "support/fixtures.h"
+#include "support/fuzzy_systems.h"
+
+using namespace fuzzy;
+
+namespace {
+
+// A committed fixture, with its defuzzification method replaced when `method` is not negative.
+ReferenceCase Fixture(const char* name, const char* file, int32_t method, std::vector<std::vector<double>> points) {
+  std::string path = std::string("fuzzy/") + file;
+  return {name,
+          [path, method](FuzzySystem& s) {
+            if (!LoadFis(s, ReadFileBytes(FixturePath(path.c_str())))) return false;
+            if (method >= 0) s.defuzzMethod = method;
+            return true;
+          },
+          std::move(points)};
+}
+
+ReferenceCase Random(const char* prefix, uint32_t seed, RandomSystemOptions options) {
+  FuzzySystem s;
+  MakeRandomSystem(s, seed, options);
+  return {prefix + std::to_string(seed),
+          [seed, options](FuzzySystem& target) {
+            MakeRandomSystem(target, seed, options);
+            return true;
+          },
+          RandomInputs(s, seed * 7 + 1, 8)};
+}
+
+}  // namespace
+
+std::vector<ReferenceCase> ReferenceCases() {
+  std::vector<ReferenceCase> cases = {
+      Fixture("default", "default.fis", -1, {{-10}, {-3}, {0}, {0.3}, {5}, {10}}),
+      Fixture("kinds", "kinds.fis", -1, {{-0.9, 0.1}, {-0.4, 0.35}, {0, 0.5}, {0.3, 0.62}, {0.55, 0.8}, {0.9, 0.95}}),
+      Fixture("plateau_som", "plateau.fis", DEFUZZ_SOM, {{0.1}, {0.2}, {0.3}, {0.7}, {0.85}}),
+      Fixture("plateau_lom", "plateau.fis", DEFUZZ_LOM, {{0.1}, {0.2}, {0.3}, {0.7}, {0.85}}),
+      Fixture("plateau_mom", "plateau.fis", DEFUZZ_MOM, {{0.1}, {0.2}, {0.3}, {0.7}, {0.85}}),
+      Fixture("sugeno_wtaver", "sugeno.fis", DEFUZZ_WTAVER, {{-1, 2}, {0, 0}, {0.5, -1.5}, {1.2, 3}}),
+      Fixture("sugeno_wtsum", "sugeno.fis", DEFUZZ_WTSUM, {{-1, 2}, {0, 0}, {0.5, -1.5}, {1.2, 3}}),
+  };
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    cases.push_back(Random("random_centroid_", seed, {false, DEFUZZ_CENTROID}));
+    cases.push_back(Random("random_wtaver_", seed, {true, DEFUZZ_WTAVER}));
+    cases.push_back(Random("random_wtsum_", seed, {true, DEFUZZ_WTSUM}));
+  }
+  return cases;
+}

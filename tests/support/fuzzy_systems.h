@@ -1,0 +1,47 @@
+// Fuzzy systems for tests: ".fis" text in and out, the default block's system, and seeded random
+// systems in the subset of kinds and methods whose results outside references share.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzzy/system.h"
+
+// WriteFis into memory; "" when it fails.
+std::string FisText(const fuzzy::FuzzySystem& system);
+// Clears the system and reads the text; false (system cleared) when it does not parse.
+bool LoadFis(fuzzy::FuzzySystem& system, const std::string& text);
+// The system of a new fuzzy block (its default content), built through a block.
+void MakeDefaultSystem(fuzzy::FuzzySystem& system);
+
+// A small seeded generator of its own, so random systems are the same in every build and every
+// test order.
+class TestRandom {
+ public:
+  explicit TestRandom(uint32_t seed) : state_(seed) {}
+  uint32_t Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return state_ >> 8;
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+  // A multiple of 1/64 in [lo, hi): exact in binary and in ".fis" six decimals.
+  double Grid(double lo, double hi) { return lo + (hi - lo) * Below(64) / 64.0; }
+
+ private:
+  uint32_t state_;
+};
+
+struct RandomSystemOptions {
+  bool sugeno = false;
+  int32_t defuzzMethod = fuzzy::DEFUZZ_CENTROID;
+};
+
+// A random system: 1 to 3 inputs of 2 to 4 functions (every kind both semantics share), 1 or 2
+// outputs, AND min/prod, OR max, implication min/prod, aggregation max; each rule names a function
+// of each output that no other rule names (distinct consequents), some antecedents negated, some
+// weights below 1. Sugeno outputs have constant and linear functions.
+void MakeRandomSystem(fuzzy::FuzzySystem& system, uint32_t seed, const RandomSystemOptions& options);
+// Input points for a system: each input's range sampled at `count` seeded points.
+std::vector<std::vector<double>> RandomInputs(const fuzzy::FuzzySystem& system, uint32_t seed, int count);
+// One whole step on the given input values; the outputs' values.
+std::vector<double> EvaluateSystem(fuzzy::FuzzySystem& system, const std::vector<double>& inputs);

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Keeps the engine's floor: no engine file (model/, blocks/, lib/, platform/, other than a _ui file)
+# includes a ui/ or app/ header; no engine .cpp file tests DALV_UI (it asks the notifier instead);
+# platform/ includes nothing of model/ but the text helpers (model/text, model/format); the text
+# helpers include nothing of platform/.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+cd "$root"
+failed=0
+fail() { echo "layers: $*" >&2; failed=1; }
+
+engine=$(find model blocks lib platform -type f \( -name '*.h' -o -name '*.cpp' \) ! -name '*_ui.*' | sort)
+for f in $engine; do
+  grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(ui|app)/' "$f" /dev/null && fail "$f includes a ui/ or app/ header"
+  case "$f" in
+    *.cpp) grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif).*DALV_UI' "$f" /dev/null && fail "$f tests DALV_UI" ;;
+  esac
+done
+for f in $(find platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
+  grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"model/' "$f" /dev/null |
+    grep -vE '"model/(text|format)\.h"' && fail "$f includes model/ beyond the text helpers"
+done
+for f in model/text.h model/text.cpp model/format.h model/format.cpp; do
+  grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/' "$f" /dev/null && fail "$f includes platform/"
+done
+[ $failed -eq 0 ] && echo "layers: the engine floor holds ($(echo "$engine" | wc -l) files)"
+exit $failed
