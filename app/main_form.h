@@ -72,6 +72,10 @@ class MainForm : public CQelRibbonForm {
   // WM_CLOSE: stops running loops first (the close then waits), else asks every window.
   bool MayCloseNow();
   bool AnyLoopRunning();
+  // CMD_DELETE_ALL_POINTS and CMD_DELETE_NESTED_POINTS on the active root scheme, after a question.
+  void DeletePoints(bool nestedOnly);
+  // WM_DROPFILES: every ".dalv" file opens in a new editor.
+  void OpenDroppedFiles(WPARAM drop);
 };
 
 MainForm* GetMainForm();

@@ -243,6 +243,7 @@ void MainForm::ShowBlock(blk::Block* block) {
       for (blk::Block* b = block->scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
       block->flags |= blk::BLOCK_SELECTED;
       editor->UpdateCommandState();
+      editor->EnsureVisible(block);
       ::InvalidateRect(editor->hwnd, nullptr, FALSE);
       return;
     }
@@ -284,7 +285,7 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   const CommandRule* rules = GetCommandRules(&count);
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
   auto* editor = dynamic_cast<EditorForm*>(c);
-  CheckCommand(CMD_CUT_LINK, editor && editor->mode == kEditorModeCutLinks);
+  CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
 }
 
 EditorForm* MainForm::TargetEditor() {
@@ -411,6 +412,10 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (button->commandId == CMD_PLACE_BLOCK) PlaceBlock(button);
       return 0;
     }
+    case CMD_DELETE_ALL_POINTS:
+    case CMD_DELETE_NESTED_POINTS:
+      DeletePoints(id == CMD_DELETE_NESTED_POINTS);
+      return 0;
     case CMD_HELP:
       GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);
       return 0;
@@ -418,6 +423,40 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
   }
   return CQelRibbonForm::WndProc(WM_COMMAND, wParam, lParam);
+}
+
+void MainForm::DeletePoints(bool nestedOnly) {
+  auto* editor = dynamic_cast<EditorForm*>(ActiveChild());
+  if (!editor || !editor->scheme) return;
+  Scheme* root = editor->scheme->GetRoot();
+  if (IsSchemeBusy(root)) return;  // a run of this tree owns its blocks
+  const char16_t* question = nestedOnly ? u"Вы уверены, что хотите удалить контрольные точки во всех вложенных схемах?"
+                                        : u"Вы уверены, что хотите удалить все контрольные точки?";
+  const char16_t* caption = nestedOnly ? u"Удалить точки во вложенных схемах" : u"Удалить все точки";
+  if (GetUserDialogs().ShowMessage(hwnd, question, caption, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  DeleteViewPoints(root, nestedOnly);
+  NotifySchemeTreeChanged(root);
+  EditorForm::MarkModified(editor, true);
+  for (CustomMDIChild* child : Children()) ::InvalidateRect(child->hwnd, nullptr, FALSE);
+}
+
+void MainForm::OpenDroppedFiles(WPARAM wParam) {
+  auto drop = reinterpret_cast<HDROP>(wParam);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  bool anyScheme = false;
+  for (UINT i = 0; i < count; ++i) {
+    // The name is read at its full length, never cut at a path buffer's size.
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0) continue;
+    std::vector<wchar_t> name(length + 1, 0);
+    if (DragQueryFileW(drop, i, name.data(), length + 1) != length) continue;
+    std::u16string path = AsU16(name.data());
+    if (!HasSchemeExtension(path)) continue;
+    anyScheme = true;
+    (new EditorForm(nullptr))->LoadFromFile(path.c_str());
+  }
+  DragFinish(drop);
+  if (!anyScheme) GetUserDialogs().ShowMessage(hwnd, u"Формат файлов не поддерживается!", u"Ошибка", MB_ICONERROR);
 }
 
 bool MainForm::AnyLoopRunning() {
@@ -468,6 +507,9 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case QM_MDICHILDSTATE:
       UpdateCommands(wParam != 0);
       break;
+    case WM_DROPFILES:
+      OpenDroppedFiles(wParam);
+      return 0;
     default:
       break;
   }

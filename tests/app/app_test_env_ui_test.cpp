@@ -28,14 +28,25 @@ int AppDialogs::ShowTimedNotice(HWND, const char16_t* text, const char16_t*, UIN
   return kTimedOut;
 }
 
-bool AppDialogs::GetOpenFile(OPENFILENAMEW* request) {
-  if (openAnswers.empty()) return false;
-  std::u16string path = openAnswers.front();
-  openAnswers.erase(openAnswers.begin());
+namespace {
+// Puts the next answer of `answers` into the dialog's buffer; false (cancel) when none is left.
+bool AnswerFileDialog(std::vector<std::u16string>& answers, OPENFILENAMEW* request) {
+  if (answers.empty()) return false;
+  std::u16string path = answers.front();
+  answers.erase(answers.begin());
   if (path.size() + 1 > request->nMaxFile) return false;
   path.copy(reinterpret_cast<char16_t*>(request->lpstrFile), path.size());
   request->lpstrFile[path.size()] = 0;
   return true;
+}
+}  // namespace
+
+bool AppDialogs::GetOpenFile(OPENFILENAMEW* request) { return AnswerFileDialog(openAnswers, request); }
+
+bool AppDialogs::GetSaveFile(OPENFILENAMEW* request) {
+  ++saveDialogs;
+  lastSaveFlags = request->Flags;
+  return AnswerFileDialog(saveAnswers, request);
 }
 
 HWND AppDialogs::OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) {
