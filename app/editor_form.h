@@ -84,6 +84,9 @@ class EditorForm : public CustomMDIChild, private EditView {
   void SetPlacing(const char* className);
   // Blocks of the tree changed outside this editor: drop pointers into them.
   void ForgetSchemeObjects();
+  // Before blocks of the tree under `root` are deleted: every editor of the tree clears its
+  // hovered link's highlight while that input still exists.
+  static void DropHighlights(Scheme* root);
 
   void UpdateScrollRange();
   void ScrollBy(int dx, int dy);
@@ -117,6 +120,8 @@ class EditorForm : public CustomMDIChild, private EditView {
   void RefreshUndoCommands();
   void RestoreSnapshot(CMemoryStream* snapshot);
   void AfterStructuralChange();
+  // Cut and Delete after their checks: the snapshot, then every deletable selected block goes.
+  void DeleteSelection();
   bool WriteFile();
   void Paint();
   void ShowFileError(const char16_t* format, const char16_t* path);

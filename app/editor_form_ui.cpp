@@ -215,6 +215,8 @@ void EditorForm::OnBlockChanged(void* editor) {
 }
 
 void EditorForm::AfterStructuralChange() {
+  // Blocks went (a macro's ports may have gone with them): no editor of the tree keeps a pointer.
+  if (MainForm* main = GetMainForm()) main->NotifySchemeTreeChanged(scheme->GetRoot());
   UpdateScrollRange();
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateCommandState();
@@ -222,6 +224,7 @@ void EditorForm::AfterStructuralChange() {
 
 void EditorForm::RestoreSnapshot(CMemoryStream* snapshot) {
   CloseSubschemeEditors();
+  DropHighlights(scheme->GetRoot());
   edit.ForgetSchemeObjects();  // every block is replaced: no pointer into them survives
   RestoreSchemeSnapshot(scheme, snapshot);
   RefreshUndoCommands();
@@ -328,19 +331,17 @@ void EditorForm::Copy() {
 }
 
 void EditorForm::Cut() {
-  if (!CanCut() || !CopyToClipboard() || !PushUndo(this, true)) return;
-  CloseSubschemeEditors();
-  edit.DropHighlight();
-  edit.ForgetSchemeObjects();
-  scheme->DeleteSelected();
-  MarkModified(this, true);
-  AfterStructuralChange();
+  if (CanCut() && CopyToClipboard()) DeleteSelection();
 }
 
 void EditorForm::Delete() {
-  if (!CanDelete() || !PushUndo(this, true)) return;
+  if (CanDelete()) DeleteSelection();
+}
+
+void EditorForm::DeleteSelection() {
+  if (!PushUndo(this, true)) return;
   CloseSubschemeEditors();
-  edit.DropHighlight();
+  DropHighlights(scheme->GetRoot());
   edit.ForgetSchemeObjects();
   scheme->DeleteSelected();
   MarkModified(this, true);
@@ -436,7 +437,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
                   path);
     return false;
   }
-  edit.DropHighlight();
+  DropHighlights(scheme->GetRoot());
   edit.ForgetSchemeObjects();
   pristine = false;
   CloseSubschemeEditors();
@@ -536,6 +537,15 @@ void EditorForm::SetCutMode(bool on) { edit.SetCutMode(on); }
 void EditorForm::ForgetSchemeObjects() {
   edit.ForgetSchemeObjects();
   InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void EditorForm::DropHighlights(Scheme* root) {
+  MainForm* main = GetMainForm();
+  if (!main || !root) return;
+  for (CustomMDIChild* child : main->Children()) {
+    auto* editor = dynamic_cast<EditorForm*>(child);
+    if (editor && editor->scheme && editor->scheme->GetRoot() == root) editor->edit.DropHighlight();
+  }
 }
 
 void EditorForm::Repaint() { InvalidateRect(hwnd, nullptr, FALSE); }

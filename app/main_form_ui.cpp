@@ -434,6 +434,7 @@ void MainForm::DeletePoints(bool nestedOnly) {
                                         : u"Вы уверены, что хотите удалить все контрольные точки?";
   const char16_t* caption = nestedOnly ? u"Удалить точки во вложенных схемах" : u"Удалить все точки";
   if (GetUserDialogs().ShowMessage(hwnd, question, caption, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  EditorForm::DropHighlights(root);
   DeleteViewPoints(root, nestedOnly);
   NotifySchemeTreeChanged(root);
   EditorForm::MarkModified(editor, true);

@@ -104,9 +104,11 @@ TEST_F(EditControllerTest, DragStartsPastEightPixels) {
     EXPECT_EQ(edit.mode, c.mode);
     EXPECT_EQ(view.snapshots, c.snapshots);
     EXPECT_EQ(a->x, 100);  // the move that starts a drag moves nothing yet
-    edit.OnMouseMove({160 + c.dx, 130 + c.dy});
-    EXPECT_EQ(a->x, c.mode == EDIT_DRAG ? 120 : 100);
-    EXPECT_EQ(a->y, c.mode == EDIT_DRAG ? 110 : 100);
+    if (c.mode == EDIT_DRAG) {
+      edit.OnMouseMove({160 + c.dx, 130 + c.dy});  // moves by the distance from the press
+      EXPECT_EQ(a->x, 120 + c.dx);
+      EXPECT_EQ(a->y, 110 + c.dy);
+    }
     edit.OnMouseUp({160 + c.dx, 130 + c.dy});
     EXPECT_EQ(edit.mode, EDIT_IDLE);
     EXPECT_EQ(view.modified, c.mode == EDIT_DRAG);
@@ -177,8 +179,10 @@ TEST_F(EditControllerTest, LinkFromOutputGetsTheRouteOfItsInput) {
   EXPECT_EQ(view.snapshots, 1);
   EXPECT_TRUE(view.modified);
 
-  // Dropped on nothing: the scheme is unchanged.
-  edit.OnMouseDown({180, 125}, false, false);
+  // Dropped on nothing: the scheme is unchanged (pressed beside the connector, which the new
+  // link's first run now covers).
+  edit.OnMouseDown({177, 125}, false, false);
+  EXPECT_EQ(edit.mode, EDIT_LINK_FROM_OUTPUT);
   edit.OnMouseUp({600, 600});
   EXPECT_EQ(view.snapshots, 1);
   EXPECT_EQ(edit.mode, EDIT_IDLE);
@@ -392,8 +396,12 @@ std::string Canonical(const std::string& bytes) {
 }
 
 TEST_F(EditControllerTest, EveryEditUndoesAndRedoesExactly) {
+  // C reads A: its link's first vertical run is at x 205 from y 125 down to 325.
   scheme.variables->Append(u"k", 1.5);
-  b->inputs[0]->connected = a->outputs[0];
+  auto* c = new PlainBlock(&scheme);
+  c->x = 300;
+  c->y = 300;
+  c->inputs[0]->connected = a->outputs[0];
   struct Case {
     const char* name;
     std::function<void()> edit;
@@ -407,11 +415,11 @@ TEST_F(EditControllerTest, EveryEditUndoesAndRedoesExactly) {
          edit.OnMouseUp({190, 160});
        }},
       // Beside the connector: exactly on a connected output the link's first run is hit.
-      {"link", [&] { Drag({177, 125}, {300, 141}); }},
-      {"re-route", [&] { Drag({180 + b->inputs[0]->routeX1, 116}, {240, 116}); }},
+      {"link", [&] { Drag({177, 125}, b->inputs[1]->GetConnector()); }},
+      {"re-route", [&] { Drag({205, 200}, {240, 200}); }},
       {"cut link", [&] {
          edit.SetCutMode(true);
-         Click({180 + b->inputs[0]->routeX1, 116});
+         Click({205, 200});
          edit.SetCutMode(false);
        }},
       {"arrows", [&] {

@@ -251,6 +251,7 @@ TEST_F(EditorFormTest, DragBySendInput) {
   POINT screen = {from.x - editor->scrollOffset.x, from.y - editor->scrollOffset.y};
   ClientToScreen(editor->hwnd, &screen);
   auto move = [](int x, int y, DWORD flags) {
+    SetCursorPos(x, y);
     INPUT input = {};
     input.type = INPUT_MOUSE;
     input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
