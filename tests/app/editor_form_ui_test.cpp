@@ -103,6 +103,7 @@ class EditorFormTest : public ::testing::Test {
     main = TheMainForm();
     g_appDialogs.messages.clear();
     g_appDialogs.saveAnswers.clear();
+    g_appDialogs.saveDialogs = 0;
     g_appDialogs.messageAnswer = IDOK;
     SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
     PumpPending();
