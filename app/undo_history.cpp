@@ -55,12 +55,43 @@ void UndoHistory::Clear() {
   atTop = false;
 }
 
+namespace {
+
+// Measures what a save writes without keeping it.
+class CountingStream : public CStream {
+ public:
+  int64_t Write(const void*, int64_t count) override {
+    if (count <= 0) return 0;
+    position_ += count;
+    if (position_ > size_) size_ = position_;
+    return count;
+  }
+  int64_t Read(void*, int64_t) override { return -1; }
+  int64_t Seek(int64_t offset, int origin) override {
+    int64_t base = origin == 0 ? 0 : origin == 1 ? position_ : size_;
+    if (offset < -base) return -1;
+    position_ = base + offset;
+    return position_;
+  }
+  int64_t GetSize() override { return size_; }
+
+ private:
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+};
+
+}  // namespace
+
 CMemoryStream* TakeSchemeSnapshot(Scheme* scheme) {
   auto* snapshot = new (std::nothrow) CMemoryStream();
   if (!snapshot) return nullptr;
   bool saved = false;
   try {
-    saved = scheme->Save(snapshot, false);
+    // Sized first, then written: a stream grown step by step would copy itself at every step, and
+    // a large scheme's snapshot would cost time growing with the square of its size.
+    CountingStream measure;
+    saved = scheme->Save(&measure, false) && snapshot->SetSize(measure.GetSize()) && snapshot->Seek(0, 0) == 0 &&
+            scheme->Save(snapshot, false);
   } catch (...) {
     saved = false;
   }
