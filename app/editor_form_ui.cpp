@@ -474,17 +474,11 @@ void EditorForm::Save(bool saveAs) {
     char16_t buffer[kSaveFileBufferLength] = {};
     if (fileName.size() < kSaveFileBufferLength) std::memcpy(buffer, fileName.c_str(), fileName.size() * 2);
     static const char16_t kFilter[] = u"dalv-файлы\0*.dalv\0";
-    OPENFILENAMEW request = {};
-    request.lStructSize = sizeof(request);
-    request.hwndOwner = hwnd;
-    request.hInstance = g_instance;
-    request.lpstrFilter = AsWide(kFilter);
-    request.lpstrFile = AsWide(buffer);
-    request.nMaxFile = kSaveFileBufferLength;
-    request.lpstrDefExt = L".dalv";
     // No OFN_FILEMUSTEXIST: a save must accept a new name.
-    request.Flags = OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                    OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT;
+    OPENFILENAMEW request =
+        FileDialogRequest(hwnd, kFilter, buffer, kSaveFileBufferLength, L".dalv",
+                          OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                              OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT);
     if (!GetUserDialogs().GetSaveFile(&request)) return;
     fileName = buffer;
     UpdateTitle();

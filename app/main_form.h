@@ -79,5 +79,9 @@ class MainForm : public CQelRibbonForm {
 };
 
 MainForm* GetMainForm();
+// The request of an open or save dialog owned by `owner` over the caller's zeroed buffer; the
+// filter lists its entries with terminators ("name\0pattern\0...\0").
+OPENFILENAMEW FileDialogRequest(HWND owner, const char16_t* filter, char16_t* buffer, int length,
+                                const wchar_t* defaultExtension, DWORD flags);
 // Writes the recent-file list to the registry ("lastFile0".."lastFile7"); the registry's error.
 long SaveRecentFiles();

@@ -335,19 +335,27 @@ void MainForm::PlaceBlock(CQelRibbonButton* button) {
   }
 }
 
+OPENFILENAMEW FileDialogRequest(HWND owner, const char16_t* filter, char16_t* buffer, int length,
+                                const wchar_t* defaultExtension, DWORD flags) {
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = owner;
+  request.hInstance = g_instance;
+  request.lpstrFilter = AsWide(filter);
+  request.lpstrFile = AsWide(buffer);
+  request.nMaxFile = static_cast<DWORD>(length);
+  request.lpstrDefExt = defaultExtension;
+  request.Flags = flags;
+  return request;
+}
+
 void MainForm::OpenFile() {
   char16_t buffer[kOpenFileBufferLength] = {};
   static const char16_t kFilter[] = u"dalv-файлы\0*.dalv\0Все файлы (*.*)\0*.*\0";
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = hwnd;
-  request.hInstance = g_instance;
-  request.lpstrFilter = AsWide(kFilter);
-  request.lpstrFile = AsWide(buffer);
-  request.nMaxFile = kOpenFileBufferLength;
-  request.lpstrDefExt = L"dalv";
-  request.Flags = OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
-                  OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT;
+  OPENFILENAMEW request =
+      FileDialogRequest(hwnd, kFilter, buffer, kOpenFileBufferLength, L"dalv",
+                        OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                            OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT);
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   std::u16string path = buffer;
   TargetEditor()->LoadFromFile(path.c_str());
