@@ -253,8 +253,7 @@ bool AVR::LoadPorts(CStream* stream) {
     std::free(description);
     if (!ok) return false;
   }
-  FitToPorts();
-  return true;
+  return true;  // the stored size stays: the ports were fitted before the common record
 }
 
 bool AVR::LoadSymbols(CStream* stream) {

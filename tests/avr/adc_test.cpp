@@ -99,13 +99,17 @@ TEST(AvrAdc, AutoTriggerWithSourceZeroRunsFree) {
   auto a = avr_test::MakeDevice("ATmega328P");
   a->WriteData(kAdcsra, kAden | kAdsc | kAdate);
   EXPECT_EQ(ClocksToResult(*a), -1) << "ADSC stays set";
-  a->WriteData(kAdcsra, kAden | kAdsc | kAdate | kAdif);
-  int clocks = 0;
-  while (!(a->data[kAdcsra] & kAdif) && clocks < 1000) {
-    avr_test::TickModules(*a);
-    ++clocks;
-  }
-  EXPECT_EQ(clocks % 26, 0) << "conversions follow each other every 13 converter clocks";
+  auto clocksToFlag = [&]() {
+    a->WriteData(kAdcsra, kAden | kAdsc | kAdate | kAdif);
+    int clocks = 0;
+    while (!(a->data[kAdcsra] & kAdif) && clocks < 1000) {
+      avr_test::TickModules(*a);
+      ++clocks;
+    }
+    return clocks;
+  };
+  clocksToFlag();
+  EXPECT_EQ(clocksToFlag(), 26) << "conversions follow each other every 13 converter clocks";
   a->data[kAdcsrb] = 1;  // another trigger source: one conversion only
   a->WriteData(kAdcsra, kAden | kAdsc | kAdate | kAdif);
   EXPECT_GT(ClocksToResult(*a), 0);

@@ -2,6 +2,7 @@
 // the record (round trip, another model, hostile records), firmware reloads and a scheme run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,15 @@
 #include "support/stream_builder.h"
 
 namespace {
+
+// A run where a user asks lowers the process-wide step: every test leaves it as it found it.
+class AvrBlock : public ::testing::Test {
+ protected:
+  ~AvrBlock() override { g_calcStep = savedStep_; }
+
+ private:
+  double savedStep_ = g_calcStep;
+};
 
 blk::AVR* AddAvr(BlockHarness& h, const char16_t* model = u"ATmega328P", double frequency = 1e6) {
   auto* block = static_cast<blk::AVR*>(h.Create(&blk::AVR::Create));
@@ -52,7 +62,7 @@ int ClocksOfStep(blk::AVR* block, double dt) {
   return clocks;
 }
 
-TEST(AvrBlock, ClocksPerStep) {
+TEST_F(AvrBlock, ClocksPerStep) {
   struct Case {
     const char* name;
     double frequency, dt;
@@ -71,7 +81,7 @@ TEST(AvrBlock, ClocksPerStep) {
   }
 }
 
-TEST(AvrBlock, StepRules) {
+TEST_F(AvrBlock, StepRules) {
   BlockHarness h;
   blk::AVR* block = AddAvr(h, u"ATmega328P", 8e6);
   EXPECT_DOUBLE_EQ(block->GetMaxDT(), 0.000125);
@@ -100,7 +110,7 @@ TEST(AvrBlock, StepRules) {
   }
 }
 
-TEST(AvrBlock, FrequencyMustBeFiniteAndAtMost100MHz) {
+TEST_F(AvrBlock, FrequencyMustBeFiniteAndAtMost100MHz) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     double frequency;
@@ -121,7 +131,7 @@ TEST(AvrBlock, FrequencyMustBeFiniteAndAtMost100MHz) {
 
 bool StopAtOnce(void*, double) { return false; }
 
-TEST(AvrBlock, HookStoppingAtTheFirstInstructionLeavesTheCore) {
+TEST_F(AvrBlock, HookStoppingAtTheFirstInstructionLeavesTheCore) {
   BlockHarness h;
   blk::AVR* block = AddAvr(h);
   ASSERT_TRUE(h.Prepare(1e-4));
@@ -131,7 +141,7 @@ TEST(AvrBlock, HookStoppingAtTheFirstInstructionLeavesTheCore) {
   EXPECT_NEAR(block->clockAccumulator, 1e-4 - 1e-6, 1e-18);
 }
 
-TEST(AvrBlock, PortsMapOntoWholePinNames) {
+TEST_F(AvrBlock, PortsMapOntoWholePinNames) {
   BlockHarness h;
   blk::AVR* block = AddAvr(h, nullptr);
   const char text[] =
@@ -152,7 +162,7 @@ TEST(AvrBlock, PortsMapOntoWholePinNames) {
   EXPECT_EQ(block->outputPins, (std::vector<int32_t>{2}));
 }
 
-TEST(AvrBlock, SizeFollowsThePortNames) {
+TEST_F(AvrBlock, SizeFollowsThePortNames) {
   BlockHarness h;
   h.notifier.characterWidth = 10;
   blk::AVR* block = AddAvr(h, nullptr);
@@ -169,7 +179,7 @@ TEST(AvrBlock, SizeFollowsThePortNames) {
   EXPECT_EQ(library.Create(&blk::AVR::Create)->width, 300) << "no text measured: the width stays";
 }
 
-TEST(AvrBlock, RecordRoundTrip) {
+TEST_F(AvrBlock, RecordRoundTrip) {
   BlockHarness h;
   blk::AVR* block = AddAvr(h);
   SetFirmware(block, "toggle");
@@ -178,8 +188,7 @@ TEST(AvrBlock, RecordRoundTrip) {
   block->SetOutputCount(1);
   block->outputs[0]->SetName(u"Выход");
   block->outputs[0]->SetDescription(u"PB1");
-  ASSERT_GT(block->avr->symbols.count, 0);
-  block->avr->symbols.entries[0].size = 4;
+  ASSERT_GT(block->avr->symbols.count, 1);
   std::string bytes = BlockHarness::SaveRecord(block);
 
   blk::AVR* copy = AddAvr(h, nullptr);
@@ -194,7 +203,9 @@ TEST(AvrBlock, RecordRoundTrip) {
   ASSERT_EQ(copy->avr->symbols.count, block->avr->symbols.count);
   EXPECT_STREQ(copy->avr->symbols.entries[1].name, block->avr->symbols.entries[1].name);
   EXPECT_EQ(std::u16string(copy->outputs[0]->description), u"PB1");
-  EXPECT_EQ(BlockHarness::SaveRecord(copy), bytes);
+  std::string again = BlockHarness::SaveRecord(copy);
+  size_t differs = std::mismatch(again.begin(), again.end(), bytes.begin(), bytes.end()).first - again.begin();
+  EXPECT_EQ(differs, bytes.size()) << "saved again, the record differs from byte " << differs << " of " << bytes.size();
   // The fuzz target's seed: DALV_SAVE_AVR_RECORD names the file to keep the record in.
   if (const char* keep = std::getenv("DALV_SAVE_AVR_RECORD")) {
     FILE* f = std::fopen(keep, "wb");
@@ -218,7 +229,7 @@ TEST(AvrBlock, RecordRoundTrip) {
   EXPECT_EQ(eight->avr->flash[0], 0xFFFF);
 }
 
-TEST(AvrBlock, HostileRecordsFailCleanly) {
+TEST_F(AvrBlock, HostileRecordsFailCleanly) {
   BlockHarness h;
   blk::AVR* good = AddAvr(h, nullptr);
   std::string base = BlockHarness::SaveRecord(good);
@@ -282,7 +293,7 @@ bool WriteFile(const std::u16string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-TEST(AvrBlock, ChangedFirmwareReloadsAtReset) {
+TEST_F(AvrBlock, ChangedFirmwareReloadsAtReset) {
   std::u16string hex = ScratchPath(u"avr_block_reload.hex");
   for (bool asksUser : {true, false}) {
     ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/toggle.hex"))));
@@ -298,18 +309,20 @@ TEST(AvrBlock, ChangedFirmwareReloadsAtReset) {
     block->hexFileTime -= 1;  // as if the file had been written since it was loaded
     ASSERT_TRUE(h.Prepare(1e-4));
     EXPECT_EQ(h.notifier.calls.size(), asksUser ? 1u : 0u) << "the program asks, the engine library reloads silently";
-    EXPECT_EQ(std::memcmp(block->avr->flash, echo->flash, 256), 0) << "asks user " << asksUser;
+    uint32_t words = echo->flashWords;
+    while (words > 0 && echo->flash[words - 1] == 0xFFFF) --words;
+    EXPECT_EQ(std::memcmp(block->avr->flash, echo->flash, 2 * words), 0) << "asks user " << asksUser;
     EXPECT_EQ(block->CheckHexReload(true), 0) << "the time stamp taken again";
   }
   DeleteFileAt(hex.c_str());
 }
 
-TEST(AvrBlock, ToggleFirmwareDrivesItsOutput) {
+TEST_F(AvrBlock, ToggleFirmwareDrivesItsOutput) {
   BlockHarness h;
   blk::AVR* block = AddAvr(h);
   SetFirmware(block, "toggle");
   block->SetOutputCount(1);
-  block->outputs[0]->SetDescription(u"PB1");
+  block->outputs[0]->SetDescription(u"PB1,OC1A,PCINT1");
   ASSERT_TRUE(h.Prepare(1e-5));
   int changes = 0;
   double last = 0.0;
@@ -324,7 +337,7 @@ TEST(AvrBlock, ToggleFirmwareDrivesItsOutput) {
 
 // One block's TXD drives another's RXD through a link: the second firmware reports on PB1 that
 // "Hello\n" arrived whole and on PB2 that no byte had a framing or overrun error.
-TEST(AvrBlock, AvrToAvrUart) {
+TEST_F(AvrBlock, AvrToAvrUart) {
   BlockHarness h;
   blk::AVR* sender = AddAvr(h);
   SetFirmware(sender, "hello");

@@ -78,10 +78,17 @@ TEST(AvrUsart, TxcSetsAtTheEndOfTheStopBitAndSecondCharacterFollows) {
   avr_test::TickModules(*a, 10 * kBitClocks - 2);
   EXPECT_FALSE(a->data[kUcsra] & kTxc);
   avr_test::TickModules(*a);
-  EXPECT_FALSE(a->data[kUcsra] & kTxc) << "the second frame starts at once";
-  EXPECT_TRUE(a->data[kUcsra] & kUdre);
+  EXPECT_TRUE(a->data[kUcsra] & kTxc) << "the end of the stop bit";
+  EXPECT_FALSE(a->data[kUcsra] & kUdre);
+  avr_test::TickModules(*a);
+  EXPECT_TRUE(a->data[kUcsra] & kUdre) << "the second frame starts in the next clock";
+  EXPECT_FALSE(TxdHigh(*a));
   avr_test::UartDecoder decoder(kBitClocks);
   auto b = MakeUsart(kTxen);
+  for (int i = 0; i < 10; ++i) {  // the idle line first
+    avr_test::TickModules(*b);
+    decoder.Sample(TxdHigh(*b));
+  }
   for (const char c : std::string("AB")) {
     while (!(b->data[kUcsra] & kUdre)) {
       avr_test::TickModules(*b);
@@ -233,7 +240,8 @@ TEST(AvrUsart, FirmwareEchoesWhatArrivesOnRxd) {
   const std::string text = "ok?\x01\xFF";
   size_t next = 0;
   for (int i = 0; i < 80000; ++i) {
-    if (next < text.size() && (sender->data[kUcsra] & kUdre)) sender->WriteData(kUdr, static_cast<uint8_t>(text[next++]));
+    // The firmware enables its receiver first.
+    if (i > 1000 && next < text.size() && (sender->data[kUcsra] & kUdre)) sender->WriteData(kUdr, static_cast<uint8_t>(text[next++]));
     avr_test::TickModules(*sender);
     a->SetPinVoltage(rxd, sender->PinVoltage(txd));
     a->RunClock();
