@@ -309,7 +309,8 @@ double AVR::GetMaxDT() {
 
 int AVR::CheckHexReload(bool allowCancel) {
   (void)allowCancel;  // the question with Cancel comes with the block's dialog
-  if (!hexPath || !FileExists(hexPath) || GetFileWriteTime(hexPath) == hexFileTime) return 0;
+  // Only an ordinary file: a device or pipe named in a scheme could block the run.
+  if (!hexPath || !IsRegularFile(hexPath) || GetFileWriteTime(hexPath) == hexFileTime) return 0;
   Notifier& notifier = GetNotifier();
   if (!notifier.AsksUser()) return 1;
   return notifier.AskQuestion(u"Перезагрузить обновленный hex-файл?", kCaption) ? 1 : 0;
@@ -318,15 +319,15 @@ int AVR::CheckHexReload(bool allowCancel) {
 bool AVR::LoadHex(bool showNotices) {
   avr->symbols.Clear();
   std::string text;
-  if (!hexPath || !avr::ReadFileText(hexPath, avr::limits::kMaxHexFileSize, text) || text.empty() ||
-      !avr::LoadHexText(*avr, text.data(), text.size())) {
+  bool read = hexPath && IsRegularFile(hexPath) && avr::ReadFileText(hexPath, avr::limits::kMaxHexFileSize, text);
+  if (!read || text.empty() || !avr::LoadHexText(*avr, text.data(), text.size())) {
     ShowError(u"Не удалось загрузить hex-файл!", kErrorCaption);
     return false;
   }
   hexFileTime = GetFileWriteTime(hexPath);
   std::u16string map = MapPathOf(hexPath);
   Notifier& notifier = GetNotifier();
-  if (FileExists(map.c_str())) {
+  if (IsRegularFile(map.c_str())) {
     if (!avr::LoadMapFile(avr->symbols, map.c_str()))
       notifier.ShowMessage(u"Обнаружен map-файл, но загрузить его не удалось! Для удобства отдалки важно наличие map-файла",
                            kWarningCaption, NoticeIcon::Warning);

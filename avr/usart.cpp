@@ -156,7 +156,8 @@ USART::Frame USART::CurrentFrame() const {
 
 void USART::Receive(const Frame& frame, int32_t bitClocks) {
   if (rxPin > 0) avr->SetPinKind(rxPin, kPinPeripheral);
-  bool high = rxPin > 0 && avr->PinVoltage(rxPin) > avr->vcc * 0.5;
+  // A package without an RXD pin has an idle line: nothing arrives.
+  bool high = rxPin <= 0 || avr->PinVoltage(rxPin) > avr->vcc * 0.5;
   if (rxBitIndex == 0) {
     if (high) {
       if (rxSampleCount < 2 * bitClocks) rxSampleCount = 0;
