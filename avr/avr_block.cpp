@@ -87,6 +87,23 @@ std::u16string MapPathOf(const std::u16string& hex) {
   return hex.substr(0, dot) + u".map";
 }
 
+// Each port's name and description, in order.
+template <typename Port>
+bool ReadPortTexts(CStream* stream, const std::vector<Port*>& ports) {
+  for (Port* port : ports) {
+    char16_t *name = nullptr, *description = nullptr;
+    bool ok = stream->ReadWString(name) && stream->ReadWString(description);
+    if (ok) {
+      port->SetName(name);
+      port->SetDescription(description);
+    }
+    std::free(name);
+    std::free(description);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetAvrFolderForTests(const std::u16string& folder) { g_testFolder = folder; }
@@ -230,31 +247,11 @@ bool AVR::LoadPorts(CStream* stream) {
     return false;
   SetInputCount(inputCount);
   SetOutputCount(outputCount);
+  // The stored size stays: the ports were fitted before the common record.
   if (InputCount() != inputCount || OutputCount() != outputCount || !LoadCommon(stream)) return false;
-  for (Input* in : inputs) {
-    char16_t *name = nullptr, *description = nullptr;
-    bool ok = stream->ReadWString(name) && stream->ReadWString(description);
-    if (ok) {
-      in->SetName(name);
-      in->SetDescription(description);
-    }
-    std::free(name);
-    std::free(description);
-    if (!ok) return false;
-  }
-  for (Output* out : outputs) {
-    char16_t *name = nullptr, *description = nullptr;
-    bool ok = stream->ReadWString(name) && stream->ReadWString(description);
-    if (ok) {
-      out->SetName(name);
-      out->SetDescription(description);
-    }
-    std::free(name);
-    std::free(description);
-    if (!ok) return false;
-  }
-  return true;  // the stored size stays: the ports were fitted before the common record
+  return ReadPortTexts(stream, inputs) && ReadPortTexts(stream, outputs);
 }
+
 
 bool AVR::LoadSymbols(CStream* stream) {
   avr::MapSymbolTable& table = avr->symbols;
