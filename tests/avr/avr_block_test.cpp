@@ -160,6 +160,10 @@ TEST_F(AvrBlock, PortsMapOntoWholePinNames) {
   ASSERT_TRUE(h.Prepare(1e-4));
   EXPECT_EQ(block->inputPins, (std::vector<int32_t>{1, 0})) << "a system pin connects nothing";
   EXPECT_EQ(block->outputPins, (std::vector<int32_t>{2}));
+  EXPECT_FALSE(block->avr->PinDrivenFromOutside(1)) << "an unconnected input drives nothing";
+  h.Feed(block, 0, 0.0);
+  ASSERT_TRUE(h.Prepare(1e-4));
+  EXPECT_TRUE(block->avr->PinDrivenFromOutside(1)) << "the pull-up leaves a driven pin alone";
 }
 
 TEST_F(AvrBlock, SizeFollowsThePortNames) {
