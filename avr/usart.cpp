@@ -16,7 +16,7 @@ constexpr uint8_t kRxc = 0x80, kTxc = 0x40, kUdre = 0x20, kFe = 0x10, kDor = 0x0
 // UCSRB bits.
 constexpr uint8_t kRxcie = 0x80, kTxcie = 0x40, kUdrie = 0x20, kRxen = 0x10, kTxen = 0x08, kUcsz2 = 0x04, kRxb8 = 0x02, kTxb8 = 0x01;
 // UCSRC fields.
-constexpr uint8_t kUpmShift = 4, kUpmEven = 2, kUpmOdd = 3, kUsbs = 0x08, kUcszShift = 1;
+constexpr uint8_t kUpmShift = 4, kUpmOdd = 3, kUsbs = 0x08, kUcszShift = 1;
 // Bit 7 of a write to the address UBRRH shares with UCSRC selects UCSRC.
 constexpr uint8_t kUrsel = 0x80;
 // Clocks of a bit per UBRR + 1, at normal and double speed.
