@@ -152,6 +152,7 @@ class VariablesPanelTest : public ::testing::Test {
   }
   EditorForm* Open(Scheme* scheme) {
     auto* editor = new EditorForm(scheme);
+    editor->UpdateTitle();  // as a load does
     PumpPending();
     return editor;
   }
@@ -343,9 +344,10 @@ TEST_F(VariablesPanelTest, PanelContextMenuFollowsTheSelection) {
   EXPECT_EQ(std::u16string(edit->caption), u"Правка\tEnter");
   EXPECT_TRUE(edit->bold);
   EXPECT_EQ(std::u16string(references->caption), u"Показать ссылки");
+  main->variablesList->SelectItem(0);
   LVITEMW none = {};
   none.stateMask = LVIS_SELECTED;
-  main->variablesList->Send(LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  main->variablesList->Send(LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&none));
   EXPECT_FALSE(edit->enabled);
   EXPECT_FALSE(references->enabled);
   main->variablesList->SelectItem(0);
