@@ -4,8 +4,8 @@
 #include <commctrl.h>
 
 #include "app/main_form.h"
+#include "app/report_list.h"
 #include "model/points.h"
-#include "ui/image_list.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
@@ -26,16 +26,9 @@ PointListDialog::PointListDialog(ArrayOf<blk::Point*>& points) {
   Create(GetMainForm(), u"Выберите точку", QEL_POS_CENTERSCREEN, kSize, kSize, 0, true, false, true, true);
   created = false;
   padding = {kMargin, kMargin, kMargin, kMargin};
-  auto* images = new CQelImageList(16, 16);
-  images->AddResourceImage(kPointImage);
-  list = new CQelListView(this, QEL_POS_FILL, kSize, kSize, kListStyle);
-  list->SetImageList(images);
+  list = CreateReportList(this, QEL_POS_FILL, kSize, kSize, kListStyle, kPointImage);
   list->InsertColumn(0, nullptr, kColumnWidth);
-  auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
-  auto* show = new CQelMenuItem2(menu, u"Показать\tEnter", kShowImage, CMD_SHOW_POINT, VK_RETURN, 0);
-  show->bold = true;
-  show->enabled = false;
-  list->contextMenu = menu;
+  AddListMenu(list, u"Показать\tEnter", kShowImage, CMD_SHOW_POINT);
   Realign();
   for (int64_t i = 0; i < points.count; ++i)
     list->AddItem(points.items[i]->name, 0, reinterpret_cast<LPARAM>(points.items[i]));
@@ -46,7 +39,7 @@ PointListDialog::PointListDialog(ArrayOf<blk::Point*>& points) {
 LRESULT PointListDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!created) return CQelForm::WndProc(message, wParam, lParam);
   auto* header = reinterpret_cast<NMHDR*>(lParam);
-  const int selected = static_cast<int>(list->Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  const int selected = GetSelectedItem(list);
   switch (message) {
     case QM_NOTIFY:
       if (header && header->hwndFrom == list->hwnd && header->code == static_cast<UINT>(LVN_ITEMCHANGED)) {

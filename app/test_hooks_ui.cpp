@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
+#include "app/report_list.h"
 #include "app/var_ref_form.h"
 #include "model/format.h"
 #include "model/scheme.h"
@@ -109,16 +110,6 @@ std::u16string WindowTitle(HWND window) {
   return reinterpret_cast<const char16_t*>(title);
 }
 
-std::u16string ListCell(CQelListView* list, int item, int column) {
-  wchar_t text[512] = {};
-  LVITEMW request = {};
-  request.iSubItem = column;
-  request.pszText = text;
-  request.cchTextMax = 512;
-  list->Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&request));
-  return reinterpret_cast<const char16_t*>(text);
-}
-
 // "variables\t0|1" (the panel shown), "variable\tname\tshown value" per item, and
 // "reference\tblock\twindow" per row of the open reference window.
 void DumpVariables(MainForm* form, DumpWriter& out) {
@@ -126,11 +117,11 @@ void DumpVariables(MainForm* form, DumpWriter& out) {
   if (!list) return;
   out.Line("variables", IsWindowVisible(list->hwnd) ? u"1" : u"0");
   const int items = static_cast<int>(list->Send(LVM_GETITEMCOUNT));
-  for (int i = 0; i < items; ++i) out.Line("variable", ListCell(list, i, 0) + u"\t" + ListCell(list, i, 1));
+  for (int i = 0; i < items; ++i) out.Line("variable", GetItemSubText(list, i, 0) + u"\t" + GetItemSubText(list, i, 1));
   if (!form->varRefForm || !form->varRefForm->list) return;
   CQelListView* refs = form->varRefForm->list;
   const int rows = static_cast<int>(refs->Send(LVM_GETITEMCOUNT));
-  for (int i = 0; i < rows; ++i) out.Line("reference", ListCell(refs, i, 0) + u"\t" + ListCell(refs, i, 1));
+  for (int i = 0; i < rows; ++i) out.Line("reference", GetItemSubText(refs, i, 0) + u"\t" + GetItemSubText(refs, i, 1));
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 
 #include "app/editor_form.h"
 #include "app/main_form.h"
+#include "app/report_list.h"
 #include "model/block.h"
 #include "model/format.h"
 #include "model/macro.h"
 #include "model/scheme.h"
 #include "model/variable_usage.h"
 #include "platform/wide.h"
-#include "ui/image_list.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
@@ -36,10 +36,6 @@ std::u16string WindowTitle(HWND window) {
   return reinterpret_cast<const char16_t*>(title);
 }
 
-int SelectedIndex(CQelListView* list) {
-  return static_cast<int>(list->Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-}
-
 }  // namespace
 
 VarRefForm::VarRefForm(const char16_t* variableName) : name(variableName ? variableName : u"") {
@@ -57,18 +53,11 @@ VarRefForm::VarRefForm(const char16_t* variableName) : name(variableName ? varia
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   padding = {kMargin, kMargin, kMargin, kMargin};
-  auto* images = new CQelImageList(16, 16);
-  images->AddResourceImage(kListImage);
-  list = new CQelListView(this, QEL_POS_FILL, kListWidth, kListHeight, kListStyle);
-  list->SetImageList(images);
+  list = CreateReportList(this, QEL_POS_FILL, kListWidth, kListHeight, kListStyle, kListImage);
   list->InsertColumn(0, u"Блок", kBlockColumnWidth);
   list->InsertColumn(1, u"Окно", kWindowColumnWidth);
-  auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
-  auto* show = new CQelMenuItem2(menu, u"Показать\tEnter", kShowImage, CMD_SHOW_REFERENCED_BLOCK, VK_RETURN, 0);
-  show->bold = true;
-  show->enabled = false;
+  CQelMenuItem2* menu = AddListMenu(list, u"Показать\tEnter", kShowImage, CMD_SHOW_REFERENCED_BLOCK);
   new CQelMenuItem2(menu, u"Обновить\tF5", kRefreshImage, CMD_REFRESH_REFERENCES, VK_F5, 0);
-  list->contextMenu = menu;
   Realign();
   Refresh();
   ShowWindow(hwnd, SW_SHOW);
@@ -110,10 +99,7 @@ void VarRefForm::Fill(Scheme* scheme) {
       title = editor ? WindowTitle(editor->hwnd) : u"";
     }
     const int index = list->AddItem(ref.block->displayName, 0, static_cast<LPARAM>(ref.block->id));
-    LVITEMW item = {};
-    item.iSubItem = 1;
-    item.pszText = const_cast<wchar_t*>(AsWide(title.c_str()));
-    list->Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    SetItemSubText(list, index, 1, title.c_str());
   }
 }
 
@@ -137,7 +123,7 @@ LRESULT VarRefForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case QM_NOTIFY:
       if (header && header->hwndFrom == list->hwnd && header->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
-        list->contextMenu->EnableCommand(CMD_SHOW_REFERENCED_BLOCK, SelectedIndex(list) >= 0);
+        list->contextMenu->EnableCommand(CMD_SHOW_REFERENCED_BLOCK, GetSelectedItem(list) >= 0);
         return 0;
       }
       break;
@@ -150,7 +136,7 @@ LRESULT VarRefForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (LOWORD(wParam) == CMD_SHOW_REFERENCED_BLOCK) {
         Scheme* root = LiveSearchRoot();
-        const int index = SelectedIndex(list);
+        const int index = GetSelectedItem(list);
         const int id = index >= 0 ? static_cast<int>(list->GetItemData(index)) : 0;
         if (searchRoot && id != 0 && (!root || !ShowBlockById(root, id)))
           GetUserDialogs().ShowMessage(hwnd, u"Блок не найден!", u"Показать блок", MB_ICONERROR);

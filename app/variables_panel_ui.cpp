@@ -9,6 +9,7 @@
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app/point_list_dialog.h"
+#include "app/report_list.h"
 #include "app/var_ref_form.h"
 #include "model/block.h"
 #include "model/points.h"
@@ -16,9 +17,7 @@
 #include "model/text.h"
 #include "model/variable_usage.h"
 #include "model/variables.h"
-#include "platform/wide.h"
 #include "ui/buttons.h"
-#include "ui/image_list.h"
 #include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -42,17 +41,9 @@ constexpr double kValueStepFactor = 2.0;  // the arrows double and halve
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 28;
 
-int SelectedIndex(CQelListView* list) {
-  return list ? static_cast<int>(list->Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) : -1;
-}
-
 void SetValueColumn(CQelListView* list, int index, double value) {
   char16_t text[kNumberBufferSize];
-  FormatDouble(value, text, 0);
-  LVITEMW item = {};
-  item.iSubItem = 1;
-  item.pszText = AsWide(text);
-  list->Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  SetItemSubText(list, index, 1, FormatDouble(value, text, 0));
 }
 
 bool TableHolds(const SchemeVariableTable* table, const SchemeVariable* variable) {
@@ -91,19 +82,12 @@ bool AskVariableValue(CQelContainer* owner, const SchemeVariable* variable, doub
 }  // namespace
 
 void MainForm::BuildVariablesPanel() {
-  auto* images = new CQelImageList(16, 16);
-  images->AddResourceImage(kVariableImage);
-  variablesList = new CQelListView(this, QEL_POS_RIGHT, kPanelWidth, kPanelHeight, kPanelListStyle);
-  variablesList->SetImageList(images);
+  variablesList = CreateReportList(this, QEL_POS_RIGHT, kPanelWidth, kPanelHeight, kPanelListStyle, kVariableImage);
   variablesList->InsertColumn(0, u"Переменная", kColumnWidth);
   variablesList->InsertColumn(1, u"Значение", kColumnWidth);
-  auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
-  auto* edit = new CQelMenuItem2(menu, u"Правка\tEnter", kEditImage, CMD_EDIT_VARIABLE, VK_RETURN, 0);
-  edit->bold = true;
-  edit->enabled = false;
+  CQelMenuItem2* menu = AddListMenu(variablesList, u"Правка\tEnter", kEditImage, CMD_EDIT_VARIABLE);
   new CQelMenuItem2(menu, u"Показать ссылки", kReferencesImage, CMD_VARIABLE_REFERENCES, 0, 0);
   menu->EnableCommand(CMD_VARIABLE_REFERENCES, false);
-  variablesList->contextMenu = menu;
   variablesSplitter = new CQelVSplitter(this, QEL_POS_RIGHT);
 }
 
@@ -177,7 +161,7 @@ void MainForm::SetSchemeModified(Scheme* scheme) {
 void MainForm::EditVariableValue() {
   if (!variablesList || !IsWindowVisible(variablesList->hwnd)) return;
   CustomMDIChild* child = ActiveChild();
-  const int index = SelectedIndex(variablesList);
+  const int index = (variablesList ? GetSelectedItem(variablesList) : -1);
   if (index < 0 || !child || !child->scheme) return;
   Scheme* root = child->scheme->GetRoot();
   auto* variable = reinterpret_cast<SchemeVariable*>(variablesList->GetItemData(index));
@@ -201,7 +185,7 @@ bool MainForm::HandleVariablesPanelMessage(UINT message, WPARAM, LPARAM lParam) 
     return true;
   }
   if (message == QM_NOTIFY && header->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
-    const bool selected = SelectedIndex(variablesList) >= 0;
+    const bool selected = (variablesList ? GetSelectedItem(variablesList) : -1) >= 0;
     variablesList->contextMenu->EnableCommand(CMD_EDIT_VARIABLE, selected);
     variablesList->contextMenu->EnableCommand(CMD_VARIABLE_REFERENCES, selected);
     return true;
@@ -215,7 +199,7 @@ bool MainForm::RunVariablesCommand(int id) {
       EditVariableValue();
       return true;
     case CMD_VARIABLE_REFERENCES: {
-      const int index = SelectedIndex(variablesList);
+      const int index = (variablesList ? GetSelectedItem(variablesList) : -1);
       auto* variable = index >= 0 ? reinterpret_cast<SchemeVariable*>(variablesList->GetItemData(index)) : nullptr;
       if (!variable || !TableHolds(shownVariableTable, variable)) return true;
       if (varRefForm) PostMessageW(varRefForm->hwnd, WM_CLOSE, 2, 0);

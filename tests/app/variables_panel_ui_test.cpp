@@ -14,6 +14,7 @@
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app/point_list_dialog.h"
+#include "app/report_list.h"
 #include "app/var_ref_form.h"
 #include "app_test_env.h"
 #include "model/block.h"
@@ -25,6 +26,7 @@
 #include "model/text.h"
 #include "model/variables.h"
 #include "platform/wide.h"
+#include "support/fixtures.h"
 #include "ui/buttons.h"
 #include "ui/framework.h"
 #include "ui/image.h"
@@ -40,24 +42,9 @@ std::u16string Title(HWND window) {
   return reinterpret_cast<const char16_t*>(text);
 }
 
-std::u16string Cell(CQelListView* list, int item, int column) {
-  wchar_t text[300] = {};
-  LVITEMW request = {};
-  request.iSubItem = column;
-  request.pszText = text;
-  request.cchTextMax = 300;
-  list->Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&request));
-  return reinterpret_cast<const char16_t*>(text);
-}
+std::u16string Cell(CQelListView* list, int item, int column) { return GetItemSubText(list, item, column); }
 
 int ItemCount(CQelListView* list) { return static_cast<int>(list->Send(LVM_GETITEMCOUNT)); }
-
-std::string Utf8(const std::u16string& text) {
-  char* narrow = WideToUtf8(text.c_str());
-  std::string out = narrow ? narrow : "";
-  std::free(narrow);
-  return out;
-}
 
 // The window's children of type T, in z-order.
 template <typename T>

@@ -18,6 +18,7 @@
 #include "model/text.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ std::vector<std::u16string> Names(const SchemeVariableTable* table) {
   std::vector<std::u16string> names;
   for (SchemeVariable* v = table->first; v; v = v->next) names.emplace_back(v->name);
   return names;
-}
-
-std::string Utf8(const std::u16string& text) {
-  char* narrow = WideToUtf8(text.c_str());
-  std::string out = narrow ? narrow : "";
-  std::free(narrow);
-  return out;
 }
 
 std::string Show(const std::vector<std::u16string>& names) {
