@@ -138,32 +138,31 @@ struct ContractRow {
 // One row per registered class. A new block family adds its rows here; a class that reads scheme
 // variables in any other way must report them through UsesName first.
 const ContractRow kContract[] = {
-    {"Point", Use::None}, {"LinkPoint", Use::None}, {"Macro", Use::Inner}, {"MacroInput", Use::None},
-    {"MacroOutput", Use::None}, {"Proportional", Use::Parameter}, {"Integral", Use::Parameter},
-    {"Differential", Use::Parameter}, {"Aperiodic", Use::Parameter}, {"Forcing", Use::Parameter},
-    {"Oscillatory", Use::Parameter}, {"Delay", Use::Parameter}, {"Demultiplexer", Use::Parameter},
-    {"Multiplexer", Use::Parameter}, {"Math_fabs", Use::None}, {"Math_sqr", Use::None}, {"Math_sqrt", Use::None},
-    {"Math_pow", Use::Parameter}, {"Math_sign", Use::None}, {"Math_SafeLn", Use::None}, {"Math_exp", Use::None},
-    {"Math_sin", Use::None}, {"Math_cos", Use::None}, {"Math_SafeTg", Use::None}, {"Math_Safectan", Use::None},
+    {"Point", Use::None}, {"LinkPoint", Use::None}, {"Comment", Use::None}, {"Substractor", Use::None},
+    {"Summator", Use::None}, {"Multiplier", Use::None}, {"Divider", Use::None}, {"Macro", Use::Inner},
+    {"MacroInput", Use::None}, {"MacroOutput", Use::None}, {"Proportional", Use::Parameter},
+    {"Integral", Use::Parameter}, {"Differential", Use::Parameter}, {"Aperiodic", Use::Parameter},
+    {"Forcing", Use::Parameter}, {"Oscillatory", Use::Parameter}, {"Delay", Use::Parameter},
+    {"LimitBlock", Use::Parameter}, {"DeadZoneBlock", Use::Parameter}, {"Relay2", Use::Parameter},
+    {"Relay3", Use::Parameter}, {"HistRelay2", Use::Parameter}, {"HistRelay3", Use::Parameter},
+    {"Luft", Use::Parameter}, {"Quant", Use::Parameter}, {"Inrange", Use::Parameter},
+    {"TabletNonlinear", Use::TableCell}, {"Friction", Use::Parameter}, {"Demultiplexer", Use::Parameter},
+    {"Multiplexer", Use::Parameter}, {"IdentityGenerator", Use::Parameter}, {"SinGenerator", Use::Parameter},
+    {"MeanderGenerator", Use::Parameter}, {"TriangleGenerator", Use::Parameter}, {"NoiseGenerator", Use::Parameter},
+    {"TabletGenerator", Use::TableCell}, {"PAM", Use::Parameter}, {"PWM", Use::Parameter}, {"PFM", Use::Parameter},
+    {"Math_fabs", Use::None}, {"Math_sqr", Use::None}, {"Math_sqrt", Use::None}, {"Math_pow", Use::None},
+    {"Math_sign", Use::None}, {"Math_SafeLn", Use::None}, {"Math_exp", Use::None}, {"Math_sin", Use::None},
+    {"Math_cos", Use::None}, {"Math_SafeTg", Use::None}, {"Math_Safectan", Use::None},
     {"Math_SafeArcsin", Use::None}, {"Math_atan", Use::None}, {"Math_SafeArccos", Use::None},
     {"Math_atan2", Use::None}, {"Math_lead", Use::None}, {"Math_len", Use::None}, {"Math_rot", Use::None},
-    {"IScript", Use::Script}, {"RSTrigger", Use::None}, {"DTrigger", Use::None}, {"JKTrigger", Use::None},
-    {"StandbyMultivibrator", Use::Parameter}, {"QuadroEncoder", Use::Parameter},
-    {"QuadroDecoder", Use::Parameter}, {"AndBlock", Use::Parameter}, {"AndNotBlock", Use::Parameter},
-    {"OrBlock", Use::Parameter}, {"OrNotBlock", Use::Parameter}, {"NotBlock", Use::None},
-    {"XorBlock", Use::Parameter}, {"MA", Use::Parameter}, {"Inrange", Use::Parameter},
-    {"Substractor", Use::Parameter}, {"Summator", Use::Parameter}, {"Multiplier", Use::Parameter},
-    {"Divider", Use::None}, {"PAM", Use::Parameter}, {"PWM", Use::Parameter}, {"PFM", Use::Parameter},
-    {"TabletNonlinear", Use::TableCell}, {"TabletGenerator", Use::TableCell},
-    {"IdentityGenerator", Use::Parameter}, {"SinGenerator", Use::Parameter}, {"MeanderGenerator", Use::Parameter},
-    {"TriangleGenerator", Use::Parameter}, {"NoiseGenerator", Use::Parameter}, {"LimitBlock", Use::Parameter},
-    {"DeadZoneBlock", Use::Parameter}, {"Relay2", Use::Parameter}, {"Relay3", Use::Parameter},
-    {"HistRelay2", Use::Parameter}, {"HistRelay3", Use::Parameter}, {"Luft", Use::Parameter},
-    {"Quant", Use::Parameter}, {"Friction", Use::Parameter}, {"Comment", Use::None},
     {"DigitalProportional", Use::Parameter}, {"DigitalIntegral", Use::Parameter},
-    {"DigitalDifferential", Use::Parameter}, {"DigitalAperiodic", Use::Parameter}, {"Counter", Use::Parameter},
-    {"Coder", Use::Parameter}, {"Decoder", Use::Parameter}, {"UARTTransmitter", Use::Parameter},
-    {"UARTReceiver", Use::Parameter}, {"DLLBlock", Use::Plugin}, {"Fuzzy", Use::None},
+    {"DigitalDifferential", Use::Parameter}, {"DigitalAperiodic", Use::Parameter}, {"MA", Use::Parameter},
+    {"AndBlock", Use::None}, {"AndNotBlock", Use::None}, {"OrBlock", Use::None}, {"OrNotBlock", Use::None},
+    {"XorBlock", Use::None}, {"NotBlock", Use::None}, {"RSTrigger", Use::None}, {"DTrigger", Use::None},
+    {"JKTrigger", Use::None}, {"Counter", Use::Parameter}, {"Coder", Use::None}, {"Decoder", Use::None},
+    {"StandbyMultivibrator", Use::Parameter}, {"IScript", Use::Script}, {"Fuzzy", Use::None},
+    {"DLLBlock", Use::Plugin}, {"QuadroEncoder", Use::Parameter}, {"QuadroDecoder", Use::Parameter},
+    {"UARTTransmitter", Use::None}, {"UARTReceiver", Use::None},
 };
 
 const ContractRow* FindRow(const char* className) {
@@ -235,6 +234,7 @@ TEST(VariableUsage, EveryRegisteredClassReportsTheVariablesItReads) {
     EXPECT_TRUE(user->UsesName(u"uv"));
     EXPECT_EQ(PurgeUnusedVariables(&h.scheme), 1);
     EXPECT_EQ(Show(Names(h.scheme.variables)), "uv") << "the used variable stays with its value";
+    ASSERT_NE(h.scheme.variables->first, nullptr);
     EXPECT_EQ(h.scheme.variables->first->value, 3.0);
     std::vector<VariableReference> refs = FindBlocksUsingName(&h.scheme, u"uv");
     ASSERT_EQ(refs.size(), 1u);
