@@ -101,6 +101,21 @@ bool DriveModal(const char16_t* title, const std::function<void()>& open, std::f
   return g_script.acted;
 }
 
+// The window as the screen shows it, saved as a PNG in the screenshot folder.
+bool SaveScreenshot(HWND window, const char16_t* name) {
+  RECT r;
+  GetWindowRect(window, &r);
+  CImage shot;
+  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
+  HDC screen = GetDC(nullptr);
+  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  CreateDirectoryW(L"" DALV_SCREENSHOT_DIR, nullptr);
+  return shot.SavePng((u"" DALV_SCREENSHOT_DIR "/" + std::u16string(name)).c_str());
+}
+
 class AnalysisWindow : public CustomMDIChild {};
 
 class VariablesPanelTest : public ::testing::Test {
@@ -390,6 +405,8 @@ TEST_F(VariablesPanelTest, AboutBoxTexts) {
       u"О программе...", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_ABOUT, 0); },
       [&](HWND form) {
         title = Title(form);
+        RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SaveScreenshot(form, u"about_box.png");
         for (HWND w = GetWindow(form, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
           std::u16string text = Title(w);
           if (!text.empty()) texts.push_back(text);
@@ -427,17 +444,7 @@ TEST_F(VariablesPanelTest, ScreenshotOfThePanelAndTheReferenceWindow) {
   PumpPending();
   Sleep(200);
   PumpPending();
-  RECT r;
-  GetWindowRect(main->hwnd, &r);
-  CImage shot;
-  ASSERT_TRUE(shot.Create(r.right - r.left, r.bottom - r.top, 32));
-  HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  CreateDirectoryW(L"" DALV_SCREENSHOT_DIR, nullptr);
-  EXPECT_TRUE(shot.SavePng(u"" DALV_SCREENSHOT_DIR "/variables_panel.png"));
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"variables_panel.png"));
   EXPECT_EQ(ItemCount(main->variablesList), 3) << Utf8(Cell(main->variablesList, 0, 0));
 }
 
