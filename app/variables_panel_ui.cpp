@@ -129,6 +129,7 @@ void MainForm::UpdateVariables() {
   shownVariableTable = child->scheme->variables;
   PurgeUnusedVariables(child->scheme);
   if (!shownVariableTable || !shownVariableTable->first) {
+    variablesList->Send(LVM_DELETEALLITEMS);  // no item may keep a purged variable
     SetVariablesPanelVisible(false);
     return;
   }

@@ -195,6 +195,7 @@ TEST_F(VariablesPanelTest, PanelListsTheUsedVariablesAndHidesWhenTheLastGoes) {
   innerGain->Delete();
   main->UpdateVariables();
   EXPECT_FALSE(PanelShown()) << "the last variable went";
+  EXPECT_EQ(ItemCount(main->variablesList), 0);
   EXPECT_EQ(scheme->variables->first, nullptr);
 
   // A document window without variables keeps the panel hidden; one with variables shows it.
