@@ -216,7 +216,10 @@ void EditorForm::OnBlockChanged(void* editor) {
 
 void EditorForm::AfterStructuralChange() {
   // Blocks went (a macro's ports may have gone with them): no editor of the tree keeps a pointer.
-  if (MainForm* main = GetMainForm()) main->NotifySchemeTreeChanged(scheme->GetRoot());
+  if (MainForm* main = GetMainForm()) {
+    main->NotifySchemeTreeChanged(scheme->GetRoot());
+    main->UpdateVariables();
+  }
   UpdateScrollRange();
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateCommandState();
@@ -397,6 +400,7 @@ void EditorForm::EditProperties() {
   if (!block) return;
   block->PropertyDialog(&EditorForm::OnBlockChanged, this);
   if (!created || !scheme) return;  // the editor was closed meanwhile
+  if (MainForm* main = GetMainForm()) main->UpdateVariables();
   block->CheckParams();
   UpdateCommandState();
   InvalidateRect(hwnd, nullptr, FALSE);
@@ -459,6 +463,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
     main->applicationMenu->AddRecentFile(path);
     SaveRecentFiles();
     if (main->firstCategory) main->firstCategory->Select(true);
+    main->UpdateVariables();
   }
   return true;
 }
