@@ -30,6 +30,8 @@ class AppDialogs : public UserDialogs {
 
 extern AppDialogs g_appDialogs;
 MainForm* TheMainForm();
+// The window as the screen shows it, saved as a PNG in the screenshot folder.
+bool SaveScreenshot(HWND window, const char16_t* name);
 // Dispatches every waiting message.
 void PumpPending();
 // Closes every document window at once (no questions) and pumps until they are gone.

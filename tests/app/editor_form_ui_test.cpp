@@ -22,7 +22,6 @@
 #include "platform/file.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
-#include "ui/image.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
 #include "ui/ribbon_menu.h"
@@ -507,20 +506,6 @@ TEST_F(EditorFormTest, PointDeletionLeavesNoStaleHighlight) {
   Post(WM_MOUSEMOVE, {run.x + 1, run.y});
 }
 
-// Copies the window as it shows into a PNG among the screenshots.
-void SaveScreenshot(HWND window, const char16_t* name) {
-  RECT r;
-  GetWindowRect(window, &r);
-  CImage shot;
-  ASSERT_TRUE(shot.Create(r.right - r.left, r.bottom - r.top, 32));
-  HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  CreateDirectoryW(AsWide(u"" DALV_SCREENSHOT_DIR), nullptr);
-  EXPECT_TRUE(shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR "/") + name).c_str()));
-}
-
 TEST_F(EditorFormTest, Screenshots) {
   blk::Block* c = CreateBlock(editor->scheme, "Integral");
   c->x = 320;
@@ -539,14 +524,14 @@ TEST_F(EditorFormTest, Screenshots) {
   Post(WM_MOUSEMOVE, {250, 380}, MK_LBUTTON);
   EXPECT_EQ(editor->Mode(), 4);
   UpdateWindow(editor->hwnd);
-  SaveScreenshot(main->hwnd, u"editor_band.png");
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"editor_band.png"));
   Post(WM_LBUTTONUP, {250, 380});
   // A link being drawn from A's output.
   Post(WM_LBUTTONDOWN, {a->outputs[0]->GetConnector().x - 2, a->outputs[0]->GetConnector().y}, MK_LBUTTON);
   Post(WM_MOUSEMOVE, {520, 200}, MK_LBUTTON);
   EXPECT_EQ(editor->Mode(), 5);
   UpdateWindow(editor->hwnd);
-  SaveScreenshot(main->hwnd, u"editor_link_preview.png");
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"editor_link_preview.png"));
   Post(WM_LBUTTONUP, {520, 200});
 }
 
