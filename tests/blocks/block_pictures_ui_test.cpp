@@ -304,8 +304,8 @@ TEST(BlockPictureRelations, ACommentGrowsOneLineHeightPerLine) {
   TextCanvas canvas(10, 10);
   TEXTMETRICW metrics;
   GetTextMetricsW(canvas.dc, &metrics);
-  BlockHarness h;
-  auto* comment = h.Add<blk::Comment>();
+  Scheme scheme;  // measured by the program's notifier, not a harness's
+  auto* comment = new blk::Comment(&scheme);
   std::vector<int32_t> heights;
   for (const char16_t* text : {u"a", u"a\nb", u"a\nb\nc", u"a\nb\nc\nd"}) {
     comment->SetText(text);

@@ -112,4 +112,30 @@ TEST(TransferFunctionPicture, TheFactoredPolarFactorShowsABlackJInItsExponent) {
   EXPECT_EQ(measured.cy, size.cy);
 }
 
+// A table of pictures for people to look at (build/win64/screenshots/transfer_functions.png).
+TEST(TransferFunctionPicture, ScreenshotOfATable) {
+  Canvas canvas(560, 420);
+  int y = 10;
+  const TransferFunction polynomials[] = {
+      TransferFunction(Polynomial{1}, Polynomial{1, 1}),
+      TransferFunction(Polynomial{3, 1}, Polynomial{3}),
+      TransferFunction(Polynomial{1, 1}, Polynomial{1}),
+      TransferFunction(Polynomial{-0.5, 1, 0, -2}, Polynomial{1, 0.6, 0.25}, 0.5),
+      TransferFunction(Polynomial{0}, Polynomial{1, 2, 3, 4, 5}),
+  };
+  for (const TransferFunction& w : polynomials) y += DrawTransferFunction(canvas.dc, w, 10, y, 0).cy + 12;
+  FactoredTransferFunction f;
+  f.numerator.gain = 2;
+  f.numerator.AppendFactor(FACTOR_POWER_OF_S, 2, 0);
+  f.numerator.AppendFactor(FACTOR_POLAR, 2, 0.5);
+  f.denominator.gain = 1;
+  f.denominator.AppendFactor(FACTOR_FIRST_ORDER, 0, 0.5);
+  f.denominator.AppendFactor(FACTOR_SECOND_ORDER, 0.3, 0.25);
+  f.denominator.AppendFactor(FACTOR_COMPLEX, 1, -2);
+  f.delay = 0.1;
+  DrawFactoredTransferFunction(canvas.dc, f, 10, y, 0);
+  CreateDirectoryW(AsWide(u"" DALV_SCREENSHOT_DIR), nullptr);
+  EXPECT_TRUE(canvas.image.SavePng(u"" DALV_SCREENSHOT_DIR "/transfer_functions.png"));
+}
+
 }  // namespace

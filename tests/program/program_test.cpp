@@ -290,17 +290,11 @@ TEST_F(ProgramTest, BadFilesAreReportedAndTheProgramGoesOn) {
   }
 }
 
-TEST_F(ProgramTest, ScreenshotOfTheExample) {
-  Program program(L"\"" DALV_EXAMPLE_PATH L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  std::vector<std::string> children = Lines(program.Dump(main), "child");
-  ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(children[0].substr(0, 27), "0\tEditorForm\tstep_lag.dalv\t");
+// The main window as the screen shows it, saved beside the other screenshots.
+void SaveWindowShot(HWND window, const char16_t* fileName) {
   Sleep(500);  // the last paints
   RECT r;
-  GetWindowRect(main, &r);
+  GetWindowRect(window, &r);
   CImage shot;
   ASSERT_TRUE(shot.Create(r.right - r.left, r.bottom - r.top, 32));
   HDC screen = GetDC(nullptr);
@@ -309,7 +303,31 @@ TEST_F(ProgramTest, ScreenshotOfTheExample) {
   ReleaseDC(nullptr, screen);
   GdiFlush();
   CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
-  EXPECT_TRUE(shot.SavePng(u"" DALV_SCREENSHOT_DIR_U "/program_main_window.png"));
+  EXPECT_TRUE(shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str()));
+}
+
+TEST_F(ProgramTest, ScreenshotOfTheExample) {
+  Program program(L"\"" DALV_EXAMPLE_PATH L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  std::vector<std::string> children = Lines(program.Dump(main), "child");
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0].substr(0, 27), "0\tEditorForm\tstep_lag.dalv\t");
+  SaveWindowShot(main, u"program_main_window.png");
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+// Every standard block's picture in the real program, the scheme opened from the command line.
+TEST_F(ProgramTest, ScreenshotOfEveryBlock) {
+  Program program(L"\"" DALV_ALL_BLOCKS_PATH L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  std::vector<std::string> children = Lines(program.Dump(main), "child");
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0].substr(0, 29), "0\tEditorForm\tall_blocks.dalv\t");
+  SaveWindowShot(main, u"program_all_blocks.png");
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
