@@ -506,7 +506,7 @@ GLYPHS = {
     "R": ["##.", "#.#", "##.", "#.#", "#.#"], "S": ["###", "#..", "###", "..#", "###"],
     "T": ["###", ".#.", ".#.", ".#.", ".#."], "V": ["#.#", "#.#", "#.#", "#.#", ".#."],
     "X": ["#.#", "#.#", ".#.", "#.#", "#.#"], "N": ["#.#", "###", "###", "###", "#.#"],
-    "&": [".#.", "#.#", ".#.", "#.#", ".##"], "=": ["...", "###", "...", "###", "..."],
+    "&": [".##..", "#..#.", ".##..", "#..##", ".##.#"], "π": ["#####", ".#.#.", ".#.#.", ".#.#.", ".#..#"], "=": ["...", "###", "...", "###", "..."],
     "-": ["...", "...", "###", "...", "..."], "/": ["..#", "..#", ".#.", "#..", "#.."],
     "|": [".#.", ".#.", ".#.", ".#.", ".#."], "(": [".#", "#.", "#.", "#.", ".#"],
     ")": ["#.", ".#", ".#", ".#", "#."], "{": [".##", ".#.", "#..", ".#.", ".##"],
@@ -702,7 +702,7 @@ def palette_icon(ident):
         208: lambda: (lambda c: ([c.line(4, y, 27 - (y % 7), y, rgb(0x999999)) for y in (9, 14, 19, 24)], c)[1])(
             Canvas(32, 32)),
         199: lambda: (lambda c: (c.frame(8, 10, 14, 15, BLACK), c.frame(17, 17, 23, 22, BLACK),
-                                 c.line(14, 12, 17, 19, BLACK), c)[3])(block(0xFFCCCC)),
+                                 c.line(14, 12, 17, 19, BLACK), c)[3])(block(0xCCCCFF)),
         200: lambda: (lambda c: (polyline(c, [(10, 9), (19, 16), (10, 23)], BLACK, 2), c.line(19, 16, 31, 16, BLACK),
                                  c)[2])(Canvas(32, 32)),
         201: lambda: (lambda c: (c.line(0, 16, 12, 16, BLACK), polyline(c, [(12, 8), (22, 16), (12, 24)], BLACK, 2),
@@ -721,7 +721,7 @@ def palette_icon(ident):
         210: lambda: labelled(0x99CC99, "acos", BLUE), 211: lambda: labelled(0x99CC99, "asin", BLUE),
         212: lambda: labelled(0x99CC99, "atg", BLUE), 213: lambda: labelled(0x99CC99, "atg2", BLUE),
         214: lambda: labelled(0x99CC99, "cos", BLUE), 215: lambda: labelled(0x99CC99, "ctg", BLUE),
-        216: lambda: labelled(0x99CC99, "exp", BLUE), 217: lambda: labelled(0x99CC99, "-p+p", BLUE),
+        216: lambda: labelled(0x99CC99, "exp", BLUE), 217: lambda: labelled(0x99CC99, "-π+π", BLUE),
         218: lambda: labelled(0x99CC99, "|v|", BLUE, scale=2), 219: lambda: labelled(0x99CC99, "ln", BLUE, scale=2),
         220: lambda: (lambda c: (c.text(9, 14, "x", BLUE, 2), c.text(17, 8, "y", colorref(0xFF0099)), c)[2])(
             block(0x99CC99)),
