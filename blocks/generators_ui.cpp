@@ -25,6 +25,17 @@ constexpr unsigned kNoiseSketchSeed = 0;
 
 void SelectCurvePen(CQelPainter* painter) { painter->SetPen(PS_SOLID, 0, kInkBlue); }
 
+// The two-level sketches' levels: the first half-period's below the middle line when Y2 ≥ Y1.
+struct SketchLevels {
+  int first, second;
+  explicit SketchLevels(const TwoLevelGenerator& g) {
+    const int c = g.y + g.height / 2;
+    const bool rising = g.y2 >= g.y1;
+    first = rising ? c + kSketchSwing : c - kSketchSwing;
+    second = rising ? c - kSketchSwing : c + kSketchSwing;
+  }
+};
+
 // The sine source's frequency with its unit: "5.0 Гц", "50 кГц", "2.0 ГГц".
 std::u16string FrequencyLabel(double f) {
   const char16_t* unit = u"Гц";
@@ -67,10 +78,8 @@ void MeanderGenerator::Draw(CQelPainter* painter) {
   DrawEllipse(painter);
   SelectCurvePen(painter);
   HDC dc = painter->dc;
-  const int c = y + height / 2;
-  const bool rising = y2 >= y1;
-  const int first = rising ? c + kSketchSwing : c - kSketchSwing;
-  const int second = rising ? c - kSketchSwing : c + kSketchSwing;
+  const SketchLevels levels(*this);
+  const int first = levels.first, second = levels.second;
   const int stride = repeat ? 5 : 10;
   const int end = x + width - kSketchInset;
   int b = x + kSketchInset;
@@ -93,10 +102,8 @@ void TriangleGenerator::Draw(CQelPainter* painter) {
   DrawEllipse(painter);
   SelectCurvePen(painter);
   HDC dc = painter->dc;
-  const int c = y + height / 2;
-  const bool rising = y2 >= y1;
-  const int start = rising ? c + kSketchSwing : c - kSketchSwing;
-  const int other = rising ? c - kSketchSwing : c + kSketchSwing;
+  const SketchLevels levels(*this);
+  const int start = levels.first, other = levels.second;
   double period = t1 + t2;
   if (period == 0) period = kTrianglePeriod;
   const int x0 = x + (width - kTriangleSpan) / 2;

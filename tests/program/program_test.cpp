@@ -290,11 +290,20 @@ TEST_F(ProgramTest, BadFilesAreReportedAndTheProgramGoesOn) {
   }
 }
 
-// The main window as the screen shows it, saved beside the other screenshots.
-void SaveWindowShot(HWND window, const char16_t* fileName) {
+// Starts the program on a scheme, checks its editor opened, saves a screenshot of the main window
+// beside the other screenshots and closes the program.
+void ScreenshotOfScheme(const wchar_t* commandLine, const std::string& editorTitle, const char16_t* fileName) {
+  Program program(commandLine);
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  std::vector<std::string> children = Lines(program.Dump(main), "child");
+  ASSERT_EQ(children.size(), 1u);
+  const std::string prefix = "0\tEditorForm\t" + editorTitle + "\t";
+  EXPECT_EQ(children[0].substr(0, prefix.size()), prefix);
   Sleep(500);  // the last paints
   RECT r;
-  GetWindowRect(window, &r);
+  GetWindowRect(main, &r);
   CImage shot;
   ASSERT_TRUE(shot.Create(r.right - r.left, r.bottom - r.top, 32));
   HDC screen = GetDC(nullptr);
@@ -304,31 +313,16 @@ void SaveWindowShot(HWND window, const char16_t* fileName) {
   GdiFlush();
   CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
   EXPECT_TRUE(shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str()));
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
 TEST_F(ProgramTest, ScreenshotOfTheExample) {
-  Program program(L"\"" DALV_EXAMPLE_PATH L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  std::vector<std::string> children = Lines(program.Dump(main), "child");
-  ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(children[0].substr(0, 27), "0\tEditorForm\tstep_lag.dalv\t");
-  SaveWindowShot(main, u"program_main_window.png");
-  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  ScreenshotOfScheme(L"\"" DALV_EXAMPLE_PATH L"\"", "step_lag.dalv", u"program_main_window.png");
 }
 
 // Every standard block's picture in the real program, the scheme opened from the command line.
 TEST_F(ProgramTest, ScreenshotOfEveryBlock) {
-  Program program(L"\"" DALV_ALL_BLOCKS_PATH L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  std::vector<std::string> children = Lines(program.Dump(main), "child");
-  ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(children[0].substr(0, 29), "0\tEditorForm\tall_blocks.dalv\t");
-  SaveWindowShot(main, u"program_all_blocks.png");
-  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  ScreenshotOfScheme(L"\"" DALV_ALL_BLOCKS_PATH L"\"", "all_blocks.dalv", u"program_all_blocks.png");
 }
 
 }  // namespace
