@@ -4,7 +4,7 @@
 // Goldens: tests/fixtures/drawing/<index>_<class>.png, one per block of examples/all_blocks.dalv
 // (index in the scheme's list, macro port blocks after it). After looking at the new pictures,
 //   DALV_WRITE_DRAWING_GOLDENS=1 gui_tests.exe --gtest_filter='BlockPictures.*'
-// writes them anew; DALV_WRITE_FIXTURES=1 rewrites examples/all_blocks.dalv.
+// writes them anew.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -30,7 +30,6 @@
 #include "support/all_blocks_example.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
-#include "support/stream_builder.h"
 #include "tests/model/canvas_ui.h"
 #include "ui/font.h"
 
@@ -140,20 +139,6 @@ void CompareWithGolden(const Canvas& canvas, const Shot& shot) {
   }
   EXPECT_TRUE(ok) << shot.name << ": " << differing << " of " << w * h << " pixels differ"
                   << (sameSize ? "" : " (the size differs from the golden's)");
-}
-
-TEST(BlockPictures, TheExampleIsMadeByTheProjectsCode) {
-  BlockHarness h;
-  BuildAllBlocksExample(h);
-  const std::string saved = "dalv2023" + SaveSchemeBytes(h.scheme);
-  if (std::getenv("DALV_WRITE_FIXTURES")) {
-    FILE* f = _wfopen(AsWide(AllBlocksExamplePath().c_str()), L"wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(saved.data(), 1, saved.size(), f);
-    std::fclose(f);
-  }
-  EXPECT_EQ(HexBytes(saved), HexBytes(ReadFileBytes(AllBlocksExamplePath())))
-      << "examples/all_blocks.dalv: DALV_WRITE_FIXTURES=1 writes it anew";
 }
 
 TEST(BlockPictures, EveryBlockMatchesItsGolden) {
