@@ -446,8 +446,8 @@ def image_button_picture():
 
 
 def block_picture(kind):
-    """32 x 32 pictures drawn inside blocks."""
-    c = Canvas(32, 32)
+    """32 x 32 pictures drawn inside blocks; the switches' on the grey of their box."""
+    c = Canvas(32, 32, rgb(0xCCCCCC) if kind in ("mux", "demux") else CLEAR)
     ink = rgb(0x202020)
     if kind == "friction":
         c.rect(2, 22, 29, 23, ink)
