@@ -8,6 +8,7 @@
 #include "blocks/arithmetic.h"
 #include "blocks/comment.h"
 #include "model/block.h"
+#include "model/limits.h"
 #include "model/parameter.h"
 #include "model/ports.h"
 #include "model/registry.h"
@@ -151,6 +152,24 @@ void StructureBuilder::LowerPowerOfS(FactoredTransferFunction& f) {
   if (j < 0) return;
   f.denominator.factors[j].a -= 1;
   if (f.denominator.factors[j].a <= 0) f.denominator.RemoveFactor(j);
+}
+
+void StructureBuilder::PlaceRow(const char* className, double power, double& k) {
+  // No polynomial of the algebra has more roots at the origin; anything else is a damaged factor.
+  if (!(power >= 0 && power <= limits::kMaxTransferFunctionDegree)) {
+    failed_ = true;
+    return;
+  }
+  for (int c = 0; c < static_cast<int>(power); ++c) {
+    Place(MakeGain(className, k));
+    k = 1;
+  }
+}
+
+blk::Block* StructureBuilder::PlaceWithTimeConstant(const char* className, double& k, double t) {
+  blk::Block* block = Place(MakeGain(className, k));
+  k = 1;
+  return SetValue(block, kTimeConstant, t) ? block : nullptr;
 }
 
 bool StructureBuilder::AskController() {
@@ -395,17 +414,11 @@ bool StructureBuilder::Build(FactoredTransferFunction& f) {
     const TypicalFactor factor = n.factors[j];
     switch (factor.kind) {
       case FACTOR_POWER_OF_S:
-        for (int c = 0; c < static_cast<int>(factor.a); ++c) {
-          Place(MakeGain("Differential", k));
-          k = 1;
-        }
+        PlaceRow("Differential", factor.a, k);
         break;
-      case FACTOR_FIRST_ORDER: {
-        blk::Block* forcing = Place(MakeGain("Forcing", k));
-        SetValue(forcing, kTimeConstant, factor.b);
-        k = 1;
+      case FACTOR_FIRST_ORDER:
+        PlaceWithTimeConstant("Forcing", k, factor.b);
         break;
-      }
       case FACTOR_SECOND_ORDER:
         if (!AddSecondOrderZero(k, factor.a, factor.b)) return false;
         k = 1;
@@ -425,23 +438,14 @@ bool StructureBuilder::Build(FactoredTransferFunction& f) {
     const TypicalFactor factor = den.factors[j];
     switch (factor.kind) {
       case FACTOR_POWER_OF_S:
-        for (int c = 0; c < static_cast<int>(factor.a); ++c) {
-          Place(MakeGain("Integral", k));
-          k = 1;
-        }
+        PlaceRow("Integral", factor.a, k);
         break;
-      case FACTOR_FIRST_ORDER: {
-        blk::Block* lag = Place(MakeGain("Aperiodic", k));
-        SetValue(lag, kTimeConstant, factor.b);
-        k = 1;
+      case FACTOR_FIRST_ORDER:
+        PlaceWithTimeConstant("Aperiodic", k, factor.b);
         break;
-      }
       case FACTOR_SECOND_ORDER: {
-        blk::Block* oscillatory = Place(MakeGain("Oscillatory", k));
         const double t = std::sqrt(factor.b);
-        SetValue(oscillatory, kTimeConstant, t);
-        SetValue(oscillatory, kDamping, factor.a / (2 * t));
-        k = 1;
+        SetValue(PlaceWithTimeConstant("Oscillatory", k, t), kDamping, factor.a / (2 * t));
         break;
       }
       default:

@@ -51,6 +51,11 @@ class StructureBuilder {
   blk::Block* MakeGain(const char* className, double k);
   blk::Block* PlaceUnchained(blk::Block* block);
   blk::Block* PlaceSummator(int inputs);
+  // The whole part of `power` blocks of the class in a row, the first with the gain k (which it
+  // uses up), the others 1.
+  void PlaceRow(const char* className, double power, double& k);
+  // One block with the gain k (used up) and the time constant t; null when it cannot be made.
+  blk::Block* PlaceWithTimeConstant(const char* className, double& k, double t);
   void BranchStart(int32_t up);
   void BranchReturn(int32_t offset);
   void SectionStart();

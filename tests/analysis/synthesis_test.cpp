@@ -210,6 +210,7 @@ TEST(StructureSynthesis, Refusals) {
       {"imaginary zeros", {FACTOR_SECOND_ORDER, 0, 1}, {-1, 0, 0}, 1},
       {"infinite gain", {-1, 0, 0}, {FACTOR_FIRST_ORDER, 0, 2}, INFINITY},
       {"nan time constant", {-1, 0, 0}, {FACTOR_FIRST_ORDER, 0, NAN}, 1},
+      {"damaged power of s", {-1, 0, 0}, {FACTOR_POWER_OF_S, NAN, 0}, 1},
   };
   for (const Case& c : cases) {
     BlockHarness h;
