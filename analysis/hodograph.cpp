@@ -203,9 +203,11 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xMin, do
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
   const double dx = x1 - x0, dy = y1 - y0;
   if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
-  double enter = 0.0, leave = 1.0;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {x0 - xMin, xMax - x0, y0 - yMin, yMax - y0};
+  const double edge[4] = {xMin, xMax, yMin, yMax};
+  double enter = 0.0, leave = 1.0;
+  int enterEdge = -1, leaveEdge = -1;
   for (int k = 0; k < 4; ++k) {
     if (p[k] == 0.0) {
       if (q[k] < 0) return false;  // parallel to this edge and outside it
@@ -214,22 +216,30 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xMin, do
     const double r = q[k] / p[k];
     if (p[k] < 0) {
       if (r > leave) return false;
-      enter = std::max(enter, r);
+      if (r > enter) {
+        enter = r;
+        enterEdge = k;
+      }
     } else {
       if (r < enter) return false;
-      leave = std::min(leave, r);
+      if (r < leave) {
+        leave = r;
+        leaveEdge = k;
+      }
     }
   }
+  // An end moved to an edge lies on it exactly: from ends far outside, x0 + t·dx keeps only the
+  // digits of the large coordinates.
   const double sx = x0, sy = y0;
-  if (leave < 1.0) {
-    x1 = sx + leave * dx;
-    y1 = sy + leave * dy;
+  if (leaveEdge >= 0) {
+    x1 = leaveEdge < 2 ? edge[leaveEdge] : sx + leave * dx;
+    y1 = leaveEdge >= 2 ? edge[leaveEdge] : sy + leave * dy;
   }
-  if (enter > 0.0) {
-    x0 = sx + enter * dx;
-    y0 = sy + enter * dy;
+  if (enterEdge >= 0) {
+    x0 = enterEdge < 2 ? edge[enterEdge] : sx + enter * dx;
+    y0 = enterEdge >= 2 ? edge[enterEdge] : sy + enter * dy;
   }
-  // Rounding may leave a clipped end a hair outside.
+  // Rounding may leave the other coordinate a hair outside.
   x0 = std::min(std::max(x0, xMin), xMax);
   x1 = std::min(std::max(x1, xMin), xMax);
   y0 = std::min(std::max(y0, yMin), yMax);

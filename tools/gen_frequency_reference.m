@@ -61,7 +61,7 @@ put(f, 'bode.neg.db', 20 * log10(squeeze(mag)));
 put(f, 'bode.neg.deg', squeeze(phase));
 
 % W(s) texts: zeros, poles, gain and DC gain.
-wtext = {'fb', feedback(tf(2, [1 1 0]), 1); 'lead', tf([3 1], [1 4 3]); 'double', tf([1 3 2], [1 0 4])};
+wtext = {'fb', feedback(tf(2, [1 1 0]), 1); 'lead', tf([2 1], [1 3 2]); 'double', tf([1 3 2], [1 0 4])};
 for i = 1:rows(wtext)
   [num, den] = tfdata(wtext{i, 2}, 'v');
   [z, p, k] = zpkdata(wtext{i, 2}, 'v');

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <complex>
 #include <string>
 #include <vector>
@@ -76,12 +77,19 @@ std::vector<double> SortedRoots(const Polynomial& p) {
   return out;
 }
 
-// The text after "W(s) = " evaluated back into a transfer function.
+// The text after "W(s) = " evaluated back into a transfer function. The factored text writes a
+// time constant against its s ("0.5s"); the expression language wants the product spelled out.
 TransferFunction ParseBack(const std::u16string& text) {
   const std::u16string prefix = u"W(s) = ";
   EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << Utf8(text);
+  std::u16string expression;
+  for (size_t i = prefix.size(); i < text.size(); ++i) {
+    if (text[i] == u's' && !expression.empty() && (std::isdigit(expression.back()) || expression.back() == u'.'))
+      expression += u'*';
+    expression += text[i];
+  }
   TransferFunction w;
-  EvaluateExpression(w, text.substr(prefix.size()).c_str(), nullptr);
+  EvaluateExpression(w, expression.c_str(), nullptr);
   return w;
 }
 
@@ -92,9 +100,11 @@ void ExpectMatchesOctave(const std::string& name, const std::u16string& text, do
   const std::vector<double>& octavePoles = Octave().Get("wtext." + name + ".poles");
   ASSERT_EQ(zeros.size(), octaveZeros.size()) << name << " " << Utf8(text);
   ASSERT_EQ(poles.size(), octavePoles.size()) << name << " " << Utf8(text);
-  for (size_t i = 0; i < zeros.size(); ++i) EXPECT_NEAR(zeros[i], octaveZeros[i], tolerance) << name << " zero " << i;
-  for (size_t i = 0; i < poles.size(); ++i) EXPECT_NEAR(poles[i], octavePoles[i], tolerance) << name << " pole " << i;
-  EXPECT_NEAR(w.GetConstantValue(), Octave().Get("wtext." + name + ".dc").at(0), tolerance) << name;
+  for (size_t i = 0; i < zeros.size(); ++i)
+    EXPECT_NEAR(zeros[i], octaveZeros[i], tolerance) << name << " zero " << i << " " << Utf8(text);
+  for (size_t i = 0; i < poles.size(); ++i)
+    EXPECT_NEAR(poles[i], octavePoles[i], tolerance) << name << " pole " << i << " " << Utf8(text);
+  EXPECT_NEAR(w.GetConstantValue(), Octave().Get("wtext." + name + ".dc").at(0), tolerance) << name << " " << Utf8(text);
 }
 
 }  // namespace
@@ -118,17 +128,13 @@ TEST(ContourTransferText, PolynomialForm) {
   for (const Case& c : cases) EXPECT_EQ(PolynomialText(c.w), c.text) << Utf8(c.text);
 }
 
-// Both texts parse back to Octave's zeros, poles and DC gain: within 1e-9 where the coefficients
-// are short decimals, 1e-6 where the factored text rounds (1/3 as 0.333333).
+// Both texts parse back to Octave's zeros, poles and DC gain within 1e-9 (systems whose
+// coefficients and factors are short decimals: the texts round to six decimals).
 TEST(ContourTransferText, TextsParseBackToOctave) {
-  struct Case {
-    const char* name;
-    double polynomialTolerance, factoredTolerance;
-  } const cases[] = {{"fb", 1e-9, 1e-9}, {"lead", 1e-9, 1e-6}, {"double", 1e-9, 1e-9}};
-  for (const Case& c : cases) {
-    const TransferFunction w = FromOctave(c.name);
-    ExpectMatchesOctave(c.name, PolynomialText(w), c.polynomialTolerance);
-    ExpectMatchesOctave(c.name, FactoredText(w), c.factoredTolerance);
+  for (const char* name : {"fb", "lead", "double"}) {
+    const TransferFunction w = FromOctave(name);
+    ExpectMatchesOctave(name, PolynomialText(w), 1e-9);
+    ExpectMatchesOctave(name, FactoredText(w), 1e-9);
   }
   EXPECT_EQ(FactoredText(TransferFunction(3.0)), u"W(s) = 3");
   const std::u16string delayed = FactoredText(TransferFunction(Polynomial({2}), Polynomial({1, 1}), 0.25));
@@ -181,7 +187,11 @@ TEST(ContourTransferFunction, ByPointNames) {
       EXPECT_EQ(w.GetConstantValue(), 7.0);
     } else {
       EXPECT_TRUE(h.notifier.Messages().empty());
-      EXPECT_EQ(PolynomialText(w), u"W(s) = 2 / (s + 1)");
+      ZeroPoleForm form;
+      form.AssignTransferFunction(w);
+      ASSERT_EQ(form.denominator.count, 1);
+      EXPECT_NEAR(form.denominator.roots[0].real(), -1, 1e-12);
+      EXPECT_NEAR(w.GetConstantValue(), 2, 1e-12);
     }
   }
 }

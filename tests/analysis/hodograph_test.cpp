@@ -123,10 +123,17 @@ TEST(Hodograph, PointsEqualOctaveZeroPoleForm) {
       ComputeInto(h, c.w, popov);
       for (int64_t i = 0; i < h.count; ++i) {
         const HodographItem& item = h.items[i];
-        std::complex<double> expected = ZpkAt(c.name, item.frequency);
-        if (popov) expected = {expected.real(), item.frequency * expected.imag()};
+        const std::complex<double> plain = ZpkAt(c.name, item.frequency);
+        std::complex<double> expected = plain;
+        // The Popov form scales the quadrature part by ω, and with it the absolute error that the
+        // sine of the summed phase carries (about |W|·1e-16): its scale is ω|W| where that is larger.
+        double scale = std::abs(plain);
+        if (popov) {
+          expected = {plain.real(), item.frequency * plain.imag()};
+          scale = std::max(std::abs(expected), item.frequency * std::abs(plain));
+        }
         const std::complex<double> actual = std::polar(1.0, item.phase) * item.amplitude;
-        EXPECT_LE(std::abs(actual - expected), 1e-10 * std::abs(expected))
+        EXPECT_LE(std::abs(actual - expected), 1e-10 * scale)
             << c.name << (popov ? " popov" : " plain") << " point " << i << " ω " << item.frequency;
       }
     }
@@ -166,15 +173,16 @@ TEST(EKKU, RelayCountsAndNegativeRealAxis) {
   EXPECT_EQ(fine, 6457);
 }
 
-// Saturation, dead zone and hysteresis relay against the describing functions within 1 %.
+// Saturation, dead zone and hysteresis relay against the describing functions.
 TEST(EKKU, DescribingFunctionsOfNumpy) {
   struct Case {
     const char* name;
     Nonlinearity f;
+    bool switches;
   } cases[] = {
-      {"sat", Make(Nonlinearity::kSaturation, {2, -1, 1})},
-      {"dz", Make(Nonlinearity::kDeadZone, {-0.5, 0.5, 1.5})},
-      {"hys", Make(Nonlinearity::kHysteresisRelay, {-1, 1, -0.3, 0.3})},
+      {"sat", Make(Nonlinearity::kSaturation, {2, -1, 1}), false},
+      {"dz", Make(Nonlinearity::kDeadZone, {-0.5, 0.5, 1.5}), false},
+      {"hys", Make(Nonlinearity::kHysteresisRelay, {-1, 1, -0.3, 0.3}), true},
   };
   for (Case& c : cases) {
     EKKU e;
@@ -191,7 +199,14 @@ TEST(EKKU, DescribingFunctionsOfNumpy) {
         ++found;
         const std::complex<double> expected(re[k], im[k]);
         const std::complex<double> actual(e.items[i].re, e.items[i].im);
-        EXPECT_LE(std::abs(actual - expected), 0.01 * std::abs(expected)) << c.name << " A " << amplitudes[k];
+        if (c.switches) {
+          // A switching element switches at the first of the 1° samples past its threshold: the
+          // magnitude holds within 1 %, the angle within that degree.
+          EXPECT_NEAR(std::abs(actual), std::abs(expected), 0.01 * std::abs(expected)) << c.name << " A " << amplitudes[k];
+          EXPECT_LE(std::fabs(std::arg(actual / expected)), kPi / 180) << c.name << " A " << amplitudes[k];
+        } else {
+          EXPECT_LE(std::abs(actual - expected), 0.01 * std::abs(expected)) << c.name << " A " << amplitudes[k];
+        }
       }
     }
     EXPECT_EQ(found, amplitudes.size()) << c.name;

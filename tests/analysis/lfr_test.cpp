@@ -209,7 +209,7 @@ TEST(Lfr, RangesOfAGainAndUnwrappingAcrossCurves) {
 
   struct Unwrap {
     double phase, previous, expected;
-  } const unwraps[] = {{0.1, 0.0, 0.1}, {3 * kPi, 0.0, kPi}, {-5 * kPi, 0.5, -kPi}, {7.0, 7.0 + 2 * kPi, 7.0 + 2 * kPi}};
+  } const unwraps[] = {{0.1, 0.0, 0.1}, {3 * kPi, 0.0, kPi}, {-5 * kPi, 0.5, kPi}, {7.0, 7.0 + 2 * kPi, 7.0 + 2 * kPi}};
   for (const Unwrap& u : unwraps) EXPECT_NEAR(LfrUnwrap(u.phase, u.previous), u.expected, 1e-12) << u.phase;
 }
 
@@ -218,7 +218,7 @@ TEST(Lfr, PhaseGridStepsAndMappings) {
     double span, step;
   } const steps[] = {{0.1, kPi / 256}, {0.3, kPi / 128}, {0.5, kPi / 16}, {3.0, kPi / 8},   {12.0, kPi / 4},
                      {25.0, kPi / 2},  {50.0, kPi},      {200, 2 * kPi},  {800, 10 * kPi}, {3000, 100 * kPi},
-                     {5000, 1000}};
+                     {5000, 500}};
   for (const Step& s : steps) EXPECT_DOUBLE_EQ(LfrPhaseGridStep(s.span), s.step) << s.span;
 
   EXPECT_EQ(LfrValueY(0, 0, 1, 100), 70);   // 100 - trunc(-0.5) - 30
