@@ -187,51 +187,45 @@ bool StructureBuilder::AskController() {
 }
 
 // P + I/s + D s fed by the previous block: P (or, with P = 1 and no proportional branch, the
-// integral) on the upper row, the integral on the main row and the derivative below.
-bool StructureBuilder::ParallelPid(double p, double i, double d, bool withProportional) {
+// integral) on the upper row, the integral on the main row and the derivative below. The summator
+// follows the upper row's block, after the derivative's right edge in a cascade.
+bool StructureBuilder::ParallelPid(double p, double i, double d, bool withProportional, bool afterLowerRow) {
   BranchStart(kPidRow);
   blk::Block* input = savedPrevious_;
+  blk::Block* proportional = nullptr;
   if (withProportional) {
-    blk::Block* proportional = Place(MakeGain("Proportional", p));
+    proportional = Place(MakeGain("Proportional", p));
     BranchReturn(0);
-    blk::Block* integral = Place(MakeGain("Integral", i));
-    BranchReturn(kPidRow);
-    blk::Block* derivative = Place(MakeGain("Differential", d));
-    if (failed_) return false;
-    cursorX = savedX_;
-    cursorY = savedY_;
-    previous = proportional;
-    cursorX = derivative->x + derivative->width + L::kSynthesisGap;
-    blk::Block* sum = PlaceSummator(3);
-    Connect(sum, 1, integral, false);
-    Connect(sum, 2, derivative, true);
-  } else {
-    blk::Block* integral = Place(MakeGain("Integral", i));
-    BranchReturn(kPidRow);
-    blk::Block* derivative = Place(MakeGain("Differential", d));
-    if (failed_) return false;
-    cursorX = savedX_;
-    cursorY = savedY_;
-    previous = integral;
-    cursorX = integral->x + integral->width + L::kSynthesisGap;
-    blk::Block* sum = PlaceSummator(3);
-    Connect(sum, 1, input, false);
-    Connect(sum, 2, derivative, true);
   }
+  blk::Block* integral = Place(MakeGain("Integral", i));
+  BranchReturn(kPidRow);
+  blk::Block* derivative = Place(MakeGain("Differential", d));
+  if (failed_) return false;
+  blk::Block* upper = proportional ? proportional : integral;
+  const blk::Block* edge = afterLowerRow ? derivative : upper;
+  cursorX = savedX_;
+  cursorY = savedY_;
+  previous = upper;
+  cursorX = edge->x + edge->width + L::kSynthesisGap;
+  blk::Block* sum = PlaceSummator(3);
+  Connect(sum, 1, proportional ? integral : input, false);
+  Connect(sum, 2, derivative, true);
   return !failed_;
 }
 
-// P + I/s: P on the upper row, the integral on the lower one.
-bool StructureBuilder::ParallelPi(double p, double i) {
+// P + I/s: P on the upper row, the integral on the lower one; the summator after P's right edge,
+// after the integral's in a cascade.
+bool StructureBuilder::ParallelPi(double p, double i, bool afterLowerRow) {
   BranchStart(kPiRow);
   blk::Block* proportional = Place(MakeGain("Proportional", p));
   BranchReturn(kPiRow);
   blk::Block* integral = Place(MakeGain("Integral", i));
   if (failed_) return false;
+  const blk::Block* edge = afterLowerRow ? integral : proportional;
   cursorX = savedX_;
   cursorY = savedY_;
   previous = proportional;
-  cursorX = integral->x + integral->width + L::kSynthesisGap;
+  cursorX = edge->x + edge->width + L::kSynthesisGap;
   blk::Block* sum = PlaceSummator(2);
   Connect(sum, 1, integral, true);
   return !failed_;
@@ -240,13 +234,13 @@ bool StructureBuilder::ParallelPi(double p, double i) {
 bool StructureBuilder::AddPid(double p, double i, double d) {
   SectionStart();
   if (failed_) return false;
-  return ParallelPid(p, i, d, std::fabs(p - 1) >= kUnitGain);
+  return ParallelPid(p, i, d, std::fabs(p - 1) >= kUnitGain, false);
 }
 
 bool StructureBuilder::AddPi(double p, double i) {
   SectionStart();
   if (failed_) return false;
-  if (std::fabs(p - 1) >= kUnitGain) return ParallelPi(p, i);
+  if (std::fabs(p - 1) >= kUnitGain) return ParallelPi(p, i, false);
   blk::Block* input = previous;
   cursorY -= kPidRow;
   Place(MakeGain("Integral", i));
@@ -334,7 +328,7 @@ bool StructureBuilder::BuildCascade(double positionGain, double derivativeGain, 
   Connect(speedError, 1, speed, false);
   speedError->inputs[1]->routeX1 = speedError->x - (speed->x + speed->width) - kShortRoute;
 
-  return pid ? ParallelPid(p, i, d, true) : ParallelPi(p, i);
+  return pid ? ParallelPid(p, i, d, true, true) : ParallelPi(p, i, true);
 }
 
 bool StructureBuilder::TryCascadePid(FactoredTransferFunction& f) {

@@ -70,8 +70,8 @@ class StructureBuilder {
   bool AddPi(double p, double i);
   bool AddSecondOrderZero(double k, double a, double b);
   bool AddPolarZero(double k, double r, double phi);
-  bool ParallelPid(double p, double i, double d, bool withProportional);
-  bool ParallelPi(double p, double i);
+  bool ParallelPid(double p, double i, double d, bool withProportional, bool afterLowerRow);
+  bool ParallelPi(double p, double i, bool afterLowerRow);
   bool BuildCascade(double positionGain, double derivativeGain, double feedbackGain, double p, double i, double d,
                     bool pid);
 

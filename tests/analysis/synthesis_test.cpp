@@ -149,6 +149,9 @@ TEST(StructureSynthesis, PlainCases) {
     EXPECT_EQ(Source(b[3], 0), b[1]);
     EXPECT_EQ(Source(b[3], 1), b[2]);
     EXPECT_EQ(b[3]->inputs[1]->routeX1, 25);
+    EXPECT_EQ(b[1]->x, b[2]->x);
+    EXPECT_EQ(b[3]->x, b[1]->x + b[1]->width + 50);
+    EXPECT_EQ(b[3]->y, 120 - b[3]->height / 2);  // centred again after its input count
   }
   {
     BlockHarness h;
@@ -280,6 +283,7 @@ TEST(ControllerSynthesis, CasesAgainstOctaveMinreal) {
     EXPECT_EQ(b[9]->inputs[1]->routeX1, b[9]->x - (b[2]->x + b[2]->width) - 25);
     EXPECT_EQ(std::u16string(static_cast<blk::Comment*>(b[3])->text), u"Положение в скорость");
     EXPECT_EQ(b[3]->y + b[3]->height, b[2]->y - 8);
+    EXPECT_EQ(b[12]->x, b[11]->x + b[11]->width + 50);  // the speed loop's summator after the integral
   }
   {
     g_controllerTime = 1.0;
