@@ -93,7 +93,10 @@ class Program {
  public:
   Program(const std::wstring& arguments, const std::vector<std::wstring>& answers = {}) {
     static int runs = 0;
-    folder_ = TempFolder() + L"dalv_program_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++runs);
+    // Wine gives a later test run the same process id: the tick count keeps its folder apart from
+    // an earlier run's, whose dump files would otherwise be read as this run's.
+    folder_ = TempFolder() + L"dalv_program_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+              std::to_wstring(GetTickCount()) + L"_" + std::to_wstring(++runs);
     CreateDirectoryW(folder_.c_str(), nullptr);
     std::string text;
     for (const std::wstring& a : answers) text += Utf8(a) + "\n";
