@@ -283,6 +283,7 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   int count = 0;
   const CommandRule* rules = GetCommandRules(&count);
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
+  if (c && c->scheme && IsSchemeBusy(c->scheme)) EnableCommand(CMD_TRANSIENT, false);  // a run owns the root
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->mode == kEditorModeCutLinks);
 }
@@ -411,6 +412,9 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (button->commandId == CMD_PLACE_BLOCK) PlaceBlock(button);
       return 0;
     }
+    case CMD_TRANSIENT:
+      ShowTransientProcess(nullptr, nullptr);
+      return 0;
     case CMD_HELP:
       GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);
       return 0;

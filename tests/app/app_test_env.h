@@ -15,13 +15,19 @@ class AppDialogs : public UserDialogs {
   int ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) override;
   int ShowTimedNotice(HWND owner, const char16_t* text, const char16_t* caption, UINT style, DWORD ms) override;
   bool GetOpenFile(OPENFILENAMEW* request) override;  // the next of openAnswers; none: cancel
-  bool GetSaveFile(OPENFILENAMEW*) override { return false; }
-  bool PickColor(CHOOSECOLORW*) override { return false; }
+  bool GetSaveFile(OPENFILENAMEW* request) override;  // the next of saveAnswers; none: cancel
+  bool PickColor(CHOOSECOLORW* request) override;      // colourAnswer; -1: cancel
   HWND OpenHelp(HWND owner, const char16_t* topic, UINT command, DWORD_PTR data) override;
+  INT_PTR ShellOpen(HWND owner, const char16_t* file, const char16_t* parameters, int show) override;
 
   std::vector<std::u16string> messages;
   std::vector<std::u16string> helpTopics;
   std::vector<std::u16string> openAnswers;
+  std::vector<std::u16string> saveAnswers;
+  std::vector<std::u16string> saveProposals;  // the file name each save dialog opened with
+  std::vector<std::u16string> shellLog;       // "file parameters" of every shell request
+  INT_PTR shellAnswer = 42;                   // above 32: success
+  COLORREF colourAnswer = static_cast<COLORREF>(-1);
   int messageAnswer = IDOK;
 };
 

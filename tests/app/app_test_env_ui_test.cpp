@@ -38,6 +38,28 @@ bool AppDialogs::GetOpenFile(OPENFILENAMEW* request) {
   return true;
 }
 
+bool AppDialogs::GetSaveFile(OPENFILENAMEW* request) {
+  saveProposals.push_back(reinterpret_cast<const char16_t*>(request->lpstrFile));
+  if (saveAnswers.empty()) return false;
+  std::u16string path = saveAnswers.front();
+  saveAnswers.erase(saveAnswers.begin());
+  if (path.size() + 1 > request->nMaxFile) return false;
+  path.copy(reinterpret_cast<char16_t*>(request->lpstrFile), path.size());
+  request->lpstrFile[path.size()] = 0;
+  return true;
+}
+
+bool AppDialogs::PickColor(CHOOSECOLORW* request) {
+  if (colourAnswer == static_cast<COLORREF>(-1)) return false;
+  request->rgbResult = colourAnswer;
+  return true;
+}
+
+INT_PTR AppDialogs::ShellOpen(HWND, const char16_t* file, const char16_t* parameters, int) {
+  shellLog.push_back(std::u16string(file ? file : u"") + u" " + (parameters ? parameters : u""));
+  return shellAnswer;
+}
+
 HWND AppDialogs::OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) {
   helpTopics.push_back(topic ? topic : u"");
   return nullptr;
