@@ -24,6 +24,7 @@
 #include "ui/grid.h"
 #include "ui/image.h"
 #include "ui/qel_messages.h"
+#include "ui/ribbon.h"
 #include "ui/speed_button.h"
 #include "ui/spin_edit.h"
 #include "platform/wide.h"
@@ -87,6 +88,8 @@ class TransientProcessTest : public ::testing::Test {
     KillTimer(nullptr, g_dialogTimer);
     g_dialogAction = nullptr;
     CloseAllChildren();
+    // Loading a scheme selects "Главная"; the shell's tests expect the ribbon as it starts.
+    if (CQelRibbonCategory* start = main->firstCategory->next->next) start->Select(true);
   }
 
   EditorForm* OpenFixture(const char* name) {
