@@ -125,6 +125,8 @@ TEST_F(TransientProcessTest, FirstRunMakesTheWindowWithTheDefaultRule) {
   double shownStep = 0, shownPeriod = 0;
   g_dialogAction = [&](HtSetupDialog* d) {
     editable = d->stepEdit && d->periodEdit && !d->stepText;
+    RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(SaveScreenshot(d->hwnd, u"transient_setup.png"));
     if (editable) {
       shownStep = d->stepEdit->GetValue();
       shownPeriod = d->periodEdit->GetValue();
