@@ -14,6 +14,7 @@
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app/table_export.h"
+#include "analysis/transient_view.h"
 #include "app_test_env.h"
 #include "blocks/sampling.h"
 #include "model/scheme.h"
@@ -23,6 +24,8 @@
 #include "ui/form.h"
 #include "ui/grid.h"
 #include "ui/image.h"
+#include "ui/list_controls.h"
+#include "ui/paint_box.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
 #include "ui/speed_button.h"
@@ -338,6 +341,60 @@ TEST_F(TransientProcessTest, ExportWritesUtf16AndOpensExcel) {
   EXPECT_FALSE(ExportTable([](CStream&) { return true; }));
   EXPECT_EQ(g_appDialogs.messages.back(),
             u"Невозможно создать файл \"" + badPath + u"\"! Возможно он уже открыт в Excel.");
+}
+
+TEST_F(TransientProcessTest, MouseZoomCursorAndProperties) {
+  EditorForm* editor = OpenFixture("step_lag.dalv");
+  ASSERT_NE(editor, nullptr);
+  RunCommand();
+  HtForm* w = Window(editor->scheme);
+  ASSERT_NE(w, nullptr);
+  HWND box = w->plotBox->hwnd;
+  auto mouse = [&](UINT message, int x, int y) {
+    SendMessageW(w->hwnd, message, reinterpret_cast<WPARAM>(box), MAKELPARAM(x, y));
+  };
+  EXPECT_FALSE(IsWindowEnabled(w->undoZoomButton->hwnd));
+  EXPECT_FALSE(IsWindowEnabled(w->zoomOutButton->hwnd)) << "zoom-out starts disabled";
+  // The cursor over the curve reads it out in the status bar.
+  const int x = TimeToX(w->view, 4.0);
+  const int y = ValueToY(w->view, *w->plots.items[0], w->plots.items[0]->samples[2000]);
+  mouse(QM_MOUSEMOVE, x, y);
+  EXPECT_EQ(w->hovered, w->plots.items[0]);
+  wchar_t part[64] = {};
+  SendMessageW(w->statusBar->hwnd, SB_GETTEXTW, 2, reinterpret_cast<LPARAM>(part));
+  std::wstring name = part;
+  EXPECT_EQ(name.substr(name.find_first_not_of(L'\t')), L"y") << "right-aligned curve name";
+  // A rubber band zooms; 8 pixels wide does not.
+  mouse(QM_LBUTTONDOWN, x, y - 40);
+  mouse(QM_MOUSEMOVE, x + 8, y + 40);
+  mouse(QM_LBUTTONUP, x + 8, y + 40);
+  EXPECT_EQ(w->view.viewStart, 0);
+  mouse(QM_LBUTTONDOWN, x, y - 40);
+  mouse(QM_LBUTTONUP, x + 100, y + 40);
+  EXPECT_GT(w->view.viewStart, 3.9);
+  EXPECT_LT(w->view.viewEnd, w->run.time);
+  EXPECT_TRUE(IsWindowEnabled(w->undoZoomButton->hwnd));
+  EXPECT_TRUE(IsWindowEnabled(w->zoomOutButton->hwnd));
+  SendMessageW(w->hwnd, WM_COMMAND, kHtUndoZoomCommand, 0);
+  EXPECT_EQ(w->view.viewStart, 0);
+  EXPECT_EQ(w->view.viewEnd, w->run.time);
+  EXPECT_FALSE(IsWindowEnabled(w->undoZoomButton->hwnd));
+  // Ctrl+wheel zooms in around the mouse.
+  SendMessageW(w->hwnd, QM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), reinterpret_cast<LPARAM>(box));
+  EXPECT_NEAR(w->view.viewEnd - w->view.viewStart, w->run.time / 1.5, 1e-9);
+  // Properties: the curve hidden, the view back to the whole run; the step only shown.
+  bool readOnly = false;
+  g_dialogAction = [&](HtSetupDialog* d) {
+    readOnly = d->stepText && !d->stepEdit;
+    d->grid->SetCellText(0, 1, nullptr);
+    return kModalCancel;  // the changes stay whatever button closes it
+  };
+  SendMessageW(w->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
+  EXPECT_TRUE(readOnly);
+  EXPECT_FALSE(w->plots.items[0]->shown);
+  EXPECT_EQ(w->view.viewStart, 0);
+  EXPECT_EQ(w->view.viewEnd, w->run.time);
+  EXPECT_EQ(w->view.rangeMax, 100) << "nothing shown: the percent range";
 }
 
 TEST_F(TransientProcessTest, NoViewPointsAndNoDocument) {
