@@ -283,7 +283,8 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   int count = 0;
   const CommandRule* rules = GetCommandRules(&count);
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
-  if (c && c->scheme && IsSchemeBusy(c->scheme)) EnableCommand(CMD_TRANSIENT, false);  // a run owns the root
+  // A run owns its root: no new run of it meanwhile.
+  if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) EnableCommand(CMD_TRANSIENT, false);
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->mode == kEditorModeCutLinks);
 }
