@@ -105,6 +105,13 @@ class TransientProcessTest : public ::testing::Test {
     return editor;
   }
   void RunCommand() { SendMessageW(main->hwnd, WM_COMMAND, CMD_TRANSIENT, 0); }
+  // The step_lag scheme in an editor, run `runs` times with the dialog's defaults: its window.
+  HtForm* RunStepLag(int runs = 1) {
+    editor = OpenFixture("step_lag.dalv");
+    if (!editor) return nullptr;
+    for (int i = 0; i < runs; ++i) RunCommand();
+    return Window(editor->scheme);
+  }
   HtForm* Window(Scheme* root) { return static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), root)); }
 
   // Samples a run from 0 takes: the loop adds dt to the time as the run does.
@@ -119,10 +126,11 @@ class TransientProcessTest : public ::testing::Test {
   }
 
   MainForm* main = nullptr;
+  EditorForm* editor = nullptr;
 };
 
 TEST_F(TransientProcessTest, FirstRunMakesTheWindowWithTheDefaultRule) {
-  EditorForm* editor = OpenFixture("step_lag.dalv");
+  editor = OpenFixture("step_lag.dalv");
   ASSERT_NE(editor, nullptr);
   bool editable = false;
   double shownStep = 0, shownPeriod = 0;
@@ -179,10 +187,7 @@ TEST_F(TransientProcessTest, FirstRunMakesTheWindowWithTheDefaultRule) {
 }
 
 TEST_F(TransientProcessTest, SecondRunShowsTheStepReadOnlyAndRenamesTheOldCurve) {
-  EditorForm* editor = OpenFixture("step_lag.dalv");
-  ASSERT_NE(editor, nullptr);
-  RunCommand();
-  HtForm* w = Window(editor->scheme);
+  HtForm* w = RunStepLag();
   ASSERT_NE(w, nullptr);
   bool readOnly = false;
   g_calcStep = 0.01;  // the window's step wins over the process-wide one
@@ -203,7 +208,7 @@ TEST_F(TransientProcessTest, SecondRunShowsTheStepReadOnlyAndRenamesTheOldCurve)
 }
 
 TEST_F(TransientProcessTest, ColourDialogAndCancel) {
-  EditorForm* editor = OpenFixture("step_lag.dalv");
+  editor = OpenFixture("step_lag.dalv");
   ASSERT_NE(editor, nullptr);
   COLORREF kept = 0, chosen = 0, original = 0;
   std::u16string noRowMessage, missingMessage;
@@ -234,7 +239,7 @@ TEST_F(TransientProcessTest, ColourDialogAndCancel) {
 }
 
 TEST_F(TransientProcessTest, NestedRequestsDuringARunWaitForIt) {
-  EditorForm* editor = OpenFixture("step_lag.dalv");
+  editor = OpenFixture("step_lag.dalv");
   ASSERT_NE(editor, nullptr);
   struct Probe {
     MainForm* main;
@@ -261,11 +266,7 @@ TEST_F(TransientProcessTest, NestedRequestsDuringARunWaitForIt) {
 }
 
 TEST_F(TransientProcessTest, SeparateModeDrawsTwoBands) {
-  EditorForm* editor = OpenFixture("step_lag.dalv");
-  ASSERT_NE(editor, nullptr);
-  RunCommand();
-  RunCommand();  // "y1" (recorded) and "y"
-  HtForm* w = Window(editor->scheme);
+  HtForm* w = RunStepLag(2);  // "y1" (recorded) and "y"
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->plots.count, 2);
   g_separatePlots = true;
@@ -298,10 +299,7 @@ TEST_F(TransientProcessTest, SeparateModeDrawsTwoBands) {
 }
 
 TEST_F(TransientProcessTest, ExportWritesUtf16AndOpensExcel) {
-  EditorForm* editor = OpenFixture("step_lag.dalv");
-  ASSERT_NE(editor, nullptr);
-  RunCommand();
-  HtForm* w = Window(editor->scheme);
+  HtForm* w = RunStepLag();
   ASSERT_NE(w, nullptr);
   const std::u16string path = ScratchPath(u"экспорт с пробелами.xls");
   g_appDialogs.saveAnswers = {path};
@@ -344,10 +342,7 @@ TEST_F(TransientProcessTest, ExportWritesUtf16AndOpensExcel) {
 }
 
 TEST_F(TransientProcessTest, MouseZoomCursorAndProperties) {
-  EditorForm* editor = OpenFixture("step_lag.dalv");
-  ASSERT_NE(editor, nullptr);
-  RunCommand();
-  HtForm* w = Window(editor->scheme);
+  HtForm* w = RunStepLag();
   ASSERT_NE(w, nullptr);
   HWND box = w->plotBox->hwnd;
   auto mouse = [&](UINT message, int x, int y) {

@@ -209,6 +209,21 @@ std::vector<std::string> Lines(const std::vector<std::string>& dump, const std::
   return out;
 }
 
+// The window as it shows on the screen, saved as a PNG of that name in the screenshot folder.
+bool SaveScreenshot(HWND window, const char16_t* fileName) {
+  RECT r;
+  GetWindowRect(window, &r);
+  CImage shot;
+  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
+  HDC screen = GetDC(nullptr);
+  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
+  return shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str());
+}
+
 const std::string kEmptyScheme = std::string("dalv2023") + std::string(8, '\0');
 
 class ProgramTest : public ::testing::Test {
@@ -314,17 +329,7 @@ TEST_F(ProgramTest, ScreenshotOfTheExample) {
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(children[0].substr(0, 27), "0\tEditorForm\tstep_lag.dalv\t");
   Sleep(500);  // the last paints
-  RECT r;
-  GetWindowRect(main, &r);
-  CImage shot;
-  ASSERT_TRUE(shot.Create(r.right - r.left, r.bottom - r.top, 32));
-  HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
-  EXPECT_TRUE(shot.SavePng(u"" DALV_SCREENSHOT_DIR_U "/program_main_window.png"));
+  EXPECT_TRUE(SaveScreenshot(main, u"program_main_window.png"));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
@@ -421,17 +426,7 @@ TEST_F(ProgramTest, TransientProcessSlice) {
   EXPECT_EQ(program.TestFile(L"shell.txt"), "excel \"" + Utf8(exportPath) + "\"\n");
 
   Sleep(300);  // the last paints
-  RECT r;
-  GetWindowRect(main, &r);
-  CImage shot;
-  ASSERT_TRUE(shot.Create(r.right - r.left, r.bottom - r.top, 32));
-  HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
-  EXPECT_TRUE(shot.SavePng(u"" DALV_SCREENSHOT_DIR_U "/program_transient.png"));
+  EXPECT_TRUE(SaveScreenshot(main, u"program_transient.png"));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(exportPath.c_str());
 }
