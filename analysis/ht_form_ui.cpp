@@ -628,7 +628,7 @@ void HtForm::CopyMetafile() {
   HDC screen = ::GetDC(nullptr);
   RECT frame = {0, 0, view.width * GetDeviceCaps(screen, HORZSIZE) * 100 / std::max(GetDeviceCaps(screen, HORZRES), 1),
                 view.height * GetDeviceCaps(screen, VERTSIZE) * 100 / std::max(GetDeviceCaps(screen, VERTRES), 1)};
-  HDC dc = CreateEnhMetaFileW(screen, nullptr, &frame, L"Переходный процесс\0");
+  HDC dc = CreateEnhMetaFileW(screen, nullptr, &frame, AsWide(u"Переходный процесс\0"));
   ::ReleaseDC(nullptr, screen);
   if (!dc) return;
   DrawPicture(dc, view.width, view.height);

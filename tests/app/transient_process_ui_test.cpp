@@ -377,6 +377,11 @@ TEST_F(TransientProcessTest, MouseZoomCursorAndProperties) {
   // Ctrl+wheel zooms in around the mouse.
   SendMessageW(w->hwnd, QM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), reinterpret_cast<LPARAM>(box));
   EXPECT_NEAR(w->view.viewEnd - w->view.viewStart, w->run.time / 1.5, 1e-9);
+  // The picture on the clipboard, as a bitmap and as a metafile.
+  SendMessageW(w->hwnd, WM_COMMAND, kHtCopyBitmapCommand, 0);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  SendMessageW(w->hwnd, WM_COMMAND, kHtCopyMetafileCommand, 0);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
   // Properties: the curve hidden, the view back to the whole run; the step only shown.
   bool readOnly = false;
   g_dialogAction = [&](HtSetupDialog* d) {
