@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "analysis/ht_setup_dialog.h"
 #include "analysis/plot_helpers.h"
@@ -61,8 +62,9 @@ constexpr int kNumberChars = 32;
 constexpr int kScrollCentre = 20;
 constexpr double kDecimateBelow = 1.0;  // fewer than one column per sample: draw columns
 
-int StatusWidths[] = {30, 100, 60, 300, 100};
-signed char StatusAlignments[] = {1, -1, 1, -1, -1};
+// The status bar: "t:", the time, the curve name, its value, a spare part.
+constexpr int kStatusWidths[] = {30, 100, 60, 300, 100};
+constexpr signed char kStatusAlignments[] = {1, -1, 1, -1, -1};
 
 // Host of the run loop: progress position and the bounded pump every 1000 steps.
 class FormRunHost : public TransientRunHost {
@@ -95,7 +97,8 @@ HtForm::HtForm(Scheme* root) {
   if (g_mainForm && g_mainForm->helpTopic) SetHelpTopic(g_mainForm->helpTopic);
   BuildToolbar();
   statusBar = new CQelStatusBar(this);
-  for (int i = 0; i < 5; ++i) statusBar->AddPart(StatusWidths[i], StatusAlignments[i], i == 0 ? u"t:" : nullptr);
+  for (size_t i = 0; i < std::size(kStatusWidths); ++i)
+    statusBar->AddPart(kStatusWidths[i], kStatusAlignments[i], i == 0 ? u"t:" : nullptr);
   timeBar = new CQelLengthBar;
   timeBar->color = GetSysColor(COLOR_BTNFACE);
   timeBar->minimum = 0;

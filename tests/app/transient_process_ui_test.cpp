@@ -322,7 +322,8 @@ TEST_F(TransientProcessTest, ExportWritesUtf16AndOpensExcel) {
   EXPECT_EQ(ReadFileBytes(path), std::string("\xFF\xFE", 2)) << "zero rows: the mark alone";
   ASSERT_EQ(g_appDialogs.shellLog.size(), 3u);
   EXPECT_EQ(g_appDialogs.shellLog[2], u"explorer /select,\"" + path + u"\"");
-  EXPECT_EQ(g_appDialogs.messages.back(), u"Не удалось запустить Excel. Откройте файл \"" + path + u"\" самостоятельно!");
+  EXPECT_EQ(g_appDialogs.messages.back(),
+            u"Не удалось запустить Excel. Откройте файл \"" + path + u"\" самостоятельно!");
 
   // A failed write deletes the file and says so; a cancelled dialog does nothing.
   g_appDialogs.saveAnswers = {path};
