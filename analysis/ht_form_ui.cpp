@@ -195,6 +195,9 @@ void HtForm::CalculatePeriod() {
   MainForm* main = GetMainForm();
   if (main) main->EnableSchemeForms(root, false);
   Enable(true);
+  // Painted now rather than through a pump: messages are dispatched only inside the run, which
+  // holds the root's busy mark (a close of the scheme's editor dispatched before would free it).
+  UpdateWindow(hwnd);
   FormRunHost host(progressBar);
   RunPeriod(run, plots, &host);
   view.viewStart = run.viewStart;
