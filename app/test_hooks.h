@@ -13,5 +13,6 @@ void InstallTestHooks();
 // The registered dump message, or 0 when the hooks are inert.
 UINT GetTestDumpMessage();
 // UTF-8 "key\tvalue" lines: children, active child, enabled and checked commands, recent files,
-// current category, pressed palette button, ribbon rectangles, busy roots, transient windows.
+// current category, pressed palette button, ribbon rectangles, busy roots, the variables panel
+// (shown, items), the rows of the reference window and the transient windows.
 void WriteTestDump(MainForm* form, int n);

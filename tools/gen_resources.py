@@ -442,9 +442,6 @@ def analysis_glyph(kind):
         c.frame(1, 2, 14, 13, ink)
         c.line(2, 11, 6, 6, rgb(0x2060D0), 2)
         c.line(6, 6, 13, 9, rgb(0x2060D0), 2)
-    elif kind == "point":
-        c.frame(2, 4, 13, 11, ink)
-        c.disc(7.5, 7.5, 2.5, rgb(0xD02020))
     elif kind == "bands":
         c.rect(1, 1, 14, 7, rgb(0xFFFFFF))
         c.rect(1, 8, 14, 14, rgb(0xEEFFEE))
@@ -553,6 +550,52 @@ def palette_icon(ident):
     return c
 
 
+def variables_picture(kind):
+    """16 x 16 pictures of the variables panel, the reference window and the point list."""
+    c = Canvas(16, 16)
+    ink = rgb(0x303030)
+    if kind == "variable":  # a box holding x
+        c.rect(1, 2, 14, 13, rgb(0xFFF4C0))
+        c.frame(1, 2, 14, 13, rgb(0xA07820))
+        c.line(4, 5, 10, 11, rgb(0x1F4E9A), 2)
+        c.line(10, 5, 4, 11, rgb(0x1F4E9A), 2)
+    elif kind == "edit":  # a pencil over a line
+        c.line(3, 12, 12, 3, rgb(0xD09020), 3)
+        c.polygon([(1, 15), (1.5, 11.5), (4.5, 14.5)], ink)
+        c.line(12, 3, 13, 2, rgb(0xD04040), 3)
+    elif kind == "refresh":  # a round arrow
+        c.ring(8, 8, 5.5, rgb(0x2F9040), 2.0)
+        c.rect(8, 0, 15, 7, CLEAR)
+        c.polygon([(8, 0), (13, 3), (8, 6.5)], rgb(0x2F9040))
+    elif kind == "show":  # a magnifier
+        c.ring(6, 6, 4, ink, 1.6)
+        c.disc(6, 6, 3, rgb(0xBFE0FF))
+        c.line(9, 9, 14, 14, ink, 2)
+    elif kind == "point":  # a view point: a probe ring on a wire
+        c.line(0, 8, 15, 8, ink)
+        c.disc(8, 8, 4.5, rgb(0xC03020))
+        c.disc(8, 8, 2, rgb(0xFFFFFF))
+    return c
+
+
+def about_picture():
+    """128 x 128 picture of the about box: the program's control loop, large."""
+    c = Canvas(128, 128)
+    c.rect(4, 12, 123, 115, rgb(0x1F4E9A))
+    c.gradient(8, 16, 119, 111, rgb(0xFFFFFF), rgb(0xDCE8F8))
+    c.rect(44, 36, 84, 68, rgb(0x2F7FD8))
+    c.frame(44, 36, 84, 68, rgb(0x17386E))
+    c.line(14, 52, 44, 52, rgb(0x202020), 3)
+    c.line(84, 52, 114, 52, rgb(0x202020), 3)
+    c.polygon([(38, 46), (44, 52), (38, 58)], rgb(0x202020))
+    c.line(100, 52, 100, 92, rgb(0xC03020), 4)
+    c.line(100, 92, 28, 92, rgb(0xC03020), 4)
+    c.line(28, 92, 28, 60, rgb(0xC03020), 4)
+    c.polygon([(20, 64), (36, 64), (28, 52)], rgb(0xC03020))
+    c.ring(28, 52, 6, rgb(0x202020), 2.0)
+    return c
+
+
 # ---------------------------------------------------------------- the resource set
 SMALL = {
     102: "close", 112: "maximize", 113: "minimize", 119: "restore",
@@ -561,10 +604,11 @@ SMALL = {
 }
 ANALYSIS = {
     118: "properties", 142: "unchecked", 143: "checked", 144: "stop", 145: "run", 146: "zoom_undo",
-    147: "zoom_out", 148: "zoom_in", 151: "picture", 153: "zoom_undo", 156: "point", 276: "bands",
+    147: "zoom_out", 148: "zoom_in", 151: "picture", 153: "zoom_undo", 276: "bands",
 }
 BLOCK_PICTURES = {192: "friction", 230: "demux", 231: "mux", 238: "encoder", 239: "decoder"}
 APP_BUTTON = {109: "normal", 110: "pressed", 111: "hot"}
+VARIABLES_PICTURES = {126: "variable", 154: "edit", 155: "refresh", 156: "show", 157: "point"}
 PALETTE = [159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 175, 177, 179, 180, 184, 185, 186,
            187, 188, 189, 190, 191, 193, 199, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213,
            214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 232, 233, 234, 235, 236, 237, 240,
@@ -610,6 +654,9 @@ def main():
     for ident, state in APP_BUTTON.items():
         images[ident] = app_button(state)
     images[115] = image_button_picture()
+    for ident, kind in VARIABLES_PICTURES.items():
+        images[ident] = variables_picture(kind)
+    images[202] = about_picture()
     for ident in PALETTE:
         images[ident] = palette_icon(ident)
     for ident in sorted(images):

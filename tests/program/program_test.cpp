@@ -2,6 +2,7 @@
 // main window found by class and title, commands and dump requests posted, message boxes read and
 // answered, the registry read (saved before and restored after).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ constexpr int kCmdOpen = 21546;
 constexpr int kCmdTransient = 16288;
 constexpr int kCmdCopy = 16810;
 constexpr int kHtExport = 59255;
+constexpr int kCmdVariableReferences = 13562;
 constexpr wchar_t kSettingsKey[] = L"Software\\QelSoft\\Dalv2023";
 constexpr int kRecentValues = 8;
 
@@ -429,6 +431,45 @@ TEST_F(ProgramTest, TransientProcessSlice) {
   EXPECT_TRUE(SaveScreenshot(main, u"program_transient.png"));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(exportPath.c_str());
+}
+
+// The example with a variable: its gain text names "k" (2.5); "spare" is used by no block.
+std::string ExampleWithVariables() {
+  std::string bytes = ReadBytes(DALV_EXAMPLE_PATH);
+  const std::string gainText("\x01\0\0\0" "5\0", 6);
+  size_t at = bytes.find(gainText, bytes.find("Aperiodic"));
+  if (bytes.size() < 12 || at == std::string::npos) return {};
+  bytes[at + 4] = 'k';
+  auto variable = [](char name, double value) {
+    std::string v("\x01\0\0\0", 4);
+    v += name;
+    v += '\0';
+    v.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    return v;
+  };
+  bytes.insert(8, variable('k', 2.5) + variable('s', 4.0));
+  return bytes;
+}
+
+TEST_F(ProgramTest, VariablesPanelAndReferencesInTheDump) {
+  std::string bytes = ExampleWithVariables();
+  ASSERT_FALSE(bytes.empty());
+  std::wstring file = TempFolder() + L"dalv_variables.dalv";
+  WriteBytes(file, bytes);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  std::vector<std::string> dump = program.Dump(main);
+  EXPECT_EQ(Lines(dump, "variables"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Lines(dump, "variable"), (std::vector<std::string>{"k\t2.5"})) << "the unused variable is purged";
+  // The first item selected from the keyboard, then its references.
+  HWND list = FindWindowExW(main, nullptr, WC_LISTVIEWW, nullptr);
+  ASSERT_NE(list, nullptr);
+  PostMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+  PostMessageW(main, WM_COMMAND, kCmdVariableReferences, 0);
+  EXPECT_EQ(Lines(program.Dump(main), "reference"), (std::vector<std::string>{u8"Апериодическое звено\tdalv_variables.dalv"}));
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
 }  // namespace
