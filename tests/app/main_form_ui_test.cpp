@@ -108,7 +108,7 @@ TEST_F(MainFormTest, CommandsFollowTheActiveChild) {
     EXPECT_TRUE(Button(CMD_PLACE_BLOCK)->enabled) << "state " << state;
     EXPECT_TRUE(Button(CMD_SAVE)->enabled) << "state " << state;
     EXPECT_TRUE(Button(CMD_TRANSIENT)->enabled) << "state " << state;
-    EXPECT_FALSE(Button(CMD_FIND_POINT)->enabled) << "no handler yet";
+    EXPECT_FALSE(Button(CMD_DELETE_ALL_POINTS)->enabled) << "no handler yet";
   }
   SendMessageW(main->hwnd, QM_MDICHILDSTATE, kMdiStateClosed, 0);
   EXPECT_FALSE(Button(CMD_SAVE)->enabled) << "state 0 disables the document commands";
