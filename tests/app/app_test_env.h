@@ -35,5 +35,7 @@ extern AppDialogs g_appDialogs;
 MainForm* TheMainForm();
 // Dispatches every waiting message.
 void PumpPending();
+// The window as the screen shows it, saved as a PNG of that name in the screenshot folder.
+bool SaveScreenshot(HWND window, const char16_t* name);
 // Closes every document window at once (no questions) and pumps until they are gone.
 void CloseAllChildren();

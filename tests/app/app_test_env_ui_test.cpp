@@ -15,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
+#include "ui/image.h"
 
 AppDialogs g_appDialogs;
 
@@ -81,6 +82,20 @@ void PumpPending() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+bool SaveScreenshot(HWND window, const char16_t* name) {
+  RECT r;
+  GetWindowRect(window, &r);
+  CImage shot;
+  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
+  HDC screen = GetDC(nullptr);
+  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  CreateDirectoryW(L"" DALV_SCREENSHOT_DIR, nullptr);
+  return shot.SavePng((u"" DALV_SCREENSHOT_DIR "/" + std::u16string(name)).c_str());
 }
 
 void CloseAllChildren() {

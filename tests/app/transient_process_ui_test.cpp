@@ -23,14 +23,12 @@
 #include "ui/edits.h"
 #include "ui/form.h"
 #include "ui/grid.h"
-#include "ui/image.h"
 #include "ui/list_controls.h"
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
 #include "ui/speed_button.h"
 #include "ui/spin_edit.h"
-#include "platform/wide.h"
 
 namespace {
 
@@ -51,24 +49,6 @@ void CALLBACK AnswerSetupDialog(HWND, UINT, UINT_PTR, DWORD) {
   ++g_dialogsSeen;
   int result = g_dialogAction ? g_dialogAction(dialog) : kModalOk;
   PostMessageW(dialog->hwnd, QM_MODALRESULT, static_cast<WPARAM>(result), 0);
-}
-
-// The window as it shows on the screen, saved as a PNG in the screenshot folder.
-bool SaveScreenshot(HWND window, const char16_t* fileName) {
-  RECT r;
-  GetWindowRect(window, &r);
-  CImage shot;
-  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
-  HDC screen = GetDC(nullptr);
-  HDC dc = shot.GetDC();
-  BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  CreateDirectoryW(AsWide(u"" DALV_SCREENSHOT_DIR), nullptr);
-  std::u16string path = u"" DALV_SCREENSHOT_DIR "/";
-  path += fileName;
-  return shot.SavePng(path.c_str());
 }
 
 class TransientProcessTest : public ::testing::Test {
