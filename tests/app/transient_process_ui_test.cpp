@@ -245,6 +245,27 @@ TEST_F(TransientProcessTest, NestedRequestsDuringARunWaitForIt) {
   EXPECT_FALSE(IsWindow(window)) << "the close was carried out after the run";
 }
 
+TEST_F(TransientProcessTest, NextDuringARunStopsIt) {
+  editor = OpenFixture("step_lag.dalv");
+  ASSERT_NE(editor, nullptr);
+  struct Probe {
+    MainForm* main;
+    Scheme* root;
+  } probe{main, editor->scheme};
+  main->ShowTransientProcess(
+      [](void* data) {
+        auto* p = static_cast<Probe*>(data);
+        auto* w = static_cast<HtForm*>(p->main->FindChildForm(typeid(HtForm), p->root));
+        PostMessageW(w->hwnd, WM_COMMAND, kHtNextCommand, reinterpret_cast<LPARAM>(w->nextButton->hwnd));
+      },
+      &probe);
+  HtForm* w = Window(editor->scheme);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->IsIdle());
+  EXPECT_EQ(w->plots.items[0]->count, 1000u) << "stopped after the step of the first pump";
+  EXPECT_EQ(w->view.viewEnd, w->run.time);
+}
+
 TEST_F(TransientProcessTest, SeparateModeDrawsTwoBands) {
   HtForm* w = RunStepLag(2);  // "y1" (recorded) and "y"
   ASSERT_NE(w, nullptr);
