@@ -56,6 +56,7 @@ if(TARGET Dalv2023)
                              DALV_EXAMPLE_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/step_lag.dalv"
                              DALV_TRANSIENT_FIXTURE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/step_lag.dalv"
                              DALV_TRANSIENT_TABLE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/step_lag.table.txt"
+                             DALV_ALL_BLOCKS_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/all_blocks.dalv"
                              DALV_SCREENSHOT_DIR=L"Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots")
   add_dependencies(program_tests Dalv2023)

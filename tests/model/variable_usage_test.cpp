@@ -162,7 +162,7 @@ const ContractRow kContract[] = {
     {"JKTrigger", Use::None}, {"Counter", Use::Parameter}, {"Coder", Use::None}, {"Decoder", Use::None},
     {"StandbyMultivibrator", Use::Parameter}, {"IScript", Use::Script}, {"Fuzzy", Use::None},
     {"DLLBlock", Use::Plugin}, {"QuadroEncoder", Use::Parameter}, {"QuadroDecoder", Use::Parameter},
-    {"UARTTransmitter", Use::None}, {"UARTReceiver", Use::None},
+    {"UARTTransmitter", Use::None}, {"UARTReceiver", Use::None}, {"AVR", Use::None},
 };
 
 const ContractRow* FindRow(const char* className) {

@@ -322,16 +322,19 @@ TEST_F(ProgramTest, BadFilesAreReportedAndTheProgramGoesOn) {
   }
 }
 
-TEST_F(ProgramTest, ScreenshotOfTheExample) {
-  Program program(L"\"" DALV_EXAMPLE_PATH L"\"");
+// Starts the program on a scheme, checks its editor opened, saves a screenshot of the main window
+// beside the other screenshots and closes the program.
+void ScreenshotOfScheme(const wchar_t* commandLine, const std::string& editorTitle, const char16_t* fileName) {
+  Program program(commandLine);
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   std::vector<std::string> children = Lines(program.Dump(main), "child");
   ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(children[0].substr(0, 27), "0\tEditorForm\tstep_lag.dalv\t");
+  const std::string prefix = "0\tEditorForm\t" + editorTitle + "\t";
+  EXPECT_EQ(children[0].substr(0, prefix.size()), prefix);
   Sleep(500);  // the last paints
-  EXPECT_TRUE(SaveScreenshot(main, u"program_main_window.png"));
+  EXPECT_TRUE(SaveScreenshot(main, fileName));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
@@ -431,6 +434,15 @@ TEST_F(ProgramTest, TransientProcessSlice) {
   EXPECT_TRUE(SaveScreenshot(main, u"program_transient.png"));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(exportPath.c_str());
+}
+
+TEST_F(ProgramTest, ScreenshotOfTheExample) {
+  ScreenshotOfScheme(L"\"" DALV_EXAMPLE_PATH L"\"", "step_lag.dalv", u"program_main_window.png");
+}
+
+// Every standard block's picture in the real program, the scheme opened from the command line.
+TEST_F(ProgramTest, ScreenshotOfEveryBlock) {
+  ScreenshotOfScheme(L"\"" DALV_ALL_BLOCKS_PATH L"\"", "all_blocks.dalv", u"program_all_blocks.png");
 }
 
 // The example with a variable: its gain text names "k" (2.5); "spare" is used by no block.
