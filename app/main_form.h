@@ -39,6 +39,9 @@ class MainForm : public CQelRibbonForm {
   // Selects the block in its scheme's editor, or the enclosing macro block in the nearest open one.
   void ShowBlock(blk::Block* block);
   void EnableSchemeForms(const Scheme* root, bool enable);
+  // Prepares and runs a transient process of the active document window's root scheme; the
+  // callback (may be null) is called once, right before the first period runs.
+  void ShowTransientProcess(void (*callback)(void*), void* userData);
   // Blocks of the tree under `root` were replaced or deleted outside its editors.
   void NotifySchemeTreeChanged(Scheme* root);
 

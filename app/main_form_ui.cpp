@@ -285,6 +285,8 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   int count = 0;
   const CommandRule* rules = GetCommandRules(&count);
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
+  // A run owns its root: no new run of it meanwhile.
+  if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) EnableCommand(CMD_TRANSIENT, false);
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
   UpdateVariablesPanel();
@@ -426,6 +428,9 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMD_DELETE_ALL_POINTS:
     case CMD_DELETE_NESTED_POINTS:
       DeletePoints(id == CMD_DELETE_NESTED_POINTS);
+      return 0;
+    case CMD_TRANSIENT:
+      ShowTransientProcess(nullptr, nullptr);
       return 0;
     case CMD_HELP:
       GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);

@@ -30,7 +30,7 @@ constexpr CommandRule kCommandRules[] = {
     {CMD_DELETE_ALL_POINTS, EnableRule::SchemeEditor, true},
     {CMD_DELETE_NESTED_POINTS, EnableRule::SchemeEditor, true},
     {CMD_FIND_POINT, EnableRule::SchemeEditor, true},
-    {CMD_TRANSIENT, EnableRule::HasScheme, false},
+    {CMD_TRANSIENT, EnableRule::HasScheme, true},
     {CMD_TRANSFER_FUNCTION, EnableRule::HasScheme, false},
     {CMD_PHASE_PORTRAIT, EnableRule::HasScheme, false},
     {CMD_HODOGRAPH, EnableRule::HasScheme, false},

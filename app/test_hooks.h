@@ -1,7 +1,8 @@
 // Hooks for tests that drive the real program from outside. Inert unless DALV_TEST_DIR names a
 // folder when the program starts: then the registered message "DalvTestDump" (wParam n) writes
 // the program's state to "dump-n.txt" there, file dialogs answer from "answers.txt" (one path a
-// line; none left: cancel) and help requests are logged to "help.txt". Message boxes stay real.
+// line; none left: cancel), help requests are logged to "help.txt" and shell requests (the export
+// opening Excel) to "shell.txt" without starting anything. Message boxes stay real.
 #pragma once
 #include <windows.h>
 
@@ -13,5 +14,5 @@ void InstallTestHooks();
 UINT GetTestDumpMessage();
 // UTF-8 "key\tvalue" lines: children, active child, enabled and checked commands, recent files,
 // current category, pressed palette button, ribbon rectangles, busy roots, the variables panel
-// (shown, items) and the rows of the reference window.
+// (shown, items), the rows of the reference window and the transient windows.
 void WriteTestDump(MainForm* form, int n);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ht_form.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr size_t kTestDirLength = 1024;
+constexpr INT_PTR kShellSuccess = 42;
 std::u16string g_testDir;
 UINT g_dumpMessage = 0;
 
@@ -36,6 +38,11 @@ class ScriptedDialogs : public UserDialogs {
   HWND OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) override {
     AppendLine(u"help.txt", topic ? topic : u"");
     return nullptr;
+  }
+  // Logged to shell.txt and answered as a success: no program starts under test.
+  INT_PTR ShellOpen(HWND, const char16_t* file, const char16_t* parameters, int) override {
+    AppendLine(u"shell.txt", (std::u16string(file ? file : u"") + u" " + (parameters ? parameters : u"")).c_str());
+    return kShellSuccess;
   }
 
  private:
@@ -152,6 +159,12 @@ void WriteTestDump(MainForm* form, int n) {
                                    static_cast<long long>(child->scheme ? child->scheme->CountBlocks() : -1)));
     if (child == active) out.Line("active", FormatString(u"%d", static_cast<int>(i)));
     if (child->scheme && IsSchemeBusy(child->scheme)) out.Line("busy", FormatString(u"%d", static_cast<int>(i)));
+    if (auto* transient = dynamic_cast<HtForm*>(child)) {
+      // index, idle, curves, window handle (for commands of the window itself)
+      out.Line("transient", FormatString(u"%d\t%d\t%d\t%lld", static_cast<int>(i), transient->IsIdle() ? 1 : 0,
+                                         static_cast<int>(transient->plots.count),
+                                         static_cast<long long>(reinterpret_cast<intptr_t>(transient->hwnd))));
+    }
   }
   int count = 0;
   const CommandRule* rules = GetCommandRules(&count);

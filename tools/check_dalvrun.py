@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """dalvrun against scipy: the transient samples of the fixture schemes in tests/fixtures/transient
 equal scipy.signal.dlsim of the blocks' explicit Euler recurrences to 1e-12, with the window's
-default step and period (step 0.002, period 10 for these schemes).
+default step and period (step 0.002, period 10 for these schemes); a lag inside a macro block
+with its own tick (2^-9, run with the outer step 2^-7: four inner steps each) equals the lag's
+recurrence at the inner step, sampled every fourth step. The window's text table of step_lag.dalv
+(what the program copies to the clipboard) equals the committed step_lag.table.txt, which the
+program's own test compares with; --write-table writes it anew.
 
-usage: check_dalvrun.py path/to/dalvrun tests/fixtures/transient
+usage: check_dalvrun.py path/to/dalvrun tests/fixtures/transient [--write-table]
 """
 import math
 import subprocess
@@ -15,8 +19,13 @@ from scipy import signal
 TOLERANCE = 1e-12  # the recurrences in another order of operations: rounding only
 
 
-def run_dalvrun(dalvrun, scheme):
-    out = subprocess.run([dalvrun, scheme, "--exact"], check=True, capture_output=True).stdout
+MACRO_OUTER_STEP = 2.0 ** -7
+MACRO_INNER_STEP = 2.0 ** -9
+TABLE_FILE = "step_lag.table.txt"
+
+
+def run_dalvrun(dalvrun, scheme, *options):
+    out = subprocess.run([dalvrun, scheme, "--exact", *options], check=True, capture_output=True).stdout
     lines = out.decode("cp1251").split("\r\n")
     assert lines[-1] == "", "table must end with CR LF"
     rows = [line.split("\t") for line in lines[1:-1]]
@@ -74,8 +83,37 @@ def check(dalvrun, folder):
             rel = np.max(np.abs(samples - exact)) / 5.0
             print(f"  against 5(1 - e^(-t/2)): {rel:.3g} of the final value")
             failures += not rel <= 5e-4
+    failures += check_macro(dalvrun, folder)
+    failures += check_table(dalvrun, folder, write=False)
     return failures
 
 
+def check_macro(dalvrun, folder):
+    header, table = run_dalvrun(dalvrun, f"{folder}/macro_own_tick.dalv", "--step", repr(MACRO_OUTER_STEP))
+    assert header == ["t", "y"], header
+    samples = table[:, 1]
+    per_outer = int(MACRO_OUTER_STEP / MACRO_INNER_STEP)
+    expect = lag_reference(len(samples) * per_outer, MACRO_INNER_STEP)[::per_outer]
+    error = np.max(np.abs(samples - expect))
+    ok = len(samples) == count_by_addition(MACRO_OUTER_STEP, 10.0) and error <= TOLERANCE
+    print(f"macro_own_tick.dalv: {len(samples)} samples, {per_outer} inner steps each, "
+          f"largest difference {error:.3g}: {'ok' if ok else 'FAIL'}")
+    return not ok
+
+
+def check_table(dalvrun, folder, write):
+    table = subprocess.run([dalvrun, f"{folder}/step_lag.dalv"], check=True, capture_output=True).stdout
+    path = f"{folder}/{TABLE_FILE}"
+    if write:
+        with open(path, "wb") as f:
+            f.write(table)
+    with open(path, "rb") as f:
+        ok = f.read() == table
+    print(f"{TABLE_FILE}: {'ok' if ok else 'FAIL (differs from dalvrun; --write-table writes it anew)'}")
+    return not ok
+
+
 if __name__ == "__main__":
+    if len(sys.argv) > 3 and sys.argv[3] == "--write-table":
+        check_table(sys.argv[1], sys.argv[2], write=True)
     sys.exit(1 if check(sys.argv[1], sys.argv[2]) else 0)

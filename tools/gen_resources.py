@@ -403,6 +403,54 @@ def small_glyph(kind):
     return c
 
 
+def magnifier(c, sign):
+    ink = rgb(0x303030)
+    c.ring(6.5, 6.5, 5, ink, 1.5)
+    c.disc(6.5, 6.5, 4, WHITE)
+    c.line(10, 10, 14, 14, ink, 3)
+    if sign in ("+", "-"):
+        c.line(4, 6, 9, 6, rgb(0x2060D0), 2)
+    if sign == "+":
+        c.line(6, 4, 6, 9, rgb(0x2060D0), 2)
+    if sign == "undo":
+        c.polygon([(3, 7), (6.5, 3.5), (10, 7)], rgb(0x2060D0))
+
+
+def analysis_glyph(kind):
+    """16 x 16 pictures of the analysis windows' toolbars, menus and setup grids."""
+    c = Canvas(16, 16)
+    ink = rgb(0x303030)
+    if kind in ("unchecked", "checked"):
+        c.rect(1, 1, 14, 14, WHITE)
+        c.frame(1, 1, 14, 14, rgb(0x707070))
+        if kind == "checked":
+            c.line(4, 8, 7, 11, rgb(0x20A020), 2)
+            c.line(7, 11, 12, 4, rgb(0x20A020), 2)
+    elif kind == "stop":
+        c.rect(3, 3, 12, 12, rgb(0xD02020))
+    elif kind == "run":
+        c.polygon([(4, 2), (13.5, 8), (4, 14)], rgb(0x20A020))
+    elif kind in ("zoom_in", "zoom_out", "zoom_undo"):
+        magnifier(c, {"zoom_in": "+", "zoom_out": "-", "zoom_undo": "undo"}[kind])
+    elif kind == "properties":
+        c.rect(2, 1, 13, 14, WHITE)
+        c.frame(2, 1, 13, 14, ink)
+        for y in (4, 7, 10):
+            c.line(4, y, 11, y, rgb(0x808080))
+    elif kind == "picture":
+        c.rect(1, 2, 14, 13, WHITE)
+        c.frame(1, 2, 14, 13, ink)
+        c.line(2, 11, 6, 6, rgb(0x2060D0), 2)
+        c.line(6, 6, 13, 9, rgb(0x2060D0), 2)
+    elif kind == "bands":
+        c.rect(1, 1, 14, 7, rgb(0xFFFFFF))
+        c.rect(1, 8, 14, 14, rgb(0xEEFFEE))
+        c.frame(1, 1, 14, 14, ink)
+        c.line(2, 6, 13, 3, rgb(0x2060D0))
+        c.line(2, 13, 13, 10, rgb(0xD02020))
+    return c
+
+
 def grid(c):
     c.rect(0, 1, 10, 9, WHITE)
     c.frame(0, 1, 10, 9, rgb(0x707070))
@@ -814,6 +862,10 @@ SMALL = {
     158: "row_insert", 105: "row_delete", 195: "row_up", 194: "row_down",
     103: "copy", 117: "paste", 152: "export", 198: "import",
 }
+ANALYSIS = {
+    118: "properties", 142: "unchecked", 143: "checked", 144: "stop", 145: "run", 146: "zoom_undo",
+    147: "zoom_out", 148: "zoom_in", 151: "picture", 153: "zoom_undo", 276: "bands",
+}
 BLOCK_PICTURES = {192: "friction", 230: "demux", 231: "mux", 238: "encoder", 239: "decoder"}
 APP_BUTTON = {109: "normal", 110: "pressed", 111: "hot"}
 VARIABLES_PICTURES = {126: "variable", 154: "edit", 155: "refresh", 156: "show", 157: "point"}
@@ -854,6 +906,9 @@ def main():
     images = {}
     for ident, kind in SMALL.items():
         images[ident] = small_glyph(kind)
+    images[150] = small_glyph("export")
+    for ident, kind in ANALYSIS.items():
+        images[ident] = analysis_glyph(kind)
     for ident, kind in BLOCK_PICTURES.items():
         images[ident] = block_picture(kind)
     for ident, state in APP_BUTTON.items():

@@ -2,6 +2,8 @@
 // shows MessageBoxTimeoutW but never closes it, so a thread timer ends the box instead.
 #include "ui/user_dialogs.h"
 
+#include <shellapi.h>
+
 #include "platform/wide.h"
 
 int UserDialogs::ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) {
@@ -51,6 +53,10 @@ int UserDialogs::ShowTimedNotice(HWND owner, const char16_t* text, const char16_
 bool UserDialogs::GetOpenFile(OPENFILENAMEW* request) { return GetOpenFileNameW(request) != FALSE; }
 bool UserDialogs::GetSaveFile(OPENFILENAMEW* request) { return GetSaveFileNameW(request) != FALSE; }
 bool UserDialogs::PickColor(CHOOSECOLORW* request) { return ChooseColorW(request) != FALSE; }
+
+INT_PTR UserDialogs::ShellOpen(HWND owner, const char16_t* file, const char16_t* parameters, int show) {
+  return reinterpret_cast<INT_PTR>(::ShellExecuteW(owner, nullptr, AsWide(file), AsWide(parameters), nullptr, show));
+}
 
 HWND UserDialogs::OpenHelp(HWND owner, const char16_t* topic, UINT command, DWORD_PTR data) {
   typedef HWND(WINAPI * HtmlHelpProc)(HWND, LPCWSTR, UINT, DWORD_PTR);

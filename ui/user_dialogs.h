@@ -18,6 +18,8 @@ class UserDialogs {
   virtual bool PickColor(CHOOSECOLORW* request);
   // HtmlHelpW(owner, topic, command, data), loaded at run time; null when help cannot open.
   virtual HWND OpenHelp(HWND owner, const char16_t* topic, UINT command, DWORD_PTR data);
+  // ShellExecuteW(owner, default verb, file, parameters, no folder, show): above 32 on success.
+  virtual INT_PTR ShellOpen(HWND owner, const char16_t* file, const char16_t* parameters, int show);
 
   static constexpr int kTimedOut = 32000;
 };

@@ -8,6 +8,7 @@
 
 #include "blocks/generators.h"
 #include "blocks/linear.h"
+#include "model/macro.h"
 #include "model/points.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
@@ -38,6 +39,27 @@ void BuildSineOscillatory(BlockHarness& h) {
   BlockHarness::Connect(link, 0, x, 0);
 }
 
+// Unit step -> macro with its own tick 2^-9 holding the lag 5/(2s + 1) -> "y". Run with an outer
+// step of 2^-7, every outer step is exactly four inner ones.
+void BuildMacroOwnTick(BlockHarness& h) {
+  auto* source = h.Add<blk::IdentityGenerator>();
+  auto* macro = h.Add<blk::Macro>();
+  macro->ownTick = 0.001953125;
+  auto* in = new blk::MacroInput(macro->inner);
+  EXPECT_TRUE(macro->ClaimInputPort(in, 0));
+  auto* lag = new blk::Aperiodic(macro->inner);
+  BlockHarness::SetTexts(lag, {u"5", u"2"});
+  auto* out = new blk::MacroOutput(macro->inner);
+  EXPECT_TRUE(macro->ClaimOutputPort(out, 0));
+  macro->UpdateHeight();
+  auto* y = h.Add<blk::Point>();
+  y->SetName(u"y");
+  BlockHarness::Connect(in, 0, lag, 0);
+  BlockHarness::Connect(lag, 0, out, 0);
+  BlockHarness::Connect(source, 0, macro, 0);
+  BlockHarness::Connect(macro, 0, y, 0);
+}
+
 // Left to right, 60 pixels apart, as a user would draw the chain (the files double as examples).
 void LayOutInARow(Scheme& scheme) {
   int32_t x = 40;
@@ -53,7 +75,14 @@ void CheckFixture(void (*build)(BlockHarness&), const char* name) {
   build(h);
   LayOutInARow(h.scheme);
   int32_t id = 0;  // ids 1..n as a load leaves them, whatever the tests before made
-  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
+  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) {
+    b->id = ++id;
+    if (Scheme* inner = b->GetInnerScheme()) {
+      LayOutInARow(*inner);
+      int32_t innerId = 0;
+      for (blk::Block* c = inner->firstBlock; c; c = c->next) c->id = ++innerId;
+    }
+  }
   std::string saved = "dalv2023" + SaveSchemeBytes(h.scheme);
   const std::u16string path = FixturePath((std::string("transient/") + name).c_str());
   if (std::getenv("DALV_WRITE_FIXTURES")) {
@@ -70,6 +99,7 @@ void CheckFixture(void (*build)(BlockHarness&), const char* name) {
 TEST(TransientFixtures, MadeByTheEngine) {
   CheckFixture(BuildStepLag, "step_lag.dalv");
   CheckFixture(BuildSineOscillatory, "sine_oscillatory.dalv");
+  CheckFixture(BuildMacroOwnTick, "macro_own_tick.dalv");
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ class AppDialogs : public UserDialogs {
   int ShowTimedNotice(HWND owner, const char16_t* text, const char16_t* caption, UINT style, DWORD ms) override;
   bool GetOpenFile(OPENFILENAMEW* request) override;  // the next of openAnswers; none: cancel
   bool GetSaveFile(OPENFILENAMEW* request) override;  // the next of saveAnswers; none: cancel
-  bool PickColor(CHOOSECOLORW*) override { return false; }
+  bool PickColor(CHOOSECOLORW* request) override;      // colourAnswer; -1: cancel
   HWND OpenHelp(HWND owner, const char16_t* topic, UINT command, DWORD_PTR data) override;
+  INT_PTR ShellOpen(HWND owner, const char16_t* file, const char16_t* parameters, int show) override;
 
   std::vector<std::u16string> messages;
   std::vector<std::u16string> helpTopics;
@@ -25,14 +26,18 @@ class AppDialogs : public UserDialogs {
   std::vector<std::u16string> saveAnswers;
   DWORD lastSaveFlags = 0;
   int saveDialogs = 0;
+  std::vector<std::u16string> saveProposals;  // the file name each save dialog opened with
+  std::vector<std::u16string> shellLog;       // "file parameters" of every shell request
+  INT_PTR shellAnswer = 42;                   // above 32: success
+  COLORREF colourAnswer = static_cast<COLORREF>(-1);
   int messageAnswer = IDOK;
 };
 
 extern AppDialogs g_appDialogs;
 MainForm* TheMainForm();
-// The window as the screen shows it, saved as a PNG in the screenshot folder.
-bool SaveScreenshot(HWND window, const char16_t* name);
 // Dispatches every waiting message.
 void PumpPending();
+// The window as the screen shows it, saved as a PNG of that name in the screenshot folder.
+bool SaveScreenshot(HWND window, const char16_t* name);
 // Closes every document window at once (no questions) and pumps until they are gone.
 void CloseAllChildren();

@@ -47,7 +47,19 @@ bool AppDialogs::GetOpenFile(OPENFILENAMEW* request) { return AnswerFileDialog(o
 bool AppDialogs::GetSaveFile(OPENFILENAMEW* request) {
   ++saveDialogs;
   lastSaveFlags = request->Flags;
+  saveProposals.push_back(reinterpret_cast<const char16_t*>(request->lpstrFile));
   return AnswerFileDialog(saveAnswers, request);
+}
+
+bool AppDialogs::PickColor(CHOOSECOLORW* request) {
+  if (colourAnswer == static_cast<COLORREF>(-1)) return false;
+  request->rgbResult = colourAnswer;
+  return true;
+}
+
+INT_PTR AppDialogs::ShellOpen(HWND, const char16_t* file, const char16_t* parameters, int) {
+  shellLog.push_back(std::u16string(file ? file : u"") + u" " + (parameters ? parameters : u""));
+  return shellAnswer;
 }
 
 HWND AppDialogs::OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) {
@@ -61,7 +73,18 @@ MainForm* g_theMainForm = nullptr;
 
 MainForm* TheMainForm() { return g_theMainForm; }
 
-// The window as the screen shows it, saved as a PNG in the screenshot folder.
+void PumpPending() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 bool SaveScreenshot(HWND window, const char16_t* name) {
   RECT r;
   GetWindowRect(window, &r);
@@ -74,18 +97,6 @@ bool SaveScreenshot(HWND window, const char16_t* name) {
   GdiFlush();
   CreateDirectoryW(L"" DALV_SCREENSHOT_DIR, nullptr);
   return shot.SavePng((u"" DALV_SCREENSHOT_DIR "/" + std::u16string(name)).c_str());
-}
-
-void PumpPending() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
 }
 
 void CloseAllChildren() {

@@ -83,8 +83,8 @@ TEST(ShellTest, EnableRuleFollowsTheActiveWindow) {
   EXPECT_FALSE(enabled(CMD_PLACE_BLOCK, analysis));
   EXPECT_TRUE(enabled(CMD_COPY, analysis));
   EXPECT_FALSE(enabled(CMD_COPY, editor));
-  // A command without a handler yet stays disabled whatever the window can do.
-  EXPECT_FALSE(enabled(CMD_TRANSIENT, editor));
+  // Commands of the scheme follow the window's capabilities.
+  EXPECT_TRUE(enabled(CMD_TRANSIENT, editor));
   EXPECT_TRUE(enabled(CMD_DELETE_ALL_POINTS, editor));
   EXPECT_TRUE(enabled(CMD_DELETE_NESTED_POINTS, editor));
   EXPECT_FALSE(enabled(CMD_DELETE_ALL_POINTS, analysis));

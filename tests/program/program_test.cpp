@@ -20,6 +20,9 @@ namespace {
 
 constexpr DWORD kWaitMs = 15000;
 constexpr int kCmdOpen = 21546;
+constexpr int kCmdTransient = 16288;
+constexpr int kCmdCopy = 16810;
+constexpr int kHtExport = 59255;
 constexpr int kCmdVariableReferences = 13562;
 constexpr wchar_t kSettingsKey[] = L"Software\\QelSoft\\Dalv2023";
 constexpr int kRecentValues = 8;
@@ -156,6 +159,18 @@ class Program {
     }
     return {"<no dump>"};
   }
+  // A visible top-level window of the program with that title (waits for it).
+  HWND FindForm(const wchar_t* title) {
+    for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+      HWND window = FindWindowW(L"MainClass", title);
+      DWORD pid = 0;
+      if (window) GetWindowThreadProcessId(window, &pid);
+      if (window && pid == process_.dwProcessId && IsWindowVisible(window)) return window;
+    }
+    return nullptr;
+  }
+  // The program's file of that name in its test folder.
+  std::string TestFile(const wchar_t* name) { return ReadBytes(folder_ + L"\\" + name); }
   // Exit code after WM_CLOSE; STILL_ACTIVE when it did not end.
   DWORD CloseAndWait(HWND main) {
     PostMessageW(main, WM_CLOSE, 0, 0);
@@ -200,6 +215,21 @@ std::vector<std::string> Lines(const std::vector<std::string>& dump, const std::
   for (const std::string& line : dump)
     if (line.compare(0, key.size() + 1, key + "\t") == 0) out.push_back(line.substr(key.size() + 1));
   return out;
+}
+
+// The window as it shows on the screen, saved as a PNG of that name in the screenshot folder.
+bool SaveScreenshot(HWND window, const char16_t* fileName) {
+  RECT r;
+  GetWindowRect(window, &r);
+  CImage shot;
+  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
+  HDC screen = GetDC(nullptr);
+  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
+  return shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str());
 }
 
 const std::string kEmptyScheme = std::string("dalv2023") + std::string(8, '\0');
@@ -310,18 +340,106 @@ void ScreenshotOfScheme(const wchar_t* commandLine, const std::string& editorTit
   const std::string prefix = "0\tEditorForm\t" + editorTitle + "\t";
   EXPECT_EQ(children[0].substr(0, prefix.size()), prefix);
   Sleep(500);  // the last paints
-  RECT r;
-  GetWindowRect(main, &r);
-  CImage shot;
-  ASSERT_TRUE(shot.Create(r.right - r.left, r.bottom - r.top, 32));
-  HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
-  EXPECT_TRUE(shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str()));
+  EXPECT_TRUE(SaveScreenshot(main, fileName));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+// Rows of a text table (TAB between cells, CR LF after each row).
+std::vector<std::vector<std::string>> TableRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> cells;
+    std::string line = text.substr(start, end - start);
+    for (size_t cell = 0;;) {
+      size_t tab = line.find('\t', cell);
+      cells.push_back(line.substr(cell, tab == std::string::npos ? std::string::npos : tab - cell));
+      if (tab == std::string::npos) break;
+      cell = tab + 1;
+    }
+    rows.push_back(cells);
+    start = end + 2;
+  }
+  return rows;
+}
+
+// Same header, same row count, every number within 1e-9.
+void ExpectSameTable(const std::string& actual, const std::string& expected, const char* what) {
+  auto a = TableRows(actual), e = TableRows(expected);
+  ASSERT_EQ(a.size(), e.size()) << what;
+  ASSERT_FALSE(e.empty()) << what;
+  EXPECT_EQ(a[0], e[0]) << what;
+  for (size_t r = 1; r < e.size(); ++r) {
+    ASSERT_EQ(a[r].size(), e[r].size()) << what << " row " << r;
+    for (size_t c = 0; c < e[r].size(); ++c)
+      ASSERT_NEAR(std::stod(a[r][c]), std::stod(e[r][c]), 1e-9) << what << " row " << r << " cell " << c;
+  }
+}
+
+std::string Utf16ToUtf8(const std::string& bytes) {
+  std::wstring wide(bytes.size() / 2, L'\0');
+  for (size_t i = 0; i < wide.size(); ++i)
+    wide[i] = static_cast<wchar_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  return Utf8(wide);
+}
+
+// The transient process through the real program: run, clipboard table, export, screenshot.
+TEST_F(ProgramTest, TransientProcessSlice) {
+  const std::wstring exportPath = TempFolder() + L"dalv переходный процесс.xls";
+  DeleteFileW(exportPath.c_str());
+  Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"", {exportPath});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(Lines(program.Dump(main), "child").size(), 1u);
+  PostMessageW(main, WM_COMMAND, kCmdTransient, 0);
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr);
+  HWND ok = FindWindowExW(setup, nullptr, L"Button", L"OK");
+  ASSERT_NE(ok, nullptr);
+  PostMessageW(ok, BM_CLICK, 0, 0);
+  // "transient" lines: child index, idle, curves, window handle.
+  std::vector<std::string> fields;
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+    std::vector<std::string> transient = Lines(program.Dump(main), "transient");
+    if (transient.size() != 1) continue;
+    fields = TableRows(transient[0])[0];
+    if (fields.size() == 4 && fields[1] == "1") break;
+  }
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[1], "1") << "idle after the run";
+  EXPECT_EQ(fields[2], "1") << "one curve";
+  HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(fields[3])));
+  ASSERT_TRUE(IsWindow(window));
+
+  // The clipboard copy is dalvrun's table of the same scheme.
+  const std::string reference = ReadBytes(DALV_TRANSIENT_TABLE);
+  ASSERT_FALSE(reference.empty());
+  PostMessageW(main, WM_COMMAND, kCmdCopy, 0);
+  program.Dump(main);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_TEXT);
+  std::string copied = data ? static_cast<const char*>(GlobalLock(data)) : "";
+  if (data) GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(copied.substr(0, 5), "t\ty\r\n");
+  ExpectSameTable(copied, reference, "clipboard");
+
+  // The export through the scripted save dialog: the mark, then the same table in UTF-16.
+  PostMessageW(window, WM_COMMAND, kHtExport, 0);
+  program.Dump(main);
+  std::string exported = ReadBytes(exportPath);
+  ASSERT_GE(exported.size(), 2u);
+  EXPECT_EQ(exported.substr(0, 2), "\xFF\xFE");
+  ExpectSameTable(Utf16ToUtf8(exported.substr(2)), reference, "export");
+  EXPECT_EQ(program.TestFile(L"shell.txt"), "excel \"" + Utf8(exportPath) + "\"\n");
+
+  Sleep(300);  // the last paints
+  EXPECT_TRUE(SaveScreenshot(main, u"program_transient.png"));
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(exportPath.c_str());
 }
 
 TEST_F(ProgramTest, ScreenshotOfTheExample) {

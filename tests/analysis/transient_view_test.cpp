@@ -1,0 +1,167 @@
+// The transient-process window's view without windows: scales, mappings, hit test, zooming.
+#include "analysis/transient_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Curves with given samples; min/max as a run from time 0 would leave them (starting at 0).
+struct Curves {
+  ~Curves() { FreePlots(list); }
+  HtPlot* Add(const std::vector<double>& values, int scaleMode = 0, bool shown = true) {
+    auto* plot = new HtPlot;
+    for (double v : values) {
+      EXPECT_TRUE(plot->Reserve());
+      plot->Append(v);
+      plot->minimum = std::min(plot->minimum, v);
+      plot->maximum = std::max(plot->maximum, v);
+    }
+    plot->scaleMode = scaleMode;
+    plot->shown = shown;
+    list.Add(plot);
+    return plot;
+  }
+  ArrayOf<HtPlot*> list;
+};
+
+TEST(TransientViewScales, AbsoluteAndPercentCurves) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> curves;
+    std::vector<int> modes;
+    double rangeMin, rangeMax;
+  };
+  const Case cases[] = {
+      {"one absolute 0..2", {{0, 1, 2}}, {0}, 0, 2},
+      {"absolute 0..2 with percent -1..4", {{0, 1, 2}, {-1, 4}}, {0, 1}, -0.5, 2},
+      {"percent only, all zero", {{0, 0}}, {1}, 0, 100},
+      {"percent only, -1..4", {{-1, 4}}, {1}, -25, 100},
+  };
+  for (const Case& c : cases) {
+    Curves curves;
+    for (size_t i = 0; i < c.curves.size(); ++i) curves.Add(c.curves[i], c.modes[i]);
+    HtView view;
+    ComputeScales(view, curves.list);
+    EXPECT_DOUBLE_EQ(view.rangeMin, c.rangeMin) << c.name;
+    EXPECT_DOUBLE_EQ(view.rangeMax, c.rangeMax) << c.name;
+    EXPECT_EQ(view.viewMin, view.rangeMin) << c.name;
+    EXPECT_EQ(view.viewMax, view.rangeMax) << c.name;
+  }
+}
+
+TEST(TransientViewScales, PercentCurveReachesTheCommonMagnitude) {
+  Curves curves;
+  curves.Add({0, 2});
+  HtPlot* percent = curves.Add({-1, 4}, 1);
+  HtView view;
+  view.width = 460;
+  view.height = 250;
+  ComputeScales(view, curves.list);
+  EXPECT_EQ(ValueToY(view, *percent, 4), PlainValueToY(view, 2));
+  EXPECT_EQ(ValueToY(view, *percent, -1), PlainValueToY(view, -0.5));
+}
+
+TEST(TransientViewMapping, TimeColumnsAndBack) {
+  HtView view;
+  view.width = 1060;  // 1000 columns for 0..10
+  view.height = 250;
+  view.viewStart = 0;
+  view.viewEnd = 10;
+  EXPECT_EQ(TimeToX(view, 0), 50);
+  EXPECT_EQ(TimeToX(view, 10), 1050);
+  EXPECT_EQ(TimeToX(view, 2.5), 300);
+  EXPECT_NEAR(XToTime(view, 300), 2.505, 1e-12);
+}
+
+TEST(TransientViewMapping, DegenerateSpansAndValuesStayDrawable) {
+  HtView view;
+  view.width = 40;  // narrower than the margins
+  view.height = 10;
+  view.viewStart = view.viewEnd = 3;
+  view.viewMin = view.viewMax = 0;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double v : {0.0, 1e300, -1e300, inf, -inf, nan}) {
+    int x = TimeToX(view, v), y = PlainValueToY(view, v);
+    EXPECT_LE(std::abs(x), 134217728 + 50) << v;
+    EXPECT_LE(std::abs(y), 134217728 + 50) << v;
+  }
+  HtPlot flat;  // a constant curve in separate mode: its own range is 0..0
+  int y = BandValueToY(0, 100, flat, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LT(y, 100);
+  double lo = 5, hi = 5;
+  SafeSpan(lo, hi);
+  EXPECT_EQ(lo, 4);
+  EXPECT_EQ(hi, 6);
+}
+
+TEST(TransientViewHitTest, NearestShownCurveWithinFortyPixels) {
+  Curves curves;
+  curves.Add({0, 0, 0, 0});
+  HtPlot* high = curves.Add({1, 1, 1, 1});
+  curves.Add({0.9, 0.9, 0.9, 0.9}, 0, false);
+  HtView view;
+  view.width = 460;
+  view.height = 250;
+  view.step = 1;
+  view.time = 4;
+  ComputeScales(view, curves.list);
+  double value = 0;
+  int top = 0, h = 0;
+  int yHigh = PlainValueToY(view, 1);
+  EXPECT_EQ(HitTestPlots(view, curves.list, 1.5, yHigh + 3, &value, &top, &h), high);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(HitTestPlots(view, curves.list, 1.5, yHigh - 60, &value, &top, &h), nullptr);
+  EXPECT_EQ(HitTestPlots(view, curves.list, -0.5, yHigh, &value, &top, &h), nullptr);
+  EXPECT_EQ(HitTestPlots(view, curves.list, 7, yHigh, &value, &top, &h), nullptr);  // past every count
+}
+
+TEST(TransientViewZoom, RubberBandLimitsAndClamps) {
+  HtView view;
+  view.width = 1060;
+  view.height = 250;
+  view.time = 10;
+  view.viewEnd = 10;
+  view.rangeMax = view.viewMax = 1;
+  HtView before = view;
+  EXPECT_FALSE(ZoomToRect(view, 100, 50, 108, 70));  // 8 x 20: no zoom
+  EXPECT_EQ(view.viewEnd, before.viewEnd);
+  EXPECT_TRUE(ZoomToRect(view, 100, 50, 109, 59));  // 9 x 9 zooms
+  view = before;
+  EXPECT_TRUE(ZoomToRect(view, 900, 50, 1300, 150));  // dragged past the end
+  EXPECT_EQ(view.viewEnd, 10);
+  view = before;
+  EXPECT_TRUE(ZoomToRect(view, 1100, 50, 1300, 150));  // wholly past the end
+  EXPECT_DOUBLE_EQ(view.viewStart, 9.9);
+  EXPECT_EQ(view.viewEnd, 10);
+}
+
+TEST(TransientViewZoom, InOutAndWheel) {
+  HtView view;
+  view.width = 1060;
+  view.height = 250;
+  view.time = 10;
+  view.viewEnd = 10;
+  EXPECT_FALSE(ScrollByWheel(view, 120));  // not zoomed: the plain wheel does nothing
+  ZoomInAt(view, TimeToX(view, 5));
+  EXPECT_NEAR(view.viewEnd - view.viewStart, 10 / 1.5, 1e-9);
+  EXPECT_TRUE(IsZoomed(view));
+  ZoomInAt(view, TimeToX(view, 0));  // shifted to start at 0
+  EXPECT_EQ(view.viewStart, 0);
+  EXPECT_TRUE(ScrollByWheel(view, -120));
+  EXPECT_GT(view.viewStart, 0);
+  ZoomOut(view);
+  ZoomOut(view);
+  ZoomOut(view);
+  EXPECT_EQ(view.viewStart, 0);
+  EXPECT_GE(view.viewEnd, 10);
+  ResetZoom(view);
+  EXPECT_FALSE(IsZoomed(view));
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+// The transient process in the real main window: the setup dialog, the window and its runs,
+// nested requests during a run, separate bands, the clipboard table, the export and a screenshot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+#include "analysis/ht_form.h"
+#include "analysis/ht_setup_dialog.h"
+#include "analysis/transient_table.h"
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app/table_export.h"
+#include "analysis/transient_view.h"
+#include "app_test_env.h"
+#include "blocks/sampling.h"
+#include "model/scheme.h"
+#include "model/stream.h"
+#include "support/fixtures.h"
+#include "ui/edits.h"
+#include "ui/form.h"
+#include "ui/grid.h"
+#include "ui/list_controls.h"
+#include "ui/paint_box.h"
+#include "ui/qel_messages.h"
+#include "ui/ribbon.h"
+#include "ui/speed_button.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+// What the next setup dialog does: the action runs inside its modal loop and answers the result.
+std::function<int(HtSetupDialog*)> g_dialogAction;
+int g_dialogsSeen = 0;
+UINT_PTR g_dialogTimer = 0;
+
+HtSetupDialog* FindSetupDialog() {
+  for (int64_t i = 0; i < g_formList.count; ++i)
+    if (auto* dialog = dynamic_cast<HtSetupDialog*>(g_formList.items[i]); dialog && dialog->created) return dialog;
+  return nullptr;
+}
+
+void CALLBACK AnswerSetupDialog(HWND, UINT, UINT_PTR, DWORD) {
+  HtSetupDialog* dialog = FindSetupDialog();
+  if (!dialog) return;
+  ++g_dialogsSeen;
+  int result = g_dialogAction ? g_dialogAction(dialog) : kModalOk;
+  PostMessageW(dialog->hwnd, QM_MODALRESULT, static_cast<WPARAM>(result), 0);
+}
+
+class TransientProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = TheMainForm();
+    g_appDialogs.messages.clear();
+    g_appDialogs.saveAnswers.clear();
+    g_appDialogs.saveProposals.clear();
+    g_appDialogs.shellLog.clear();
+    g_appDialogs.colourAnswer = static_cast<COLORREF>(-1);
+    g_calcStep = 10000.0;
+    g_calcPeriod = 10.0;
+    g_separatePlots = false;
+    g_dialogsSeen = 0;
+    g_dialogAction = nullptr;
+    g_dialogTimer = SetTimer(nullptr, 0, 10, AnswerSetupDialog);
+  }
+  void TearDown() override {
+    KillTimer(nullptr, g_dialogTimer);
+    g_dialogAction = nullptr;
+    CloseAllChildren();
+    // Loading a scheme selects "Главная"; the shell's tests expect the ribbon as it starts.
+    if (CQelRibbonCategory* start = main->firstCategory->next->next) start->Select(true);
+  }
+
+  EditorForm* OpenFixture(const char* name) {
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+    PumpPending();
+    auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return nullptr;
+    EXPECT_TRUE(editor->LoadFromFile(FixturePath((std::string("transient/") + name).c_str()).c_str()));
+    return editor;
+  }
+  void RunCommand() { SendMessageW(main->hwnd, WM_COMMAND, CMD_TRANSIENT, 0); }
+  // The step_lag scheme in an editor, run `runs` times with the dialog's defaults: its window.
+  HtForm* RunStepLag(int runs = 1) {
+    editor = OpenFixture("step_lag.dalv");
+    if (!editor) return nullptr;
+    for (int i = 0; i < runs; ++i) RunCommand();
+    return Window(editor->scheme);
+  }
+  HtForm* Window(Scheme* root) { return static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), root)); }
+
+  // Samples a run from 0 takes: the loop adds dt to the time as the run does.
+  static uint64_t ExpectedCount(double step, double period) {
+    uint64_t n = 0;
+    double t = 0;
+    do {
+      ++n;
+      t += step;
+    } while (t <= period);
+    return n;
+  }
+
+  MainForm* main = nullptr;
+  EditorForm* editor = nullptr;
+};
+
+TEST_F(TransientProcessTest, FirstRunMakesTheWindowWithTheDefaultRule) {
+  editor = OpenFixture("step_lag.dalv");
+  ASSERT_NE(editor, nullptr);
+  bool editable = false;
+  double shownStep = 0, shownPeriod = 0;
+  g_dialogAction = [&](HtSetupDialog* d) {
+    editable = d->stepEdit && d->periodEdit && !d->stepText;
+    RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(SaveScreenshot(d->hwnd, u"transient_setup.png"));
+    if (editable) {
+      shownStep = d->stepEdit->GetValue();
+      shownPeriod = d->periodEdit->GetValue();
+    }
+    return kModalOk;
+  };
+  RunCommand();
+  EXPECT_EQ(g_dialogsSeen, 1);
+  EXPECT_TRUE(editable) << "a first run edits step and period";
+  EXPECT_DOUBLE_EQ(shownStep, 0.002);
+  EXPECT_DOUBLE_EQ(shownPeriod, 10.0);
+  HtForm* w = Window(editor->scheme);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->IsIdle());
+  EXPECT_EQ(w->run.step, 0.002);
+  EXPECT_EQ(w->run.period, 10.0);
+  ASSERT_EQ(w->plots.count, 1);
+  const HtPlot& y = *w->plots.items[0];
+  EXPECT_EQ(std::u16string(y.name), u"y");
+  EXPECT_EQ(y.count, ExpectedCount(0.002, 10.0));
+  double t = (y.count - 1) * 0.002;
+  EXPECT_NEAR(y.samples[y.count - 1], 5 * (1 - std::exp(-t / 2)), 5e-3);
+  EXPECT_EQ(w->view.viewStart, 0);
+  EXPECT_EQ(w->view.viewEnd, w->run.time);
+  EXPECT_TRUE(IsWindowEnabled(editor->hwnd)) << "the scheme's windows are enabled again";
+
+  // "Далее" appends the next period without a gap.
+  uint64_t before = y.count;
+  double oldTime = w->run.time;
+  SendMessageW(w->hwnd, WM_COMMAND, kHtNextCommand, reinterpret_cast<LPARAM>(w->nextButton->hwnd));
+  EXPECT_GT(y.count, before + 4000);
+  EXPECT_EQ(w->view.viewStart, oldTime);
+  EXPECT_NEAR(y.samples[before] - y.samples[before - 1], 0.002 * (5 - y.samples[before - 1]) / 2, 1e-12);
+
+  // The clipboard holds the window's table in Windows-1251.
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_COPY, 0);
+  CMemoryStream expected;
+  ASSERT_TRUE(WriteTransientTable(expected, w->plots, w->run.step, false));
+  ASSERT_TRUE(OpenClipboard(main->hwnd));
+  HANDLE data = GetClipboardData(CF_TEXT);
+  ASSERT_NE(data, nullptr);
+  std::string text = static_cast<const char*>(GlobalLock(data));
+  GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(text.substr(0, 3), "t\ty");
+  EXPECT_EQ(text, std::string(reinterpret_cast<const char*>(expected.GetData()), expected.GetSize()));
+}
+
+TEST_F(TransientProcessTest, SecondRunShowsTheStepReadOnlyAndRenamesTheOldCurve) {
+  HtForm* w = RunStepLag();
+  ASSERT_NE(w, nullptr);
+  bool readOnly = false;
+  g_calcStep = 0.01;  // the window's step wins over the process-wide one
+  g_dialogAction = [&](HtSetupDialog* d) {
+    readOnly = !d->stepEdit && !d->periodEdit && d->stepText;
+    d->grid->SetCellText(0, 1, nullptr);  // untick the only curve: the run still takes place
+    return kModalOk;
+  };
+  const uint64_t oldCount = w->plots.items[0]->count;
+  w->run.time = 123;
+  RunCommand();
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(g_calcStep, 0.002);
+  ASSERT_EQ(w->plots.count, 1) << "no new curve: the window shows the old one only";
+  EXPECT_EQ(w->plots.items[0]->point, nullptr);
+  EXPECT_EQ(w->plots.items[0]->count, oldCount) << "the old curve keeps its samples and stops sampling";
+  EXPECT_NEAR(w->run.time, 10.0, 0.01) << "a new run from time 0";
+}
+
+TEST_F(TransientProcessTest, ColourDialogAndCancel) {
+  editor = OpenFixture("step_lag.dalv");
+  ASSERT_NE(editor, nullptr);
+  COLORREF kept = 0, chosen = 0, original = 0;
+  std::u16string noRowMessage, missingMessage;
+  g_dialogAction = [&](HtSetupDialog* d) {
+    HtPlot* curve = d->curves.items[0];
+    original = curve->colour;
+    d->grid->SelectCell(1, 1);
+    d->grid->BeginEdit();  // the colour dialog, cancelled
+    kept = curve->colour;
+    g_appDialogs.colourAnswer = 0x123456;
+    d->grid->BeginEdit();
+    chosen = curve->colour;
+    d->grid->currentCell = {0, 0};  // the header row
+    SendMessageW(d->hwnd, WM_COMMAND, kShowOnSchemeCommand, 0);
+    if (!g_appDialogs.messages.empty()) noRowMessage = g_appDialogs.messages.back();
+    d->grid->currentCell = {0, 1};
+    curve->SetName(u"нет такой");
+    SendMessageW(d->hwnd, WM_COMMAND, kShowOnSchemeCommand, 0);
+    if (!g_appDialogs.messages.empty()) missingMessage = g_appDialogs.messages.back();
+    return kModalCancel;
+  };
+  RunCommand();
+  EXPECT_EQ(kept, original) << "a cancelled colour dialog keeps the colour";
+  EXPECT_EQ(chosen, 0x123456u);
+  EXPECT_EQ(noRowMessage, u"Выберите точку!");
+  EXPECT_EQ(missingMessage, u"Точка не найдена!");
+  EXPECT_EQ(Window(editor->scheme), nullptr) << "cancel: no window";
+}
+
+TEST_F(TransientProcessTest, NestedRequestsDuringARunWaitForIt) {
+  editor = OpenFixture("step_lag.dalv");
+  ASSERT_NE(editor, nullptr);
+  struct Probe {
+    MainForm* main;
+    Scheme* root;
+    bool transientEnabled = true;
+  } probe{main, editor->scheme};
+  main->ShowTransientProcess(
+      [](void* data) {
+        auto* p = static_cast<Probe*>(data);
+        auto* w = static_cast<HtForm*>(p->main->FindChildForm(typeid(HtForm), p->root));
+        // Reached through the run's pump: a new run of the root and a close.
+        PostMessageW(p->main->hwnd, WM_COMMAND, CMD_TRANSIENT, 0);
+        PostMessageW(w->hwnd, WM_CLOSE, 2, 0);
+      },
+      &probe);
+  EXPECT_EQ(g_dialogsSeen, 1) << "CMD_TRANSIENT during the run opened no dialog";
+  HtForm* w = Window(editor->scheme);
+  ASSERT_NE(w, nullptr) << "the window outlived its run";
+  EXPECT_EQ(w->plots.items[0]->count, ExpectedCount(0.002, 10.0)) << "the run went to its end";
+  HWND window = w->hwnd;
+  PumpPending();
+  PumpPending();
+  EXPECT_FALSE(IsWindow(window)) << "the close was carried out after the run";
+}
+
+TEST_F(TransientProcessTest, NextDuringARunStopsIt) {
+  editor = OpenFixture("step_lag.dalv");
+  ASSERT_NE(editor, nullptr);
+  struct Probe {
+    MainForm* main;
+    Scheme* root;
+  } probe{main, editor->scheme};
+  main->ShowTransientProcess(
+      [](void* data) {
+        auto* p = static_cast<Probe*>(data);
+        auto* w = static_cast<HtForm*>(p->main->FindChildForm(typeid(HtForm), p->root));
+        PostMessageW(w->hwnd, WM_COMMAND, kHtNextCommand, reinterpret_cast<LPARAM>(w->nextButton->hwnd));
+      },
+      &probe);
+  HtForm* w = Window(editor->scheme);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->IsIdle());
+  EXPECT_EQ(w->plots.items[0]->count, 1000u) << "stopped after the step of the first pump";
+  EXPECT_EQ(w->view.viewEnd, w->run.time);
+}
+
+TEST_F(TransientProcessTest, SeparateModeDrawsTwoBands) {
+  HtForm* w = RunStepLag(2);  // "y1" (recorded) and "y"
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->plots.count, 2);
+  g_separatePlots = true;
+  w->UpdateSeparateMode();
+  EXPECT_TRUE(w->view.separate);
+  ASSERT_NE(w->bitmap, nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, w->bitmap);
+  const int x = w->view.width - 3, h = w->view.height;
+  EXPECT_EQ(GetPixel(dc, x, 2), 0xFFFFFFu) << "first band white";
+  EXPECT_EQ(GetPixel(dc, x, h - 3), 0xEEFFEEu) << "second band pale green";
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  w->separateButton->SetDown(false);
+  SendMessageW(w->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(w->separateButton->hwnd));
+  EXPECT_FALSE(g_separatePlots);
+  EXPECT_FALSE(w->view.separate);
+  // The picture a user sees.
+  ShowWindow(w->hwnd, SW_MAXIMIZE);
+  PumpPending();
+  w->RenderPlots();
+  RedrawWindow(main->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  for (int i = 0; i < 10; ++i) {
+    PumpPending();
+    Sleep(10);
+  }
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"transient_process.png"));
+}
+
+TEST_F(TransientProcessTest, ExportWritesUtf16AndOpensExcel) {
+  HtForm* w = RunStepLag();
+  ASSERT_NE(w, nullptr);
+  const std::u16string path = ScratchPath(u"экспорт с пробелами.xls");
+  g_appDialogs.saveAnswers = {path};
+  SendMessageW(w->hwnd, WM_COMMAND, kHtExportCommand, 0);
+  CMemoryStream expected;
+  ASSERT_TRUE(expected.WriteUInt16(0xFEFF));
+  ASSERT_TRUE(WriteTransientTable(expected, w->plots, w->run.step, true));
+  std::string bytes = ReadFileBytes(path);
+  EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(expected.GetData()), expected.GetSize()));
+  ASSERT_EQ(g_appDialogs.shellLog.size(), 1u);
+  EXPECT_EQ(g_appDialogs.shellLog[0], u"excel \"" + path + u"\"") << "a path with blanks stays one argument";
+
+  // The second export proposes the first path; Excel missing: Explorer and a message.
+  g_appDialogs.saveAnswers = {path};
+  g_appDialogs.shellAnswer = 2;
+  EXPECT_TRUE(ExportTable([](CStream&) { return true; }));
+  g_appDialogs.shellAnswer = 42;
+  ASSERT_EQ(g_appDialogs.saveProposals.size(), 2u);
+  EXPECT_EQ(g_appDialogs.saveProposals[1], path);
+  EXPECT_EQ(ReadFileBytes(path), std::string("\xFF\xFE", 2)) << "zero rows: the mark alone";
+  ASSERT_EQ(g_appDialogs.shellLog.size(), 3u);
+  EXPECT_EQ(g_appDialogs.shellLog[2], u"explorer /select,\"" + path + u"\"");
+  EXPECT_EQ(g_appDialogs.messages.back(),
+            u"Не удалось запустить Excel. Откройте файл \"" + path + u"\" самостоятельно!");
+
+  // A failed write deletes the file and says so; a cancelled dialog does nothing.
+  g_appDialogs.saveAnswers = {path};
+  EXPECT_FALSE(ExportTable([](CStream&) { return false; }));
+  EXPECT_EQ(GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str())), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(g_appDialogs.messages.back(), u"Ошибка записи в файл \"" + path + u"\"!");
+  size_t messages = g_appDialogs.messages.size();
+  EXPECT_FALSE(ExportTable([](CStream&) { return true; }));
+  EXPECT_EQ(g_appDialogs.messages.size(), messages);
+
+  // A file that cannot be created.
+  const std::u16string badPath = u"Z:\\no\\such\\folder\\table.xls";
+  g_appDialogs.saveAnswers = {badPath};
+  EXPECT_FALSE(ExportTable([](CStream&) { return true; }));
+  EXPECT_EQ(g_appDialogs.messages.back(),
+            u"Невозможно создать файл \"" + badPath + u"\"! Возможно он уже открыт в Excel.");
+}
+
+TEST_F(TransientProcessTest, MouseZoomCursorAndProperties) {
+  HtForm* w = RunStepLag();
+  ASSERT_NE(w, nullptr);
+  HWND box = w->plotBox->hwnd;
+  auto mouse = [&](UINT message, int x, int y) {
+    SendMessageW(w->hwnd, message, reinterpret_cast<WPARAM>(box), MAKELPARAM(x, y));
+  };
+  EXPECT_FALSE(IsWindowEnabled(w->undoZoomButton->hwnd));
+  EXPECT_FALSE(IsWindowEnabled(w->zoomOutButton->hwnd)) << "zoom-out starts disabled";
+  // The cursor over the curve reads it out in the status bar.
+  const int x = TimeToX(w->view, 4.0);
+  const int y = ValueToY(w->view, *w->plots.items[0], w->plots.items[0]->samples[2000]);
+  mouse(QM_MOUSEMOVE, x, y);
+  EXPECT_EQ(w->hovered, w->plots.items[0]);
+  wchar_t part[64] = {};
+  SendMessageW(w->statusBar->hwnd, SB_GETTEXTW, 2, reinterpret_cast<LPARAM>(part));
+  std::wstring name = part;
+  EXPECT_EQ(name.substr(name.find_first_not_of(L'\t')), L"y") << "right-aligned curve name";
+  // A rubber band zooms; 8 pixels wide does not.
+  mouse(QM_LBUTTONDOWN, x, y - 40);
+  mouse(QM_MOUSEMOVE, x + 8, y + 40);
+  mouse(QM_LBUTTONUP, x + 8, y + 40);
+  EXPECT_EQ(w->view.viewStart, 0);
+  mouse(QM_LBUTTONDOWN, x, y - 40);
+  mouse(QM_LBUTTONUP, x + 100, y + 40);
+  EXPECT_GT(w->view.viewStart, 3.9);
+  EXPECT_LT(w->view.viewEnd, w->run.time);
+  EXPECT_TRUE(IsWindowEnabled(w->undoZoomButton->hwnd));
+  EXPECT_TRUE(IsWindowEnabled(w->zoomOutButton->hwnd));
+  SendMessageW(w->hwnd, WM_COMMAND, kHtUndoZoomCommand, 0);
+  EXPECT_EQ(w->view.viewStart, 0);
+  EXPECT_EQ(w->view.viewEnd, w->run.time);
+  EXPECT_FALSE(IsWindowEnabled(w->undoZoomButton->hwnd));
+  // Ctrl+wheel zooms in around the mouse.
+  SendMessageW(w->hwnd, QM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), reinterpret_cast<LPARAM>(box));
+  EXPECT_NEAR(w->view.viewEnd - w->view.viewStart, w->run.time / 1.5, 1e-9);
+  // The picture on the clipboard, as a bitmap and as a metafile.
+  SendMessageW(w->hwnd, WM_COMMAND, kHtCopyBitmapCommand, 0);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  SendMessageW(w->hwnd, WM_COMMAND, kHtCopyMetafileCommand, 0);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+  // Properties: the curve hidden, the view back to the whole run; the step only shown.
+  bool readOnly = false;
+  g_dialogAction = [&](HtSetupDialog* d) {
+    readOnly = d->stepText && !d->stepEdit;
+    d->grid->SetCellText(0, 1, nullptr);
+    return kModalCancel;  // the changes stay whatever button closes it
+  };
+  SendMessageW(w->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
+  EXPECT_TRUE(readOnly);
+  EXPECT_FALSE(w->plots.items[0]->shown);
+  EXPECT_EQ(w->view.viewStart, 0);
+  EXPECT_EQ(w->view.viewEnd, w->run.time);
+  EXPECT_EQ(w->view.rangeMax, 100) << "nothing shown: the percent range";
+}
+
+TEST_F(TransientProcessTest, NoViewPointsAndNoDocument) {
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+  PumpPending();
+  RunCommand();
+  ASSERT_FALSE(g_appDialogs.messages.empty());
+  EXPECT_EQ(g_appDialogs.messages.back(), u"На схеме не найдено контрольных точек!");
+  EXPECT_EQ(g_dialogsSeen, 0);
+  CloseAllChildren();
+  main->ShowTransientProcess(nullptr, nullptr);  // no document window: nothing happens
+  EXPECT_EQ(g_dialogsSeen, 0);
+}
+
+}  // namespace
