@@ -497,7 +497,6 @@ HWND EditorWindow(HWND main) {
 }
 
 constexpr int kCmdSave = 16666;
-constexpr int kCmdCopy = 16810;
 constexpr int kCmdSelectAll = 30890;
 
 TEST_F(ProgramTest, LoadThenSaveGivesTheInputBytes) {
