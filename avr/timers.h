@@ -1,0 +1,155 @@
+// Timer/counter modules: the factory, and what the 8-bit and 16-bit engines share (register
+// binding, clock select, compare-output pins and their actions, strobes, interrupt requests).
+//
+// A timer's registers are bytes of the owner's data space, bound once by Configure from the
+// TIMER_COUNTER_n element by the class's rules (prefix and required ending of the child's name).
+// A timer whose Tick would read a register that the part description did not give stays inert:
+// it never ticks and installs no hooks. Interrupt flags clear when the firmware writes 1 to them
+// (a written 0 leaves them), as on the chip; the interrupt's acknowledgement clears its own flag.
+#pragma once
+#include <cstdint>
+
+#include "avr/io_module.h"
+
+namespace avr {
+
+class AVR;
+
+// Clock-select divisors of the classes with an external clock pin: CS 1..5 (6 and 7 select the
+// T pin's falling and rising edges).
+extern const uint16_t TimerPrescalerTable[8];
+// Clock-select divisors of the classes without one: CS 1..7.
+extern const uint16_t TimerPrescalerTable7[8];
+
+// A new, unconfigured timer of the module ID found in a TIMER_COUNTER_n element ("At8pwm0_01",
+// "t16pwm1_12.xml", ...), or null when no timer class has that ID. It is not linked into the
+// owner's module list: the caller pushes it there (as CreateIoModule does) and configures it.
+IO_Module* CreateTimerModule(AVR& avr, const char* id);
+
+// The registers a timer class may bind; a 16-bit register is bound by its low byte.
+enum TimerRegister : uint8_t {
+  kTimsk, kEtimsk, kTifr, kEtifr, kTccrA, kTccrB, kTccrC, kOcrA, kOcrB, kOcrC, kTcnt, kIcr, kGtccr, kAssr,
+  kSfior, kTimerRegisterCount
+};
+
+// A binding rule: a child whose name begins with `prefix` and ends with `suffix` (null: any
+// ending) binds `slot`; `used` when the class's Tick reads it (the timer is inert without it).
+struct TimerRegisterRule {
+  const char* prefix;
+  const char* suffix;
+  TimerRegister slot;
+  bool used;
+};
+
+// Interrupt sources in priority order; each has a flag bit, enabled by the same bit of the mask
+// register that goes with its flag register (TIMSK with TIFR, ETIMSK with ETIFR).
+enum TimerSource : uint8_t { kSourceOverflow, kSourceCompareA, kSourceCompareB, kSourceCompareC, kSourceCount };
+struct TimerFlag {
+  TimerRegister flags;  // kTifr or kEtifr; kTimerRegisterCount when the class lacks the source
+  uint8_t bit;
+};
+constexpr TimerFlag kNoFlag = {kTimerRegisterCount, 0};
+
+// Compare-output units and the pin actions their modes choose.
+enum TimerUnit : uint8_t { kUnitA, kUnitB, kUnitC, kUnitCount };
+enum class PinAction : uint8_t {
+  kNone,
+  kClear,
+  kSet,
+  kToggle,           // to 0 V above vcc/2, else to vcc
+  kToggleAtOrAbove,  // to 0 V at or above vcc/2, else to vcc (the CTC toggles)
+  kToggleFullVcc,    // to 0 V at or above vcc, else to vcc (the unbuffered single-unit classes)
+};
+// The actions by compare-output mode (COM 0..3): outside PWM, on a match counting up, on a match
+// counting down or at the top of a PWM period.
+extern const PinAction kNonPwmAction[4];
+extern const PinAction kUpAction[4];
+extern const PinAction kDownAction[4];
+
+// A force-output-compare strobe: bit `bit` of `reg` forces unit `unit`'s non-PWM action.
+struct TimerStrobe {
+  TimerRegister reg;
+  uint8_t bit;
+  TimerUnit unit;
+};
+
+// What both engines keep and do. The engines' Ticks are built from these steps.
+class Timer : public IO_Module {
+ public:
+  explicit Timer(AVR* owner) : IO_Module(owner) {}
+
+  // Whether every register the Tick reads is bound (else the timer stays inert).
+  bool IsBound() const { return bound; }
+  uint8_t* Register(TimerRegister slot) const { return reg[slot]; }
+
+  uint8_t* reg[kTimerRegisterCount] = {};
+  int32_t prescalerCount = 0;
+  bool lastClockLevel = false;
+  bool countingDown = false;
+  int32_t pinOC[kUnitCount] = {};  // pinOCA, pinOCB, pinOCC
+  int32_t pinT = 0;
+  int32_t pinTOSC1 = 0;
+  uint16_t vectors[kSourceCount] = {};  // vectorOverflow, vectorCompareA, B, C
+
+ protected:
+  // Binds registers from the element's children (cursor right after the element's name) by the
+  // rules in order; then `bound` says whether every used rule found its register. Rules whose
+  // slot is kTcnt, kOcrA..C or kIcr bind the low byte of a 16-bit register when `wide`.
+  void BindRegisters(const char*& cursor, const TimerRegisterRule* rules, int count, bool wide);
+  // The element's timer letter: the last character of its name.
+  static char TimerLetter(const char* elementName);
+  // The pin whose function is `format` with "%c" replaced by the letter; 0 when none.
+  int32_t FindPin(const char* format, char letter) const;
+  // The vector whose source is `format` with "%c" replaced by the letter; 0 when none.
+  uint16_t FindVector(const char* format, char letter) const;
+
+  // The external clock pin's logic level this clock (high from `threshold` volts); the caller
+  // compares it with lastClockLevel and stores it there.
+  bool SampleLevel(int32_t pin, double threshold) const;
+  // One CPU clock of the prescaler with a divisor; true when it fires (a timer clock).
+  bool CountPrescaler(uint16_t divisor);
+  // CS 1..7 of the classes with TimerPrescalerTable and a T pin (edges at 6 and 7), after the
+  // T pin was sampled into `level`.
+  bool ClockWithTPin(uint8_t cs, bool level);
+
+  // Hands each unit's pin to the timer while its COM field is not 0, else back to its port.
+  void TakePin(TimerUnit unit, uint8_t com);
+  // Applies a pin action to the unit's pin.
+  void Act(TimerUnit unit, PinAction action);
+  // Consumes set strobes in order: clears the strobe bit with every lower bit of its register
+  // and applies the unit's non-PWM action with the COM the caller gives per unit.
+  void RunStrobes(const TimerStrobe* strobes, int count, const uint8_t com[kUnitCount]);
+
+  void SetFlag(const TimerFlag& flag) { *reg[flag.flags] = static_cast<uint8_t>(*reg[flag.flags] | (1 << flag.bit)); }
+  // Enters the first due source's interrupt (flag set and enabled) at an instruction boundary
+  // with I set, clearing that flag bit alone; true when it did.
+  bool RequestInterrupt(const TimerFlag* flags);
+  // Whether any source is due (flag and enable both set): a stopped timer is quiet only without.
+  bool AnyDue(const TimerFlag* flags) const;
+
+  // Single-slope modes with a register or fixed top hold the top for one timer clock, as the chip
+  // does: the clock that reaches the top calls HoldTop, and the next timer clock restarts the
+  // counter when TakeRestart finds it still at that value. Every timer clock calls TakeRestart
+  // first, so a hold never outlives the clock after it.
+  void HoldTop(uint16_t count) {
+    holdingTop = true;
+    heldTop = count;
+  }
+  bool TakeRestart(uint16_t count) {
+    bool restart = holdingTop && count == heldTop;
+    holdingTop = false;
+    return restart;
+  }
+
+  // Installs the write-one-to-clear hook at the flag registers (at every reset: the owner's reset
+  // clears the hook tables).
+  void InstallFlagHooks();
+  // Leaves the clock quiet when the timer is stopped and nothing is due (IO_Module's contract).
+  void NoteQuietIfIdle(uint32_t epoch, bool stopped, const TimerFlag* flags);
+
+  bool bound = false;
+  bool holdingTop = false;
+  uint16_t heldTop = 0;
+};
+
+}  // namespace avr
