@@ -165,6 +165,7 @@ void Timer16::WriteHook(void* context, uint16_t address, uint8_t value) {
 
 void Timer16::Tick() {
   uint32_t epoch = avr->ChangeEpoch();
+  quiet = false;
   if (!bound) {
     quiet = true;
     quietEpoch = epoch;

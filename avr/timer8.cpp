@@ -151,6 +151,7 @@ bool Timer8::TimerClock(uint8_t cs) {
 
 void Timer8::Tick() {
   uint32_t epoch = avr->ChangeEpoch();
+  quiet = false;
   if (!bound) {
     quiet = true;
     quietEpoch = epoch;

@@ -54,9 +54,9 @@ TEST(Timer16, SixteenModes) {
        {{kTccrA, 0x83}, {kOcrA, 0x100}, {kTccrB, 1}}, {}, 6000, {}, {}, kPinOCA, 2046, 512},
       // The chip clears the counter one timer clock after the match: OCRA 100 gives 101 clocks.
       {"mode 4, OCRA 100, COMA 1: toggles every 101 clocks",
-       {{kTccrA, 0x40}, {kOcrA, 100}, {kTccrB, 0x09}}, {}, 2000, {{kTifr, 0x10}}, {}, kPinOCA, 202, 101},
+       {{kTccrA, 0x40}, {kOcrA, 100}, {kTccrB, 0x09}}, {}, 2000, {{kTifr, 0x18}}, {}, kPinOCA, 202, 101},
       {"mode 4: the overflow flag rises only at a wrap from 0xFFFF",
-       {{kOcrA, 100}, {kTcnt, 0xFFFE}, {kTccrB, 0x09}}, {}, 2, {{kTcnt, 0}, {kTifr, 0x04}}, {}},
+       {{kOcrA, 100}, {kOcrB, 50}, {kTcnt, 0xFFFE}, {kTccrB, 0x09}}, {}, 2, {{kTcnt, 0}, {kTifr, 0x04}}, {}},
       // Fixed tops are held one timer clock too: the chip's 8-, 9- and 10-bit periods.
       {"mode 5, fast PWM 8-bit, OCRA 0x40: period 256, high OCRA + 1",
        {{kTccrA, 0x81}, {kOcrA, 0x40}, {kTccrB, 0x09}}, {}, 2000, {}, {}, kPinOCA, 256, 0x41},
@@ -65,7 +65,7 @@ TEST(Timer16, SixteenModes) {
       {"mode 7, fast PWM 10-bit, COMB 3: period 1024, low OCRB + 1",
        {{kTccrA, 0x33}, {kOcrB, 0x100}, {kTccrB, 0x09}}, {}, 5000, {}, {}, kPinOCB, 1024, 1024 - 0x101},
       {"mode 8, ICR 500, OCRA 100, COMA 2: up to 500 and down, period 1000",
-       {{kTccrA, 0x80}, {kIcr, 500}, {kOcrA, 100}, {kTccrB, 0x11}}, {}, 5000, {{kTifr, 0x14}}, {}, kPinOCA, 1000,
+       {{kTccrA, 0x80}, {kIcr, 500}, {kOcrA, 100}, {kTccrB, 0x11}}, {}, 5000, {{kTifr, 0x1C}}, {}, kPinOCA, 1000,
        200},
       {"mode 9, top OCRA 200, OCRB 50, COMB 2: period 400",
        {{kTccrA, 0x21}, {kOcrA, 200}, {kOcrB, 50}, {kTccrB, 0x11}}, {}, 5000, {}, {}, kPinOCB, 400, 100},
@@ -73,12 +73,12 @@ TEST(Timer16, SixteenModes) {
        {{kTccrA, 0x82}, {kIcr, 300}, {kOcrA, 100}, {kTccrB, 0x11}}, {}, 5000, {}, {}, kPinOCA, 600, 200},
       {"mode 11, top OCRA 300, OCRB 100, COMB 2: period 600",
        {{kTccrA, 0x23}, {kOcrA, 300}, {kOcrB, 100}, {kTccrB, 0x11}}, {}, 5000, {}, {}, kPinOCB, 600, 200},
-      {"mode 12, top ICR 99, OCRA 50, COMA 1: toggles every 100 clocks, no flag at the top",
-       {{kTccrA, 0x40}, {kIcr, 99}, {kOcrA, 50}, {kTccrB, 0x19}}, {}, 1000, {{kTifr, 0x10}}, {}, kPinOCA, 200, 100},
+      {"mode 12, top ICR 99, OCRA 50, COMA 1: toggles every 100 clocks; OCRB 0 matches at each restart",
+       {{kTccrA, 0x40}, {kIcr, 99}, {kOcrA, 50}, {kTccrB, 0x19}}, {}, 1000, {{kTifr, 0x18}}, {}, kPinOCA, 200, 100},
       {"mode 13 is reserved: the counter stands", {{kTcnt, 7}, {kTccrB, 0x1D}}, {}, 10, {{kTcnt, 7}}, {}},
       // ICR1 = 999 restarts every 1000 timer clocks (the chip's TOP + 1); OCA high OCR1A + 1.
       {"mode 14, ICR 999, OCRA 250, COMA 2: period 1000, high 251, overflow flag",
-       {{kTccrA, 0x82}, {kIcr, 999}, {kOcrA, 250}, {kTccrB, 0x19}}, {}, 5000, {{kTifr, 0x14}}, {}, kPinOCA, 1000,
+       {{kTccrA, 0x82}, {kIcr, 999}, {kOcrA, 250}, {kTccrB, 0x19}}, {}, 5000, {{kTifr, 0x1C}}, {}, kPinOCA, 1000,
        251},
       {"mode 14: TCNT holds ICR for one timer clock, then restarts",
        {{kTccrA, 0x82}, {kIcr, 999}, {kOcrA, 250}, {kTccrB, 0x19}}, {}, 1000, {{kTcnt, 0}}, {}},
@@ -168,7 +168,9 @@ TEST(Timer16, EachClassFlagsStrobesAndAcknowledgement) {
     for (int s = 0; s < 4; ++s)
       if (row.flags[s] != kNone) expected[row.flags[s]] = static_cast<uint8_t>(expected[row.flags[s]] | (1 << row.bits[s]));
     for (avr::TimerRegister r : {kT, kE}) {
-      if (t->Register(r)) EXPECT_EQ(*t->Register(r), expected[r]) << "flag register " << int(r);
+      if (t->Register(r)) {
+        EXPECT_EQ(*t->Register(r), expected[r]) << "flag register " << int(r);
+      }
     }
 
     // All due: the overflow is entered first and only its own bit clears.

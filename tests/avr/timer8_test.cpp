@@ -162,8 +162,9 @@ TEST(Timer8, At8pwm1) {
   RunTable(OneTimerPart("At8pwm1", kAsync, '2'), {
       {"flags in bits 0 and 1", {{kOcrA, 5}, {kTccrA, 1}}, {}, 5, {{kTifr, 0x02}}, {}},
       {"synchronous: clock select 4 divides by 64", {{kTccrA, 4}}, {}, 128, {{kTcnt, 2}}, {}},
-      {"asynchronous, TOSC1 at 1.0 V (high from 0.5 V): every CPU clock after the first",
-       {{kAssr, 0x08}, {kTccrA, 1}}, {{kPinTOSC1, 1.0}}, 10, {{kTcnt, 9}}, {}},
+      // The clock between the two writes already sampled TOSC1 high.
+      {"asynchronous, TOSC1 at 1.0 V (high from 0.5 V): a timer clock at every CPU clock",
+       {{kAssr, 0x08}, {kTccrA, 1}}, {{kPinTOSC1, 1.0}}, 10, {{kTcnt, 10}}, {}},
       {"asynchronous, TOSC1 at 0.4 V: no timer clock", {{kAssr, 0x08}, {kTccrA, 1}}, {{kPinTOSC1, 0.4}}, 10,
        {{kTcnt, 0}}, {}},
       {"asynchronous with clock select 0: stopped", {{kAssr, 0x08}}, {{kPinTOSC1, 1.0}}, 10, {{kTcnt, 0}}, {}},
