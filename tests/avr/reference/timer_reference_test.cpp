@@ -193,7 +193,7 @@ TEST(AvrTimerReference, Tcnt1ReadsNeverTear) {
 }
 
 // `TIFR0 = _BV(TOV0);` acknowledges the overflow: PB0 toggles once per 256 clocks, not at every
-// pass of the polling loop; the compare interrupt acknowledged the same way runs every 100 clocks.
+// pass of the polling loop; the compare interrupt acknowledged the same way runs every 3200 clocks.
 TEST(AvrTimerReference, FlagsClearByWritingOne) {
   constexpr uint64_t kClocks = 256 * 400;
   const std::vector<PortPin> pins = {{'B', 0, "PB0"}};
@@ -205,8 +205,9 @@ TEST(AvrTimerReference, FlagsClearByWritingOne) {
   EXPECT_NEAR(static_cast<double>(edges[0].size()), 400.0, 2.0);
   EXPECT_NEAR(static_cast<double>(edges[0].size()), static_cast<double>(sim.Edges(0).size()), 1.0);
   uint8_t ticks = ours->data[0x28], simTicks = sim.Data(0x28);
-  EXPECT_EQ(ticks, static_cast<uint8_t>((kClocks / 100) & 0x3F)) << int(simTicks);
-  EXPECT_LE(std::abs(ticks - simTicks), 1);
+  EXPECT_GE(ticks, kClocks / 3200 - 1);
+  EXPECT_LE(ticks, kClocks / 3200);
+  EXPECT_EQ(ticks, simTicks);
 }
 
 }  // namespace
