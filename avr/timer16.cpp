@@ -98,6 +98,7 @@ bool Timer16::Configure(const char*& cursor, const char* elementName) {
   for (int u = 0; u < kUnitCount; ++u) pinOC[u] = u < cls.units ? FindPin(kPinFormats[u], letter) : 0;
   pinT = FindPin("T%c", letter);
   BindRegisters(cursor, cls.rules, cls.ruleCount, true);
+  NoteSources(cls.flags);
   return true;
 }
 
@@ -108,6 +109,7 @@ void Timer16::Reset() {
   temp = 0;
   tempAddress = 0;
   holdingTop = false;
+  settled = false;
   if (!bound) return;
   InstallFlagHooks();
   for (int u = 0; u < cls.units; ++u) {
@@ -165,38 +167,76 @@ void Timer16::WriteHook(void* context, uint16_t address, uint8_t value) {
 
 void Timer16::Tick() {
   uint32_t epoch = avr->ChangeEpoch();
-  quiet = false;
   if (!bound) {
     quiet = true;
     quietEpoch = epoch;
     return;
   }
-  const uint8_t cs = *reg[kTccrB] & 0x07;
-  bool level = SampleLevel(pinT, avr->vcc * 0.5);
-  bool timerClock = cs && ClockWithTPin(cs, level);
-  lastClockLevel = level;
-  if (!cs) {
-    // A stopped timer's compare registers are written straight through, as on the chip while
-    // it is not in a PWM mode: the first period after the start uses them.
-    Reload();
-  } else {
-    uint8_t com[kUnitCount] = {};
-    for (int u = 0; u < cls.units; ++u) {
-      com[u] = Com(static_cast<TimerUnit>(u));
-      TakePin(static_cast<TimerUnit>(u), com[u]);
+  uint8_t cs = settledCs;
+  bool timerClock = true;
+  if (IsSettled(epoch)) {
+    if (!settledDivisor || !CountPrescaler(settledDivisor)) return;
+    const uint16_t tcnt = Get(kTcnt);
+    if (tcnt + 1u < steadyLimit) {
+      Put(kTcnt, static_cast<uint16_t>(tcnt + 1));
+      return;
     }
-    RunStrobes(cls.strobes, cls.strobeCount, com);
-    if (timerClock) {
-      if (cls.pwmBitModel) {
-        RunPwmBit();
-      } else {
-        const uint8_t b = *reg[kTccrB];
-        RunMode(static_cast<uint8_t>((*reg[kTccrA] & 3) | ((b & kClearOnMatch) ? 4 : 0) | ((b & kWgm3) ? 8 : 0)));
+  } else {
+    quiet = false;
+    cs = *reg[kTccrB] & 0x07;
+    bool level = SampleLevel(pinT, avr->vcc * 0.5);
+    timerClock = cs && ClockWithTPin(cs, level);
+    lastClockLevel = level;
+    if (!cs) {
+      // A stopped timer's compare registers are written straight through, as on the chip
+      // while it is not in a PWM mode: the first period after the start uses them.
+      Reload();
+    } else {
+      uint8_t com[kUnitCount] = {};
+      for (int u = 0; u < cls.units; ++u) {
+        com[u] = Com(static_cast<TimerUnit>(u));
+        TakePin(static_cast<TimerUnit>(u), com[u]);
       }
+      RunStrobes(cls.strobes, cls.strobeCount, com);
     }
   }
-  if (RequestInterrupt(cls.flags)) return;
-  NoteQuietIfIdle(epoch, cs == 0, cls.flags);
+  if (cs && timerClock) {
+    if (cls.pwmBitModel) {
+      RunPwmBit();
+    } else {
+      const uint8_t b = *reg[kTccrB];
+      RunMode(static_cast<uint8_t>((*reg[kTccrA] & 3) | ((b & kClearOnMatch) ? 4 : 0) | ((b & kWgm3) ? 8 : 0)));
+    }
+  }
+  if (RequestInterrupt(cls.flags)) {
+    settled = false;
+    return;
+  }
+  // Edges of a standing T pin give no timer clock while settled.
+  const uint8_t now = *reg[kTccrB] & 0x07;
+  Settle(epoch, now, now <= 5 ? TimerPrescalerTable[now] : 0);
+  steadyLimit = settled ? SteadyLimit() : 0;
+}
+
+// Counting up in a mode that acts only where TCNT meets a compare value, a top or the maximum,
+// the timer clocks before the nearest of them only count. The result is that nearest value above
+// TCNT (0 when the counter counts down, holds a top or stands in a reserved mode).
+uint32_t Timer16::SteadyLimit() const {
+  const uint8_t b = *reg[kTccrB];
+  const uint8_t mode = static_cast<uint8_t>((*reg[kTccrA] & 3) | ((b & kClearOnMatch) ? 4 : 0) | ((b & kWgm3) ? 8 : 0));
+  if (countingDown || holdingTop || (!cls.pwmBitModel && mode == 13)) return 0;
+  const uint16_t tcnt = Get(kTcnt);
+  uint32_t limit = 0xFFFF;
+  auto consider = [&](uint16_t value) {
+    if (value > tcnt && value < limit) limit = value;
+  };
+  for (uint16_t top : kFixedTops) consider(top);
+  for (int u = 0; u < cls.units; ++u) {
+    consider(ocrBuffer[u]);
+    consider(Get(static_cast<TimerRegister>(kOcrA + u)));
+  }
+  if (!cls.pwmBitModel) consider(Get(kIcr));
+  return limit;
 }
 
 void Timer16::Reload() {

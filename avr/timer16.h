@@ -46,6 +46,7 @@ class Timer16 : public Timer {
   uint16_t ocrBuffer[kUnitCount] = {};  // ocrBufferA, B, C
   uint8_t temp = 0;
   uint16_t tempAddress = 0;  // the data address `temp` belongs to; 0 when none
+  uint32_t steadyLimit = 0;  // while settled, timer clocks bringing TCNT below it only count
 
   static uint8_t ReadHook(void* context, uint16_t address);
   static void WriteHook(void* context, uint16_t address, uint8_t value);
@@ -63,6 +64,7 @@ class Timer16 : public Timer {
   void TopActions();
   void RunMode(uint8_t mode);
   void RunPwmBit();
+  uint32_t SteadyLimit() const;
 };
 
 }  // namespace avr

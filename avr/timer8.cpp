@@ -96,6 +96,7 @@ bool Timer8::Configure(const char*& cursor, const char* elementName) {
   pinT = cls.hasTPin ? FindPin("T%c", letter) : 0;
   pinTOSC1 = cls.hasTosc1 ? FindPin("TOSC1", letter) : 0;
   BindRegisters(cursor, cls.rules, cls.ruleCount, false);
+  NoteSources(cls.flags);
   return true;
 }
 
@@ -104,6 +105,7 @@ void Timer8::Reset() {
   countingDown = false;
   ocrBufferA = ocrBufferB = 0;
   holdingTop = false;
+  settled = false;
   if (bound) InstallFlagHooks();
 }
 
@@ -151,44 +153,69 @@ bool Timer8::TimerClock(uint8_t cs) {
 
 void Timer8::Tick() {
   uint32_t epoch = avr->ChangeEpoch();
-  quiet = false;
   if (!bound) {
     quiet = true;
     quietEpoch = epoch;
     return;
   }
-  uint8_t cs = ClockSelect();
-  bool timerClock = TimerClock(cs);
-  if (!cs) {
-    // A stopped timer's compare registers are written straight through, as on the chip while
-    // it is not in a PWM mode: the first period after the start uses them.
-    if (cls.units >= 1) ocrBufferA = *reg[kOcrA];
-    if (cls.units >= 2) ocrBufferB = *reg[kOcrB];
+  uint8_t cs = settledCs;
+  bool timerClock = true;
+  if (IsSettled(epoch)) {
+    if (!settledDivisor || !CountPrescaler(settledDivisor)) return;
   } else {
-    uint8_t com[kUnitCount] = {};
-    for (int u = 0; u < cls.units; ++u) {
-      com[u] = Com(static_cast<TimerUnit>(u));
-      TakePin(static_cast<TimerUnit>(u), com[u]);
-    }
-    RunStrobes(cls.strobes, cls.strobeCount, com);
-    if (timerClock) {
-      switch (cls.modes) {
-        case Timer8Modes::kStandard: {
-          uint8_t mode = 0;
-          if (cls.twoControl)
-            mode = static_cast<uint8_t>((*reg[kTccrA] & 3) | ((*reg[kTccrB] & 0x08) ? 4 : 0));
-          else if (cls.units)
-            mode = static_cast<uint8_t>(((*reg[kTccrA] & 0x08) ? 2 : 0) | ((*reg[kTccrA] & 0x40) ? 1 : 0));
-          RunStandard(mode);
-          break;
-        }
-        case Timer8Modes::kPlain: RunPlain(); break;
-        case Timer8Modes::kPwm1: RunPwm1(static_cast<uint8_t>(*reg[kTccrA] >> 6)); break;
+    quiet = false;
+    cs = ClockSelect();
+    timerClock = TimerClock(cs);
+    if (!cs) {
+      // A stopped timer's compare registers are written straight through, as on the chip
+      // while it is not in a PWM mode: the first period after the start uses them.
+      if (cls.units >= 1) ocrBufferA = *reg[kOcrA];
+      if (cls.units >= 2) ocrBufferB = *reg[kOcrB];
+    } else {
+      uint8_t com[kUnitCount] = {};
+      for (int u = 0; u < cls.units; ++u) {
+        com[u] = Com(static_cast<TimerUnit>(u));
+        TakePin(static_cast<TimerUnit>(u), com[u]);
       }
+      RunStrobes(cls.strobes, cls.strobeCount, com);
     }
   }
-  if (RequestInterrupt(cls.flags)) return;
-  NoteQuietIfIdle(epoch, cs == 0, cls.flags);
+  if (cs && timerClock) {
+    switch (cls.modes) {
+      case Timer8Modes::kStandard: {
+        uint8_t mode = 0;
+        if (cls.twoControl)
+          mode = static_cast<uint8_t>((*reg[kTccrA] & 3) | ((*reg[kTccrB] & 0x08) ? 4 : 0));
+        else if (cls.units)
+          mode = static_cast<uint8_t>(((*reg[kTccrA] & 0x08) ? 2 : 0) | ((*reg[kTccrA] & 0x40) ? 1 : 0));
+        RunStandard(mode);
+        break;
+      }
+      case Timer8Modes::kPlain: RunPlain(); break;
+      case Timer8Modes::kPwm1: RunPwm1(static_cast<uint8_t>(*reg[kTccrA] >> 6)); break;
+    }
+  }
+  if (RequestInterrupt(cls.flags)) {
+    settled = false;
+    return;
+  }
+  const uint8_t now = ClockSelect();
+  Settle(epoch, now, SteadyDivisor(now));
+}
+
+// The prescaler divisor of the clock select while no pin and no register changes: edges of a
+// standing pin give no timer clock.
+uint16_t Timer8::SteadyDivisor(uint8_t cs) const {
+  switch (cls.clock) {
+    case Timer8Clock::kTPin: return cs <= 5 ? TimerPrescalerTable[cs] : 0;
+    case Timer8Clock::kTable7: return TimerPrescalerTable7[cs];
+    case Timer8Clock::kAsync:
+      return (*reg[kAssr] & 0x08) && !lastClockLevel ? 0 : TimerPrescalerTable7[cs];
+    case Timer8Clock::kFourBitPwm1:
+      if (cs <= 4) return 0;
+      return cs == 5 ? 1 : static_cast<uint16_t>(1 << (cs - 6));
+  }
+  return 0;
 }
 
 // A match of the unit's compare value: its flag and its action by its COM field.

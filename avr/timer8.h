@@ -65,6 +65,7 @@ class Timer8 : public Timer {
 
  private:
   bool TimerClock(uint8_t cs);
+  uint16_t SteadyDivisor(uint8_t cs) const;
   uint8_t ClockSelect() const;
   uint8_t Com(TimerUnit unit) const;
   void Match(TimerUnit unit, uint8_t count, uint8_t compare, const PinAction* actions);

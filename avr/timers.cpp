@@ -98,12 +98,6 @@ uint16_t Timer::FindVector(const char* format, char letter) const {
 
 bool Timer::SampleLevel(int32_t pin, double threshold) const { return avr->PinVoltage(pin) >= threshold; }
 
-bool Timer::CountPrescaler(uint16_t divisor) {
-  if (++prescalerCount < divisor) return false;
-  prescalerCount = 0;
-  return true;
-}
-
 bool Timer::ClockWithTPin(uint8_t cs, bool level) {
   if (cs == 6) return lastClockLevel && !level;
   if (cs == 7) return !lastClockLevel && level;
@@ -158,24 +152,30 @@ bool Timer::RequestInterrupt(const TimerFlag* flags) {
   return false;
 }
 
-bool Timer::AnyDue(const TimerFlag* flags) const {
+void Timer::NoteSources(const TimerFlag* flags) {
+  flagMask = extendedFlagMask = 0;
+  if (!bound) return;
   for (int s = 0; s < kSourceCount; ++s) {
-    const TimerFlag& f = flags[s];
-    if (f.flags != kTimerRegisterCount && (*reg[f.flags] & *reg[MaskOf(f.flags)] & (1 << f.bit))) return true;
+    if (flags[s].flags == kTifr) flagMask = static_cast<uint8_t>(flagMask | (1 << flags[s].bit));
+    if (flags[s].flags == kEtifr) extendedFlagMask = static_cast<uint8_t>(extendedFlagMask | (1 << flags[s].bit));
   }
-  return false;
+}
+
+void Timer::Settle(uint32_t startEpoch, uint8_t cs, uint16_t divisor) {
+  bool due = AnyDue();
+  if (!cs && !due) {
+    quiet = true;
+    quietEpoch = startEpoch;
+  }
+  settled = !due;
+  settledEpoch = avr->ChangeEpoch();
+  settledCs = cs;
+  settledDivisor = divisor;
 }
 
 void Timer::InstallFlagHooks() {
   for (TimerRegister slot : {kTifr, kEtifr})
     if (reg[slot]) avr->InstallHooks(RegisterAddress(*avr, reg[slot]), nullptr, FlagWriteHook, this);
-}
-
-void Timer::NoteQuietIfIdle(uint32_t epoch, bool stopped, const TimerFlag* flags) {
-  if (stopped && !AnyDue(flags)) {
-    quiet = true;
-    quietEpoch = epoch;
-  }
 }
 
 }  // namespace avr

@@ -107,7 +107,11 @@ class Timer : public IO_Module {
   // compares it with lastClockLevel and stores it there.
   bool SampleLevel(int32_t pin, double threshold) const;
   // One CPU clock of the prescaler with a divisor; true when it fires (a timer clock).
-  bool CountPrescaler(uint16_t divisor);
+  bool CountPrescaler(uint16_t divisor) {
+    if (++prescalerCount < divisor) return false;
+    prescalerCount = 0;
+    return true;
+  }
   // CS 1..7 of the classes with TimerPrescalerTable and a T pin (edges at 6 and 7), after the
   // T pin was sampled into `level`.
   bool ClockWithTPin(uint8_t cs, bool level);
@@ -125,7 +129,13 @@ class Timer : public IO_Module {
   // with I set, clearing that flag bit alone; true when it did.
   bool RequestInterrupt(const TimerFlag* flags);
   // Whether any source is due (flag and enable both set): a stopped timer is quiet only without.
-  bool AnyDue(const TimerFlag* flags) const;
+  bool AnyDue() const {
+    return (flagMask && (*reg[kTifr] & *reg[kTimsk] & flagMask)) ||
+           (extendedFlagMask && (*reg[kEtifr] & *reg[kEtimsk] & extendedFlagMask));
+  }
+  // Notes the bits of the class's sources in TIFR and ETIFR (after binding; a source whose
+  // registers are missing counts only when the timer is bound, and an unbound timer never ticks).
+  void NoteSources(const TimerFlag* flags);
 
   // Single-slope modes with a register or fixed top hold the top for one timer clock, as the chip
   // does: the clock that reaches the top calls HoldTop, and the next timer clock restarts the
@@ -141,13 +151,28 @@ class Timer : public IO_Module {
     return restart;
   }
 
+  // Settling: after a full clock with nothing due, the timer notes the owner's change epoch, its
+  // clock select and the prescaler divisor that select gives while nothing changes (0 when no
+  // timer clock can come: stopped, or counting edges of a pin that stands still). While the
+  // epoch stays the same nothing the timer reads has changed (the firmware wrote nothing, no pin
+  // moved), so a clock only advances the prescaler and a timer clock only runs the mode; pin
+  // ownership, strobes and the interrupt request need no new look. Settle also leaves the clock
+  // quiet when the timer is stopped and nothing is due (IO_Module's contract, with the epoch
+  // from the start of the Tick). Reset and a due interrupt unsettle the timer.
+  bool IsSettled(uint32_t epoch) const { return settled && epoch == settledEpoch; }
+  void Settle(uint32_t startEpoch, uint8_t cs, uint16_t divisor);
+
   // Installs the write-one-to-clear hook at the flag registers (at every reset: the owner's reset
   // clears the hook tables).
   void InstallFlagHooks();
-  // Leaves the clock quiet when the timer is stopped and nothing is due (IO_Module's contract).
-  void NoteQuietIfIdle(uint32_t epoch, bool stopped, const TimerFlag* flags);
 
   bool bound = false;
+  uint8_t flagMask = 0;          // the class's source bits in TIFR
+  uint8_t extendedFlagMask = 0;  // and in ETIFR
+  bool settled = false;
+  uint8_t settledCs = 0;
+  uint16_t settledDivisor = 0;
+  uint32_t settledEpoch = 0;
   bool holdingTop = false;
   uint16_t heldTop = 0;
 };
