@@ -85,33 +85,22 @@ const int kTimer16ClassCount = static_cast<int>(sizeof kTimer16Classes / sizeof 
 #undef RULES
 
 const Timer16Class* FindTimer16Class(const char* id) {
-  for (const Timer16Class& c : kTimer16Classes)
-    for (const char* classId : c.ids)
-      if (classId && std::strcmp(classId, id) == 0) return &c;
-  return nullptr;
+  return FindTimerClass(kTimer16Classes, kTimer16ClassCount, id);
 }
 
 bool Timer16::Configure(const char*& cursor, const char* elementName) {
-  if (XmlIsEmptyElement(cursor)) return false;
-  char letter = TimerLetter(elementName);
-  for (int s = 0; s < kSourceCount; ++s) vectors[s] = s <= cls.units ? FindVector(kVectorFormats[s], letter) : 0;
-  for (int u = 0; u < kUnitCount; ++u) pinOC[u] = u < cls.units ? FindPin(kPinFormats[u], letter) : 0;
-  pinT = FindPin("T%c", letter);
-  BindRegisters(cursor, cls.rules, cls.ruleCount, true);
-  NoteSources(cls.flags);
-  return true;
+  Binding binding = {{}, {}, true, false, cls.rules, cls.ruleCount, true, cls.flags};
+  for (int s = 0; s <= cls.units; ++s) binding.vectorFormats[s] = kVectorFormats[s];
+  for (int u = 0; u < cls.units; ++u) binding.pinFormats[u] = kPinFormats[u];
+  return ConfigureTimer(cursor, elementName, binding);
 }
 
 void Timer16::Reset() {
-  prescalerCount = 0;
-  countingDown = false;
+  ResetTimer();
   for (uint16_t& b : ocrBuffer) b = 0;
   temp = 0;
   tempAddress = 0;
-  holdingTop = false;
-  settled = false;
   if (!bound) return;
-  InstallFlagHooks();
   for (int u = 0; u < cls.units; ++u) {
     uint16_t address = RegisterAddress(*avr, reg[kOcrA + u]);
     avr->InstallHooks(address, nullptr, WriteHook, this);
@@ -167,11 +156,7 @@ void Timer16::WriteHook(void* context, uint16_t address, uint8_t value) {
 
 void Timer16::Tick() {
   uint32_t epoch = avr->ChangeEpoch();
-  if (!bound) {
-    quiet = true;
-    quietEpoch = epoch;
-    return;
-  }
+  if (Inert(epoch)) return;
   uint8_t cs = settledCs;
   bool timerClock = true;
   if (IsSettled(epoch)) {
@@ -192,12 +177,7 @@ void Timer16::Tick() {
       // while it is not in a PWM mode: the first period after the start uses them.
       Reload();
     } else {
-      uint8_t com[kUnitCount] = {};
-      for (int u = 0; u < cls.units; ++u) {
-        com[u] = Com(static_cast<TimerUnit>(u));
-        TakePin(static_cast<TimerUnit>(u), com[u]);
-      }
-      RunStrobes(cls.strobes, cls.strobeCount, com);
+      TakePinsAndRunStrobes(cls.units, cls.strobes, cls.strobeCount);
     }
   }
   if (cs && timerClock) {

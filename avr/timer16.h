@@ -57,7 +57,6 @@ class Timer16 : public Timer {
     reg[slot][0] = static_cast<uint8_t>(value);
     reg[slot][1] = static_cast<uint8_t>(value >> 8);
   }
-  uint8_t Com(TimerUnit unit) const { return (*reg[kTccrA] >> (6 - 2 * unit)) & 3; }
   bool IsWideAddress(uint16_t lowAddress, bool readable) const;
   void Reload();
   void Matches(uint16_t count, const PinAction* actions, bool buffered, int firstUnit = kUnitA);

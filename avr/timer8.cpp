@@ -81,42 +81,27 @@ const Timer8Class kTimer8Classes[] = {
 const int kTimer8ClassCount = static_cast<int>(sizeof kTimer8Classes / sizeof kTimer8Classes[0]);
 #undef RULES
 
-const Timer8Class* FindTimer8Class(const char* id) {
-  for (const Timer8Class& c : kTimer8Classes)
-    for (const char* classId : c.ids)
-      if (classId && std::strcmp(classId, id) == 0) return &c;
-  return nullptr;
+const Timer8Class* FindTimer8Class(const char* id) { return FindTimerClass(kTimer8Classes, kTimer8ClassCount, id); }
+
+Timer8::Timer8(AVR* owner, const Timer8Class& descriptor) : Timer(owner), cls(descriptor) {
+  if (!cls.twoControl) comShift[kUnitA] = 4;  // one TCCR: COM in bits 5:4
 }
 
 bool Timer8::Configure(const char*& cursor, const char* elementName) {
-  if (XmlIsEmptyElement(cursor)) return false;
-  char letter = TimerLetter(elementName);
-  for (int s = 0; s < kSourceCount; ++s) vectors[s] = cls.vectorFormats[s] ? FindVector(cls.vectorFormats[s], letter) : 0;
-  for (int u = 0; u < kUnitCount; ++u) pinOC[u] = cls.pinFormats[u] ? FindPin(cls.pinFormats[u], letter) : 0;
-  pinT = cls.hasTPin ? FindPin("T%c", letter) : 0;
-  pinTOSC1 = cls.hasTosc1 ? FindPin("TOSC1", letter) : 0;
-  BindRegisters(cursor, cls.rules, cls.ruleCount, false);
-  NoteSources(cls.flags);
-  return true;
+  Binding binding = {{cls.vectorFormats[0], cls.vectorFormats[1], cls.vectorFormats[2], cls.vectorFormats[3]},
+                     {cls.pinFormats[0], cls.pinFormats[1], cls.pinFormats[2]},
+                     cls.hasTPin, cls.hasTosc1, cls.rules, cls.ruleCount, false, cls.flags};
+  return ConfigureTimer(cursor, elementName, binding);
 }
 
 void Timer8::Reset() {
-  prescalerCount = 0;
-  countingDown = false;
+  ResetTimer();
   ocrBufferA = ocrBufferB = 0;
-  holdingTop = false;
-  settled = false;
-  if (bound) InstallFlagHooks();
 }
 
 uint8_t Timer8::ClockSelect() const {
   if (cls.clock == Timer8Clock::kFourBitPwm1) return *reg[kTccrA] & 0x0F;
   return *reg[cls.twoControl ? kTccrB : kTccrA] & 0x07;
-}
-
-uint8_t Timer8::Com(TimerUnit unit) const {
-  if (!cls.twoControl) return (*reg[kTccrA] >> 4) & 3;
-  return (*reg[kTccrA] >> (unit == kUnitA ? 6 : 4)) & 3;
 }
 
 // Samples the clock input (every clock, also when stopped) and says whether this CPU clock is a
@@ -153,11 +138,7 @@ bool Timer8::TimerClock(uint8_t cs) {
 
 void Timer8::Tick() {
   uint32_t epoch = avr->ChangeEpoch();
-  if (!bound) {
-    quiet = true;
-    quietEpoch = epoch;
-    return;
-  }
+  if (Inert(epoch)) return;
   uint8_t cs = settledCs;
   bool timerClock = true;
   if (IsSettled(epoch)) {
@@ -172,12 +153,7 @@ void Timer8::Tick() {
       if (cls.units >= 1) ocrBufferA = *reg[kOcrA];
       if (cls.units >= 2) ocrBufferB = *reg[kOcrB];
     } else {
-      uint8_t com[kUnitCount] = {};
-      for (int u = 0; u < cls.units; ++u) {
-        com[u] = Com(static_cast<TimerUnit>(u));
-        TakePin(static_cast<TimerUnit>(u), com[u]);
-      }
-      RunStrobes(cls.strobes, cls.strobeCount, com);
+      TakePinsAndRunStrobes(cls.units, cls.strobes, cls.strobeCount);
     }
   }
   if (cs && timerClock) {

@@ -53,7 +53,7 @@ extern const int kTimer8ClassCount;
 
 class Timer8 : public Timer {
  public:
-  Timer8(AVR* owner, const Timer8Class& descriptor) : Timer(owner), cls(descriptor) {}
+  Timer8(AVR* owner, const Timer8Class& descriptor);
 
   void Tick() override;
   void Reset() override;
@@ -67,7 +67,6 @@ class Timer8 : public Timer {
   bool TimerClock(uint8_t cs);
   uint16_t SteadyDivisor(uint8_t cs) const;
   uint8_t ClockSelect() const;
-  uint8_t Com(TimerUnit unit) const;
   void Match(TimerUnit unit, uint8_t count, uint8_t compare, const PinAction* actions);
   void RunStandard(uint8_t mode);
   void RunPlain();

@@ -104,10 +104,6 @@ bool Timer::ClockWithTPin(uint8_t cs, bool level) {
   return CountPrescaler(TimerPrescalerTable[cs]);
 }
 
-void Timer::TakePin(TimerUnit unit, uint8_t com) {
-  if (pinOC[unit] > 0) avr->SetPinKind(pinOC[unit], com ? kPinPeripheral : kPinPort);
-}
-
 void Timer::Act(TimerUnit unit, PinAction action) {
   int32_t pin = pinOC[unit];
   if (pin <= 0 || action == PinAction::kNone) return;
@@ -123,14 +119,43 @@ void Timer::Act(TimerUnit unit, PinAction action) {
   avr->SetPinVoltage(pin, volts);
 }
 
-void Timer::RunStrobes(const TimerStrobe* strobes, int count, const uint8_t com[kUnitCount]) {
-  for (int i = 0; i < count; ++i) {
+// Pins first: while COM is not 0 the timer owns the unit's pin, else its port does. Then the set
+// strobes in order, each cleared with every lower bit of its register, each applying its unit's
+// non-PWM action by the COM read before (a strobe may clear the register holding it).
+void Timer::TakePinsAndRunStrobes(int units, const TimerStrobe* strobes, int strobeCount) {
+  uint8_t com[kUnitCount] = {};
+  for (int u = 0; u < units; ++u) {
+    com[u] = Com(static_cast<TimerUnit>(u));
+    if (pinOC[u] > 0) avr->SetPinKind(pinOC[u], com[u] ? kPinPeripheral : kPinPort);
+  }
+  for (int i = 0; i < strobeCount; ++i) {
     uint8_t& r = *reg[strobes[i].reg];
     uint8_t mask = static_cast<uint8_t>(1 << strobes[i].bit);
     if (!(r & mask)) continue;
     r = static_cast<uint8_t>(r & ~(mask | (mask - 1)));
     Act(strobes[i].unit, kNonPwmAction[com[strobes[i].unit]]);
   }
+}
+
+bool Timer::ConfigureTimer(const char*& cursor, const char* elementName, const Binding& binding) {
+  if (XmlIsEmptyElement(cursor)) return false;
+  char letter = TimerLetter(elementName);
+  for (int s = 0; s < kSourceCount; ++s)
+    vectors[s] = binding.vectorFormats[s] ? FindVector(binding.vectorFormats[s], letter) : 0;
+  for (int u = 0; u < kUnitCount; ++u) pinOC[u] = binding.pinFormats[u] ? FindPin(binding.pinFormats[u], letter) : 0;
+  pinT = binding.hasTPin ? FindPin("T%c", letter) : 0;
+  pinTOSC1 = binding.hasTosc1 ? FindPin("TOSC1", letter) : 0;
+  BindRegisters(cursor, binding.rules, binding.ruleCount, binding.wide);
+  NoteSources(binding.flags);
+  return true;
+}
+
+void Timer::ResetTimer() {
+  prescalerCount = 0;
+  countingDown = false;
+  holdingTop = false;
+  settled = false;
+  if (bound) InstallFlagHooks();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // (a written 0 leaves them), as on the chip; the interrupt's acknowledgement clears its own flag.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "avr/io_module.h"
 
@@ -73,6 +74,15 @@ struct TimerStrobe {
   TimerUnit unit;
 };
 
+// The descriptor among `count` whose IDs hold `id`, or null.
+template <typename Class>
+const Class* FindTimerClass(const Class* classes, int count, const char* id) {
+  for (int i = 0; i < count; ++i)
+    for (const char* classId : classes[i].ids)
+      if (classId && std::strcmp(classId, id) == 0) return &classes[i];
+  return nullptr;
+}
+
 // What both engines keep and do. The engines' Ticks are built from these steps.
 class Timer : public IO_Module {
  public:
@@ -92,6 +102,35 @@ class Timer : public IO_Module {
   uint16_t vectors[kSourceCount] = {};  // vectorOverflow, vectorCompareA, B, C
 
  protected:
+  // What a class binds in Configure: vector and pin names ("%c" stands for the timer letter;
+  // null entries bind nothing), the external clock inputs, the register rules and the flags.
+  struct Binding {
+    const char* vectorFormats[kSourceCount];
+    const char* pinFormats[kUnitCount];
+    bool hasTPin;
+    bool hasTosc1;
+    const TimerRegisterRule* rules;
+    int ruleCount;
+    bool wide;  // 16-bit registers bound by their low byte
+    const TimerFlag* flags;
+  };
+  // Configure of every class: nothing for an empty element, else vectors, pins and registers.
+  bool ConfigureTimer(const char*& cursor, const char* elementName, const Binding& binding);
+  // Reset of every class: prescaler, direction, held top and settling cleared; the flag hooks
+  // installed when the timer is bound.
+  void ResetTimer();
+  // Whether the timer is inert (a register its Tick reads is missing); it is then left quiet.
+  bool Inert(uint32_t epoch) {
+    if (bound) return false;
+    quiet = true;
+    quietEpoch = epoch;
+    return true;
+  }
+  // A unit's compare-output mode: two bits of TCCRA (or TCCR) at the unit's shift.
+  uint8_t Com(TimerUnit unit) const { return (*reg[kTccrA] >> comShift[unit]) & 3; }
+  // A running clock after a change: each unit's pin taken or given back, then the strobes.
+  void TakePinsAndRunStrobes(int units, const TimerStrobe* strobes, int strobeCount);
+
   // Binds registers from the element's children (cursor right after the element's name) by the
   // rules in order; then `bound` says whether every used rule found its register. Rules whose
   // slot is kTcnt, kOcrA..C or kIcr bind the low byte of a 16-bit register when `wide`.
@@ -116,13 +155,8 @@ class Timer : public IO_Module {
   // T pin was sampled into `level`.
   bool ClockWithTPin(uint8_t cs, bool level);
 
-  // Hands each unit's pin to the timer while its COM field is not 0, else back to its port.
-  void TakePin(TimerUnit unit, uint8_t com);
   // Applies a pin action to the unit's pin.
   void Act(TimerUnit unit, PinAction action);
-  // Consumes set strobes in order: clears the strobe bit with every lower bit of its register
-  // and applies the unit's non-PWM action with the COM the caller gives per unit.
-  void RunStrobes(const TimerStrobe* strobes, int count, const uint8_t com[kUnitCount]);
 
   void SetFlag(const TimerFlag& flag) { *reg[flag.flags] = static_cast<uint8_t>(*reg[flag.flags] | (1 << flag.bit)); }
   // Enters the first due source's interrupt (flag set and enabled) at an instruction boundary
@@ -167,6 +201,7 @@ class Timer : public IO_Module {
   void InstallFlagHooks();
 
   bool bound = false;
+  uint8_t comShift[kUnitCount] = {6, 4, 2};  // COMA, COMB, COMC in TCCRA
   uint8_t flagMask = 0;          // the class's source bits in TIFR
   uint8_t extendedFlagMask = 0;  // and in ETIFR
   bool settled = false;
