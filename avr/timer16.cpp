@@ -297,14 +297,7 @@ void Timer16::RunMode(uint8_t mode) {
       }
       break;
     case 5: case 6: case 7:  // fast PWM, 8, 9, 10 bits
-      stepHeld();
-      if (tcnt == kFixedTops[mode - 5]) {
-        SetFlag(overflow);
-        Reload();
-        TopActions();
-        HoldTop(tcnt);
-      }
-      Matches(tcnt, kUpAction, true);
+      StepFixedTopPwm(tcnt, restart, kFixedTops[mode - 5]);
       break;
     case 8: case 9:  // phase and frequency correct PWM, top ICR or OCRA
       if (countingDown) {
@@ -379,16 +372,22 @@ void Timer16::RunPwmBit() {
       if (Com(kUnitA) == 1) Act(kUnitA, PinAction::kToggleAtOrAbove);
     }
   } else {
-    tcnt = restart ? 0 : static_cast<uint16_t>(tcnt + 1);
-    if (tcnt == kFixedTops[pwm - 1]) {
-      SetFlag(overflow);
-      Reload();
-      TopActions();
-      HoldTop(tcnt);
-    }
-    Matches(tcnt, kUpAction, true);
+    StepFixedTopPwm(tcnt, restart, kFixedTops[pwm - 1]);
   }
   Put(kTcnt, tcnt);
+}
+
+// Single-slope PWM with a fixed top: at the top the overflow flag, the buffers and the top
+// actions; the top is held one timer clock; then the matches against the buffers.
+void Timer16::StepFixedTopPwm(uint16_t& tcnt, bool restart, uint16_t top) {
+  tcnt = restart ? 0 : static_cast<uint16_t>(tcnt + 1);
+  if (tcnt == top) {
+    SetFlag(cls.flags[kSourceOverflow]);
+    Reload();
+    TopActions();
+    HoldTop(tcnt);
+  }
+  Matches(tcnt, kUpAction, true);
 }
 
 }  // namespace avr

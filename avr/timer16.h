@@ -63,6 +63,7 @@ class Timer16 : public Timer {
   void TopActions();
   void RunMode(uint8_t mode);
   void RunPwmBit();
+  void StepFixedTopPwm(uint16_t& tcnt, bool restart, uint16_t top);
   uint32_t SteadyLimit() const;
 };
 
