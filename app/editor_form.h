@@ -1,59 +1,134 @@
-// EditorForm: the scheme editor, one document window per open scheme (root or inner). This file
-// holds its document side: life, title, the pristine and modified marks, loading and painting.
+// EditorForm: the scheme editor, one document window per open scheme (root or inner): its
+// document side (life, title, the pristine and modified marks, undo, the clipboard, deleting,
+// block properties, loading and saving ".dalv" files) and its window side (mouse and keyboard
+// editing through the edit controller, scrolling, painting).
 #pragma once
 #include <string>
 
 #include "app/custom_mdi_child.h"
+#include "app/edit_controller.h"
+#include "app/undo_history.h"
 #include "model/geometry.h"
 
+class CQelMenuItem2;
 namespace blk {
 class Input;
 }
 
-// Editor modes used by the main window (the full state machine belongs to mouse editing).
-constexpr int kEditorModeIdle = 0;
-constexpr int kEditorModePlace = 1;
-constexpr int kEditorModeCutLinks = 11;
+// Editor modes used by the main window (the full state machine is the edit controller's).
+constexpr int kEditorModeIdle = EDIT_IDLE;
+constexpr int kEditorModePlace = EDIT_PLACE;
+constexpr int kEditorModeCutLinks = EDIT_CUT;
 constexpr COLORREF kEditorBackground = 0xCC9966;
+constexpr COLORREF kLinkPreviewColor = 0xCCFFCC;
 constexpr UINT_PTR kAutoScrollTimer = 1000;
 constexpr UINT kAutoScrollPeriod = 100;
+constexpr int kCmdSelectAll = 30890;
+constexpr int kCmdBlockHelp = 8192;
+// Room around the selection on a clipboard picture.
+constexpr int kClipboardPictureMargin = 10;
 
-class EditorForm : public CustomMDIChild {
+// The registered clipboard format "DALV2023_SCHEMA": the selected blocks' scheme stream.
+extern UINT g_schemeClipboardFormat;
+// Registers the format once; its id.
+UINT RegisterSchemeClipboardFormat();
+
+class EditorForm : public CustomMDIChild, private EditView {
  public:
   // A null scheme makes a new empty root scheme that the editor owns.
   explicit EditorForm(Scheme* scheme);
   ~EditorForm() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  bool CanUndo() override { return undoHistory.CanUndo(); }
+  bool CanRedo() override { return undoHistory.CanRedo(); }
+  bool CanCopy() override;
+  bool CanCut() override { return CanDelete(); }
+  bool CanPaste() override;
+  bool CanDelete() override;
   bool CanSave() override { return true; }
-  bool IsSchemeEditor() override { return true; }
   bool QueryClose() override;
+  bool IsSchemeEditor() override { return true; }
+  bool CanEditProperties() override;
+  void Undo() override;
+  void Redo() override;
+  void Copy() override;
+  void Cut() override;
+  void Paste() override;
+  void Delete() override;
+  void EditProperties() override;
+  void Save(bool saveAs) override;
   void SetCutMode(bool on) override;
 
   // Clears the pristine mark here and in the root's editor; sets the modified mark of the root's
   // editor and its title.
   static void MarkModified(EditorForm* editor, bool modified);
+  // Records an undo snapshot before a change; false (the change must not be made) when the scheme
+  // cannot be saved.
+  static bool PushUndo(EditorForm* editor, bool updateCommands);
+  // The change callback of block dialogs (user value: the editor): a snapshot and the mark.
+  static void OnBlockChanged(void* editor);
   void UpdateTitle();
   void UpdateCommandState();
   // Closes every other document window whose scheme lies in this editor's scheme tree, their
   // created flag and scheme cleared first so that they touch no freed scheme.
   void CloseSubschemeEditors();
+  // Places the selection on the clipboard: its stream, a bitmap and a metafile. True when the
+  // stream was placed.
+  bool CopyToClipboard();
+  // The selection as an enhanced metafile ("Схема"), or null.
+  HENHMETAFILE CreateMetafile();
   // Replaces the scheme with the file's; false after its message.
   bool LoadFromFile(const char16_t* path);
   // Placing mode with the class (null: back to idle).
   void SetPlacing(const char* className);
   // Blocks of the tree changed outside this editor: drop pointers into them.
   void ForgetSchemeObjects();
+  // Before blocks of the tree under `root` are deleted: every editor of the tree clears its
+  // hovered link's highlight while that input still exists.
+  static void DropHighlights(Scheme* root);
 
+  void UpdateScrollRange();
+  void ScrollBy(int dx, int dy);
+  void EnsureVisible(blk::Block* block);
+
+  int Mode() const { return edit.mode; }
+  const char* PlaceClass() const { return edit.placeClass; }
+  blk::Input* HighlightedLink() const { return edit.highlightedLink; }
+
+  UndoHistory undoHistory;
   bool modified = false;
   std::u16string fileName;
   bool pristine = false;
-  int mode = kEditorModeIdle;
-  const char* placeClass = nullptr;
-  blk::Input* highlightedLink = nullptr;
   SchemePoint scrollOffset = {0, 0};
+  EditController edit{nullptr, this};
 
  private:
+  // EditView.
+  void Repaint() override;
+  void SetCursor(int index, bool now) override;
+  void SetHint(const char16_t* text) override;
+  bool PushUndo() override { return PushUndo(this, true); }
+  void MarkModified() override { MarkModified(this, true); }
+  void CommandsChanged() override { UpdateCommandState(); }
+  void ContentsMoved() override { UpdateScrollRange(); }
+  void PlacingEnded() override;
+  void CutModeEnded() override;
+  void BlockPlaced(blk::Block* block) override;
+
+  void BuildContextMenu();
+  void RefreshUndoCommands();
+  void RestoreSnapshot(CMemoryStream* snapshot);
+  void AfterStructuralChange();
+  // Cut and Delete after their checks: the snapshot, then every deletable selected block goes.
+  void DeleteSelection();
+  bool WriteFile();
   void Paint();
   void ShowFileError(const char16_t* format, const char16_t* path);
+  SchemePoint ToScheme(LPARAM lParam) const;
+  void OnMouseDown(LPARAM lParam, WPARAM keys);
+  void OnAutoScroll();
+  void OnScroll(int bar, int code);
+  void ShowBlockHelp();
+  int SetScrollBar(int bar, int low, int high, int page, int32_t& offset);
 };

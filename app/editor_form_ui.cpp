@@ -1,48 +1,422 @@
-// The scheme editor's document side: life, title, marks, loading from a ".dalv" file, painting.
+// The scheme editor: life, title, marks, undo, the clipboard, deleting, properties, ".dalv" files,
+// and the window side that feeds the edit controller, scrolls and paints.
 #include "app/editor_form.h"
 
 #include <cstring>
+#include <vector>
 
+#include "app/commands.h"
 #include "app/main_form.h"
 #include "app/shell.h"
+#include "model/block.h"
 #include "model/dalv_file.h"
+#include "model/format.h"
+#include "model/ports.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
 #include "model/stream.h"
+#include "model/text.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "ui/draw_helpers.h"
 #include "ui/framework.h"
+#include "ui/menu_item.h"
 #include "ui/painter.h"
 #include "ui/ribbon_menu.h"
 #include "ui/user_dialogs.h"
 
+namespace {
+
 constexpr int kEditorWidthReserve = 300;
 constexpr int kEditorHeightReserve = 230;
 constexpr char16_t kUntitled[] = u"<Без имени>";
+constexpr int kSaveFileBufferLength = 260;
+constexpr int kTitleLimit = 255;
+constexpr int kCloseQuestionNameLimit = 259;
+constexpr UINT kHelpDisplayToc = 1;  // HH_DISPLAY_TOC
+constexpr int kScrollPasses = 2;     // a bar appearing changes the other side's page once
+
+}  // namespace
+
+UINT g_schemeClipboardFormat = 0;
+
+UINT RegisterSchemeClipboardFormat() {
+  if (!g_schemeClipboardFormat) g_schemeClipboardFormat = RegisterClipboardFormatW(L"DALV2023_SCHEMA");
+  return g_schemeClipboardFormat;
+}
+
+// ---- Life --------------------------------------------------------------------------------------
 
 EditorForm::EditorForm(Scheme* given) {
   created = false;
   scheme = given ? given : new Scheme();
+  edit.scheme = scheme;
   doubleBuffered = false;  // the editor buffers its own painting
+  RegisterSchemeClipboardFormat();
   RECT main = {0, 0, 0, 0};
   if (g_mainForm && g_mainForm->hwnd) GetWindowRect(g_mainForm->hwnd, &main);
   Create(nullptr, main.right - main.left - kEditorWidthReserve, main.bottom - main.top - kEditorHeightReserve);
   created = false;
+  BuildContextMenu();
   if (g_mainForm && g_mainForm->helpTopic) SetHelpTopic(g_mainForm->helpTopic);
   if (!given) UpdateTitle();
   UpdateCommandState();
+  contextMenu->EnableCommand(CMD_UNDO, false);
+  contextMenu->EnableCommand(CMD_REDO, false);
+  SetTimer(hwnd, kAutoScrollTimer, kAutoScrollPeriod, nullptr);
   created = true;
 }
 
 EditorForm::~EditorForm() {
   created = false;
+  if (hwnd) KillTimer(hwnd, kAutoScrollTimer);
   MainForm* main = GetMainForm();
   if (scheme && !scheme->parent) {
     if (main && scheme->variables == main->shownVariableTable) main->shownVariableTable = nullptr;
     delete scheme;
   }
   scheme = nullptr;
+  edit.scheme = nullptr;
+  undoHistory.Clear();
 }
+
+void EditorForm::BuildContextMenu() {
+  auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
+  auto* properties = new CQelMenuItem2(menu, u"&Свойства", 118, CMD_PROPERTIES, 0, 0);
+  properties->bold = true;
+  properties->enabled = false;
+  new CQelMenuItem2(menu, u"&Помощь по блоку", 174, kCmdBlockHelp, 0, 0);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Отменить\tCtrl+Z", 108, CMD_UNDO, 'Z', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"Повторить\tCtrl+Y", 107, CMD_REDO, 'Y', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"&Копировать\tCtrl+C", 103, CMD_COPY, 'C', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"В&ырезать\tCtrl+X", 104, CMD_CUT, 'X', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"&Удалить\tDel", 105, CMD_DELETE, VK_DELETE, 0);
+  new CQelMenuItem2(menu, u"&Вставить\tCtrl+V", 117, CMD_PASTE, 'V', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"&Выделить всё\tCtrl+A", 0, kCmdSelectAll, 'A', kShortcutCtrl);
+  contextMenu = menu;
+}
+
+// ---- Marks, title and commands -----------------------------------------------------------------
+
+void EditorForm::MarkModified(EditorForm* editor, bool isModified) {
+  if (!editor) return;
+  editor->pristine = false;
+  while (editor->scheme && editor->scheme->parent) {
+    MainForm* main = GetMainForm();
+    editor = main ? main->FindEditorForm(editor->scheme->GetRoot()) : nullptr;
+    if (!editor) return;
+    editor->pristine = false;
+  }
+  if (editor->modified != isModified) {
+    editor->modified = isModified;
+    editor->UpdateTitle();
+  }
+}
+
+void EditorForm::UpdateTitle() {
+  if (!scheme || scheme->parent) return;  // an inner scheme keeps the title its macro block gave it
+  std::u16string title = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
+  if (title.size() > kTitleLimit) title.resize(kTitleLimit);
+  if (modified && title.size() + 2 <= kTitleLimit) title += u" *";
+  SetWindowTextW(hwnd, AsWide(title.c_str()));
+}
+
+bool EditorForm::CanCopy() {
+  if (!scheme) return false;
+  for (blk::Block* b = scheme->firstBlock; b; b = b->next)
+    if (b->flags & blk::BLOCK_SELECTED) return true;
+  return false;
+}
+
+bool EditorForm::CanDelete() {
+  if (!scheme) return false;
+  for (blk::Block* b = scheme->firstBlock; b; b = b->next)
+    if ((b->flags & blk::BLOCK_SELECTED) && !(b->flags & blk::BLOCK_PROTECTED)) return true;
+  return false;
+}
+
+bool EditorForm::CanPaste() { return IsClipboardFormatAvailable(RegisterSchemeClipboardFormat()) != FALSE; }
+
+namespace {
+// The only selected block, or null for none or several.
+blk::Block* SingleSelected(Scheme* scheme) {
+  blk::Block* found = nullptr;
+  for (blk::Block* b = scheme ? scheme->firstBlock : nullptr; b; b = b->next) {
+    if (!(b->flags & blk::BLOCK_SELECTED)) continue;
+    if (found) return nullptr;
+    found = b;
+  }
+  return found;
+}
+}  // namespace
+
+bool EditorForm::CanEditProperties() {
+  blk::Block* b = SingleSelected(scheme);
+  return b && !(b->flags & blk::BLOCK_NO_DIALOG);
+}
+
+void EditorForm::UpdateCommandState() {
+  MainForm* main = GetMainForm();
+  if (main && main->ActiveChild() == this) main->UpdateCommands(true);
+  if (!contextMenu) return;
+  contextMenu->EnableCommand(CMD_COPY, CanCopy());
+  contextMenu->EnableCommand(CMD_CUT, CanCut());
+  contextMenu->EnableCommand(CMD_PASTE, CanPaste());
+  contextMenu->EnableCommand(CMD_DELETE, CanDelete());
+  contextMenu->EnableCommand(CMD_PROPERTIES, CanEditProperties());
+  contextMenu->EnableCommand(kCmdBlockHelp, SingleSelected(scheme) != nullptr);
+}
+
+void EditorForm::RefreshUndoCommands() {
+  MainForm* main = GetMainForm();
+  if (main && main->ActiveChild() == this) {
+    main->EnableCommand(CMD_UNDO, CanUndo());
+    main->EnableCommand(CMD_REDO, CanRedo());
+  }
+  if (contextMenu) {
+    contextMenu->EnableCommand(CMD_UNDO, CanUndo());
+    contextMenu->EnableCommand(CMD_REDO, CanRedo());
+  }
+}
+
+void EditorForm::CloseSubschemeEditors() {
+  MainForm* main = GetMainForm();
+  if (!main || !scheme) return;
+  std::vector<CustomMDIChild*> children = main->Children();
+  for (size_t i = children.size(); i > 0; --i) {
+    CustomMDIChild* child = children[i - 1];
+    if (child == this || !IsSchemeInSubtree(child->scheme, scheme)) continue;
+    child->created = false;
+    child->scheme = nullptr;
+    PostMessageW(child->hwnd, WM_CLOSE, 2, 0);
+  }
+}
+
+// ---- Undo --------------------------------------------------------------------------------------
+
+bool EditorForm::PushUndo(EditorForm* editor, bool updateCommands) {
+  if (!editor || !editor->scheme) return false;
+  editor->pristine = false;
+  editor->edit.keyMoveSnapshotPending = true;
+  CMemoryStream* snapshot = TakeSchemeSnapshot(editor->scheme);
+  if (!snapshot) return false;
+  editor->undoHistory.Push(snapshot);
+  if (updateCommands) editor->RefreshUndoCommands();
+  return true;
+}
+
+void EditorForm::OnBlockChanged(void* editor) {
+  auto* e = static_cast<EditorForm*>(editor);
+  PushUndo(e, true);
+  MarkModified(e, true);
+}
+
+void EditorForm::AfterStructuralChange() {
+  // Blocks went (a macro's ports may have gone with them): no editor of the tree keeps a pointer.
+  if (MainForm* main = GetMainForm()) {
+    main->NotifySchemeTreeChanged(scheme->GetRoot());
+    main->UpdateVariables();
+  }
+  UpdateScrollRange();
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateCommandState();
+}
+
+void EditorForm::RestoreSnapshot(CMemoryStream* snapshot) {
+  CloseSubschemeEditors();
+  DropHighlights(scheme->GetRoot());
+  edit.ForgetSchemeObjects();  // every block is replaced: no pointer into them survives
+  RestoreSchemeSnapshot(scheme, snapshot);
+  RefreshUndoCommands();
+  AfterStructuralChange();
+  MarkModified(this, true);
+}
+
+void EditorForm::Undo() {
+  if (!scheme) return;
+  if (undoHistory.NeedsCurrentState()) {
+    pristine = false;
+    edit.keyMoveSnapshotPending = true;
+  }
+  if (CMemoryStream* snapshot = undoHistory.BeginUndo(scheme)) RestoreSnapshot(snapshot);
+}
+
+void EditorForm::Redo() {
+  if (!scheme) return;
+  if (CMemoryStream* snapshot = undoHistory.StepForward()) RestoreSnapshot(snapshot);
+}
+
+// ---- Clipboard and deleting --------------------------------------------------------------------
+
+namespace {
+
+SchemeRect PaddedSelection(Scheme* scheme) {
+  SchemeRect r = SelectionRect(scheme);
+  return {r.left - kClipboardPictureMargin, r.top - kClipboardPictureMargin, r.right + kClipboardPictureMargin,
+          r.bottom + kClipboardPictureMargin};
+}
+
+HBITMAP CreateSelectionBitmap(Scheme* scheme) {
+  SchemeRect r = PaddedSelection(scheme);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
+  ReleaseDC(nullptr, screen);
+  if (!bitmap) {
+    DeleteDC(memory);
+    return nullptr;
+  }
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SetViewportOrgEx(memory, -r.left, -r.top, nullptr);
+  RECT fill = {r.left, r.top, r.right, r.bottom};
+  FillRect(memory, &fill, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  {
+    CQelPainter painter(memory);
+    scheme->Draw(&painter, true);
+  }
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return bitmap;
+}
+
+}  // namespace
+
+HENHMETAFILE EditorForm::CreateMetafile() {
+  if (!scheme) return nullptr;
+  SchemeRect r = PaddedSelection(scheme);
+  HDC screen = GetDC(nullptr);
+  const int widthMm = GetDeviceCaps(screen, HORZSIZE), heightMm = GetDeviceCaps(screen, VERTSIZE);
+  const int widthPx = GetDeviceCaps(screen, HORZRES), heightPx = GetDeviceCaps(screen, VERTRES);
+  RECT frame = {MulDiv(r.left, widthMm * 100, widthPx), MulDiv(r.top, heightMm * 100, heightPx),
+                MulDiv(r.right, widthMm * 100, widthPx), MulDiv(r.bottom, heightMm * 100, heightPx)};
+  HDC dc = CreateEnhMetaFileW(screen, nullptr, &frame, AsWide(u"Схема\0"));
+  ReleaseDC(nullptr, screen);
+  if (!dc) return nullptr;
+  {
+    CQelPainter painter(dc);
+    scheme->Draw(&painter, true);
+  }
+  MoveToEx(dc, r.left, r.top, nullptr);
+  LineTo(dc, r.left, r.top);
+  return CloseEnhMetaFile(dc);
+}
+
+bool EditorForm::CopyToClipboard() {
+  if (!scheme) return false;
+  CMemoryStream stream;
+  if (!scheme->Save(&stream, true)) return false;
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(stream.GetSize()));
+  if (!global) return false;
+  if (void* bytes = GlobalLock(global)) {
+    std::memcpy(bytes, stream.GetData(), static_cast<size_t>(stream.GetSize()));
+    GlobalUnlock(global);
+  }
+  bool placed = false;
+  if (OpenClipboard(hwnd)) {
+    EmptyClipboard();
+    placed = SetClipboardData(RegisterSchemeClipboardFormat(), global) != nullptr;
+    if (HBITMAP bitmap = CreateSelectionBitmap(scheme))
+      if (!SetClipboardData(CF_BITMAP, bitmap)) DeleteObject(bitmap);
+    if (HENHMETAFILE metafile = CreateMetafile())
+      if (!SetClipboardData(CF_ENHMETAFILE, metafile)) DeleteEnhMetaFile(metafile);
+    CloseClipboard();
+  }
+  if (!placed) GlobalFree(global);
+  if (MainForm* main = GetMainForm()) main->EnableCommand(CMD_PASTE, CanPaste());
+  return placed;
+}
+
+void EditorForm::Copy() {
+  if (CanCopy()) CopyToClipboard();
+}
+
+void EditorForm::Cut() {
+  if (CanCut() && CopyToClipboard()) DeleteSelection();
+}
+
+void EditorForm::Delete() {
+  if (CanDelete()) DeleteSelection();
+}
+
+void EditorForm::DeleteSelection() {
+  if (!PushUndo(this, true)) return;
+  CloseSubschemeEditors();
+  DropHighlights(scheme->GetRoot());
+  edit.ForgetSchemeObjects();
+  scheme->DeleteSelected();
+  MarkModified(this, true);
+  AfterStructuralChange();
+}
+
+void EditorForm::Paste() {
+  if (!scheme || !CanPaste()) return;
+  // The snapshot is taken first but kept only when the paste changes the scheme.
+  CMemoryStream* snapshot = TakeSchemeSnapshot(scheme);
+  if (!snapshot) return;
+  if (!OpenClipboard(hwnd)) {
+    delete snapshot;
+    return;
+  }
+  bool pasted = false;
+  HANDLE data = GetClipboardData(RegisterSchemeClipboardFormat());
+  const void* bytes = data ? GlobalLock(data) : nullptr;
+  if (bytes) {
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes, static_cast<int64_t>(GlobalSize(data)));
+    std::vector<blk::Block*> selectedBefore;
+    for (blk::Block* b = scheme->firstBlock; b; b = b->next)
+      if (b->flags & blk::BLOCK_SELECTED) selectedBefore.push_back(b);
+    for (blk::Block* b = scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
+    try {
+      pasted = scheme->Load(&stream, true);  // a failed load removes everything it added
+    } catch (...) {
+      pasted = false;
+    }
+    if (!pasted)
+      for (blk::Block* b : selectedBefore) b->flags |= blk::BLOCK_SELECTED;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  if (!pasted) {
+    delete snapshot;
+    return;
+  }
+  pristine = false;
+  edit.keyMoveSnapshotPending = true;
+  edit.DropHighlight();
+  undoHistory.Push(snapshot);
+  RefreshUndoCommands();
+  MarkModified(this, true);
+  AfterStructuralChange();
+}
+
+// ---- Properties and help -----------------------------------------------------------------------
+
+void EditorForm::EditProperties() {
+  blk::Block* block = SingleSelected(scheme);
+  if (!block) return;
+  block->PropertyDialog(&EditorForm::OnBlockChanged, this);
+  if (!created || !scheme) return;  // the editor was closed meanwhile
+  if (MainForm* main = GetMainForm()) main->UpdateVariables();
+  block->CheckParams();
+  UpdateCommandState();
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void EditorForm::ShowBlockHelp() {
+  blk::Block* block = SingleSelected(scheme);
+  if (!block) return;
+  char16_t* name = Cp1251ToWide(block->GetClassName());
+  if (!name) return;
+  std::u16string topic = FormatString(u"%s::/%s.html", g_helpFilePath, name);
+  std::free(name);
+  GetUserDialogs().OpenHelp(g_mainForm ? g_mainForm->hwnd : hwnd, topic.c_str(), kHelpDisplayToc, 0);
+}
+
+// ---- Files -------------------------------------------------------------------------------------
 
 void EditorForm::ShowFileError(const char16_t* format, const char16_t* path) {
   // The format holds one "%s": the path, kept whole.
@@ -67,7 +441,8 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
                   path);
     return false;
   }
-  highlightedLink = nullptr;
+  DropHighlights(scheme->GetRoot());
+  edit.ForgetSchemeObjects();
   pristine = false;
   CloseSubschemeEditors();
   scheme->Clear();
@@ -81,6 +456,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   fileName = path;
   modified = false;
   UpdateTitle();
+  UpdateScrollRange();
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateCommandState();
   if (MainForm* main = GetMainForm()) {
@@ -92,65 +468,202 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   return true;
 }
 
-void EditorForm::UpdateTitle() {
-  if (!scheme || scheme->parent) return;  // an inner scheme keeps the title its macro block gave it
-  std::u16string title = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
-  if (modified) title += u" *";
-  SetWindowTextW(hwnd, AsWide(title.c_str()));
-}
-
-void EditorForm::UpdateCommandState() {
-  if (MainForm* main = GetMainForm()) main->UpdateCommands(true);
-}
-
-void EditorForm::MarkModified(EditorForm* editor, bool isModified) {
-  if (!editor) return;
-  editor->pristine = false;
-  while (editor->scheme && editor->scheme->parent) {
+void EditorForm::Save(bool saveAs) {
+  if (!scheme) return;
+  if (scheme->parent) {
     MainForm* main = GetMainForm();
-    editor = main ? main->FindEditorForm(editor->scheme->GetRoot()) : nullptr;
-    if (!editor) return;
-    editor->pristine = false;
+    if (EditorForm* root = main ? main->FindEditorForm(scheme->GetRoot()) : nullptr) root->Save(false);
+    return;
   }
-  if (editor->modified != isModified) {
-    editor->modified = isModified;
-    editor->UpdateTitle();
+  if (saveAs || fileName.empty()) {
+    char16_t buffer[kSaveFileBufferLength] = {};
+    if (fileName.size() < kSaveFileBufferLength) std::memcpy(buffer, fileName.c_str(), fileName.size() * 2);
+    static const char16_t kFilter[] = u"dalv-файлы\0*.dalv\0";
+    // No OFN_FILEMUSTEXIST: a save must accept a new name.
+    OPENFILENAMEW request =
+        FileDialogRequest(hwnd, kFilter, buffer, kSaveFileBufferLength, L".dalv",
+                          OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                              OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT);
+    if (!GetUserDialogs().GetSaveFile(&request)) return;
+    fileName = buffer;
+    UpdateTitle();
   }
+  WriteFile();
 }
 
-void EditorForm::CloseSubschemeEditors() {
-  MainForm* main = GetMainForm();
-  if (!main || !scheme) return;
-  std::vector<CustomMDIChild*> children = main->Children();
-  for (size_t i = children.size(); i > 0; --i) {
-    CustomMDIChild* child = children[i - 1];
-    if (child == this || !IsSchemeInSubtree(child->scheme, scheme)) continue;
-    child->created = false;
-    child->scheme = nullptr;
-    PostMessageW(child->hwnd, WM_CLOSE, 2, 0);
+bool EditorForm::WriteFile() {
+  DalvSaveResult result = SaveDalvFile(fileName.c_str(), scheme);
+  if (result == DalvSaveResult::CreateFailed) {
+    ShowFileError(u"Не удалось создать файл \"%s\"!", fileName.c_str());
+    return false;
   }
+  if (result != DalvSaveResult::Ok) {
+    ShowFileError(u"Ошибка записи в файл \"%s\"!", fileName.c_str());
+    return false;
+  }
+  MarkModified(this, false);
+  if (MainForm* main = GetMainForm()) {
+    main->applicationMenu->AddRecentFile(fileName.c_str());
+    SaveRecentFiles();
+  }
+  return true;
 }
 
 bool EditorForm::QueryClose() {
   if (!scheme) return true;
-  return !IsSchemeBusy(scheme);  // a run of this tree is on the stack: its close waits
+  if (IsSchemeBusy(scheme)) return false;  // a run of this tree is on the stack: its close waits
+  if (scheme->parent) return true;
+  while (modified) {
+    BringToFront();
+    std::u16string name = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
+    if (name.size() > kCloseQuestionNameLimit) name.resize(kCloseQuestionNameLimit);
+    std::u16string text = u"Файл \"" + name + u"\" не сохранен! Сохранить?";
+    int answer = GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Закрытие", MB_ICONQUESTION | MB_YESNOCANCEL);
+    if (answer == IDCANCEL) return false;
+    if (answer != IDYES) break;
+    Save(false);
+  }
+  CloseSubschemeEditors();
+  return true;
 }
 
-void EditorForm::SetPlacing(const char* className) {
-  placeClass = className;
-  mode = className ? kEditorModePlace : kEditorModeIdle;
-}
+// ---- Modes -------------------------------------------------------------------------------------
 
-void EditorForm::SetCutMode(bool on) {
-  placeClass = nullptr;
-  mode = on ? kEditorModeCutLinks : kEditorModeIdle;
-}
+void EditorForm::SetPlacing(const char* className) { edit.SetPlacing(className); }
+
+void EditorForm::SetCutMode(bool on) { edit.SetCutMode(on); }
 
 void EditorForm::ForgetSchemeObjects() {
-  highlightedLink = nullptr;
-  if (mode != kEditorModeCutLinks) mode = kEditorModeIdle;
+  edit.ForgetSchemeObjects();
   InvalidateRect(hwnd, nullptr, FALSE);
 }
+
+void EditorForm::DropHighlights(Scheme* root) {
+  MainForm* main = GetMainForm();
+  if (!main || !root) return;
+  for (CustomMDIChild* child : main->Children()) {
+    auto* editor = dynamic_cast<EditorForm*>(child);
+    if (editor && editor->scheme && editor->scheme->GetRoot() == root) editor->edit.DropHighlight();
+  }
+}
+
+void EditorForm::Repaint() { InvalidateRect(hwnd, nullptr, FALSE); }
+
+void EditorForm::SetCursor(int index, bool now) {
+  cursor = index;
+  if (now && index >= 0 && index < kCursorCount) ::SetCursor(g_cursorTable[index]);
+}
+
+void EditorForm::SetHint(const char16_t* text) {
+  const char16_t* shown = hint ? hint : u"";
+  const char16_t* wanted = text ? text : u"";
+  if (std::u16string(shown) != wanted) SetHintText(text);
+}
+
+void EditorForm::PlacingEnded() {
+  MainForm* main = GetMainForm();
+  if (!main || !main->pressedPaletteButton) return;
+  main->pressedPaletteButton->checked = false;
+  main->pressedPaletteButton->Invalidate();
+  main->pressedPaletteButton = nullptr;
+}
+
+void EditorForm::CutModeEnded() {
+  if (MainForm* main = GetMainForm()) main->CheckCommand(CMD_CUT_LINK, false);
+}
+
+void EditorForm::BlockPlaced(blk::Block* block) { block->OnInsert(); }
+
+// ---- Scrolling ---------------------------------------------------------------------------------
+
+int EditorForm::SetScrollBar(int bar, int low, int high, int page, int32_t& offset) {
+  int32_t clamped = offset;
+  if (clamped > high - page) clamped = high - page;
+  if (clamped < low) clamped = low;
+  const bool changed = clamped != offset;
+  offset = clamped;
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  info.nMin = low;
+  info.nMax = high;
+  info.nPage = static_cast<UINT>(page > 0 ? page : 0);
+  info.nPos = offset;
+  SetScrollInfo(hwnd, bar, &info, TRUE);
+  return changed;
+}
+
+void EditorForm::UpdateScrollRange() {
+  if (!scheme || !hwnd) return;
+  for (int pass = 0; pass < kScrollPasses; ++pass) {
+    SchemeRect extent = SchemeExtent(scheme);
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    const int widthBefore = client.right;
+    bool changed = SetScrollBar(SB_HORZ, extent.left - kViewMargin, extent.right + kViewMargin, client.right,
+                                scrollOffset.x);
+    ::GetClientRect(hwnd, &client);
+    changed |= SetScrollBar(SB_VERT, extent.top - kViewMargin, extent.bottom + kViewMargin, client.bottom,
+                            scrollOffset.y) != 0;
+    if (changed) InvalidateRect(hwnd, nullptr, FALSE);
+    ::GetClientRect(hwnd, &client);
+    if (client.right == widthBefore) break;
+  }
+}
+
+void EditorForm::ScrollBy(int dx, int dy) {
+  const SchemePoint old = scrollOffset;
+  int32_t* offsets[2] = {&scrollOffset.x, &scrollOffset.y};
+  const int deltas[2] = {dx, dy};
+  const int bars[2] = {SB_HORZ, SB_VERT};
+  for (int i = 0; i < 2; ++i) {
+    if (!deltas[i]) continue;
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    GetScrollInfo(hwnd, bars[i], &info);
+    int32_t v = *offsets[i] + deltas[i];
+    if (v > info.nMax - static_cast<int>(info.nPage)) v = info.nMax - static_cast<int>(info.nPage);
+    if (v < info.nMin) v = info.nMin;
+    if (v != *offsets[i]) {
+      *offsets[i] = v;
+      SetScrollPos(hwnd, bars[i], v, TRUE);
+    }
+  }
+  if (old.x != scrollOffset.x || old.y != scrollOffset.y)
+    ScrollWindow(hwnd, old.x - scrollOffset.x, old.y - scrollOffset.y, nullptr, nullptr);
+}
+
+void EditorForm::EnsureVisible(blk::Block* block) {
+  if (!block) return;
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  SchemePoint offset = OffsetShowingBlock(*block, {client.left, client.top, client.right, client.bottom}, scrollOffset);
+  if (offset.x == scrollOffset.x && offset.y == scrollOffset.y) return;
+  scrollOffset = offset;
+  UpdateScrollRange();
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void EditorForm::OnScroll(int bar, int code) {
+  int32_t& offset = bar == SB_HORZ ? scrollOffset.x : scrollOffset.y;
+  const int now = ApplyScrollCode(bar, code, hwnd);
+  const int delta = offset - now;
+  offset = now;
+  if (bar == SB_HORZ) ScrollWindow(hwnd, delta, 0, nullptr, nullptr);
+  else ScrollWindow(hwnd, 0, delta, nullptr, nullptr);
+}
+
+void EditorForm::OnAutoScroll() {
+  if (!edit.mouseDown) return;
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  SchemePoint c = {edit.currentPoint.x - scrollOffset.x, edit.currentPoint.y - scrollOffset.y};
+  SchemePoint step = AutoScrollStep(c, {client.left, client.top, client.right, client.bottom});
+  if (step.x || step.y) ScrollBy(step.x, step.y);
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
 
 void EditorForm::Paint() {
   PAINTSTRUCT ps;
@@ -170,6 +683,14 @@ void EditorForm::Paint() {
     {
       CQelPainter painter(memory);
       scheme->Draw(&painter, false);
+      if (edit.mode == EDIT_BAND) {
+        painter.SetPen(PS_DOT, 1, 0);
+        painter.SetNullBrush();
+        Rectangle(memory, edit.pressPoint.x, edit.pressPoint.y, edit.currentPoint.x, edit.currentPoint.y);
+      } else if (edit.mode == EDIT_LINK_FROM_OUTPUT || edit.mode == EDIT_LINK_FROM_INPUT) {
+        painter.SetPen(PS_SOLID, 1, kLinkPreviewColor);
+        blk::DrawLinkRoute(&painter, edit.linkFrom, edit.linkTo, edit.linkRoute[0], edit.linkRoute[1], edit.linkRoute[2]);
+      }
     }
     SetViewportOrgEx(memory, oldOrigin.x, oldOrigin.y, nullptr);
   }
@@ -180,17 +701,77 @@ void EditorForm::Paint() {
   EndPaint(hwnd, &ps);
 }
 
+// ---- Messages ----------------------------------------------------------------------------------
+
+SchemePoint EditorForm::ToScheme(LPARAM lParam) const {
+  return {static_cast<short>(LOWORD(lParam)) + scrollOffset.x, static_cast<short>(HIWORD(lParam)) + scrollOffset.y};
+}
+
+void EditorForm::OnMouseDown(LPARAM lParam, WPARAM keys) {
+  SetFocus(hwnd);
+  edit.OnMouseDown(ToScheme(lParam), (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0);
+}
+
 LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!created) return CustomMDIChild::WndProc(message, wParam, lParam);
+  if (!created || !scheme) return CustomMDIChild::WndProc(message, wParam, lParam);
   switch (message) {
     case WM_ERASEBKGND:
       return 0;
     case WM_PAINT:
       Paint();
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      OnMouseDown(lParam, wParam);
+      break;
+    case WM_MOUSEMOVE:
+      edit.OnMouseMove(ToScheme(lParam));
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      edit.OnMouseUp(ToScheme(lParam));
+      break;
+    case WM_LBUTTONDBLCLK:
+      SendMessageW(hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
+      return 0;
+    case WM_KEYDOWN:
+      if (edit.OnKeyDown(static_cast<int>(wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0)) return 0;
+      break;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case CMD_PROPERTIES: EditProperties(); return 0;
+        case CMD_COPY: Copy(); return 0;
+        case CMD_CUT: Cut(); return 0;
+        case CMD_PASTE: Paste(); return 0;
+        case CMD_DELETE: Delete(); return 0;
+        case CMD_UNDO: Undo(); return 0;
+        case CMD_REDO: Redo(); return 0;
+        case kCmdSelectAll: edit.SelectAll(); return 0;
+        case kCmdBlockHelp: ShowBlockHelp(); return 0;
+        default: break;
+      }
+      break;
+    case WM_HSCROLL:
+      SetFocus(hwnd);
+      OnScroll(SB_HORZ, LOWORD(wParam));
+      return 0;
+    case WM_VSCROLL:
+      OnScroll(SB_VERT, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      ScrollBy(0, -static_cast<short>(HIWORD(wParam)));  // a notch of 120 scrolls 120 pixels
+      return 0;
+    case WM_TIMER:
+      if (wParam == kAutoScrollTimer) {
+        OnAutoScroll();
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      UpdateScrollRange();
+      break;
     case WM_CLOSE:
       if (!QueryClose()) return 1;
-      CloseSubschemeEditors();
       break;
     default:
       break;

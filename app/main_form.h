@@ -86,6 +86,10 @@ class MainForm : public CQelRibbonForm {
   // WM_CLOSE: stops running loops first (the close then waits), else asks every window.
   bool MayCloseNow();
   bool AnyLoopRunning();
+  // CMD_DELETE_ALL_POINTS and CMD_DELETE_NESTED_POINTS on the active root scheme, after a question.
+  void DeletePoints(bool nestedOnly);
+  // WM_DROPFILES: every ".dalv" file opens in a new editor.
+  void OpenDroppedFiles(WPARAM drop);
   // The variables panel, the reference window, the point list and the about box
   // (variables_panel_ui.cpp).
   void BuildVariablesPanel();
@@ -96,5 +100,9 @@ class MainForm : public CQelRibbonForm {
 };
 
 MainForm* GetMainForm();
+// The request of an open or save dialog owned by `owner` over the caller's zeroed buffer; the
+// filter lists its entries with terminators ("name\0pattern\0...\0").
+OPENFILENAMEW FileDialogRequest(HWND owner, const char16_t* filter, char16_t* buffer, int length,
+                                const wchar_t* defaultExtension, DWORD flags);
 // Writes the recent-file list to the registry ("lastFile0".."lastFile7"); the registry's error.
 long SaveRecentFiles();

@@ -244,6 +244,7 @@ void MainForm::ShowBlock(blk::Block* block) {
       for (blk::Block* b = block->scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
       block->flags |= blk::BLOCK_SELECTED;
       editor->UpdateCommandState();
+      editor->EnsureVisible(block);
       ::InvalidateRect(editor->hwnd, nullptr, FALSE);
       return;
     }
@@ -285,7 +286,7 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   const CommandRule* rules = GetCommandRules(&count);
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
   auto* editor = dynamic_cast<EditorForm*>(c);
-  CheckCommand(CMD_CUT_LINK, editor && editor->mode == kEditorModeCutLinks);
+  CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
   UpdateVariablesPanel();
 }
 
@@ -336,19 +337,27 @@ void MainForm::PlaceBlock(CQelRibbonButton* button) {
   }
 }
 
+OPENFILENAMEW FileDialogRequest(HWND owner, const char16_t* filter, char16_t* buffer, int length,
+                                const wchar_t* defaultExtension, DWORD flags) {
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = owner;
+  request.hInstance = g_instance;
+  request.lpstrFilter = AsWide(filter);
+  request.lpstrFile = AsWide(buffer);
+  request.nMaxFile = static_cast<DWORD>(length);
+  request.lpstrDefExt = defaultExtension;
+  request.Flags = flags;
+  return request;
+}
+
 void MainForm::OpenFile() {
   char16_t buffer[kOpenFileBufferLength] = {};
   static const char16_t kFilter[] = u"dalv-файлы\0*.dalv\0Все файлы (*.*)\0*.*\0";
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = hwnd;
-  request.hInstance = g_instance;
-  request.lpstrFilter = AsWide(kFilter);
-  request.lpstrFile = AsWide(buffer);
-  request.nMaxFile = kOpenFileBufferLength;
-  request.lpstrDefExt = L"dalv";
-  request.Flags = OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
-                  OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT;
+  OPENFILENAMEW request =
+      FileDialogRequest(hwnd, kFilter, buffer, kOpenFileBufferLength, L"dalv",
+                        OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                            OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT);
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   std::u16string path = buffer;
   TargetEditor()->LoadFromFile(path.c_str());
@@ -414,6 +423,10 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (button->commandId == CMD_PLACE_BLOCK) PlaceBlock(button);
       return 0;
     }
+    case CMD_DELETE_ALL_POINTS:
+    case CMD_DELETE_NESTED_POINTS:
+      DeletePoints(id == CMD_DELETE_NESTED_POINTS);
+      return 0;
     case CMD_HELP:
       GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);
       return 0;
@@ -421,6 +434,41 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
   }
   return CQelRibbonForm::WndProc(WM_COMMAND, wParam, lParam);
+}
+
+void MainForm::DeletePoints(bool nestedOnly) {
+  auto* editor = dynamic_cast<EditorForm*>(ActiveChild());
+  if (!editor || !editor->scheme) return;
+  Scheme* root = editor->scheme->GetRoot();
+  if (IsSchemeBusy(root)) return;  // a run of this tree owns its blocks
+  const char16_t* question = nestedOnly ? u"Вы уверены, что хотите удалить контрольные точки во всех вложенных схемах?"
+                                        : u"Вы уверены, что хотите удалить все контрольные точки?";
+  const char16_t* caption = nestedOnly ? u"Удалить точки во вложенных схемах" : u"Удалить все точки";
+  if (GetUserDialogs().ShowMessage(hwnd, question, caption, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  EditorForm::DropHighlights(root);
+  DeleteViewPoints(root, nestedOnly);
+  NotifySchemeTreeChanged(root);
+  EditorForm::MarkModified(editor, true);
+  for (CustomMDIChild* child : Children()) ::InvalidateRect(child->hwnd, nullptr, FALSE);
+}
+
+void MainForm::OpenDroppedFiles(WPARAM wParam) {
+  auto drop = reinterpret_cast<HDROP>(wParam);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  bool anyScheme = false;
+  for (UINT i = 0; i < count; ++i) {
+    // The name is read at its full length, never cut at a path buffer's size.
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0) continue;
+    std::vector<wchar_t> name(length + 1, 0);
+    if (DragQueryFileW(drop, i, name.data(), length + 1) != length) continue;
+    std::u16string path = AsU16(name.data());
+    if (!HasSchemeExtension(path)) continue;
+    anyScheme = true;
+    (new EditorForm(nullptr))->LoadFromFile(path.c_str());
+  }
+  DragFinish(drop);
+  if (!anyScheme) GetUserDialogs().ShowMessage(hwnd, u"Формат файлов не поддерживается!", u"Ошибка", MB_ICONERROR);
 }
 
 bool MainForm::AnyLoopRunning() {
@@ -472,6 +520,9 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case QM_MDICHILDSTATE:
       UpdateCommands(wParam != 0);
       break;
+    case WM_DROPFILES:
+      OpenDroppedFiles(wParam);
+      return 0;
     default:
       break;
   }

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "app/commands.h"
+#include "model/array.h"
+#include "model/points.h"
 #include "model/scheme.h"
 
 namespace {
@@ -25,8 +27,8 @@ constexpr CommandRule kCommandRules[] = {
     {CMD_PROPERTIES, EnableRule::CanEditProperties, true},
     {CMD_PLACE_BLOCK, EnableRule::SchemeEditor, true},
     {CMD_CUT_LINK, EnableRule::SchemeEditor, true},
-    {CMD_DELETE_ALL_POINTS, EnableRule::SchemeEditor, false},
-    {CMD_DELETE_NESTED_POINTS, EnableRule::SchemeEditor, false},
+    {CMD_DELETE_ALL_POINTS, EnableRule::SchemeEditor, true},
+    {CMD_DELETE_NESTED_POINTS, EnableRule::SchemeEditor, true},
     {CMD_FIND_POINT, EnableRule::SchemeEditor, true},
     {CMD_TRANSIENT, EnableRule::HasScheme, false},
     {CMD_TRANSFER_FUNCTION, EnableRule::HasScheme, false},
@@ -103,4 +105,29 @@ std::u16string FileNamePart(const std::u16string& path) {
   for (size_t i = path.size(); i > 0; --i)
     if (IsPathSeparator(path[i - 1])) return path.substr(i);
   return path;
+}
+
+bool HasSchemeExtension(const std::u16string& path) {
+  static const char16_t kExtension[] = u".dalv";
+  size_t dot = path.rfind(u'.');
+  if (dot == std::u16string::npos || path.size() - dot != sizeof(kExtension) / sizeof(char16_t) - 1) return false;
+  for (size_t i = 0; kExtension[i]; ++i) {
+    char16_t c = path[dot + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != kExtension[i]) return false;
+  }
+  return true;
+}
+
+int DeleteViewPoints(Scheme* root, bool nestedOnly) {
+  ArrayOf<blk::Point*> points;
+  root->CollectPoints(points);
+  int deleted = 0;
+  for (int64_t i = 0; i < points.count; ++i) {
+    blk::Point* p = points.items[i];
+    if (nestedOnly && !p->scheme->parent) continue;
+    p->Delete();
+    ++deleted;
+  }
+  return deleted;
 }

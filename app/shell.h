@@ -19,3 +19,10 @@ bool IsSchemeInSubtree(const Scheme* scheme, const Scheme* root);
 
 // The name part of a path: after its last "/", "\" or "|".
 std::u16string FileNamePart(const std::u16string& path);
+
+// True when the path's extension (from its last ".") is ".dalv" in any case.
+bool HasSchemeExtension(const std::u16string& path);
+
+// Deletes (each with its Delete) every view point of the tree under `root`, or only those of
+// inner schemes; the number deleted.
+int DeleteViewPoints(Scheme* root, bool nestedOnly);

@@ -1,5 +1,6 @@
 // The ".dalv" scheme file: the 8 ASCII bytes "dalv2023" and the root scheme's stream. One reader
-// for the program and the engine library; each result has its own message at the caller.
+// for the program and the engine library, and the program's safe writer; each result has its own
+// message at the caller.
 #pragma once
 #include <cstdint>
 
@@ -21,3 +22,22 @@ DalvFileResult ReadDalvSignature(CStream* stream);
 // Adds the scheme stream at the position to `scheme`; on failure (out of memory included) the
 // scheme is left empty of blocks.
 DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme);
+
+enum class DalvSaveResult : int32_t {
+  Ok = 0,
+  CreateFailed,  // no new file could be made beside the target (or the path is empty)
+  WriteFailed,   // writing, flushing or replacing failed; the target is as it was
+};
+
+// New files tried beside the target: "<path>.tmp", then "<path>.tmp1" and on while names are taken.
+constexpr int kDalvSaveTempNames = 100;
+
+// Writes the signature and the scheme stream of `scheme` at the stream's position.
+bool WriteDalvFile(CStream* stream, Scheme* scheme);
+// The stream the writer writes to, given the new file's: tests put a failing stream in between.
+using DalvStreamFilter = CStream* (*)(CStream* file, void* user);
+// Saves without ever harming the file on disk: writes a new file beside the target, flushes it to
+// the disk and closes it, then puts it in the target's place in one step. On any failure the new
+// file is deleted and the target keeps its bytes.
+DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter = nullptr,
+                            void* user = nullptr);

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Restores on the stack: their loads never move blocks (an undo snapshot is already laid out).
+int g_restoreDepth = 0;
+
 // A loaded block within this many pixels of another one in both directions is moved by
 // kOverlapShift in both, once, so that a pasted copy does not hide its original.
 constexpr int32_t kOverlapDistance = 4;
@@ -268,6 +271,21 @@ bool Scheme::Load(CStream* stream, bool paste) {
   return true;
 }
 
+bool Scheme::Restore(CStream* stream) {
+  Clear();
+  if (ownsTable) variables->Clear();
+  ++g_restoreDepth;  // inner schemes loaded by macro blocks keep their places too
+  bool ok = false;
+  try {
+    ok = Load(stream, false);
+  } catch (...) {
+    --g_restoreDepth;
+    throw;
+  }
+  --g_restoreDepth;
+  return ok;
+}
+
 bool Scheme::LoadVariables(CStream* stream) {
   std::unique_ptr<std::unordered_map<std::u16string, SchemeVariable*>> byName;
   for (;;) {
@@ -294,7 +312,7 @@ bool Scheme::LoadVariables(CStream* stream) {
 
 bool Scheme::LoadBlocks(CStream* stream, bool paste) {
   // A paste always makes room; a load only where the user sees the scheme.
-  const bool moveOverlapping = paste || GetNotifier().MovesOverlappingBlocksOnLoad();
+  const bool moveOverlapping = paste || (g_restoreDepth == 0 && GetNotifier().MovesOverlappingBlocksOnLoad());
   std::unique_ptr<OverlapIndex> overlaps;
   if (moveOverlapping) {
     overlaps.reset(new OverlapIndex);

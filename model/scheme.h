@@ -41,6 +41,11 @@ class Scheme {
   // lands within 4 pixels of another block by (8, 8). A failed load removes everything it added.
   bool Load(CStream* stream, bool paste = false);
 
+  // Replaces the blocks (and the variables the scheme owns) with the stream's, every block left
+  // where the stream puts it, however close to another: an undo snapshot coming back. A failed
+  // restore leaves the scheme without blocks.
+  bool Restore(CStream* stream);
+
   void HitTest(HitInfo& hit);
 #ifdef DALV_UI
   // Blocks, their ports, selection frames and visible links; the selection alone for a clipboard

@@ -6,6 +6,8 @@
 #include "model/text.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "platform/wide.h"
@@ -58,7 +60,33 @@ int64_t GetFileWriteTime(const char16_t* path) {
 
 bool DeleteFileAt(const char16_t* path) { return path && DeleteFileW(AsWide(path)); }
 
+FILE* CreateNewFile(const char16_t* path) {
+  if (!path || !*path) return nullptr;
+  HANDLE handle = CreateFileW(AsWide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+  return file;
+}
+
+bool FlushAndCloseFile(FILE* file) {
+  if (!file) return false;
+  bool ok = std::fflush(file) == 0;
+  ok = ok && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+  return std::fclose(file) == 0 && ok;
+}
+
+bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
+  return to && from && MoveFileExW(AsWide(from), AsWide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +143,31 @@ bool DeleteFileAt(const char16_t* path) {
   char* narrow = WideToUtf8(path);
   bool ok = narrow && unlink(narrow) == 0;
   std::free(narrow);
+  return ok;
+}
+FILE* CreateNewFile(const char16_t* path) {
+  if (!path || !*path) return nullptr;
+  char* narrow = WideToUtf8(path);
+  int fd = narrow ? open(narrow, O_WRONLY | O_CREAT | O_EXCL, 0666) : -1;
+  std::free(narrow);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) close(fd);
+  return file;
+}
+
+bool FlushAndCloseFile(FILE* file) {
+  if (!file) return false;
+  bool ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  return std::fclose(file) == 0 && ok;
+}
+
+bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
+  char* narrowTo = WideToUtf8(to);
+  char* narrowFrom = WideToUtf8(from);
+  bool ok = narrowTo && narrowFrom && std::rename(narrowFrom, narrowTo) == 0;
+  std::free(narrowTo);
+  std::free(narrowFrom);
   return ok;
 }
 #endif

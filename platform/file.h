@@ -17,3 +17,13 @@ int64_t GetFileSize(const char16_t* path);
 // Last-write time in 100-nanosecond ticks since 1601-01-01 (the Windows file time); -1 on failure.
 int64_t GetFileWriteTime(const char16_t* path);
 bool DeleteFileAt(const char16_t* path);
+
+// Creates `path` for binary writing; fails when anything of that name already exists, so it
+// never writes over a file.
+FILE* CreateNewFile(const char16_t* path);
+// Writes the C buffers and the system's cache of the file through to the disk, then closes it
+// (closed whatever the answer). False when any step failed.
+bool FlushAndCloseFile(FILE* file);
+// Puts the file `from` in the place of `to` in one step (an existing `to` is replaced), written
+// through to the disk.
+bool ReplaceFileWith(const char16_t* to, const char16_t* from);

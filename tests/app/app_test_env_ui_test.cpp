@@ -15,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
+#include "ui/image.h"
 
 AppDialogs g_appDialogs;
 
@@ -28,14 +29,25 @@ int AppDialogs::ShowTimedNotice(HWND, const char16_t* text, const char16_t*, UIN
   return kTimedOut;
 }
 
-bool AppDialogs::GetOpenFile(OPENFILENAMEW* request) {
-  if (openAnswers.empty()) return false;
-  std::u16string path = openAnswers.front();
-  openAnswers.erase(openAnswers.begin());
+namespace {
+// Puts the next answer of `answers` into the dialog's buffer; false (cancel) when none is left.
+bool AnswerFileDialog(std::vector<std::u16string>& answers, OPENFILENAMEW* request) {
+  if (answers.empty()) return false;
+  std::u16string path = answers.front();
+  answers.erase(answers.begin());
   if (path.size() + 1 > request->nMaxFile) return false;
   path.copy(reinterpret_cast<char16_t*>(request->lpstrFile), path.size());
   request->lpstrFile[path.size()] = 0;
   return true;
+}
+}  // namespace
+
+bool AppDialogs::GetOpenFile(OPENFILENAMEW* request) { return AnswerFileDialog(openAnswers, request); }
+
+bool AppDialogs::GetSaveFile(OPENFILENAMEW* request) {
+  ++saveDialogs;
+  lastSaveFlags = request->Flags;
+  return AnswerFileDialog(saveAnswers, request);
 }
 
 HWND AppDialogs::OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) {
@@ -48,6 +60,21 @@ MainForm* g_theMainForm = nullptr;
 }
 
 MainForm* TheMainForm() { return g_theMainForm; }
+
+// The window as the screen shows it, saved as a PNG in the screenshot folder.
+bool SaveScreenshot(HWND window, const char16_t* name) {
+  RECT r;
+  GetWindowRect(window, &r);
+  CImage shot;
+  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
+  HDC screen = GetDC(nullptr);
+  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  CreateDirectoryW(L"" DALV_SCREENSHOT_DIR, nullptr);
+  return shot.SavePng((u"" DALV_SCREENSHOT_DIR "/" + std::u16string(name)).c_str());
+}
 
 void PumpPending() {
   MSG message;

@@ -200,18 +200,18 @@ TEST_F(MainFormTest, PaletteButtonPressAndRelease) {
   ASSERT_NE(gain, nullptr);
   Press(gain);
   EXPECT_EQ(main->pressedPaletteButton, gain);
-  EXPECT_EQ(rootEditor->mode, kEditorModePlace);
+  EXPECT_EQ(rootEditor->Mode(), kEditorModePlace);
   SendMessageW(main->hwnd, WM_COMMAND, CMD_COPY, 0);
   EXPECT_EQ(main->pressedPaletteButton, nullptr) << "any command releases the button first";
   EXPECT_FALSE(gain->checked);
-  EXPECT_EQ(rootEditor->mode, kEditorModeIdle);
+  EXPECT_EQ(rootEditor->Mode(), kEditorModeIdle);
 
   // "MacroInput" on a root scheme: the message, and no button stays pressed.
   CQelRibbonButton* macroInput = PaletteButton("MacroInput");
   Press(macroInput);
   EXPECT_EQ(main->pressedPaletteButton, nullptr);
   EXPECT_FALSE(macroInput->checked);
-  EXPECT_EQ(rootEditor->mode, kEditorModeIdle);
+  EXPECT_EQ(rootEditor->Mode(), kEditorModeIdle);
   ASSERT_EQ(g_appDialogs.messages.size(), 1u);
 
   // In an inner scheme's editor it stays pressed.
@@ -222,10 +222,10 @@ TEST_F(MainFormTest, PaletteButtonPressAndRelease) {
   ASSERT_EQ(main->ActiveChild(), innerEditor);
   Press(macroInput);
   EXPECT_EQ(main->pressedPaletteButton, macroInput);
-  EXPECT_EQ(innerEditor->mode, kEditorModePlace);
+  EXPECT_EQ(innerEditor->Mode(), kEditorModePlace);
   Press(macroInput);  // released by the user
   EXPECT_EQ(main->pressedPaletteButton, nullptr);
-  EXPECT_EQ(innerEditor->mode, kEditorModeIdle);
+  EXPECT_EQ(innerEditor->Mode(), kEditorModeIdle);
   EXPECT_EQ(g_appDialogs.messages.size(), 1u);
   CloseAllChildren();
   delete inner;
@@ -239,16 +239,16 @@ TEST_F(MainFormTest, ForgedButtonPointerIsIgnored) {
     EXPECT_EQ(SendMessageW(main->hwnd, WM_COMMAND, id, reinterpret_cast<LPARAM>(notAButton)), 0);
     EXPECT_EQ(SendMessageW(main->hwnd, WM_COMMAND, id, 0), 0);
     EXPECT_EQ(main->pressedPaletteButton, nullptr);
-    EXPECT_EQ(editor->mode, kEditorModeIdle) << id;
+    EXPECT_EQ(editor->Mode(), kEditorModeIdle) << id;
   }
   // The real "Срезать" button switches cut mode.
   CQelRibbonButton* cut = Button(CMD_CUT_LINK);
   cut->checked = true;
   SendMessageW(main->hwnd, WM_COMMAND, CMD_CUT_LINK, reinterpret_cast<LPARAM>(cut));
-  EXPECT_EQ(editor->mode, kEditorModeCutLinks);
+  EXPECT_EQ(editor->Mode(), kEditorModeCutLinks);
   cut->checked = false;
   SendMessageW(main->hwnd, WM_COMMAND, CMD_CUT_LINK, reinterpret_cast<LPARAM>(cut));
-  EXPECT_EQ(editor->mode, kEditorModeIdle);
+  EXPECT_EQ(editor->Mode(), kEditorModeIdle);
 }
 
 TEST_F(MainFormTest, HelpOpensTheHelpFile) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
+#include "model/macro.h"
+#include "model/points.h"
 #include "model/scheme.h"
 
 TEST(ShellTest, CommandLineFile) {
@@ -83,7 +85,9 @@ TEST(ShellTest, EnableRuleFollowsTheActiveWindow) {
   EXPECT_FALSE(enabled(CMD_COPY, editor));
   // A command without a handler yet stays disabled whatever the window can do.
   EXPECT_FALSE(enabled(CMD_TRANSIENT, editor));
-  EXPECT_FALSE(enabled(CMD_DELETE_ALL_POINTS, editor));
+  EXPECT_TRUE(enabled(CMD_DELETE_ALL_POINTS, editor));
+  EXPECT_TRUE(enabled(CMD_DELETE_NESTED_POINTS, editor));
+  EXPECT_FALSE(enabled(CMD_DELETE_ALL_POINTS, analysis));
   EXPECT_TRUE(enabled(CMD_FIND_POINT, editor));
   EXPECT_FALSE(enabled(CMD_FIND_POINT, analysis));
 }
@@ -99,4 +103,32 @@ TEST(ShellTest, SubtreeWalkReachesEveryDepth) {
   EXPECT_FALSE(IsSchemeInSubtree(&inner, &deeper));
   EXPECT_FALSE(IsSchemeInSubtree(&other, &root));
   EXPECT_FALSE(IsSchemeInSubtree(nullptr, &root));
+}
+
+TEST(ShellTest, SchemeExtension) {
+  struct Case {
+    const char16_t* path;
+    bool scheme;
+  };
+  const Case cases[] = {{u"a.dalv", true},        {u"C:\\x\\A.DALV", true}, {u"a.Dalv", true},
+                        {u"a.txt", false},        {u"a.dalv.txt", false},   {u"dalv", false},
+                        {u"a.dalvx", false},      {u"a.dal", false},        {u"", false}};
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(HasSchemeExtension(cases[i].path), cases[i].scheme) << "case " << i;
+}
+
+TEST(ShellTest, DeleteViewPointsOfTheTreeOrOnlyNested) {
+  for (bool nestedOnly : {false, true}) {
+    Scheme root;
+    auto* top = new blk::Point(&root);
+    auto* feed = new blk::LinkPoint(&root);
+    top->inputs[0]->connected = feed->outputs[0];
+    auto* macro = new blk::Macro(&root);
+    new blk::Point(macro->GetInnerScheme());
+    new blk::Point(macro->GetInnerScheme());
+    EXPECT_EQ(DeleteViewPoints(&root, nestedOnly), nestedOnly ? 2 : 3) << nestedOnly;
+    EXPECT_EQ(root.firstPoint != nullptr, nestedOnly) << nestedOnly;
+    EXPECT_EQ(macro->GetInnerScheme()->firstPoint, nullptr) << nestedOnly;
+    EXPECT_EQ(root.CountBlocks(), nestedOnly ? 3 : 2) << nestedOnly;
+  }
 }

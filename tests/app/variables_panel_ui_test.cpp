@@ -101,21 +101,6 @@ bool DriveModal(const char16_t* title, const std::function<void()>& open, std::f
   return g_script.acted;
 }
 
-// The window as the screen shows it, saved as a PNG in the screenshot folder.
-bool SaveScreenshot(HWND window, const char16_t* name) {
-  RECT r;
-  GetWindowRect(window, &r);
-  CImage shot;
-  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
-  HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  CreateDirectoryW(L"" DALV_SCREENSHOT_DIR, nullptr);
-  return shot.SavePng((u"" DALV_SCREENSHOT_DIR "/" + std::u16string(name)).c_str());
-}
-
 class AnalysisWindow : public CustomMDIChild {};
 
 class VariablesPanelTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "engine_runs.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
+#include "model/dalv_file.h"
 #include "model/macro.h"
 #include "model/parameter.h"
 #include "model/points.h"
@@ -155,12 +156,10 @@ TEST_F(DalvLibTest, SavedLagSchemeTicksLikeTheEngineBitForBit) {
   Scheme root;
   BuildLagScheme(root);
   std::string bytes = FileBytes(root);
-  // Through a file, as a host would have it.
+  // Through a file the program's editor saves, as a host would have it.
   std::u16string path = ScratchPath(u"lag.dalv");
-  FILE* f = OpenFile(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-  std::fclose(f);
+  ASSERT_EQ(SaveDalvFile(path.c_str(), &root), DalvSaveResult::Ok);
+  ASSERT_EQ(ReadFileBytes(path), bytes);
   DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
   ASSERT_NE(scheme, nullptr);
   EXPECT_EQ(GetDalvMaxDT(scheme), 0.07 / 4);

@@ -8,6 +8,9 @@
 
 #include <fstream>
 
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/stream.h"
 #include "ui/image.h"
 #include <sstream>
 #include <string>
@@ -90,7 +93,10 @@ class Program {
  public:
   Program(const std::wstring& arguments, const std::vector<std::wstring>& answers = {}) {
     static int runs = 0;
-    folder_ = TempFolder() + L"dalv_program_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++runs);
+    // Wine gives a later test run the same process id: the tick count keeps its folder apart from
+    // an earlier run's, whose dump files would otherwise be read as this run's.
+    folder_ = TempFolder() + L"dalv_program_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+              std::to_wstring(GetTickCount()) + L"_" + std::to_wstring(++runs);
     CreateDirectoryW(folder_.c_str(), nullptr);
     std::string text;
     for (const std::wstring& a : answers) text += Utf8(a) + "\n";
@@ -364,6 +370,73 @@ TEST_F(ProgramTest, VariablesPanelAndReferencesInTheDump) {
   PostMessageW(main, WM_COMMAND, kCmdVariableReferences, 0);
   EXPECT_EQ(Lines(program.Dump(main), "reference"), (std::vector<std::string>{u8"Апериодическое звено\tdalv_variables.dalv"}));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+// The editor window of the program's only document.
+HWND EditorWindow(HWND main) {
+  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
+  return client ? GetWindow(client, GW_CHILD) : nullptr;
+}
+
+constexpr int kCmdSave = 16666;
+constexpr int kCmdCopy = 16810;
+constexpr int kCmdSelectAll = 30890;
+
+TEST_F(ProgramTest, LoadThenSaveGivesTheInputBytes) {
+  const std::string original = ReadBytes(DALV_EXAMPLE_PATH);
+  ASSERT_GT(original.size(), 8u);
+  std::wstring file = TempFolder() + L"dalv program save.dalv";
+  WriteBytes(file, original);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  program.Dump(main);
+  WriteBytes(file, "replaced after the load");
+  PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+  program.Dump(main);
+  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+TEST_F(ProgramTest, SelectAllAndCopyPlaceThreeFormats) {
+  Program program(L"\"" DALV_EXAMPLE_PATH L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  program.Dump(main);
+  HWND editor = EditorWindow(main);
+  ASSERT_NE(editor, nullptr);
+  PostMessageW(editor, WM_COMMAND, kCmdSelectAll, 0);
+  PostMessageW(main, WM_COMMAND, kCmdCopy, 0);
+  program.Dump(main);
+
+  const UINT format = RegisterClipboardFormatW(L"DALV2023_SCHEMA");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(format);
+  ASSERT_NE(data, nullptr);
+  BuildBlockPalette();
+  CMemoryStream stream;
+  stream.AttachReadOnly(GlobalLock(data), static_cast<int64_t>(GlobalSize(data)));
+  Scheme copied;
+  EXPECT_TRUE(copied.Load(&stream));
+  GlobalUnlock(data);
+  CMemoryStream file;
+  ASSERT_TRUE(file.LoadFromFile(reinterpret_cast<const char16_t*>(DALV_EXAMPLE_PATH)));
+  file.Seek(8, 0);
+  Scheme example;
+  ASSERT_TRUE(example.Load(&file));
+  EXPECT_EQ(copied.CountBlocks(), example.CountBlocks());
+  BITMAP picture = {};
+  EXPECT_NE(GetObjectW(GetClipboardData(CF_BITMAP), sizeof picture, &picture), 0);
+  EXPECT_GT(picture.bmWidth, 20);
+  wchar_t description[32] = {};
+  GetEnhMetaFileDescriptionW(static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)), 32, description);
+  EXPECT_EQ(std::wstring(description), L"Схема");
+  CloseClipboard();
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "a copy changes nothing: no question";
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The scheme editor's undo snapshots.
+#include "app/undo_history.h"
+
+#include <new>
+
+#include "model/scheme.h"
+#include "model/stream.h"
+
+void UndoHistory::Push(CMemoryStream* snapshot) {
+  if (position > 0 || !atTop) {
+    // The redo states and the copy of the state shown leave; the older ones move to the front.
+    int dropped = position + 1 < count ? position + 1 : count;
+    for (int i = 0; i < dropped; ++i) delete slots[i];
+    for (int i = dropped; i < count; ++i) slots[i - dropped] = slots[i];
+    for (int i = count - dropped; i < count; ++i) slots[i] = nullptr;
+    count -= dropped;
+    position = 0;
+  }
+  delete slots[kSlots - 1];
+  for (int i = kSlots - 1; i > 0; --i) slots[i] = slots[i - 1];
+  slots[0] = snapshot;
+  count = count + 1 < kSlots ? count + 1 : kSlots;
+  atTop = true;
+}
+
+CMemoryStream* UndoHistory::StepBack() {
+  if (position + 1 >= count) return nullptr;
+  atTop = false;
+  ++position;
+  return slots[position];
+}
+
+CMemoryStream* UndoHistory::BeginUndo(Scheme* shown) {
+  if (NeedsCurrentState()) {
+    CMemoryStream* current = TakeSchemeSnapshot(shown);
+    if (!current) return nullptr;
+    Push(current);
+  }
+  return StepBack();
+}
+
+CMemoryStream* UndoHistory::StepForward() {
+  if (position < 1) return nullptr;
+  --position;
+  atTop = false;
+  return slots[position];
+}
+
+void UndoHistory::Clear() {
+  for (CMemoryStream*& slot : slots) {
+    delete slot;
+    slot = nullptr;
+  }
+  count = position = 0;
+  atTop = false;
+}
+
+namespace {
+
+// Measures what a save writes without keeping it.
+class CountingStream : public CStream {
+ public:
+  int64_t Write(const void*, int64_t count) override {
+    if (count <= 0) return 0;
+    position_ += count;
+    if (position_ > size_) size_ = position_;
+    return count;
+  }
+  int64_t Read(void*, int64_t) override { return -1; }
+  int64_t Seek(int64_t offset, int origin) override {
+    int64_t base = origin == 0 ? 0 : origin == 1 ? position_ : size_;
+    if (offset < -base) return -1;
+    position_ = base + offset;
+    return position_;
+  }
+  int64_t GetSize() override { return size_; }
+
+ private:
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+};
+
+}  // namespace
+
+CMemoryStream* TakeSchemeSnapshot(Scheme* scheme) {
+  auto* snapshot = new (std::nothrow) CMemoryStream();
+  if (!snapshot) return nullptr;
+  bool saved = false;
+  try {
+    // Sized first, then written: a stream grown step by step would copy itself at every step, and
+    // a large scheme's snapshot would cost time growing with the square of its size.
+    CountingStream measure;
+    saved = scheme->Save(&measure, false) && snapshot->SetSize(measure.GetSize()) && snapshot->Seek(0, 0) == 0 &&
+            scheme->Save(snapshot, false);
+  } catch (...) {
+    saved = false;
+  }
+  if (!saved) {
+    delete snapshot;
+    return nullptr;
+  }
+  return snapshot;
+}
+
+bool RestoreSchemeSnapshot(Scheme* scheme, CMemoryStream* snapshot) {
+  if (snapshot->Seek(0, 0) != 0) return false;
+  bool ok = false;
+  try {
+    ok = scheme->Restore(snapshot);
+  } catch (...) {
+    scheme->Clear();
+    ok = false;
+  }
+  return ok;
+}
