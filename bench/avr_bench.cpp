@@ -1,6 +1,7 @@
 // Simulated clock rate of the AVR core with the ATmega328P part description (its modules ticked
 // every clock) on CPU-bound avr-gcc firmware, against libsimavr on the same firmware's ELF in the
-// same run: simulated MHz of each and their ratio (counters ours_MHz, simavr_MHz, ratio).
+// same run: simulated MHz of each and their ratio (counters ours_MHz, simavr_MHz, ratio). The
+// second benchmark runs firmware with its three timers generating PWM (tests/fixtures/avr/timers).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,12 +25,12 @@ constexpr uint64_t kClocks = 20000000;
 
 std::string Fixture(const char* name) { return std::string(DALV_FIXTURES_DIR) + "/avr/" + name; }
 
-double OursMhz() {
+double OursMhz(const char* firmware) {
   auto a = std::make_unique<avr::AVR>();
   std::u16string part = GetProgramFolder() + u"/AVR/ATmega328P.xml";
   if (!a->LoadPartDescriptionFile(part.c_str())) return 0;
   std::string hex;
-  std::string path = Fixture("busy.hex");
+  std::string path = Fixture(firmware) + ".hex";
   std::u16string widePath(path.begin(), path.end());
   if (!avr::ReadFileText(widePath.c_str(), 1 << 20, hex) || !avr::LoadHexText(*a, hex.data(), hex.size())) return 0;
   a->Reset();
@@ -40,10 +41,10 @@ double OursMhz() {
   return kClocks / seconds / 1e6;
 }
 
-double SimavrMhz() {
+double SimavrMhz(const char* name) {
 #ifdef DALV_BENCH_SIMAVR
   elf_firmware_t firmware = {};
-  if (elf_read_firmware(Fixture("busy.elf").c_str(), &firmware) != 0) return 0;
+  if (elf_read_firmware((Fixture(name) + ".elf").c_str(), &firmware) != 0) return 0;
   avr_t* sim = avr_make_mcu_by_name("atmega328p");
   avr_init(sim);
   sim->log = LOG_NONE;
@@ -56,20 +57,25 @@ double SimavrMhz() {
   avr_terminate(sim);
   return mhz;
 #else
+  (void)name;
   return 0;
 #endif
 }
 
-void BM_AvrCoreAgainstSimavr(benchmark::State& state) {
+void RunAgainstSimavr(benchmark::State& state, const char* firmware) {
   double ours = 0, simavr = 0;
   for (auto _ : state) {
-    ours = OursMhz();
-    simavr = SimavrMhz();
+    ours = OursMhz(firmware);
+    simavr = SimavrMhz(firmware);
   }
   state.counters["ours_MHz"] = ours;
   state.counters["simavr_MHz"] = simavr;
   state.counters["ratio"] = simavr > 0 ? ours / simavr : 0;
 }
+void BM_AvrCoreAgainstSimavr(benchmark::State& state) { RunAgainstSimavr(state, "busy"); }
 BENCHMARK(BM_AvrCoreAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AvrTimersAgainstSimavr(benchmark::State& state) { RunAgainstSimavr(state, "timers/pwm"); }
+BENCHMARK(BM_AvrTimersAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -11,6 +11,7 @@ endif()
 add_dependencies(engine_tests avr_part_descriptions)
 
 add_test(NAME avr_firmware_fixtures COMMAND bash ${CMAKE_SOURCE_DIR}/tools/gen_avr_firmware.sh --check)
+add_test(NAME avr_timer_firmware_fixtures COMMAND bash ${CMAKE_SOURCE_DIR}/tools/gen_avr_timer_firmware.sh --check)
 add_test(NAME avr_part_descriptions COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/gen_part_descriptions.py --check)
 
 find_package(PkgConfig QUIET)

@@ -7,6 +7,7 @@
 
 #include "avr/part_description.h"
 #include "avr/port.h"
+#include "avr/timer16.h"
 #include "avr/usart.h"
 #include "support/avr_machine.h"
 
@@ -127,7 +128,11 @@ TEST(AvrPartDescription, ModulesAndTimerLookAhead) {
        "<PORTC><PORTC><IO_ADDR>0x08</IO_ADDR></PORTC></PORTC></IO_MODULE>");
   int count = 0;
   for (avr::IO_Module* m = a->modules; m; m = m->next) ++count;
-  EXPECT_EQ(count, 2) << "the timer kinds join later; the ports after it are still read";
+  EXPECT_EQ(count, 3) << "the timer found by its ID after a register child; the ports after it are still read";
+  auto* timer = dynamic_cast<avr::Timer16*>(a->modules->next->next);
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->Register(avr::kTccrA), a->data + 0x80) << "configured from the element's first child";
+  EXPECT_FALSE(timer->IsBound()) << "without its other registers it stays inert";
   auto* portC = dynamic_cast<avr::Port*>(a->modules);
   ASSERT_NE(portC, nullptr);
   EXPECT_EQ(portC->portRegister, a->data + 0x28);
