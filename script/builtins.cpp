@@ -385,6 +385,7 @@ void CScriptEngine::RegisterBuiltins() {
   script_builtins::RegisterBinaries(*this);
   script_builtins::RegisterStringsAndMathematics(*this);
   script_builtins::RegisterTimeAndOutput(*this);
+  script_builtins::RegisterDevices(*this);
   if (ScriptValue* value = DefineGlobal("null")) value->SetNull();
   if (ScriptValue* value = DefineGlobal("false")) value->SetBool(false);
   if (ScriptValue* value = DefineGlobal("true")) value->SetBool(true);
