@@ -32,6 +32,11 @@ ScriptValue* Count(CScriptEngine* engine, ScriptValue** arguments, int count);
 
 // Grows the binary to hold `end` bytes; false (error flag set) beyond the limit or memory.
 bool GrowTo(CScriptEngine* engine, ScriptBinary* binary, int64_t end);
+// An array length for ScriptArray::SetLength: one past the limit stands for every longer one, so
+// that SetLength refuses it with its message.
+inline int32_t ArrayLengthRequest(int64_t length) {
+  return int32_t(length > script_limits::kMaxArrayLength ? int64_t(script_limits::kMaxArrayLength) + 1 : length);
+}
 
 // The bytes set_bin and Write take from arguments[dataIndex] and the arguments after it: from a
 // binary or an array the run [offset, offset + count) clamped to the source (one byte per element,

@@ -173,7 +173,8 @@ namespace script_builtins {
 
 bool GrowTo(CScriptEngine* engine, ScriptBinary* binary, int64_t end) {
   if (end <= binary->size) return true;
-  if (end > script_limits::kMaxBinarySize || !binary->SetSize(int32_t(end))) {
+  // A size over the limit still goes through SetSize, which refuses it with its message.
+  if (!binary->SetSize(int32_t(std::min<int64_t>(end, int64_t(script_limits::kMaxBinarySize) + 1)))) {
     engine->errorFlag = true;
     return false;
   }

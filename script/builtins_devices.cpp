@@ -123,8 +123,7 @@ void ReadInto(CScriptEngine* engine, ScriptValue** arguments, int count, int32_t
     device->Read(binary->data + offset, n);
   } else if (n > 0 && target->kind == SCRIPT_ARRAY) {
     ScriptArray* array = target->payload.array;
-    if (offset + n > array->length &&
-        (offset + n > script_limits::kMaxArrayLength || !array->SetLength(int32_t(offset + n)))) {
+    if (offset + n > array->length && !array->SetLength(script_builtins::ArrayLengthRequest(offset + n))) {
       engine->errorFlag = true;
       return;
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "model/random.h"
@@ -337,4 +338,36 @@ TEST_F(ScriptBuiltins, IncludeRunsAgainWithoutReloading) {
   for (CScriptFile* f = engine.files; f; f = f->next) loaded += f->name && path == f->name;
   EXPECT_EQ(loaded, 1);
   std::remove(path.c_str());
+}
+
+// The library's messages on the console, with the place the engine adds (or none for the bare
+// console lines of the value layer); the script stops where the message is an error.
+TEST(ScriptBuiltinsTable, ErrorMessages) {
+  struct Message {
+    const char* script;
+    const char* console;
+    bool stops;
+  };
+  const Message cases[] = {
+      {"function f(n) { if (n > 0) f(n - 1); else { SetTimer('x = 1;', dT); sync(); } }\nf(511);",
+       "Too deep stack call. Skip timer tick!\r\n! File main, line 1\r\n", true},
+      {"b = binary(2147483647);", "Can't realloc memory for binary data!! File main, line 1\r\n", true},
+      {"b = binary(2); set_bin(b, 2147483000, 1);", "Can't realloc memory for binary data!! File main, line 1\r\n", true},
+      {"a = array(); array_splice(a, 2000000000, 1, 7);", "Can't realloc array length!", true},
+      {"r = match('x{20000000}', 'xy');", "Array index too big! File main, line 1\r\n", true},
+      {"include('inc/no such file.i');", "File \"inc/no such file.i\" not found!\r\n", true},
+      {"include('//host/share/x.i');", "File \"//host/share/x.i\" not found!\r\n", true},
+      {"x = 1; while (true) x = x + 1;", "Too long process without sync()!!!\r\n! File main, line 1\r\n", true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    CScriptEngine engine;
+    script_test::CapturingConsole console;
+    engine.dT = 0.125;
+    engine.RegisterBuiltins();
+    CScriptFile* file = engine.AddText("main", cases[i].script);
+    engine.ExecuteList(file->text);
+    EXPECT_EQ(console.output.substr(0, std::strlen(cases[i].console)), cases[i].console)
+        << "case " << i << ": " << cases[i].script << "\nconsole: " << console.output;
+    EXPECT_EQ(engine.errorFlag, cases[i].stops) << "case " << i;
+  }
 }
