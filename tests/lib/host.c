@@ -10,6 +10,9 @@
 #include "dalvlib.h"
 
 #ifdef _WIN32
+/* GetCurrentFiber reads the thread block through gs; once inlined, GCC takes that read for an
+   access outside an empty array. */
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <windows.h>
 #define W(s) L##s
 #else

@@ -8,6 +8,9 @@
 #include <thread>
 
 #ifdef _WIN32
+// GetCurrentFiber reads the thread block through gs; once inlined, GCC takes that read for an
+// access outside an empty array.
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <windows.h>
 #endif
 
