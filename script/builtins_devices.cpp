@@ -27,12 +27,16 @@ IScriptDevice* DeviceArgument(CScriptEngine* engine, ScriptValue** arguments, in
 }
 
 // Ticks the engine until device `id` holds `wanted` received bytes. The device then, or null when
-// the script stopped or the device is gone.
+// the script stopped or the device is gone. An engine without a synchronisation callback runs in
+// no simulation (a test or fuzzing harness): there a tick that brings no byte ends the wait, which
+// could otherwise never end.
 IScriptDevice* WaitFor(CScriptEngine* engine, int32_t id, int64_t wanted) {
-  for (;;) {
+  for (int32_t waiting = -1;;) {
     IScriptDevice* device = FindDevice(engine, id);
     if (!device || engine->errorFlag) return nullptr;
     if (device->GetReceiveCount() >= wanted) return device;
+    if (!engine->syncCallback && device->GetReceiveCount() == waiting) return nullptr;
+    waiting = device->GetReceiveCount();
     engine->Tick();
   }
 }

@@ -169,3 +169,18 @@ TEST_F(DeviceScripts, TheEngineTickStepsDevicesInModelTime) {
   EXPECT_EQ(Run("sync(); r = TX;"), "0.000000");  // the start bit
   EXPECT_EQ(Run("sync(); r = TX;"), "5.000000");  // bit 0 of 1; dT = 0.125 is longer than a bit: one bit a tick
 }
+
+// Without a simulation (no synchronisation callback) nothing can bring a byte: a wait ends.
+TEST(DeviceScriptsWithoutSimulation, AWaitThatNothingFeedsEnds) {
+  script_test::CapturingConsole console;
+  CScriptEngine engine;
+  engine.dT = 0.125;
+  engine.RegisterBuiltins();
+  engine.ExecuteList(engine.AddText("main", "d = OpenUART('RX', 'TX'); r = array(Read(d, 'byte'), Read(d, 'string'), time());")->text);
+  ASSERT_FALSE(engine.errorFlag);
+  const ScriptArray* r = engine.globalScope->Find("r")->value->payload.array;
+  ASSERT_EQ(r->length, 3);
+  EXPECT_EQ(r->Get(0)->kind, SCRIPT_NULL);
+  EXPECT_EQ(r->Get(1)->kind, SCRIPT_NULL);
+  EXPECT_EQ(engine.modelTime, 0.25);  // one tick each
+}
