@@ -66,14 +66,18 @@ struct Case {
   const char* expected;
 };
 
+// Runs `script` as "main" in a fresh engine with the library and dT = 0.125.
+void RunWithLibrary(CScriptEngine& engine, const char* script) {
+  engine.dT = 0.125;
+  engine.RegisterBuiltins();
+  engine.ExecuteList(engine.AddText("main", script)->text);
+}
+
 void RunCases(const Case* cases, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     CScriptEngine engine;
     script_test::CapturingConsole console;
-    engine.dT = 0.125;
-    engine.RegisterBuiltins();
-    CScriptFile* file = engine.AddText("main", cases[i].script);
-    engine.ExecuteList(file->text);
+    RunWithLibrary(engine, cases[i].script);
     std::string got = "error";
     if (!engine.errorFlag) {
       const ScriptVariable* r = engine.globalScope->Find("r");
@@ -368,10 +372,7 @@ TEST(ScriptBuiltinsTable, ErrorMessages) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     CScriptEngine engine;
     script_test::CapturingConsole console;
-    engine.dT = 0.125;
-    engine.RegisterBuiltins();
-    CScriptFile* file = engine.AddText("main", cases[i].script);
-    engine.ExecuteList(file->text);
+    RunWithLibrary(engine, cases[i].script);
     EXPECT_EQ(console.output.substr(0, std::strlen(cases[i].console)), cases[i].console)
         << "case " << i << ": " << cases[i].script << "\nconsole: " << console.output;
     EXPECT_EQ(engine.errorFlag, cases[i].stops) << "case " << i;
@@ -440,9 +441,7 @@ TEST(ScriptBuiltinsTable, MatchesThePythonReference) {
 
     CScriptEngine engine;
     script_test::CapturingConsole console;
-    engine.dT = 0.125;
-    engine.RegisterBuiltins();
-    engine.ExecuteList(engine.AddText("main", script.c_str())->text);
+    RunWithLibrary(engine, script.c_str());
     ASSERT_FALSE(engine.errorFlag) << "line " << index << ": " << script << "\n" << console.output;
     const ScriptVariable* r = engine.globalScope->Find("r");
     ASSERT_TRUE(r && r->value) << "line " << index;
