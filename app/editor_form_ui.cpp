@@ -87,6 +87,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
     main->applicationMenu->AddRecentFile(path);
     SaveRecentFiles();
     if (main->firstCategory) main->firstCategory->Select(true);
+    main->UpdateVariables();
   }
   return true;
 }

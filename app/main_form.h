@@ -8,6 +8,8 @@
 
 #include "ui/ribbon.h"
 
+class CQelListView;
+class CQelVSplitter;
 class CustomMDIChild;
 class EditorForm;
 class Scheme;
@@ -48,6 +50,18 @@ class MainForm : public CQelRibbonForm {
   // True when this form built the button (a WM_COMMAND lParam may be anything).
   bool IsOwnRibbonButton(LPARAM lParam) const;
 
+  // The variables panel (variables_panel_ui.cpp): shown while the active root scheme has variables.
+  void UpdateVariablesPanel();
+  // Drops the active root scheme's variables that no block uses, then refills the panel.
+  void UpdateVariables();
+  // After the variables of the scheme's root changed: marks the root's editor modified and
+  // re-evaluates and repaints every open editor of the tree.
+  void SetSchemeModified(Scheme* scheme);
+  // The value box for the selected variable.
+  void EditVariableValue();
+
+  CQelListView* variablesList = nullptr;
+  CQelVSplitter* variablesSplitter = nullptr;
   std::u16string lastTransferFunctionText;
   SchemeVariableTable* shownVariableTable = nullptr;
   CQelRibbonButton* pressedPaletteButton = nullptr;
@@ -72,6 +86,13 @@ class MainForm : public CQelRibbonForm {
   // WM_CLOSE: stops running loops first (the close then waits), else asks every window.
   bool MayCloseNow();
   bool AnyLoopRunning();
+  // The variables panel, the reference window, the point list and the about box
+  // (variables_panel_ui.cpp).
+  void BuildVariablesPanel();
+  void SetVariablesPanelVisible(bool visible);
+  // The panel's notifications and the commands of this group; false for any other message.
+  bool HandleVariablesPanelMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool RunVariablesCommand(int id);
 };
 
 MainForm* GetMainForm();

@@ -58,6 +58,7 @@ MainForm::MainForm() {
   CQelRibbonCategory* current = firstCategory;
   for (int i = 0; current && i < kPaletteFirstCategoryIndex; ++i) current = current->next;
   if (current) current->Select(true);
+  BuildVariablesPanel();
   if (!mdiClient) {
     Realign();
     SetBackColor(GetSysColor(COLOR_APPWORKSPACE));
@@ -285,6 +286,7 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->mode == kEditorModeCutLinks);
+  UpdateVariablesPanel();
 }
 
 EditorForm* MainForm::TargetEditor() {
@@ -361,6 +363,7 @@ void MainForm::OpenRecentFile(int index) {
 LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
   ReleasePaletteButton();
   int id = LOWORD(wParam);
+  if (RunVariablesCommand(id)) return 0;
   if (id >= CMD_RECENT_FILE_FIRST && id < CMD_RECENT_FILE_FIRST + kRecentFileLimit) {
     OpenRecentFile(id - CMD_RECENT_FILE_FIRST);
     return 0;
@@ -452,6 +455,7 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     WriteTestDump(this, static_cast<int>(wParam));
     return 0;
   }
+  if (HandleVariablesPanelMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_COMMAND:
       return OnCommand(wParam, lParam);

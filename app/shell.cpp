@@ -27,7 +27,7 @@ constexpr CommandRule kCommandRules[] = {
     {CMD_CUT_LINK, EnableRule::SchemeEditor, true},
     {CMD_DELETE_ALL_POINTS, EnableRule::SchemeEditor, false},
     {CMD_DELETE_NESTED_POINTS, EnableRule::SchemeEditor, false},
-    {CMD_FIND_POINT, EnableRule::SchemeEditor, false},
+    {CMD_FIND_POINT, EnableRule::SchemeEditor, true},
     {CMD_TRANSIENT, EnableRule::HasScheme, false},
     {CMD_TRANSFER_FUNCTION, EnableRule::HasScheme, false},
     {CMD_PHASE_PORTRAIT, EnableRule::HasScheme, false},

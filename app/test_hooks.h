@@ -12,5 +12,6 @@ void InstallTestHooks();
 // The registered dump message, or 0 when the hooks are inert.
 UINT GetTestDumpMessage();
 // UTF-8 "key\tvalue" lines: children, active child, enabled and checked commands, recent files,
-// current category, pressed palette button, ribbon rectangles, busy roots.
+// current category, pressed palette button, ribbon rectangles, busy roots, the variables panel
+// (shown, items) and the rows of the reference window.
 void WriteTestDump(MainForm* form, int n);

@@ -8,12 +8,15 @@
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
+#include "app/report_list.h"
+#include "app/var_ref_form.h"
 #include "model/format.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
 #include "model/text.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "ui/list_controls.h"
 #include "ui/ribbon_menu.h"
 #include "ui/user_dialogs.h"
 
@@ -107,6 +110,20 @@ std::u16string WindowTitle(HWND window) {
   return reinterpret_cast<const char16_t*>(title);
 }
 
+// "variables\t0|1" (the panel shown), "variable\tname\tshown value" per item, and
+// "reference\tblock\twindow" per row of the open reference window.
+void DumpVariables(MainForm* form, DumpWriter& out) {
+  CQelListView* list = form->variablesList;
+  if (!list) return;
+  out.Line("variables", IsWindowVisible(list->hwnd) ? u"1" : u"0");
+  const int items = static_cast<int>(list->Send(LVM_GETITEMCOUNT));
+  for (int i = 0; i < items; ++i) out.Line("variable", GetItemSubText(list, i, 0) + u"\t" + GetItemSubText(list, i, 1));
+  if (!form->varRefForm || !form->varRefForm->list) return;
+  CQelListView* refs = form->varRefForm->list;
+  const int rows = static_cast<int>(refs->Send(LVM_GETITEMCOUNT));
+  for (int i = 0; i < rows; ++i) out.Line("reference", GetItemSubText(refs, i, 0) + u"\t" + GetItemSubText(refs, i, 1));
+}
+
 }  // namespace
 
 void InstallTestHooks() {
@@ -156,5 +173,6 @@ void WriteTestDump(MainForm* form, int n) {
     out.Line("tab", FormatString(u"%s\t%d\t%d\t%d\t%d", c->caption ? c->caption : u"", static_cast<int>(r.left),
                                  static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)));
   }
+  DumpVariables(form, out);
   out.Save(TestFile(FormatString(u"dump-%d.txt", n).c_str()));
 }

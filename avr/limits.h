@@ -67,5 +67,18 @@ constexpr int64_t kMaxMapFileSize = 64 * 1024 * 1024;
 // Largest HEX file read whole into memory (a full 256 KB image takes under 1 MB of text).
 constexpr int64_t kMaxHexFileSize = 64 * 1024 * 1024;
 
+// ---- The AVR block
+
+// Highest clock a block runs at: a step of the largest size (a thousand clocks) stays short, and a
+// damaged record cannot ask for more clocks per step than a run could ever finish.
+constexpr double kMaxFrequency = 100e6;
+// Ranges of the symbol values a block record may hold, by kind: registers, data addresses
+// (kinds 1 and 3), program word addresses.
+constexpr int32_t kMaxRegisterSymbol = 31;
+constexpr int32_t kMaxDataSymbol = 0xFFFF;
+constexpr int32_t kMaxCodeSymbol = 0x1FFFF;
+// Bytes the debugger shows for one data symbol at most: the whole data space.
+constexpr int64_t kMaxSymbolSize = 0x10000;
+
 }  // namespace limits
 }  // namespace avr

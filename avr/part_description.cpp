@@ -5,10 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "avr/adc.h"
 #include "avr/avr.h"
+#include "avr/external_interrupt.h"
 #include "avr/file_text.h"
 #include "avr/io_module.h"
 #include "avr/port.h"
+#include "avr/timers.h"
+#include "avr/usart.h"
 
 namespace avr {
 namespace {
@@ -418,8 +422,16 @@ bool AVR::LoadPartDescriptionFile(const char16_t* path) {
 IO_Module* CreateIoModule(AVR& avr, const char* id) {
   if (!id) return nullptr;
   IO_Module* module = nullptr;
-  // The converter, USART, external interrupts and timers join the factory with their classes.
-  if (StartsWith(id, "PORT")) module = new Port(&avr);
+  if (StartsWith(id, "PORT"))
+    module = new Port(&avr);
+  else if (std::strcmp(id, "AD_CONVERTER") == 0)
+    module = new AD_Convertor(&avr);
+  else if (StartsWith(id, "USART") || StartsWith(id, "UART"))
+    module = new USART(&avr);
+  else if (std::strcmp(id, "EXTERNAL_INTERRUPT") == 0)
+    module = new External_Interrupt(&avr);
+  else
+    module = CreateTimerModule(avr, id);  // the timer classes: the IDs of TIMER_COUNTER_n elements
   if (!module) return nullptr;
   module->next = avr.modules;
   avr.modules = module;

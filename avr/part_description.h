@@ -37,7 +37,8 @@ void LoadPartDescription(AVR& avr, const char*& cursor);
 // byte ends the text.
 void LoadPartDescriptionText(AVR& avr, const char* text, size_t length);
 
-// The module of the ID (only the port kinds are built so far), configured by the caller; pushed
+// The module of the ID (ports, the converter, USARTs, external interrupts and, by the ID child of a
+// TIMER_COUNTER_n element, the timers), configured by the caller; pushed
 // at the head of the owner's list. Null for an unknown ID.
 IO_Module* CreateIoModule(AVR& avr, const char* id);
 

@@ -14,9 +14,6 @@ class DigitalBlock : public Block {
   bool Reset(double dt) override;
   // Takes the samples due in this tick; all of them see the same input.
   void Tick(double dt) override;
-#ifdef DALV_UI
-  void Draw(CQelPainter* painter) override;
-#endif
 
   // The sampling period the analyses assume: the own step when it is used, else the own tick of
   // the nearest enclosing macro block that has one, else the process-wide calculation step.
@@ -44,6 +41,9 @@ class DigitalProportional : public DigitalBlock {
   static Block* Create(Scheme* scheme);
   explicit DigitalProportional(Scheme* scheme);
   const char* GetClassName() const override { return "DigitalProportional"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool GenerateCode(codegen::Language* language) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 
@@ -56,6 +56,9 @@ class DigitalIntegral : public DigitalBlock {
   static Block* Create(Scheme* scheme);
   explicit DigitalIntegral(Scheme* scheme);
   const char* GetClassName() const override { return "DigitalIntegral"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool GenerateCode(codegen::Language* language) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 
@@ -77,6 +80,9 @@ class DigitalDifferential : public DigitalBlock {
   static Block* Create(Scheme* scheme);
   explicit DigitalDifferential(Scheme* scheme);
   const char* GetClassName() const override { return "DigitalDifferential"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool GenerateCode(codegen::Language* language) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 
@@ -92,6 +98,9 @@ class DigitalAperiodic : public DigitalBlock {
   static Block* Create(Scheme* scheme);
   explicit DigitalAperiodic(Scheme* scheme);
   const char* GetClassName() const override { return "DigitalAperiodic"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool GenerateCode(codegen::Language* language) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 

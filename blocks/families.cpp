@@ -1,5 +1,6 @@
 // The block families of the engine, each registering its creators with the palette. Every new
 // family adds its header and one line here.
+#include "avr/avr_block.h"
 #include "blocks/arithmetic.h"
 #include "blocks/comment.h"
 #include "blocks/counters.h"
@@ -45,4 +46,5 @@ void RegisterBlockFamilies() {
   RegisterPluginBlock();
   RegisterFuzzyBlocks();
   RegisterScriptBlocks();
+  RegisterAvrBlocks();
 }

@@ -14,6 +14,9 @@ class LimitBlock : public Block {
   static Block* Create(Scheme* scheme);
   explicit LimitBlock(Scheme* scheme);
   const char* GetClassName() const override { return "LimitBlock"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool GenerateCode(codegen::Language* language) override;
   void Tick(double dt) override;
   Nonlinearity* GetNonlinearity(int input, int output) override;
@@ -28,6 +31,9 @@ class DeadZoneBlock : public Block {
   static Block* Create(Scheme* scheme);
   explicit DeadZoneBlock(Scheme* scheme);
   const char* GetClassName() const override { return "DeadZoneBlock"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool GenerateCode(codegen::Language* language) override;
   void Tick(double dt) override;
   Nonlinearity* GetNonlinearity(int input, int output) override;
@@ -42,6 +48,9 @@ class Relay2 : public Block {
   static Block* Create(Scheme* scheme);
   explicit Relay2(Scheme* scheme);
   const char* GetClassName() const override { return "Relay2"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool GenerateCode(codegen::Language* language) override;
   bool Reset(double dt) override;
   void Tick(double dt) override;
@@ -58,6 +67,9 @@ class Relay3 : public Block {
   static Block* Create(Scheme* scheme);
   explicit Relay3(Scheme* scheme);
   const char* GetClassName() const override { return "Relay3"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool GenerateCode(codegen::Language* language) override;
   bool CheckParams() override;
   bool Reset(double dt) override;
@@ -76,6 +88,9 @@ class HistRelay2 : public Block {
   static Block* Create(Scheme* scheme);
   explicit HistRelay2(Scheme* scheme);
   const char* GetClassName() const override { return "HistRelay2"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool CheckParams() override;
   bool Reset(double dt) override;
   void Tick(double dt) override;
@@ -95,6 +110,9 @@ class HistRelay3 : public Block {
   static Block* Create(Scheme* scheme);
   explicit HistRelay3(Scheme* scheme);
   const char* GetClassName() const override { return "HistRelay3"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool CheckParams() override;
   bool Reset(double dt) override;
   void Tick(double dt) override;
@@ -116,6 +134,9 @@ class Luft : public Block {
   static Block* Create(Scheme* scheme);
   explicit Luft(Scheme* scheme);
   const char* GetClassName() const override { return "Luft"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool Reset(double dt) override;
   void Tick(double dt) override;
   Nonlinearity* GetNonlinearity(int input, int output) override;
@@ -131,6 +152,9 @@ class Quant : public Block {
   static Block* Create(Scheme* scheme);
   explicit Quant(Scheme* scheme);
   const char* GetClassName() const override { return "Quant"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool Reset(double dt) override;
   void Tick(double dt) override;
   Nonlinearity* GetNonlinearity(int input, int output) override;
@@ -147,6 +171,9 @@ class Friction : public Block {
   static Block* Create(Scheme* scheme);
   explicit Friction(Scheme* scheme);
   const char* GetClassName() const override { return "Friction"; }
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+#endif
   bool Reset(double dt) override;
   void Tick(double dt) override;
 

@@ -73,6 +73,30 @@ bool IScript::SetText(const char* text) {
   return true;
 }
 
+// Name characters as the script's lexer reads them: Latin letters, digits, '_' and the
+// Windows-1251 letters from 0xC0 on.
+static bool IsScriptNamePart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0xC0;
+}
+
+bool IScript::UsesName(const char16_t* name) {
+  if (!scriptText || !name || !name[0]) return false;
+  char* narrow = WideToCp1251(name);
+  if (!narrow) return true;  // cannot tell without memory: keep the variable
+  const size_t length = std::strlen(narrow);
+  bool found = false;
+  if (length == 0) {
+    std::free(narrow);
+    return false;
+  }
+  for (const char* at = std::strstr(scriptText, narrow); at && !found; at = std::strstr(at + 1, narrow)) {
+    const bool startsWord = at == scriptText || !IsScriptNamePart(static_cast<unsigned char>(at[-1]));
+    found = startsWord && !IsScriptNamePart(static_cast<unsigned char>(at[length]));
+  }
+  std::free(narrow);
+  return found;
+}
+
 bool IScript::SetInputCount(int n) {
   if (n < 0) n = 0;
   bool complete = true;

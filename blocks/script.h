@@ -23,6 +23,10 @@ class IScript : public Block, public CScriptEngine::SyncCallback, public CScript
   bool Reset(double dt) override;
   // Runs the script up to its next synchronisation (dt unused: the engine's step counts).
   void Tick(double dt) override;
+  // Whether the script text holds the name as a whole word: the script reads every scheme
+  // variable by name, so a variable it mentions must survive the purge of unused variables.
+  // Comments and strings count too (a variable kept too long costs nothing; one lost costs its value).
+  bool UsesName(const char16_t* name) override;
 #ifdef DALV_UI
   // The default text for a block the user places.
   void OnInsert() override;

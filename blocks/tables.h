@@ -70,6 +70,7 @@ class TabletNonlinear : public Block {
   bool UsesName(const char16_t* name) override;
 #ifdef DALV_UI
   void OnInsert() override;
+  void Draw(CQelPainter* painter) override;
 #endif
 
   bool SetPointCount(int32_t n) { return table.SetCount(n); }
@@ -105,6 +106,7 @@ class TabletGenerator : public Generator {
   bool UsesName(const char16_t* name) override;
 #ifdef DALV_UI
   void OnInsert() override;
+  void Draw(CQelPainter* painter) override;
 #endif
 
   bool SetPointCount(int32_t n) { return table.SetCount(n); }

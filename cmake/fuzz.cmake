@@ -25,6 +25,8 @@ foreach(src ${DALV_FUZZ_SOURCES})
   endif()
   target_link_libraries(${name} PRIVATE dalv_engine)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # Targets that read AVR part descriptions find them in the source tree.
+  target_compile_definitions(${name} PRIVATE DALV_AVR_FOLDER=u"${CMAKE_SOURCE_DIR}/resources/AVR/")
   dalv_project_target(${name})
   set(corpus ${CMAKE_BINARY_DIR}/corpus/${name})
   file(MAKE_DIRECTORY ${corpus})

@@ -54,6 +54,7 @@ if(TARGET Dalv2023)
   target_compile_definitions(program_tests PRIVATE
                              DALV_PROGRAM_PATH=L"Z:${CMAKE_BINARY_DIR}/Dalv2023.exe"
                              DALV_EXAMPLE_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/step_lag.dalv"
+                             DALV_ALL_BLOCKS_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/all_blocks.dalv"
                              DALV_SCREENSHOT_DIR=L"Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots")
   add_dependencies(program_tests Dalv2023)

@@ -43,6 +43,10 @@ class Notifier {
   // True where a user sees the scheme (the program): blocks loaded on top of others are moved
   // aside. The engine library keeps every stored position.
   virtual bool MovesOverlappingBlocksOnLoad() { return true; }
+  // True where a user runs the scheme in the program: a block may ask before a run and adapt the
+  // program's calculation step. The engine library decides alone (it reloads changed firmware
+  // without asking and runs any step it is given).
+  virtual bool AsksUser() { return true; }
 };
 
 // Shows nothing, answers every question with no and measures every text as empty.
@@ -55,6 +59,7 @@ class NullNotifier : public Notifier {
   TextExtent MeasureText(const char16_t*, const char16_t*, int32_t, int32_t) override { return {0, 0}; }
   bool CanMeasureText() override { return false; }
   bool MovesOverlappingBlocksOnLoad() override { return false; }
+  bool AsksUser() override { return false; }
 };
 
 // The installed notifier, never null (the silent one until a notifier is set).

@@ -4,12 +4,14 @@
 #include <cstdint>
 
 namespace {
-uint32_t g_randState = 1;
+RandSequence g_rand(1);
 }
 
-void SeedRand(unsigned seed) { g_randState = seed; }
+void SeedRand(unsigned seed) { g_rand = RandSequence(seed); }
 
-int Rand() {
-  g_randState = g_randState * 214013u + 2531011u;
-  return static_cast<int>((g_randState >> 16) & kRandMax);
+int Rand() { return g_rand.Next(); }
+
+int RandSequence::Next() {
+  state_ = static_cast<uint32_t>(state_ * 214013u + 2531011u);
+  return static_cast<int>((state_ >> 16) & kRandMax);
 }

@@ -42,6 +42,8 @@ std::u16string GetProgramFolder() { return ModuleFolder(ThisModule()); }
 
 std::u16string GetExecutableFolder() { return ModuleFolder(nullptr); }
 
+std::u16string GetModuleFolder() { return ModuleFolder(ThisModule()); }
+
 std::u16string GetCurrentFolder() {
   DWORD n = GetCurrentDirectoryW(0, nullptr);
   if (n == 0) return std::u16string();
@@ -75,6 +77,7 @@ void PlatformWideToAnsi(const char16_t* text, size_t count, char* out) {
 }
 
 #else
+#include <dlfcn.h>
 #include <climits>
 #include <unistd.h>
 
@@ -99,6 +102,17 @@ std::u16string GetProgramFolder() {
 }
 
 std::u16string GetExecutableFolder() { return GetProgramFolder(); }
+
+std::u16string GetModuleFolder() {
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<void*>(&GetModuleFolder), &info) || !info.dli_fname) return std::u16string();
+  char path[PATH_MAX + 1];
+  if (!realpath(info.dli_fname, path)) return std::u16string();
+  char* slash = std::strrchr(path, '/');
+  if (!slash) return std::u16string();
+  *slash = 0;
+  return FromUtf8(path);
+}
 
 std::u16string GetCurrentFolder() {
   char path[PATH_MAX + 1];

@@ -9,6 +9,8 @@
 std::u16string GetProgramFolder();
 // The folder of the process's executable (for a host of DalvLib: the host's), as above.
 std::u16string GetExecutableFolder();
+// The folder of the module holding this code: the program, or the engine library a host loaded.
+std::u16string GetModuleFolder();
 std::u16string GetCurrentFolder();
 bool SetCurrentFolder(const char16_t* path);
 

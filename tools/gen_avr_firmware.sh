@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the AVR firmware fixtures of tests/fixtures/avr from their sources: each C file with
-# avr-gcc -Os for the ATmega328P into .elf, .hex (avr-objcopy) and .map (symbols from avr-nm in the
+# avr-gcc -Os for the ATmega328P (the ATmega8 for names ending in "_m8") into .elf, .hex (avr-objcopy) and .map (symbols from avr-nm in the
 # map-file form "CSEG name %08x" / "DSEG name %08x"), and blink.asm with avra.
 # Usage: tools/gen_avr_firmware.sh [--check] [output folder]   (default: the fixture folder)
 # --check builds into a scratch folder and compares every file with the committed one.
@@ -28,7 +28,9 @@ make_map() {
 for c in "$src"/*.c; do
   name="$(basename "$c" .c)"
   cp "$c" "$work/$name.c"
-  (cd "$work" && avr-gcc -mmcu=atmega328p -Os -o "$name.elf" "$name.c")
+  mcu=atmega328p
+  case "$name" in *_m8) mcu=atmega8 ;; esac
+  (cd "$work" && avr-gcc -mmcu=$mcu -Os -o "$name.elf" "$name.c")
   avr-objcopy -O ihex -R .eeprom "$work/$name.elf" "$work/$name.hex"
   make_map "$work/$name.elf" > "$work/$name.map"
   cp "$work/$name.elf" "$work/$name.hex" "$work/$name.map" "$out/"

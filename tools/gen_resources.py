@@ -446,8 +446,8 @@ def image_button_picture():
 
 
 def block_picture(kind):
-    """32 x 32 pictures drawn inside blocks."""
-    c = Canvas(32, 32)
+    """32 x 32 pictures drawn inside blocks; the switches' on the grey of their box."""
+    c = Canvas(32, 32, rgb(0xCCCCCC) if kind in ("mux", "demux") else CLEAR)
     ink = rgb(0x202020)
     if kind == "friction":
         c.rect(2, 22, 29, 23, ink)
@@ -488,17 +488,323 @@ def block_picture(kind):
     return c
 
 
-def palette_icon(ident):
-    """32 x 32 button picture of a palette entry: a block with its id, tinted by its family."""
-    hue = [0x2F7FD8, 0xD8702F, 0x3FA050, 0x9050C0, 0xC0A020, 0x20A0A0][ident % 6]
+# ---------------------------------------------------------------- palette pictures
+# Each palette entry's button shows its block as on the scheme: the block's fill and frame, and its
+# formula, sketch or symbol in the block's colours (blue for s and curves, black for numbers).
+GLYPHS = {
+    "a": ["...", "##.", ".##", "#.#", "###"], "c": ["...", "###", "#..", "#..", "###"],
+    "e": ["###", "#.#", "###", "#..", "###"], "g": ["###", "#.#", "###", "..#", "##."],
+    "i": [".#.", "...", ".#.", ".#.", ".#."], "k": ["#..", "#.#", "##.", "#.#", "#.#"],
+    "l": [".#.", ".#.", ".#.", ".#.", ".##"], "n": ["...", "##.", "#.#", "#.#", "#.#"],
+    "o": ["...", "###", "#.#", "#.#", "###"], "p": ["###", "#.#", "###", "#..", "#.."],
+    "r": ["...", "#.#", "##.", "#..", "#.."], "s": ["###", "#..", "###", "..#", "###"],
+    "t": [".#.", "###", ".#.", ".#.", ".##"], "x": ["...", "#.#", ".#.", "#.#", "#.#"],
+    "y": ["#.#", "#.#", "###", "..#", "##."], "v": ["...", "#.#", "#.#", "#.#", ".#."],
+    "C": ["###", "#..", "#..", "#..", "###"], "D": ["##.", "#.#", "#.#", "#.#", "##."],
+    "J": ["..#", "..#", "..#", "#.#", "###"], "K": ["#.#", "#.#", "##.", "#.#", "#.#"],
+    "L": ["#..", "#..", "#..", "#..", "###"], "M": ["#.#", "###", "###", "#.#", "#.#"],
+    "R": ["##.", "#.#", "##.", "#.#", "#.#"], "S": ["###", "#..", "###", "..#", "###"],
+    "T": ["###", ".#.", ".#.", ".#.", ".#."], "V": ["#.#", "#.#", "#.#", "#.#", ".#."],
+    "X": ["#.#", "#.#", ".#.", "#.#", "#.#"], "N": ["#.#", "###", "###", "###", "#.#"],
+    "&": [".##..", "#..#.", ".##..", "#..##", ".##.#"], "π": ["#####", ".#.#.", ".#.#.", ".#.#.", ".#..#"], "=": ["...", "###", "...", "###", "..."],
+    "-": ["...", "...", "###", "...", "..."], "/": ["..#", "..#", ".#.", "#..", "#.."],
+    "|": [".#.", ".#.", ".#.", ".#.", ".#."], "(": [".#", "#.", "#.", "#.", ".#"],
+    ")": ["#.", ".#", ".#", ".#", "#."], "{": [".##", ".#.", "#..", ".#.", ".##"],
+    "}": ["##.", ".#.", "..#", ".#.", "##."], ".": [".", ".", ".", ".", "#"],
+}
+for _ch, _rows in GLYPHS.items():
+    FONT.setdefault(_ch, _rows)
+
+BLUE = rgb(0x0000FF)
+RED = rgb(0xCC0000)
+GREEN = rgb(0x00CC00)
+
+
+def colorref(value):
+    """A Windows colour value 0x00BBGGRR as RGBA, as the blocks' Draw gives them."""
+    return (value & 255, (value >> 8) & 255, (value >> 16) & 255, 255)
+
+
+def text_width(s, scale=1):
+    return sum((len(FONT.get(ch, ["..."])[0]) + 1) * scale for ch in s) - scale
+
+
+def centred_text(c, y, s, colour, scale=1, cx=16):
+    c.text(cx - text_width(s, scale) // 2, y, s, colour, scale)
+
+
+def block(fill, white=False):
+    """The block's box with its frame and the two connector triangles."""
     c = Canvas(32, 32)
-    c.rect(3, 5, 28, 26, rgb(0x303030))
-    c.gradient(4, 6, 27, 25, rgb(0xFFFFFF), rgb(hue))
-    c.line(0, 15, 3, 15, rgb(0x303030))
-    c.line(28, 15, 31, 15, rgb(0x303030))
-    digits = str(ident)
-    width = len(digits) * 4 * 2 - 2
-    c.text((32 - width) // 2, 11, digits, rgb(0x101010), 2)
+    c.rect(3, 4, 28, 27, BLACK)
+    c.rect(4, 5, 27, 26, WHITE if white else colorref(fill))
+    c.polygon([(0, 12), (3, 15.5), (0, 19)], BLACK)
+    c.polygon([(28, 12), (31, 15.5), (28, 19)], BLACK)
+    return c
+
+
+def ellipse_block():
+    c = Canvas(32, 32)
+    for y in range(32):
+        for x in range(32):
+            d = ((x - 15.5) / 14.5) ** 2 + ((y - 15.5) / 14.5) ** 2
+            if d <= 1.0:
+                c.set(x, y, BLACK if d > 0.86 else colorref(0xCCFFFF))
+    return c
+
+
+def axes(c):
+    c.line(16, 25, 16, 7, BLACK)
+    c.line(16, 7, 14, 9, BLACK)
+    c.line(16, 7, 18, 9, BLACK)
+    c.line(6, 16, 26, 16, BLACK)
+    c.line(26, 16, 24, 14, BLACK)
+    c.line(26, 16, 24, 18, BLACK)
+
+
+def polyline(c, points, colour, width=1):
+    for (x1, y1), (x2, y2) in zip(points, points[1:]):
+        c.line(x1, y1, x2, y2, colour, width)
+
+
+def fraction(c, top, bottom, line_colour=BLACK):
+    """A numerator over a denominator; an "s" in either is blue."""
+    def coloured(y, s):
+        x = 16 - text_width(s) // 2
+        for ch in s:
+            c.text(x, y, ch, BLUE if ch == "s" else BLACK)
+            x += len(FONT.get(ch, ["..."])[0]) + 1
+    coloured(8, top)
+    c.line(16 - max(text_width(top), text_width(bottom)) // 2 - 1, 15,
+           16 + max(text_width(top), text_width(bottom)) // 2 + 1, 15, line_colour)
+    coloured(18, bottom)
+
+
+def characteristic(kind):
+    c = block(0xCCFFCC)
+    axes(c)
+    lines = {
+        "relay2": [[(7, 22), (16, 22), (16, 10), (26, 10)]],
+        "relay3": [[(7, 22), (12, 22), (12, 16), (20, 16), (20, 10), (26, 10)]],
+        "hist2": [[(7, 22), (19, 22), (19, 10), (26, 10)], [(19, 10), (13, 10), (13, 22)]],
+        "hist3": [[(6, 22), (11, 22), (11, 16)], [(8, 22), (8, 16), (24, 16)],
+                  [(21, 16), (21, 10), (26, 10)], [(24, 10), (24, 16)]],
+        "deadzone": [[(6, 24), (12, 16), (20, 16), (26, 8)]],
+        "limit": [[(6, 22), (11, 22), (21, 10), (26, 10)]],
+        "luft": [[(9, 23), (21, 9)], [(12, 23), (24, 9)]],
+        "inrange": [[(6, 20), (11, 20), (11, 10), (21, 10), (21, 20), (26, 20)]],
+    }
+    if kind == "quant":
+        for i in range(-9, 10):
+            level = 4 * math.floor(i / 4 + 0.5)
+            c.rect(16 + i, 16 - level - 1, 16 + i, 16 - level, BLUE)
+        for i in range(-8, 9, 4):
+            c.line(16 + i + 2, 16 - 4 * math.floor(i / 4 + 0.5) - 1, 16 + i + 2,
+                   16 - 4 * math.floor(i / 4 + 1.5), BLUE)
+        return c
+    for points in lines[kind]:
+        polyline(c, points, BLUE, 2)
+    return c
+
+
+def table_icon(c, x, y, size=9):
+    c.rect(x, y, x + size, y + size, WHITE)
+    c.frame(x, y, x + size, y + size, colorref(0x009900))
+    for row in range(2, size, 2):
+        c.line(x, y + row, x + size, y + row, colorref(0x009900))
+    c.line(x + 3, y, x + 3, y + size, colorref(0x009900))
+
+
+def sketch(kind):
+    """The signal sources' sketches in their ellipse."""
+    c = ellipse_block()
+    if kind == "step":
+        polyline(c, [(6, 21), (13, 21), (13, 10), (26, 10)], BLUE, 2)
+    elif kind == "sine":
+        polyline(c, [(4 + i, int(round(16 - 8 * math.sin(i * 2 * math.pi / 24)))) for i in range(25)], BLUE)
+    elif kind == "meander":
+        polyline(c, [(5, 21), (9, 21), (9, 10), (14, 10), (14, 21), (19, 21), (19, 10), (24, 10), (24, 21),
+                     (27, 21)], BLUE)
+    elif kind == "triangle":
+        polyline(c, [(4, 21), (10, 10), (16, 21), (22, 10), (28, 21)], BLUE)
+    elif kind == "noise":
+        state, points = 0, []
+        for x in range(5, 28):  # the same sequence the block's sketch draws
+            state = (state * 214013 + 2531011) & 0xFFFFFFFF
+            points.append((x, 10 + ((state >> 16) & 0x7FFF) * 12 // 32767))
+        polyline(c, points, BLUE)
+    elif kind == "table":
+        polyline(c, [(6 + 3 * i, 24 - d) for i, d in enumerate([0, 8, 4, 10, 12, 0, 6, 0])], BLUE)
+        table_icon(c, 8, 6)
+    return c
+
+
+def pulses(kind):
+    c = block(0xFFCC99)
+    if kind == "pam":
+        tops = [20, 14, 9, 14]
+        for i, top in enumerate(tops):
+            c.rect(6 + 5 * i, top, 8 + 5 * i, 22, BLUE)
+    elif kind == "pwm":
+        for i, w in enumerate([1, 3, 4, 2]):
+            c.rect(6 + 5 * i, 11, 6 + 5 * i + w, 22, BLUE)
+    else:
+        for x in (6, 10, 13, 15, 17, 20, 24):
+            c.line(x, 11, x, 22, BLUE)
+    c.line(5, 22, 26, 22, BLACK)
+    return c
+
+
+def labelled(fill, label, colour=BLACK, white=False, scale=1):
+    c = block(fill, white)
+    centred_text(c, 16 - 5 * scale // 2, label, colour, scale)
+    return c
+
+
+def logic(label, inverted=False, columns=False, reset_line=False):
+    c = block(0xFFFFFF, True)
+    if columns:
+        c.line(9, 5, 9, 26, BLACK)
+        c.line(22, 5, 22, 26, BLACK)
+        if reset_line:
+            c.line(4, 21, 9, 21, BLACK)
+        centred_text(c, 7, label, BLACK)
+        return c
+    centred_text(c, 11, label, BLACK, 2, 14)
+    if inverted:
+        c.ring(25, 16, 2, BLACK, 1.2)
+    return c
+
+
+def palette_icon(ident):
+    """32 x 32 button picture of a palette entry."""
+    P = {
+        159: lambda: (lambda c: (fraction(c, "k", "Ts+1"), c)[1])(block(0xCCFFFF)),
+        161: lambda: (lambda c: (c.text(7, 15, "e", BLACK, 2), c.text(15, 8, "-s", BLUE), c)[2])(block(0xCCFFFF)),
+        162: lambda: (lambda c: (c.text(9, 13, "k", BLACK), c.text(16, 13, "s", BLUE), c)[2])(block(0xCCFFFF)),
+        164: lambda: (lambda c: (c.text(7, 13, "T", BLACK), c.text(11, 13, "s", BLUE), c.text(15, 13, "+1", BLACK),
+                                 c)[3])(block(0xCCFFFF)),
+        166: lambda: (lambda c: (fraction(c, "k", "s"), c)[1])(block(0xCCFFFF)),
+        168: lambda: (lambda c: (polyline(c, [(5 + i, int(round(18 - 8 * (1 - math.exp(-i / 6.0) *
+                                                                      math.cos(i / 2.2))))) for i in range(22)],
+                                          BLUE), c)[1])(block(0xCCFFFF)),
+        169: lambda: labelled(0xCCFFFF, "k", BLACK, scale=2),
+        163: lambda: labelled(0, "x/y", BLACK, white=True),
+        167: lambda: (lambda c: (polyline(c, [(21, 22), (21, 9), (11, 9), (11, 22)], BLACK), c)[1])(
+            block(0xFFFFFF, True)),
+        170: lambda: (lambda c: (polyline(c, [(21, 8), (12, 8), (17, 15), (12, 22), (22, 22)], BLACK),
+                                 c.text(5, 7, "+", BLACK), c.text(5, 19, "-", BLACK), c)[3])(block(0xFFFFFF, True)),
+        171: lambda: (lambda c: (polyline(c, [(21, 8), (12, 8), (17, 15), (12, 22), (22, 22)], BLACK), c)[1])(
+            block(0xFFFFFF, True)),
+        160: lambda: (lambda c: (c.disc(8, 16, 5, colorref(0xCC0000)), c.text(16, 11, "A", BLACK, 2), c)[2])(
+            Canvas(32, 32)),
+        207: lambda: (lambda c: (c.line(0, 16, 31, 16, BLACK), c.disc(16, 16, 3.5, BLACK), c)[2])(Canvas(32, 32)),
+        208: lambda: (lambda c: ([c.line(4, y, 27 - (y % 7), y, rgb(0x999999)) for y in (9, 14, 19, 24)], c)[1])(
+            Canvas(32, 32)),
+        199: lambda: (lambda c: (c.frame(8, 10, 14, 15, BLACK), c.frame(17, 17, 23, 22, BLACK),
+                                 c.line(14, 12, 17, 19, BLACK), c)[3])(block(0xCCCCFF)),
+        200: lambda: (lambda c: (polyline(c, [(10, 9), (19, 16), (10, 23)], BLACK, 2), c.line(19, 16, 31, 16, BLACK),
+                                 c)[2])(Canvas(32, 32)),
+        201: lambda: (lambda c: (c.line(0, 16, 12, 16, BLACK), polyline(c, [(12, 8), (22, 16), (12, 24)], BLACK, 2),
+                                 c)[2])(Canvas(32, 32)),
+        165: lambda: sketch("step"), 177: lambda: sketch("sine"), 175: lambda: sketch("meander"),
+        179: lambda: sketch("triangle"), 180: lambda: sketch("noise"), 203: lambda: sketch("table"),
+        185: lambda: characteristic("relay2"), 187: lambda: characteristic("relay3"),
+        184: lambda: characteristic("hist2"), 186: lambda: characteristic("hist3"),
+        188: lambda: characteristic("deadzone"), 189: lambda: characteristic("limit"),
+        190: lambda: characteristic("luft"), 191: lambda: characteristic("quant"),
+        237: lambda: characteristic("inrange"),
+        193: lambda: (lambda c: (axes(c), polyline(c, [(8, 22), (12, 22), (12, 18), (20, 12), (26, 12)], BLUE, 2),
+                                 table_icon(c, 5, 6), c)[3])(block(0xCCFFCC)),
+        204: lambda: pulses("pam"), 206: lambda: pulses("pwm"), 205: lambda: pulses("pfm"),
+        209: lambda: labelled(0x99CC99, "|x|", BLUE, scale=2),
+        210: lambda: labelled(0x99CC99, "acos", BLUE), 211: lambda: labelled(0x99CC99, "asin", BLUE),
+        212: lambda: labelled(0x99CC99, "atg", BLUE), 213: lambda: labelled(0x99CC99, "atg2", BLUE),
+        214: lambda: labelled(0x99CC99, "cos", BLUE), 215: lambda: labelled(0x99CC99, "ctg", BLUE),
+        216: lambda: labelled(0x99CC99, "exp", BLUE), 217: lambda: labelled(0x99CC99, "-π+π", BLUE),
+        218: lambda: labelled(0x99CC99, "|v|", BLUE, scale=2), 219: lambda: labelled(0x99CC99, "ln", BLUE, scale=2),
+        220: lambda: (lambda c: (c.text(9, 14, "x", BLUE, 2), c.text(17, 8, "y", colorref(0xFF0099)), c)[2])(
+            block(0x99CC99)),
+        221: lambda: labelled(0x99CC99, "rot", BLUE), 222: lambda: labelled(0x99CC99, "sin", BLUE),
+        223: lambda: (lambda c: (c.text(9, 14, "x", BLUE, 2), c.text(17, 8, "2", BLUE), c)[2])(block(0x99CC99)),
+        224: lambda: (lambda c: (polyline(c, [(7, 17), (9, 21), (12, 9), (25, 9)], BLACK), c.text(15, 13, "x", BLUE),
+                                 c)[2])(block(0x99CC99)),
+        225: lambda: labelled(0x99CC99, "tg", BLUE, scale=2), 226: lambda: labelled(0x99CC99, "sgn", BLUE),
+        235: lambda: (lambda c: (centred_text(c, 8, "k", BLACK, 2), c.line(8, 23, 23, 23, RED), c)[2])(
+            block(0xCCFFCC)),
+        234: lambda: (lambda c: (fraction(c, "k", "Ts"), c.line(8, 25, 23, 25, RED), c)[2])(block(0xCCFFCC)),
+        233: lambda: (lambda c: (centred_text(c, 10, "kTs", BLACK), c.text(18, 10, "s", BLUE),
+                                 c.line(8, 23, 23, 23, RED), c)[3])(block(0xCCFFCC)),
+        232: lambda: (lambda c: (fraction(c, "k", "Ns+1"), c.line(8, 25, 23, 25, RED), c)[2])(block(0xCCFFCC)),
+        236: lambda: labelled(0xCCFFCC, "MA", BLUE, scale=2),
+        264: lambda: logic("&"), 265: lambda: logic("&", True), 269: lambda: logic("1"),
+        270: lambda: logic("1", True), 272: lambda: logic("=1"), 268: lambda: logic("1", True),
+        271: lambda: logic("RS", columns=True), 266: lambda: logic("DT", columns=True, reset_line=True),
+        267: lambda: logic("JK", columns=True, reset_line=True),
+        273: lambda: logic("CT", columns=True, reset_line=True), 274: lambda: logic("CD", columns=True),
+        275: lambda: logic("DC", columns=True),
+        277: lambda: (lambda c: (polyline(c, [(5, 21), (10, 21), (10, 10), (20, 10), (20, 21), (26, 21)], GREEN, 2),
+                                 c)[1])(block(0xFFFFFF, True)),
+        253: lambda: labelled(0xDDEEFF, "{}", BLUE, scale=2),
+        294: lambda: (lambda c: (polyline(c, [(5, 22), (10, 10), (16, 22)], BLUE),
+                                 polyline(c, [(11, 22), (17, 10), (23, 22)], RED),
+                                 polyline(c, [(17, 22), (22, 10), (27, 22)], GREEN), c)[3])(block(0xEEEEEE)),
+        295: lambda: labelled(0xDDDDDD, "DLL", BLACK, scale=1),
+        247: lambda: (lambda c: ([c.line(x, 3, x, 28, rgb(0x808080)) for x in range(8, 25, 4)],
+                                 c.rect(6, 6, 25, 25, rgb(0x303030)), c.text(10, 13, "AVR", WHITE), c)[3])(
+            Canvas(32, 32)),
+        241: lambda: (lambda c: (centred_text(c, 8, "TX", BLACK, 2), c.line(8, 23, 23, 23, BLUE),
+                                 polyline(c, [(20, 20), (23, 23), (20, 26)], BLUE), c)[3])(block(0xDDEEFF)),
+        240: lambda: (lambda c: (centred_text(c, 8, "RX", BLACK, 2), c.line(8, 23, 23, 23, BLUE),
+                                 polyline(c, [(11, 20), (8, 23), (11, 26)], BLUE), c)[3])(block(0xDDEEFF)),
+    }
+    return P[ident]()
+
+
+# ---------------------------------------------------------------- panel and about pictures
+def variables_picture(kind):
+    """16 x 16 pictures of the variables panel, the reference window and the point list."""
+    c = Canvas(16, 16)
+    ink = rgb(0x303030)
+    if kind == "variable":  # a box holding x
+        c.rect(1, 2, 14, 13, rgb(0xFFF4C0))
+        c.frame(1, 2, 14, 13, rgb(0xA07820))
+        c.line(4, 5, 10, 11, rgb(0x1F4E9A), 2)
+        c.line(10, 5, 4, 11, rgb(0x1F4E9A), 2)
+    elif kind == "edit":  # a pencil over a line
+        c.line(3, 12, 12, 3, rgb(0xD09020), 3)
+        c.polygon([(1, 15), (1.5, 11.5), (4.5, 14.5)], ink)
+        c.line(12, 3, 13, 2, rgb(0xD04040), 3)
+    elif kind == "refresh":  # a round arrow
+        c.ring(8, 8, 5.5, rgb(0x2F9040), 2.0)
+        c.rect(8, 0, 15, 7, CLEAR)
+        c.polygon([(8, 0), (13, 3), (8, 6.5)], rgb(0x2F9040))
+    elif kind == "show":  # a magnifier
+        c.ring(6, 6, 4, ink, 1.6)
+        c.disc(6, 6, 3, rgb(0xBFE0FF))
+        c.line(9, 9, 14, 14, ink, 2)
+    elif kind == "point":  # a view point: a probe ring on a wire
+        c.line(0, 8, 15, 8, ink)
+        c.disc(8, 8, 4.5, rgb(0xC03020))
+        c.disc(8, 8, 2, rgb(0xFFFFFF))
+    return c
+
+
+def about_picture():
+    """128 x 128 picture of the about box: the program's control loop, large."""
+    c = Canvas(128, 128)
+    c.rect(4, 12, 123, 115, rgb(0x1F4E9A))
+    c.gradient(8, 16, 119, 111, rgb(0xFFFFFF), rgb(0xDCE8F8))
+    c.rect(44, 36, 84, 68, rgb(0x2F7FD8))
+    c.frame(44, 36, 84, 68, rgb(0x17386E))
+    c.line(14, 52, 44, 52, rgb(0x202020), 3)
+    c.line(84, 52, 114, 52, rgb(0x202020), 3)
+    c.polygon([(38, 46), (44, 52), (38, 58)], rgb(0x202020))
+    c.line(100, 52, 100, 92, rgb(0xC03020), 4)
+    c.line(100, 92, 28, 92, rgb(0xC03020), 4)
+    c.line(28, 92, 28, 60, rgb(0xC03020), 4)
+    c.polygon([(20, 64), (36, 64), (28, 52)], rgb(0xC03020))
+    c.ring(28, 52, 6, rgb(0x202020), 2.0)
     return c
 
 
@@ -510,6 +816,7 @@ SMALL = {
 }
 BLOCK_PICTURES = {192: "friction", 230: "demux", 231: "mux", 238: "encoder", 239: "decoder"}
 APP_BUTTON = {109: "normal", 110: "pressed", 111: "hot"}
+VARIABLES_PICTURES = {126: "variable", 154: "edit", 155: "refresh", 156: "show", 157: "point"}
 PALETTE = [159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 175, 177, 179, 180, 184, 185, 186,
            187, 188, 189, 190, 191, 193, 199, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213,
            214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 232, 233, 234, 235, 236, 237, 240,
@@ -552,6 +859,9 @@ def main():
     for ident, state in APP_BUTTON.items():
         images[ident] = app_button(state)
     images[115] = image_button_picture()
+    for ident, kind in VARIABLES_PICTURES.items():
+        images[ident] = variables_picture(kind)
+    images[202] = about_picture()
     for ident in PALETTE:
         images[ident] = palette_icon(ident)
     for ident in sorted(images):

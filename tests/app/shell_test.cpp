@@ -83,7 +83,9 @@ TEST(ShellTest, EnableRuleFollowsTheActiveWindow) {
   EXPECT_FALSE(enabled(CMD_COPY, editor));
   // A command without a handler yet stays disabled whatever the window can do.
   EXPECT_FALSE(enabled(CMD_TRANSIENT, editor));
-  EXPECT_FALSE(enabled(CMD_FIND_POINT, editor));
+  EXPECT_FALSE(enabled(CMD_DELETE_ALL_POINTS, editor));
+  EXPECT_TRUE(enabled(CMD_FIND_POINT, editor));
+  EXPECT_FALSE(enabled(CMD_FIND_POINT, analysis));
 }
 
 TEST(ShellTest, SubtreeWalkReachesEveryDepth) {

@@ -7,6 +7,7 @@
 
 #include "avr/part_description.h"
 #include "avr/port.h"
+#include "avr/usart.h"
 #include "support/avr_machine.h"
 
 namespace {
@@ -154,13 +155,19 @@ TEST(AvrPartDescription, SkipElementIsIterative) {
 
 TEST(AvrPartDescription, SecondLoadReplacesTheFirst) {
   auto a = avr_test::MakeAvr();
+  auto modules = [&]() {
+    int count = 0;
+    for (avr::IO_Module* m = a->modules; m; m = m->next) ++count;
+    return count;
+  };
   ASSERT_TRUE(a->LoadPartDescriptionFile(avr_test::PartDescriptionPath("ATmega328P").c_str()));
+  int first = modules();
   ASSERT_TRUE(a->LoadPartDescriptionFile(avr_test::PartDescriptionPath("ATmega328P").c_str()));
-  int count = 0;
-  for (avr::IO_Module* m = a->modules; m; m = m->next) ++count;
-  EXPECT_EQ(count, 3);
+  int count = modules();
+  EXPECT_EQ(count, first);
+  EXPECT_GE(count, 6) << "three ports, the converter, the USART and the external interrupts at least";
   EXPECT_FALSE(a->LoadPartDescriptionFile(u"/nonexistent/ATmega0.xml"));
-  EXPECT_EQ(count, 3);
+  EXPECT_EQ(modules(), count) << "a file that cannot be read changes nothing";
 }
 
 TEST(AvrPartDescription, PartFilesOfTheBuild) {
@@ -189,14 +196,16 @@ TEST(AvrPartDescription, PartFilesOfTheBuild) {
     EXPECT_EQ(a->sramSize, c.sram) << c.device;
     EXPECT_EQ(a->FindPinByFunction("PB5"), c.pb5Pin) << c.device;
     EXPECT_EQ(a->FindVector(c.vectorName), c.vectorAddress) << c.device;
-    int ports = 0;
+    int ports = 0, usarts = 0;
     for (avr::IO_Module* m = a->modules; m; m = m->next) {
+      usarts += dynamic_cast<avr::USART*>(m) != nullptr;
       auto* port = dynamic_cast<avr::Port*>(m);
-      ASSERT_NE(port, nullptr);
+      if (!port) continue;
       EXPECT_TRUE(port->portRegister && port->ddrRegister && port->pinRegister) << c.device;
       ++ports;
     }
     EXPECT_EQ(ports, c.ports) << c.device;
+    EXPECT_EQ(usarts, 1) << c.device;
   }
 }
 

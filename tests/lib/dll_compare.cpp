@@ -4,6 +4,7 @@
 // registered fails these tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "avr/avr_block.h"
+#include "avr/hex.h"
 #include "comm/uart.h"
 #include "engine_runs.h"
 #include "fuzzy/fuzzy_block.h"
@@ -21,6 +24,7 @@
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/text.h"
 #include "model/variables.h"
 #include "platform/file.h"
 #include "support/block_harness.h"
@@ -133,6 +137,35 @@ TEST(DalvLibBuilt, UartLineTicksLikeTheEngine) {
   std::vector<double> bytes = LibrarySamples(scheme, u"byte", dt, 2000);
   EXPECT_EQ(bytes.back(), 77.0);
   ExpectSameBits(EngineSamples(ReadFileBytes(path), u"byte", dt, 2000), bytes, "byte");
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+}
+
+// An AVR block running firmware that toggles PB1, its output into a view point: the library finds
+// the part description beside the test program and ticks the block bit for bit like the engine.
+TEST(DalvLibBuilt, AvrBlockTicksLikeTheEngine) {
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
+  Scheme root;
+  auto* block = static_cast<blk::AVR*>(CreateBlock(&root, "AVR"));
+  ASSERT_NE(block, nullptr);
+  block->modelName = CopyString(u"ATmega328P");
+  ASSERT_TRUE(block->LoadPartDescription()) << "no part description beside the test program";
+  std::string hex = ReadFileBytes(FixturePath("avr/toggle.hex"));
+  ASSERT_TRUE(avr::LoadHexText(*block->avr, hex.data(), hex.size()));
+  block->SetOutputCount(1);
+  block->outputs[0]->SetDescription(u"PB1,OC1A,PCINT1");
+  BlockHarness::Connect(block, 0, AddPoint(&root, u"pb1"), 0);
+  std::u16string path = SaveFile(root, u"dll_avr.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  std::vector<double> samples = LibrarySamples(scheme, u"pb1", 1e-5, 3000);
+  std::vector<double> engine = EngineSamples(ReadFileBytes(path), u"pb1", 1e-5, 3000);
+  EXPECT_GT(std::count(samples.begin(), samples.end(), 5.0), 100) << "the pin toggles";
+  // Compared up to the last high sample (the comparison wants a run that ends on a value).
+  size_t end = engine.size();
+  while (end > 0 && engine[end - 1] != 5.0) --end;
+  ExpectSameBits(std::vector<double>(engine.begin(), engine.begin() + end),
+                 std::vector<double>(samples.begin(), samples.begin() + std::min(end, samples.size())), "avr");
   FreeDalvScheme(scheme);
   DeleteFileAt(path.c_str());
 }

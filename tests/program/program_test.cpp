@@ -2,6 +2,7 @@
 // main window found by class and title, commands and dump requests posted, message boxes read and
 // answered, the registry read (saved before and restored after).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr DWORD kWaitMs = 15000;
 constexpr int kCmdOpen = 21546;
+constexpr int kCmdVariableReferences = 13562;
 constexpr wchar_t kSettingsKey[] = L"Software\\QelSoft\\Dalv2023";
 constexpr int kRecentValues = 8;
 
@@ -290,14 +292,17 @@ TEST_F(ProgramTest, BadFilesAreReportedAndTheProgramGoesOn) {
   }
 }
 
-TEST_F(ProgramTest, ScreenshotOfTheExample) {
-  Program program(L"\"" DALV_EXAMPLE_PATH L"\"");
+// Starts the program on a scheme, checks its editor opened, saves a screenshot of the main window
+// beside the other screenshots and closes the program.
+void ScreenshotOfScheme(const wchar_t* commandLine, const std::string& editorTitle, const char16_t* fileName) {
+  Program program(commandLine);
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   std::vector<std::string> children = Lines(program.Dump(main), "child");
   ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(children[0].substr(0, 27), "0\tEditorForm\tstep_lag.dalv\t");
+  const std::string prefix = "0\tEditorForm\t" + editorTitle + "\t";
+  EXPECT_EQ(children[0].substr(0, prefix.size()), prefix);
   Sleep(500);  // the last paints
   RECT r;
   GetWindowRect(main, &r);
@@ -309,7 +314,55 @@ TEST_F(ProgramTest, ScreenshotOfTheExample) {
   ReleaseDC(nullptr, screen);
   GdiFlush();
   CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
-  EXPECT_TRUE(shot.SavePng(u"" DALV_SCREENSHOT_DIR_U "/program_main_window.png"));
+  EXPECT_TRUE(shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str()));
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+TEST_F(ProgramTest, ScreenshotOfTheExample) {
+  ScreenshotOfScheme(L"\"" DALV_EXAMPLE_PATH L"\"", "step_lag.dalv", u"program_main_window.png");
+}
+
+// Every standard block's picture in the real program, the scheme opened from the command line.
+TEST_F(ProgramTest, ScreenshotOfEveryBlock) {
+  ScreenshotOfScheme(L"\"" DALV_ALL_BLOCKS_PATH L"\"", "all_blocks.dalv", u"program_all_blocks.png");
+}
+
+// The example with a variable: its gain text names "k" (2.5); "spare" is used by no block.
+std::string ExampleWithVariables() {
+  std::string bytes = ReadBytes(DALV_EXAMPLE_PATH);
+  const std::string gainText("\x01\0\0\0" "5\0", 6);
+  size_t at = bytes.find(gainText, bytes.find("Aperiodic"));
+  if (bytes.size() < 12 || at == std::string::npos) return {};
+  bytes[at + 4] = 'k';
+  auto variable = [](char name, double value) {
+    std::string v("\x01\0\0\0", 4);
+    v += name;
+    v += '\0';
+    v.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    return v;
+  };
+  bytes.insert(8, variable('k', 2.5) + variable('s', 4.0));
+  return bytes;
+}
+
+TEST_F(ProgramTest, VariablesPanelAndReferencesInTheDump) {
+  std::string bytes = ExampleWithVariables();
+  ASSERT_FALSE(bytes.empty());
+  std::wstring file = TempFolder() + L"dalv_variables.dalv";
+  WriteBytes(file, bytes);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  std::vector<std::string> dump = program.Dump(main);
+  EXPECT_EQ(Lines(dump, "variables"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Lines(dump, "variable"), (std::vector<std::string>{"k\t2.5"})) << "the unused variable is purged";
+  // The first item selected from the keyboard, then its references.
+  HWND list = FindWindowExW(main, nullptr, WC_LISTVIEWW, nullptr);
+  ASSERT_NE(list, nullptr);
+  PostMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+  PostMessageW(main, WM_COMMAND, kCmdVariableReferences, 0);
+  EXPECT_EQ(Lines(program.Dump(main), "reference"), (std::vector<std::string>{u8"Апериодическое звено\tdalv_variables.dalv"}));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 

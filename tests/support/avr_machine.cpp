@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "avr/hex.h"
+#include "avr/io_module.h"
 #include "avr/symbols.h"
 #include "platform/system.h"
 #include "support/fixtures.h"
@@ -61,6 +62,40 @@ int32_t FixtureDataSymbol(const char* fixture, const char* symbol) {
   for (int32_t i = 0; i < table.count; ++i)
     if (table.entries[i].kind == avr::kSymbolData && std::strcmp(table.entries[i].name, symbol) == 0) return table.entries[i].value;
   return -1;
+}
+
+std::unique_ptr<avr::AVR> MakeDevice(const char* device, const char* firmware) {
+  auto a = std::make_unique<avr::AVR>();
+  if (!a->LoadPartDescriptionFile(PartDescriptionPath(device).c_str())) return nullptr;
+  if (firmware && !LoadFixtureHex(*a, firmware)) return nullptr;
+  a->Reset();
+  return a;
+}
+
+void TickModules(avr::AVR& a, int clocks) {
+  for (int i = 0; i < clocks; ++i)
+    for (avr::IO_Module* m = a.modules; m; m = m->next) m->Tick();
+}
+
+void UartDecoder::Sample(bool high) {
+  if (frameStart_ < 0) {
+    if (wasHigh_ && !high) {
+      frameStart_ = clock_;
+      bitsRead_ = 0;
+      value_ = 0;
+    }
+  } else if (clock_ - frameStart_ == static_cast<int64_t>(bitClocks_) * (bitsRead_ + 1) + bitClocks_ / 2) {
+    // Bits 1..8 are data, bit 9 the stop bit.
+    if (++bitsRead_ <= 8) {
+      value_ |= (high ? 1 : 0) << (bitsRead_ - 1);
+    } else {
+      if (!high) ++framingErrors;
+      bytes += static_cast<char>(value_);
+      frameStart_ = -1;
+    }
+  }
+  wasHigh_ = high;
+  ++clock_;
 }
 
 }  // namespace avr_test

@@ -25,5 +25,28 @@ int64_t RunToEndLoop(avr::AVR& a, int64_t maxInstructions);
 std::u16string PartDescriptionPath(const char* device);
 // Address of a data symbol of the fixture's map file, or -1.
 int32_t FixtureDataSymbol(const char* fixture, const char* symbol);
+// A device read from its part description beside the test program, with the fixture's firmware
+// when one is named, reset.
+std::unique_ptr<avr::AVR> MakeDevice(const char* device, const char* firmware = nullptr);
+// Ticks every module of the list once, `clocks` times, without the core.
+void TickModules(avr::AVR& a, int clocks = 1);
+
+// Decodes asynchronous 8N1 frames from a line sampled once per clock: each bit is read in its
+// middle, counting from the first low sample after the line was high.
+class UartDecoder {
+ public:
+  explicit UartDecoder(int bitClocks) : bitClocks_(bitClocks) {}
+  void Sample(bool high);
+  std::string bytes;
+  int framingErrors = 0;
+
+ private:
+  int bitClocks_;
+  bool wasHigh_ = false;
+  int64_t clock_ = 0;
+  int64_t frameStart_ = -1;
+  int bitsRead_ = 0;
+  int value_ = 0;
+};
 
 }  // namespace avr_test

@@ -30,6 +30,7 @@ class RecordingNotifier : public Notifier {
   TextExtent MeasureText(const char16_t* text, const char16_t* face, int32_t height, int32_t wrapWidth) override;
   bool CanMeasureText() override { return canMeasureText; }
   bool MovesOverlappingBlocksOnLoad() override { return movesOverlappingBlocks; }
+  bool AsksUser() override { return asksUser; }
 
   // Only the message boxes' texts, in order.
   std::vector<std::u16string> Messages() const;
@@ -42,6 +43,7 @@ class RecordingNotifier : public Notifier {
   // The program's behaviours on load; tests of the engine library's keep them off.
   bool canMeasureText = true;
   bool movesOverlappingBlocks = false;
+  bool asksUser = true;
 
  private:
   Notifier* previous_;

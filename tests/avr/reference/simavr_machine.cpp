@@ -9,13 +9,9 @@
 
 namespace avr_reference {
 
-namespace {
-constexpr uint32_t kFrequency = 16000000;
-}
-
-SimavrMachine::SimavrMachine(const std::string& elfPath) {
-  avr_ = avr_make_mcu_by_name("atmega328p");
-  if (!avr_) throw std::runtime_error("simavr has no atmega328p");
+SimavrMachine::SimavrMachine(const std::string& elfPath, const char* mcu, uint32_t frequency) {
+  avr_ = avr_make_mcu_by_name(mcu);
+  if (!avr_) throw std::runtime_error(std::string("simavr has no ") + mcu);
   avr_init(avr_);
   avr_->log = LOG_NONE;
   if (!elfPath.empty()) {
@@ -26,7 +22,7 @@ SimavrMachine::SimavrMachine(const std::string& elfPath) {
   }
   avr_->state = cpu_Running;
   // An ELF without an .mmcu section leaves the frequency at 0.
-  avr_->frequency = kFrequency;
+  avr_->frequency = frequency;
 }
 
 SimavrMachine::~SimavrMachine() {

@@ -7,10 +7,12 @@ struct avr_t;
 
 namespace avr_reference {
 
-// A simavr ATmega328P; with an ELF loaded, or with empty flash for single instructions.
+// A simavr device (the ATmega328P at 16 MHz unless told otherwise); with an ELF loaded, or with
+// empty flash for single instructions.
 class SimavrMachine {
  public:
-  explicit SimavrMachine(const std::string& elfPath = std::string());
+  explicit SimavrMachine(const std::string& elfPath = std::string(), const char* mcu = "atmega328p",
+                         uint32_t frequency = 16000000);
   ~SimavrMachine();
   SimavrMachine(const SimavrMachine&) = delete;
   SimavrMachine& operator=(const SimavrMachine&) = delete;

@@ -1,0 +1,94 @@
+// blk::AVR, the scheme block that runs a simulated AVR microcontroller: its inputs and outputs
+// exchange voltages with package pins named in their descriptions, each step runs the CPU clocks
+// the step holds, and the record keeps the model, clock, supply, firmware path, symbols and the
+// program memory and EEPROM images.
+//
+// The part description of `modelName` is "<model>.xml" in a folder "AVR": beside the host
+// executable, else beside the module holding this code (the engine library), unless a test set
+// the folder (SetAvrFolderForTests).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avr/avr.h"
+#include "model/block.h"
+
+// Called before each instruction with its user data and the step time not yet run; false ends
+// the step at once (the debugger's breakpoints).
+using AvrDebugHook = bool (*)(void* data, double remainingTime);
+
+namespace blk {
+
+class AVR : public Block {
+ public:
+  static constexpr int32_t kInitialWidth = 300;
+  static constexpr int32_t kInitialHeight = 40;
+
+  // A block without ports, model or firmware; null when memory runs out.
+  static Block* Create(Scheme* scheme);
+  explicit AVR(Scheme* scheme);
+  ~AVR() override;
+  const char* GetClassName() const override { return "AVR"; }
+
+  bool Save(CStream* stream) override;
+  bool Load(CStream* stream) override;
+  // "Задайте частоту AVR!" unless the frequency is finite, above 0 and at most
+  // limits::kMaxFrequency; where a user runs the scheme, lowers a calculation step above ten clock
+  // periods to one period.
+  bool CheckParams() override;
+  // Reloads changed firmware, (with a user) asks before a step above a thousand clock periods,
+  // maps the ports onto pins and resets the microcontroller.
+  bool Reset(double dt) override;
+  void Tick(double dt) override;
+  // A thousand clock periods.
+  double GetMaxDT() override;
+
+  // Grow or shrink the ports (0 or less removes them all), then FitToPorts.
+  void SetInputCount(int32_t n);
+  void SetOutputCount(int32_t n);
+  // Width from the widest input and output names (at least 10 each) + 90 where text can be
+  // measured, height max(40, 24 × ports + 20); then the connectors.
+  void FitToPorts();
+  // The first pin whose whole name equals the description (converted to UTF-8), 0 when none.
+  int32_t FindPin(const char16_t* description) const;
+  // The part description file of `modelName`; empty when there is none or the name could leave
+  // the folder ('\\', '/', ':' or "..").
+  std::u16string GetPartDescriptionPath() const;
+  // Reads the part description of `modelName` into the microcontroller (its saved package chosen
+  // when the file lists it). False when the file cannot be read.
+  bool LoadPartDescription();
+  // 0 when there is no firmware path, no such file or its time stamp is the loaded one; else the
+  // answer to "Перезагрузить обновленный hex-файл?" (1 yes, 0 no); without a user, 1.
+  int CheckHexReload(bool allowCancel);
+  // Reads `hexPath` into program memory and its map file into the symbols; false (after its
+  // message) when the firmware cannot be read.
+  bool LoadHex(bool showNotices);
+
+  double clockAccumulator = 0.0;
+  std::vector<int32_t> inputPins;
+  std::vector<int32_t> outputPins;
+  std::unique_ptr<avr::AVR> avr;  // about 330 KB: on the heap
+  char16_t* hexPath = nullptr;    // owned (malloc)
+  int64_t hexFileTime = 0;
+  void* debugHookData = nullptr;
+  AvrDebugHook debugHook = nullptr;
+  char16_t* modelName = nullptr;  // owned (malloc)
+
+ private:
+  bool LoadPorts(CStream* stream);
+  bool LoadSymbols(CStream* stream);
+  bool LoadMemories(CStream* stream);
+  bool SaveSymbols(CStream* stream);
+  // Rebuilds inputPins and outputPins and tells the core which pins connected inputs drive.
+  bool MapPorts();
+};
+
+}  // namespace blk
+
+// Where tests keep the part descriptions (with its trailing separator); empty restores the search.
+void SetAvrFolderForTests(const std::u16string& folder);
+
+// Registers the AVR block's creator with the palette.
+void RegisterAvrBlocks();

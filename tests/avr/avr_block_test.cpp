@@ -1,0 +1,364 @@
+// The AVR block: clocks per step, the step rules, the check, the debugger hook, pin mapping, size,
+// the record (round trip, another model, hostile records), firmware reloads and a scheme run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "avr/avr_block.h"
+#include "avr/part_description.h"
+#include "blocks/sampling.h"
+#include "model/text.h"
+#include "platform/file.h"
+#include "support/avr_machine.h"
+#include "support/block_harness.h"
+#include "support/fixtures.h"
+#include "support/stream_builder.h"
+
+namespace {
+
+// A run where a user asks lowers the process-wide step: every test leaves it as it found it.
+class AvrBlock : public ::testing::Test {
+ protected:
+  ~AvrBlock() override { g_calcStep = savedStep_; }
+
+ private:
+  double savedStep_ = g_calcStep;
+};
+
+blk::AVR* AddAvr(BlockHarness& h, const char16_t* model = u"ATmega328P", double frequency = 1e6) {
+  auto* block = static_cast<blk::AVR*>(h.Create(&blk::AVR::Create));
+  if (model) {
+    block->modelName = CopyString(model);
+    EXPECT_TRUE(block->LoadPartDescription());
+  }
+  block->avr->frequency = frequency;
+  return block;
+}
+
+void SetFirmware(blk::AVR* block, const char* fixture) {
+  std::free(block->hexPath);
+  block->hexPath = CopyString(FixturePath((std::string("avr/") + fixture + ".hex").c_str()).c_str());
+  ASSERT_TRUE(block->LoadHex(false)) << fixture;
+}
+
+// The hook counts the instruction boundaries; with firmware of one-clock instructions, the clocks.
+bool CountClock(void* data, double) {
+  ++*static_cast<int*>(data);
+  return true;
+}
+
+int ClocksOfStep(blk::AVR* block, double dt) {
+  int clocks = 0;
+  block->debugHookData = &clocks;
+  block->debugHook = &CountClock;
+  block->Tick(dt);
+  block->debugHook = nullptr;
+  return clocks;
+}
+
+TEST_F(AvrBlock, ClocksPerStep) {
+  struct Case {
+    const char* name;
+    double frequency, dt;
+    std::vector<int> clocks;  // of the first steps
+  } cases[] = {
+      {"1 MHz, 0.1 ms", 1e6, 1e-4, {100, 100, 100}},
+      {"1 MHz, a quarter period", 1e6, 0.00000025, {0, 0, 0, 1, 0, 0, 0, 1}},
+      {"8 MHz, 0.1 ms: the carried remainder", 8e6, 1e-4, {799, 800, 800}},
+  };
+  for (const Case& c : cases) {
+    BlockHarness h;
+    blk::AVR* block = AddAvr(h, u"ATmega328P", c.frequency);
+    for (uint32_t i = 0; i < block->avr->flashWords; ++i) block->avr->flash[i] = 0;  // NOP
+    ASSERT_TRUE(h.Prepare(c.dt)) << c.name;
+    for (size_t i = 0; i < c.clocks.size(); ++i) EXPECT_EQ(ClocksOfStep(block, c.dt), c.clocks[i]) << c.name << " step " << i;
+  }
+}
+
+TEST_F(AvrBlock, StepRules) {
+  BlockHarness h;
+  blk::AVR* block = AddAvr(h, u"ATmega328P", 8e6);
+  EXPECT_DOUBLE_EQ(block->GetMaxDT(), 0.000125);
+  block->avr->frequency = 1e6;
+  h.notifier.answer = false;
+  EXPECT_TRUE(block->Reset(0.001)) << "a thousand periods asks nothing";
+  EXPECT_TRUE(h.notifier.calls.empty());
+  EXPECT_FALSE(block->Reset(0.0011)) << "more: refused by the answer no";
+  ASSERT_EQ(h.notifier.calls.size(), 1u);
+  EXPECT_EQ(h.notifier.calls[0].kind, "question");
+  h.notifier.answer = true;
+  EXPECT_TRUE(block->Reset(0.0011));
+  h.notifier.asksUser = false;
+  h.notifier.answer = false;
+  EXPECT_TRUE(block->Reset(0.5)) << "the engine library runs any step";
+
+  struct StepCase {
+    bool asksUser;
+    double before, after;
+  } steps[] = {{true, 0.01, 0.000001}, {true, 0.000005, 0.000005}, {false, 0.01, 0.01}};
+  for (const StepCase& s : steps) {
+    h.notifier.asksUser = s.asksUser;
+    g_calcStep = s.before;
+    EXPECT_TRUE(block->CheckParams());
+    EXPECT_EQ(g_calcStep, s.after) << s.before << " asks user " << s.asksUser;
+  }
+}
+
+TEST_F(AvrBlock, FrequencyMustBeFiniteAndAtMost100MHz) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double frequency;
+    bool ok;
+  } cases[] = {{1e6, true}, {100e6, true}, {0.0, false}, {-1.0, false}, {100.000001e6, false},
+               {1e300, false}, {inf, false}, {std::nan(""), false}};
+  for (const Case& c : cases) {
+    BlockHarness h;
+    blk::AVR* block = AddAvr(h, nullptr, c.frequency);
+    EXPECT_EQ(block->CheckParams(), c.ok) << c.frequency;
+    if (!c.ok) {
+      ASSERT_EQ(h.notifier.Messages().size(), 1u) << c.frequency;
+      EXPECT_EQ(h.notifier.Messages()[0], u"Задайте частоту AVR!");
+      block->Tick(1.0);  // a run that skipped the check still ends
+    }
+  }
+}
+
+bool StopAtOnce(void*, double) { return false; }
+
+TEST_F(AvrBlock, HookStoppingAtTheFirstInstructionLeavesTheCore) {
+  BlockHarness h;
+  blk::AVR* block = AddAvr(h);
+  ASSERT_TRUE(h.Prepare(1e-4));
+  block->debugHook = &StopAtOnce;
+  block->Tick(1e-4);
+  EXPECT_EQ(block->avr->pc, 0u);
+  EXPECT_NEAR(block->clockAccumulator, 1e-4 - 1e-6, 1e-18);
+}
+
+TEST_F(AvrBlock, PortsMapOntoWholePinNames) {
+  BlockHarness h;
+  blk::AVR* block = AddAvr(h, nullptr);
+  const char text[] =
+      "<PACKAGE><PACKAGES>[P]</PACKAGES><P><NMB_PIN>3</NMB_PIN><PIN1><NAME>[PB1]</NAME></PIN1>"
+      "<PIN2><NAME>[PB1:OC1A]</NAME></PIN2><PIN3><NAME>[GND]</NAME></PIN3></P></PACKAGE>";
+  avr::LoadPartDescriptionText(*block->avr, text, sizeof text - 1);
+  EXPECT_EQ(block->FindPin(u"PB1"), 1);
+  EXPECT_EQ(block->FindPin(u"PB1,OC1A"), 2);
+  EXPECT_EQ(block->FindPin(u"OC1A"), 0);
+  block->SetInputCount(2);
+  block->SetOutputCount(1);
+  block->inputs[0]->SetName(u"Вход");
+  block->inputs[0]->SetDescription(u"PB1");
+  block->inputs[1]->SetDescription(u"GND");
+  block->outputs[0]->SetDescription(u"PB1,OC1A");
+  ASSERT_TRUE(h.Prepare(1e-4));
+  EXPECT_EQ(block->inputPins, (std::vector<int32_t>{1, 0})) << "a system pin connects nothing";
+  EXPECT_EQ(block->outputPins, (std::vector<int32_t>{2}));
+  EXPECT_FALSE(block->avr->PinDrivenFromOutside(1)) << "an unconnected input drives nothing";
+  h.Feed(block, 0, 0.0);
+  ASSERT_TRUE(h.Prepare(1e-4));
+  EXPECT_TRUE(block->avr->PinDrivenFromOutside(1)) << "the pull-up leaves a driven pin alone";
+}
+
+TEST_F(AvrBlock, SizeFollowsThePortNames) {
+  BlockHarness h;
+  h.notifier.characterWidth = 10;
+  blk::AVR* block = AddAvr(h, nullptr);
+  EXPECT_EQ(block->width, 110);
+  EXPECT_EQ(block->height, 40);
+  block->SetInputCount(3);
+  for (blk::Input* in : block->inputs) in->SetName(u"abcd");
+  block->FitToPorts();
+  EXPECT_EQ(block->width, 140);
+  EXPECT_EQ(block->height, 92);
+  h.notifier.canMeasureText = false;
+  BlockHarness library;
+  library.notifier.canMeasureText = false;
+  EXPECT_EQ(library.Create(&blk::AVR::Create)->width, 300) << "no text measured: the width stays";
+}
+
+TEST_F(AvrBlock, RecordRoundTrip) {
+  BlockHarness h;
+  blk::AVR* block = AddAvr(h);
+  SetFirmware(block, "toggle");
+  block->avr->vcc = 3.3;
+  block->avr->eeprom[5] = 0x42;
+  block->SetOutputCount(1);
+  block->outputs[0]->SetName(u"Выход");
+  block->outputs[0]->SetDescription(u"PB1");
+  ASSERT_GT(block->avr->symbols.count, 1);
+  std::string bytes = BlockHarness::SaveRecord(block);
+
+  blk::AVR* copy = AddAvr(h, nullptr);
+  ASSERT_TRUE(BlockHarness::LoadRecord(copy, bytes));
+  EXPECT_EQ(std::u16string(copy->modelName), u"ATmega328P");
+  EXPECT_STREQ(copy->avr->packageName, "PDIP");
+  EXPECT_EQ(copy->avr->vcc, 3.3);
+  EXPECT_EQ(copy->avr->frequency, 1e6);
+  EXPECT_EQ(copy->hexFileTime, block->hexFileTime);
+  EXPECT_EQ(copy->avr->eeprom[5], 0x42);
+  EXPECT_EQ(std::memcmp(copy->avr->flash, block->avr->flash, 2 * block->avr->flashWords), 0);
+  ASSERT_EQ(copy->avr->symbols.count, block->avr->symbols.count);
+  EXPECT_STREQ(copy->avr->symbols.entries[1].name, block->avr->symbols.entries[1].name);
+  EXPECT_EQ(std::u16string(copy->outputs[0]->description), u"PB1");
+  std::string again = BlockHarness::SaveRecord(copy);
+  size_t differs = std::mismatch(again.begin(), again.end(), bytes.begin(), bytes.end()).first - again.begin();
+  EXPECT_EQ(differs, bytes.size()) << "saved again, the record differs from byte " << differs << " of " << bytes.size();
+  // The fuzz target's seed: DALV_SAVE_AVR_RECORD names the file to keep the record in.
+  if (const char* keep = std::getenv("DALV_SAVE_AVR_RECORD")) {
+    FILE* f = std::fopen(keep, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+
+  // The same record read into the ATmega8's description keeps that model's empty program memory.
+  std::string m8 = bytes;
+  const std::u16string model = u"ATmega328P";
+  size_t at = m8.find(std::string(reinterpret_cast<const char*>(model.data()), model.size() * 2));
+  ASSERT_NE(at, std::string::npos);
+  const char16_t* other = u"ATmega8\0\0\0";
+  std::memcpy(&m8[at], other, model.size() * 2);
+  m8[at - 4] = 7;  // the name's length
+  m8.erase(at + 14, 6);
+  blk::AVR* eight = AddAvr(h, nullptr);
+  ASSERT_TRUE(BlockHarness::LoadRecord(eight, m8));
+  EXPECT_EQ(eight->avr->flashWords, 4096u);
+  EXPECT_EQ(eight->avr->flash[0], 0xFFFF);
+}
+
+TEST_F(AvrBlock, HostileRecordsFailCleanly) {
+  BlockHarness h;
+  blk::AVR* good = AddAvr(h, nullptr);
+  std::string base = BlockHarness::SaveRecord(good);
+  // Layout of that record: inputs, outputs, the common record, model (empty), package (empty),
+  // frequency, vcc, hex path (empty), file time, symbol count, flash words, EEPROM size, images.
+  const size_t tail = 4 + 4 + 8 + 8 + 4 + 8 + 4 + 4 + 4;  // from the model on, without the images
+  ASSERT_GT(base.size(), tail);
+  size_t imagesAt = base.size() - 2 * good->avr->flashWords - good->avr->eepromSize;
+  std::string head = base.substr(8, imagesAt - tail - 8);  // the common record
+  auto build = [&](int32_t inputs, const char16_t* model, double frequency, double vcc, const std::string& symbols) {
+    StreamBuilder b;
+    b.I32(inputs).I32(0).Raw(head);
+    if (model)
+      b.WStr(model);
+    else
+      b.I32(0);
+    b.I32(0).F64(frequency).F64(vcc).I32(0).Raw(std::string(8, '\0')).Raw(symbols).I32(0).I32(0);
+    return b.Bytes();
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"plain", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()), true},
+      {"huge input count", build(0x7FFFFFFF, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
+      {"negative input count", build(-1, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
+      {"huge symbol count", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(50000000).Bytes()), false},
+      {"register symbol 32", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(0).Str("r").I32(32).Bytes()), false},
+      {"negative code symbol", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(2).Str("f").I32(-1).Bytes()), false},
+      {"code symbol 0x1FFFF", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(2).Str("f").I32(0x1FFFF).Bytes()), true},
+      {"unknown symbol kind", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(9).Str("x").I32(0).Bytes()), false},
+      {"data symbol size clamped",
+       build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(1).Str("d").I32(0x100).Raw(std::string(7, '\0') + "\x7F").Bytes()), true},
+      {"model name with a backslash", build(0, u"..\\ATmega328P", 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
+      {"model name with a slash", build(0, u"x/ATmega328P", 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
+      {"model name with a colon", build(0, u"C:ATmega328P", 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
+      {"model name with dots", build(0, u"..ATmega328P", 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
+      {"missing model", build(0, u"NoSuchPart", 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
+      {"frequency 1e300 loads, the check refuses it", build(0, nullptr, 1e300, 5.0, StreamBuilder().I32(0).Bytes()), true},
+      {"cut short", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()).substr(0, 30), false},
+  };
+  for (const Case& c : cases) {
+    blk::AVR* block = AddAvr(h, nullptr);
+    EXPECT_EQ(BlockHarness::LoadRecord(block, c.bytes), c.loads) << c.name;
+  }
+  blk::AVR* big = AddAvr(h, nullptr);
+  ASSERT_TRUE(BlockHarness::LoadRecord(
+      big, build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(1).Str("d").I32(0x100).Raw(std::string(7, '\0') + "\x7F").Bytes())));
+  EXPECT_EQ(big->avr->symbols.entries[0].size, 65536);
+  blk::AVR* fast = AddAvr(h, nullptr);
+  ASSERT_TRUE(BlockHarness::LoadRecord(fast, build(0, nullptr, std::nan(""), std::nan(""), StreamBuilder().I32(0).Bytes())));
+  EXPECT_EQ(fast->avr->vcc, 5.0) << "a supply that is not a number reads as 5 V";
+  EXPECT_FALSE(fast->CheckParams());
+}
+
+bool WriteFile(const std::u16string& path, const std::string& bytes) {
+  FILE* f = OpenFile(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+TEST_F(AvrBlock, ChangedFirmwareReloadsAtReset) {
+  std::u16string hex = ScratchPath(u"avr_block_reload.hex");
+  for (bool asksUser : {true, false}) {
+    ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/toggle.hex"))));
+    BlockHarness h;
+    h.notifier.asksUser = asksUser;
+    h.notifier.answer = true;
+    blk::AVR* block = AddAvr(h);
+    block->hexPath = CopyString(hex.c_str());
+    ASSERT_TRUE(block->LoadHex(false));
+    EXPECT_EQ(block->CheckHexReload(true), 0) << "unchanged";
+    auto echo = avr_test::MakeDevice("ATmega328P", "echo");
+    ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/echo.hex"))));
+    block->hexFileTime -= 1;  // as if the file had been written since it was loaded
+    ASSERT_TRUE(h.Prepare(1e-4));
+    EXPECT_EQ(h.notifier.calls.size(), asksUser ? 1u : 0u) << "the program asks, the engine library reloads silently";
+    uint32_t words = echo->flashWords;
+    while (words > 0 && echo->flash[words - 1] == 0xFFFF) --words;
+    EXPECT_EQ(std::memcmp(block->avr->flash, echo->flash, 2 * words), 0) << "asks user " << asksUser;
+    EXPECT_EQ(block->CheckHexReload(true), 0) << "the time stamp taken again";
+  }
+  DeleteFileAt(hex.c_str());
+}
+
+TEST_F(AvrBlock, ToggleFirmwareDrivesItsOutput) {
+  BlockHarness h;
+  blk::AVR* block = AddAvr(h);
+  SetFirmware(block, "toggle");
+  block->SetOutputCount(1);
+  block->outputs[0]->SetDescription(u"PB1,OC1A,PCINT1");
+  ASSERT_TRUE(h.Prepare(1e-5));
+  int changes = 0;
+  double last = 0.0;
+  for (int i = 0; i < 2000; ++i) {
+    h.Tick(1e-5);
+    if (h.Out(block) != last) ++changes;
+    last = h.Out(block);
+    EXPECT_TRUE(last == 0.0 || last == 5.0);
+  }
+  EXPECT_GT(changes, 10);
+}
+
+// One block's TXD drives another's RXD through a link: the second firmware reports on PB1 that
+// "Hello\n" arrived whole and on PB2 that no byte had a framing or overrun error.
+TEST_F(AvrBlock, AvrToAvrUart) {
+  BlockHarness h;
+  blk::AVR* sender = AddAvr(h);
+  SetFirmware(sender, "hello");
+  sender->SetOutputCount(1);
+  sender->outputs[0]->SetDescription(u"PD1,TXD,PCINT17");
+  blk::AVR* receiver = AddAvr(h);
+  SetFirmware(receiver, "uart_check");
+  receiver->SetInputCount(1);
+  receiver->inputs[0]->SetDescription(u"PD0,RXD,PCINT16");
+  receiver->SetOutputCount(2);
+  receiver->outputs[0]->SetDescription(u"PB1,OC1A,PCINT1");
+  receiver->outputs[1]->SetDescription(u"PB2,SS,OC1B,PCINT2");
+  BlockHarness::Connect(sender, 0, receiver, 0);
+  ASSERT_TRUE(h.Prepare(1e-5));
+  h.Tick(1e-5, 2000);
+  EXPECT_EQ(h.Out(receiver, 0), 5.0) << "the whole text arrived";
+  EXPECT_EQ(h.Out(receiver, 1), 0.0) << "no framing or overrun error, nothing out of order";
+}
+
+}  // namespace
