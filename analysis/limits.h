@@ -49,3 +49,52 @@ constexpr int kPortraitNameChars = 255;
 constexpr int kProgressMax = 1000;
 
 }  // namespace analysis_limits
+
+// Frequency analyses and syntheses.
+namespace analysis_limits {
+
+// The hodograph runs over ω = 10^c for c from this ...
+constexpr double kHodographFirstDecade = -3.0;
+// ... while c stays below this.
+constexpr double kHodographEndDecade = 8.0;
+// Its adaptive step in decades: the first, the finest and the coarsest.
+constexpr double kHodographFirstStep = 0.1;
+constexpr double kHodographFinestStep = 1e-4;
+constexpr double kHodographCoarsestStep = 0.5;
+// Points skipped as smooth before the step may grow again after a refinement.
+constexpr int kHodographPatience = 5;
+// The harmonic balance runs the amplitude A from this while A stays below kEkkuEndAmplitude,
+// multiplying by the fine factor up to kEkkuFineUpTo and by the coarse one above.
+constexpr double kEkkuFirstAmplitude = 1e-4;
+constexpr double kEkkuEndAmplitude = 10000.0;
+constexpr double kEkkuFineUpTo = 40.0;
+constexpr double kEkkuFineFactor = 1.002;
+constexpr double kEkkuCoarseFactor = 1.05;
+// A conclusion text in characters with the terminator, and one line of it.
+constexpr int kConclusionChars = 4096;
+constexpr int kConclusionLineChars = 256;
+// A curve name "%s - %s" in characters with the terminator.
+constexpr int kCurveNameChars = 256;
+// The steady-value run ("Авто"): the step is the largest step over this, the average starts after
+// kSteadySettleSteps steps and the run lasts kSteadyRunFactor times as long; it lets the program
+// live every kSteadyStepsPerPump + 1 steps.
+constexpr double kSteadyStepDivisor = 20.0;
+constexpr double kSteadySettleSteps = 1000.0;
+constexpr double kSteadyRunFactor = 8.0;
+constexpr int kSteadyStepsPerPump = 500;
+// Pixel coordinates handed to the drawing stay within this magnitude (the range the graphics
+// device interface takes), so no value far outside a picture reaches an int conversion.
+constexpr double kLargestPixelCoordinate = 134217727.0;  // 2^27 - 1
+// A cursor text of the log frequency window, and the frequency part, in characters.
+constexpr int kCursorTextChars = 256;
+// A point name looked up for the transfer-function window, and its "not found" message.
+constexpr int kPointNameChars = 256;
+constexpr int kPointMessageChars = 512;
+// The synthesis: where the first block goes and the gap between blocks, in scheme pixels.
+constexpr int kSynthesisStartX = 40;
+constexpr int kSynthesisStartY = 120;
+constexpr int kSynthesisGap = 50;
+// The speed limit of a synthesised cascade controller, for the user to set.
+constexpr double kCascadeSpeedLimit = 10000.0;
+
+}  // namespace analysis_limits

@@ -92,12 +92,13 @@ void FactorForm::AssignRoots(const RootForm& roots) {
 // ---- FactoredTransferFunction
 
 void FactoredTransferFunction::InitFromTransferFunction(const TransferFunction& w) {
-  RootForm roots;
-  roots.AssignPolynomial(w.numerator);
-  numerator.AssignRoots(roots);
-  roots.AssignPolynomial(w.denominator);
-  denominator.AssignRoots(roots);
-  delay = w.delay;
+  // Through the zero/pole form, so that roots that cancel only within the root tolerance are gone
+  // before the factors are formed (the factor tolerance is absolute and much finer).
+  ZeroPoleForm roots;
+  roots.AssignTransferFunction(w);
+  numerator.AssignRoots(roots.numerator);
+  denominator.AssignRoots(roots.denominator);
+  delay = roots.delay;
   Simplify();
 }
 

@@ -40,7 +40,8 @@ class FactorForm {
 
 class FactoredTransferFunction {
  public:
-  // Factor forms of numerator and denominator from their roots, the delay copied, then Simplify.
+  // The one route to a factored W(s): the zero/pole form (common roots cancelled), the factor
+  // forms of both sides from their roots, the delay copied, then Simplify.
   void InitFromTransferFunction(const TransferFunction& w);
   // Cancels common factors, makes the denominator real, writes the numerator's complex factors in
   // polar form and moves the whole gain into the numerator, which it returns.

@@ -14,6 +14,7 @@ packages=(
   fuzzylite libfuzzylite-dev
   gcc-avr avr-libc binutils-avr libelf-dev
   python3-crcmod
+  octave octave-control
   python3-babel
 )
 

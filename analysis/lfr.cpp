@@ -1,0 +1,163 @@
+// Log frequency responses: columns, units, unwrapping, ranges, mappings, cursor texts and table.
+#include "analysis/lfr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/circuit.h"
+#include "analysis/limits.h"
+#include "analysis/plot_helpers.h"
+#include "model/root_forms.h"
+#include "model/stream.h"
+#include "model/text.h"
+
+namespace L = analysis_limits;
+
+int g_lfrFrequencyUnit = LFR_RAD_PER_SECOND;
+int g_lfrAmplitudeUnit = LFR_DECIBEL;
+int g_lfrPhaseUnit = LFR_DEGREES;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+int32_t ToPixel(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::min(std::max(v, -L::kLargestPixelCoordinate), L::kLargestPixelCoordinate));
+}
+
+const WSCustomData* CurveData(const CircuitPlot* plot) { return dynamic_cast<const WSCustomData*>(plot->data); }
+
+const char16_t* AmplitudeUnitText(int unit) {
+  return unit == LFR_DECIBEL ? u"дБ" : unit == LFR_POWER_DECIBEL ? u"дБp" : u"Ед";
+}
+
+}  // namespace
+
+double LfrColumns::Frequency(int32_t column) const {
+  return std::pow(10.0, (f1 - f0) * (column + 0.5) / width + f0);
+}
+
+int32_t LfrColumns::X(double logOmega) const { return ToPixel(std::trunc((logOmega - f0) * width / (f1 - f0) + 0.5)); }
+
+bool LfrResponse(const ZeroPoleForm& w, double omega, double& amplitude, double& phase) {
+  double response[2];
+  w.GetFrequencyResponse(response, omega);
+  amplitude = response[0];
+  phase = response[1];
+  if (!std::isfinite(amplitude) || !std::isfinite(phase) || amplitude == 0.0) return false;
+  if (amplitude < 0) {
+    amplitude = -amplitude;
+    phase += kPi;
+  }
+  return true;
+}
+
+double LfrAmplitudeInUnit(double amplitude, int unit) {
+  if (unit == LFR_DECIBEL) return 20.0 * std::log10(amplitude);
+  if (unit == LFR_POWER_DECIBEL) return 10.0 * std::log10(amplitude);
+  return amplitude;
+}
+
+double LfrUnwrap(double phase, double previous) {
+  if (!std::isfinite(phase) || !std::isfinite(previous)) return phase;
+  while (phase - previous > kPi) phase -= kTwoPi;
+  while (phase - previous < -kPi) phase += kTwoPi;
+  return phase;
+}
+
+int32_t LfrValueY(double v, double low, double high, int32_t height) {
+  return ToPixel(height - std::trunc((height - 40) * (v - low) / (high - low) - 0.5) - 30);
+}
+
+double LfrPhaseGridStep(double d) {
+  struct Band {
+    double below;
+    double step;
+  } static const kBands[] = {
+      {kPi / 16, kPi / 256}, {kPi / 8, kPi / 128}, {kPi / 4, kPi / 16}, {kPi, kPi / 8},
+      {4 * kPi, kPi / 4},    {8 * kPi, kPi / 2},   {16 * kPi, kPi},     {64 * kPi, 2 * kPi},
+      {256 * kPi, 10 * kPi}, {1000 * kPi, 100 * kPi},
+  };
+  for (const Band& band : kBands)
+    if (d < band.below) return band.step;
+  return GetAxisStep(d);
+}
+
+bool LfrRecalculate(const CircuitPlot* first, const LfrColumns& columns, int amplitudeUnit, LfrRanges& ranges) {
+  if (columns.width <= 0) return false;
+  ranges = LfrRanges{};
+  double previous = 0.0;
+  for (const CircuitPlot* plot = first; plot; plot = plot->next) {
+    const WSCustomData* data = CurveData(plot);
+    if (!data) continue;
+    for (int32_t i = 0; i < columns.width; ++i) {
+      double amplitude, phase;
+      if (!LfrResponse(data->form, columns.Frequency(i), amplitude, phase)) continue;
+      const double f = LfrAmplitudeInUnit(amplitude, amplitudeUnit);
+      phase = LfrUnwrap(phase, previous);
+      previous = phase;
+      ranges.amplitudeLow = std::min(ranges.amplitudeLow, f);
+      ranges.amplitudeHigh = std::max(ranges.amplitudeHigh, f);
+      ranges.phaseLow = std::min(ranges.phaseLow, phase);
+      ranges.phaseHigh = std::max(ranges.phaseHigh, phase);
+    }
+  }
+  if (ranges.amplitudeHigh == ranges.amplitudeLow) ranges.amplitudeHigh = ranges.amplitudeLow + 1.0;
+  if (ranges.phaseHigh == ranges.phaseLow) ranges.phaseLow = -kPi / 2;
+  return true;
+}
+
+void LfrFrequencyText(double omega, int frequencyUnit, char16_t* text) {
+  if (frequencyUnit == LFR_HERTZ)
+    FormatText(text, L::kCursorTextChars, u"%g [%s]", omega / kTwoPi, u"Гц");
+  else
+    FormatText(text, L::kCursorTextChars, u"%g [%s]", omega, u"рад/сек");
+}
+
+void LfrCursorCurve(CircuitPlot* plot, double omega, int amplitudeUnit, int phaseUnit, char16_t* text) {
+  text[0] = 0;
+  const WSCustomData* data = CurveData(plot);
+  double amplitude, phase;
+  if (!data || !LfrResponse(data->form, omega, amplitude, phase)) return;
+  plot->cursorAmplitude = LfrAmplitudeInUnit(amplitude, amplitudeUnit);
+  plot->cursorPhase = phase;
+  const bool degrees = phaseUnit == LFR_DEGREES;
+  FormatText(text, L::kCursorTextChars, u"%0.3f [%s]/ %0.2f [%s]", plot->cursorAmplitude,
+             AmplitudeUnitText(amplitudeUnit), degrees ? phase * 180 / kPi : phase, degrees ? u"°" : u"рад");
+}
+
+bool WriteLfrTable(CStream* stream, const CircuitPlot* first, const LfrColumns& columns, int frequencyUnit,
+                   int amplitudeUnit, int phaseUnit) {
+  const bool hertz = frequencyUnit == LFR_HERTZ;
+  const bool degrees = phaseUnit == LFR_DEGREES;
+  const char16_t* amplitudeUnitText = amplitudeUnit == LFR_DECIBEL         ? u" [дБ]"
+                                      : amplitudeUnit == LFR_POWER_DECIBEL ? u" [дБp]"
+                                                                          : u" [ед.]";
+  bool ok = stream->WriteWText(hertz ? u"f [Гц]" : u"f [рад/сек]");
+  for (const CircuitPlot* plot = first; plot && ok; plot = plot->next) {
+    const char16_t* name = plot->name ? plot->name : u"";
+    ok = stream->WriteWText(u"\tАмл. ") && stream->WriteWText(name) && stream->WriteWText(amplitudeUnitText) &&
+         stream->WriteWText(u"\tФаза ") && stream->WriteWText(name) &&
+         stream->WriteWText(degrees ? u" [°]" : u" [рад]");
+  }
+  ok = ok && stream->WriteWText(u"\r\n");
+  for (int32_t i = 0; i < columns.width && ok; ++i) {
+    const double omega = columns.Frequency(i);
+    ok = stream->WPrintf(u"%f", hertz ? omega / kTwoPi : omega);
+    for (const CircuitPlot* plot = first; plot && ok; plot = plot->next) {
+      const WSCustomData* data = CurveData(plot);
+      double amplitude, phase;
+      if (!data || !LfrResponse(data->form, omega, amplitude, phase)) {
+        ok = stream->WriteWText(u"\t\t");
+        continue;
+      }
+      ok = stream->WPrintf(u"\t%f\t%f", LfrAmplitudeInUnit(amplitude, amplitudeUnit),
+                           degrees ? phase * kDegreesPerRadian : phase);
+    }
+    ok = ok && stream->WriteWText(u"\r\n");
+  }
+  return ok;
+}
