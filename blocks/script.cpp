@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "model/notifier.h"
 #include "model/ports.h"
@@ -54,6 +55,7 @@ IScript::IScript(Scheme* scheme) : Block(scheme) {
     std::free(folder);
   }
   engine.syncCallback = this;
+  engine.portHost = this;
   width = 150;
   height = 40;
 }
@@ -211,6 +213,29 @@ void IScript::FiberProc(void* block) {
 }
 
 void IScript::OnSync() { fiber::SwitchTo(resumer_); }
+
+namespace {
+
+template <typename Port>
+int32_t FindPortNamed(const std::vector<Port*>& ports, const char16_t* name) {
+  for (size_t i = 0; i < ports.size(); ++i)
+    if (ports[i]->name && std::u16string_view(ports[i]->name) == name) return int32_t(i);
+  return -1;
+}
+
+}  // namespace
+
+int32_t IScript::FindInput(const char16_t* name) const { return FindPortNamed(inputs, name); }
+
+int32_t IScript::FindOutput(const char16_t* name) const { return FindPortNamed(outputs, name); }
+
+double IScript::InputValue(int32_t index) const {
+  return index >= 0 && index < InputCount() ? inputs[size_t(index)]->GetValue() : 0.0;
+}
+
+ScriptValue* IScript::OutputCell(int32_t index) const {
+  return outputCells && index >= 0 && index < OutputCount() ? outputCells[index] : nullptr;
+}
 
 void IScript::Tick(double) {
   if (!scriptFiber || finished || !OnOwnThreadFiber()) return;

@@ -8,7 +8,7 @@
 
 namespace blk {
 
-class IScript : public Block, public CScriptEngine::SyncCallback {
+class IScript : public Block, public CScriptEngine::SyncCallback, public CScriptEngine::PortHost {
  public:
   static Block* Create(Scheme* scheme);
   explicit IScript(Scheme* scheme);
@@ -41,6 +41,11 @@ class IScript : public Block, public CScriptEngine::SyncCallback {
   // Replaces the script text with a copy (null for none); false without memory.
   bool SetText(const char* text);
   void OnSync() override;
+  // The ports as the script's devices see them.
+  int32_t FindInput(const char16_t* name) const override;
+  int32_t FindOutput(const char16_t* name) const override;
+  double InputValue(int32_t index) const override;
+  ScriptValue* OutputCell(int32_t index) const override;
 
   fiber::Fiber scriptFiber = nullptr;
   bool finished = true;  // the fiber ran to its end (or none could be made): never switched to

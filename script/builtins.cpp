@@ -53,6 +53,7 @@ ScriptValue* Count(CScriptEngine* engine, ScriptValue** arguments, int count) {
 }  // namespace script_builtins
 
 using script_builtins::NewResult;
+using script_builtins::ArrayLengthRequest;
 
 namespace {
 
@@ -323,13 +324,12 @@ ScriptValue* ArraySplice(CScriptEngine* engine, ScriptValue** arguments, int cou
     return result;
   };
   if (range.lo > n) {  // a start beyond the end: empty slots up to it
-    if (range.lo > script_limits::kMaxArrayLength || !array->SetLength(int32_t(range.lo))) return fail();
+    if (!array->SetLength(ArrayLengthRequest(range.lo))) return fail();
     n = range.lo;
   }
   const int64_t removed = std::max<int64_t>(range.hi - range.lo, 0);
   const int64_t length = n - removed + int64_t(inserted.size());
-  if (length > script_limits::kMaxArrayLength) return fail();
-  if (length > n && !array->SetLength(int32_t(length))) return fail();
+  if (length > n && !array->SetLength(ArrayLengthRequest(length))) return fail();
   if (removed > 0) {
     ScriptArray* taken = NewArray(engine, result);
     if (!taken || !taken->SetLength(int32_t(removed))) {
@@ -385,6 +385,7 @@ void CScriptEngine::RegisterBuiltins() {
   script_builtins::RegisterBinaries(*this);
   script_builtins::RegisterStringsAndMathematics(*this);
   script_builtins::RegisterTimeAndOutput(*this);
+  script_builtins::RegisterDevices(*this);
   if (ScriptValue* value = DefineGlobal("null")) value->SetNull();
   if (ScriptValue* value = DefineGlobal("false")) value->SetBool(false);
   if (ScriptValue* value = DefineGlobal("true")) value->SetBool(true);

@@ -30,10 +30,26 @@ Range NormaliseRange(int64_t length, int64_t start, int64_t count);
 // count(x) = get_bin_size(x): a string's length, a binary's size, an array's element count.
 ScriptValue* Count(CScriptEngine* engine, ScriptValue** arguments, int count);
 
+// Grows the binary to hold `end` bytes; false (error flag set) beyond the limit or memory.
+bool GrowTo(CScriptEngine* engine, ScriptBinary* binary, int64_t end);
+// An array length for ScriptArray::SetLength: one past the limit stands for every longer one, so
+// that SetLength refuses it with its message.
+inline int32_t ArrayLengthRequest(int64_t length) {
+  return int32_t(length > script_limits::kMaxArrayLength ? int64_t(script_limits::kMaxArrayLength) + 1 : length);
+}
+
+// The bytes set_bin and Write take from arguments[dataIndex] and the arguments after it: from a
+// binary or an array the run [offset, offset + count) clamped to the source (one byte per element,
+// the low 8 bits of its int reading; a negative or absent count runs to the end); from any other
+// value its encoding as the named type ("string" for a string, "byte" for anything else when no
+// type is named). False, with nothing taken, for a negative offset or a type not in the table.
+bool DataBytes(ScriptValue** arguments, int count, int dataIndex, std::string& bytes);
+
 // Group registrations, in the library's order.
 void RegisterConversionsAndArrays(CScriptEngine& engine);
 void RegisterBinaries(CScriptEngine& engine);
 void RegisterStringsAndMathematics(CScriptEngine& engine);
 void RegisterTimeAndOutput(CScriptEngine& engine);
+void RegisterDevices(CScriptEngine& engine);
 
 }  // namespace script_builtins

@@ -9,6 +9,7 @@
 #include "script/typed_values.h"
 
 using script_builtins::NewResult;
+using script_builtins::GrowTo;
 using script_builtins::TextCopy;
 
 namespace {
@@ -26,16 +27,6 @@ ScriptBinary* NewBinary(CScriptEngine* engine, ScriptValue* result) {
   }
   result->SetBinary(binary);
   return binary;
-}
-
-// Grows the binary to hold `end` bytes; false (error flag set) when it cannot.
-bool GrowTo(CScriptEngine* engine, ScriptBinary* binary, int64_t end) {
-  if (end <= binary->size) return true;
-  if (end > script_limits::kMaxBinarySize || !binary->SetSize(int32_t(end))) {
-    engine->errorFlag = true;
-    return false;
-  }
-  return true;
 }
 
 // A single byte index (negative from the end); -1 outside the data.
@@ -112,47 +103,14 @@ ScriptValue* GetBin(CScriptEngine* engine, ScriptValue** arguments, int count) {
   return result;
 }
 
-// The bytes of a run from a binary or an array, [sourceOffset, sourceOffset + count) clamped to
-// the source; false for a negative source offset.
-bool SourceRun(ScriptValue** arguments, int count, std::string& bytes) {
-  const ScriptValue* data = arguments[2];
-  const int64_t sourceOffset = count > 3 ? arguments[3]->ToInt() : 0;
-  const ScriptBinary* binary = data->kind == SCRIPT_BINARY ? data->payload.binary : nullptr;
-  const ScriptArray* array = data->kind == SCRIPT_ARRAY ? data->payload.array : nullptr;
-  const int64_t size = binary ? binary->size : array ? array->length : 0;
-  if (sourceOffset < 0) return false;
-  int64_t length = count > 4 ? arguments[4]->ToInt() : -1;
-  if (length < 0) length = size - sourceOffset;
-  length = std::min(length, size - sourceOffset);
-  if (length <= 0) return true;
-  bytes.resize(size_t(length));
-  for (int64_t i = 0; i < length; ++i) {
-    if (binary) {
-      bytes[size_t(i)] = char(binary->data[sourceOffset + i]);
-    } else {
-      const ScriptValue* cell = array->Get(int32_t(sourceOffset + i));
-      bytes[size_t(i)] = char(cell ? cell->ToInt() : 0);
-    }
-  }
-  return true;
-}
-
 ScriptValue* SetBin(CScriptEngine* engine, ScriptValue** arguments, int count) {
   ScriptValue* result = NewResult(engine);
   ScriptBinary* binary = BinaryArgument(arguments, count, 3);
   if (!result || !binary) return result;
   const int64_t offset = arguments[1]->ToInt();
   if (offset < 0) return result;
-  const ScriptValue* data = arguments[2];
   std::string bytes;
-  if (data->kind == SCRIPT_BINARY || data->kind == SCRIPT_ARRAY) {
-    if (!SourceRun(arguments, count, bytes)) return result;
-  } else {
-    ScriptTypeInfo info;
-    const std::string name = count > 3 ? TextCopy(arguments[3]) : data->kind == SCRIPT_STRING ? "string" : "byte";
-    if (!FindScriptType(name.c_str(), info)) return result;
-    bytes = info.type == SCRIPT_TYPE_STRING ? TextCopy(data) : EncodeScriptValue(info, data);
-  }
+  if (!script_builtins::DataBytes(arguments, count, 2, bytes)) return result;
   if (bytes.empty()) {
     result->SetInt(0);
     return result;
@@ -212,6 +170,47 @@ ScriptValue* BinToArray(CScriptEngine* engine, ScriptValue** arguments, int coun
 }  // namespace
 
 namespace script_builtins {
+
+bool GrowTo(CScriptEngine* engine, ScriptBinary* binary, int64_t end) {
+  if (end <= binary->size) return true;
+  // A size over the limit still goes through SetSize, which refuses it with its message.
+  if (!binary->SetSize(int32_t(std::min<int64_t>(end, int64_t(script_limits::kMaxBinarySize) + 1)))) {
+    engine->errorFlag = true;
+    return false;
+  }
+  return true;
+}
+
+bool DataBytes(ScriptValue** arguments, int count, int dataIndex, std::string& bytes) {
+  const ScriptValue* data = arguments[dataIndex];
+  if (data->kind != SCRIPT_BINARY && data->kind != SCRIPT_ARRAY) {
+    ScriptTypeInfo info;
+    const std::string name =
+        count > dataIndex + 1 ? TextCopy(arguments[dataIndex + 1]) : data->kind == SCRIPT_STRING ? "string" : "byte";
+    if (!FindScriptType(name.c_str(), info)) return false;
+    bytes = info.type == SCRIPT_TYPE_STRING ? TextCopy(data) : EncodeScriptValue(info, data);
+    return true;
+  }
+  const int64_t sourceOffset = count > dataIndex + 1 ? arguments[dataIndex + 1]->ToInt() : 0;
+  const ScriptBinary* binary = data->kind == SCRIPT_BINARY ? data->payload.binary : nullptr;
+  const ScriptArray* array = data->kind == SCRIPT_ARRAY ? data->payload.array : nullptr;
+  const int64_t size = binary ? binary->size : array ? array->length : 0;
+  if (sourceOffset < 0) return false;
+  int64_t length = count > dataIndex + 2 ? arguments[dataIndex + 2]->ToInt() : -1;
+  if (length < 0) length = size - sourceOffset;
+  length = std::min(length, size - sourceOffset);
+  if (length <= 0) return true;
+  bytes.resize(size_t(length));
+  for (int64_t i = 0; i < length; ++i) {
+    if (binary) {
+      bytes[size_t(i)] = char(binary->data[sourceOffset + i]);
+    } else {
+      const ScriptValue* cell = array->Get(int32_t(sourceOffset + i));
+      bytes[size_t(i)] = char(cell ? cell->ToInt() : 0);
+    }
+  }
+  return true;
+}
 
 void RegisterBinaries(CScriptEngine& engine) {
   engine.RegisterBuiltin("binary", Binary);

@@ -7,6 +7,7 @@
 
 #include "model/format.h"
 #include "script/console.h"
+#include "script/devices.h"
 #include "script/limits.h"
 
 namespace {
@@ -75,6 +76,7 @@ void CScriptEngine::FreeEverything() {
     timers = timer->next;
     delete timer;
   }
+  while (devices) delete devices;  // unlinks itself
   while (CScriptFile* file = files) {
     files = file->next;
     delete file;
@@ -118,6 +120,7 @@ void CScriptEngine::Tick() {
   statementCounter = 0;
   if (syncCallback) syncCallback->OnSync();
   modelTime += dT;
+  for (IScriptDevice* device = devices; device; device = device->next) device->Tick(dT);
   RunTimers();
 }
 

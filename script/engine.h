@@ -30,6 +30,7 @@ enum ScriptEvalMode : int {
 };
 
 class CScriptEngine;
+class IScriptDevice;
 
 // A timer of a script: code run every `interval` of model time by the engine's tick.
 struct ScriptTimer {
@@ -67,16 +68,29 @@ class CScriptEngine {
     virtual void OnStatement(const char* position) = 0;
   };
 
+  // The ports of the block that owns the engine, which its devices use (the script block).
+  class PortHost {
+   public:
+    virtual ~PortHost() = default;
+    // Index of the input or output named `name` (compared exactly), -1 for none.
+    virtual int32_t FindInput(const char16_t* name) const = 0;
+    virtual int32_t FindOutput(const char16_t* name) const = 0;
+    virtual double InputValue(int32_t index) const = 0;
+    // The script variable of an output; null for an unnamed port or when there is none now.
+    virtual ScriptValue* OutputCell(int32_t index) const = 0;
+  };
+
   CScriptEngine();
   virtual ~CScriptEngine();
   CScriptEngine(const CScriptEngine&) = delete;
   CScriptEngine& operator=(const CScriptEngine&) = delete;
 
-  // One synchronisation step: the statement counter restarts, OnSync runs, model time += dT.
+  // One synchronisation step: the statement counter restarts, OnSync runs, model time += dT, the
+  // devices step and due timers run.
   virtual void Tick();
 
-  // Clears the error flag, model time and statement counter, frees every scope, file, value and
-  // storage (each exactly once, whatever the reference counts), makes a new global scope. dT, the
+  // Clears the error flag, model time and statement counter, frees every scope, file, value,
+  // device and storage (each exactly once, whatever the reference counts), makes a new global scope. dT, the
   // include folder, the callbacks, the error line and the error file name stay.
   void Reset();
 
@@ -146,6 +160,8 @@ class CScriptEngine {
   DebugCallback* debugCallback = nullptr;
   SyncCallback* syncCallback = nullptr;
   ScriptTimer* timers = nullptr;
+  IScriptDevice* devices = nullptr;  // newest first; each unlinks itself when deleted
+  PortHost* portHost = nullptr;
 
   // Fixed symbols, interned first at every reset.
   enum : int32_t {

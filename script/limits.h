@@ -49,6 +49,16 @@ constexpr int32_t kMaxStatementsWithoutSync = 50000;
 // Buffer of messages formatted with a name or a delimiter ("Expected \"%s\"").
 constexpr int kMessageBuffer = 256;
 
+// ---- Devices
+
+// Bytes a device queue holds: a write finding this many waiting adds nothing, a received byte
+// finding this many is dropped.
+constexpr int32_t kMaxDeviceQueue = 1000000;
+// Characters of the port names OpenUART takes.
+constexpr size_t kMaxDevicePortName = 127;
+// Bytes of one line Read takes before it stops without a CR.
+constexpr int32_t kMaxReadLine = 4095;
+
 // ---- Files
 
 // Longest joined include path; a longer one is refused, never cut.

@@ -3,7 +3,9 @@
 
 Writes tests/fixtures/optimisation/reference.txt: the quality figures of a lag and an oscillatory
 link (their Euler recurrences run by scipy.signal.dlsim), the criterion of a P-loop K/(s(s+1)) over
-a grid of K, and the argmin of scipy.optimize.brute on an analytic function. With --check it
+a grid of K, the argmin of scipy.optimize.brute on an analytic function, and the phase-portrait
+spiral of a continuous oscillatory link from scipy.signal.lsim (its level and rate at a few times,
+the first zero crossings of the rate, the end point). With --check it
 recomputes everything and fails when a number moved by more than 1e-12 relative.
 
 usage: gen_optimisation_reference.py [--check] tests/fixtures/optimisation
@@ -95,6 +97,33 @@ PLOOP_RANGE = (0.1, 10.0)
 PLOOP_PERIOD = 20.0
 
 
+# The spiral: k / (T^2 s^2 + 2 z T s + 1) driven by a level u from rest, seen as (x, dx/dt).
+SPIRAL = dict(k=1.5, T=1.0, z=0.2, u=2.0, dt=0.001, end=60.0)
+SPIRAL_TIMES = (1.0, 2.0, 5.0, 10.0)
+SPIRAL_CROSSINGS = 5
+
+
+def spiral():
+    k, T, z, u, dt, end = (SPIRAL[n] for n in ("k", "T", "z", "u", "dt", "end"))
+    A = [[0.0, 1.0], [-1.0 / T ** 2, -2.0 * z / T]]
+    B = [[0.0], [k / T ** 2]]
+    n = int(round(end / dt))
+    t = np.arange(n + 1) * dt
+    _, y, _ = signal.lsim((A, B, np.eye(2), np.zeros((2, 1))), u * np.ones(n + 1), t)
+    values = []
+    for when in SPIRAL_TIMES:
+        i = int(round(when / dt))
+        values += [("spiral_x_%g" % when, y[i, 0]), ("spiral_v_%g" % when, y[i, 1])]
+    v = y[:, 1]
+    crossings = []
+    for i in range(2, n + 1):  # from rest: the rate leaves 0 at the start, which is no crossing
+        if (v[i - 1] > 0) != (v[i] > 0) and len(crossings) < SPIRAL_CROSSINGS:
+            crossings.append(t[i - 1] + dt * v[i - 1] / (v[i - 1] - v[i]))
+    values += [("spiral_crossing_%d" % j, c) for j, c in enumerate(crossings)]
+    values += [("spiral_end_x", y[-1, 0]), ("spiral_end_v", y[-1, 1])]
+    return values
+
+
 def compute():
     values = []
     n = steps_of(PERIOD, STEP)
@@ -127,7 +156,7 @@ def compute():
     grid = optimize.brute(analytic, ranges=[slice(a, b, complex(ANALYTIC_POINTS)) for a, b in ANALYTIC_RANGES],
                           finish=None)
     values += [("brute_x", grid[0]), ("brute_y", grid[1])]
-    return values
+    return values + spiral()
 
 
 def write(folder, values):

@@ -15,6 +15,7 @@ packages=(
   gcc-avr avr-libc binutils-avr libelf-dev
   python3-crcmod
   octave octave-control
+  python3-babel
 )
 
 missing=()

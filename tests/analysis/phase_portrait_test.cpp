@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "model/scheme_busy.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
+#include "support/reference_data.h"
 
 namespace {
 
@@ -245,12 +247,17 @@ TEST(PhasePortraitRun, FailingResetShowsItsBlockAndKeepsTheVariable) {
   EXPECT_EQ(g_calcStep, h.scheme.GetMaxDT() / 50);
 }
 
-TEST(PhasePortraitRun, OscillatorySpiralEndsAtTheGainWithHalfPeriodsBetweenCrossings) {
+// The spiral of a damped oscillatory link against scipy's lsim of the continuous link
+// (tools/gen_optimisation_reference.py): the portrait follows the link's Euler recurrence and a
+// backward difference for dX/dt, both first order, so the two agree within O(dt) at dt = 0.001.
+TEST(PhasePortraitRun, OscillatorySpiralFollowsTheContinuousLink) {
+  const ReferenceData ref("optimisation/reference.txt");
+  ASSERT_TRUE(ref.Has("spiral_end_x"));
   BlockHarness h;
   auto* source = h.Add<blk::IdentityGenerator>();
   BlockHarness::SetTexts(source, {u"2"});
   auto* osc = h.Add<blk::Oscillatory>();
-  const double k = 1.5, T = 1.0, z = 0.2, dt = 0.001;
+  const double k = 1.5, u = 2.0, dt = 0.001;
   BlockHarness::SetTexts(osc, {u"1.5", u"1", u"0.2"});
   auto* y = h.Add<blk::Point>();
   y->SetName(u"y");
@@ -259,16 +266,30 @@ TEST(PhasePortraitRun, OscillatorySpiralEndsAtTheGainWithHalfPeriodsBetweenCross
   PhasePortrait p(&h.scheme, 60.0, nullptr);
   ASSERT_TRUE(p.AddTrajectories(u"y", nullptr, dt, nullptr));
   const ArrayOf<PPPlot::Item>& pts = p.plots->points;
-  const PPPlot::Item& last = pts.items[pts.count - 1];
-  EXPECT_NEAR(last.x, k * 2.0, 1e-3);
-  EXPECT_NEAR(last.y, 0.0, 1e-3);
-  // dX/dt changes sign every half period of the damped oscillation, pi/omega_d.
+  ASSERT_GT(pts.count, 10000);
+  // Level and rate at a few times: the rate is up to 2.1, the tolerance a few steps' worth of it.
+  constexpr double kTolerance = 5e-3;
+  for (const double when : {1.0, 2.0, 5.0, 10.0}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%g", when);
+    const PPPlot::Item* at = nullptr;
+    for (int64_t i = 0; i < pts.count && !at; ++i)
+      if (pts.items[i].t >= when - dt / 2) at = &pts.items[i];
+    ASSERT_NE(at, nullptr) << when;
+    EXPECT_NEAR(at->x, ref.Get(std::string("spiral_x_") + name)[0], kTolerance) << "t = " << when;
+    EXPECT_NEAR(at->y, ref.Get(std::string("spiral_v_") + name)[0], kTolerance) << "t = " << when;
+  }
+  // The rate changes sign every half period of the damped oscillation.
   std::vector<double> crossings;
   for (int64_t i = 2; i < pts.count; ++i)
     if ((pts.items[i - 1].y > 0) != (pts.items[i].y > 0)) crossings.push_back(pts.items[i].t);
-  ASSERT_GE(crossings.size(), 4u);
-  const double halfPeriod = 3.14159265358979323846 / (std::sqrt(1 - z * z) / T);
-  for (size_t i = 1; i < 4; ++i) EXPECT_NEAR(crossings[i] - crossings[i - 1], halfPeriod, 20 * dt) << i;
+  ASSERT_GE(crossings.size(), 5u);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_NEAR(crossings[i], ref.Get("spiral_crossing_" + std::to_string(i))[0], 10 * dt) << "crossing " << i;
+  const PPPlot::Item& last = pts.items[pts.count - 1];
+  EXPECT_NEAR(last.x, k * u, 1e-3);
+  EXPECT_NEAR(last.x, ref.Get("spiral_end_x")[0], 1e-3);
+  EXPECT_NEAR(last.y, ref.Get("spiral_end_v")[0], 1e-3);
 }
 
 TEST(PhasePortraitPlot, SeededColoursStayDarkAndRepeat) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "comm/uart.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
 #include "support/script_builtins.h"
@@ -137,4 +138,69 @@ TEST(ScriptBlock, ResetAndStopRefuseAnotherThreadAndTheScriptsOwnFiber) {
   h.Tick(0.1);
   EXPECT_EQ(h.Out(block), 7.0);
   EXPECT_FALSE(block->finished);
+}
+
+namespace {
+
+// A script block with the line ports "RX" (input 0) and "TX" (output 0).
+blk::IScript* AddUartScript(BlockHarness& h, const std::string& text) {
+  auto* block = h.Add<blk::IScript>();
+  block->SetInputCount(1);
+  block->SetOutputCount(1);
+  block->inputs[0]->SetName(u"RX");
+  block->outputs[0]->SetName(u"TX");
+  block->SetText(text.c_str());
+  return block;
+}
+
+std::string GlobalText(blk::IScript* block, const char* name) {
+  const ScriptVariable* variable = block->engine.globalScope->Find(name);
+  if (!variable || !variable->value || variable->value->kind != SCRIPT_STRING || !variable->value->GetText())
+    return "(none)";
+  return variable->value->GetText();
+}
+
+constexpr double kUartStep = 1.0 / 96000;  // ten steps a bit at 9600 baud
+
+}  // namespace
+
+// Two script blocks on one line each way: one asks, the other answers in capitals. The asking
+// block first drives its line low for four steps (under half a bit), which starts no frame.
+TEST(ScriptBlock, TwoBlocksExchangeBytesOverUart) {
+  for (const char* parity : {"'none'", "'even'", "'odd'"}) {
+    BlockHarness h;
+    const std::string open = std::string("d = OpenUART('RX', 'TX', 9600, 8, 1, ") + parity + ");";
+    auto* asking = AddUartScript(h, "TX = 5; sync(); TX = 0; Sleep(3 * dT); TX = 5; Sleep(20 * dT);" + open +
+                                        "Write(d, 'Hello'); r = Read(d, 'string', 5); while (true) sync();");
+    auto* answering = AddUartScript(h, "TX = 5;" + open + "s = Read(d, 'string', 5); Write(d, upcase(s)); "
+                                                          "while (true) sync();");
+    BlockHarness::Connect(asking, 0, answering, 0);
+    BlockHarness::Connect(answering, 0, asking, 0);
+    ASSERT_TRUE(h.Prepare(kUartStep));
+    h.Tick(kUartStep, 1400);
+    EXPECT_EQ(GlobalText(answering, "s"), "Hello") << parity;
+    EXPECT_EQ(GlobalText(asking, "r"), "HELLO") << parity;
+  }
+}
+
+// The script device and the UART blocks share their line convention, parity codes included.
+TEST(ScriptBlock, UartDeviceTalksToTheUartBlocks) {
+  for (uint8_t parity : {blk::UART_PARITY_ODD, blk::UART_PARITY_EVEN}) {
+    BlockHarness h;
+    auto* tx = h.Add<blk::UARTTransmitter>();
+    auto* rx = h.Add<blk::UARTReceiver>();
+    tx->AddDefaultPortsAndPacket();
+    rx->AddDefaultPortsAndPacket();
+    tx->sendPackets.items[0]->interval = 0.0;
+    tx->line.parity = rx->line.parity = parity;
+    h.Feed(tx, 0, 0xA7);
+    auto* script = AddUartScript(h, "TX = 5; d = OpenUART('RX', 'TX', 9600, 8, 1, " + std::to_string(parity) +
+                                        "); r = toString(Read(d, 'byte')); Write(d, 0x3C); while (true) sync();");
+    BlockHarness::Connect(tx, 0, script, 0);
+    BlockHarness::Connect(script, 0, rx, 0);
+    ASSERT_TRUE(h.Prepare(kUartStep));
+    h.Tick(kUartStep, 400);
+    EXPECT_EQ(GlobalText(script, "r"), "167") << int(parity);
+    EXPECT_EQ(rx->outputs[0]->value, 0x3C) << int(parity);
+  }
 }

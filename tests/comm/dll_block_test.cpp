@@ -129,6 +129,14 @@ TEST(DLLBlock, GuardsAroundThePlugin) {
     ASSERT_FALSE(record.empty()) << "a throwing size query saves no data";
     EXPECT_EQ(record.substr(record.size() - 4), std::string(4, '\0'));
   }
+  {
+    PluginFixture f("test_plugin_negsave");
+    ASSERT_NE(f.library, nullptr);
+    std::string record = BlockHarness::SaveRecord(AddKind(f, "sum"));
+    ASSERT_GE(record.size(), 4u);
+    EXPECT_EQ(record.substr(record.size() - 4), std::string(4, '\0')) << "a negative size counts as 0";
+    EXPECT_EQ(PluginCallLog(f.path)[LOG_SAVES], 0) << "no data is asked for";
+  }
   PluginFixture f("test_plugin_nullcreate");
   ASSERT_NE(f.library, nullptr);
   auto* block = f.h.Add<blk::DLLBlock>();

@@ -1,5 +1,6 @@
 /* A host program in C that uses the engine library through its public header alone: loading and
-   its standard-error texts, null handles, names, point and variable lists, forced point values.
+   its standard-error texts, null handles, names, point and variable lists, forced point values,
+   plug-in blocks, and script blocks (on Windows on a main thread the host made a fiber itself).
    Usage: dalvlib_host <scratch folder>. Prints failures and exits non-zero when any. */
 #include <stdint.h>
 #include <stdio.h>
@@ -9,8 +10,13 @@
 #include "dalvlib.h"
 
 #ifdef _WIN32
+/* GetCurrentFiber reads the thread block through gs; once inlined, GCC takes that read for an
+   access outside an empty array. */
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#include <windows.h>
 #define W(s) L##s
 #else
+#include <pthread.h>
 #define W(s) u##s
 #endif
 
@@ -553,6 +559,78 @@ static void PluginBlocks(void) {
   CHECK_STDERR("Can't load scheme from stream!\n");
 }
 
+/* Two chained script blocks: the first integrates 2 (y = y + 2·dT), the second squares it; view
+   point "y" on the second. With dT = 0.125 every value is exact. */
+static void ScriptScheme(Bytes* b) {
+  static const char* const texts[2] = {"while (true) { y = y + 2 * dT; sync(); }",
+                                       "while (true) { y = x * x; sync(); }"};
+  PutSignature(b);
+  PutI32(b, 0);
+  for (int32_t id = 1; id <= 2; ++id) {
+    size_t start = BeginRecord(b, "IScript");
+    PutI32(b, 1);
+    PutI32(b, 1);
+    PutCommon(b, id, id - 1);
+    PutWStr(b, "x");
+    PutWStr(b, "y");
+    PutCStr(b, texts[id - 1]);
+    EndRecord(b, start);
+  }
+  PutPoint(b, 3, 2, "y");
+  PutI32(b, 0);
+}
+
+static DalvScheme* g_threadScheme;
+static int g_threadReset = -1;
+#ifdef _WIN32
+static DWORD WINAPI ResetOnAnotherThread(LPVOID unused) {
+  (void)unused;
+  g_threadReset = ResetDalvScheme(g_threadScheme, 0.125) ? 1 : 0;
+  return 0;
+}
+static void RunOnAnotherThread(void) {
+  HANDLE thread = CreateThread(NULL, 0, ResetOnAnotherThread, NULL, 0, NULL);
+  CHECK(thread != NULL);
+  if (thread) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+}
+#else
+static void* ResetOnAnotherThread(void* unused) {
+  (void)unused;
+  g_threadReset = ResetDalvScheme(g_threadScheme, 0.125) ? 1 : 0;
+  return NULL;
+}
+static void RunOnAnotherThread(void) {
+  pthread_t thread;
+  CHECK(pthread_create(&thread, NULL, ResetOnAnotherThread, NULL) == 0);
+  pthread_join(thread, NULL);
+}
+#endif
+
+static void ScriptBlocks(void) {
+  Bytes b;
+  ScriptScheme(&b);
+  DalvScheme* s = LoadDalvSchemeFromMemory(b.bytes, b.size);
+  CHECK(s != NULL);
+  if (!s) return;
+  for (int run = 0; run < 2; ++run) { /* the second reset ends the waiting scripts and starts again */
+    CHECK(ResetDalvScheme(s, 0.125));
+    DalvPoint* y = GetDalvPointA(s, "y");
+    double sum = 0.0;
+    for (int k = 0; k < 100; ++k) {
+      TickDalvScheme(s, 0.125);
+      sum = sum + 2 * 0.125;
+      CHECK(GetDalvPointValue(y) == sum * sum);
+    }
+  }
+  g_threadScheme = s;
+  RunOnAnotherThread();
+  CHECK(g_threadReset == 0);
+  FreeDalvScheme(s);
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     printf("usage: dalvlib_host <scratch folder>\n");
@@ -569,6 +647,17 @@ int main(int argc, char** argv) {
   ForcedValues();
   UnconnectedAndCyrillic();
   PluginBlocks();
+#ifdef _WIN32
+  {
+    /* A host whose thread already is a fiber: the library's script blocks take that fiber. */
+    void* hostFiber = ConvertThreadToFiber(NULL);
+    CHECK(hostFiber != NULL);
+    ScriptBlocks();
+    CHECK(GetCurrentFiber() == hostFiber);
+  }
+#else
+  ScriptBlocks();
+#endif
   printf("%s: %d failure(s)\n", g_failures ? "FAILED" : "passed", g_failures);
   return g_failures ? 1 : 0;
 }

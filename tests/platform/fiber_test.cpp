@@ -1,10 +1,18 @@
-// Fibers: ping-pong between the thread's fiber and a created one, a deep stack on the fiber, and
-// the thread's fiber taken once.
+// Fibers: ping-pong between the thread's fiber and a created one, a deep stack on the fiber, the
+// thread's fiber taken once, and (Windows) a thread its host made a fiber before.
 #include "platform/fiber.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+
+#ifdef _WIN32
+// GetCurrentFiber reads the thread block through gs; once inlined, GCC takes that read for an
+// access outside an empty array.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -76,3 +84,28 @@ TEST(Fiber, ReserveHoldsADeepStack) {
   EXPECT_EQ(state.result, 8000);
   fiber::Delete(worker);
 }
+
+#ifdef _WIN32
+// A host may have converted its thread already: that fiber is taken, never converted again, and
+// switching back from a created fiber lands on it.
+TEST(Fiber, AThreadThatAlreadyIsAFiberIsTakenAsItIs) {
+  std::thread host([] {
+    void* hostFiber = ConvertThreadToFiber(nullptr);
+    ASSERT_NE(hostFiber, nullptr);
+    PingPong state;
+    state.caller = fiber::ThisThreadAsFiber();
+    ASSERT_NE(state.caller, nullptr);
+    EXPECT_EQ(fiber::ThisThreadAsFiber(), state.caller);
+    fiber::Fiber worker = fiber::Create(fiber::kScriptStackReserve, Count, &state);
+    ASSERT_NE(worker, nullptr);
+    fiber::SwitchTo(worker);
+    EXPECT_EQ(state.steps, 1);
+    EXPECT_EQ(GetCurrentFiber(), hostFiber);
+    fiber::SwitchTo(worker);
+    fiber::Delete(worker);
+    EXPECT_EQ(GetCurrentFiber(), hostFiber);
+    ConvertFiberToThread();
+  });
+  host.join();
+}
+#endif

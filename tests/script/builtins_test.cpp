@@ -2,12 +2,19 @@
 // described kind by kind ("int 3", "string 'a'", "[int 1, empty]", ...).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/random.h"
 #include "script/builtins.h"
+#include "support/fixtures.h"
 #include "support/script_builtins.h"
 
 namespace {
@@ -59,14 +66,18 @@ struct Case {
   const char* expected;
 };
 
+// Runs `script` as "main" in a fresh engine with the library and dT = 0.125.
+void RunWithLibrary(CScriptEngine& engine, const char* script) {
+  engine.dT = 0.125;
+  engine.RegisterBuiltins();
+  engine.ExecuteList(engine.AddText("main", script)->text);
+}
+
 void RunCases(const Case* cases, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     CScriptEngine engine;
     script_test::CapturingConsole console;
-    engine.dT = 0.125;
-    engine.RegisterBuiltins();
-    CScriptFile* file = engine.AddText("main", cases[i].script);
-    engine.ExecuteList(file->text);
+    RunWithLibrary(engine, cases[i].script);
     std::string got = "error";
     if (!engine.errorFlag) {
       const ScriptVariable* r = engine.globalScope->Find("r");
@@ -337,4 +348,121 @@ TEST_F(ScriptBuiltins, IncludeRunsAgainWithoutReloading) {
   for (CScriptFile* f = engine.files; f; f = f->next) loaded += f->name && path == f->name;
   EXPECT_EQ(loaded, 1);
   std::remove(path.c_str());
+}
+
+// The library's messages on the console, with the place the engine adds (or none for the bare
+// console lines of the value layer); the script stops where the message is an error.
+TEST(ScriptBuiltinsTable, ErrorMessages) {
+  struct Message {
+    const char* script;
+    const char* console;
+    bool stops;
+  };
+  const Message cases[] = {
+      {"function f(n) { if (n > 0) f(n - 1); else { SetTimer('x = 1;', dT); sync(); } }\nf(511);",
+       "Too deep stack call. Skip timer tick!\r\n! File main, line 1\r\n", true},
+      {"b = binary(2147483647);", "Can't realloc memory for binary data!! File main, line 1\r\n", true},
+      {"b = binary(2); set_bin(b, 2147483000, 1);", "Can't realloc memory for binary data!! File main, line 1\r\n", true},
+      {"a = array(); array_splice(a, 2000000000, 1, 7);", "Can't realloc array length!", true},
+      {"r = match('x{20000000}', 'xy');", "Array index too big! File main, line 1\r\n", true},
+      {"include('inc/no such file.i');", "File \"inc/no such file.i\" not found!\r\n", true},
+      {"include('//host/share/x.i');", "File \"//host/share/x.i\" not found!\r\n", true},
+      {"x = 1; while (true) x = x + 1;", "Too long process without sync()!!!\r\n! File main, line 1\r\n", true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    CScriptEngine engine;
+    script_test::CapturingConsole console;
+    RunWithLibrary(engine, cases[i].script);
+    EXPECT_EQ(console.output.substr(0, std::strlen(cases[i].console)), cases[i].console)
+        << "case " << i << ": " << cases[i].script << "\nconsole: " << console.output;
+    EXPECT_EQ(engine.errorFlag, cases[i].stops) << "case " << i;
+  }
+}
+
+namespace {
+
+// r flattened into the reference's tokens (see tools/gen_script_library_reference.py); a float
+// gives the token "f" and its value in `floats`.
+void Flatten(const ScriptValue* value, std::vector<std::string>& tokens, std::vector<double>& floats, int depth = 0) {
+  if (!value) {
+    tokens.push_back("e");
+    return;
+  }
+  char buffer[40];
+  switch (value->kind) {
+    case SCRIPT_NULL: tokens.push_back("n"); return;
+    case SCRIPT_BOOL: tokens.push_back(value->payload.boolean ? "b:1" : "b:0"); return;
+    case SCRIPT_INT: tokens.push_back("i:" + std::to_string(value->payload.integer)); return;
+    case SCRIPT_INT64: tokens.push_back("l:" + std::to_string(value->payload.integer64)); return;
+    case SCRIPT_FLOAT:
+      tokens.push_back("f");
+      floats.push_back(value->payload.number);
+      return;
+    case SCRIPT_STRING: {
+      if (!value->GetText()) {
+        tokens.push_back("s!");
+        return;
+      }
+      std::string token = "s:";
+      for (size_t i = 0; i < value->GetTextLength(); ++i) {
+        std::snprintf(buffer, sizeof buffer, "%02X", unsigned(uint8_t(value->GetText()[i])));
+        token += buffer;
+      }
+      tokens.push_back(token);
+      return;
+    }
+    case SCRIPT_ARRAY:
+      for (int32_t i = 0; depth < 4 && i < value->payload.array->length; ++i)
+        Flatten(value->payload.array->Get(i), tokens, floats, depth + 1);
+      return;
+    default: tokens.push_back(ScriptKindName(value->kind)); return;
+  }
+}
+
+}  // namespace
+
+// Typed values, strings, mathematics, round and WordCase against Python's struct, str, math,
+// decimal and babel (tools/gen_script_library_reference.py). Floats compare within the line's
+// relative tolerance (0 for everything but the mathematical functions, whose last bits differ
+// between C libraries); everything else exactly.
+TEST(ScriptBuiltinsTable, MatchesThePythonReference) {
+  std::istringstream lines(ReadFileBytes(FixturePath("script/library_reference.txt")));
+  std::string line;
+  int index = 0;
+  while (std::getline(lines, line)) {
+    ++index;
+    const size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+    ASSERT_NE(tab2, std::string::npos) << "line " << index;
+    const std::string script = line.substr(0, tab1);
+    double tolerance = 0;
+    std::from_chars(line.data() + tab1 + 1, line.data() + tab2, tolerance);
+    std::istringstream expectedText(line.substr(tab2 + 1));
+    std::vector<std::string> expected{std::istream_iterator<std::string>(expectedText), {}};
+
+    CScriptEngine engine;
+    script_test::CapturingConsole console;
+    RunWithLibrary(engine, script.c_str());
+    ASSERT_FALSE(engine.errorFlag) << "line " << index << ": " << script << "\n" << console.output;
+    const ScriptVariable* r = engine.globalScope->Find("r");
+    ASSERT_TRUE(r && r->value) << "line " << index;
+    std::vector<std::string> got;
+    std::vector<double> floats;
+    Flatten(r->value, got, floats);
+    ASSERT_EQ(got.size(), expected.size()) << "line " << index << ": " << script;
+    size_t nextFloat = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (got[i] != "f") {
+        EXPECT_EQ(got[i], expected[i]) << "line " << index << ", item " << i << ": " << script;
+        continue;
+      }
+      ASSERT_EQ(expected[i].substr(0, 2), "f:") << "line " << index << ", item " << i << ": " << script;
+      double want = 0;
+      const std::string text = expected[i].substr(2);
+      ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), want).ec, std::errc()) << text;
+      const double have = floats.at(nextFloat++);
+      if (tolerance == 0) EXPECT_EQ(have, want) << "line " << index << ", item " << i << ": " << script;
+      else EXPECT_NEAR(have, want, tolerance * std::max(1.0, std::fabs(want))) << "line " << index << ", item " << i << ": " << script;
+    }
+  }
+  EXPECT_EQ(index, 840);
 }

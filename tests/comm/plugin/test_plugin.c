@@ -2,7 +2,8 @@
    shared library. Kinds: "sum" (y = k·a + b, four parameters, 8 bytes of data), "ramp" (y = t,
    no data, sets its caption), "three" (declares three inputs). Variants by definition:
    TEST_PLUGIN_NO_BLOCK_TICK lacks BlockTick, TEST_PLUGIN_THROWING_SAVE (built as C++) throws from
-   BlockSave, TEST_PLUGIN_NULL_CREATE creates nothing, TEST_PLUGIN_NO_LOG has only the eight
+   BlockSave, TEST_PLUGIN_NEGATIVE_SAVE gives BlockSave a negative size, TEST_PLUGIN_NULL_CREATE
+   creates nothing, TEST_PLUGIN_NO_LOG has only the eight
    exports; the others also export TestPluginCallLog. */
 #include <stdlib.h>
 #include <string.h>
@@ -110,6 +111,9 @@ PLUGIN_API int32_t DALV_CDECL BlockSave(void* block, void* buffer) {
   throw 1;
 #else
   if (b->kind != KIND_SUM) return 0;
+#ifdef TEST_PLUGIN_NEGATIVE_SAVE
+  if (!buffer) return -8;
+#endif
   if (buffer) {
     memcpy(buffer, &b->state, sizeof b->state);
     ++g_log[LOG_SAVES];
