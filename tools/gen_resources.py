@@ -451,6 +451,177 @@ def analysis_glyph(kind):
     return c
 
 
+
+class Scaled:
+    """Draws on a canvas in a 16-unit square scaled to the canvas: one picture, two sizes."""
+
+    def __init__(self, canvas):
+        self.c, self.f = canvas, canvas.w / 16.0
+
+    def _p(self, v):
+        return int(round(v * self.f))
+
+    def line(self, x1, y1, x2, y2, c, width=1):
+        self.c.line(self._p(x1), self._p(y1), self._p(x2), self._p(y2), c, max(1, int(round(width * self.f))))
+
+    def polyline(self, points, c, width=1):
+        for a, b in zip(points, points[1:]):
+            self.line(a[0], a[1], b[0], b[1], c, width)
+
+    def rect(self, x1, y1, x2, y2, c):
+        self.c.rect(self._p(x1), self._p(y1), self._p(x2 + 1) - 1, self._p(y2 + 1) - 1, c)
+
+    def frame(self, x1, y1, x2, y2, c):
+        self.c.frame(self._p(x1), self._p(y1), self._p(x2 + 1) - 1, self._p(y2 + 1) - 1, c)
+
+    def polygon(self, points, c):
+        self.c.polygon([(x * self.f, y * self.f) for x, y in points], c)
+
+    def disc(self, cx, cy, r, c):
+        self.c.disc(cx * self.f, cy * self.f, r * self.f, c)
+
+    def ring(self, cx, cy, r, c, thickness=1.0):
+        self.c.ring(cx * self.f, cy * self.f, r * self.f, c, thickness * self.f)
+
+
+def command_axes(d, ink):
+    d.line(2, 14, 15, 14, ink)
+    d.line(2, 1, 2, 14, ink)
+
+
+def curved_arrow(d, c, mirrored):
+    """Undo (a hook ending in an arrow to the left) or redo (mirrored, to the right)."""
+    fx = (lambda x: 16 - x) if mirrored else (lambda x: x)
+    hook = [(9 + 5 * math.cos(a), 9 - 5 * math.sin(a)) for a in [i * math.pi / 12 for i in range(-6, 7)]]
+    d.polyline([(fx(x), y) for x, y in hook] + [(fx(4.5), 4)], c, 1.6)
+    d.polygon([(fx(0.5), 4), (fx(5), 0.5), (fx(5), 7.5)], c)
+
+
+def command_picture(kind, size):
+    """Pictures of the main window's commands: 16 x 16 for small buttons and the quick-access
+    bar, 32 x 32 for large buttons and the application menu."""
+    c = Canvas(size, size)
+    d = Scaled(c)
+    ink, blue, red, green = rgb(0x303030), rgb(0x2060D0), rgb(0xD02020), rgb(0x20A020)
+    paper, metal = WHITE, rgb(0x4A6FA5)
+    if kind in ("cut", "cut_link"):
+        if kind == "cut_link":
+            d.line(0, 4, 16, 4, blue, 1.5)
+        d.line(5, 1, 10, 10, ink, 1.2)
+        d.line(11, 1, 6, 10, ink, 1.2)
+        d.ring(5, 12.5, 2.2, red, 1.2)
+        d.ring(11, 12.5, 2.2, red, 1.2)
+    elif kind in ("new", "open", "save", "save_as"):
+        if kind == "new":
+            d.polygon([(3, 1), (10, 1), (13, 4), (13, 15), (3, 15)], paper)
+            d.polyline([(3, 1), (10, 1), (13, 4), (13, 15), (3, 15), (3, 1)], ink)
+            d.polyline([(10, 1), (10, 4), (13, 4)], ink)
+        elif kind == "open":
+            d.polygon([(1, 3), (6, 3), (7, 5), (14, 5), (14, 14), (1, 14)], rgb(0xE8C060))
+            d.polygon([(3, 8), (16, 8), (14, 14), (1, 14)], rgb(0xF5D880))
+            d.polyline([(1, 3), (6, 3), (7, 5), (14, 5), (14, 8)], ink)
+            d.polyline([(3, 8), (15.5, 8), (14, 14), (1, 14), (1, 3)], ink)
+        else:
+            d.rect(1, 1, 14, 14, metal)
+            d.rect(4, 1, 11, 5, paper)
+            d.rect(9, 2, 10, 4, metal)
+            d.rect(3, 8, 12, 14, rgb(0xE0E0E0))
+            d.frame(1, 1, 14, 14, ink)
+            if kind == "save_as":
+                d.line(8, 15, 15, 8, rgb(0xE0A020), 2.5)
+                d.line(8, 15, 9, 14, ink, 1.5)
+    elif kind in ("undo", "redo"):
+        curved_arrow(d, blue, kind == "redo")
+    elif kind == "exit":
+        d.rect(2, 1, 9, 15, rgb(0xB08040))
+        d.frame(2, 1, 9, 15, ink)
+        d.line(6, 8, 14, 8, red, 2)
+        d.polygon([(16, 8), (12, 4.5), (12, 11.5)], red)
+    elif kind == "paste":
+        d.rect(2, 3, 11, 15, rgb(0xB08040))
+        d.rect(5, 1, 8, 4, ink)
+        d.rect(7, 6, 15, 15, paper)
+        d.frame(7, 6, 15, 15, ink)
+        for y in (9, 11, 13):
+            d.line(9, y, 13, y, rgb(0x808080))
+    elif kind == "windows":
+        for x, y in ((1, 1), (5, 5)):
+            d.rect(x, y, x + 9, y + 9, paper)
+            d.frame(x, y, x + 9, y + 9, ink)
+            d.rect(x, y, x + 9, y + 2, blue)
+    elif kind == "hodograph":
+        d.line(1, 5, 15, 5, ink)
+        d.line(4, 1, 4, 15, ink)
+        pts = []
+        for i in range(0, 60):
+            w = (1 + 1j * (i * 0.05)) ** -3
+            pts.append((4 + 10.5 * w.real, 5 - 10.5 * w.imag))
+        d.polyline(pts, blue, 1.2)
+    elif kind == "transient":
+        command_axes(d, ink)
+        d.line(2, 6, 15, 6, rgb(0xA0A0A0))
+        pts = [(2 + t, 13 - 7 * (1 - math.exp(-0.45 * t) * math.cos(0.9 * t))) for t in [i * 0.5 for i in range(0, 27)]]
+        d.polyline(pts, blue, 1.2)
+    elif kind == "frequency":
+        command_axes(d, ink)
+        d.polyline([(2, 4), (8, 4), (15, 11)], blue, 1.2)
+        d.polyline([(2, 7), (7, 8), (10, 11), (15, 13)], red)
+    elif kind == "transfer":
+        d.rect(1, 2, 14, 13, paper)
+        d.frame(1, 2, 14, 13, ink)
+        d.polyline([(4, 5), (6, 5)], blue, 1.2)
+        d.line(3, 7.5, 12, 7.5, ink, 1)
+        d.polyline([(4, 10), (11, 10)], blue, 1.2)
+    elif kind == "optimisation":
+        command_axes(d, ink)
+        pts = [(x, 2 + 0.27 * (x - 9) ** 2) for x in [3 + i * 0.5 for i in range(0, 24)]]
+        d.polyline(pts, blue, 1.2)
+        d.disc(9, 2, 1.6, red)
+    elif kind == "simplify":
+        for y in (1, 6, 11):
+            d.rect(1, y, 5, y + 3, rgb(0xFFFFC0))
+            d.frame(1, y, 5, y + 3, ink)
+        d.line(6, 8, 9, 8, green, 1.5)
+        d.polygon([(11, 8), (8.5, 5.5), (8.5, 10.5)], green)
+        d.rect(11, 5, 15, 11, rgb(0xFFFFC0))
+        d.frame(11, 5, 15, 11, ink)
+    elif kind == "structure":
+        d.rect(1, 5, 5, 10, rgb(0xFFFFC0))
+        d.frame(1, 5, 5, 10, ink)
+        d.line(5, 7.5, 8, 7.5, green)
+        for x in (8, 12):
+            d.rect(x, 5, x + 3, 10, rgb(0xC8F0C8))
+            d.frame(x, 5, x + 3, 10, ink)
+    elif kind == "controller":
+        d.rect(2, 2, 7, 7, rgb(0xC8F0C8))
+        d.frame(2, 2, 7, 7, ink)
+        d.rect(9, 2, 14, 7, rgb(0xFFFFC0))
+        d.frame(9, 2, 14, 7, ink)
+        d.line(7, 4.5, 9, 4.5, ink)
+        d.polyline([(14, 4.5), (15, 4.5), (15, 12), (0.5, 12), (0.5, 4.5), (2, 4.5)], blue)
+    elif kind == "phase":
+        command_axes(d, ink)
+        pts = [(8.5 + 6 * math.exp(-t / 6) * math.cos(t), 7.5 - 5.5 * math.exp(-t / 6) * math.sin(t))
+               for t in [i * 0.3 for i in range(0, 50)]]
+        d.polyline(pts, blue)
+    elif kind == "popov":
+        command_axes(d, ink)
+        d.line(3, 13, 14, 2, red, 1.2)
+        pts = [(2 + 12 * math.exp(-t) , 14 - 6 * math.sin(t * 1.5) * math.exp(-t / 2)) for t in [i * 0.2 for i in range(0, 20)]]
+        d.polyline(pts, blue, 1.2)
+    elif kind in ("help", "about", "help_group"):
+        d.disc(8, 8, 7, blue if kind != "about" else green)
+        if kind == "about":
+            d.rect(7, 7, 8.9, 12.9, WHITE)
+            d.rect(7, 3.5, 8.9, 5, WHITE)
+        else:
+            d.polyline([(5.5, 6), (6.5, 4), (9.5, 4), (10.5, 6), (8, 8.5), (8, 10)], WHITE, 1.8)
+            d.rect(7.3, 11.5, 8.7, 12.9, WHITE)
+    elif kind == "code":
+        d.polyline([(6, 2), (4, 3), (4, 7), (2, 8), (4, 9), (4, 13), (6, 14)], blue, 1.3)
+        d.polyline([(10, 2), (12, 3), (12, 7), (14, 8), (12, 9), (12, 13), (10, 14)], blue, 1.3)
+    return c
+
 def grid(c):
     c.rect(0, 1, 10, 9, WHITE)
     c.frame(0, 1, 10, 9, rgb(0x707070))
@@ -866,6 +1037,16 @@ ANALYSIS = {
     118: "properties", 142: "unchecked", 143: "checked", 144: "stop", 145: "run", 146: "zoom_undo",
     147: "zoom_out", 148: "zoom_in", 151: "picture", 153: "zoom_undo", 276: "bands",
 }
+# The main window's commands: picture and size (the ribbon's large buttons and the application
+# menu 32, small buttons and the quick-access bar 16).
+COMMAND_PICTURES = {
+    104: ("cut", 16), 106: ("new", 16), 107: ("redo", 16), 108: ("undo", 16), 114: ("new", 32),
+    116: ("open", 32), 120: ("save_as", 32), 121: ("save", 32), 122: ("save", 16), 123: ("exit", 32),
+    124: ("paste", 32), 125: ("cut_link", 16), 127: ("windows", 16), 132: ("hodograph", 32),
+    133: ("transient", 32), 134: ("frequency", 16), 135: ("transfer", 32), 136: ("optimisation", 32),
+    137: ("simplify", 16), 138: ("structure", 16), 139: ("controller", 32), 140: ("phase", 16),
+    172: ("about", 32), 173: ("help_group", 32), 174: ("help", 32), 181: ("popov", 16), 261: ("code", 16),
+}
 BLOCK_PICTURES = {192: "friction", 230: "demux", 231: "mux", 238: "encoder", 239: "decoder"}
 APP_BUTTON = {109: "normal", 110: "pressed", 111: "hot"}
 VARIABLES_PICTURES = {126: "variable", 154: "edit", 155: "refresh", 156: "show", 157: "point"}
@@ -909,6 +1090,8 @@ def main():
     images[150] = small_glyph("export")
     for ident, kind in ANALYSIS.items():
         images[ident] = analysis_glyph(kind)
+    for ident, (kind, size) in COMMAND_PICTURES.items():
+        images[ident] = command_picture(kind, size)
     for ident, kind in BLOCK_PICTURES.items():
         images[ident] = block_picture(kind)
     for ident, state in APP_BUTTON.items():

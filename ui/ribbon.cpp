@@ -2,6 +2,7 @@
 // button's press, toggle and click.
 #include "ui/ribbon.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -68,13 +69,37 @@ void CQelRibbonControl::Invalidate() {
 
 // ---- CQelRibbonButton.
 
+// A large button's caption keeps this far from its sides.
+static constexpr int kLargeCaptionInset = 2;
+
+// The widest word of a caption in the ribbon's font: a large button wraps its caption between
+// words, never inside one, so it must be at least this wide.
+static int WidestCaptionWord(const CQelRibbonForm* form, const char16_t* caption) {
+  if (!form || !caption) return 0;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return 0;
+  HGDIOBJ savedFont = SelectObject(dc, form->RibbonFont());
+  int widest = 0;
+  for (const char16_t* word = caption; *word;) {
+    const char16_t* end = word;
+    while (*end && *end != u' ' && *end != u'\n') ++end;
+    SIZE size = {0, 0};
+    if (end > word && GetTextExtentPoint32W(dc, AsWide(word), static_cast<int>(end - word), &size) && size.cx > widest)
+      widest = size.cx;
+    word = *end ? end + 1 : end;
+  }
+  SelectObject(dc, savedFont);
+  ReleaseDC(nullptr, dc);
+  return widest;
+}
+
 CQelRibbonButton::CQelRibbonButton(CQelRibbonPanel* owner, const char16_t* caption, bool isLarge, int command,
                                    const char16_t* hint)
     : CQelRibbonControl(owner), large(isLarge), commandId(command), text(CopyString(caption)), hintText(CopyString(hint)) {
   const CQelRibbonForm* form = Form();
   const ribbon::RibbonMetrics m = form ? form->metrics : ribbon::RibbonMetrics();
   if (large) {
-    rect = {0, 0, m.largeButtonWidth, m.largeButtonHeight};
+    rect = {0, 0, std::max(m.largeButtonWidth, WidestCaptionWord(form, caption) + 2 * kLargeCaptionInset), m.largeButtonHeight};
   } else {
     rect = {0, 0, caption ? ribbon::kSmallCaptionedButtonWidth : m.smallButtonWidth, m.smallButtonHeight};
   }
@@ -158,7 +183,7 @@ void CQelRibbonButton::Paint(HDC dc) {
   const int imageH = image ? image->GetHeight() : 0;
   if (large) {
     if (image) image->AlphaBlend(dc, (r.left + r.right - imageW) / 2, r.top + 4, enabled ? 255 : kDisabledLargeImageOpacity);
-    DrawTextIn(dc, text, {r.left + 2, r.top + 4 + imageH, r.right - 2, r.bottom - 2},
+    DrawTextIn(dc, text, {r.left + kLargeCaptionInset, r.top + 4 + imageH, r.right - kLargeCaptionInset, r.bottom - 2},
                DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
   } else {
     int textLeft = r.left + 4;
@@ -215,6 +240,8 @@ void CQelRibbonPanel::Arrange() {
   for (CQelRibbonControl* item = firstItem; item; item = item->next) {
     boxes.push_back({item->rect.right - item->rect.left, item->rect.bottom - item->rect.top, 0, 0, 0, 0});
   }
+  const int needed = ribbon::NeededPanelWidth(m, boxes.data(), boxes.size());
+  if (width < needed) width = needed;
   ribbon::Arrange(m, x, width, boxes.data(), boxes.size());
   size_t i = 0;
   for (CQelRibbonControl* item = firstItem; item; item = item->next, ++i) {

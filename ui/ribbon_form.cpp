@@ -63,8 +63,8 @@ void CQelRibbonForm::LayoutRibbon() {
     int panelX = metrics.panelGap + 1 + metrics.marginLeft;
     for (CQelRibbonPanel* panel = category->firstPanel; panel; panel = panel->next) {
       panel->x = panelX;
+      panel->Arrange();  // may widen the panel to its buttons
       panelX += panel->width + metrics.panelGap + 2;
-      panel->Arrange();
     }
   }
   int x = metrics.quickAccessLeft + kQuickAccessButtonInset;
