@@ -390,7 +390,14 @@ void AVR::Tick(double dt) {
   double period = 1.0 / a.frequency;
   clockAccumulator += dt;
   while (clockAccumulator >= period) {
-    clockAccumulator -= period;
+    // A step so large against the clock period that subtracting one period changes nothing (an
+    // infinite step, or a tiny frequency) would never end: such a step runs no clock.
+    const double left = clockAccumulator - period;
+    if (left == clockAccumulator) {
+      clockAccumulator = 0.0;
+      break;
+    }
+    clockAccumulator = left;
     if (a.clocksLeft == 0 && debugHook && !debugHook(debugHookData, clockAccumulator)) break;
     a.RunClock();
   }

@@ -71,6 +71,8 @@ TEST_F(AvrBlock, ClocksPerStep) {
       {"1 MHz, 0.1 ms", 1e6, 1e-4, {100, 100, 100}},
       {"1 MHz, a quarter period", 1e6, 0.00000025, {0, 0, 0, 1, 0, 0, 0, 1}},
       {"8 MHz, 0.1 ms: the carried remainder", 8e6, 1e-4, {799, 800, 800}},
+      // A step whose clocks a double cannot count down ends at once instead of never.
+      {"a tiny frequency whose largest step is infinite", 1e-306, 1000 / 1e-306, {0, 0}},
   };
   for (const Case& c : cases) {
     BlockHarness h;
