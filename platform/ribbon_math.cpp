@@ -16,27 +16,12 @@ int ItemAreaBottom(const RibbonMetrics& m) {
   return m.marginTop + m.bodyHeight + m.captionHeight + m.tabHeight - m.panelCaptionHeight - m.panelGap - kItemInset;
 }
 
-int NeededPanelWidth(const RibbonMetrics& m, const ArrangeItem* items, size_t count) {
-  const int top = ItemAreaTop(m), bottom = ItemAreaBottom(m);
-  const int half = (bottom - top) / 2;
-  int width = 2 * kItemInset, columnWidth = 0, y = top;
-  for (size_t i = 0; i < count; ++i) {
-    const ArrangeItem& item = items[i];
-    if (item.height > half) {
-      width += columnWidth + item.width;
-      columnWidth = 0;
-      y = top;
-    } else {
-      if (y + item.height > bottom) {
-        width += columnWidth;
-        columnWidth = 0;
-        y = top;
-      }
-      if (item.width > columnWidth) columnWidth = item.width;
-      y += item.height;
-    }
-  }
-  return width + columnWidth;
+int WidenedPanelWidth(const RibbonMetrics& m, int givenWidth, const ArrangeItem* items, size_t count) {
+  const int half = (ItemAreaBottom(m) - ItemAreaTop(m)) / 2;
+  int width = givenWidth;
+  for (size_t i = 0; i < count; ++i)
+    if (items[i].height > half && items[i].width > m.largeButtonWidth) width += items[i].width - m.largeButtonWidth;
+  return width;
 }
 
 void Arrange(const RibbonMetrics& m, int panelX, int panelWidth, ArrangeItem* items, size_t count) {

@@ -48,10 +48,10 @@ struct ArrangeItem {
   int left, top, right, bottom;   // out: its rectangle
 };
 
-// The narrowest panel that shows `items` whole: its large buttons side by side and each column of
-// small ones as wide as its widest item. A panel given less grows to this, so captions measured in
-// a wider font than the ribbon was laid out for are not cut.
-int NeededPanelWidth(const RibbonMetrics& m, const ArrangeItem* items, size_t count);
+// The width of a panel given `givenWidth` whose large buttons may have grown past the metrics'
+// width to fit their captions (measured in a wider font than the ribbon was laid out for): the
+// panel grows by what they grew, so the room left to its small buttons stays as laid out.
+int WidenedPanelWidth(const RibbonMetrics& m, int givenWidth, const ArrangeItem* items, size_t count);
 
 // Places a panel's items: an item taller than half the item area stands in its own column at its
 // own size; the others stack top-down in columns that share the width the tall ones leave.

@@ -201,7 +201,7 @@ void CQelRibbonButton::Paint(HDC dc) {
 // ---- CQelRibbonPanel.
 
 CQelRibbonPanel::CQelRibbonPanel(CQelRibbonCategory* owner, const char16_t* text, int panelWidth)
-    : category(owner), width(panelWidth), caption(CopyString(text)) {
+    : category(owner), width(panelWidth), givenWidth(panelWidth), caption(CopyString(text)) {
   if (category) AppendNode(this, category->firstPanel, category->lastPanel);
 }
 
@@ -240,8 +240,7 @@ void CQelRibbonPanel::Arrange() {
   for (CQelRibbonControl* item = firstItem; item; item = item->next) {
     boxes.push_back({item->rect.right - item->rect.left, item->rect.bottom - item->rect.top, 0, 0, 0, 0});
   }
-  const int needed = ribbon::NeededPanelWidth(m, boxes.data(), boxes.size());
-  if (width < needed) width = needed;
+  width = ribbon::WidenedPanelWidth(m, givenWidth, boxes.data(), boxes.size());
   ribbon::Arrange(m, x, width, boxes.data(), boxes.size());
   size_t i = 0;
   for (CQelRibbonControl* item = firstItem; item; item = item->next, ++i) {

@@ -144,7 +144,8 @@ class CQelRibbonPanel {
   CQelRibbonPanel& operator=(const CQelRibbonPanel&) = delete;
   virtual void Paint(HDC dc);
   virtual void Show(bool visible);
-  // Places the items in columns inside the panel (after its x is set).
+  // Places the items in columns inside the panel (after its x is set), first widening the panel
+  // by what its large buttons grew past the metrics' width.
   void Arrange();
   CQelRibbonForm* Form() const;
   RECT Rect() const;
@@ -155,7 +156,8 @@ class CQelRibbonPanel {
   CQelRibbonPanel* next = nullptr;
   CQelRibbonPanel* previous = nullptr;
   int32_t x = 0;
-  int32_t width;
+  int32_t width;       // as arranged
+  int32_t givenWidth;  // as created
   char16_t* caption = nullptr;
   CQelRibbonControl* firstItem = nullptr;
   CQelRibbonControl* lastItem = nullptr;

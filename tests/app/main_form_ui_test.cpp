@@ -108,7 +108,7 @@ TEST_F(MainFormTest, CommandsFollowTheActiveChild) {
     EXPECT_TRUE(Button(CMD_PLACE_BLOCK)->enabled) << "state " << state;
     EXPECT_TRUE(Button(CMD_SAVE)->enabled) << "state " << state;
     EXPECT_TRUE(Button(CMD_TRANSIENT)->enabled) << "state " << state;
-    EXPECT_FALSE(Button(CMD_DELETE_ALL_POINTS)->enabled) << "no handler yet";
+    EXPECT_TRUE(Button(CMD_DELETE_ALL_POINTS)->enabled) << "state " << state;
   }
   SendMessageW(main->hwnd, QM_MDICHILDSTATE, kMdiStateClosed, 0);
   EXPECT_FALSE(Button(CMD_SAVE)->enabled) << "state 0 disables the document commands";

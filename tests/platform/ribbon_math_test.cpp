@@ -59,7 +59,7 @@ TEST(RibbonArrange, Columns) {
   ExpectArranged("one small", 0, 60, {Item(22, 22)}, {{4, 56, 56, 78}});
 }
 
-TEST(RibbonArrange, NeededPanelWidth) {
+TEST(RibbonArrange, WidenedPanelWidth) {
   RibbonMetrics m;
   struct Case {
     const char* name;
@@ -67,14 +67,10 @@ TEST(RibbonArrange, NeededPanelWidth) {
     int width;
   };
   const Case cases[] = {
-      {"empty: the insets", {}, 8},
-      {"all large side by side", {Item(70, 70), Item(70, 70), Item(70, 70)}, 218},
-      {"small columns as wide as their widest", {Item(22, 22), Item(100, 22), Item(22, 22), Item(22, 22), Item(22, 22)}, 130},
-      {"a partly filled column between large ones", {Item(70, 70), Item(22, 22), Item(22, 22), Item(70, 70)}, 170},
-      // The main window's analysis panel: it fits the 320 pixels it is given.
-      {"analysis panel",
-       {Item(70, 70), Item(100, 22), Item(100, 22), Item(100, 22), Item(70, 70), Item(70, 70)}, 318},
-      {"a large button widened to its caption", {Item(86, 70), Item(100, 22)}, 194},
+      {"empty", {}, 200},
+      {"large buttons of the metrics' width", {Item(70, 70), Item(70, 70), Item(100, 22)}, 200},
+      {"small buttons never widen it", {Item(100, 22), Item(160, 22)}, 200},
+      {"grown large buttons add what they grew", {Item(86, 70), Item(100, 22), Item(75, 70)}, 221},
   };
-  for (const Case& c : cases) EXPECT_EQ(NeededPanelWidth(m, c.items.data(), c.items.size()), c.width) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(WidenedPanelWidth(m, 200, c.items.data(), c.items.size()), c.width) << c.name;
 }
