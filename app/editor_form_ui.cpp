@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/block_help.h"
 #include "app/commands.h"
 #include "app/main_form.h"
 #include "app/shell.h"
@@ -33,7 +34,6 @@ constexpr char16_t kUntitled[] = u"<Без имени>";
 constexpr int kSaveFileBufferLength = 260;
 constexpr int kTitleLimit = 255;
 constexpr int kCloseQuestionNameLimit = 259;
-constexpr UINT kHelpDisplayToc = 1;  // HH_DISPLAY_TOC
 constexpr int kScrollPasses = 2;     // a bar appearing changes the other side's page once
 
 }  // namespace
@@ -408,12 +408,7 @@ void EditorForm::EditProperties() {
 
 void EditorForm::ShowBlockHelp() {
   blk::Block* block = SingleSelected(scheme);
-  if (!block) return;
-  char16_t* name = Cp1251ToWide(block->GetClassName());
-  if (!name) return;
-  std::u16string topic = FormatString(u"%s::/%s.html", g_helpFilePath, name);
-  std::free(name);
-  GetUserDialogs().OpenHelp(g_mainForm ? g_mainForm->hwnd : hwnd, topic.c_str(), kHelpDisplayToc, 0);
+  if (block) OpenBlockHelp(g_mainForm ? g_mainForm->hwnd : hwnd, *block);
 }
 
 // ---- Files -------------------------------------------------------------------------------------
