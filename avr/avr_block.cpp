@@ -89,7 +89,7 @@ std::u16string MapPathOf(const std::u16string& hex) {
 
 // Each port's name and description, in order.
 template <typename Port>
-bool ReadPortTexts(CStream* stream, const std::vector<Port*>& ports) {
+bool ReadPortTexts(CStream* stream, const blk::PortList<Port>& ports) {
   for (Port* port : ports) {
     char16_t *name = nullptr, *description = nullptr;
     bool ok = stream->ReadWString(name) && stream->ReadWString(description);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -83,11 +84,42 @@ void BM_LoadGrowth(benchmark::State& state) {
 // The library's load of a ".dalv" file of 100 000 blocks against its load of the same bytes from
 // memory, in the same run: the file is read into memory in one go, so the ratio stays near 1.
 // Seconds of processor time of this thread (system time of the file reads included), so that a
-// shared machine's waits do not count.
+// shared machine's waits do not count. An untimed load comes first: the process's first load grows
+// the heap by the whole scheme, page by page, which costs more than the load itself on some
+// systems. Then the two take turns at going first, and the heap is settled before each: the C
+// library merges the small blocks an earlier scheme freed at the next large allocation, and that
+// work (about a seventh of a load) belongs to neither.
 double ThreadSeconds() {
   timespec now;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void SettleHeap() {
+  constexpr size_t kLargeRequest = 1 << 16;  // large enough to make the allocator merge freed blocks
+  std::free(std::malloc(kLargeRequest));
+}
+
+// Seconds of one library load of the file at `path`; false when it fails.
+bool TimeFileLoad(const std::u16string& path, double& seconds) {
+  SettleHeap();
+  auto start = ThreadSeconds();
+  FILE* file = dalvlib::OpenSchemeFile(path.c_str());
+  std::unique_ptr<dalvlib::LoadedScheme> scheme(file ? dalvlib::LoadSchemeFromFile(file) : nullptr);
+  seconds += ThreadSeconds() - start;
+  return scheme != nullptr;
+}
+
+// The same for a load of `bytes` from memory.
+bool TimeMemoryLoad(const std::string& bytes, double& seconds) {
+  SettleHeap();
+  auto start = ThreadSeconds();
+  CMemoryStream stream;
+  stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+  std::unique_ptr<dalvlib::LoadedScheme> scheme(dalvlib::LoadSchemeFromStream(&stream));
+  stream.Clear();
+  seconds += ThreadSeconds() - start;
+  return scheme != nullptr;
 }
 
 void BM_LibraryFileLoadAgainstMemory(benchmark::State& state) {
@@ -98,19 +130,14 @@ void BM_LibraryFileLoadAgainstMemory(benchmark::State& state) {
   if (out) std::fclose(out);
   std::u16string widePath(path.begin(), path.end());
   double fileSeconds = 0, memorySeconds = 0;
+  if (!TimeMemoryLoad(bytes, memorySeconds)) state.SkipWithError("load failed");
+  memorySeconds = 0;
+  bool fileFirst = true;
   for (auto _ : state) {
-    auto start = ThreadSeconds();
-    FILE* file = dalvlib::OpenSchemeFile(widePath.c_str());
-    std::unique_ptr<dalvlib::LoadedScheme> fromFile(file ? dalvlib::LoadSchemeFromFile(file) : nullptr);
-    auto middle = ThreadSeconds();
-    CMemoryStream stream;
-    stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
-    std::unique_ptr<dalvlib::LoadedScheme> fromMemory(dalvlib::LoadSchemeFromStream(&stream));
-    stream.Clear();
-    auto end = ThreadSeconds();
-    if (!fromFile || !fromMemory) state.SkipWithError("load failed");
-    fileSeconds += middle - start;
-    memorySeconds += end - middle;
+    bool ok = fileFirst ? TimeFileLoad(widePath, fileSeconds) && TimeMemoryLoad(bytes, memorySeconds)
+                        : TimeMemoryLoad(bytes, memorySeconds) && TimeFileLoad(widePath, fileSeconds);
+    if (!ok) state.SkipWithError("load failed");
+    fileFirst = !fileFirst;
   }
   std::remove(path.c_str());
   state.counters["file_s"] = fileSeconds / static_cast<double>(state.iterations());
@@ -118,7 +145,7 @@ void BM_LibraryFileLoadAgainstMemory(benchmark::State& state) {
   state.counters["ratio"] = fileSeconds / memorySeconds;
 }
 
-BENCHMARK(BM_LibraryFileLoadAgainstMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryFileLoadAgainstMemory)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadScheme)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

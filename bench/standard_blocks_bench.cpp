@@ -5,6 +5,7 @@
 // Nanoseconds per block-step of each and the scheme's ratios to both.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <cmath>
@@ -159,7 +160,12 @@ void BM_StandardBlocksScheme(benchmark::State& state) {
   const int groupCount = static_cast<int>(state.range(0));
   const int steps = static_cast<int>(kBlockSteps / (groupCount * kBlocksPerGroup));
   Scheme scheme;
+  const size_t heapBefore = mallinfo2().uordblks;
   for (int i = 0; i < groupCount; ++i) BuildGroup(&scheme);
+  // What one block holds on the heap (ports, parameters, texts): a tick walks all of it once
+  // the scheme outgrows the caches.
+  state.counters["heap_bytes_per_block"] =
+      static_cast<double>(mallinfo2().uordblks - heapBefore) / (static_cast<double>(groupCount) * kBlocksPerGroup);
   for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->EvaluateParams();
   double schemeSeconds = 0, handSeconds = 0, parameterSeconds = 0;
   double blockSteps = 0;

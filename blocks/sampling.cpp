@@ -26,7 +26,8 @@ double TakeSamples(double& accumulator, double dt, double period) {
   return taken + rest;
 }
 
-double WrapIntoOpenClosedPeriod(double t, double period) {
+// The rest of WrapIntoOpenClosedPeriod, for a t that is not at or below the period.
+double WrapBeyondOpenClosedPeriod(double t, double period) {
   if (!(period > 0.0) || !std::isfinite(period)) return t;
   if (t > 2.0 * period) t = std::fmod(t, period);
   // At most one subtraction is left, and it is exact (t lies within a factor two of the period).

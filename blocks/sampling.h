@@ -17,8 +17,12 @@ double TakeSamples(double& accumulator, double dt, double period);
 // Brings a time t back into (0, period] as subtracting the period while t > period does. Once t
 // is past two periods it takes fmod first, so a step many periods long (or a period below the
 // time's resolution) costs one operation instead of a loop; a period that is not positive and
-// finite leaves t unchanged.
-double WrapIntoOpenClosedPeriod(double t, double period);
+// finite leaves t unchanged. Inline, since a source calls it every tick and t is almost always
+// inside already.
+double WrapBeyondOpenClosedPeriod(double t, double period);
+inline double WrapIntoOpenClosedPeriod(double t, double period) {
+  return t <= period ? t : WrapBeyondOpenClosedPeriod(t, period);
+}
 
 // Brings a time t back into [0, period) as subtracting the period while t >= period does (one exact
 // subtraction below two periods, fmod beyond); a period that is not positive and finite restarts

@@ -217,7 +217,7 @@ void IScript::OnSync() { fiber::SwitchTo(resumer_); }
 namespace {
 
 template <typename Port>
-int32_t FindPortNamed(const std::vector<Port*>& ports, const char16_t* name) {
+int32_t FindPortNamed(const PortList<Port>& ports, const char16_t* name) {
   for (size_t i = 0; i < ports.size(); ++i)
     if (ports[i]->name && std::u16string_view(ports[i]->name) == name) return int32_t(i);
   return -1;

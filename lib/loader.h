@@ -21,9 +21,10 @@ class LoadedScheme : public Scheme {
 // registry (and, on Windows, sets LC_CTYPE to "Russian"), whatever its outcome.
 LoadedScheme* LoadSchemeFromStream(CStream* stream);
 
-// Loads the scheme of an open file (and closes it): the file is read into memory in one go and the
-// scheme loaded from there, since the stream's many small reads and seeks cost far more through
-// the C library; a file that cannot be read so (no size, or no memory for it) loads from the file.
+// Loads the scheme of an open file (and closes it): the file is read front to back in large chunks
+// through one buffer, since the stream's many small reads and seeks cost far more through the C
+// library; a file that cannot be read so (no size, or no memory for the buffer) loads through the
+// C library.
 LoadedScheme* LoadSchemeFromFile(FILE* file);
 
 // Opens a file for the loader: null for an empty path or one that names no readable regular file.

@@ -142,8 +142,8 @@ class Block {
   int32_t width = kDefaultWidth;
   int32_t height = kDefaultHeight;
   const char16_t* displayName = nullptr;  // the registry entry's full name; not owned
-  std::vector<Input*> inputs;
-  std::vector<Output*> outputs;
+  PortList<Input> inputs;
+  PortList<Output> outputs;
   Parameter* firstParameter = nullptr;
 
  protected:

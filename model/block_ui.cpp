@@ -27,7 +27,7 @@ constexpr int32_t kPortNameRise = 7;
 int TextLength(const char16_t* text) { return static_cast<int>(StringLength(text)); }
 
 template <typename Port>
-bool AnyNamed(const std::vector<Port*>& ports) {
+bool AnyNamed(const PortList<Port>& ports) {
   for (const Port* port : ports)
     if (port->name && *port->name) return true;
   return false;

@@ -170,7 +170,7 @@ void NumberPathSignals(Scheme* scheme, Output* aSource, Output* bSource, std::ve
   }
   while (!stack.empty()) {
     Frame& top = stack.back();
-    const std::vector<blk::Input*>& inputs = all[top.signal]->block->inputs;
+    const blk::PortList<blk::Input>& inputs = all[top.signal]->block->inputs;
     if (top.input < inputs.size()) {
       int32_t source = indexOf(inputs[top.input++]);
       if (!onPath(source)) continue;
@@ -229,7 +229,7 @@ bool FindPath(const Scheme* scheme, Output* aSource, Output* from, std::vector<b
   from->pathNumber = kMarked;
   while (!stack.empty()) {
     Frame& top = stack.back();
-    const std::vector<blk::Input*>& inputs = top.signal->block->inputs;
+    const blk::PortList<blk::Input>& inputs = top.signal->block->inputs;
     if (top.nextInput >= inputs.size()) {
       stack.pop_back();
       continue;

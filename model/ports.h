@@ -3,6 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 #include "model/geometry.h"
 
@@ -45,6 +48,81 @@ class PortPointer {
   Port* port_;
 };
 
+// The ports of a block in index order, with the operations of a vector that blocks use. The first
+// kInline ports live inside the list itself (so inside the block) and the rest in one allocation:
+// a Tick reads port 0 or 1 with one load from its block, never through a separate array. Growth
+// throws std::bad_alloc as a vector's does.
+template <typename T>
+class PortList {
+ public:
+  static constexpr uint32_t kInline = 2;
+
+  // Walks the ports in index order; dereferences to the port pointer.
+  class Iterator {
+   public:
+    Iterator(const PortList* list, size_t index) : list_(list), index_(index) {}
+    T* operator*() const { return (*list_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    Iterator operator+(ptrdiff_t n) const { return Iterator(list_, index_ + n); }
+    ptrdiff_t operator-(const Iterator& other) const {
+      return static_cast<ptrdiff_t>(index_) - static_cast<ptrdiff_t>(other.index_);
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+    bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+   private:
+    friend class PortList;
+    const PortList* list_;
+    size_t index_;
+  };
+
+  PortList() = default;
+  ~PortList() { std::free(rest_); }
+  PortList(const PortList&) = delete;
+  PortList& operator=(const PortList&) = delete;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_t capacity() const { return kInline + restCapacity_; }
+  T*& operator[](size_t i) { return i < kInline ? inline_[i] : rest_[i - kInline]; }
+  T* operator[](size_t i) const { return i < kInline ? inline_[i] : rest_[i - kInline]; }
+  T* at(size_t i) const {
+    if (i >= size_) throw std::out_of_range("port index");
+    return (*this)[i];
+  }
+  T* front() const { return inline_[0]; }
+  T* back() const { return (*this)[size_ - 1]; }
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size_); }
+
+  void push_back(T* port) {
+    if (size_ >= kInline && size_ - kInline == restCapacity_) GrowRest();
+    (*this)[size_++] = port;
+  }
+  void erase(const Iterator& position) {
+    for (size_t i = position.index_; i + 1 < size_; ++i) (*this)[i] = (*this)[i + 1];
+    --size_;
+  }
+
+ private:
+  void GrowRest() {
+    if (restCapacity_ > UINT32_MAX / 4) throw std::bad_alloc();
+    const uint32_t wanted = restCapacity_ ? restCapacity_ * 2 : kInline;
+    T** grown = static_cast<T**>(std::realloc(rest_, wanted * sizeof(T*)));
+    if (!grown) throw std::bad_alloc();
+    rest_ = grown;
+    restCapacity_ = wanted;
+  }
+
+  T* inline_[kInline] = {};
+  T** rest_ = nullptr;  // ports kInline and up
+  uint32_t size_ = 0;
+  uint32_t restCapacity_ = 0;
+};
+
 class Input {
  public:
   // Appends a new input to `block` (texts copied; null stays null), unconnected, with the
@@ -57,6 +135,8 @@ class Input {
   // The direct value when set; else the connected output's value (through its value pointer when
   // set); else 0.
   inline double GetValue() const;
+  // Where GetValue looks first (for a tick walk that fetches memory ahead of use).
+  const void* GetSourceAddress() const { return &source; }
   bool IsConnected() const { return connected != nullptr; }
 
   // The link record: int32 source id (0 = unconnected, and the record ends), then int32 output

@@ -1,6 +1,8 @@
 // Scheme container and scheme stream (see scheme.h).
 #include "model/scheme.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -163,12 +165,50 @@ blk::Block* Scheme::Reset(double dt) {
   return nullptr;
 }
 
+namespace {
+
+// A scheme of this many blocks no longer fits the processor's caches: its walk asks for each
+// block's memory ahead of use, in two stages (the block, then the ports the block points to), so
+// that the waits overlap instead of adding up. Smaller schemes would only pay the extra work.
+constexpr size_t kPrefetchFromBlocks = 4096;
+constexpr size_t kPrefetchBlockAhead = 32;
+constexpr size_t kPrefetchPortsAhead = 16;
+// The bytes of a block asked for: the base with its port lists, and the fields of most blocks.
+constexpr size_t kPrefetchBlockBytes = 256;
+constexpr size_t kCacheLineBytes = 64;
+
+// Addresses as integers: the lines asked for may lie past the end of a small block, and a prefetch
+// of memory that is not the program's is harmless where forming such a pointer would not be.
+void PrefetchBlock(const blk::Block* b) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(b);
+  for (uintptr_t offset = 0; offset < kPrefetchBlockBytes; offset += kCacheLineBytes)
+    __builtin_prefetch(reinterpret_cast<const void*>(start + offset));
+}
+
+void PrefetchPorts(const blk::Block* b) {
+  const size_t inputs = std::min<size_t>(b->inputs.size(), blk::PortList<blk::Input>::kInline);
+  for (size_t i = 0; i < inputs; ++i) __builtin_prefetch(b->inputs[i]->GetSourceAddress());
+  if (!b->outputs.empty()) __builtin_prefetch(&b->outputs[0]->value, 1);
+}
+
+}  // namespace
+
 void Scheme::Tick(double dt) {
-  if (tickOrderValid_) {
-    for (blk::Block* b : tickOrder_) b->Tick(dt);
+  if (!tickOrderValid_) {
+    for (blk::Block* b = firstBlock; b; b = b->next) b->Tick(dt);
     return;
   }
-  for (blk::Block* b = firstBlock; b; b = b->next) b->Tick(dt);
+  blk::Block* const* order = tickOrder_.data();
+  const size_t count = tickOrder_.size();
+  if (count < kPrefetchFromBlocks) {
+    for (size_t i = 0; i < count; ++i) order[i]->Tick(dt);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchBlockAhead < count) PrefetchBlock(order[i + kPrefetchBlockAhead]);
+    if (i + kPrefetchPortsAhead < count) PrefetchPorts(order[i + kPrefetchPortsAhead]);
+    order[i]->Tick(dt);
+  }
 }
 
 double Scheme::GetMaxDT() {

@@ -170,6 +170,47 @@ TEST_F(DalvLibTest, SavedLagSchemeTicksLikeTheEngineBitForBit) {
   DeleteFileAt(path.c_str());
 }
 
+// A file many times the loader's read chunk, with records across chunk boundaries and an unknown
+// class skipped over several chunks, loads as its bytes do from memory; cut short anywhere, it
+// fails as its bytes do.
+TEST_F(DalvLibTest, LargeFileLoadsAsItsBytesFromMemory) {
+  Scheme root;
+  BuildMacroScheme(root);
+  blk::Block* previous = root.firstBlock;
+  for (int i = 0; i < 3000; ++i) {
+    auto* lag = new LagFixture(&root);
+    BlockHarness::Connect(previous, 0, lag, 0);
+    previous = lag;
+  }
+  std::string bytes = FileBytes(root);
+  const std::string unknown = StreamBuilder().Record("NoSuchBlockClass", std::string(300000, 'u')).Bytes();
+  bytes.insert(bytes.size() - 4, unknown);  // before the block list's closing 0
+  ASSERT_GT(bytes.size(), 5u * 65536u);
+  const std::u16string path = ScratchPath(u"large.dalv");
+  auto loadFile = [&](const std::string& content) {
+    FILE* file = OpenFile(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (!file) return static_cast<DalvScheme*>(nullptr);
+    EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
+    std::fclose(file);
+    return LoadDalvSchemeW(W(path.c_str()));
+  };
+  DalvScheme* fromFile = loadFile(bytes);
+  DalvScheme* fromMemory = Load(bytes);
+  ASSERT_NE(fromFile, nullptr);
+  ASSERT_NE(fromMemory, nullptr);
+  EXPECT_EQ(Inside(fromFile)->CountBlocks(), 3002);
+  EXPECT_EQ(SaveSchemeBytes(*Inside(fromFile)), SaveSchemeBytes(*Inside(fromMemory)));
+  FreeDalvScheme(fromFile);
+  FreeDalvScheme(fromMemory);
+  const size_t cuts[] = {7, 65536, 65537, bytes.size() - unknown.size() + 100, bytes.size() - 1};
+  for (size_t cut : cuts) {
+    EXPECT_EQ(Load(bytes.substr(0, cut)), nullptr) << cut;
+    EXPECT_EQ(loadFile(bytes.substr(0, cut)), nullptr) << cut;
+  }
+  DeleteFileAt(path.c_str());
+}
+
 TEST_F(DalvLibTest, SavedMacroSchemeWithVariablesTicksLikeTheEngineBitForBit) {
   Scheme root;
   BuildMacroScheme(root);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/block.h"
 #include "model/limits.h"
@@ -123,6 +126,51 @@ TEST(Input, ReadFollowsEveryChangeOfItsSource) {
   first->RemoveOutputAt(0);
   EXPECT_EQ(in->connected, nullptr);
   EXPECT_EQ(in->GetValue(), 0);
+}
+
+// A block keeps its first ports in itself and the rest apart: removing ports on either side of that
+// line, and swapping across it, keeps the order, the indices and what each input reads.
+TEST(PortList, RemovalsAndSwapsAcrossTheInlinePortsKeepOrderIndicesAndValues) {
+  struct Case {
+    const char* name;
+    int remove;        // index removed, -1 none
+    int swapA, swapB;  // swapped after the removal, -1 none
+    std::vector<int> order;  // which original input stands at each index afterwards
+  };
+  const Case cases[] = {
+      {"first", 0, -1, -1, {1, 2, 3, 4, 5}},
+      {"last inline", 1, -1, -1, {0, 2, 3, 4, 5}},
+      {"first apart", 2, -1, -1, {0, 1, 3, 4, 5}},
+      {"last", 5, -1, -1, {0, 1, 2, 3, 4}},
+      {"swap across", -1, 0, 4, {4, 1, 2, 3, 0, 5}},
+      {"remove then swap", 1, 1, 3, {0, 4, 3, 2, 5}},
+  };
+  for (const Case& c : cases) {
+    PlainBlock source(nullptr, 0, 6);
+    PlainBlock b(nullptr, 6, 0);
+    std::vector<blk::Input*> original;
+    for (blk::Input* in : b.inputs) original.push_back(in);
+    for (int i = 0; i < 6; ++i) {
+      source.outputs[i]->value = 10 + i;
+      b.inputs[i]->connected = source.outputs[i];
+    }
+    if (c.remove >= 0) b.RemoveInputAt(c.remove);
+    if (c.swapA >= 0) {
+      std::swap(b.inputs[c.swapA], b.inputs[c.swapB]);
+      b.inputs[c.swapA]->index = c.swapA;
+      b.inputs[c.swapB]->index = c.swapB;
+    }
+    ASSERT_EQ(b.InputCount(), static_cast<int32_t>(c.order.size())) << c.name;
+    int i = 0;
+    for (blk::Input* in : b.inputs) {
+      EXPECT_EQ(in, original[c.order[i]]) << c.name << " " << i;
+      EXPECT_EQ(in->index, i) << c.name;
+      EXPECT_EQ(in->GetValue(), 10 + c.order[i]) << c.name << " " << i;
+      ++i;
+    }
+    EXPECT_EQ(b.inputs.back(), original[c.order.back()]) << c.name;
+    EXPECT_THROW(b.inputs.at(c.order.size()), std::out_of_range) << c.name;
+  }
 }
 
 TEST(InputRecord, UnlinkedIsOneZeroAndKeepsTheRoute) {

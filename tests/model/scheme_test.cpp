@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "model/block.h"
 #include "model/points.h"
@@ -305,6 +306,27 @@ TEST(SchemeRun, TickOrderIsListOrder) {
     in = 2;
     scheme.Tick(0.01);
     EXPECT_EQ(reader->outputs[0]->value, sourceFirst ? 2.0 : 1.0);
+  }
+}
+
+// A scheme too large for the caches is walked with its memory fetched ahead; every block still ticks
+// once per step, in list order: a chain laid out source first carries a value through all of its
+// blocks in one step, one laid out the other way one block per step.
+TEST(SchemeRun, LargeSchemesTickEveryBlockInListOrder) {
+  constexpr int kBlocks = 10000;
+  for (bool sourceFirst : {true, false}) {
+    Scheme scheme;
+    std::vector<PlainBlock*> chain(kBlocks);
+    for (int i = 0; i < kBlocks; ++i) chain[sourceFirst ? i : kBlocks - 1 - i] = new PlainBlock(&scheme);
+    for (int i = 1; i < kBlocks; ++i) BlockHarness::Connect(chain[i - 1], 0, chain[i], 0);
+    double in = 5;
+    ASSERT_EQ(scheme.Reset(0.01), nullptr);
+    chain[0]->inputs[0]->directValue = &in;
+    scheme.Tick(0.01);
+    scheme.Tick(0.01);
+    EXPECT_EQ(chain[kBlocks - 1]->outputs[0]->value, sourceFirst ? 5.0 : 0.0) << sourceFirst;
+    EXPECT_EQ(chain[1]->outputs[0]->value, 5.0) << sourceFirst;
+    EXPECT_EQ(chain[2]->outputs[0]->value, sourceFirst ? 5.0 : 0.0) << sourceFirst;
   }
 }
 
