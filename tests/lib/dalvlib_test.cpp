@@ -199,7 +199,7 @@ TEST_F(DalvLibTest, LargeFileLoadsAsItsBytesFromMemory) {
   DalvScheme* fromMemory = Load(bytes);
   ASSERT_NE(fromFile, nullptr);
   ASSERT_NE(fromMemory, nullptr);
-  EXPECT_EQ(Inside(fromFile)->CountBlocks(), 3002);
+  EXPECT_EQ(Inside(fromFile)->CountBlocks(), 3003);  // step, macro and point, then the lags
   EXPECT_EQ(SaveSchemeBytes(*Inside(fromFile)), SaveSchemeBytes(*Inside(fromMemory)));
   FreeDalvScheme(fromFile);
   FreeDalvScheme(fromMemory);
