@@ -422,6 +422,9 @@ ScriptValue* CScriptEngine::EvalSplit(const Range& range, const ScriptSplit& spl
   const int base = mode & 3;
   const int declare = split.declare || (mode & SCRIPT_EVAL_DECLARE) ? SCRIPT_EVAL_DECLARE : 0;
   if (split.code < 0) return Operand(range, split.op, mode, declare != 0);
+  // The frequent forms first, before the parts' ranges are made.
+  if (split.code >= kBitOr && split.code <= kRemainder) return Binary(range, split, mode | declare);
+  if (split.code == kCall) return Call(range, split, mode);
   const ScriptCodeToken* tokens = range.file->tokens.data();
   const Range left{range.file, split.begin, split.op, range.position};
   const Range right{range.file, split.op + 1, range.end, tokens[split.op].end};
@@ -455,12 +458,9 @@ ScriptValue* CScriptEngine::EvalSplit(const Range& range, const ScriptSplit& spl
     }
     case kPlus: return Eval(right, mode | declare);
     case kPreIncrement: case kPreDecrement: case kPostIncrement: case kPostDecrement: return Step(range, split, mode | declare);
-    case kCall: return Call(range, split, mode);
     case kMember: return Member(range, split, mode);
     case kIndex: return Index(range, split, mode);
-    default:
-      if (split.code >= kAssign && split.code <= kOrAssign) return Assign(range, split, mode | declare);
-      return Binary(range, split, mode | declare);
+    default: return Assign(range, split, mode | declare);
   }
 }
 

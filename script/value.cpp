@@ -245,7 +245,12 @@ ScriptValue* ScriptValue::Copy() const {
     engine->Error("Can't allocate memory for value!\n");
     return nullptr;
   }
-  copy->Assign(this);
+  if (kind < SCRIPT_STRING) {
+    copy->kind = kind;  // a plain payload: bit for bit
+    copy->payload = payload;
+  } else {
+    copy->Assign(this);
+  }
   return copy;
 }
 
@@ -761,7 +766,7 @@ void ScriptVariable::SetName(const char* text) {
 void ScriptVariable::SetSymbol(int32_t id) {
   symbol = id;
   name = scope_->engine->SymbolName(id);
-  scope_->Index(this);
+  if (scope_->index_ || scope_->count_ >= ScriptScope::kIndexedSize) scope_->Index(this);
 }
 
 ScriptScope::ScriptScope(CScriptEngine* owner, ScriptScope* outer) : enclosing(outer), engine(owner) {}
@@ -788,10 +793,8 @@ void ScriptScope::Free() {
 
 void ScriptScope::Index(ScriptVariable* variable) {
   if (variable->symbol < 0) return;
-  if (!index_) {
-    // Small scopes (a call's parameters and locals) are searched; large ones get an index.
-    if (count_ < 8) return;
-  }
+  // Small scopes (a call's parameters and locals) are searched; large ones get an index.
+  if (!index_ && count_ < kIndexedSize) return;
   if (variable->symbol >= indexSize_) {
     int32_t size = indexSize_ ? indexSize_ : 64;
     while (size <= variable->symbol) size *= 2;

@@ -300,6 +300,7 @@ class ScriptScope : public ScriptPooled<ScriptScope> {
   friend class CScriptEngine;
   ~ScriptScope() = default;
   void Index(ScriptVariable* variable);
+  static constexpr int32_t kIndexedSize = 8;  // variables from which a scope keeps an index
   int32_t count_ = 0;  // variables in the list
   // Newest variable per symbol; kept for scopes that grow large (the global one).
   ScriptVariable** index_ = nullptr;
