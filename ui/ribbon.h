@@ -219,6 +219,7 @@ class CQelRibbonForm : public CQelUserCaptureForm {
   // (which ends before the buttons of a maximised document window when those show); repaints the
   // row when a tab moved.
   void LayoutTabs();
+  // Where the tab row ends: at the right margin, or before a maximised document's buttons.
   int TabRowRight();
   int BandHeight() const { return ribbon::BandHeight(metrics); }
   RECT AppButtonRect() const;
