@@ -30,7 +30,8 @@ constexpr int kDescriptionTop = 160;
 constexpr int kDescriptionMargin = 40;
 constexpr int kRowGap = 4;         // between the description's last line and the button
 constexpr int kBottomMargin = 10;  // under the button, when the form must grow to show it
-constexpr char16_t kDescription[] = u"Программа для моделирования, анализа и синтеза систем автоматического управления.";
+constexpr char16_t kDescription[] =
+    u"Программа для моделирования, анализа и синтеза систем автоматического управления.";
 
 }  // namespace
 

@@ -68,7 +68,8 @@ void FitTabWidths(const RibbonMetrics& m, int rowLeft, int rowRight, const int* 
 
 // The counting pass of Arrange: how many columns the small items take and the width the tall
 // ones leave them (at least one column).
-static int CountColumns(const RibbonMetrics& m, int panelWidth, const ArrangeItem* items, size_t count, int* freeWidth) {
+static int CountColumns(const RibbonMetrics& m, int panelWidth, const ArrangeItem* items, size_t count,
+                        int* freeWidth) {
   const int top = ItemAreaTop(m), bottom = ItemAreaBottom(m);
   const int half = (bottom - top) / 2;
   int columns = 0, y = top;
