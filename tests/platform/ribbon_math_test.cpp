@@ -99,7 +99,9 @@ TEST(RibbonTabs, FitTabWidths) {
     EXPECT_EQ(widths, c.widths) << c.name;
     int right = c.rowLeft;
     for (size_t i = 0; i < widths.size(); ++i) right += widths[i] + (i ? m.tabGap : 0);
-    if (c.rowRight - c.rowLeft >= 8 * static_cast<int>(widths.size())) EXPECT_LE(right, c.rowRight) << c.name;
+    if (c.rowRight - c.rowLeft >= 8 * static_cast<int>(widths.size())) {
+      EXPECT_LE(right, c.rowRight) << c.name;
+    }
   }
 }
 
