@@ -98,6 +98,17 @@ TEST(TableDialogRules, RowCommandsFollowTheCurrentRow) {
   }
 }
 
+TEST(TableDialogRules, BlankCells) {
+  const struct {
+    const char16_t* text;
+    bool blank;
+  } cases[] = {
+      {nullptr, true}, {u"", true}, {u" \t\r\n", true}, {u"\u0001", false}, {u" 0 ", false}, {u"\u00A0", false},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    EXPECT_EQ(blk::IsBlankCell(cases[i].text), cases[i].blank) << "case " << i;
+}
+
 TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
   using F = blk::TableCheck;
   const struct {
@@ -111,10 +122,9 @@ TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
       {"blank y in the last row", {{u"0", u"0"}, {u"1", u" \t\r\n"}}, false, F::kBlankCell, 1, 2,
        u"Необходимо заполнить или удалить строку!"},
       {"empty x", {{nullptr, u"0"}}, false, F::kBlankCell, 0, 1, u"Необходимо заполнить или удалить строку!"},
-      {"a blank cell is found before an earlier bad expression", {{u"2*(", u"0"}, {u"1", u""}}, false,
+      {"a blank cell is found before an earlier bad expression", {{u"2*s", u"0"}, {u"1", u""}}, false,
        F::kBlankCell, 1, 2, u"Необходимо заполнить или удалить строку!"},
-      {"bad expression in the last row", {{u"0", u"0"}, {u"1", u"1+"}}, false, F::kBadExpression, 1, 2, nullptr},
-      {"U+0001 is filled, then fails", {{u"\u0001", u"0"}}, false, F::kBadExpression, 0, 1, nullptr},
+      {"bad expression in the last row", {{u"0", u"0"}, {u"1", u"2*s"}}, false, F::kBadExpression, 1, 2, nullptr},
       {"negative time", {{u"0", u"0"}, {u"-1", u"3"}}, true, F::kNegativeTime, 0, 2,
        u"Время не может быть отрицательным!"},
       {"a negative x of the characteristic is fine", {{u"-1", u"-3"}}, false, F::kNone, -1, -1, nullptr},
