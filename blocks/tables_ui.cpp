@@ -332,7 +332,10 @@ void TableDialog::RunRowCommand(int command) {
   UpdateRowCommands();
 }
 
-bool TableDialog::WriteTable(CStream* stream) { return blk::WriteTable(stream, kind_.tableHeader, grid->texts); }
+bool TableDialog::WriteTable(CStream* stream) {
+  grid->EndEdit();  // a cell being typed is part of the table copied or exported
+  return blk::WriteTable(stream, kind_.tableHeader, grid->texts);
+}
 
 void TableDialog::ShowError(HWND owner, const char16_t* text) {
   GetUserDialogs().ShowMessage(owner, text, kErrorCaption, MB_ICONERROR);

@@ -192,6 +192,13 @@ TEST_F(TableDialogTest, CopyGivesTheTableAsTabSeparatedText) {
     Press(dialog->copyButton);
     EXPECT_EQ(ClipboardUnits(dialog->hwnd), c.expected) << c.name;
   }
+  // A cell still being typed is part of the copy.
+  open->grid->SelectCell(1, 1);
+  open->grid->BeginEdit();
+  ASSERT_NE(open->grid->editor, nullptr);
+  SetWindowTextW(open->grid->editor->hwnd, L"9");
+  Press(open->copyButton);
+  EXPECT_EQ(ClipboardUnits(open->hwnd).substr(0, 27), u"Время [сек]\tЗначение\r\n0\t9\r\n");
 }
 
 TEST_F(TableDialogTest, PasteReadsTheClipboardTextUpToItsEnd) {
