@@ -81,13 +81,13 @@ TEST(StdPropertyDialogRules, EnablingFollowsTheEnablingControlsState) {
 
 // ParamBlock (bool, choice, double 0..10, int 1..100) named "Тест", with the callback counting and
 // recording what the block held when it ran.
-struct ApplyFixture : ::testing::Test {
+struct StdPropertyDialogApply : ::testing::Test {
   void SetUp() override {
     block = h.Add<ParamBlock>();
     block->displayName = u"Тест";
   }
   static void OnChange(void* self) {
-    auto* f = static_cast<ApplyFixture*>(self);
+    auto* f = static_cast<StdPropertyDialogApply*>(self);
     ++f->calls;
     f->gainAtCall = f->block->gain;
     f->textAtCall = f->GainText();
@@ -109,7 +109,7 @@ struct ApplyFixture : ::testing::Test {
   std::u16string textAtCall;
 };
 
-TEST_F(ApplyFixture, AcceptedEditsCallBackOnceWithTheOldBlockThenWriteEverything) {
+TEST_F(StdPropertyDialogApply, AcceptedEditsCallBackOnceWithTheOldBlockThenWriteEverything) {
   ASSERT_TRUE(Apply({{1, nullptr}, {2, nullptr}, {0, u"2*k"}, {0, u"42"}}));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(gainAtCall, 0.5) << "the snapshot sees the block as it was";
@@ -132,7 +132,7 @@ TEST_F(ApplyFixture, AcceptedEditsCallBackOnceWithTheOldBlockThenWriteEverything
   EXPECT_EQ(block->gain, 0.0);
 }
 
-TEST_F(ApplyFixture, AnyRefusalPutsEveryParameterBackAndCallsNothing) {
+TEST_F(StdPropertyDialogApply, AnyRefusalPutsEveryParameterBackAndCallsNothing) {
   struct Case {
     const char* what;
     const char16_t* gain;

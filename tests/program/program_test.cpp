@@ -593,6 +593,10 @@ TEST_F(ProgramTest, BlockDialogEditSavesTheTypedTextAndUndoRestoresIt) {
   ASSERT_NE(gainAt, std::string::npos);
   std::string edited = original;
   edited.replace(gainAt, SavedText(L"5").size(), SavedText(L"7.25*2"));
+  // The block record's length, after its class name, grows by the five more characters.
+  const size_t lengthAt = original.find("Aperiodic") + 9;
+  ASSERT_LT(lengthAt, gainAt);
+  edited[lengthAt] = static_cast<char>(static_cast<uint8_t>(edited[lengthAt]) + 10);
 
   std::wstring file = TempFolder() + L"dalv program dialog.dalv";
   WriteBytes(file, original);
@@ -612,7 +616,7 @@ TEST_F(ProgramTest, BlockDialogEditSavesTheTypedTextAndUndoRestoresIt) {
   HWND gain = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
   ASSERT_NE(gain, nullptr);
   wchar_t shown[64] = {};
-  GetWindowTextW(gain, shown, 64);
+  SendMessageW(gain, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
   EXPECT_EQ(std::wstring(shown), L"5");
   SendMessageW(gain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"7.25*2"));
   HWND ok = FindWindowExW(dialog, nullptr, L"Button", L"OK");
@@ -622,7 +626,7 @@ TEST_F(ProgramTest, BlockDialogEditSavesTheTypedTextAndUndoRestoresIt) {
   EXPECT_FALSE(IsWindow(dialog));
   std::vector<std::string> children = Lines(program.Dump(main), "child");
   ASSERT_EQ(children.size(), 1u);
-  EXPECT_EQ(children[0], u8"0\tEditorForm\tdalv program dialog.dalv\t0\t1\t" + std::to_string(example.CountBlocks()))
+  EXPECT_EQ(children[0], u8"0\tEditorForm\tdalv program dialog.dalv *\t0\t1\t" + std::to_string(example.CountBlocks()))
       << "modified";
 
   PostMessageW(main, WM_COMMAND, kCmdSave, 0);
