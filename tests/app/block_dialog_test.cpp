@@ -156,7 +156,7 @@ TEST_F(StdPropertyDialogApply, AnyRefusalPutsEveryParameterBackAndCallsNothing) 
     EXPECT_EQ(CountText(), u"7") << c.what;
     const std::vector<std::u16string> messages = h.notifier.Messages();
     ASSERT_EQ(messages.size(), 1u) << c.what << ": one message, from the refusing check";
-    if (c.message) EXPECT_EQ(messages[0], c.message) << c.what;
+    EXPECT_EQ(messages[0], c.message) << c.what;
   }
 }
 
