@@ -21,6 +21,14 @@ constexpr int32_t kNewLinkRouteY = 100;
 
 SchemePoint Minus(SchemePoint a, SchemePoint b) { return {a.x - b.x, a.y - b.y}; }
 
+// The block of the scheme with this id, or null: a block that may have destroyed itself is
+// looked for by id, never through a pointer that may dangle.
+blk::Block* FindBlockById(Scheme* scheme, int32_t id) {
+  for (blk::Block* b = scheme->firstBlock; b; b = b->next)
+    if (b->id == id) return b;
+  return nullptr;
+}
+
 }  // namespace
 
 HitInfo EditController::Hit(SchemePoint p, int32_t filter) {
@@ -120,7 +128,11 @@ void EditController::PlaceBlock(SchemePoint p) {
   block->y = p.y - block->height / 2;
   view->Repaint();
   view->ContentsMoved();
-  view->BlockPlaced(block);
+  const int32_t id = block->id;
+  view->BlockPlaced(block);  // may destroy the block: a view point whose naming was cancelled
+  mouseDown = false;         // a dialog shown there took the button's release
+  if (FindBlockById(scheme, id)) view->ContentsMoved();  // it may have grown to fit a name
+  view->Repaint();
 }
 
 void EditController::CutLinkAt(SchemePoint p) {
