@@ -196,7 +196,7 @@ TEST(PointDialog, RefusesEmptyAndTakenNamesThenAcceptsItsOwn) {
   ScopedDialogLog log;
   int changes = 0;
   // Each refusal leaves the dialog open with the name unchanged and nothing reported as changed.
-  DriveModal({AnswerOk(u""), AnswerOk(u"Q"), AnswerOk(nullptr)});
+  DriveModal({AnswerOk(u""), AnswerOk(u"Q"), AnswerOk(u"ABCD")});
   EXPECT_EQ(point->PropertyDialog(&CountChange, &changes), kModalOk);
   PumpPending();
   EXPECT_TRUE(ModalStepsDone());
