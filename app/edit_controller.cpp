@@ -7,6 +7,7 @@
 #include "model/ports.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/variable_usage.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ constexpr int32_t kNewLinkRouteX2 = -40;
 constexpr int32_t kNewLinkRouteY = 100;
 
 SchemePoint Minus(SchemePoint a, SchemePoint b) { return {a.x - b.x, a.y - b.y}; }
-
-// The block of the scheme with this id, or null: a block that may have destroyed itself is
-// looked for by id, never through a pointer that may dangle.
-blk::Block* FindBlockById(Scheme* scheme, int32_t id) {
-  for (blk::Block* b = scheme->firstBlock; b; b = b->next)
-    if (b->id == id) return b;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -129,8 +122,10 @@ void EditController::PlaceBlock(SchemePoint p) {
   view->Repaint();
   view->ContentsMoved();
   const int32_t id = block->id;
-  view->BlockPlaced(block);  // may destroy the block: a view point whose naming was cancelled
-  mouseDown = false;         // a dialog shown there took the button's release
+  // The block may destroy itself there (a view point whose naming is cancelled): it is looked
+  // for again by its id, never through the pointer.
+  view->BlockPlaced(block);
+  mouseDown = false;  // a dialog shown there took the button's release
   if (FindBlockById(scheme, id)) view->ContentsMoved();  // it may have grown to fit a name
   view->Repaint();
 }

@@ -20,12 +20,14 @@
 #include "ui/edits.h"
 #include "ui/font.h"
 #include "ui/framework.h"
+#include "ui/image.h"
 #include "ui/labels.h"
 #include "ui/spin_edit.h"
 
-// Dispatches every waiting message (the GUI test program's support; its header's Canvas would
-// clash with this folder's).
+// The GUI test program's support (its header's Canvas would clash with this folder's): dispatches
+// every waiting message; saves a window as the screen shows it in the screenshot folder.
 void PumpPending();
+bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot);
 
 namespace {
 
@@ -179,7 +181,14 @@ TEST(MacroDialog, TheOwnTickRowFollowsItsBox) {
   Scheme root;
   auto* macro = static_cast<blk::Macro*>(CreateBlock(&root, "Macro"));
   SeenMacroDialog seen;
-  DriveModal({AnswerMacroDialog(&seen, 3, nullptr, u"0.004", kModalOk)});
+  bool captured = false;
+  auto capture = [&captured] {
+    auto* dialog = OpenForm<blk::MacroPropertyDialog>();
+    CImage shot;
+    captured = dialog && CaptureWindowPng(dialog->hwnd, u"macro_dialog.png", &shot);
+    return dialog != nullptr;
+  };
+  DriveModal({capture, AnswerMacroDialog(&seen, 3, nullptr, u"0.004", kModalOk)});
   int changes = 0;
   EXPECT_EQ(macro->PropertyDialog(&CountChange, &changes), kModalOk);
   PumpPending();
@@ -190,6 +199,7 @@ TEST(MacroDialog, TheOwnTickRowFollowsItsBox) {
   EXPECT_EQ(seen.tickRowShown, (std::vector<int>{0, 2, 0, 2}));
   EXPECT_EQ(macro->ownTick, 0.004);
   EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(captured);
 
   // Opened again: the box is checked, the row shown with the tick; unticking drops the own tick.
   DriveModal({AnswerMacroDialog(&seen, 1, nullptr, nullptr, kModalOk)});

@@ -18,10 +18,12 @@
 #include "tests/model/canvas_ui.h"
 #include "ui/edits.h"
 #include "ui/font.h"
+#include "ui/image.h"
 
-// Dispatches every waiting message (the GUI test program's support; its header's Canvas would
-// clash with this folder's).
+// The GUI test program's support (its header's Canvas would clash with this folder's): dispatches
+// every waiting message; saves a window as the screen shows it in the screenshot folder.
 void PumpPending();
+bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot);
 
 namespace {
 
@@ -121,8 +123,16 @@ TEST(PointInsert, NamesThePointsAToCThenAAgainAfterADeletion) {
   Scheme root;
   std::vector<blk::Point*> points;
   std::vector<Seen> seen(4);
+  bool captured = false;
+  auto capture = [&captured] {
+    auto* dialog = OpenForm<blk::PointPropDialog>();
+    CImage shot;
+    captured = dialog && CaptureWindowPng(dialog->hwnd, u"point_dialog.png", &shot);
+    return dialog != nullptr;
+  };
   for (int i = 0; i < 3; ++i) {
-    DriveModal({AnswerOk(nullptr, &seen[i])});
+    if (i == 0) DriveModal({capture, AnswerOk(nullptr, &seen[i])});
+    else DriveModal({AnswerOk(nullptr, &seen[i])});
     points.push_back(PlacePoint(&root));
     PumpPending();
     ASSERT_TRUE(ModalStepsDone()) << i;
@@ -141,6 +151,7 @@ TEST(PointInsert, NamesThePointsAToCThenAAgainAfterADeletion) {
   DriveModal({AnswerOk(nullptr, &seen[3])});
   blk::Point* again = PlacePoint(&root);
   PumpPending();
+  EXPECT_TRUE(captured);
   EXPECT_EQ(seen[3].name, u"A");
   EXPECT_EQ(std::u16string(again->name), u"A");
   EXPECT_EQ(PointCount(root), 3);
