@@ -90,6 +90,7 @@ TEST(InputCountDialog, ShowsItsRowsAndOpensTheBlockHelp) {
   g_recordingDialogs.helpTopics.clear();
   RECT window = {}, label = {}, edit = {}, ok = {}, help = {};
   HWND focus = nullptr, countEdit = nullptr;
+  bool captured = false;  // a screenshot for people to look at
   WhenDialogOpens([&](HWND dialog) {
     GetWindowRect(dialog, &window);
     GetWindowRect(FindWindowExW(dialog, nullptr, nullptr, L"Число входов:"), &label);
@@ -97,6 +98,9 @@ TEST(InputCountDialog, ShowsItsRowsAndOpensTheBlockHelp) {
     GetWindowRect(countEdit, &edit);
     GetWindowRect(FindButton(dialog, L"OK"), &ok);
     GetWindowRect(FindButton(dialog, L"Помощь"), &help);
+    UpdateWindow(dialog);
+    CImage shot;
+    captured = CaptureWindowPng(dialog, u"input_count_dialog.png", &shot);
     focus = GetFocus();
     ClickButton(dialog, L"Помощь");  // the dialog stays open
     TypeInto(countEdit, L"3");
@@ -104,6 +108,7 @@ TEST(InputCountDialog, ShowsItsRowsAndOpensTheBlockHelp) {
   });
   gate->PropertyDialog(nullptr, nullptr);
   PumpPending();
+  EXPECT_TRUE(captured);
   EXPECT_EQ(gate->InputCount(), 3);
   ASSERT_EQ(g_recordingDialogs.helpTopics.size(), 1u);
   EXPECT_EQ(g_recordingDialogs.helpTopics[0], u"Z:\\dalv2023.chm::/AndBlock.html");

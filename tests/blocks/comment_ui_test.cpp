@@ -104,6 +104,7 @@ TEST(CommentDialog, RowsAsLaidOut) {
   blk::Block* comment = h.Create("Comment");
   RECT window = {}, client = {}, label = {}, memo = {}, widthLabel = {}, widthEdit = {}, ok = {};
   LONG style = 0;
+  bool captured = false;  // a screenshot for people to look at
   WhenDialogOpens([&](HWND dialog) {
     GetWindowRect(dialog, &window);
     GetClientRect(dialog, &client);
@@ -113,10 +114,14 @@ TEST(CommentDialog, RowsAsLaidOut) {
     GetWindowRect(FindWindowExW(dialog, nullptr, nullptr, L"Ширина блока:"), &widthLabel);
     GetWindowRect(FindEdit(dialog, 1), &widthEdit);
     GetWindowRect(FindButton(dialog, L"OK"), &ok);
+    UpdateWindow(dialog);
+    CImage shot;
+    captured = CaptureWindowPng(dialog, u"comment_dialog.png", &shot);
     ClickButton(dialog, L"Отмена");
   });
   comment->PropertyDialog(nullptr, nullptr);
   PumpPending();
+  EXPECT_TRUE(captured);
   EXPECT_EQ(window.right - window.left, 350);
   EXPECT_EQ(window.bottom - window.top, 230);
   EXPECT_TRUE(style & WS_THICKFRAME);

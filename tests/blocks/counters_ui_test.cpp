@@ -106,6 +106,7 @@ TEST(CoderDialog, RowsAsLaidOut) {
   BlockHarness h;
   blk::Block* coder = h.Create("Coder");
   RECT window = {}, label = {}, edit = {}, box = {}, ok = {}, help = {};
+  bool captured = false;  // a screenshot for people to look at
   WhenDialogOpens([&](HWND dialog) {
     GetWindowRect(dialog, &window);
     GetWindowRect(FindWindowExW(dialog, nullptr, nullptr, L"Число входов:"), &label);
@@ -113,10 +114,14 @@ TEST(CoderDialog, RowsAsLaidOut) {
     GetWindowRect(FindButton(dialog, L"Выход в двоичном коде"), &box);
     GetWindowRect(FindButton(dialog, L"OK"), &ok);
     GetWindowRect(FindButton(dialog, L"Помощь"), &help);
+    UpdateWindow(dialog);
+    CImage shot;
+    captured = CaptureWindowPng(dialog, u"coder_dialog.png", &shot);
     ClickButton(dialog, L"Отмена");
   });
   coder->PropertyDialog(nullptr, nullptr);
   PumpPending();
+  EXPECT_TRUE(captured);
   EXPECT_EQ(window.right - window.left, 340);
   EXPECT_EQ(window.bottom - window.top, 150);
   EXPECT_EQ(label.right - label.left, 110);
