@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace dialog_driver {
 
@@ -92,4 +93,12 @@ inline void WatchChange(void* userValue) {
   auto* watch = static_cast<ChangeWatch*>(userValue);
   ++watch->calls;
   if (watch->atCall) watch->atCall();
+}
+
+// The names of a block's inputs or outputs, "" for a port without name.
+template <typename Port>
+std::vector<std::u16string> NamesOf(const std::vector<Port*>& ports) {
+  std::vector<std::u16string> names;
+  for (const Port* port : ports) names.push_back(port->name ? port->name : u"");
+  return names;
 }

@@ -19,13 +19,6 @@ namespace {
 
 using Names = std::vector<std::u16string>;
 
-template <typename Port>
-Names NamesOf(const std::vector<Port*>& ports) {
-  Names names;
-  for (const Port* port : ports) names.push_back(port->name ? port->name : u"");
-  return names;
-}
-
 TEST(CoderDialog, CountAndBinaryModeApplied) {
   BuildBlockPalette();
   struct Case {

@@ -15,12 +15,6 @@
 
 namespace {
 
-std::vector<std::u16string> InputNames(const blk::Block* block) {
-  std::vector<std::u16string> names;
-  for (const blk::Input* input : block->inputs) names.push_back(input->name ? input->name : u"");
-  return names;
-}
-
 TEST(VectorLengthDialog, PlacedWithTwoComponentsThenResized) {
   BuildBlockPalette();
   struct Case {
@@ -37,7 +31,7 @@ TEST(VectorLengthDialog, PlacedWithTwoComponentsThenResized) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->InputCount(), 0) << c.name;  // a new block gets its inputs when placed
     block->OnInsert();
-    ASSERT_EQ(InputNames(block), (std::vector<std::u16string>{u"x", u"y"})) << c.name;
+    ASSERT_EQ(NamesOf(block->inputs), (std::vector<std::u16string>{u"x", u"y"})) << c.name;
     EXPECT_EQ(block->height, 40) << c.name;
     ChangeWatch watch;
     WhenDialogOpens([&](HWND dialog) {
@@ -48,7 +42,7 @@ TEST(VectorLengthDialog, PlacedWithTwoComponentsThenResized) {
     EXPECT_FALSE(ForgetDialogSteps()) << c.name;
     PumpPending();
     EXPECT_EQ(watch.calls, 1) << c.name;
-    EXPECT_EQ(InputNames(block), c.names) << c.name;
+    EXPECT_EQ(NamesOf(block->inputs), c.names) << c.name;
     EXPECT_EQ(block->height, 15 * static_cast<int>(c.names.size()) + 10) << c.name;
   }
 }
