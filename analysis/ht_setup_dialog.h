@@ -30,6 +30,7 @@ class HtSetupDialog : public CQelForm {
  private:
   LRESULT OnGridNotify(int code, const struct GridNotifyRecord& record);
   bool DrawCell(const struct GridNotifyRecord& record);
+  void WidenToHint();
   void ShowOnScheme();
   HtPlot* RowCurve(int row) { return row >= 1 && row <= curves.count ? curves.items[row - 1] : nullptr; }
 };

@@ -7,6 +7,7 @@
 #include "model/text.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
+#include "ui/font.h"
 #include "ui/grid.h"
 #include "ui/image.h"
 #include "ui/labels.h"
@@ -42,6 +43,7 @@ constexpr int kCheckedImage = 143;
 constexpr int kLabelRowHeight = 22;
 constexpr int kNoEditor = 99;  // an editor kind the grid does not know: it opens nothing
 
+constexpr char16_t kHint[] = u"Отметьте интересующие точки и задайте параметры графиков сигналов в них";
 const char16_t* const kScaleNames[] = {u"Абсолютный", u"В процентах"};
 const char16_t* const kHeaders[] = {u"Точка", u"Цвет", u"Масштаб"};
 
@@ -57,8 +59,8 @@ HtSetupDialog::HtSetupDialog(Scheme* scheme, ArrayOf<HtPlot*>& list, double step
   created = false;
   uncheckedImage = CreateImageFromResource(kUncheckedImage);
   checkedImage = CreateImageFromResource(kCheckedImage);
-  auto* label = new CQelLabel(this, u"Отметьте интересующие точки и задайте параметры графиков сигналов в них",
-                              QEL_POS_AUTO, false, kMeasureFromText, kMeasureFromText, -1);
+  WidenToHint();
+  auto* label = new CQelLabel(this, kHint, QEL_POS_AUTO, false, kMeasureFromText, kMeasureFromText, -1);
   int labelHeight = label->GetClientHeight();
   GetFlowCursor()->NewLine();
   grid = new CQelGrid(this, true, QEL_POS_AUTO, GetClientWidth() - kGridSideMargin,
@@ -97,6 +99,17 @@ HtSetupDialog::HtSetupDialog(Scheme* scheme, ArrayOf<HtPlot*>& list, double step
   new CQelButton(this, u"Отмена", 0, 0, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, kModalCancel);
   GetFlowCursor()->CenterRows();
   created = true;
+}
+
+// A font wider than the dialog was laid out for would cut the hint line: the dialog then grows
+// to it, staying centred where it stands.
+void HtSetupDialog::WidenToHint() {
+  const int shortBy = MeasureText(font, kHint, 0).cx + kGridSideMargin - GetClientWidth();
+  if (shortBy <= 0) return;
+  RECT frame;
+  ::GetWindowRect(hwnd, &frame);
+  SetWindowPos(hwnd, nullptr, frame.left - shortBy / 2, frame.top, frame.right - frame.left + shortBy,
+               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HtSetupDialog::~HtSetupDialog() {

@@ -43,6 +43,7 @@ MainForm::MainForm() {
   SetHelpTopic(g_helpFilePath);
   Create();
   created = false;  // WndProc passes everything to the base until the form is complete
+  if (!hwnd) return;  // the window could not be made: the caller finds a form without one
   appButtonImages[0] = CreateImageFromResource(kAppButtonNormalImage);
   appButtonImages[1] = CreateImageFromResource(kAppButtonHotImage);
   appButtonImages[2] = CreateImageFromResource(kAppButtonPressedImage);
@@ -54,6 +55,10 @@ MainForm::MainForm() {
   BuildHomeCategory();
   BuildPaletteCategories();
   metrics.quickAccessWidth += kQuickAccessExtraWidth;
+  // The panels were sized for a narrower font than some systems give: widen those whose small
+  // buttons would otherwise cut their captions.
+  for (CQelRibbonCategory* category = firstCategory; category; category = category->next)
+    for (CQelRibbonPanel* panel = category->firstPanel; panel; panel = panel->next) panel->FitSmallCaptions();
   LayoutRibbon();
   CQelRibbonCategory* current = firstCategory;
   for (int i = 0; current && i < kPaletteFirstCategoryIndex; ++i) current = current->next;

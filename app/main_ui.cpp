@@ -41,6 +41,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   BuildBlockPalette();
 
   auto* main = new MainForm();
+  if (!main->hwnd) {  // no main window: nothing can run
+    main->noQuit = true;
+    delete main;
+    return 1;
+  }
   ShowWindow(main->hwnd, SW_SHOWMAXIMIZED);
   UpdateWindow(main->hwnd);
 

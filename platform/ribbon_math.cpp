@@ -1,6 +1,8 @@
 // Ribbon arithmetic (see ribbon_math.h).
 #include "platform/ribbon_math.h"
 
+#include <algorithm>
+
 namespace ribbon {
 
 // The item area keeps this much space from the panel's edges.
@@ -24,16 +26,58 @@ int WidenedPanelWidth(const RibbonMetrics& m, int givenWidth, const ArrangeItem*
   return width;
 }
 
-void Arrange(const RibbonMetrics& m, int panelX, int panelWidth, ArrangeItem* items, size_t count) {
+void FitTabWidths(const RibbonMetrics& m, int rowLeft, int rowRight, const int* measured, int* widths, size_t count) {
+  if (count == 0) return;
+  const int n = static_cast<int>(count);
+  const int room = rowRight - rowLeft - (n - 1) * m.tabGap;
+  auto caption = [&](size_t i) { return std::max(0, measured[i] - 2 * m.tabPadding); };
+  int natural = 0, captions = 0, widest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    natural += measured[i];
+    captions += caption(i);
+    widest = std::max(widest, caption(i) + 2 * kLeastTabPadding);
+  }
+  const int padding = (room - captions) / (2 * n);
+  // Past the least padding, the widest tabs give way first: every tab is capped at the largest
+  // width whose capped total still fits.
+  auto cappedTotal = [&](int cap) {
+    int total = 0;
+    for (size_t i = 0; i < count; ++i) total += std::min(caption(i) + 2 * kLeastTabPadding, cap);
+    return total;
+  };
+  int cap = 0;
+  for (int low = 0, high = widest; low <= high;) {
+    const int middle = (low + high) / 2;
+    if (cappedTotal(middle) <= room) {
+      cap = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (natural <= room) {
+      widths[i] = measured[i];
+    } else if (padding >= kLeastTabPadding) {
+      widths[i] = caption(i) + 2 * padding;
+    } else {
+      widths[i] = std::max(2 * kLeastTabPadding, std::min(caption(i) + 2 * kLeastTabPadding, cap));
+    }
+  }
+}
+
+// The counting pass of Arrange: how many columns the small items take and the width the tall
+// ones leave them (at least one column).
+static int CountColumns(const RibbonMetrics& m, int panelWidth, const ArrangeItem* items, size_t count,
+                        int* freeWidth) {
   const int top = ItemAreaTop(m), bottom = ItemAreaBottom(m);
   const int half = (bottom - top) / 2;
-  auto tall = [half](const ArrangeItem& item) { return item.height > half; };
-
-  int columns = 0, y = top, freeWidth = panelWidth - 2 * kItemInset;
+  int columns = 0, y = top;
+  *freeWidth = panelWidth - 2 * kItemInset;
   for (size_t i = 0; i < count; ++i) {
     const ArrangeItem& item = items[i];
-    if (tall(item)) {
-      freeWidth -= item.width;
+    if (item.height > half) {
+      *freeWidth -= item.width;
       y = top;
     } else if (y + item.height <= bottom) {
       if (y == top) ++columns;
@@ -43,11 +87,32 @@ void Arrange(const RibbonMetrics& m, int panelX, int panelWidth, ArrangeItem* it
       y = top + item.height;
     }
   }
-  if (columns < 1) columns = 1;
+  return columns < 1 ? 1 : columns;
+}
+
+int SmallCaptionPanelWidth(const RibbonMetrics& m, int panelWidth, const ArrangeItem* items, const int* needs,
+                           size_t count) {
+  const int half = (ItemAreaBottom(m) - ItemAreaTop(m)) / 2;
+  int need = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (items[i].height <= half) need = std::max(need, needs[i]);
+  int freeWidth = 0;
+  const int columns = CountColumns(m, panelWidth, items, count, &freeWidth);
+  const int columnWidth = freeWidth / columns;
+  return columnWidth < need ? panelWidth + (need - columnWidth) * columns : panelWidth;
+}
+
+void Arrange(const RibbonMetrics& m, int panelX, int panelWidth, ArrangeItem* items, size_t count) {
+  const int top = ItemAreaTop(m), bottom = ItemAreaBottom(m);
+  const int half = (bottom - top) / 2;
+  auto tall = [half](const ArrangeItem& item) { return item.height > half; };
+
+  int freeWidth = 0;
+  const int columns = CountColumns(m, panelWidth, items, count, &freeWidth);
   const int columnWidth = freeWidth / columns;
 
+  int y = top;
   int x = panelX + kItemInset;
-  y = top;
   for (size_t i = 0; i < count; ++i) {
     ArrangeItem& item = items[i];
     if (tall(item)) {

@@ -53,6 +53,21 @@ struct ArrangeItem {
 // panel grows by what they grew, so the room left to its small buttons stays as laid out.
 int WidenedPanelWidth(const RibbonMetrics& m, int givenWidth, const ArrangeItem* items, size_t count);
 
+// The width of a panel whose small buttons need `needs[i]` pixels each to show their captions
+// whole (0 for items without a caption): as given while its small-button columns are that wide,
+// else widened so that every column is.
+int SmallCaptionPanelWidth(const RibbonMetrics& m, int panelWidth, const ArrangeItem* items, const int* needs,
+                           size_t count);
+
+// A squeezed tab keeps at least this much room beside its caption.
+constexpr int kLeastTabPadding = 4;
+
+// The widths of the tabs of a row running from `rowLeft` to `rowRight`, given the width each one
+// measured (caption + 2 x tab padding): those widths while they fit with the tab gaps between;
+// otherwise the padding shrinks evenly down to kLeastTabPadding, and past that the widest tabs
+// shrink first (their captions then end in an ellipsis), never below 2 x kLeastTabPadding.
+void FitTabWidths(const RibbonMetrics& m, int rowLeft, int rowRight, const int* measured, int* widths, size_t count);
+
 // Places a panel's items: an item taller than half the item area stands in its own column at its
 // own size; the others stack top-down in columns that share the width the tall ones leave.
 void Arrange(const RibbonMetrics& m, int panelX, int panelWidth, ArrangeItem* items, size_t count);

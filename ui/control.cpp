@@ -89,8 +89,10 @@ void CQelControl::Create(DWORD exStyle, const wchar_t* className, const char16_t
   HWND parentWindow = parent ? parent->hwnd : nullptr;
   const wchar_t* wideText = text ? AsWide(text) : nullptr;
   if (!className || IsFrameworkClass(className)) {
+    creatingWindow = true;
     CreateWindowExW(exStyle | WS_EX_CONTROLPARENT, className ? className : kMainClassName, wideText,
                     style | WS_CLIPSIBLINGS, x, y, width, height, parentWindow, nullptr, g_instance, this);
+    creatingWindow = false;
   } else {
     HWND window = CreateWindowExW(exStyle, className, wideText, style, x, y, width, height, parentWindow, nullptr,
                                   g_instance, nullptr);
@@ -188,7 +190,7 @@ LRESULT CQelControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       RemovePropW(window, AsWide(g_windowPropName));
       hwnd = nullptr;
       DefWindowProcW(window, message, wParam, lParam);
-      delete this;
+      if (!creatingWindow) delete this;  // a failed creation leaves the object to its constructor's caller
       return 0;
     }
     case WM_KEYDOWN:

@@ -60,6 +60,9 @@ class CQelControl {
   WNDPROC prevWndProc = nullptr;
   int cursor = 0;
   HWND hwnd = nullptr;
+  // Set while Create makes the window: a creation that fails after binding (WM_NCDESTROY before
+  // CreateWindowEx returns) must not delete an object whose constructor is still running.
+  bool creatingWindow = false;
   uint8_t anchors = 0;
   bool gradient = false;
   COLORREF gradientColor = 0;

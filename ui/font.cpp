@@ -33,3 +33,14 @@ CQelFont* GetHintFont() {
 }
 
 CQelFont* CreateDefaultFont() { return new CQelFont(u"MS Shell Dlg", -12, FW_NORMAL); }
+
+SIZE MeasureText(const CQelFont* font, const char16_t* text, int wrapWidth) {
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ saved = font ? SelectObject(screen, font->handle) : nullptr;
+  RECT r = {0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
+  const UINT format = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
+  DrawTextW(screen, text ? AsWide(text) : L"", -1, &r, format);
+  if (saved) SelectObject(screen, saved);
+  ReleaseDC(nullptr, screen);
+  return {r.right - r.left, r.bottom - r.top};
+}

@@ -27,3 +27,6 @@ extern CQelFont* g_hintFont;      // "MS Sans Serif" -8, created by the first to
 CQelFont* GetHintFont();
 // A new "MS Shell Dlg" -12 normal font, the default of controls and document windows.
 CQelFont* CreateDefaultFont();
+// The extent of a text drawn in the font (the system font when null): one line when wrapWidth is
+// 0 or less, else wrapped between words at that width, as a word-wrapping label draws it.
+SIZE MeasureText(const CQelFont* font, const char16_t* text, int wrapWidth);

@@ -50,7 +50,9 @@ void CQelMDIChildForm::Create(const char16_t* title, int width, int height) {
   create.cy = height;
   create.style = kMdiChildStyle;
   create.lParam = reinterpret_cast<LPARAM>(this);
+  creatingWindow = true;
   HWND window = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  creatingWindow = false;
   if (!window) return;
   hwnd = window;
   if (doubleBuffered) SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_COMPOSITED);

@@ -71,26 +71,48 @@ void CQelRibbonControl::Invalidate() {
 
 // A large button's caption keeps this far from its sides.
 static constexpr int kLargeCaptionInset = 2;
+// A small button: its picture and caption start this far from the left and from each other; the
+// caption ends this far from the right.
+static constexpr int kSmallCaptionGap = 4;
+static constexpr int kSmallCaptionRightInset = 2;
+
+// Widths in the ribbon's font of pieces of a text, measured on one screen DC: `measure` gets a
+// function (start, length) -> width and returns what the caller wants.
+template <typename Measure>
+static int MeasureInRibbonFont(const CQelRibbonForm* form, Measure measure) {
+  if (!form) return 0;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return 0;
+  HGDIOBJ savedFont = SelectObject(dc, form->RibbonFont());
+  const int result = measure([dc](const char16_t* start, size_t length) {
+    SIZE size = {0, 0};
+    return GetTextExtentPoint32W(dc, AsWide(start), static_cast<int>(length), &size) ? static_cast<int>(size.cx) : 0;
+  });
+  SelectObject(dc, savedFont);
+  ReleaseDC(nullptr, dc);
+  return result;
+}
+
+// The width of a one-line text in the ribbon's font; 0 for none.
+static int TextWidth(const CQelRibbonForm* form, const char16_t* text) {
+  if (!text) return 0;
+  return MeasureInRibbonFont(form, [text](auto width) { return width(text, StringLength(text)); });
+}
 
 // The widest word of a caption in the ribbon's font: a large button wraps its caption between
 // words, never inside one, so it must be at least this wide.
 static int WidestCaptionWord(const CQelRibbonForm* form, const char16_t* caption) {
-  if (!form || !caption) return 0;
-  HDC dc = GetDC(nullptr);
-  if (!dc) return 0;
-  HGDIOBJ savedFont = SelectObject(dc, form->RibbonFont());
-  int widest = 0;
-  for (const char16_t* word = caption; *word;) {
-    const char16_t* end = word;
-    while (*end && *end != u' ' && *end != u'\n') ++end;
-    SIZE size = {0, 0};
-    if (end > word && GetTextExtentPoint32W(dc, AsWide(word), static_cast<int>(end - word), &size) && size.cx > widest)
-      widest = size.cx;
-    word = *end ? end + 1 : end;
-  }
-  SelectObject(dc, savedFont);
-  ReleaseDC(nullptr, dc);
-  return widest;
+  if (!caption) return 0;
+  return MeasureInRibbonFont(form, [caption](auto width) {
+    int widest = 0;
+    for (const char16_t* word = caption; *word;) {
+      const char16_t* end = word;
+      while (*end && *end != u' ' && *end != u'\n') ++end;
+      if (end > word) widest = std::max(widest, width(word, static_cast<size_t>(end - word)));
+      word = *end ? end + 1 : end;
+    }
+    return widest;
+  });
 }
 
 CQelRibbonButton::CQelRibbonButton(CQelRibbonPanel* owner, const char16_t* caption, bool isLarge, int command,
@@ -115,6 +137,12 @@ void CQelRibbonButton::SetImage(CImage* newImage) {
   delete image;
   image = newImage;
   PrepareImage(image);
+}
+
+int CQelRibbonButton::SmallCaptionWidth() const {
+  if (large || !text) return 0;
+  const int picture = image ? image->GetWidth() + kSmallCaptionGap : 0;
+  return kSmallCaptionGap + picture + TextWidth(Form(), text) + kSmallCaptionRightInset;
 }
 
 void CQelRibbonButton::EnableCommand(int id, bool isEnabled) {
@@ -186,13 +214,13 @@ void CQelRibbonButton::Paint(HDC dc) {
     DrawTextIn(dc, text, {r.left + kLargeCaptionInset, r.top + 4 + imageH, r.right - kLargeCaptionInset, r.bottom - 2},
                DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
   } else {
-    int textLeft = r.left + 4;
+    int textLeft = r.left + kSmallCaptionGap;
     if (image) {
-      const int x = text ? r.left + 4 : (r.left + r.right - imageW) / 2;
+      const int x = text ? r.left + kSmallCaptionGap : (r.left + r.right - imageW) / 2;
       image->AlphaBlend(dc, x, (r.top + r.bottom - imageH) / 2, enabled ? 255 : kDisabledSmallImageOpacity);
-      textLeft = x + imageW + 4;
+      textLeft = x + imageW + kSmallCaptionGap;
     }
-    DrawTextIn(dc, text, {textLeft, r.top + 2, r.right - 2, r.bottom - 2},
+    DrawTextIn(dc, text, {textLeft, r.top + 2, r.right - kSmallCaptionRightInset, r.bottom - 2},
                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
   SelectObject(dc, savedFont);
@@ -249,6 +277,20 @@ void CQelRibbonPanel::Arrange() {
   }
 }
 
+void CQelRibbonPanel::FitSmallCaptions() {
+  const CQelRibbonForm* form = Form();
+  const ribbon::RibbonMetrics m = form ? form->metrics : ribbon::RibbonMetrics();
+  std::vector<ribbon::ArrangeItem> boxes;
+  std::vector<int> needs;
+  for (CQelRibbonControl* item = firstItem; item; item = item->next) {
+    boxes.push_back({item->rect.right - item->rect.left, item->rect.bottom - item->rect.top, 0, 0, 0, 0});
+    const auto* button = dynamic_cast<const CQelRibbonButton*>(item);
+    needs.push_back(button ? button->SmallCaptionWidth() : 0);
+  }
+  const int widened = ribbon::WidenedPanelWidth(m, givenWidth, boxes.data(), boxes.size());
+  givenWidth += ribbon::SmallCaptionPanelWidth(m, widened, boxes.data(), needs.data(), boxes.size()) - widened;
+}
+
 void CQelRibbonPanel::Paint(HDC dc) {
   CQelRibbonForm* form = Form();
   if (!form) return;
@@ -279,17 +321,7 @@ CQelRibbonCategory::CQelRibbonCategory(CQelRibbonForm* owner, const char16_t* te
     : form(owner), caption(text && text[0] ? CopyString(text) : nullptr) {
   if (!form) return;
   AppendNode(this, form->firstCategory, form->lastCategory);
-  int textWidth = 0;
-  if (caption) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ saved = SelectObject(dc, form->RibbonFont());
-    SIZE size = {0, 0};
-    GetTextExtentPoint32W(dc, AsWide(caption), static_cast<int>(StringLength(caption)), &size);
-    SelectObject(dc, saved);
-    ReleaseDC(nullptr, dc);
-    textWidth = size.cx;
-  }
-  tabWidth = textWidth + 2 * form->metrics.tabPadding;
+  measuredTabWidth = tabWidth = TextWidth(form, caption) + 2 * form->metrics.tabPadding;
 }
 
 CQelRibbonCategory::~CQelRibbonCategory() {
@@ -367,7 +399,7 @@ void CQelRibbonCategory::Paint(HDC dc, int clientWidth, int) {
   SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, textColour);
   HGDIOBJ savedFont = SelectObject(dc, form->RibbonFont());
-  DrawTextIn(dc, caption, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextIn(dc, caption, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   SelectObject(dc, savedFont);
   if (current) {
     for (CQelRibbonPanel* panel = firstPanel; panel; panel = panel->next) panel->Paint(dc);

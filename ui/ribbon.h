@@ -123,6 +123,9 @@ class CQelRibbonButton : public CQelRibbonControl {
   void Leave() override;
   // Takes ownership (null allowed) and prepares the image for drawing.
   void SetImage(CImage* newImage);
+  // The width a small button needs to show its picture and caption whole in the ribbon's font;
+  // 0 for a large button or one without caption.
+  int SmallCaptionWidth() const;
 
   bool large;
   bool toggle = false;
@@ -147,6 +150,10 @@ class CQelRibbonPanel {
   // Places the items in columns inside the panel (after its x is set), first widening the panel
   // by what its large buttons grew past the metrics' width.
   void Arrange();
+  // Widens the panel as created (givenWidth) so that its small buttons' columns show their
+  // captions whole in the ribbon's font; nothing when they already do. The owner calls it after
+  // giving the buttons their pictures, before the layout.
+  void FitSmallCaptions();
   CQelRibbonForm* Form() const;
   RECT Rect() const;
   // The first item under the point, or null.
@@ -185,7 +192,8 @@ class CQelRibbonCategory {
   CQelRibbonPanel* firstPanel = nullptr;
   CQelRibbonPanel* lastPanel = nullptr;
   int32_t tabX = 0;
-  int32_t tabWidth = 0;
+  int32_t tabWidth = 0;          // as laid out
+  int32_t measuredTabWidth = 0;  // caption + 2 x tab padding
   char16_t* caption = nullptr;  // null for an empty caption
 };
 
@@ -207,6 +215,12 @@ class CQelRibbonForm : public CQelUserCaptureForm {
   // The usual layout: tabs from tabsLeft, each category's panels side by side (each arranged),
   // the quick-access buttons in a row. The owner calls it once the ribbon is built.
   void LayoutRibbon();
+  // Places the tabs from tabsLeft, squeezed when their measured widths do not fit in the row
+  // (which ends before the buttons of a maximised document window when those show); repaints the
+  // row when a tab moved.
+  void LayoutTabs();
+  // Where the tab row ends: at the right margin, or before a maximised document's buttons.
+  int TabRowRight();
   int BandHeight() const { return ribbon::BandHeight(metrics); }
   RECT AppButtonRect() const;
   HFONT RibbonFont() const;

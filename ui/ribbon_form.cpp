@@ -5,6 +5,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ui/image.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon_menu.h"
+#include "ui/speed_button.h"
 
 namespace gp = Gdiplus::DllExports;
 
@@ -56,10 +58,8 @@ RECT CQelRibbonForm::AppButtonRect() const {
 }
 
 void CQelRibbonForm::LayoutRibbon() {
-  int tabX = metrics.tabsLeft;
+  LayoutTabs();
   for (CQelRibbonCategory* category = firstCategory; category; category = category->next) {
-    category->tabX = tabX;
-    tabX += category->tabWidth + metrics.tabGap;
     int panelX = metrics.panelGap + 1 + metrics.marginLeft;
     for (CQelRibbonPanel* panel = category->firstPanel; panel; panel = panel->next) {
       panel->x = panelX;
@@ -73,6 +73,36 @@ void CQelRibbonForm::LayoutRibbon() {
     item->rect = {x, y, x + metrics.smallButtonWidth, y + metrics.smallButtonHeight};
     x += metrics.smallButtonWidth;
     item->Moved();
+  }
+}
+
+int CQelRibbonForm::TabRowRight() {
+  int right = GetClientWidth() - metrics.marginRight;
+  for (CQelSpdBtn* button : {childCloseButton, childRestoreButton, childMinimizeButton}) {
+    if (!button || !button->hwnd || !(GetWindowLongW(button->hwnd, GWL_STYLE) & WS_VISIBLE)) continue;
+    right = std::min(right, static_cast<int>(button->GetPosition().x) - metrics.tabGap);
+  }
+  return right;
+}
+
+void CQelRibbonForm::LayoutTabs() {
+  std::vector<int> measured, widths;
+  for (CQelRibbonCategory* category = firstCategory; category; category = category->next)
+    measured.push_back(category->measuredTabWidth);
+  widths.resize(measured.size());
+  ribbon::FitTabWidths(metrics, metrics.tabsLeft, TabRowRight(), measured.data(), widths.data(), measured.size());
+  bool moved = false;
+  int tabX = metrics.tabsLeft;
+  size_t i = 0;
+  for (CQelRibbonCategory* category = firstCategory; category; category = category->next, ++i) {
+    moved = moved || category->tabX != tabX || category->tabWidth != widths[i];
+    category->tabX = tabX;
+    category->tabWidth = widths[i];
+    tabX += widths[i] + metrics.tabGap;
+  }
+  if (moved) {
+    const int top = ribbon::TabTop(metrics);
+    InvalidateRect({0, top, GetClientWidth(), top + metrics.tabHeight});
   }
 }
 
@@ -350,6 +380,13 @@ LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       applicationMenu->HandleShortcut(hwnd, static_cast<int>(wParam));
       break;
+    case WM_SIZE:
+    case QM_MDICHILDSTATE: {
+      // The base places the caption buttons and shows or hides a maximised document's buttons.
+      const LRESULT result = CQelUserCaptureForm::WndProc(message, wParam, lParam);
+      LayoutTabs();
+      return result;
+    }
     case QM_KEYUP:
       if (IsAltKey(wParam) && altArmed) {
         altArmed = false;

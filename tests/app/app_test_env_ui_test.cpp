@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/custom_mdi_child.h"
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
   g_hintsEnabled = false;
   BuildBlockPalette();
   g_theMainForm = new MainForm();  // the first form: g_mainForm, as in the program
+  if (!g_theMainForm->hwnd) {
+    std::fprintf(stderr, "app_tests: the main window could not be created\n");
+    return 1;
+  }
   ShowWindow(g_theMainForm->hwnd, SW_SHOW);
   PumpPending();
   int result = RUN_ALL_TESTS();

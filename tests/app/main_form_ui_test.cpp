@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,7 +19,9 @@
 #include "platform/wide.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
+#include "ui/ribbon.h"
 #include "ui/ribbon_menu.h"
+#include "ui/speed_button.h"
 
 namespace {
 
@@ -94,6 +97,57 @@ TEST_F(MainFormTest, MainWindowAndRibbon) {
   EXPECT_NE(PaletteButton("MacroInput"), nullptr);
   EXPECT_NE(Button(CMD_FIND_POINT), nullptr);
   EXPECT_EQ(main->applicationMenu->firstRecentCommandId, CMD_RECENT_FILE_FIRST);
+}
+
+// The tabs share the row with the buttons of a maximised document window: they end before those
+// buttons (squeezed when they must) and take their measured widths back when there is room.
+TEST_F(MainFormTest, MaximisedDocumentButtonsKeepClearOfTheTabs) {
+  EditorForm* editor = NewEditor();
+  ASSERT_NE(editor, nullptr);
+  auto rowEnd = [&] {
+    int right = 0;
+    for (CQelRibbonCategory* c = main->firstCategory; c; c = c->next)
+      right = std::max(right, static_cast<int>(c->TabRect().right));
+    return right;
+  };
+  auto tabsInOrder = [&](const char* when) {
+    int x = main->metrics.tabsLeft, i = 0;
+    for (CQelRibbonCategory* c = main->firstCategory; c; c = c->next, ++i) {
+      EXPECT_EQ(c->tabX, x) << when << ", tab " << i;
+      EXPECT_GT(c->tabWidth, 0) << when << ", tab " << i;
+      x += c->tabWidth + main->metrics.tabGap;
+    }
+  };
+  ShowWindow(editor->hwnd, SW_MAXIMIZE);
+  PumpPending();
+  ASSERT_TRUE(GetWindowLongW(main->childMinimizeButton->hwnd, GWL_STYLE) & WS_VISIBLE);
+  RedrawWindow(main->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"main_maximised_editor.png"));
+  tabsInOrder("maximised");
+  const int buttonsLeft = main->childMinimizeButton->GetPosition().x;
+  EXPECT_LE(rowEnd(), buttonsLeft - main->metrics.tabGap) << "no tab under the document's buttons";
+
+  ShowWindow(editor->hwnd, SW_RESTORE);
+  PumpPending();
+  EXPECT_FALSE(GetWindowLongW(main->childMinimizeButton->hwnd, GWL_STYLE) & WS_VISIBLE);
+  tabsInOrder("restored");
+  EXPECT_LE(rowEnd(), main->GetClientWidth() - main->metrics.marginRight);
+  int measuredEnd = main->metrics.tabsLeft - main->metrics.tabGap;
+  for (CQelRibbonCategory* c = main->firstCategory; c; c = c->next)
+    measuredEnd += c->measuredTabWidth + main->metrics.tabGap;
+  if (measuredEnd <= main->GetClientWidth() - main->metrics.marginRight) {
+    for (CQelRibbonCategory* c = main->firstCategory; c; c = c->next) EXPECT_EQ(c->tabWidth, c->measuredTabWidth);
+  }
+}
+
+TEST_F(MainFormTest, SmallRibbonButtonsShowTheirCaptions) {
+  int captioned = 0;
+  for (CQelRibbonButton* b : main->ribbonButtons) {
+    if (!b->SmallCaptionWidth()) continue;
+    ++captioned;
+    EXPECT_GE(b->rect.right - b->rect.left, b->SmallCaptionWidth()) << "command " << b->commandId;
+  }
+  EXPECT_GT(captioned, 5);
 }
 
 TEST_F(MainFormTest, CommandsFollowTheActiveChild) {

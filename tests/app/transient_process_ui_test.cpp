@@ -118,6 +118,25 @@ TEST_F(TransientProcessTest, FirstRunMakesTheWindowWithTheDefaultRule) {
     editable = d->stepEdit && d->periodEdit && !d->stepText;
     RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(SaveScreenshot(d->hwnd, u"transient_setup.png"));
+    // The hint line shows whole, whatever the font: the dialog is at least as wide as laid out and
+    // wide enough for the line with the margins the grid keeps.
+    RECT client, frame, hint = {};
+    GetClientRect(d->hwnd, &client);
+    GetWindowRect(d->hwnd, &frame);
+    for (HWND w = GetWindow(d->hwnd, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      wchar_t text[128] = {};
+      GetWindowTextW(w, text, 128);
+      const std::u16string caption = reinterpret_cast<const char16_t*>(text);
+      if (caption.rfind(u"Отметьте интересующие точки", 0) != 0) continue;
+      GetWindowRect(w, &hint);
+      MapWindowPoints(nullptr, d->hwnd, reinterpret_cast<POINT*>(&hint), 2);
+    }
+    EXPECT_GE(frame.right - frame.left, 450);
+    EXPECT_GT(hint.right, hint.left) << "the hint label is there";
+    EXPECT_LE(hint.right + 8, client.right) << "the hint line ends inside the dialog";
+    RECT grid;
+    GetWindowRect(d->grid->hwnd, &grid);
+    EXPECT_EQ(grid.right - grid.left, client.right - 16) << "the grid spans the widened dialog";
     if (editable) {
       shownStep = d->stepEdit->GetValue();
       shownPeriod = d->periodEdit->GetValue();

@@ -28,6 +28,7 @@
 #include "platform/wide.h"
 #include "support/fixtures.h"
 #include "ui/buttons.h"
+#include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/image.h"
 #include "ui/list_controls.h"
@@ -384,18 +385,37 @@ TEST_F(VariablesPanelTest, PointListShowsThePointAndStaysOpen) {
   EXPECT_FALSE(innerPoint->flags & blk::BLOCK_SELECTED);
 }
 
+// The rectangle of a child window in its parent's client coordinates.
+RECT ChildRect(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 TEST_F(VariablesPanelTest, AboutBoxTexts) {
+  const char16_t* const description =
+      u"Программа для моделирования, анализа и синтеза систем автоматического управления.";
   std::vector<std::u16string> texts;
   std::u16string title;
+  RECT client = {}, descriptionRect = {}, okRect = {};
+  int descriptionTextHeight = 0;
   EXPECT_TRUE(DriveModal(
       u"О программе...", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_ABOUT, 0); },
       [&](HWND form) {
         title = Title(form);
         RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         SaveScreenshot(form, u"about_box.png");
+        GetClientRect(form, &client);
         for (HWND w = GetWindow(form, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
           std::u16string text = Title(w);
           if (!text.empty()) texts.push_back(text);
+          if (text == description) {
+            descriptionRect = ChildRect(w);
+            const int width = descriptionRect.right - descriptionRect.left;
+            descriptionTextHeight = MeasureText(GetQelObject(w)->font, description, width).cy;
+          }
+          if (text == u"OK") okRect = ChildRect(w);
         }
         if (CQelButton* ok = ButtonNamed(form, u"OK")) SendMessageW(ok->hwnd, BM_CLICK, 0, 0);
       }));
@@ -404,6 +424,15 @@ TEST_F(VariablesPanelTest, AboutBoxTexts) {
       u"Тавлек 2023", AboutVersionText(),
       u"Программа для моделирования, анализа и синтеза систем автоматического управления.", u"OK"};
   EXPECT_EQ(texts, want);
+  // Whatever the font, every line of the description shows and the button stands whole under it.
+  EXPECT_EQ(descriptionRect.left, 20);
+  EXPECT_EQ(descriptionRect.top, 160);
+  EXPECT_GE(descriptionRect.bottom - descriptionRect.top, descriptionTextHeight);
+  EXPECT_GE(okRect.top, descriptionRect.bottom) << "the button under the description";
+  EXPECT_GE(okRect.top, 180);
+  EXPECT_EQ(okRect.right - okRect.left, 90);
+  EXPECT_NEAR(okRect.left + okRect.right, client.right, 1) << "the button centred";
+  EXPECT_LE(okRect.bottom, client.bottom) << "the button inside the form";
   EXPECT_EQ(AboutVersionText().rfind(u"Версия: ", 0), 0u);
   EXPECT_EQ(AboutVersionText().size(), std::u16string(u"Версия: Dec  8 2025 11:44:50").size());
 }

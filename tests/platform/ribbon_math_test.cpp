@@ -74,3 +74,55 @@ TEST(RibbonArrange, WidenedPanelWidth) {
   };
   for (const Case& c : cases) EXPECT_EQ(WidenedPanelWidth(m, 200, c.items.data(), c.items.size()), c.width) << c.name;
 }
+
+TEST(RibbonTabs, FitTabWidths) {
+  RibbonMetrics m;  // tab gap 4, tab padding 12
+  struct Case {
+    const char* name;
+    int rowLeft, rowRight;
+    std::vector<int> measured, widths;
+  };
+  const Case cases[] = {
+      {"empty row", 47, 100, {}, {}},
+      {"room to spare: as measured", 47, 500, {80, 100}, {80, 100}},
+      {"exactly the room: as measured", 0, 184, {80, 100}, {80, 100}},
+      // Captions 56 + 76 in 166 pixels: padding (166 - 132) / 4 = 8.
+      {"the padding shrinks", 0, 170, {80, 100}, {72, 92}},
+      // Padding below the least: with it the tabs would be 24, 64 and 104 in 152 pixels; the
+      // widest give way first, down to the cap 64 where the total fits.
+      {"the widest tabs shrink first", 0, 160, {40, 80, 120}, {24, 64, 64}},
+      {"no room at all", 0, 0, {80, 100}, {8, 8}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> widths(c.measured.size(), -1);
+    FitTabWidths(m, c.rowLeft, c.rowRight, c.measured.data(), widths.data(), c.measured.size());
+    EXPECT_EQ(widths, c.widths) << c.name;
+    int right = c.rowLeft;
+    for (size_t i = 0; i < widths.size(); ++i) right += widths[i] + (i ? m.tabGap : 0);
+    if (c.rowRight - c.rowLeft >= 8 * static_cast<int>(widths.size())) {
+      EXPECT_LE(right, c.rowRight) << c.name;
+    }
+  }
+}
+
+TEST(RibbonArrange, SmallCaptionPanelWidth) {
+  RibbonMetrics m;
+  struct Case {
+    const char* name;
+    std::vector<ArrangeItem> items;
+    std::vector<int> needs;
+    int width;
+  };
+  const Case cases[] = {
+      {"empty", {}, {}, 200},
+      // A large button leaves 192 - 70 = 122 to one column of small buttons.
+      {"captions fit the column", {Item(70, 70), Item(100, 22), Item(100, 22)}, {0, 90, 122}, 200},
+      {"one column widened", {Item(70, 70), Item(100, 22), Item(100, 22)}, {0, 90, 130}, 208},
+      // Five small buttons in two columns of 96: both grow to 100.
+      {"every column widened", {Item(22, 22), Item(100, 22), Item(22, 22), Item(22, 22), Item(22, 22)},
+       {0, 100, 0, 0, 0}, 208},
+      {"a large button's need does not count", {Item(70, 70), Item(70, 70)}, {500, 500}, 200},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SmallCaptionPanelWidth(m, 200, c.items.data(), c.needs.data(), c.items.size()), c.width) << c.name;
+}

@@ -26,6 +26,7 @@ class ProbeControl : public CQelControl {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_USER + 7) throw std::runtime_error("thrown inside a window procedure");
     if (message == WM_USER + 8) ++clicks;
+    if (message == WM_CREATE && refuseCreate) return -1;
     return CQelControl::WndProc(message, wParam, lParam);
   }
   void Click() override {
@@ -34,6 +35,7 @@ class ProbeControl : public CQelControl {
   }
   int* destroyedCount;
   int clicks = 0;
+  bool refuseCreate = false;
 };
 
 ProbeControl* MakeChild(CQelContainer* parent, int* destroyed, uint32_t position = MakePosition(10, 10)) {
@@ -100,6 +102,21 @@ TEST(Framework, ExceptionInsideHandlingIsSwallowed) {
   ProbeControl* control = MakeChild(owner, &destroyed);
   EXPECT_EQ(SendMessageW(control->hwnd, WM_USER + 7, 0, 0), 0);
   EXPECT_TRUE(IsWindow(control->hwnd));
+  delete owner;
+}
+
+// A window that fails after it was bound is torn down inside CreateWindowEx; the object, whose
+// constructor may still be running, survives with no window and its creator deletes it.
+TEST(Framework, FailedCreationLeavesTheObjectToItsCreator) {
+  RecordingForm* owner = MakeOwnerForm();
+  int destroyed = 0;
+  auto* control = new ProbeControl(&destroyed);
+  control->refuseCreate = true;
+  control->Create(0, nullptr, u"", WS_CHILD | WS_VISIBLE, MakePosition(10, 10), 50, 20, owner);
+  EXPECT_EQ(control->hwnd, nullptr);
+  EXPECT_EQ(destroyed, 0);
+  delete control;
+  EXPECT_EQ(destroyed, 1);
   delete owner;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -173,6 +174,32 @@ TEST_F(RibbonTest, LayoutOfTabsPanelsAndQuickAccess) {
   CQelRibbonControl* cut = openButton->next;
   EXPECT_EQ(cut->rect.left, 151);
   EXPECT_EQ(cut->rect.right, 151 + 82);  // free width 230 - 8 - 140 = 82 in one column
+}
+
+// Asked by the owner, a panel widens so that its small buttons' column shows their captions whole
+// in the ribbon's font; once is enough.
+TEST_F(RibbonTest, SmallCaptionsFitWhenAsked) {
+  CQelRibbonPanel* file = home->firstPanel;
+  std::vector<CQelRibbonButton*> small;
+  for (CQelRibbonControl* item = openButton->next; item; item = item->next)
+    small.push_back(static_cast<CQelRibbonButton*>(item));
+  ASSERT_EQ(small.size(), 3u);
+  int need = 0;
+  for (CQelRibbonButton* b : small) {
+    EXPECT_GT(b->SmallCaptionWidth(), 16 + 4 + 4 + 2) << "picture, gaps and some text";
+    need = std::max(need, b->SmallCaptionWidth());
+  }
+  EXPECT_EQ(newButton->SmallCaptionWidth(), 0) << "a large button";
+  EXPECT_EQ(quickSave->SmallCaptionWidth(), 0) << "no caption";
+
+  file->FitSmallCaptions();
+  form->LayoutRibbon();
+  EXPECT_EQ(file->givenWidth, 230 + std::max(0, need - 82));  // the one column was 82 wide
+  for (CQelRibbonButton* b : small) EXPECT_GE(b->rect.right - b->rect.left, b->SmallCaptionWidth());
+  EXPECT_EQ(file->next->x, 7 + file->width + 6) << "the next panel moves along";
+  const int fitted = file->givenWidth;
+  file->FitSmallCaptions();
+  EXPECT_EQ(file->givenWidth, fitted);
 }
 
 TEST_F(RibbonTest, Screenshot) {
