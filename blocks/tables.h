@@ -71,6 +71,7 @@ class TabletNonlinear : public Block {
 #ifdef DALV_UI
   void OnInsert() override;
   void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
 #endif
 
   bool SetPointCount(int32_t n) { return table.SetCount(n); }
@@ -107,6 +108,7 @@ class TabletGenerator : public Generator {
 #ifdef DALV_UI
   void OnInsert() override;
   void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
 #endif
 
   bool SetPointCount(int32_t n) { return table.SetCount(n); }

@@ -1,14 +1,35 @@
-// The table blocks' program-side operations: the table a newly placed block starts with, and
-// their pictures (the characteristic or a waveform beside a small table icon).
+// The table blocks' program-side operations: the table a newly placed block starts with, their
+// pictures (the characteristic or a waveform beside a small table icon), and their dialogs.
+#include "blocks/tables_ui.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "app/editor_form.h"
+#include "app/table_export.h"
 #include "blocks/block_pictures_ui.h"
-#include "blocks/tables.h"
+#include "blocks/table_dialog_rules.h"
+#include "blocks/text_table.h"
+#include "model/scheme.h"
+#include "model/stream.h"
+#include "model/text.h"
+#include "platform/wide.h"
+#include "ui/buttons.h"
+#include "ui/framework.h"
+#include "ui/grid.h"
+#include "ui/labels.h"
+#include "ui/list_controls.h"
+#include "ui/menu_item.h"
 #include "ui/painter.h"
+#include "ui/panel.h"
+#include "ui/qel_messages.h"
+#include "ui/speed_button.h"
+#include "ui/user_dialogs.h"
 
 namespace blk {
 
@@ -108,6 +129,365 @@ void TabletGenerator::Draw(CQelPainter* painter) {
   for (int i = 0; i < 8; ++i) sketch[i] = {x + 8 + 5 * i, y + 36 - kRise[i]};
   Polyline(painter->dc, sketch, 8);
   DrawTableIcon(painter, x + 10, y + 10);
+}
+
+}  // namespace blk
+
+// ---- Dialogs -----------------------------------------------------------------------------------
+
+namespace blk {
+
+namespace {
+
+constexpr int kDialogSize = 500;
+constexpr int kMargin = 4;
+constexpr int kToolbarHeight = 28;
+constexpr int kToolButtonSide = 25;
+constexpr int kBottomHeight = 130;
+constexpr int kNoteHeight = 50;
+constexpr COLORREF kNoteColor = 0xCCFFFF;
+constexpr int kRowHeight = 21;
+constexpr int kFlagWidth = 150;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 28;
+constexpr int kXColumnWidth = 200;
+constexpr int kGridHeight = 300;  // the fill area decides
+constexpr int kOpenFileChars = 260;
+constexpr uint16_t kByteOrderMark = 0xFEFF;
+constexpr UINT kLinearChoice = 1;
+
+// Images of the toolbar and the menu.
+constexpr int kAddImage = 158, kDeleteImage = 105, kUpImage = 195, kDownImage = 194;
+constexpr int kCopyImage = 103, kPasteImage = 117, kExportImage = 152, kImportImage = 198;
+
+constexpr char16_t kErrorCaption[] = u"Ошибка";
+constexpr char16_t kImportFilter[] =
+    u"Все файлы (*.*)\0*.*\0txt-файлы (*.txt)\0*.txt\0html-файлы (*.html,*htm)\0*.html;*.htm\0csv-файлы\0*.csv\0";
+
+const TableDialogKind kCharacteristicKind = {u"Вход", u"Выход", kCharacteristicTableHeader, u"Симметричная", 120, false};
+const TableDialogKind kGeneratorKind = {u"Время [сек]", u"Значение", kGeneratorTableHeader, u"Повторять", 150, true};
+
+// The string grid of the dialogs: the row commands' keys go to the context menu before the grid
+// moves its current cell with them (Ctrl+Up must move the row the user is on).
+class TableGrid : public CQelStringGrid {
+ public:
+  using CQelStringGrid::CQelStringGrid;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN && contextMenu && contextMenu->HandleShortcut(hwnd, static_cast<int>(wParam))) return 0;
+    return CQelStringGrid::WndProc(message, wParam, lParam);
+  }
+};
+
+// Fills rows 1.. with the pairs; false (grid unchanged) when the grid cannot hold them.
+bool FillGrid(CQelStringGrid* grid, const ArrayOf<POINT2D>& pairs) {
+  const int64_t rows = pairs.count + 1;
+  if (rows * grid->columnCount > grid::kMaxCells) return false;
+  grid->SetSize(grid->columnCount, static_cast<int>(rows));
+  if (grid->rowCount != rows) return false;
+  char16_t number[kNumberBufferSize];
+  for (int64_t i = 0; i < pairs.count; ++i) {
+    const int row = static_cast<int>(i + 1);
+    grid->SetCellText(0, row, FormatDouble(pairs.items[i].x, number, 0));
+    grid->SetCellText(1, row, FormatDouble(pairs.items[i].y, number, 0));
+  }
+  return true;
+}
+
+// Runs a dialog modally and frees it; its modal result.
+int RunTableDialog(TableDialog* dialog) {
+  const int result = dialog->hwnd ? dialog->ShowModal() : kModalCancel;
+  delete dialog;
+  return result;
+}
+
+}  // namespace
+
+TableDialog::TableDialog(Block* block, PointTable& table, bool& linear, bool& flag, const TableDialogKind& kind,
+                         ChangeCallback onChange, void* userValue)
+    : BlockDialog(block, onChange, userValue), table_(table), linear_(linear), flag_(flag), kind_(kind) {
+  created = false;
+  Create(g_mainForm, block->displayName ? block->displayName : u"", QEL_POS_CENTERSCREEN, kDialogSize, kDialogSize, 0,
+         true, false, true, true);
+  created = false;
+  padding = {kMargin, kMargin, kMargin, kMargin};
+  BuildToolbar();
+  BuildBottomPanel();
+  BuildGrid();
+  Realign();
+  UpdateRowCommands();
+  created = true;
+}
+
+void TableDialog::BuildToolbar() {
+  auto* bar = new CQelPanel(this, 1, QEL_POS_TOP, kDialogSize, kToolbarHeight, true);
+  auto button = [bar](int command, int image, const char16_t* hint) {
+    return new CQelSpdBtn(bar, command, image, hint, false, kToolButtonSide, kToolButtonSide, nullptr, QEL_POS_AUTO,
+                          false);
+  };
+  addButton = button(CMD_ROW_INSERT, kAddImage, u"Добавить строку");
+  deleteButton = button(CMD_ROW_DELETE, kDeleteImage, u"Удалить строку");
+  new CQelSeparator(bar);
+  upButton = button(CMD_ROW_UP, kUpImage, u"Поднять строку выше");
+  downButton = button(CMD_ROW_DOWN, kDownImage, u"Опустить строку выше");
+  new CQelSeparator(bar);
+  copyButton = button(0, kCopyImage, u"Копировать весь текст в буфер обмена");
+  pasteButton = button(0, kPasteImage, u"Вставить весь текст из буфера обмена");
+  exportButton = button(0, kExportImage, u"Экспорт в Excel");
+  importButton = button(0, kImportImage, u"Импорт из файла");
+}
+
+void TableDialog::BuildBottomPanel() {
+  auto* panel = new CQelPanel(this, 0, QEL_POS_BOTTOM, kDialogSize, kBottomHeight, false);
+  panel->padding = {kMargin, kMargin, kMargin, kMargin};
+  auto* note = new CQelLabel(panel,
+                             u"В поля можно писать математические выражения с использованием общих переменных. "
+                             u"Например:\n      2*myVar - myK",
+                             QEL_POS_TOP, false, kDialogSize, kNoteHeight, -1);
+  note->SetBackColor(kNoteColor);
+  new CQelLabel(panel, u"Интерполяция:", QEL_POS_AUTO, false, kMeasureFromText, kRowHeight, -1);
+  interpolationBox = new CQelComboBox(panel, 0, false, QEL_POS_AUTO, kind_.comboWidth, kRowHeight);
+  interpolationBox->AddItem(u"Ступенчатая", 0);
+  interpolationBox->AddItem(u"Линейная", 1);
+  interpolationBox->Send(CB_SETCURSEL, linear_ ? kLinearChoice : 0);
+  flagBox = new CQelCheckBox(panel, kind_.flagCaption, flag_, 0, QEL_POS_AUTO, kFlagWidth, kRowHeight);
+  panel->GetFlowCursor()->NewLine();
+  panel->GetFlowCursor()->BeginCenteredRows();
+  okButton = new CQelButton(panel, u"OK", BS_DEFPUSHBUTTON, 0, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, 0);
+  new CQelButton(panel, u"Отмена", 0, 0, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, kModalCancel);
+  new CQelButton(panel, u"Помощь", 0, kCmdBlockHelp, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, 0);
+  panel->GetFlowCursor()->CenterRows();
+}
+
+void TableDialog::BuildGrid() {
+  grid = new TableGrid(this, true, QEL_POS_FILL, kDialogSize, kGridHeight);
+  grid->readOnly = false;
+  grid->SetSize(2, table_.count + 1);
+  grid->SetColumnWidth(0, kXColumnWidth);
+  grid->fitColumn = 1;
+  grid->SetCellText(0, 0, kind_.xHeader);
+  grid->SetCellText(1, 0, kind_.yHeader);
+  for (int32_t i = 0; i < table_.count; ++i) {
+    grid->SetCellText(0, i + 1, table_.xTexts[i]);
+    grid->SetCellText(1, i + 1, table_.yTexts[i]);
+  }
+  grid->UpdateScrollBars();
+  auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Добавить строку\tIns", kAddImage, CMD_ROW_INSERT, VK_INSERT, 0);
+  new CQelMenuItem2(menu, u"Удалить строку\tCtrl+Del", kDeleteImage, CMD_ROW_DELETE, VK_DELETE, kShortcutCtrl);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Поднять строку вверх\tCtrl+Вверх", kUpImage, CMD_ROW_UP, VK_UP, kShortcutCtrl);
+  new CQelMenuItem2(menu, u"Опустить строку вниз\tCtrl+Вниз", kDownImage, CMD_ROW_DOWN, VK_DOWN, kShortcutCtrl);
+  grid->contextMenu = menu;
+}
+
+void TableDialog::UpdateRowCommands() {
+  const RowCommands commands = RowCommandsFor(grid->currentCell.row, grid->rowCount);
+  addButton->Enable(true);
+  deleteButton->Enable(commands.remove);
+  upButton->Enable(commands.moveUp);
+  downButton->Enable(commands.moveDown);
+  grid->contextMenu->EnableCommand(CMD_ROW_DELETE, commands.remove);
+  grid->contextMenu->EnableCommand(CMD_ROW_UP, commands.moveUp);
+  grid->contextMenu->EnableCommand(CMD_ROW_DOWN, commands.moveDown);
+}
+
+void TableDialog::RunRowCommand(int command) {
+  const int r = grid->currentCell.row;
+  const RowCommands commands = RowCommandsFor(r, grid->rowCount);
+  // Exchanges the texts of rows a and b, then makes (0, b) current.
+  auto exchange = [this](int a, int b) {
+    for (int column = 0; column < 2; ++column) {
+      const char16_t* at = grid->GetCellText(column, a);
+      std::u16string first = at ? at : u"";
+      const bool hadFirst = at != nullptr;
+      grid->SetCellText(column, a, grid->GetCellText(column, b));
+      grid->SetCellText(column, b, hadFirst ? first.c_str() : nullptr);
+    }
+    grid->SelectCell(0, b);
+  };
+  switch (command) {
+    case CMD_ROW_INSERT:
+      grid->SetSize(grid->columnCount, grid->rowCount + 1);
+      grid->SelectCell(0, grid->rowCount - 1);
+      break;
+    case CMD_ROW_DELETE:
+      if (!commands.remove) break;
+      grid->DeleteRow(r);
+      // After the last row the new last one is current; without rows, the header.
+      if (grid->rowCount <= 1) {
+        grid->currentCell = {0, 0};
+      } else if (grid->currentCell.row >= grid->rowCount) {
+        grid->SelectCell(grid->currentCell.column, grid->rowCount - 1);
+      }
+      break;
+    case CMD_ROW_UP:
+      if (commands.moveUp) exchange(r, r - 1);
+      break;
+    case CMD_ROW_DOWN:
+      if (commands.moveDown) exchange(r, r + 1);
+      break;
+    default:
+      break;
+  }
+  UpdateRowCommands();
+}
+
+bool TableDialog::WriteTable(CStream* stream) {
+  grid->EndEdit();  // a cell being typed is part of the table copied or exported
+  return blk::WriteTable(stream, kind_.tableHeader, grid->texts);
+}
+
+void TableDialog::ShowError(HWND owner, const char16_t* text) {
+  GetUserDialogs().ShowMessage(owner, text, kErrorCaption, MB_ICONERROR);
+}
+
+bool TableDialog::Apply() {
+  grid->EndEdit();  // the text being typed belongs to the table
+  SchemeVariableTable* variables = block->scheme ? block->scheme->variables : nullptr;
+  PointTable prepared;
+  const TableCheck check = PrepareTable(grid->texts, variables, kind_.timeColumn, prepared);
+  if (!check.ok()) {
+    if (check.row >= 0) grid->SelectCell(check.column, check.row);
+    // The evaluator's messages belong to the program, the dialog's own to the dialog.
+    const bool programMessage = check.failure == TableCheck::kBadExpression && g_mainForm;
+    ShowError(programMessage ? g_mainForm->hwnd : hwnd, check.message);
+    if (check.failure == TableCheck::kBlankCell) SetFocus(grid->hwnd);
+    return false;
+  }
+  NotifyChange();
+  CommitTable(table_, prepared, variables);
+  linear_ = interpolationBox->Send(CB_GETCURSEL) == kLinearChoice;
+  flag_ = flagBox->IsChecked();
+  PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
+  return true;
+}
+
+bool TableDialog::ImportTable(CMemoryStream* stream) {
+  ArrayOf<POINT2D> pairs;
+  if (!ReadTablePairs(stream, pairs) || !FillGrid(grid, pairs)) return false;
+  UpdateRowCommands();
+  return true;
+}
+
+void TableDialog::ImportTableFromFile() {
+  char16_t path[kOpenFileChars] = {};
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = hwnd;
+  request.lpstrFilter = AsWide(kImportFilter);
+  request.lpstrFile = AsWide(path);
+  request.nMaxFile = kOpenFileChars;
+  request.lpstrDefExt = L"txt";
+  request.Flags = OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                  OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT;
+  if (!GetUserDialogs().GetOpenFile(&request)) return;
+  path[kOpenFileChars - 1] = 0;
+  ArrayOf<POINT2D> pairs;
+  TableImportResult result = ReadTablePairsFromFile(path, pairs);
+  if (result == TableImportResult::kImported && !FillGrid(grid, pairs)) result = TableImportResult::kNoPairs;
+  if (result != TableImportResult::kImported) {
+    ShowError(hwnd, TableImportErrorText(result, path).c_str());
+    return;
+  }
+  UpdateRowCommands();
+}
+
+void TableDialog::CopyTable() {
+  CMemoryStream stream;
+  if (!WriteTable(&stream) || !stream.WriteUInt16(0)) return;
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(stream.GetSize()));
+  void* target = global ? GlobalLock(global) : nullptr;
+  if (!target) {
+    if (global) GlobalFree(global);
+    return;
+  }
+  std::memcpy(target, stream.GetData(), static_cast<size_t>(stream.GetSize()));
+  GlobalUnlock(global);
+  if (OpenClipboard(hwnd)) {
+    EmptyClipboard();
+    if (SetClipboardData(CF_UNICODETEXT, global)) global = nullptr;
+    CloseClipboard();
+  }
+  if (global) GlobalFree(global);
+}
+
+void TableDialog::PasteTable() {
+  if (!OpenClipboard(hwnd)) return;
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  const auto* bytes = data ? static_cast<const uint8_t*>(GlobalLock(data)) : nullptr;
+  if (!bytes) {
+    CloseClipboard();
+    return;
+  }
+  // The block may be larger than its text: the text ends at its first zero unit. It is UTF-16
+  // whatever its characters, so the reader is told so by a byte-order mark.
+  const SIZE_T units = GlobalSize(data) / sizeof(char16_t);
+  SIZE_T length = 0;
+  while (length < units && (bytes[2 * length] | bytes[2 * length + 1]) != 0) ++length;
+  CMemoryStream stream;
+  const bool copied = stream.WriteUInt16(kByteOrderMark) && stream.WriteAll(bytes, static_cast<int64_t>(2 * length));
+  GlobalUnlock(data);
+  CloseClipboard();
+  if (!copied) return;
+  if (!ImportTable(&stream)) ShowError(hwnd, u"Не удалось разобрать текст в буфере обмена!");
+}
+
+void TableDialog::ExportTable() {
+  ::ExportTable([this](CStream& stream) { return WriteTable(&stream); });
+}
+
+LRESULT TableDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!created) return CQelForm::WndProc(message, wParam, lParam);
+  switch (message) {
+    case WM_COMMAND: {
+      const int command = LOWORD(wParam);
+      if (command == CMD_ROW_INSERT || command == CMD_ROW_DELETE || command == CMD_ROW_UP || command == CMD_ROW_DOWN) {
+        RunRowCommand(command);
+        return 0;
+      }
+      const HWND from = reinterpret_cast<HWND>(lParam);
+      if (command != 0 || HIWORD(wParam) > 1 || !from) break;
+      if (from == okButton->hwnd) {
+        Apply();
+      } else if (from == copyButton->hwnd) {
+        CopyTable();
+      } else if (from == pasteButton->hwnd) {
+        PasteTable();
+      } else if (from == exportButton->hwnd) {
+        ExportTable();
+      } else if (from == importButton->hwnd) {
+        ImportTableFromFile();
+      } else {
+        break;
+      }
+      return 0;
+    }
+    case QM_ENDLAYOUT:
+      pasteButton->Enable(IsClipboardFormatAvailable(CF_TEXT) != FALSE);
+      break;
+    case QM_GRIDNOTIFY: {
+      auto* record = reinterpret_cast<const GridNotifyRecord*>(lParam);
+      if (static_cast<int>(wParam) == kGridSelected && record && record->grid == grid) UpdateRowCommands();
+      break;
+    }
+    default:
+      break;
+  }
+  return BlockDialog::WndProc(message, wParam, lParam);
+}
+
+TabletNonlinearDialog::TabletNonlinearDialog(TabletNonlinear* block, ChangeCallback onChange, void* userValue)
+    : TableDialog(block, block->table, block->linear, block->symmetric, kCharacteristicKind, onChange, userValue) {}
+
+TabletGeneratorDialog::TabletGeneratorDialog(TabletGenerator* block, ChangeCallback onChange, void* userValue)
+    : TableDialog(block, block->table, block->linear, block->repeat, kGeneratorKind, onChange, userValue) {}
+
+int TabletNonlinear::PropertyDialog(ChangeCallback onChange, void* userValue) {
+  return RunTableDialog(new TabletNonlinearDialog(this, onChange, userValue));
+}
+
+int TabletGenerator::PropertyDialog(ChangeCallback onChange, void* userValue) {
+  return RunTableDialog(new TabletGeneratorDialog(this, onChange, userValue));
 }
 
 }  // namespace blk

@@ -25,7 +25,7 @@ endif()
 file(GLOB DALV_AVR_REFERENCE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/avr/reference/*.cpp)
 add_executable(avr_reference_tests ${DALV_AVR_REFERENCE_SOURCES})
 target_link_libraries(avr_reference_tests PRIVATE dalv_test_support gtest_main PkgConfig::SIMAVR)
-dalv_project_target(avr_reference_tests)
+dalv_test_program(avr_reference_tests)
 add_dependencies(avr_reference_tests avr_part_descriptions)
 add_test(NAME avr_reference_tests COMMAND avr_reference_tests --gtest_brief=1)
 set_tests_properties(avr_reference_tests PROPERTIES

@@ -20,3 +20,17 @@ endif()
 function(dalv_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
+
+# A GoogleTest program: GoogleTest's headers are parsed once per program, not once per test file.
+# Test code is compiled for compile speed, the code under test keeps its flags: the Windows test
+# programs carry no debug information (under Wine it only doubled their compile time), the native
+# ones are not optimised (under the sanitizers optimising them cost four times the compile time).
+function(dalv_test_program target)
+  dalv_project_target(${target})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  if(WIN32)
+    target_compile_options(${target} PRIVATE -g0)
+  elseif(DALV_BUILD STREQUAL "native")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()

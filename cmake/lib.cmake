@@ -42,7 +42,7 @@ file(GLOB DALV_LIB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/lib/
 if(DALV_LIB_TEST_SOURCES)
   add_executable(dalvlib_tests ${DALV_LIB_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/lib/engine_runs.cpp ${DALV_LIB_SOURCES})
   target_link_libraries(dalvlib_tests PRIVATE dalv_test_support gtest_main)
-  dalv_project_target(dalvlib_tests)
+  dalv_test_program(dalvlib_tests)
   add_test(NAME dalvlib_tests_${DALV_BUILD} COMMAND dalvlib_tests --gtest_brief=1)
 endif()
 

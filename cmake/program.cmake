@@ -17,7 +17,7 @@ if(DALV_UI_TEST_SOURCES)
   target_include_directories(dalv_gui_test_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(dalv_gui_test_support PUBLIC DALV_FIXTURES_DIR="${DALV_FIXTURES_DIR}")
   target_link_libraries(dalv_gui_test_support PUBLIC dalv_program_core gtest gmock)
-  dalv_project_target(dalv_gui_test_support)
+  dalv_test_program(dalv_gui_test_support)
 
   set(DALV_TEST_RESOURCE_SCRIPT ${CMAKE_SOURCE_DIR}/tests/ui/resources/gui_test_resources.rc)
   set_source_files_properties(${DALV_TEST_RESOURCE_SCRIPT} PROPERTIES
@@ -27,7 +27,7 @@ if(DALV_UI_TEST_SOURCES)
   # Screenshots of test forms, for people to look at.
   target_compile_definitions(gui_tests PRIVATE DALV_SCREENSHOT_DIR="Z:${CMAKE_BINARY_DIR}/screenshots")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots)
-  dalv_project_target(gui_tests)
+  dalv_test_program(gui_tests)
   add_test(NAME gui_tests_win64 COMMAND gui_tests --gtest_brief=1)
 endif()
 
@@ -37,7 +37,7 @@ if(DALV_APP_TEST_SOURCES)
   target_link_libraries(app_tests PRIVATE dalv_gui_test_support gtest)
   target_compile_definitions(app_tests PRIVATE DALV_SCREENSHOT_DIR="Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_EXAMPLE_PATH_U=u"Z:${CMAKE_SOURCE_DIR}/examples/step_lag.dalv")
-  dalv_project_target(app_tests)
+  dalv_test_program(app_tests)
   add_test(NAME app_tests_win64 COMMAND app_tests --gtest_brief=1)
 endif()
 
@@ -61,6 +61,6 @@ if(TARGET Dalv2023)
                              DALV_SCREENSHOT_DIR=L"Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots")
   add_dependencies(program_tests Dalv2023)
-  dalv_project_target(program_tests)
+  dalv_test_program(program_tests)
   add_test(NAME program_tests_win64 COMMAND program_tests --gtest_brief=1)
 endif()

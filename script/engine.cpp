@@ -49,6 +49,7 @@ CScriptEngine::~CScriptEngine() {
 void CScriptEngine::InternFixedSymbols() {
   symbolIndex_.clear();
   symbols_.clear();
+  symbolNames_.clear();
   for (const char* name : kFixedSymbolNames) Intern(name, std::strlen(name));
 }
 
@@ -180,6 +181,7 @@ int32_t CScriptEngine::Intern(const char* name, size_t length) {
   if (found != symbolIndex_.end()) return found->second;
   const int32_t symbol = static_cast<int32_t>(symbols_.size());
   symbols_.emplace_back(name, length);
+  symbolNames_.push_back(symbols_.back().c_str());
   symbolIndex_.emplace(std::string_view(symbols_.back()), symbol);
   return symbol;
 }
@@ -446,7 +448,7 @@ int32_t CScriptEngine::RunStatement(CScriptFile* file, int32_t token, int& statu
 }
 
 int32_t CScriptEngine::RunStatementGuarded(CScriptFile* file, int32_t token, int& status) {
-  SetThisObject(nullptr);
+  if (thisObject) SetThisObject(nullptr);
   while (!errorFlag && token >= 0) {
     const ScriptCodeToken& t = file->tokens[token];
     SetPosition(file, t.start);
@@ -678,7 +680,7 @@ int32_t CScriptEngine::RunReturn(CScriptFile* file, int32_t token, int& status) 
   }
   const int32_t semicolon = FindSemicolon(file, token + 1);
   if (semicolon < 0) return -1;
-  ScriptValue* value = Eval(Range{file, token + 1, semicolon, tokens[token].end}, SCRIPT_EVAL_VALUE);
+  ScriptValue* value = ValueOf(Range{file, token + 1, semicolon, tokens[token].end}, SCRIPT_EVAL_VALUE);
   if (!value) {
     errorFlag = true;
     return -1;

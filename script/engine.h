@@ -136,7 +136,7 @@ class CScriptEngine {
   // ---- Symbols: names interned per engine (lookups compare numbers, not texts)
   int32_t Intern(const char* name, size_t length);
   int32_t FindSymbol(const char* name) const;
-  const char* SymbolName(int32_t symbol) const { return symbols_[symbol].c_str(); }
+  const char* SymbolName(int32_t symbol) const { return symbolNames_[symbol]; }
 
   // ---- State (read by the script block, the built-ins and the debugger)
   bool errorFlag = false;
@@ -217,6 +217,7 @@ class CScriptEngine {
 
   // Expressions (evaluate.cpp).
   ScriptValue* Eval(const Range& range, int mode);
+  // Eval of a range met for the first time: finds its split, keeps it and evaluates.
   ScriptValue* EvalRange(const Range& range, int mode);
   ScriptValue* EvalSplit(const Range& range, const ScriptSplit& split, int mode);
   bool Scan(const Range& range, ScriptSplit& split);
@@ -243,6 +244,8 @@ class CScriptEngine {
   static constexpr int kNotQuick = -2;
   int QuickCondition(const Range& range);
   ScriptValue* NewTemporary(int mode);
+  // Eval in the value mode `mode`, copying a lone found name or number without the dispatch.
+  ScriptValue* ValueOf(const Range& range, int mode);
   // Counts one more nested statement or evaluation; false ("Expression is too complex") past the
   // limits.
   bool EnterNesting() {
@@ -255,6 +258,7 @@ class CScriptEngine {
   void LeaveNesting() { --nesting_; --totalNesting_; }
 
   std::deque<std::string> symbols_;  // a deque: the texts never move, variables point at them
+  std::vector<const char*> symbolNames_;  // the texts of symbols_, by symbol
   std::unordered_map<std::string_view, int32_t> symbolIndex_;
   std::vector<void*> pendingReleases_;  // tagged storages waiting to be freed
   bool draining_ = false;

@@ -11,6 +11,9 @@
 #include "script/console.h"
 #include "script/engine.h"
 #include "script/limits.h"
+#include "script/numbers.h"
+
+namespace sn = script_numbers;
 
 namespace {
 
@@ -104,7 +107,41 @@ void ApplyCompound(ScriptValue* target, const ScriptValue* right, int code) {
   }
 }
 
+// A plain integer cell turned into the bool SetBool would make (nothing to release).
+bool SetTruth(ScriptValue* cell, bool truth) {
+  cell->kind = SCRIPT_BOOL;
+  cell->payload.integer64 = 0;
+  cell->payload.boolean = truth ? 1 : 0;
+  return true;
+}
+
+// Two plain integers, the common case of counters and indexes, computed in place with the results
+// the value operators give. False when the pair or the operator needs the general path.
+bool ApplyIntegers(ScriptValue* left, const ScriptValue* right, int code) {
+  if (left->kind != SCRIPT_INT || right->kind != SCRIPT_INT) return false;
+  const int32_t a = left->payload.integer, b = right->payload.integer;
+  int32_t& result = left->payload.integer;
+  switch (code) {
+    case kBitOr: result = a | b; return true;
+    case kBitXor: result = a ^ b; return true;
+    case kBitAnd: result = a & b; return true;
+    case kAdd: result = sn::Add32(a, b); return true;
+    case kSubtract: result = sn::Sub32(a, b); return true;
+    case kMultiply: result = sn::Mul32(a, b); return true;
+    case kDivide: if (b == 0) return false; result = sn::Div32(a, b); return true;
+    case kRemainder: if (b == 0) return false; result = sn::Rem32(a, b); return true;
+    case kEqual: case kStrictEqual: return SetTruth(left, a == b);
+    case kNotEqual: case kStrictNotEqual: return SetTruth(left, a != b);
+    case kLess: return SetTruth(left, a < b);
+    case kLessOrEqual: return SetTruth(left, a <= b);
+    case kGreater: return SetTruth(left, a > b);
+    case kGreaterOrEqual: return SetTruth(left, a >= b);
+    default: return false;
+  }
+}
+
 void ApplyBinary(ScriptValue* left, const ScriptValue* right, int code) {
+  if (ApplyIntegers(left, right, code)) return;
   switch (code) {
     case kBitOr: left->BitOr(right); break;
     case kBitXor: left->BitXor(right); break;
@@ -272,11 +309,20 @@ ScriptValue* CScriptEngine::Eval(const Range& range, int mode) {
   }
   if (!EnterNesting()) return nullptr;
   ScriptValue* result = nullptr;
-  if (range.begin < range.end && tokens[range.begin].kind == SCRIPT_TOKEN_NAME && tokens[range.begin].data == kSymVar) {
-    // Errors of a declaration are placed after its "var".
-    Range declared = range;
-    declared.position = tokens[range.begin].end;
-    result = EvalRange(declared, mode);
+  if (const ScriptSplit* cached = range.file->FindSplit(range.begin, range.end)) {
+    const ScriptSplit split = *cached;  // the cache may grow while the parts run
+    if (split.declare) {
+      // Errors of a declaration are placed after its "var".
+      const Range declared{range.file, range.begin, range.end, tokens[range.begin].end};
+      SetPosition(range.file, declared.position);
+      result = EvalSplit(declared, split, mode);
+    } else {
+      SetPosition(range.file, range.position);
+      result = EvalSplit(range, split, mode);
+    }
+  } else if (range.begin < range.end && tokens[range.begin].kind == SCRIPT_TOKEN_NAME &&
+             tokens[range.begin].data == kSymVar) {
+    result = EvalRange(Range{range.file, range.begin, range.end, tokens[range.begin].end}, mode);
   } else {
     result = EvalRange(range, mode);
   }
@@ -286,10 +332,6 @@ ScriptValue* CScriptEngine::Eval(const Range& range, int mode) {
 
 ScriptValue* CScriptEngine::EvalRange(const Range& range, int mode) {
   SetPosition(range.file, range.position);
-  if (const ScriptSplit* cached = range.file->FindSplit(range.begin, range.end)) {
-    const ScriptSplit split = *cached;  // the cache may grow while the parts run
-    return EvalSplit(range, split, mode);
-  }
   ScriptSplit split;
   if (!Scan(range, split)) return nullptr;
   range.file->AddSplit(range.begin, range.end, split);
@@ -346,6 +388,24 @@ int CScriptEngine::QuickCondition(const Range& range) {
   return truth;
 }
 
+ScriptValue* CScriptEngine::ValueOf(const Range& range, int mode) {
+  if (range.end - range.begin == 1 && !(mode & SCRIPT_EVAL_DECLARE)) {
+    ScriptValue scratch(nullptr, SCRIPT_NULL);
+    if (const ScriptValue* peeked = Peek(range, scratch)) {
+      if (peeked != &scratch) return peeked->Copy();
+      ScriptValue* value = new (std::nothrow) ScriptValue(this);
+      if (!value) {
+        Error("Can't allocate memory!");
+        return nullptr;
+      }
+      value->kind = scratch.kind;
+      value->payload = scratch.payload;
+      return value;
+    }
+  }
+  return Eval(range, mode);
+}
+
 ScriptValue* CScriptEngine::NewTemporary(int mode) {
   if ((mode & 3) == SCRIPT_EVAL_NONE) return noResult_;
   ScriptValue* value = new (std::nothrow) ScriptValue(this);
@@ -362,6 +422,9 @@ ScriptValue* CScriptEngine::EvalSplit(const Range& range, const ScriptSplit& spl
   const int base = mode & 3;
   const int declare = split.declare || (mode & SCRIPT_EVAL_DECLARE) ? SCRIPT_EVAL_DECLARE : 0;
   if (split.code < 0) return Operand(range, split.op, mode, declare != 0);
+  // The frequent forms first, before the parts' ranges are made.
+  if (split.code >= kBitOr && split.code <= kRemainder) return Binary(range, split, mode | declare);
+  if (split.code == kCall) return Call(range, split, mode);
   const ScriptCodeToken* tokens = range.file->tokens.data();
   const Range left{range.file, split.begin, split.op, range.position};
   const Range right{range.file, split.op + 1, range.end, tokens[split.op].end};
@@ -395,12 +458,9 @@ ScriptValue* CScriptEngine::EvalSplit(const Range& range, const ScriptSplit& spl
     }
     case kPlus: return Eval(right, mode | declare);
     case kPreIncrement: case kPreDecrement: case kPostIncrement: case kPostDecrement: return Step(range, split, mode | declare);
-    case kCall: return Call(range, split, mode);
     case kMember: return Member(range, split, mode);
     case kIndex: return Index(range, split, mode);
-    default:
-      if (split.code >= kAssign && split.code <= kOrAssign) return Assign(range, split, mode | declare);
-      return Binary(range, split, mode | declare);
+    default: return Assign(range, split, mode | declare);
   }
 }
 
@@ -543,7 +603,7 @@ ScriptValue* CScriptEngine::Binary(const Range& range, const ScriptSplit& split,
     if (left && !errorFlag) Eval(rightRange, mode);
     return nullptr;
   }
-  ScriptValue* left = Eval(leftRange, mode);
+  ScriptValue* left = ValueOf(leftRange, mode);
   if (!left) return nullptr;
   // A right operand that is a lone name or number is read where it stands: nothing can run
   // between reading it and using it.
@@ -698,7 +758,7 @@ ScriptValue* CScriptEngine::Call(const Range& range, const ScriptSplit& split, i
         else if (t.punct == PUNCT_RPAREN) --depth;
       }
       if (!atEnd && !(t.kind == SCRIPT_TOKEN_PUNCT && t.punct == PUNCT_COMMA && depth == 0)) continue;
-      ScriptValue* argument = Eval(Range{range.file, start, i, tokens[start - 1].end}, SCRIPT_EVAL_VALUE);
+      ScriptValue* argument = ValueOf(Range{range.file, start, i, tokens[start - 1].end}, SCRIPT_EVAL_VALUE);
       if (!argument) {
         failed = true;
         break;
@@ -771,7 +831,7 @@ ScriptValue* CScriptEngine::CallFunction(const char* function, ScriptValue** arg
     ScriptVariable* variable = scope->AddVariableSymbol(kSymThis);
     if (variable && variable->value) variable->value->SetObject(self);
   }
-  SetThisObject(nullptr);
+  if (thisObject) SetThisObject(nullptr);
   int32_t t = lastFunctionToken_;
   int parameter = 0;
   bool valid = true;
@@ -782,12 +842,18 @@ ScriptValue* CScriptEngine::CallFunction(const char* function, ScriptValue** arg
       valid = false;
       break;
     }
-    ScriptVariable* variable = scope->AddVariableSymbol(token.data);
+    // A parameter takes its argument's cell; one without an argument gets a null cell.
+    ScriptVariable* variable = nullptr;
+    if (parameter < count && arguments[parameter]) {
+      variable = scope->AddVariableCell(token.data, arguments[parameter]);
+      arguments[parameter] = nullptr;
+    } else {
+      variable = scope->AddVariableSymbol(token.data);
+    }
     if (!variable || !variable->value) {
       valid = false;
       break;
     }
-    if (parameter < count && arguments[parameter]) variable->value->MoveFrom(arguments[parameter]);
     ++parameter;
     const ScriptCodeToken& after = tokens[++t];
     if (after.kind == SCRIPT_TOKEN_PUNCT && after.punct == PUNCT_COMMA) ++t;

@@ -199,7 +199,7 @@ void ScriptValue::Unlink() {
   next = previous = nullptr;
 }
 
-void ScriptValue::Clear() {
+void ScriptValue::ReleasePayload() {
   switch (kind) {
     case SCRIPT_STRING: FreeText(payload.text); break;
     case SCRIPT_BINARY: if (payload.binary) engine->ReleaseBinary(payload.binary); break;
@@ -207,7 +207,6 @@ void ScriptValue::Clear() {
     case SCRIPT_OBJECT: if (payload.object) engine->ReleaseObject(payload.object); break;
     default: break;
   }
-  kind = SCRIPT_NULL;
 }
 
 void ScriptValue::Free() {
@@ -246,7 +245,12 @@ ScriptValue* ScriptValue::Copy() const {
     engine->Error("Can't allocate memory for value!\n");
     return nullptr;
   }
-  copy->Assign(this);
+  if (kind < SCRIPT_STRING) {
+    copy->kind = kind;  // a plain payload: bit for bit
+    copy->payload = payload;
+  } else {
+    copy->Assign(this);
+  }
   return copy;
 }
 
@@ -740,11 +744,14 @@ ScriptValue* CScriptObject::AddField(const char* name) {
 
 // ---------------------------------------------------------------- variables and scopes
 
-ScriptVariable::ScriptVariable(ScriptScope* scope) : scope_(scope) {
-  value = new (std::nothrow) ScriptValue(scope->engine);
+ScriptVariable::ScriptVariable(ScriptScope* scope) : ScriptVariable(scope, new (std::nothrow) ScriptValue(scope->engine)) {
   if (!value) scope->engine->errorFlag = true;
+}
+
+ScriptVariable::ScriptVariable(ScriptScope* scope, ScriptValue* cell) : value(cell), scope_(scope) {
   next = scope->first;
   scope->first = this;
+  ++scope->count_;
 }
 
 ScriptVariable::~ScriptVariable() {
@@ -759,7 +766,7 @@ void ScriptVariable::SetName(const char* text) {
 void ScriptVariable::SetSymbol(int32_t id) {
   symbol = id;
   name = scope_->engine->SymbolName(id);
-  scope_->Index(this);
+  if (scope_->index_ || scope_->count_ >= ScriptScope::kIndexedSize) scope_->Index(this);
 }
 
 ScriptScope::ScriptScope(CScriptEngine* owner, ScriptScope* outer) : enclosing(outer), engine(owner) {}
@@ -770,6 +777,7 @@ void ScriptScope::Clear() {
     first = variable->next;
     delete variable;
   }
+  count_ = 0;
   if (index_) {
     std::free(index_);
     index_ = nullptr;
@@ -785,12 +793,8 @@ void ScriptScope::Free() {
 
 void ScriptScope::Index(ScriptVariable* variable) {
   if (variable->symbol < 0) return;
-  if (!index_) {
-    // Small scopes (a call's parameters and locals) are searched; large ones get an index.
-    int count = 0;
-    for (ScriptVariable* v = first; v; v = v->next) ++count;
-    if (count < 8) return;
-  }
+  // Small scopes (a call's parameters and locals) are searched; large ones get an index.
+  if (!index_ && count_ < kIndexedSize) return;
   if (variable->symbol >= indexSize_) {
     int32_t size = indexSize_ ? indexSize_ : 64;
     while (size <= variable->symbol) size *= 2;
@@ -818,13 +822,6 @@ void ScriptScope::Index(ScriptVariable* variable) {
   index_[variable->symbol] = variable;
 }
 
-ScriptVariable* ScriptScope::FindSymbol(int32_t symbol) const {
-  if (index_) return symbol >= 0 && symbol < indexSize_ ? index_[symbol] : nullptr;
-  for (ScriptVariable* v = first; v; v = v->next)
-    if (v->symbol == symbol) return v;
-  return nullptr;
-}
-
 ScriptVariable* ScriptScope::Find(const char* name) const {
   const char* text = name ? name : "";
   for (ScriptVariable* v = first; v; v = v->next)
@@ -840,6 +837,17 @@ ScriptVariable* ScriptScope::AddVariable(const char* name) {
 ScriptVariable* ScriptScope::AddVariableSymbol(int32_t symbol) {
   ScriptVariable* variable = new (std::nothrow) ScriptVariable(this);
   if (!variable) {
+    engine->errorFlag = true;
+    return nullptr;
+  }
+  variable->SetSymbol(symbol);
+  return variable;
+}
+
+ScriptVariable* ScriptScope::AddVariableCell(int32_t symbol, ScriptValue* cell) {
+  ScriptVariable* variable = new (std::nothrow) ScriptVariable(this, cell);
+  if (!variable) {
+    cell->Free();
     engine->errorFlag = true;
     return nullptr;
   }

@@ -75,7 +75,10 @@ class ScriptValue : public ScriptPooled<ScriptValue> {
   } payload;
 
   // Releases the payload (frees a string's text, drops a reference) and makes the value null.
-  void Clear();
+  void Clear() {
+    if (kind >= SCRIPT_STRING) ReleasePayload();
+    kind = SCRIPT_NULL;
+  }
   // Clear, unlink from the engine's list, delete the cell.
   void Free();
   // Clear and unlink without deleting (for a cell the caller disposes of itself).
@@ -145,6 +148,7 @@ class ScriptValue : public ScriptPooled<ScriptValue> {
 
  private:
   friend class CScriptEngine;
+  void ReleasePayload();
   void Link();
   void Unlink();
   void Arithmetic(const ScriptValue* right, int operation);
@@ -241,6 +245,8 @@ class ScriptVariable : public ScriptPooled<ScriptVariable> {
  public:
   // A variable without name holding a new null cell, put at the front of the scope.
   explicit ScriptVariable(ScriptScope* scope);
+  // The same holding `cell` (a cell of the engine's list, which the variable then owns).
+  ScriptVariable(ScriptScope* scope, ScriptValue* cell);
   ScriptVariable(const ScriptVariable&) = delete;
   ScriptVariable& operator=(const ScriptVariable&) = delete;
 
@@ -277,16 +283,25 @@ class ScriptScope : public ScriptPooled<ScriptScope> {
   void Free();
   // The newest variable of that name (null counts as the empty name), or null.
   ScriptVariable* Find(const char* name) const;
-  ScriptVariable* FindSymbol(int32_t symbol) const;
+  ScriptVariable* FindSymbol(int32_t symbol) const {
+    if (index_) return symbol >= 0 && symbol < indexSize_ ? index_[symbol] : nullptr;
+    for (ScriptVariable* v = first; v; v = v->next)
+      if (v->symbol == symbol) return v;
+    return nullptr;
+  }
   // A new variable of that name at the front of the scope.
   ScriptVariable* AddVariable(const char* name);
   ScriptVariable* AddVariableSymbol(int32_t symbol);
+  // A new variable owning `cell` (a call's argument); the cell is freed here when that fails.
+  ScriptVariable* AddVariableCell(int32_t symbol, ScriptValue* cell);
 
  private:
   friend class ScriptVariable;
   friend class CScriptEngine;
   ~ScriptScope() = default;
   void Index(ScriptVariable* variable);
+  static constexpr int32_t kIndexedSize = 8;  // variables from which a scope keeps an index
+  int32_t count_ = 0;  // variables in the list
   // Newest variable per symbol; kept for scopes that grow large (the global one).
   ScriptVariable** index_ = nullptr;
   int32_t indexSize_ = 0;

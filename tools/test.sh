@@ -36,8 +36,9 @@ done
 failed=0
 for b in native win64 win32 fuzz; do
   echo "== ctest $b"
-  # Fuzz targets are independent and CPU-bound: run them side by side.
-  jobs=1; [ "$b" = fuzz ] && jobs=$(nproc)
+  # Native programs and fuzz targets are independent: run them side by side. The Windows programs
+  # share one display and one wineserver, so they run one at a time.
+  jobs=1; [ "$b" = native ] || [ "$b" = fuzz ] && jobs=$(nproc)
   (cd "$root/build/$b" && ctest --output-on-failure -j "$jobs") || failed=1
 done
 exit $failed

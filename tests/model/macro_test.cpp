@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "model/limits.h"
 #include "model/points.h"
@@ -377,13 +378,32 @@ TEST(MacroRecord, HostilePortRecords) {
 }
 
 TEST(MacroRecord, NestingIsCapped) {
-  // Each level: a macro whose inner scheme holds the next level.
+  // Each level: a macro whose inner scheme holds the next level. Built from the levels' heads and
+  // tails at once: wrapping the whole scheme level by level copies it quadratically often.
   auto nested = [](int levels) {
+    const std::string empty = StreamBuilder().I32(0).I32(0).Bytes();
+    const std::string macroHead = MacroRecord(0, 0, std::string());
+    const std::string tail = StreamBuilder().I32(0).Bytes();
+    std::vector<std::string> heads;  // innermost first
+    size_t innerSize = empty.size();
+    for (int i = 0; i < levels; ++i) {
+      int32_t recordSize = static_cast<int32_t>(macroHead.size() + innerSize);
+      heads.push_back(StreamBuilder().I32(0).Str("Macro").I32(recordSize).Raw(macroHead).Bytes());
+      innerSize += heads.back().size() + tail.size();
+    }
+    std::string scheme;
+    for (auto head = heads.rbegin(); head != heads.rend(); ++head) scheme += *head;
+    scheme += empty;
+    for (int i = 0; i < levels; ++i) scheme += tail;
+    return scheme;
+  };
+  auto wrapped = [](int levels) {  // the plain construction, for a small depth
     std::string scheme = StreamBuilder().I32(0).I32(0).Bytes();
     for (int i = 0; i < levels; ++i)
       scheme = StreamBuilder().I32(0).Record("Macro", MacroRecord(0, 0, scheme)).I32(0).Bytes();
     return scheme;
   };
+  ASSERT_EQ(nested(3), wrapped(3));
   Scheme ok;
   EXPECT_TRUE(LoadSchemeBytes(ok, nested(limits::kMaxMacroNesting)));
   Scheme deep;

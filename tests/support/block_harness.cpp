@@ -1,6 +1,7 @@
 // Block test harness (see block_harness.h).
 #include "support/block_harness.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -126,6 +127,16 @@ static size_t OptionalTailBytes(const char* className) {
   return name == "UARTTransmitter" || name == "UARTReceiver" ? 16 : 0;
 }
 
+// Cuts tried on a record: every length near its ends, where the fields of every block lie, and
+// every 64th across the middle of a long record, which only an AVR block's flash and EEPROM images
+// fill (each of their words is read, and checked, the same way; a block costs 330 KiB to create).
+static size_t NextCut(size_t n, size_t size) {
+  constexpr size_t kEveryLengthNearEnds = 1024;
+  constexpr size_t kStrideInMiddle = 64;
+  if (n + 1 < kEveryLengthNearEnds || n + 1 + kEveryLengthNearEnds >= size) return n + 1;
+  return std::min(n + kStrideInMiddle, size - kEveryLengthNearEnds);
+}
+
 std::string CheckRecordRoundTrip(const char* className) {
   BlockHarness h;
   // As the engine library loads: the program would fit a comment's height to its measured text.
@@ -143,7 +154,7 @@ std::string CheckRecordRoundTrip(const char* className) {
   if (!BlockHarness::LoadRecord(copy, first)) return "its own record does not load";
   std::string second = BlockHarness::SaveRecord(copy);
   if (second != first) return "record changed: " + HexBytes(first) + " became " + HexBytes(second);
-  for (size_t n = 0; n < first.size(); ++n) {
+  for (size_t n = 0; n < first.size(); n = NextCut(n, first.size())) {
     if (OptionalTailBytes(className) > 0 && n + OptionalTailBytes(className) == first.size()) continue;
     blk::Block* partial = h.Create(className);
     if (BlockHarness::LoadRecord(partial, first.substr(0, n)))

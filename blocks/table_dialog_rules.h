@@ -1,0 +1,66 @@
+// What the table blocks' dialogs decide without a window: the table text they copy and export,
+// which row commands apply to the current row, and the check of every cell before OK writes
+// anything into the block.
+#pragma once
+#include <cstdint>
+
+#include "blocks/tables.h"
+#include "platform/grid_model.h"
+
+class CStream;
+class SchemeVariableTable;
+
+namespace blk {
+
+// The first line of the copied or exported table of each dialog.
+constexpr char16_t kCharacteristicTableHeader[] = u"x\ty\r\n";
+constexpr char16_t kGeneratorTableHeader[] = u"Время [сек]\tЗначение\r\n";
+
+// Writes `header`, then for each data row of `cells` (row 0 is the grid's header) its x text
+// (nothing when empty), TAB, its y text, CR LF: UTF-16 without terminator. False as soon as a
+// write falls short.
+bool WriteTable(CStream* stream, const char16_t* header, const grid::CellTexts& cells);
+
+// Which row commands apply, with `current` the grid's current row and `rows` its row count (row
+// 0 the header): delete from row 1, move up from row 2, move down above the last row. A current
+// row beyond the grid (after its last row was deleted) allows none of them. Adding always applies.
+struct RowCommands {
+  bool remove;
+  bool moveUp;
+  bool moveDown;
+};
+RowCommands RowCommandsFor(int32_t current, int32_t rows);
+
+// A cell that OK refuses as unfilled: none, or only blanks, tabs, CR and LF.
+bool IsBlankCell(const char16_t* text);
+
+// The outcome of checking a dialog's table; the cell is in grid coordinates (row 1 = point 0).
+struct TableCheck {
+  enum Failure {
+    kNone,
+    kBlankCell,      // "Необходимо заполнить или удалить строку!"
+    kBadExpression,  // the evaluator's message
+    kNegativeTime,   // "Время не может быть отрицательным!"
+    kNoMemory,       // "Не удалось разметить строки в памяти блока!" (no cell)
+  };
+  Failure failure = kNone;
+  int32_t column = -1;
+  int32_t row = -1;
+  const char16_t* message = nullptr;  // static text; null for kNone
+  bool ok() const { return failure == kNone; }
+};
+
+// Checks every data cell of `cells` as OK must before it changes anything: first that no cell is
+// blank (rows in order, x before y), then that each text evaluates over `variables` (null: names
+// read as 1.0) and, with `timeColumn`, that no x is negative. On success `prepared` holds copies
+// of the texts and their values in row order; after a failure it is empty. Variables the
+// evaluation created are removed again either way: a refused OK leaves the scheme as it was.
+TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* variables, bool timeColumn,
+                        PointTable& prepared);
+
+// Puts the prepared cells into the block's table (an exchange: nothing can fail) and evaluates them
+// over `variables`, creating the variables they name, as the block's check would. `prepared` is
+// left holding the old cells.
+void CommitTable(PointTable& table, PointTable& prepared, SchemeVariableTable* variables);
+
+}  // namespace blk

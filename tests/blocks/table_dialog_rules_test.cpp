@@ -1,0 +1,184 @@
+// Table dialogs without windows: the copied table text, the row-command rule, and OK's check of
+// every cell (blank, bad expression, negative time) before anything is written.
+#include "blocks/table_dialog_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/stream.h"
+#include "model/variables.h"
+
+namespace {
+
+using Rows = std::vector<std::pair<const char16_t*, const char16_t*>>;
+
+// A string grid's texts: the header row, then one row per pair (null: an empty cell).
+grid::CellTexts GridOf(const Rows& rows) {
+  grid::CellTexts cells;
+  cells.Resize(2, static_cast<int32_t>(rows.size()) + 1);
+  cells.Set(0, 0, u"Вход");
+  cells.Set(1, 0, u"Выход");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    cells.Set(0, static_cast<int32_t>(i) + 1, rows[i].first);
+    cells.Set(1, static_cast<int32_t>(i) + 1, rows[i].second);
+  }
+  return cells;
+}
+
+std::u16string StreamText(CMemoryStream& stream) {
+  return std::u16string(reinterpret_cast<const char16_t*>(stream.GetData()), static_cast<size_t>(stream.GetSize() / 2));
+}
+
+// Accepts `budget` bytes, then writes short.
+class ShortStream : public CStream {
+ public:
+  explicit ShortStream(int64_t budget) : budget_(budget) {}
+  int64_t Write(const void*, int64_t count) override {
+    const int64_t taken = count <= budget_ ? count : budget_;
+    budget_ -= taken;
+    return taken;
+  }
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, int) override { return 0; }
+
+ private:
+  int64_t budget_;
+};
+
+TEST(TableDialogRules, WriteTableTexts) {
+  const struct {
+    const char* name;
+    const char16_t* header;
+    Rows rows;
+    std::u16string expected;
+  } cases[] = {
+      {"default characteristic", blk::kCharacteristicTableHeader, {{u"0", u"0"}, {u"0.1", u"0.5"}, {u"0.5", u"1"}},
+       u"x\ty\r\n0\t0\r\n0.1\t0.5\r\n0.5\t1\r\n"},
+      {"generator header, expressions kept", blk::kGeneratorTableHeader, {{u"2*k", u"-1"}},
+       u"Время [сек]\tЗначение\r\n2*k\t-1\r\n"},
+      {"empty cells write nothing", blk::kCharacteristicTableHeader, {{nullptr, u"5"}, {u"1", nullptr}},
+       u"x\ty\r\n\t5\r\n1\t\r\n"},
+      {"no rows: the header alone", blk::kCharacteristicTableHeader, {}, u"x\ty\r\n"},
+  };
+  for (const auto& c : cases) {
+    CMemoryStream stream;
+    EXPECT_TRUE(blk::WriteTable(&stream, c.header, GridOf(c.rows))) << c.name;
+    EXPECT_EQ(StreamText(stream), c.expected) << c.name;
+  }
+  // Every place where the stream can fall short fails the write.
+  const grid::CellTexts cells = GridOf({{u"0.1", u"0.5"}, {u"0.5", u"1"}});
+  CMemoryStream whole;
+  ASSERT_TRUE(blk::WriteTable(&whole, blk::kCharacteristicTableHeader, cells));
+  for (int64_t budget = 0; budget < whole.GetSize(); ++budget) {
+    ShortStream stream(budget);
+    EXPECT_FALSE(blk::WriteTable(&stream, blk::kCharacteristicTableHeader, cells)) << "budget " << budget;
+  }
+}
+
+TEST(TableDialogRules, RowCommandsFollowTheCurrentRow) {
+  const struct {
+    int32_t current, rows;
+    bool remove, moveUp, moveDown;
+  } cases[] = {
+      {0, 4, false, false, false},  // the header row
+      {1, 4, true, false, true},    // the first row cannot go up
+      {2, 4, true, true, true},
+      {3, 4, true, true, false},    // the last row cannot go down
+      {1, 2, true, false, false},   // the only row
+      {0, 1, false, false, false},  // no rows
+      {4, 4, false, false, false},  // beyond the grid: its last row was deleted
+  };
+  for (const auto& c : cases) {
+    const blk::RowCommands r = blk::RowCommandsFor(c.current, c.rows);
+    EXPECT_EQ(r.remove, c.remove) << "row " << c.current << " of " << c.rows;
+    EXPECT_EQ(r.moveUp, c.moveUp) << "row " << c.current << " of " << c.rows;
+    EXPECT_EQ(r.moveDown, c.moveDown) << "row " << c.current << " of " << c.rows;
+  }
+}
+
+TEST(TableDialogRules, BlankCells) {
+  const struct {
+    const char16_t* text;
+    bool blank;
+  } cases[] = {
+      {nullptr, true}, {u"", true}, {u" \t\r\n", true}, {u"\u0001", false}, {u" 0 ", false}, {u"\u00A0", false},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    EXPECT_EQ(blk::IsBlankCell(cases[i].text), cases[i].blank) << "case " << i;
+}
+
+TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
+  using F = blk::TableCheck;
+  const struct {
+    const char* name;
+    Rows rows;
+    bool timeColumn;
+    F::Failure failure;
+    int32_t column, row;
+    const char16_t* message;  // null: the evaluator's
+  } cases[] = {
+      {"blank y in the last row", {{u"0", u"0"}, {u"1", u" \t\r\n"}}, false, F::kBlankCell, 1, 2,
+       u"Необходимо заполнить или удалить строку!"},
+      {"empty x", {{nullptr, u"0"}}, false, F::kBlankCell, 0, 1, u"Необходимо заполнить или удалить строку!"},
+      {"a blank cell is found before an earlier bad expression", {{u"2*s", u"0"}, {u"1", u""}}, false,
+       F::kBlankCell, 1, 2, u"Необходимо заполнить или удалить строку!"},
+      {"bad expression in the last row", {{u"0", u"0"}, {u"1", u"2*s"}}, false, F::kBadExpression, 1, 2, nullptr},
+      {"negative time", {{u"0", u"0"}, {u"-1", u"3"}}, true, F::kNegativeTime, 0, 2,
+       u"Время не может быть отрицательным!"},
+      {"a negative x of the characteristic is fine", {{u"-1", u"-3"}}, false, F::kNone, -1, -1, nullptr},
+      {"a negative value of the generator is fine", {{u"1", u"-3"}}, true, F::kNone, -1, -1, nullptr},
+      {"no rows", {}, false, F::kNone, -1, -1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SchemeVariableTable variables;
+    variables.Append(u"k", 2.0);
+    blk::PointTable prepared;
+    const blk::TableCheck check = blk::PrepareTable(GridOf(c.rows), &variables, c.timeColumn, prepared);
+    EXPECT_EQ(check.failure, c.failure) << c.name;
+    EXPECT_EQ(check.column, c.column) << c.name;
+    EXPECT_EQ(check.row, c.row) << c.name;
+    if (c.failure == F::kNone) {
+      EXPECT_EQ(check.message, nullptr) << c.name;
+      EXPECT_EQ(prepared.count, static_cast<int32_t>(c.rows.size())) << c.name;
+    } else {
+      ASSERT_NE(check.message, nullptr) << c.name;
+      if (c.message) {
+        EXPECT_EQ(std::u16string(check.message), c.message) << c.name;
+      }
+      EXPECT_EQ(prepared.count, 0) << c.name;
+    }
+    EXPECT_EQ(variables.Count(), 1) << c.name;
+  }
+}
+
+TEST(TableDialogRules, CommitPutsTheCheckedTableInPlace) {
+  SchemeVariableTable variables;
+  variables.Append(u"k", 0.25);
+  blk::PointTable table;
+  ASSERT_TRUE(table.SetCount(1));
+  ASSERT_TRUE(table.SetTexts(0, u"9", u"9"));
+
+  // A name the scheme does not hold yet passes; the check itself leaves the variables alone.
+  blk::PointTable prepared;
+  const grid::CellTexts cells = GridOf({{u"2*myVar", u"k"}, {u"0.5", u"-k"}});
+  ASSERT_TRUE(blk::PrepareTable(cells, &variables, false, prepared).ok());
+  EXPECT_EQ(variables.Find(u"myVar"), nullptr);
+  EXPECT_EQ(std::u16string(table.xTexts[0]), u"9") << "the block's table is untouched by the check";
+
+  blk::CommitTable(table, prepared, &variables);
+  ASSERT_EQ(table.count, 2);
+  EXPECT_EQ(std::u16string(table.xTexts[0]), u"2*myVar") << "texts keep the typed order";
+  EXPECT_EQ(std::u16string(table.yTexts[1]), u"-k");
+  ASSERT_NE(variables.Find(u"myVar"), nullptr) << "the commit creates the named variable";
+  EXPECT_EQ(variables.Find(u"myVar")->value, 1.0);
+  EXPECT_TRUE(table.evaluated);
+  EXPECT_EQ(table.points[0].x, 0.5) << "points sorted by x";
+  EXPECT_EQ(table.points[0].y, -0.25);
+  EXPECT_EQ(table.points[1].x, 2.0);
+  EXPECT_EQ(table.points[1].y, 0.25);
+  EXPECT_EQ(prepared.count, 1) << "the old cells went to the prepared table";
+}
+
+}  // namespace
