@@ -2,6 +2,7 @@
 // the drawing helpers that derived blocks share, and the parameter dialog.
 #include <windows.h>
 
+#include "app/block_dialog.h"
 #include "model/block.h"
 #include "model/text.h"
 #include "platform/wide.h"
@@ -52,10 +53,17 @@ void Block::OnInsert() {}
 
 void Block::Draw(CQelPainter* painter) { DrawBox(painter, kDefaultFill); }
 
-int Block::PropertyDialog(ChangeCallback, void*) {
-  // Without parameters there is nothing to show. The standard parameter dialog comes with the
-  // block dialogs; until then every block's dialog closes at once, as cancelled, changing nothing.
-  return 0;
+int Block::PropertyDialog(ChangeCallback onChange, void* userValue) {
+  if (!firstParameter) return kModalClosed;  // nothing to show
+  auto* dialog = new StdPropertyDialog(this, onChange, userValue);
+  if (!dialog->hwnd) {
+    delete dialog;
+    return kModalCancel;
+  }
+  const int result = dialog->ShowModal();
+  // The dialog's window goes when this thread's loop next dispatches; its controls go with it.
+  dialog->ReleaseParameters();
+  return result;
 }
 
 void Block::DrawBox(CQelPainter* painter, uint32_t colour) {

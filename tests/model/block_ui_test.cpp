@@ -1,7 +1,9 @@
-// The block base's drawing helpers and its stand-in dialog, drawn into a bitmap.
+// The block base's drawing helpers, drawn into a bitmap, and the parameter dialog it opens.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "model/scheme.h"
 #include "ui/font.h"
@@ -153,17 +155,37 @@ TEST(BlockDrawing, CaptionIsCentredBetweenThePortNames) {
   }
 }
 
-TEST(BlockDialog, StandInClosesAsCancelledWithoutTouchingTheBlock) {
+// Cancels the dialog the base opens, from inside its modal loop, noting its title.
+std::u16string g_seenTitle;
+void CALLBACK CancelActiveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND dialog = GetActiveWindow();
+  wchar_t title[64] = {};
+  GetWindowTextW(dialog, title, 64);
+  g_seenTitle = reinterpret_cast<const char16_t*>(title);
+  PostMessageW(dialog, WM_CLOSE, 2, 0);
+}
+
+TEST(BlockDialog, BaseShowsTheParameterDialogOnlyForABlockWithParameters) {
   Scheme scheme;
   ParamBlock withParameters(&scheme);
+  withParameters.displayName = u"Блок с параметрами";
   PlainBlock without(&scheme);
   int calls = 0;
   auto onChange = [](void* count) { ++*static_cast<int*>(count); };
-  EXPECT_EQ(withParameters.PropertyDialog(onChange, &calls), 0);
+  g_seenTitle.clear();
+  SetTimer(nullptr, 0, 10, CancelActiveDialog);
+  EXPECT_EQ(withParameters.PropertyDialog(onChange, &calls), 2) << "Отмена";
+  EXPECT_EQ(g_seenTitle, u"Блок с параметрами");
+  g_seenTitle.clear();
   EXPECT_EQ(without.PropertyDialog(onChange, &calls), 0);
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_EQ(g_seenTitle, u"") << "no dialog without parameters";
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(withParameters.gain, 0.5);
   EXPECT_EQ(withParameters.count, 7);
+  EXPECT_EQ(withParameters.firstParameter->control, nullptr) << "the dialog's controls are forgotten";
 }
 
 }  // namespace

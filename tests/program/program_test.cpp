@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "model/block.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
@@ -554,6 +555,90 @@ TEST_F(ProgramTest, SelectAllAndCopyPlaceThreeFormats) {
   EXPECT_EQ(std::wstring(description), L"Схема");
   CloseClipboard();
   EXPECT_EQ(program.CloseAndWait(main), 0u) << "a copy changes nothing: no question";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kCmdUndo = 20764;
+
+// A saved text parameter as the scheme stream holds it: the length, then UTF-16 units.
+std::string SavedText(const std::wstring& text) {
+  std::string bytes;
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((n >> (8 * i)) & 0xFF);
+  for (wchar_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>((c >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+// The example's first-order lag (its gain "5") double-clicked in the program: the dialog's gain
+// field edited and confirmed, the scheme saved with the typed text, then undone and saved again.
+TEST_F(ProgramTest, BlockDialogEditSavesTheTypedTextAndUndoRestoresIt) {
+  const std::string original = ReadBytes(DALV_EXAMPLE_PATH);
+  ASSERT_GT(original.size(), 8u);
+  CMemoryStream stream;
+  ASSERT_TRUE(stream.LoadFromFile(reinterpret_cast<const char16_t*>(DALV_EXAMPLE_PATH)));
+  stream.Seek(8, 0);
+  BuildBlockPalette();
+  Scheme example;
+  ASSERT_TRUE(example.Load(&stream));
+  blk::Block* lag = example.firstBlock;
+  while (lag && std::string(lag->GetClassName()) != "Aperiodic") lag = lag->next;
+  ASSERT_NE(lag, nullptr);
+  const size_t gainAt = original.find(SavedText(L"5"), original.find("Aperiodic"));
+  ASSERT_NE(gainAt, std::string::npos);
+  std::string edited = original;
+  edited.replace(gainAt, SavedText(L"5").size(), SavedText(L"7.25*2"));
+  // The block record's length, after its class name, grows by the five more characters.
+  const size_t lengthAt = original.find("Aperiodic") + 9;
+  ASSERT_LT(lengthAt, gainAt);
+  edited[lengthAt] = static_cast<char>(static_cast<uint8_t>(edited[lengthAt]) + 10);
+
+  std::wstring file = TempFolder() + L"dalv program dialog.dalv";
+  WriteBytes(file, original);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  program.Dump(main);
+  HWND editor = EditorWindow(main);
+  ASSERT_NE(editor, nullptr);
+  const LPARAM at = MAKELPARAM(lag->x + lag->width / 2, lag->y + lag->height / 2);
+  PostMessageW(editor, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(editor, WM_LBUTTONUP, 0, at);
+  PostMessageW(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  HWND dialog = program.FindForm(L"Апериодическое звено");
+  ASSERT_NE(dialog, nullptr);
+  HWND gain = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+  ASSERT_NE(gain, nullptr);
+  wchar_t shown[64] = {};
+  SendMessageW(gain, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
+  EXPECT_EQ(std::wstring(shown), L"5");
+  SendMessageW(gain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"7.25*2"));
+  HWND ok = FindWindowExW(dialog, nullptr, L"Button", L"OK");
+  ASSERT_NE(ok, nullptr);
+  PostMessageW(ok, BM_CLICK, 0, 0);
+  for (DWORD until = GetTickCount() + kWaitMs; IsWindow(dialog) && GetTickCount() < until;) Sleep(20);
+  EXPECT_FALSE(IsWindow(dialog));
+  std::vector<std::string> children = Lines(program.Dump(main), "child");
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0], u8"0\tEditorForm\tdalv program dialog.dalv *\t0\t1\t" + std::to_string(example.CountBlocks()))
+      << "modified";
+
+  PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+  program.Dump(main);
+  EXPECT_EQ(ReadBytes(file), edited) << "the typed text, the rest unchanged";
+  PostMessageW(main, WM_COMMAND, kCmdUndo, 0);
+  PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+  program.Dump(main);
+  EXPECT_EQ(ReadBytes(file), original) << "undo restores the old text";
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
 }
 
 }  // namespace
