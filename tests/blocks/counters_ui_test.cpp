@@ -131,24 +131,43 @@ TEST(CoderDialog, RowsAsLaidOut) {
 }
 
 // The counter's parameters are edited in the standard dialog; whatever its answer, the outputs
-// are then configured for the mode and the maximum.
-TEST(CounterDialog, OutputsConfiguredAfterTheDialog) {
+// are then configured for the mode and the maximum (255: eight bits).
+TEST(CounterDialog, OutputsConfiguredAfterTheStandardDialog) {
   BuildBlockPalette();
-  BlockHarness h;
-  auto* counter = static_cast<blk::Counter*>(h.Create("Counter"));
-  ASSERT_EQ(counter->OutputCount(), 1);
-  counter->binary = true;
-  counter->maximum = 255;
-  ChangeWatch watch;
-  WhenDialogOpens([](HWND dialog) { ClickButton(dialog, L"Отмена"); });
-  counter->PropertyDialog(WatchChange, &watch);
-  ForgetDialogSteps();
-  PumpPending();
-  EXPECT_EQ(watch.calls, 0);
-  ASSERT_EQ(counter->OutputCount(), 8);
-  EXPECT_EQ(NamesOf(counter->outputs), (Names{u"Q0", u"Q1", u"Q2", u"Q3", u"Q4", u"Q5", u"Q6", u"Q7"}));
-  EXPECT_EQ(counter->height, 160);
-  EXPECT_EQ(counter->inputs[2]->connectorY, 151);
+  struct Case {
+    const char* name;
+    bool binaryBefore;  // the mode set on the block, without configuring its outputs
+    bool tickBinary;    // "Выход в двоичном коде" ticked in the dialog
+    const wchar_t* button;
+    int calls;
+  } cases[] = {
+      {"binary chosen, OK", false, true, L"OK", 1},
+      {"binary already, cancelled", true, false, L"Отмена", 0},
+  };
+  for (const Case& c : cases) {
+    BlockHarness h;
+    auto* counter = static_cast<blk::Counter*>(h.Create("Counter"));
+    ASSERT_EQ(counter->OutputCount(), 1) << c.name;
+    counter->binary = c.binaryBefore;
+    ChangeWatch watch;
+    int outputsAtCall = 0;
+    watch.atCall = [&] { outputsAtCall = counter->OutputCount(); };
+    WhenDialogOpens([&](HWND dialog) {
+      if (c.tickBinary) SendMessageW(FindButton(dialog, L"Выход в двоичном коде"), WM_CHAR, VK_SPACE, 0);
+      ClickButton(dialog, c.button);
+    });
+    counter->PropertyDialog(WatchChange, &watch);
+    EXPECT_FALSE(ForgetDialogSteps()) << c.name;
+    PumpPending();
+    EXPECT_EQ(watch.calls, c.calls) << c.name;
+    if (c.calls) {
+      EXPECT_EQ(outputsAtCall, 1) << c.name;
+    }
+    EXPECT_TRUE(counter->binary) << c.name;
+    EXPECT_EQ(NamesOf(counter->outputs), (Names{u"Q0", u"Q1", u"Q2", u"Q3", u"Q4", u"Q5", u"Q6", u"Q7"})) << c.name;
+    EXPECT_EQ(counter->height, 160) << c.name;
+    EXPECT_EQ(counter->inputs[2]->connectorY, 151) << c.name;
+  }
 }
 
 }  // namespace
