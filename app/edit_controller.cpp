@@ -7,6 +7,7 @@
 #include "model/ports.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/variable_usage.h"
 
 namespace {
 
@@ -120,7 +121,13 @@ void EditController::PlaceBlock(SchemePoint p) {
   block->y = p.y - block->height / 2;
   view->Repaint();
   view->ContentsMoved();
+  const int32_t id = block->id;
+  // The block may destroy itself there (a view point whose naming is cancelled): it is looked
+  // for again by its id, never through the pointer.
   view->BlockPlaced(block);
+  mouseDown = false;  // a dialog shown there took the button's release
+  if (FindBlockById(scheme, id)) view->ContentsMoved();  // it may have grown to fit a name
+  view->Repaint();
 }
 
 void EditController::CutLinkAt(SchemePoint p) {

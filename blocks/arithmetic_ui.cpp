@@ -1,15 +1,28 @@
-// The arithmetic blocks' pictures: Σ, Π and x / y on a white box.
+// The arithmetic blocks' pictures (Σ, Π and x / y on a white box) and the input-count dialog of
+// the blocks with a user-set number of inputs.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "blocks/arithmetic.h"
+#include "blocks/block_dialogs_ui.h"
 #include "blocks/block_pictures_ui.h"
+#include "blocks/limits.h"
+#include "ui/labels.h"
 #include "ui/painter.h"
+#include "ui/spin_edit.h"
 
 namespace blk {
 
 namespace {
 
 constexpr COLORREF kArithmeticFill = 0xFFFFFF;
+constexpr int kCountDialogWidth = 330;
+constexpr int kCountDialogHeight = 130;
+constexpr int kCountLabelHeight = 22;
+constexpr int kCountEditWidth = 70;
+// The adder, the multiplier and the gates keep at least two inputs.
+constexpr int kMinMultiInputs = 2;
 
 // The Σ in the block's top right corner, shared by the summator and the subtractor.
 void DrawSumPicture(Block* block, CQelPainter* painter) {
@@ -20,6 +33,21 @@ void DrawSumPicture(Block* block, CQelPainter* painter) {
 }
 
 }  // namespace
+
+int AskInputCount(Block* block, int minimum) {
+  BlockDialog* dialog = BeginBlockDialog(block, nullptr, nullptr, kCountDialogWidth, kCountDialogHeight, false);
+  new CQelLabel(dialog, u"Число входов:", QEL_POS_AUTO, false, kMeasureFromText, kCountLabelHeight, -1);
+  auto* count = new CQelSpinEdit(dialog, 0, true, minimum, limits::kMaxUserInputCount, 1, 0, kCountEditWidth);
+  count->SetInt(block->InputCount());
+  AddDialogButtons(dialog);
+  HWND countWindow = count->hwnd;
+  if (RunBlockDialog(dialog, count) != kModalOk || !IsWindow(countWindow)) return -1;
+  return std::clamp<int>(count->GetInt(), minimum, limits::kMaxUserInputCount);
+}
+
+int MultiInputBlock::PropertyDialog(ChangeCallback onChange, void* userValue) {
+  return ChangeInputCount(this, kMinMultiInputs, onChange, userValue, [this](int n) { SetInputCount(n); });
+}
 
 void Summator::Draw(CQelPainter* painter) { DrawSumPicture(this, painter); }
 

@@ -1,6 +1,8 @@
-// The mathematical-function blocks' pictures: a pale green box with the function's name.
+// The mathematical-function blocks' pictures (a pale green box with the function's name) and the
+// vector length's placing and input-count dialog.
 #include <windows.h>
 
+#include "blocks/block_dialogs_ui.h"
 #include "blocks/block_pictures_ui.h"
 #include "blocks/math_functions.h"
 #include "ui/painter.h"
@@ -11,6 +13,9 @@ namespace {
 
 constexpr COLORREF kMathFill = 0x99CC99;
 constexpr COLORREF kExponentInk = 0xFF0099;
+// A vector needs one component at least; a placed vector-length block starts with two.
+constexpr int kMinVectorComponents = 1;
+constexpr int kPlacedVectorComponents = 2;
 // The named blocks' text stands with its top this far above the middle.
 constexpr int kNameRise = 8;
 
@@ -36,6 +41,12 @@ void Math_sqrt::Draw(CQelPainter* painter) {
 }
 
 void Math_len::Draw(CQelPainter* painter) { DrawNamedBox(this, painter, u"Длина"); }
+
+void Math_len::OnInsert() { SetInputCount(kPlacedVectorComponents); }
+
+int Math_len::PropertyDialog(ChangeCallback onChange, void* userValue) {
+  return ChangeInputCount(this, kMinVectorComponents, onChange, userValue, [this](int n) { SetInputCount(n); });
+}
 
 void Math_rot::Draw(CQelPainter* painter) { DrawNamedBox(this, painter, u"rot"); }
 

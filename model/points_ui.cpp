@@ -1,10 +1,20 @@
-// View points and junctions in the program: placing a view point, and the drawing of both.
+// View points and junctions in the program: placing and naming a view point (its dialog), and
+// the drawing of both.
 #include <windows.h>
 
+#include "model/points_ui.h"
+
+#include <cstdlib>
+
 #include "model/points.h"
+#include "model/scheme.h"
 #include "model/text.h"
 #include "platform/wide.h"
+#include "ui/edits.h"
+#include "ui/labels.h"
 #include "ui/painter.h"
+#include "ui/qel_messages.h"
+#include "ui/user_dialogs.h"
 
 namespace blk {
 
@@ -23,14 +33,20 @@ constexpr int32_t kNameRise = 8;
 constexpr int32_t kJunctionDotBefore = 3;
 constexpr int32_t kJunctionDotAfter = 4;
 
+constexpr int kDialogWidth = 300;
+constexpr int kDialogHeight = 140;
+constexpr int kEditWidth = 270;
+constexpr int kEditHeight = 21;
+constexpr int kButtonWidth = 90;
+constexpr int kButtonHeight = 28;
+
 }  // namespace
 
 void Point::OnInsert() {
   TakeFreeName();  // with A..Z all taken the point stays unnamed
   ChooseRandomColour();
-  // The naming dialog comes with the block dialogs; until then the proposed name is taken as
-  // accepted, so the point is never destroyed here.
-  FitWidthToName();
+  // A new point exists only once its name is confirmed; the editor looks for it again by its id.
+  if (PropertyDialog(nullptr, nullptr) != kModalOk) delete this;
 }
 
 void Point::Draw(CQelPainter* painter) {
@@ -46,9 +62,57 @@ void Point::Draw(CQelPainter* painter) {
   TextOutW(dc, x + kNameLeft, cy - kNameRise, AsWide(name), static_cast<int>(StringLength(name)));
 }
 
-int Point::PropertyDialog(ChangeCallback, void*) {
-  // The naming dialog comes with the block dialogs; until then it closes at once, as cancelled.
-  return 0;
+int Point::PropertyDialog(ChangeCallback onChange, void* userValue) {
+  // The window owns the dialog object.
+  return (new PointPropDialog(this, onChange, userValue))->ShowModal();
+}
+
+PointPropDialog::PointPropDialog(Point* point, ChangeCallback onChange, void* userValue)
+    : point(point), onChange(onChange), userValue(userValue) {
+  Create(nullptr, u"Точка", QEL_POS_CENTERSCREEN, kDialogWidth, kDialogHeight, 0, false, false, true, true);
+  created = false;  // no message is handled while the controls are built
+  GetFlowCursor()->BeginCenteredRows();
+  new CQelLabel(this, u"Введите название точки:", QEL_POS_AUTO, false, kMeasureFromText, kMeasureFromText, -1);
+  GetFlowCursor()->NewLine();
+  nameEdit = new CQelEdit(this, 0, QEL_POS_AUTO, kEditWidth, kEditHeight, false, 0);
+  GetFlowCursor()->NewLine();
+  new CQelButton(this, u"OK", BS_DEFPUSHBUTTON, kPointDialogOk, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, 0);
+  new CQelButton(this, u"Отмена", 0, 0, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, kModalCancel);
+  GetFlowCursor()->CenterRows();
+  SetWindowTextW(nameEdit->hwnd, AsWide(point->name ? point->name : u""));
+  SetFocus(nameEdit->hwnd);
+  created = true;
+}
+
+void PointPropDialog::Accept() {
+  if (accepted) return;  // a second OK on its way before the close: the name is given already
+  char16_t* text = nameEdit->GetText();  // null when empty
+  const char16_t* refusal = nullptr;
+  if (!text) {
+    refusal = u"Введите название точки!";
+  } else if (Scheme* root = point->scheme ? point->scheme->GetRoot() : nullptr; root && root->FindPoint(text, point)) {
+    refusal = u"Точка с таким названием уже существует!";
+  }
+  if (refusal) {
+    std::free(text);
+    GetUserDialogs().ShowMessage(hwnd, refusal, u"Ошибка", MB_ICONERROR);
+    SetFocus(nameEdit->hwnd);
+    return;
+  }
+  if (onChange) onChange(userValue);
+  point->SetName(text);
+  std::free(text);
+  point->FitWidthToName();
+  accepted = true;
+  PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
+}
+
+LRESULT PointPropDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (created && message == WM_COMMAND && LOWORD(wParam) == kPointDialogOk) {
+    Accept();
+    return 0;
+  }
+  return CQelForm::WndProc(message, wParam, lParam);
 }
 
 void LinkPoint::Draw(CQelPainter* painter) {

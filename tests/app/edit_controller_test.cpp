@@ -42,12 +42,15 @@ class RecordingView : public EditView {
   void ContentsMoved() override { ++contentMoves; }
   void PlacingEnded() override { ++placingEnded; }
   void CutModeEnded() override { ++cutModeEnded; }
-  void BlockPlaced(blk::Block* block) override { placed = block; }
+  void BlockPlaced(blk::Block* block) override {
+    placed = block;
+    if (destroyPlaced) delete block;  // as a view point whose naming is cancelled
+  }
 
   UndoHistory history;
   int repaints = 0, cursor = -1, snapshots = 0, commandUpdates = 0, contentMoves = 0;
   int placingEnded = 0, cutModeEnded = 0;
-  bool cursorNow = false, modified = false, failSnapshots = false;
+  bool cursorNow = false, modified = false, failSnapshots = false, destroyPlaced = false;
   std::u16string hint;
   blk::Block* placed = nullptr;
 
@@ -294,6 +297,29 @@ TEST_F(EditControllerTest, PlacingANewBlock) {
   EXPECT_TRUE(edit.OnKeyDown(kKeyEscape, false));
   EXPECT_EQ(edit.mode, EDIT_IDLE);
   EXPECT_EQ(view.placingEnded, 3);
+}
+
+TEST_F(EditControllerTest, APlacedBlockMayDestroyItself) {
+  struct Case {
+    bool destroyed;
+    int blocks;
+    int contentMoves;  // a kept block may have grown while it was placed: the range follows it
+  } cases[] = {{false, 3, 2}, {true, 2, 1}};
+  for (const Case& c : cases) {
+    while (scheme.CountBlocks() > 2) scheme.lastBlock->Delete();
+    a->flags &= ~blk::BLOCK_SELECTED;
+    view.destroyPlaced = c.destroyed;
+    view.contentMoves = view.repaints = 0;
+    edit.SetPlacing("PlainBlock");
+    edit.OnMouseDown({500, 500}, false, false);
+    EXPECT_EQ(scheme.CountBlocks(), c.blocks) << c.destroyed;
+    EXPECT_EQ(view.contentMoves, c.contentMoves) << c.destroyed;
+    EXPECT_EQ(view.repaints, 2) << c.destroyed << ": again after the block had its say";
+    EXPECT_FALSE(edit.mouseDown) << c.destroyed;
+    // The editor goes on: a click selects a block.
+    Click({a->x + 5, a->y + 5});
+    EXPECT_TRUE(Selected(a)) << c.destroyed;
+  }
 }
 
 TEST_F(EditControllerTest, AFailedSnapshotMakesNoChange) {

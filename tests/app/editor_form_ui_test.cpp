@@ -1,6 +1,7 @@
 // The scheme editor under Wine: mouse editing by posted messages and SendInput, the clipboard's
 // three formats, dropped files through real HDROPs, saving and the save question, undo through the
-// commands, the block dialogs' change callback, point deletion, and screenshots of its painting.
+// commands, the block dialogs' change callback, point deletion, a placed point that destroys
+// itself, and screenshots of its painting.
 #include "app/editor_form.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,14 @@
 #include "model/block.h"
 #include "model/dalv_file.h"
 #include "model/points.h"
+#include "model/points_ui.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "support/modal_steps_ui.h"
+#include "ui/edits.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
@@ -504,6 +508,40 @@ TEST_F(EditorFormTest, PointDeletionLeavesNoStaleHighlight) {
   EXPECT_TRUE(editor->modified);
   Post(WM_MOUSEMOVE, run);  // nothing freed is touched
   Post(WM_MOUSEMOVE, {run.x + 1, run.y});
+}
+
+TEST_F(EditorFormTest, ACancelledViewPointGoesAndTheEditorGoesOn) {
+  // A step: the point dialog's name as proposed, confirmed by Enter or left by Escape.
+  auto answer = [](UINT key) {
+    return [key] {
+      auto* dialog = OpenForm<blk::PointPropDialog>();
+      if (!dialog) return false;
+      PostMessageW(dialog->nameEdit->hwnd, WM_KEYDOWN, key, 0);
+      return true;
+    };
+  };
+  struct Case {
+    UINT key;
+    int blocks;
+  } cases[] = {{VK_ESCAPE, 2}, {VK_RETURN, 3}};
+  for (const Case& c : cases) {
+    DriveModal({answer(c.key)});
+    Toggle(PaletteButton("Point"));
+    Post(WM_LBUTTONDOWN, {600, 400}, MK_LBUTTON);
+    Post(WM_LBUTTONUP, {600, 400});
+    ASSERT_TRUE(ModalStepsDone()) << c.key;
+    EXPECT_EQ(editor->scheme->CountBlocks(), c.blocks) << c.key;
+    UpdateWindow(editor->hwnd);
+    // The editor goes on: a click selects a block, the mouse moves it no further.
+    Post(WM_LBUTTONDOWN, Inside(a), MK_LBUTTON);
+    Post(WM_LBUTTONUP, Inside(a));
+    EXPECT_TRUE(a->flags & blk::BLOCK_SELECTED) << c.key;
+    Post(WM_MOUSEMOVE, {Inside(a).x + 50, Inside(a).y});
+    EXPECT_EQ(a->x, 100) << c.key;
+  }
+  auto* point = static_cast<blk::Point*>(editor->scheme->lastBlock);
+  ASSERT_STREQ(point->GetClassName(), "Point");
+  EXPECT_EQ(std::u16string(point->name), u"A") << "the cancelled point left its letter free";
 }
 
 TEST_F(EditorFormTest, Screenshots) {

@@ -118,14 +118,17 @@ struct DemoScheme {
     gain->flags |= blk::BLOCK_SELECTED;
     junction = Make<blk::LinkPoint>(&scheme, "LinkPoint", 390, 91);
     point = Make<blk::Point>(&scheme, "Point", 480, 85);
-    point->OnInsert();
+    // Named and fitted as a placed point confirmed in its dialog (which would wait for a user).
+    point->TakeFreeName();
+    point->ChooseRandomColour();
+    point->FitWidthToName();
     macro = Make<blk::Macro>(&scheme, "Macro", 460, 180);
     auto* in1 = Make<blk::MacroInput>(macro->inner, "MacroInput", 10, 20);
-    in1->OnInsert();
+    in1->AttachAsNewPort();
     auto* in2 = Make<blk::MacroInput>(macro->inner, "MacroInput", 10, 90);
-    in2->OnInsert();
+    in2->AttachAsNewPort();
     auto* out1 = Make<blk::MacroOutput>(macro->inner, "MacroOutput", 350, 55);
-    out1->OnInsert();
+    out1->AttachAsNewPort();
     inner = MakeCaptioned(macro->inner, u"Внутри", 150, 35, 140, 60, {u"a", u"b"}, {u"c"});
     Connect(in1, 0, inner, 0);
     Connect(in2, 0, inner, 1);
