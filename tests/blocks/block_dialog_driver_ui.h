@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/ports.h"
+
 namespace dialog_driver {
 
 inline std::function<void(HWND)>& PendingSteps() {
