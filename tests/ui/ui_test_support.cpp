@@ -82,6 +82,9 @@ void PumpFor(DWORD milliseconds) {
 }
 
 bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot) {
+  // The capture reads the screen: paint the window and every child first, or controls whose
+  // WM_PAINT is still queued come out as empty background.
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   RECT r;
   GetWindowRect(window, &r);
   if (!shot->Create(r.right - r.left, r.bottom - r.top, 32)) return false;
