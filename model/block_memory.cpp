@@ -20,6 +20,8 @@
 #endif
 
 namespace blk {
+
+#ifndef DALV_BLOCKS_FROM_HEAP
 namespace {
 
 constexpr size_t kGranule = 16;  // alignment of every block and step of the classes
@@ -98,10 +100,11 @@ bool StartPiece(Pool& pool) {
 
 }  // namespace
 
+bool BlockMemoryIsPooled() { return true; }
+
 void* AllocateBlockMemory(size_t size) noexcept {
   if (size == 0) size = 1;
   if (size > SIZE_MAX - kGranule) return nullptr;
-#ifndef DALV_BLOCKS_FROM_HEAP
   const size_t placeBytes = (size + kGranule - 1) / kGranule * kGranule;
   if (placeBytes <= kLargestPooled) {
     const size_t sizeClass = placeBytes / kGranule;
@@ -119,13 +122,11 @@ void* AllocateBlockMemory(size_t size) noexcept {
     pool.used += placeBytes;
     return place;
   }
-#endif
   return std::malloc(size);
 }
 
 void FreeBlockMemory(void* memory) noexcept {
   if (!memory) return;
-#ifndef DALV_BLOCKS_FROM_HEAP
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> hold(pool.lock);
   const uintptr_t address = reinterpret_cast<uintptr_t>(memory);
@@ -136,8 +137,20 @@ void FreeBlockMemory(void* memory) noexcept {
     pool.freed[sizeClass] = freed;
     return;
   }
-#endif
   std::free(memory);
 }
+
+#else
+
+bool BlockMemoryIsPooled() { return false; }
+
+void* AllocateBlockMemory(size_t size) noexcept {
+  // SIZE_MAX stays refused as in the pooled build (malloc might round it into a small request).
+  return size > SIZE_MAX / 2 ? nullptr : std::malloc(size ? size : 1);
+}
+
+void FreeBlockMemory(void* memory) noexcept { std::free(memory); }
+
+#endif
 
 }  // namespace blk

@@ -15,5 +15,7 @@ namespace blk {
 void* AllocateBlockMemory(size_t size) noexcept;
 // Memory from AllocateBlockMemory (null does nothing).
 void FreeBlockMemory(void* memory) noexcept;
+// False in the builds that take every block from the general heap.
+bool BlockMemoryIsPooled();
 
 }  // namespace blk
