@@ -141,8 +141,6 @@ class Input {
   // The direct value when set; else the connected output's value (through its value pointer when
   // set); else 0.
   inline double GetValue() const;
-  // Where GetValue looks first (for a tick walk that fetches memory ahead of use).
-  const void* GetSourceAddress() const { return &source; }
   bool IsConnected() const { return connected != nullptr; }
 
   // The link record: int32 source id (0 = unconnected, and the record ends), then int32 output
