@@ -145,20 +145,26 @@ void Block::RemoveOutputAt(int32_t index) {
   RefreshDirectPorts();
 }
 
+namespace {
+
+template <typename Port>
+bool SwapPorts(PortList<Port>& ports, int32_t a, int32_t b) {
+  const int32_t count = static_cast<int32_t>(ports.size());
+  if (a < 0 || b < 0 || a >= count || b >= count) return false;
+  ports.swap(static_cast<size_t>(a), static_cast<size_t>(b));
+  ports[static_cast<size_t>(a)]->index = a;
+  ports[static_cast<size_t>(b)]->index = b;
+  return true;
+}
+
+}  // namespace
+
 void Block::SwapInputs(int32_t a, int32_t b) {
-  if (a < 0 || b < 0 || a >= InputCount() || b >= InputCount()) return;
-  inputs.swap(a, b);
-  inputs[a]->index = a;
-  inputs[b]->index = b;
-  RefreshDirectPorts();
+  if (SwapPorts(inputs, a, b)) RefreshDirectPorts();
 }
 
 void Block::SwapOutputs(int32_t a, int32_t b) {
-  if (a < 0 || b < 0 || a >= OutputCount() || b >= OutputCount()) return;
-  outputs.swap(a, b);
-  outputs[a]->index = a;
-  outputs[b]->index = b;
-  RefreshDirectPorts();
+  if (SwapPorts(outputs, a, b)) RefreshDirectPorts();
 }
 
 void Block::PublishInputSource(const Input* input) {
