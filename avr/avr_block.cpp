@@ -384,9 +384,9 @@ void AVR::Tick(double dt) {
   avr::AVR& a = *avr;
   if (!FrequencyValid(a.frequency)) return;  // a run that skipped the check
   for (size_t i = 0; i < inputPins.size() && i < inputs.size(); ++i)
-    if (inputPins[i] > 0) a.SetPinVoltage(inputPins[i], inputs[i]->GetValue());
+    if (inputPins[i] > 0) a.SetPinVoltage(inputPins[i], InputValue(i));
   for (size_t i = 0; i < outputPins.size() && i < outputs.size(); ++i)
-    if (outputPins[i] > 0) a.SetPinVoltage(outputPins[i], outputs[i]->value);
+    if (outputPins[i] > 0) a.SetPinVoltage(outputPins[i], OutputValue(i));
   double period = 1.0 / a.frequency;
   clockAccumulator += dt;
   while (clockAccumulator >= period) {
@@ -402,7 +402,7 @@ void AVR::Tick(double dt) {
     a.RunClock();
   }
   for (size_t i = 0; i < outputPins.size() && i < outputs.size(); ++i)
-    if (outputPins[i] > 0) outputs[i]->value = a.PinVoltage(outputPins[i]);
+    if (outputPins[i] > 0) OutputValue(i) = a.PinVoltage(outputPins[i]);
 }
 
 }  // namespace blk

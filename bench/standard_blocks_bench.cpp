@@ -2,12 +2,14 @@
 // 1 000 and 100 000 blocks) ticked for 10 million block-steps, against two hand-written loops of
 // the same recurrences in the same run: one with the parameters as constants, one that reads them
 // from memory as a block must (what depends only on parameters computed once, as a reset does).
-// Nanoseconds per block-step of each and the scheme's ratios to both.
+// Nanoseconds per block-step of each and the scheme's ratios to both; and the floor any tick
+// through one indirect call per block has, as its ratio to the parameter-reading loop.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,18 +158,120 @@ double RunParameterHandLoop(std::vector<Group>& groups, std::vector<GroupParamet
   return total;
 }
 
+// The floor of any scheme that ticks each block through one indirect call: the same group as nodes
+// of one array (a function pointer, pointers to the values read and written, the parameters and
+// state), every value in one array in tick order, and nothing a scheme's editing needs. Its ratio
+// to the parameter-reading loop bounds what a block interface can reach.
+struct Node {
+  void (*tick)(Node*, double);
+  const double* in0;
+  const double* in1;
+  double* out;
+  double p[5];
+  double state;
+  double* buffer;
+  int position, length;
+};
+
+void NodeSine(Node* n, double dt) {
+  *n->out = std::sin(n->p[0] + n->p[1] * n->state) * n->p[2] + n->p[3];
+  n->state += dt;
+  if (n->state > n->p[4]) n->state -= n->p[4];
+}
+void NodeGain(Node* n, double) { *n->out = *n->in0 * n->p[0]; }
+void NodeLag(Node* n, double dt) {
+  const double x = *n->in0, y = *n->out;
+  *n->out = dt >= n->p[1] ? x * n->p[0] : ((x * n->p[0] - y) * dt) / n->p[1] + y;
+}
+void NodeIntegral(Node* n, double dt) { *n->out = (*n->in0 * n->p[0]) * dt + *n->out; }
+void NodeDifferential(Node* n, double dt) {
+  const double x = *n->in0;
+  *n->out = (x - n->state) * n->p[0] / dt;
+  n->state = x;
+}
+void NodeForcing(Node* n, double dt) {
+  const double x = *n->in0;
+  *n->out = ((x - n->state) / dt * n->p[1] + x) * n->p[0];
+  n->state = x;
+}
+void NodeOscillatory(Node* n, double dt) {
+  const double x = *n->in0, y = *n->out;
+  n->state = (((x * n->p[0] - y) * n->p[1] - n->state) * dt) / n->p[2] + n->state;
+  *n->out = n->state * dt + y;
+}
+void NodeSum(Node* n, double) { *n->out = 0.0 + *n->in0 + *n->in1; }
+void NodeDifference(Node* n, double) { *n->out = *n->in0 - *n->in1; }
+void NodeDelay(Node* n, double) {
+  const double x = *n->in0;
+  *n->out = n->buffer[n->position];
+  n->buffer[n->position] = x * n->p[0];
+  if (++n->position >= n->length) n->position = 0;
+}
+
+// The seconds of the steps alone (the nodes' memory is new, and its first touch is not a tick's).
+double RunDispatchFloor(int groupCount, int steps, double& seconds) {
+  const size_t count = static_cast<size_t>(groupCount) * kBlocksPerGroup;
+  std::vector<Node> nodes(count);
+  std::vector<double> values(count), buffers(count);
+  GroupParameters p;
+  p.Derive();
+  for (size_t g = 0; g < count; g += kBlocksPerGroup) {
+    Node* n = &nodes[g];
+    double* v = &values[g];
+    void (*const ticks[kBlocksPerGroup])(Node*, double) = {
+        NodeSine, NodeGain, NodeLag, NodeIntegral, NodeDifferential,
+        NodeForcing, NodeOscillatory, NodeSum, NodeDifference, NodeDelay};
+    // The group's links as BuildGroup makes them: the nodes each one reads (−1: none).
+    const int reads[kBlocksPerGroup][2] = {{-1, -1}, {0, -1}, {1, -1}, {2, -1}, {3, -1},
+                                           {2, -1}, {5, -1}, {3, 6}, {7, 4}, {8, -1}};
+    for (int i = 0; i < kBlocksPerGroup; ++i) {
+      n[i].tick = ticks[i];
+      n[i].in0 = reads[i][0] >= 0 ? &v[reads[i][0]] : nullptr;
+      n[i].in1 = reads[i][1] >= 0 ? &v[reads[i][1]] : nullptr;
+      n[i].out = &v[i];
+    }
+    const double sine[5] = {p.phaseRadians, p.omega, p.amplitude, p.offset, p.period};
+    std::copy(sine, sine + 5, n[0].p);
+    n[1].p[0] = p.gain;
+    n[2].p[0] = p.lagK;
+    n[2].p[1] = p.lagT;
+    n[3].p[0] = p.intK;
+    n[4].p[0] = p.diffK;
+    n[5].p[0] = p.forK;
+    n[5].p[1] = p.forT;
+    n[6].p[0] = p.oscK;
+    n[6].p[1] = p.a;
+    n[6].p[2] = p.b;
+    n[9].p[0] = p.delayK;
+    n[9].buffer = &buffers[g];
+    n[9].length = kBlocksPerGroup;  // 0.01 s at 0.001 s
+  }
+  const double start = ThreadSeconds();
+  for (int step = 0; step < steps; ++step)
+    for (Node& n : nodes) n.tick(&n, kStep);
+  seconds = ThreadSeconds() - start;
+  double total = 0;
+  for (size_t g = 0; g < count; g += kBlocksPerGroup) total += values[g + 9];
+  return total;
+}
+
 void BM_StandardBlocksScheme(benchmark::State& state) {
   const int groupCount = static_cast<int>(state.range(0));
   const int steps = static_cast<int>(kBlockSteps / (groupCount * kBlocksPerGroup));
   Scheme scheme;
-  const size_t heapBefore = mallinfo2().uordblks;
+  // Small allocations and the large ones mapped apart (as the pieces blocks are cut from).
+  auto heapBytes = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  const size_t heapBefore = heapBytes();
   for (int i = 0; i < groupCount; ++i) BuildGroup(&scheme);
   // What one block holds on the heap (ports, parameters, texts): a tick walks all of it once
   // the scheme outgrows the caches.
   state.counters["heap_bytes_per_block"] =
-      static_cast<double>(mallinfo2().uordblks - heapBefore) / (static_cast<double>(groupCount) * kBlocksPerGroup);
+      static_cast<double>(heapBytes() - heapBefore) / (static_cast<double>(groupCount) * kBlocksPerGroup);
   for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->EvaluateParams();
-  double schemeSeconds = 0, handSeconds = 0, parameterSeconds = 0;
+  double schemeSeconds = 0, handSeconds = 0, parameterSeconds = 0, floorSeconds = 0;
   double blockSteps = 0;
   for (auto _ : state) {
     if (scheme.Reset(kStep)) state.SkipWithError("a block refused the step");
@@ -182,16 +286,20 @@ void BM_StandardBlocksScheme(benchmark::State& state) {
     auto parameterStart = ThreadSeconds();
     double parameterTotal = RunParameterHandLoop(parameterGroups, parameters, steps);
     auto parameterEnd = ThreadSeconds();
+    double stepSeconds = 0;
+    double floorTotal = RunDispatchFloor(groupCount, steps, stepSeconds);
     // Every side must have computed the same thing.
     double schemeTotal = 0;
     for (blk::Block* b = scheme.firstBlock; b; b = b->next)
       if (dynamic_cast<blk::Delay*>(b)) schemeTotal += b->outputs[0]->value;
     if (!(std::fabs(schemeTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))) ||
-        !(std::fabs(parameterTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))))
+        !(std::fabs(parameterTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))) ||
+        !(std::fabs(floorTotal - handTotal) <= 1e-9 * (1 + std::fabs(handTotal))))
       state.SkipWithError("the scheme and the hand-written loops disagree");
     schemeSeconds += middle - start;
     handSeconds += end - middle;
     parameterSeconds += parameterEnd - parameterStart;
+    floorSeconds += stepSeconds;
     blockSteps += static_cast<double>(groupCount) * kBlocksPerGroup * steps;
   }
   state.counters["scheme_ns_per_block_step"] = schemeSeconds * 1e9 / blockSteps;
@@ -199,6 +307,7 @@ void BM_StandardBlocksScheme(benchmark::State& state) {
   state.counters["parameter_hand_ns_per_block_step"] = parameterSeconds * 1e9 / blockSteps;
   state.counters["ratio"] = schemeSeconds / handSeconds;
   state.counters["ratio_to_parameter_hand"] = schemeSeconds / parameterSeconds;
+  state.counters["dispatch_floor_ratio_to_parameter_hand"] = floorSeconds / parameterSeconds;
 }
 BENCHMARK(BM_StandardBlocksScheme)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

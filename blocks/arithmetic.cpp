@@ -72,8 +72,8 @@ bool Summator::SetInputCount(int n) {
 
 void Summator::Tick(double) {
   double sum = 0.0;
-  for (const Input* input : inputs) sum += input->GetValue();
-  outputs[0]->value = sum;
+  for (size_t i = 0; i < inputs.size(); ++i) sum += InputValue(i);
+  OutputValue(0) = sum;
 }
 
 void Summator::GetTransferFunction(TransferFunction& result, int, int) { result = TransferFunction(1.0); }
@@ -98,8 +98,8 @@ bool Multiplier::CheckParams() {
 
 void Multiplier::Tick(double) {
   double product = 1.0;
-  for (const Input* input : inputs) product *= input->GetValue();
-  outputs[0]->value = product;
+  for (size_t i = 0; i < inputs.size(); ++i) product *= InputValue(i);
+  OutputValue(0) = product;
 }
 
 void Multiplier::GetTransferFunction(TransferFunction& result, int input, int) {
@@ -122,7 +122,7 @@ Substractor::Substractor(Scheme* scheme) : Block(scheme) {
   LayoutPorts();
 }
 
-void Substractor::Tick(double) { outputs[0]->value = inputs[0]->GetValue() - inputs[1]->GetValue(); }
+void Substractor::Tick(double) { OutputValue(0) = InputValue(0) - InputValue(1); }
 
 void Substractor::GetTransferFunction(TransferFunction& result, int input, int) {
   result = TransferFunction(input == 0 ? 1.0 : -1.0);
@@ -146,9 +146,9 @@ Divider::Divider(Scheme* scheme) : Block(scheme) {
 }
 
 void Divider::Tick(double) {
-  double divisor = inputs[1]->GetValue();
+  double divisor = InputValue(1);
   if (std::fabs(divisor) < kSmallestDivisor) divisor = divisor < 0.0 ? -kSmallestDivisor : kSmallestDivisor;
-  outputs[0]->value = inputs[0]->GetValue() / divisor;
+  OutputValue(0) = InputValue(0) / divisor;
 }
 
 void Divider::GetTransferFunction(TransferFunction& result, int input, int) {

@@ -126,7 +126,7 @@ void Counter::UpdateOutputs() {
   if (binary)
     WriteBits(this, count);
   else
-    outputs[0]->value = count;
+    OutputValue(0) = count;
 }
 
 bool Counter::CheckParams() {
@@ -222,7 +222,7 @@ void Coder::Tick(double) {
   if (binary)
     WriteBits(this, first);
   else
-    outputs[0]->value = first;
+    OutputValue(0) = first;
 }
 
 bool Coder::Save(CStream* stream) {
@@ -290,9 +290,9 @@ void Decoder::Tick(double) {
     for (int32_t j = 0; j < InputCount(); ++j)
       if (IsOne(inputs[j])) v += std::ldexp(1.0, j);
   } else if (InputCount() > 0) {
-    v = std::trunc(inputs[0]->GetValue() + 0.5);  // compared as a double: NaN or huge selects none
+    v = std::trunc(InputValue(0) + 0.5);  // compared as a double: NaN or huge selects none
   }
-  for (int32_t i = 0; i < OutputCount(); ++i) outputs[i]->value = v - 1.0 == i ? kHigh : kLow;
+  for (int32_t i = 0; i < OutputCount(); ++i) OutputValue(i) = v - 1.0 == i ? kHigh : kLow;
 }
 
 bool Decoder::Save(CStream* stream) {

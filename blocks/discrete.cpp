@@ -56,7 +56,7 @@ double DigitalBlock::Whole(double v) const { return integerMode ? std::trunc(v) 
 bool DigitalBlock::Reset(double) {
   accumulator = 0.0;
   ClearState();
-  outputs[0]->value = 0.0;
+  OutputValue(0) = 0.0;
   return true;
 }
 
@@ -72,7 +72,7 @@ double DigitalBlock::AnalysisPeriod() const {
 
 void DigitalBlock::Tick(double dt) {
   double count = TakeSamples(accumulator, dt, useOwnStep ? ownStep : dt);
-  if (count > 0.0) Update(Whole(inputs[0]->GetValue()), count);
+  if (count > 0.0) Update(Whole(InputValue(0)), count);
 }
 
 // ---- Proportional ------------------------------------------------------------------------------
@@ -89,7 +89,7 @@ DigitalProportional::DigitalProportional(Scheme* scheme) : DigitalBlock(scheme) 
 }
 
 // Every repeated update sees the same input: one is enough.
-void DigitalProportional::Update(double u, double) { outputs[0]->value = Whole(u * k); }
+void DigitalProportional::Update(double u, double) { OutputValue(0) = Whole(u * k); }
 
 void DigitalProportional::GetTransferFunction(TransferFunction& result, int, int) {
   result = TransferFunction(Polynomial{k}, Polynomial{1.0});
@@ -145,7 +145,7 @@ void DigitalIntegral::Update(double u, double count) {
     double toBound = std::ceil(((u > 0 ? limit : -limit) - sum) / u);
     sum = sum + std::fmin(count, std::fmax(toBound, 1.0)) * u;
   }
-  outputs[0]->value = Whole(sum * k);
+  OutputValue(0) = Whole(sum * k);
 }
 
 void DigitalIntegral::GetTransferFunction(TransferFunction& result, int, int) {
@@ -180,7 +180,7 @@ DigitalDifferential::DigitalDifferential(Scheme* scheme) : DigitalBlock(scheme) 
 // From the second repeated update on the difference is that of the input with itself.
 void DigitalDifferential::Update(double u, double count) {
   for (double i = 0; i < count && i < 2; ++i) {
-    outputs[0]->value = Whole((u - previous) * k);
+    OutputValue(0) = Whole((u - previous) * k);
     previous = u;
   }
 }
@@ -230,7 +230,7 @@ void DigitalAperiodic::Update(double u, double count) {
       if (lagSum == before) break;
     }
   }
-  outputs[0]->value = Whole(lagSum * k / stepsN);
+  OutputValue(0) = Whole(lagSum * k / stepsN);
 }
 
 void DigitalAperiodic::GetTransferFunction(TransferFunction& result, int, int) {

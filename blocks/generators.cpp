@@ -54,7 +54,7 @@ IdentityGenerator::IdentityGenerator(Scheme* scheme) : Generator(scheme, kIdenti
 }
 
 bool IdentityGenerator::Reset(double) {
-  outputs[0]->value = c;
+  OutputValue(0) = c;
   return true;
 }
 
@@ -89,7 +89,7 @@ bool SinGenerator::Reset(double) {
 void SinGenerator::Tick(double dt) {
   // Parameters changed without a reset (or NaN ones) are derived again.
   if (!(frequency == derivedFrequency && phase == derivedPhase)) Derive();
-  outputs[0]->value = std::sin(phaseRadians + angularFrequency * t) * amplitude + offset;
+  OutputValue(0) = std::sin(phaseRadians + angularFrequency * t) * amplitude + offset;
   t = WrapIntoOpenClosedPeriod(t + dt, period);
 }
 
@@ -109,7 +109,7 @@ bool TwoLevelGenerator::CheckParams() {
 
 bool TwoLevelGenerator::Reset(double) {
   t = 0.0;
-  outputs[0]->value = y1;
+  OutputValue(0) = y1;
   running = true;
   return true;
 }
@@ -143,11 +143,11 @@ void MeanderGenerator::Tick(double dt) {
   double period = t1 + t2;
   if (repeat) t = WrapIntoClosedOpenPeriod(t, period);
   if (t < t1) {
-    outputs[0]->value = y1;
+    OutputValue(0) = y1;
   } else if (t <= period) {
-    outputs[0]->value = y2;
+    OutputValue(0) = y2;
   } else {  // past its only period
-    outputs[0]->value = t2 > 0.0 ? y1 : y2;
+    OutputValue(0) = t2 > 0.0 ? y1 : y2;
     running = false;
     return;
   }
@@ -173,15 +173,15 @@ void TriangleGenerator::Tick(double dt) {
   if (repeat) t = WrapIntoClosedOpenPeriod(t, period);
   if (t <= t1) {
     // A first half-period of 0 is passed at t = 0 with its start value, not 0/0.
-    outputs[0]->value = t1 > 0.0 ? (y2 - y1) * t / t1 + y1 : y1;
+    OutputValue(0) = t1 > 0.0 ? (y2 - y1) * t / t1 + y1 : y1;
   } else if (!repeat && t2 <= 0.0) {
-    outputs[0]->value = y2;
+    OutputValue(0) = y2;
     running = false;
     return;
   } else if (t <= period) {
-    outputs[0]->value = (y1 - y2) * (t - t1) / t2 + y2;
+    OutputValue(0) = (y1 - y2) * (t - t1) / t2 + y2;
   } else {  // past its only period
-    outputs[0]->value = y1;
+    OutputValue(0) = y1;
     running = false;
     return;
   }
@@ -236,10 +236,10 @@ void NoiseGenerator::Tick(double dt) {
       hasSpare = true;
       g = q * u;
     }
-    outputs[0]->value = g * deviation + mean;
+    OutputValue(0) = g * deviation + mean;
   } else {
     double r = Rand();
-    outputs[0]->value = (amplitude * 2.0 * r) / 32767.0 + m - amplitude;
+    OutputValue(0) = (amplitude * 2.0 * r) / 32767.0 + m - amplitude;
   }
   t = period > 0.0 ? t - std::floor(t / period) * period : 0.0;
 }

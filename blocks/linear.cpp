@@ -60,7 +60,7 @@ bool Proportional::CheckParams() {
   return Block::CheckParams();
 }
 
-void Proportional::Tick(double) { outputs[0]->value = inputs[0]->GetValue() * k; }
+void Proportional::Tick(double) { OutputValue(0) = InputValue(0) * k; }
 
 void Proportional::GetTransferFunction(TransferFunction& result, int, int) {
   result = TransferFunction(Polynomial{(flags & BLOCK_AS_NONLINEAR) ? 1.0 : k}, Polynomial{1.0});
@@ -91,19 +91,19 @@ Integral::Integral(Scheme* scheme) : Block(scheme) {
 }
 
 bool Integral::Reset(double) {
-  outputs[0]->value = y0;
+  OutputValue(0) = y0;
   return true;
 }
 
 void Integral::Tick(double dt) {
-  double y = (inputs[0]->GetValue() * k) * dt + outputs[0]->value;
+  double y = (InputValue(0) * k) * dt + OutputValue(0);
   if (useLimit) {
     if (y > limit)
       y = limit;
     else if (y < -limit)
       y = -limit;
   }
-  outputs[0]->value = y;
+  OutputValue(0) = y;
 }
 
 void Integral::GetTransferFunction(TransferFunction& result, int, int) {
@@ -129,7 +129,7 @@ bool Integral::GenerateCode(codegen::Language* language) {
 
 bool DifferencingLink::Reset(double) {
   previousInput = 0.0;
-  outputs[0]->value = 0.0;
+  OutputValue(0) = 0.0;
   return true;
 }
 
@@ -141,8 +141,8 @@ Differential::Differential(Scheme* scheme) : DifferencingLink(scheme) {
 }
 
 void Differential::Tick(double dt) {
-  double x = inputs[0]->GetValue();
-  outputs[0]->value = (x - previousInput) * k / dt;
+  double x = InputValue(0);
+  OutputValue(0) = (x - previousInput) * k / dt;
   previousInput = x;
 }
 
@@ -169,8 +169,8 @@ Forcing::Forcing(Scheme* scheme) : DifferencingLink(scheme) {
 }
 
 void Forcing::Tick(double dt) {
-  double x = inputs[0]->GetValue();
-  outputs[0]->value = ((x - previousInput) / dt * T + x) * k;
+  double x = InputValue(0);
+  OutputValue(0) = ((x - previousInput) / dt * T + x) * k;
   previousInput = x;
 }
 
@@ -201,14 +201,14 @@ Aperiodic::Aperiodic(Scheme* scheme) : Block(scheme) {
 }
 
 bool Aperiodic::Reset(double) {
-  outputs[0]->value = y0;
+  OutputValue(0) = y0;
   return true;
 }
 
 void Aperiodic::Tick(double dt) {
-  double x = inputs[0]->GetValue();
-  double y = outputs[0]->value;
-  outputs[0]->value = dt >= T ? x * k : ((x * k - y) * dt) / T + y;
+  double x = InputValue(0);
+  double y = OutputValue(0);
+  OutputValue(0) = dt >= T ? x * k : ((x * k - y) * dt) / T + y;
 }
 
 double Aperiodic::GetMaxDT() { return T * 0.25; }
@@ -253,17 +253,17 @@ bool Oscillatory::Reset(double) {
     ShowError(u"Коэф.демпфирования колебательного звена не может быть меньше или равняться нулю!", u"Ошибка");
     return false;
   }
-  outputs[0]->value = y0;
+  OutputValue(0) = y0;
   v = 0.0;
   ComputeCoefficients();
   return true;
 }
 
 void Oscillatory::Tick(double dt) {
-  double x = inputs[0]->GetValue();
-  double y = outputs[0]->value;
+  double x = InputValue(0);
+  double y = OutputValue(0);
   v = (((x * k - y) * a - v) * dt) / b + v;
-  outputs[0]->value = v * dt + y;
+  OutputValue(0) = v * dt + y;
 }
 
 // b/5 = T/(10·z) alone lets a lightly damped link grow (its step's spectral radius passes 1
@@ -337,19 +337,19 @@ bool Delay::Reset(double dt) {
       length = wanted;
     }
   }
-  outputs[0]->value = y0;
+  OutputValue(0) = y0;
   for (int32_t i = 0; i < length; ++i) buffer[i] = y0;
   position = 0;
   return true;
 }
 
 void Delay::Tick(double) {
-  double x = inputs[0]->GetValue();
+  double x = InputValue(0);
   if (length <= 0) {
-    outputs[0]->value = x * k;
+    OutputValue(0) = x * k;
     return;
   }
-  outputs[0]->value = buffer[position];
+  OutputValue(0) = buffer[position];
   buffer[position] = x * k;
   if (++position >= length) position = 0;
 }

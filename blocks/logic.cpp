@@ -28,11 +28,11 @@ void MultiInputGate::Tick(double) {
     if (!input->connected) continue;  // not even a direct value on it counts
     double v = input->GetValue();
     if (andGate_ ? v < 0.5 : v > 0.5) {
-      outputs[0]->value = decided;
+      OutputValue(0) = decided;
       return;
     }
   }
-  outputs[0]->value = otherwise;
+  OutputValue(0) = otherwise;
 }
 
 Block* AndBlock::Create(Scheme* scheme) { return new (std::nothrow) AndBlock(scheme); }
@@ -60,7 +60,7 @@ NotBlock::NotBlock(Scheme* scheme) : Block(scheme) {
   LayoutPorts();
 }
 
-void NotBlock::Tick(double) { outputs[0]->value = inputs[0]->GetValue() > 0.5 ? kLow : kHigh; }
+void NotBlock::Tick(double) { OutputValue(0) = InputValue(0) > 0.5 ? kLow : kHigh; }
 
 Block* XorBlock::Create(Scheme* scheme) { return new (std::nothrow) XorBlock(scheme); }
 
@@ -75,9 +75,9 @@ XorBlock::XorBlock(Scheme* scheme) : Block(scheme) {
 }
 
 void XorBlock::Tick(double) {
-  bool a = inputs[0]->GetValue() > 0.5;
-  bool b = inputs[1]->GetValue() > 0.5;
-  outputs[0]->value = a != b ? kHigh : kLow;
+  bool a = InputValue(0) > 0.5;
+  bool b = InputValue(1) > 0.5;
+  OutputValue(0) = a != b ? kHigh : kLow;
 }
 
 }  // namespace blk

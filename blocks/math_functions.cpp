@@ -45,7 +45,7 @@ MathBlock::MathBlock(Scheme* scheme) : Block(scheme) {
   LayoutPorts();
 }
 
-void MathBlock::Tick(double) { outputs[0]->value = Compute(inputs[0]->GetValue()); }
+void MathBlock::Tick(double) { OutputValue(0) = Compute(InputValue(0)); }
 
 Nonlinearity* MathBlock::GetNonlinearity(int, int) {
   auto* self = new (std::nothrow) Nonlinearity;
@@ -146,11 +146,11 @@ bool Math_len::Load(CStream* stream) {
 
 void Math_len::Tick(double) {
   double sum = 0.0;
-  for (const Input* input : inputs) {
-    double x = input->GetValue();
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    double x = InputValue(i);
     sum += x * x;
   }
-  outputs[0]->value = std::sqrt(sum);
+  OutputValue(0) = std::sqrt(sum);
 }
 
 // ---- Rotation, atan2, power --------------------------------------------------------------------
@@ -168,10 +168,10 @@ Math_rot::Math_rot(Scheme* scheme) : Block(scheme) {
 }
 
 void Math_rot::Tick(double) {
-  double x0 = inputs[0]->GetValue(), x1 = inputs[1]->GetValue(), angle = inputs[2]->GetValue();
+  double x0 = InputValue(0), x1 = InputValue(1), angle = InputValue(2);
   double s = std::sin(angle), c = std::cos(angle);
-  outputs[0]->value = c * x0 - s * x1;
-  outputs[1]->value = c * x1 + s * x0;
+  OutputValue(0) = c * x0 - s * x1;
+  OutputValue(1) = c * x1 + s * x0;
 }
 
 Block* Math_atan2::Create(Scheme* scheme) { return new (std::nothrow) Math_atan2(scheme); }
@@ -186,7 +186,7 @@ Math_atan2::Math_atan2(Scheme* scheme) : Block(scheme) {
   LayoutPorts();
 }
 
-void Math_atan2::Tick(double) { outputs[0]->value = std::atan2(inputs[0]->GetValue(), inputs[1]->GetValue()); }
+void Math_atan2::Tick(double) { OutputValue(0) = std::atan2(InputValue(0), InputValue(1)); }
 
 Block* Math_pow::Create(Scheme* scheme) { return new (std::nothrow) Math_pow(scheme); }
 
@@ -200,7 +200,7 @@ Math_pow::Math_pow(Scheme* scheme) : Block(scheme) {
   LayoutPorts();
 }
 
-void Math_pow::Tick(double) { outputs[0]->value = std::pow(inputs[0]->GetValue(), inputs[1]->GetValue()); }
+void Math_pow::Tick(double) { OutputValue(0) = std::pow(InputValue(0), InputValue(1)); }
 
 }  // namespace blk
 

@@ -77,13 +77,13 @@ PAM::PAM(Scheme* scheme) : Block(scheme) {
 bool PAM::Reset(double) {
   phase = 0.0;
   sample = 0.0;
-  outputs[0]->value = 0.0;
+  OutputValue(0) = 0.0;
   return true;
 }
 
 void PAM::Tick(double dt) {
-  if (TakeSamples(phase, dt, period) > 0) sample = inputs[0]->GetValue();
-  outputs[0]->value = phase > period * duty ? 0.0 : k * sample;
+  if (TakeSamples(phase, dt, period) > 0) sample = InputValue(0);
+  OutputValue(0) = phase > period * duty ? 0.0 : k * sample;
 }
 
 // Without a pulse there is nothing to resolve but the sampling: a step of 0 would stall the run.
@@ -114,25 +114,25 @@ bool PWM::Reset(double) {
   phase = 0.0;
   sample = 0.0;
   countingDown = false;
-  outputs[0]->value = 0.0;
+  OutputValue(0) = 0.0;
   if (!(inputAmplitude > 0)) inputAmplitude = 1.0;
   return true;
 }
 
 void PWM::AdvancePhase(double dt) {
   if (!phaseCorrect) {
-    if (TakeSamples(phase, dt, period) > 0) sample = inputs[0]->GetValue();
+    if (TakeSamples(phase, dt, period) > 0) sample = InputValue(0);
   } else if (countingDown) {
     phase = phase - dt;
     if (phase <= 0) {
-      sample = inputs[0]->GetValue();
+      sample = InputValue(0);
       phase = -phase;
       countingDown = false;
     }
   } else {
     phase = phase + dt;
     if (phase >= period) {
-      sample = inputs[0]->GetValue();
+      sample = InputValue(0);
       countingDown = true;
       phase = 2 * period - phase;
       if (phase < 0) phase = 0;
@@ -145,7 +145,7 @@ void PWM::Tick(double dt) {
   double d = PulseDuty(sample, inputAmplitude, polarity);
   double r = phase / period;
   bool pulse = inverse ? d < r : d >= r;
-  outputs[0]->value = pulse ? Signed(outputAmplitude, sample, polarity) : 0.0;
+  OutputValue(0) = pulse ? Signed(outputAmplitude, sample, polarity) : 0.0;
 }
 
 double PWM::GetMaxDT() { return period / kPeriodSteps; }
@@ -178,17 +178,17 @@ bool PFM::Reset(double) {
   pulsePhase = 0.0;
   clockPhase = 0.0;
   sample = 0.0;
-  outputs[0]->value = 0.0;
+  OutputValue(0) = 0.0;
   if (!(inputAmplitude > 0)) inputAmplitude = 1.0;
   return true;
 }
 
 void PFM::Tick(double dt) {
-  if (!(clockPeriod > 0) || TakeSamples(clockPhase, dt, clockPeriod) > 0) sample = inputs[0]->GetValue();
+  if (!(clockPeriod > 0) || TakeSamples(clockPhase, dt, clockPeriod) > 0) sample = InputValue(0);
   double d = PulseDuty(sample, inputAmplitude, polarity);
   double pulsePeriod = d > 0 ? pulseWidth / d : kNoPulsePeriod;
   TakeSamples(pulsePhase, dt, pulsePeriod);
-  outputs[0]->value = pulsePhase < pulseWidth ? Signed(outputAmplitude, sample, polarity) : 0.0;
+  OutputValue(0) = pulsePhase < pulseWidth ? Signed(outputAmplitude, sample, polarity) : 0.0;
 }
 
 double PFM::GetMaxDT() { return pulseWidth / 2; }

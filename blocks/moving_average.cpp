@@ -60,7 +60,7 @@ bool MA::Reset(double) {
   }
   activeLength = length;
   std::fill(samples, samples + activeLength, 0.0);
-  outputs[0]->value = 0.0;
+  OutputValue(0) = 0.0;
   return true;
 }
 
@@ -73,7 +73,7 @@ void MA::Tick(double dt) {
   if (activeLength <= 0) return;
   double count = TakeSamples(accumulator, dt, step);
   if (count <= 0.0) return;
-  double u = inputs[0]->GetValue();
+  double u = InputValue(0);
   if (integerMode) u = std::trunc(u);
   // The samples of one tick all store the same input; beyond a whole ring the older ones are gone.
   double stores = std::min(count, static_cast<double>(activeLength));
@@ -81,7 +81,7 @@ void MA::Tick(double dt) {
   double sum = 0.0;
   for (int32_t i = 0; i < activeLength; ++i) sum += samples[i];
   double mean = sum / activeLength;
-  outputs[0]->value = integerMode ? std::trunc(mean) : mean;
+  OutputValue(0) = integerMode ? std::trunc(mean) : mean;
 }
 
 // The window of length tau = N·step, (1 − e^(−tau·s))/(tau·s), as the second-order lag with its mean
@@ -119,7 +119,7 @@ double Inrange::Evaluate(double x) const {
   return inactive;
 }
 
-void Inrange::Tick(double) { outputs[0]->value = Evaluate(inputs[0]->GetValue()); }
+void Inrange::Tick(double) { OutputValue(0) = Evaluate(InputValue(0)); }
 
 bool Inrange::CheckParams() {
   if (!Block::CheckParams()) return false;

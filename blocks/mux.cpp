@@ -33,7 +33,7 @@ Multiplexer::Multiplexer(Scheme* scheme) : Block(scheme) {
 }
 
 void Multiplexer::Tick(double) {
-  outputs[0]->value = inputs[2]->GetValue() >= level ? inputs[1]->GetValue() : inputs[0]->GetValue();
+  OutputValue(0) = InputValue(2) >= level ? InputValue(1) : InputValue(0);
 }
 
 Block* Demultiplexer::Create(Scheme* scheme) { return new (std::nothrow) Demultiplexer(scheme); }
@@ -50,11 +50,11 @@ Demultiplexer::Demultiplexer(Scheme* scheme) : Block(scheme) {
 }
 
 void Demultiplexer::Tick(double) {
-  double c = inputs[1]->GetValue();
-  double x = inputs[0]->GetValue();
+  double c = InputValue(1);
+  double x = InputValue(0);
   bool one = c >= level;
-  outputs[1]->value = one ? x : 0.0;
-  outputs[0]->value = one ? 0.0 : x;
+  OutputValue(1) = one ? x : 0.0;
+  OutputValue(0) = one ? 0.0 : x;
 }
 
 }  // namespace blk

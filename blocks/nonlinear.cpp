@@ -70,8 +70,8 @@ LimitBlock::LimitBlock(Scheme* scheme) : Block(scheme) {
 }
 
 void LimitBlock::Tick(double) {
-  const double x = inputs[0]->GetValue();
-  outputs[0]->value = x > upper ? upper : std::max(lower, x);
+  const double x = InputValue(0);
+  OutputValue(0) = x > upper ? upper : std::max(lower, x);
 }
 
 Nonlinearity* LimitBlock::GetNonlinearity(int, int) {
@@ -94,8 +94,8 @@ DeadZoneBlock::DeadZoneBlock(Scheme* scheme) : Block(scheme) {
 }
 
 void DeadZoneBlock::Tick(double) {
-  const double x = inputs[0]->GetValue();
-  outputs[0]->value = x > upper ? x - upper : x < lower ? x - lower : 0.0;
+  const double x = InputValue(0);
+  OutputValue(0) = x > upper ? x - upper : x < lower ? x - lower : 0.0;
 }
 
 Nonlinearity* DeadZoneBlock::GetNonlinearity(int, int) {
@@ -119,11 +119,11 @@ Relay2::Relay2(Scheme* scheme) : Block(scheme) {
 }
 
 bool Relay2::Reset(double) {
-  outputs[0]->value = threshold > 0 ? left : right;  // the step's value for x = 0
+  OutputValue(0) = threshold > 0 ? left : right;  // the step's value for x = 0
   return true;
 }
 
-void Relay2::Tick(double) { outputs[0]->value = inputs[0]->GetValue() < threshold ? left : right; }
+void Relay2::Tick(double) { OutputValue(0) = InputValue(0) < threshold ? left : right; }
 
 Nonlinearity* Relay2::GetNonlinearity(int, int) {
   return NewCharacteristic(Nonlinearity::kRelay, {left, right, threshold});
@@ -154,13 +154,13 @@ bool Relay3::CheckParams() {
 }
 
 bool Relay3::Reset(double) {
-  outputs[0]->value = leftThreshold >= 0 ? left : rightThreshold <= 0 ? right : 0.0;
+  OutputValue(0) = leftThreshold >= 0 ? left : rightThreshold <= 0 ? right : 0.0;
   return true;
 }
 
 void Relay3::Tick(double) {
-  const double x = inputs[0]->GetValue();
-  outputs[0]->value = x <= leftThreshold ? left : x >= rightThreshold ? right : 0.0;
+  const double x = InputValue(0);
+  OutputValue(0) = x <= leftThreshold ? left : x >= rightThreshold ? right : 0.0;
 }
 
 Nonlinearity* Relay3::GetNonlinearity(int, int) {
@@ -194,17 +194,17 @@ bool HistRelay2::CheckParams() {
 
 bool HistRelay2::Reset(double) {
   on = switchOnThreshold <= 0;
-  outputs[0]->value = on ? right : left;
+  OutputValue(0) = on ? right : left;
   return true;
 }
 
 void HistRelay2::Tick(double) {
-  const double x = inputs[0]->GetValue();
+  const double x = InputValue(0);
   if (x > switchOnThreshold)
     on = true;
   else if (x < releaseThreshold)
     on = false;
-  outputs[0]->value = on ? right : left;
+  OutputValue(0) = on ? right : left;
 }
 
 Nonlinearity* HistRelay2::GetNonlinearity(int, int) {
@@ -239,19 +239,19 @@ bool HistRelay3::CheckParams() {
 
 bool HistRelay3::Reset(double) {
   position = leftSwitchOn >= 0 ? -1 : rightSwitchOn <= 0 ? 1 : 0;
-  outputs[0]->value = position < 0 ? left : position > 0 ? right : 0.0;
+  OutputValue(0) = position < 0 ? left : position > 0 ? right : 0.0;
   return true;
 }
 
 void HistRelay3::Tick(double) {
-  const double x = inputs[0]->GetValue();
+  const double x = InputValue(0);
   if (x <= leftSwitchOn)
     position = -1;
   else if (x >= rightSwitchOn)
     position = 1;
   else if ((x > leftRelease && position == -1) || (x < rightRelease && position == 1))
     position = 0;
-  outputs[0]->value = position < 0 ? left : position > 0 ? right : 0.0;
+  OutputValue(0) = position < 0 ? left : position > 0 ? right : 0.0;
 }
 
 Nonlinearity* HistRelay3::GetNonlinearity(int, int) {
@@ -274,23 +274,23 @@ Luft::Luft(Scheme* scheme) : Block(scheme) {
 }
 
 bool Luft::Reset(double) {
-  outputs[0]->value = 0.0;
-  outputs[1]->value = 0.0;
+  OutputValue(0) = 0.0;
+  OutputValue(1) = 0.0;
   return true;
 }
 
 void Luft::Tick(double) {
-  const double x = inputs[0]->GetValue();
-  double& y = outputs[0]->value;
+  const double x = InputValue(0);
+  double& y = OutputValue(0);
   const double e = x - y;
   if (e >= play) {
     y = x - play;
-    outputs[1]->value = 1.0;
+    OutputValue(1) = 1.0;
   } else if (e <= -play) {
     y = x + play;
-    outputs[1]->value = 1.0;
+    OutputValue(1) = 1.0;
   } else {
-    outputs[1]->value = 0.0;
+    OutputValue(1) = 0.0;
   }
 }
 
@@ -312,14 +312,14 @@ Quant::Quant(Scheme* scheme) : Block(scheme) {
 }
 
 bool Quant::Reset(double) {
-  outputs[0]->value = 0.0;
+  OutputValue(0) = 0.0;
   return true;
 }
 
 void Quant::Tick(double) {
-  const double x = inputs[0]->GetValue();
+  const double x = InputValue(0);
   if (step == 0) {
-    outputs[0]->value = x;
+    OutputValue(0) = x;
     return;
   }
   // Rounded as doubles: no conversion to an integer type, whatever the quotient.
@@ -331,7 +331,7 @@ void Quant::Tick(double) {
     case kTowardZero: levels = std::trunc(q); break;
     default: levels = std::floor(q + 0.5); break;
   }
-  outputs[0]->value = step * levels;
+  OutputValue(0) = step * levels;
 }
 
 Nonlinearity* Quant::GetNonlinearity(int, int) {
@@ -371,7 +371,7 @@ Friction::Friction(Scheme* scheme) : Block(scheme) {
 bool Friction::Reset(double) {
   mobility = 1.0;
   previousSpeed = 0.0;
-  outputs[0]->value = 0.0;
+  OutputValue(0) = 0.0;
   return true;
 }
 
@@ -382,9 +382,9 @@ double Friction::FrictionForce(double c) {
 }
 
 void Friction::Tick(double dt) {
-  const double force = inputs[0]->GetValue();
-  const double v = inputs[1]->GetValue();
-  const double passed = outputs[0]->value;
+  const double force = InputValue(0);
+  const double v = InputValue(1);
+  const double passed = OutputValue(0);
   // The speed threshold also serves as the threshold of the force.
   if (std::fabs(v) > minimumSpeed && std::fabs(passed) > minimumSpeed)
     mobility = std::fabs((v - previousSpeed) / dt / passed);
@@ -392,12 +392,12 @@ void Friction::Tick(double dt) {
   const double vmin2 = minimumSpeed * minimumSpeed;
   if (v > kStandingSpeed) {
     const double c = v < minimumSpeed ? 1 - (v - minimumSpeed) * (v - minimumSpeed) / vmin2 : 1;
-    outputs[0]->value = force - std::min(v / (dt * mobility), FrictionForce(c));
+    OutputValue(0) = force - std::min(v / (dt * mobility), FrictionForce(c));
   } else if (v < -kStandingSpeed) {
     const double c = v > -minimumSpeed ? 1 - (-v - minimumSpeed) * (-v - minimumSpeed) / vmin2 : 1;
-    outputs[0]->value = force + std::min(-v / (dt * mobility), FrictionForce(c));
+    OutputValue(0) = force + std::min(-v / (dt * mobility), FrictionForce(c));
   } else {
-    outputs[0]->value = force > staticForce ? force - staticForce : force < -staticForce ? force + staticForce : 0.0;
+    OutputValue(0) = force > staticForce ? force - staticForce : force < -staticForce ? force + staticForce : 0.0;
   }
 }
 

@@ -38,12 +38,12 @@ QuadroEncoder::QuadroEncoder(Scheme* scheme) : Block(scheme) {
 }
 
 void QuadroEncoder::Tick(double) {
-  double p = inputs[0]->GetValue() / period;
+  double p = InputValue(0) / period;
   double f = p - std::floor(p);
   double a = f < 0.5 ? level1 : level0;
   double b = f >= 0.25 && f < 0.75 ? level1 : level0;
-  outputs[invert ? 1 : 0]->value = a;
-  outputs[invert ? 0 : 1]->value = b;
+  OutputValue(invert ? 1 : 0) = a;
+  OutputValue(invert ? 0 : 1) = b;
 }
 
 // ---- Decoder -----------------------------------------------------------------------------------
@@ -65,20 +65,20 @@ QuadroDecoder::QuadroDecoder(Scheme* scheme) : Block(scheme) {
 
 bool QuadroDecoder::Reset(double) {
   state = 0;
-  outputs[0]->value = initialCount;
+  OutputValue(0) = initialCount;
   return true;
 }
 
 void QuadroDecoder::Tick(double) {
-  int a = inputs[0]->GetValue() > threshold ? 1 : 0;
-  int b = inputs[1]->GetValue() > threshold ? 1 : 0;
+  int a = InputValue(0) > threshold ? 1 : 0;
+  int b = InputValue(1) > threshold ? 1 : 0;
   uint8_t code = static_cast<uint8_t>(invert ? (b | a << 1) : (a | b << 1));
   // Only a change of one channel counts; a jump of both (0 ↔ 3, 1 ↔ 2) tells no direction.
   if (code == kNextUp[state]) {
-    outputs[0]->value += 1.0;
+    OutputValue(0) += 1.0;
     state = code;
   } else if (kNextUp[code] == state) {
-    outputs[0]->value -= 1.0;
+    OutputValue(0) -= 1.0;
     state = code;
   }
 }

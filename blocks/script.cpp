@@ -179,7 +179,7 @@ bool IScript::Reset(double dt) {
   }
   for (int32_t i = 0; i < InputCount(); ++i) {
     inputCells[i] = DefineNamed(engine, inputs[size_t(i)]->name);
-    if (inputCells[i]) inputCells[i]->SetDouble(inputs[size_t(i)]->GetValue());
+    if (inputCells[i]) inputCells[i]->SetDouble(Block::InputValue(size_t(i)));
   }
   for (int32_t i = 0; i < OutputCount(); ++i) {
     outputCells[i] = DefineNamed(engine, outputs[size_t(i)]->name);
@@ -230,7 +230,7 @@ int32_t IScript::FindInput(const char16_t* name) const { return FindPortNamed(in
 int32_t IScript::FindOutput(const char16_t* name) const { return FindPortNamed(outputs, name); }
 
 double IScript::InputValue(int32_t index) const {
-  return index >= 0 && index < InputCount() ? inputs[size_t(index)]->GetValue() : 0.0;
+  return index >= 0 && index < InputCount() ? Block::InputValue(size_t(index)) : 0.0;
 }
 
 ScriptValue* IScript::OutputCell(int32_t index) const {
@@ -240,14 +240,14 @@ ScriptValue* IScript::OutputCell(int32_t index) const {
 void IScript::Tick(double) {
   if (!scriptFiber || finished || !OnOwnThreadFiber()) return;
   for (int32_t i = 0; i < InputCount(); ++i)
-    if (inputCells[i]) inputCells[i]->SetDouble(inputs[size_t(i)]->GetValue());
+    if (inputCells[i]) inputCells[i]->SetDouble(Block::InputValue(size_t(i)));
   for (int32_t i = 0; i < OutputCount(); ++i)
-    if (outputCells[i]) outputCells[i]->SetDouble(outputs[size_t(i)]->value);
+    if (outputCells[i]) outputCells[i]->SetDouble(Block::OutputValue(size_t(i)));
   resumer_ = fiber::Current();
   fiber::SwitchTo(scriptFiber);
   if (finished) return;
   for (int32_t i = 0; i < OutputCount(); ++i)
-    if (outputCells[i]) outputs[size_t(i)]->value = outputCells[i]->ToDouble();
+    if (outputCells[i]) Block::OutputValue(size_t(i)) = outputCells[i]->ToDouble();
 }
 
 bool IScript::Save(CStream* stream) {

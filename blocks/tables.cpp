@@ -224,11 +224,11 @@ void TabletNonlinear::EvaluateParams() { table.EvaluateQuietly(VariablesOf(this)
 bool TabletNonlinear::CheckParams() { return table.Evaluate(VariablesOf(this), false); }
 
 bool TabletNonlinear::Reset(double) {
-  outputs[0]->value = Lookup(0);
+  OutputValue(0) = Lookup(0);
   return true;
 }
 
-void TabletNonlinear::Tick(double) { outputs[0]->value = Lookup(inputs[0]->GetValue()); }
+void TabletNonlinear::Tick(double) { OutputValue(0) = Lookup(InputValue(0)); }
 
 bool TabletNonlinear::UsesName(const char16_t* name) { return table.UsesName(name); }
 
@@ -408,14 +408,14 @@ void TabletGenerator::Tick(double dt) {
   const int32_t n = table.count;
   const POINT2D* p = table.points;
   if (n < 1) {
-    outputs[0]->value = 0;
+    OutputValue(0) = 0;
     return;
   }
   if (!running) return;
   // The clock runs before the look-up: the first step shows the table at t = dt.
   time += dt;
   if (time >= p[n - 1].x) {
-    outputs[0]->value = p[n - 1].y;
+    OutputValue(0) = p[n - 1].y;
     if (!repeat) {
       running = false;
       return;
@@ -424,11 +424,11 @@ void TabletGenerator::Tick(double dt) {
   }
   for (int32_t i = n - 2; i >= 0; --i)
     if (time >= p[i].x) {
-      outputs[0]->value = linear ? Interpolate(p[i], p[i + 1], time) : p[i].y;
+      OutputValue(0) = linear ? Interpolate(p[i], p[i + 1], time) : p[i].y;
       return;
     }
   // Before the first point: a ramp from 0 at t = 0 when linear.
-  outputs[0]->value = linear && p[0].x > 0 ? p[0].y * time / p[0].x : p[0].y;
+  OutputValue(0) = linear && p[0].x > 0 ? p[0].y * time / p[0].x : p[0].y;
 }
 
 double TabletGenerator::GetMaxDT() {

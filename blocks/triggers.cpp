@@ -42,10 +42,10 @@ RSTrigger::RSTrigger(Scheme* scheme) : Trigger(scheme) {
 }
 
 void RSTrigger::Tick(double) {
-  double& q = outputs[0]->value;
+  double& q = OutputValue(0);
   if (IsOne(inputs[0])) q = kLow;
   if (IsOne(inputs[1])) q = kHigh;
-  outputs[1]->value = kHigh - q;
+  OutputValue(1) = kHigh - q;
 }
 
 Block* DTrigger::Create(Scheme* scheme) { return new (std::nothrow) DTrigger(scheme); }
@@ -64,13 +64,13 @@ bool ClockedTrigger::Reset(double dt) {
 }
 
 void DTrigger::Tick(double) {
-  double& q = outputs[0]->value;
+  double& q = OutputValue(0);
   if (IsOne(inputs[0])) q = kLow;
   bool clock = IsOne(inputs[2]);
-  if (clock && !previousClock) q = inputs[1]->GetValue();  // the raw value, not a logic level
+  if (clock && !previousClock) q = InputValue(1);  // the raw value, not a logic level
   previousClock = clock;
   if (IsOne(inputs[3])) q = kHigh;
-  outputs[1]->value = q > 0.5 ? kLow : kHigh;
+  OutputValue(1) = q > 0.5 ? kLow : kHigh;
 }
 
 Block* JKTrigger::Create(Scheme* scheme) { return new (std::nothrow) JKTrigger(scheme); }
@@ -85,7 +85,7 @@ JKTrigger::JKTrigger(Scheme* scheme) : ClockedTrigger(scheme) {
 }
 
 void JKTrigger::Tick(double) {
-  double& q = outputs[0]->value;
+  double& q = OutputValue(0);
   if (IsOne(inputs[0])) q = kLow;
   bool clock = IsOne(inputs[2]);
   if (clock && !previousClock) {
@@ -96,7 +96,7 @@ void JKTrigger::Tick(double) {
   }
   previousClock = clock;
   if (IsOne(inputs[4])) q = kHigh;
-  outputs[1]->value = kHigh - q;
+  OutputValue(1) = kHigh - q;
 }
 
 // ---- Standby multivibrator ---------------------------------------------------------------------
@@ -121,21 +121,21 @@ StandbyMultivibrator::StandbyMultivibrator(Scheme* scheme) : Block(scheme) {
 
 bool StandbyMultivibrator::Reset(double) {
   previousInput = false;
-  outputs[0]->value = level0;
+  OutputValue(0) = level0;
   remaining = 0.0;
   return true;
 }
 
 void StandbyMultivibrator::Start() {
   remaining = duration;
-  outputs[0]->value = level1;
+  OutputValue(0) = level1;
 }
 
 void StandbyMultivibrator::Tick(double dt) {
   bool in = IsOne(inputs[0]);
   bool prev = previousInput;
   if (remaining > 0) remaining -= dt;
-  outputs[0]->value = remaining > 0 ? level1 : level0;
+  OutputValue(0) = remaining > 0 ? level1 : level0;
   if (restart || remaining <= 0) {
     switch (condition) {
       case kRisingEdge:
@@ -145,11 +145,11 @@ void StandbyMultivibrator::Tick(double dt) {
         if (!in && prev) Start();
         break;
       case kRisingEdgeTimedFromFalling:
-        if (in) outputs[0]->value = level1;
+        if (in) OutputValue(0) = level1;
         if (!in && prev) Start();
         break;
       case kFallingEdgeTimedFromRising:
-        if (!in) outputs[0]->value = level1;
+        if (!in) OutputValue(0) = level1;
         if (in && !prev) Start();
         break;
       case kWhileOne:

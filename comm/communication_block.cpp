@@ -156,7 +156,7 @@ bool CommunicationBlock::PacketDue(DataPacket* packet) {
         if (item->kind != PACKET_ARG_PORT) continue;
         int32_t index = item->GetPortIndex();
         if (index < 0 || index >= InputCount()) continue;
-        double v = inputs[index]->GetValue();
+        double v = InputValue(index);
         if (stepCount >= kFirstComparedStep && std::fabs(v - item->lastSeen) > kChangeThreshold) changed = true;
         item->lastSeen = v;
       }
@@ -164,7 +164,7 @@ bool CommunicationBlock::PacketDue(DataPacket* packet) {
     }
     case PACKET_ON_SYNC: {
       if (packet->syncIndex < 0 || packet->syncIndex >= InputCount()) return false;
-      double v = inputs[packet->syncIndex]->GetValue();
+      double v = InputValue(packet->syncIndex);
       if (stepCount < kFirstComparedStep) {
         packet->previousSync = v;
         return false;
@@ -212,7 +212,7 @@ void CommunicationBlock::ReceiveStep() {
   for (int64_t i = 0; i < receivePackets.count; ++i) {
     DataPacket* packet = receivePackets.items[i];
     if (packet->mode == PACKET_ON_SYNC && packet->syncIndex >= 0 && packet->syncIndex < OutputCount())
-      outputs[packet->syncIndex]->value = 0.0;
+      OutputValue(packet->syncIndex) = 0.0;
   }
   while (receive.GetSize() > 0) {
     int64_t matched = 0;
@@ -225,7 +225,7 @@ void CommunicationBlock::ReceiveStep() {
       }
       if (matched > 0) {
         if (packet->mode == PACKET_ON_SYNC && packet->syncIndex >= 0 && packet->syncIndex < OutputCount())
-          outputs[packet->syncIndex]->value = 1.0;
+          OutputValue(packet->syncIndex) = 1.0;
         break;
       }
     }
@@ -277,9 +277,7 @@ bool CommunicationBlock::DeleteDataOutput(int32_t index) {
 
 bool CommunicationBlock::SwapDataInputs(int32_t a, int32_t b) {
   if (a < fixedInputs || b < fixedInputs || a >= InputCount() || b >= InputCount()) return false;
-  std::swap(inputs[a], inputs[b]);
-  inputs[a]->index = a;
-  inputs[b]->index = b;
+  SwapInputs(a, b);
   RenumberReferences(true, [a, b](int32_t v) { return v == a ? b : v == b ? a : v; });
   LayoutPorts();
   return true;
@@ -287,9 +285,7 @@ bool CommunicationBlock::SwapDataInputs(int32_t a, int32_t b) {
 
 bool CommunicationBlock::SwapDataOutputs(int32_t a, int32_t b) {
   if (a < fixedOutputs || b < fixedOutputs || a >= OutputCount() || b >= OutputCount()) return false;
-  std::swap(outputs[a], outputs[b]);
-  outputs[a]->index = a;
-  outputs[b]->index = b;
+  SwapOutputs(a, b);
   RenumberReferences(false, [a, b](int32_t v) { return v == a ? b : v == b ? a : v; });
   LayoutPorts();
   return true;

@@ -153,11 +153,11 @@ int32_t DLLBlock::DeclareOutput(const char16_t* name, const char16_t* descriptio
 }
 
 double DLLBlock::InputValue(int32_t index) const {
-  return index >= 0 && index < InputCount() ? inputs[index]->GetValue() : 0.0;
+  return index >= 0 && index < InputCount() ? Block::InputValue(index) : 0.0;
 }
 
 void DLLBlock::SetOutputValue(int32_t index, double value) {
-  if (index >= 0 && index < OutputCount()) outputs[index]->value = value;
+  if (index >= 0 && index < OutputCount()) Block::OutputValue(index) = value;
 }
 
 const char16_t* DLLBlock::KeepText(const char16_t* text) {

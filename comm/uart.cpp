@@ -119,7 +119,7 @@ bool UARTTransmitter::Reset(double dt) {
   if (!line.CheckRun(dt, u"В UART-передатчике необходимо указать частоту передачи данных",
                      u"Такт расчета UART-передатчика должен быть не более %f сек"))
     return false;
-  outputs[0]->value = line.level1;  // the idle line
+  OutputValue(0) = line.level1;  // the idle line
   return true;
 }
 
@@ -154,7 +154,7 @@ void UARTTransmitter::Tick(double dt) {
       }
     }
     if (frame == 0) continue;  // the line rests at the last stop bit
-    outputs[0]->value = (frame >> bitIndex) & 1 ? line.level1 : line.level0;
+    OutputValue(0) = (frame >> bitIndex) & 1 ? line.level1 : line.level0;
     if (++bitIndex >= frameLength) bitIndex = 0;
   }
 }
@@ -203,7 +203,7 @@ bool UARTReceiver::FrameIsGood(uint16_t bits) const {
 void UARTReceiver::Tick(double dt) {
   const double T = line.BitTime();
   if (T > 0.0) {
-    double v = inputs[0]->GetValue();
+    double v = InputValue(0);
     bool one = line.level0 <= line.level1 ? v > threshold : v <= threshold;
     if (bitCount == 0) {
       // A low level must last half a bit before it is taken for a start bit.

@@ -96,7 +96,7 @@ void Fuzzy::UpdatePorts() {
 
 void Fuzzy::Tick(double) {
   int32_t n = std::min(InputCount(), system.InputCount());
-  for (int32_t i = 0; i < n; ++i) system.inputs[i]->value = inputs[i]->GetValue();
+  for (int32_t i = 0; i < n; ++i) system.inputs[i]->value = InputValue(i);
   for (fuzzy::FuzzyVariable* output : system.outputs)
     for (fuzzy::MembershipFunction* f : output->functions) f->activation = 0.0;
   double strength = -1.0;
@@ -113,7 +113,7 @@ void Fuzzy::Tick(double) {
   for (fuzzy::FuzzyVariable* output : system.outputs) system.EvaluateOutput(*output, samples);
   if (FuzzyRuleCallback callback = ruleCallback) callback(ruleCallbackData, -1, strength);
   int32_t m = std::min(OutputCount(), system.OutputCount());
-  for (int32_t j = 0; j < m; ++j) outputs[j]->value = system.outputs[j]->value;
+  for (int32_t j = 0; j < m; ++j) OutputValue(j) = system.outputs[j]->value;
 }
 
 bool Fuzzy::Save(CStream* stream) {

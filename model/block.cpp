@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/block_memory.h"
 #include "model/limits.h"
 #include "model/nonlinearity.h"
 #include "model/notifier.h"
@@ -110,6 +111,8 @@ Block::Block(Scheme* owner) : scheme(owner), id(NextBlockId()) {
 }
 
 Block::~Block() {
+  // Before any port goes: a scheme returning its gathered values visits every output it has.
+  if (scheme) scheme->ReturnOutputValues();
   for (Output* output : outputs) delete output;
   for (Input* input : inputs) delete input;
   while (firstParameter) {
@@ -130,6 +133,7 @@ void Block::RemoveInputAt(int32_t index) {
   delete inputs[index];
   inputs.erase(inputs.begin() + index);
   for (int32_t i = index; i < InputCount(); ++i) inputs[i]->index = i;
+  RefreshDirectPorts();
 }
 
 void Block::RemoveOutputAt(int32_t index) {
@@ -138,7 +142,57 @@ void Block::RemoveOutputAt(int32_t index) {
   delete outputs[index];
   outputs.erase(outputs.begin() + index);
   for (int32_t i = index; i < OutputCount(); ++i) outputs[i]->index = i;
+  RefreshDirectPorts();
 }
+
+namespace {
+
+template <typename Port>
+bool SwapPorts(PortList<Port>& ports, int32_t a, int32_t b) {
+  const int32_t count = static_cast<int32_t>(ports.size());
+  if (a < 0 || b < 0 || a >= count || b >= count) return false;
+  ports.swap(static_cast<size_t>(a), static_cast<size_t>(b));
+  ports[static_cast<size_t>(a)]->index = a;
+  ports[static_cast<size_t>(b)]->index = b;
+  return true;
+}
+
+}  // namespace
+
+void Block::SwapInputs(int32_t a, int32_t b) {
+  if (SwapPorts(inputs, a, b)) RefreshDirectPorts();
+}
+
+void Block::SwapOutputs(int32_t a, int32_t b) {
+  if (SwapPorts(outputs, a, b)) RefreshDirectPorts();
+}
+
+void Block::PublishInputSource(const Input* input) {
+  const size_t i = static_cast<size_t>(input->index);
+  if (i < kDirectPorts && i < inputs.size() && inputs[i] == input) inputSources_[i] = input->source;
+}
+
+void Block::PublishOutputSlot(const Output* output) {
+  const size_t i = static_cast<size_t>(output->index);
+  if (i < kDirectPorts && i < outputs.size() && outputs[i] == output) outputSlots_[i] = output->value.Slot();
+}
+
+void Block::RefreshDirectPorts() {
+  for (size_t i = 0; i < kDirectPorts; ++i) {
+    inputSources_[i] = i < inputs.size() ? inputs[i]->source : nullptr;
+    outputSlots_[i] = i < outputs.size() ? outputs[i]->value.Slot() : nullptr;
+  }
+}
+
+void* Block::operator new(size_t size) {
+  void* memory = AllocateBlockMemory(size);
+  if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+void* Block::operator new(size_t size, const std::nothrow_t&) noexcept { return AllocateBlockMemory(size); }
+void Block::operator delete(void* memory) noexcept { FreeBlockMemory(memory); }
+void Block::operator delete(void* memory, const std::nothrow_t&) noexcept { FreeBlockMemory(memory); }
 
 // ---- Base operations ---------------------------------------------------------------------------
 

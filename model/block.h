@@ -13,7 +13,7 @@
 //       blk::Parameter::InitDouble(this, u"Коэффициент", &k, 0, 0, 1.0);  // order = file format
 //       LayoutPorts();
 //     }
-//     void Tick(double) override { outputs[0]->value = k * inputs[0]->GetValue(); }
+//     void Tick(double) override { OutputValue(0) = k * InputValue(0); }
 //     double k = 1.0;
 //   };
 // The scheme evaluates the parameter texts (EvaluateParams) after Load and before a run, checks
@@ -21,6 +21,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "model/geometry.h"
@@ -68,6 +69,12 @@ class Block {
   // Frees the ports and parameters and leaves the scheme's list; inputs of other blocks that read
   // this block's outputs are not touched (Delete does that).
   virtual ~Block();
+  // Blocks live in memory of their own, one after another as they are made, so that a scheme's
+  // tick walks its blocks in address order (see model/block_memory.h).
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* memory) noexcept;
+  static void operator delete(void* memory, const std::nothrow_t&) noexcept;
   // Values back into the parameters' expression texts.
   virtual void ParamsToText();
   // Removes the block from an edited scheme: disconnects every reader of its outputs, then
@@ -114,6 +121,13 @@ class Block {
   void DrawPorts(CQelPainter* painter);
 #endif
 
+  // What a tick reads and writes: the value input i reads, output i's value. The first ports are
+  // reached through pointers the block keeps current, with one load from the block.
+  double InputValue(size_t i) const {
+    return i < kDirectPorts ? *inputSources_[i] : inputs[i]->GetValue();
+  }
+  double& OutputValue(size_t i) { return i < kDirectPorts ? *outputSlots_[i] : *outputs[i]->value.Slot(); }
+
   int32_t InputCount() const { return static_cast<int32_t>(inputs.size()); }
   int32_t OutputCount() const { return static_cast<int32_t>(outputs.size()); }
   // Removes a port; later ports move down one index. An output's readers are disconnected first.
@@ -121,6 +135,12 @@ class Block {
   void RemoveOutputAt(int32_t index);
   void RemoveLastInput() { RemoveInputAt(InputCount() - 1); }
   void RemoveLastOutput() { RemoveOutputAt(OutputCount() - 1); }
+  // Exchanges two ports' places (indices follow).
+  void SwapInputs(int32_t a, int32_t b);
+  void SwapOutputs(int32_t a, int32_t b);
+  // Called by a port whose source or value has moved (and by a new port).
+  void PublishInputSource(const Input* input);
+  void PublishOutputSlot(const Output* output);
   // Spreads the connectors: port i of n at (i·height)/n + (height/n)/2, integer arithmetic.
   void LayoutPorts();
   // Size from the port names ("MS Shell Dlg", height -12), then LayoutPorts; where text cannot be
@@ -132,6 +152,13 @@ class Block {
   // Sets position and size clamped to the sane range of the scheme.
   void SetRect(int32_t left, int32_t top, int32_t w, int32_t h);
 
+ private:
+  static constexpr size_t kDirectPorts = PortList<Input>::kInline;
+  // First, beside the class pointer: a tick then reads both from one cache line.
+  const double* inputSources_[kDirectPorts] = {};
+  double* outputSlots_[kDirectPorts] = {};
+
+ public:
   Scheme* scheme;
   Block* next = nullptr;
   Block* previous = nullptr;
@@ -151,6 +178,11 @@ class Block {
   // fields when they do not simply call the base).
   bool SaveCommon(CStream* stream);
   bool LoadCommon(CStream* stream);
+
+ private:
+  // Points the direct pointers at what the first ports hold now (null past the last port).
+  void RefreshDirectPorts();
+
 };
 
 // The block's class name (8-bit text).

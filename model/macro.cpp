@@ -279,7 +279,7 @@ void MacroInput::Delete() {
 }
 
 void MacroInput::Tick(double) {
-  if (Macro* macro = GetAttachedMacro()) outputs[0]->value = macro->inputs[portIndex]->GetValue();
+  if (Macro* macro = GetAttachedMacro()) OutputValue(0) = macro->inputs[portIndex]->GetValue();
 }
 
 bool MacroInput::Save(CStream* stream) {
@@ -348,7 +348,7 @@ void MacroOutput::Delete() {
 }
 
 void MacroOutput::Tick(double) {
-  if (Macro* macro = GetAttachedMacro()) macro->outputs[portIndex]->value = inputs[0]->GetValue();
+  if (Macro* macro = GetAttachedMacro()) macro->outputs[portIndex]->value = InputValue(0);
 }
 
 bool MacroOutput::Save(CStream* stream) {

@@ -26,7 +26,7 @@ class Point : public Block {
 #endif
 
   // The value the point's input sees.
-  double GetValue() const { return inputs[0]->GetValue(); }
+  double GetValue() const { return InputValue(0); }
   void SetName(const char16_t* text);
   // The first free one-letter name A..Z over the whole tree, or null when all are taken.
   bool TakeFreeName();
@@ -50,7 +50,7 @@ class LinkPoint : public Block {
   // 24 × 8, input "Вход" and output "Выход" at 4, no dialog.
   explicit LinkPoint(Scheme* scheme);
   const char* GetClassName() const override { return "LinkPoint"; }
-  void Tick(double) override { outputs[0]->value = inputs[0]->GetValue(); }
+  void Tick(double) override { OutputValue(0) = InputValue(0); }
   bool GenerateCode(codegen::Language*) override { return true; }
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;

@@ -54,6 +54,7 @@ Input::Input(Block* owner, const char16_t* nameText, const char16_t* description
   name = CopyString(nameText);
   description = CopyString(descriptionText);
   owner->inputs.push_back(this);
+  owner->PublishInputSource(this);
 }
 
 Input::~Input() {
@@ -80,9 +81,10 @@ void Input::Resolve() {
   if (directValue)
     source = directValue.get();
   else if (connected)
-    source = connected->valuePointer ? connected->valuePointer.get() : &connected->value;
+    source = connected->valuePointer ? connected->valuePointer.get() : connected->value.Slot();
   else
     source = &kNothingRead;
+  block->PublishInputSource(this);
 }
 
 void Input::SetName(const char16_t* text) { ReplaceText(name, text); }
@@ -191,6 +193,7 @@ Output::Output(Block* owner, const char16_t* nameText, const char16_t* descripti
   name = CopyString(nameText);
   description = CopyString(descriptionText);
   owner->outputs.push_back(this);
+  PublishSlot();
 }
 
 Output::~Output() {
@@ -200,9 +203,23 @@ Output::~Output() {
   std::free(description);
 }
 
-void Output::PointerChanged(double*, double*) {
+void Output::PointerChanged(double*, double*) { ResolveReaders(); }
+
+void Output::ResolveReaders() {
   for (Input* reader = firstReader; reader; reader = reader->nextReader) reader->Resolve();
 }
+
+void Output::PublishSlot() { block->PublishOutputSlot(this); }
+
+void Output::MoveValueTo(double* slot) {
+  if (slot == value.slot_) return;
+  *slot = *value.slot_;
+  value.slot_ = slot;
+  PublishSlot();
+  ResolveReaders();
+}
+
+void Output::MoveValueHome() { MoveValueTo(&value.home_); }
 
 void Output::SetName(const char16_t* text) { ReplaceText(name, text); }
 void Output::SetDescription(const char16_t* text) { ReplaceText(description, text); }

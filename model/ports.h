@@ -87,7 +87,6 @@ class PortList {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   size_t capacity() const { return kInline + restCapacity_; }
-  T*& operator[](size_t i) { return i < kInline ? inline_[i] : rest_[i - kInline]; }
   T* operator[](size_t i) const { return i < kInline ? inline_[i] : rest_[i - kInline]; }
   T* at(size_t i) const {
     if (i >= size_) throw std::out_of_range("port index");
@@ -100,14 +99,21 @@ class PortList {
 
   void push_back(T* port) {
     if (size_ >= kInline && size_ - kInline == restCapacity_) GrowRest();
-    (*this)[size_++] = port;
+    Slot(size_++) = port;
   }
   void erase(const Iterator& position) {
-    for (size_t i = position.index_; i + 1 < size_; ++i) (*this)[i] = (*this)[i + 1];
-    --size_;
+    for (size_t i = position.index_; i + 1 < size_; ++i) Slot(i) = Slot(i + 1);
+    Slot(--size_) = nullptr;
+  }
+  void swap(size_t a, size_t b) {
+    T* first = Slot(a);
+    Slot(a) = Slot(b);
+    Slot(b) = first;
   }
 
  private:
+  T*& Slot(size_t i) { return i < kInline ? inline_[i] : rest_[i - kInline]; }
+
   void GrowRest() {
     if (restCapacity_ > UINT32_MAX / 4) throw std::bad_alloc();
     const uint32_t wanted = restCapacity_ ? restCapacity_ * 2 : kInline;
@@ -135,8 +141,6 @@ class Input {
   // The direct value when set; else the connected output's value (through its value pointer when
   // set); else 0.
   inline double GetValue() const;
-  // Where GetValue looks first (for a tick walk that fetches memory ahead of use).
-  const void* GetSourceAddress() const { return &source; }
   bool IsConnected() const { return connected != nullptr; }
 
   // The link record: int32 source id (0 = unconnected, and the record ends), then int32 output
@@ -175,18 +179,45 @@ class Input {
   int32_t routeY;   // return run of a backward link, from the output connector
 
  private:
+  friend class Block;
   friend class Output;
   friend class PortPointer<Output, Input>;
   friend class PortPointer<double, Input>;
   void PointerChanged(Output* from, Output* to);
   void PointerChanged(double*, double*) { Resolve(); }
   // Points `source` at what GetValue returns: the direct value, the connected output's value (or
-  // what its value pointer holds), or a zero.
+  // what its value pointer holds), or a zero; and tells the block.
   void Resolve();
 
   const double* source;
   Input* previousReader = nullptr;  // the readers of the connected output, in no order
   Input* nextReader = nullptr;
+};
+
+// An output's value, as its block writes it and its readers read it. It lives in the output, except
+// while its scheme runs with the values of all its outputs gathered into one array in tick order (so
+// a tick walks them front to back); reads and writes always go to where it is.
+class MovableValue {
+ public:
+  MovableValue() = default;
+  MovableValue(const MovableValue&) = delete;
+  MovableValue& operator=(const MovableValue&) = delete;
+  operator double() const { return *slot_; }
+  MovableValue& operator=(double v) {
+    *slot_ = v;
+    return *this;
+  }
+  MovableValue& operator+=(double v) {
+    *slot_ += v;
+    return *this;
+  }
+  double* Slot() const { return slot_; }
+  bool IsHome() const { return slot_ == &home_; }
+
+ private:
+  friend class Output;
+  double home_ = 0.0;
+  double* slot_ = &home_;
 };
 
 class Output {
@@ -199,6 +230,9 @@ class Output {
 
   // Disconnects every input of the owning block's scheme that reads this output.
   void DisconnectReaders();
+  // Moves the value (copied) into `slot`, or back into the output; readers and the block follow.
+  void MoveValueTo(double* slot);
+  void MoveValueHome();
   // The connector in scheme pixels.
   SchemePoint GetConnector() const;
   void SetName(const char16_t* text);
@@ -209,7 +243,7 @@ class Output {
   char16_t* name = nullptr;          // owned
   char16_t* description = nullptr;  // owned
   int32_t connectorY = 0;            // from the block's top
-  double value = 0.0;                // set by the block's Tick
+  MovableValue value;                // set by the block's Tick
   PortPointer<double, Output> valuePointer{this};  // when set, readers see this instead of value
   double forcedValue = 0.0;          // a value held from outside until the next reset
   int32_t pathNumber = -1;           // working number of the path solver
@@ -218,6 +252,9 @@ class Output {
   friend class Input;
   friend class PortPointer<double, Output>;
   void PointerChanged(double*, double*);
+  void ResolveReaders();
+  // Tells the block where the value is now.
+  void PublishSlot();
 
   Input* firstReader = nullptr;  // the inputs whose `connected` is this output
 };

@@ -97,6 +97,7 @@ Scheme::~Scheme() {
 }
 
 void Scheme::Clear() {
+  ReturnOutputValues();
   while (lastBlock) delete lastBlock;  // each destructor unlinks its block
 }
 
@@ -108,13 +109,18 @@ void Scheme::AppendBlock(blk::Block* block) {
   block->previous = lastBlock;
   (lastBlock ? lastBlock->next : firstBlock) = block;
   lastBlock = block;
-  tickOrderValid_ = false;
+  ForgetTickOrder();
 }
 
 void Scheme::UnlinkBlock(blk::Block* block) {
+  ForgetTickOrder();
   (block->previous ? block->previous->next : firstBlock) = block->next;
   (block->next ? block->next->previous : lastBlock) = block->previous;
   block->next = block->previous = nullptr;
+}
+
+void Scheme::ForgetTickOrder() {
+  ReturnOutputValues();
   tickOrderValid_ = false;
 }
 
@@ -147,7 +153,7 @@ blk::Block* Scheme::Check() {
 }
 
 blk::Block* Scheme::Reset(double dt) {
-  tickOrderValid_ = false;
+  ForgetTickOrder();
   tickOrder_.clear();
   for (blk::Block* b = firstBlock; b; b = b->next) {
     for (blk::Output* output : b->outputs) output->valuePointer = nullptr;
@@ -162,18 +168,40 @@ blk::Block* Scheme::Reset(double dt) {
   } catch (const std::bad_alloc&) {
     tickOrder_.clear();
   }
+  GatherOutputValues();
   return nullptr;
+}
+
+void Scheme::GatherOutputValues() {
+  size_t count = 0;
+  for (blk::Block* b = firstBlock; b; b = b->next) count += b->outputs.size();
+  try {
+    gatheredValues_.resize(count);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  double* slot = gatheredValues_.data();
+  for (blk::Block* b = firstBlock; b; b = b->next)
+    for (blk::Output* output : b->outputs) output->MoveValueTo(slot++);
+  valuesGathered_ = true;
+}
+
+void Scheme::ReturnOutputValues() {
+  if (!valuesGathered_) return;
+  valuesGathered_ = false;
+  for (blk::Block* b = firstBlock; b; b = b->next)
+    for (blk::Output* output : b->outputs) output->MoveValueHome();
 }
 
 namespace {
 
 // A scheme of this many blocks no longer fits the processor's caches: its walk asks for each
-// block's memory ahead of use, in two stages (the block, then the ports the block points to), so
-// that the waits overlap instead of adding up. Smaller schemes would only pay the extra work.
+// block's memory ahead of use, so that the waits overlap instead of adding up (the values its
+// ports read and write lie in tick order in one array, which the processor fetches ahead by
+// itself). Smaller schemes would only pay the extra work.
 constexpr size_t kPrefetchFromBlocks = 4096;
 constexpr size_t kPrefetchBlockAhead = 32;
-constexpr size_t kPrefetchPortsAhead = 16;
-// The bytes of a block asked for: the base with its port lists, and the fields of most blocks.
+// The bytes of a block asked for: the base with its port pointers, and the fields of most blocks.
 constexpr size_t kPrefetchBlockBytes = 256;
 constexpr size_t kCacheLineBytes = 64;
 
@@ -183,12 +211,6 @@ void PrefetchBlock(const blk::Block* b) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(b);
   for (uintptr_t offset = 0; offset < kPrefetchBlockBytes; offset += kCacheLineBytes)
     __builtin_prefetch(reinterpret_cast<const void*>(start + offset));
-}
-
-void PrefetchPorts(const blk::Block* b) {
-  const size_t inputs = std::min<size_t>(b->inputs.size(), blk::PortList<blk::Input>::kInline);
-  for (size_t i = 0; i < inputs; ++i) __builtin_prefetch(b->inputs[i]->GetSourceAddress());
-  if (!b->outputs.empty()) __builtin_prefetch(&b->outputs[0]->value, 1);
 }
 
 }  // namespace
@@ -206,7 +228,6 @@ void Scheme::Tick(double dt) {
   }
   for (size_t i = 0; i < count; ++i) {
     if (i + kPrefetchBlockAhead < count) PrefetchBlock(order[i + kPrefetchBlockAhead]);
-    if (i + kPrefetchPortsAhead < count) PrefetchPorts(order[i + kPrefetchPortsAhead]);
     order[i]->Tick(dt);
   }
 }

@@ -59,6 +59,9 @@ class Scheme {
   blk::Block* Reset(double dt);
   // Ticks every block in list order (through the array while the list is as Reset found it).
   void Tick(double dt);
+  // Puts every output value the last Reset gathered into the run's array back into its output
+  // (before the block list changes, a block goes, or the scheme does); nothing when none is away.
+  void ReturnOutputValues();
   // The smallest largest step of the blocks, never above 0.1.
   double GetMaxDT();
   // Deletes (with their Delete) the selected blocks that are not protected.
@@ -99,7 +102,14 @@ class Scheme {
   bool LoadBlocks(CStream* stream, bool paste);
   void ConnectLoadedLinks(blk::Block* firstLoaded);
 
+  // Moves the values of every block's outputs into one array in tick order, as they are ticked
+  // (outputs whose values stay home when the array cannot be had still work).
+  void GatherOutputValues();
+  void ForgetTickOrder();
+
   // The blocks in list order as of the last Reset; valid until a block joins or leaves the list.
   std::vector<blk::Block*> tickOrder_;
   bool tickOrderValid_ = false;
+  std::vector<double> gatheredValues_;
+  bool valuesGathered_ = false;
 };

@@ -155,17 +155,14 @@ TEST(PortList, RemovalsAndSwapsAcrossTheInlinePortsKeepOrderIndicesAndValues) {
       b.inputs[i]->connected = source.outputs[i];
     }
     if (c.remove >= 0) b.RemoveInputAt(c.remove);
-    if (c.swapA >= 0) {
-      std::swap(b.inputs[c.swapA], b.inputs[c.swapB]);
-      b.inputs[c.swapA]->index = c.swapA;
-      b.inputs[c.swapB]->index = c.swapB;
-    }
+    if (c.swapA >= 0) b.SwapInputs(c.swapA, c.swapB);
     ASSERT_EQ(b.InputCount(), static_cast<int32_t>(c.order.size())) << c.name;
     int i = 0;
     for (blk::Input* in : b.inputs) {
       EXPECT_EQ(in, original[c.order[i]]) << c.name << " " << i;
       EXPECT_EQ(in->index, i) << c.name;
       EXPECT_EQ(in->GetValue(), 10 + c.order[i]) << c.name << " " << i;
+      EXPECT_EQ(b.InputValue(i), 10 + c.order[i]) << c.name << " " << i;
       ++i;
     }
     EXPECT_EQ(b.inputs.back(), original[c.order.back()]) << c.name;
