@@ -182,7 +182,6 @@ class Block {
  private:
   // Points the direct pointers at what the first ports hold now (null past the last port).
   void RefreshDirectPorts();
-
 };
 
 // The block's class name (8-bit text).
