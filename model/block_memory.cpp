@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -34,7 +35,8 @@ constexpr size_t kLargestPieceBytes = size_t{1} << 23;
 constexpr size_t kPieceAlignment = 64;  // a cache line
 
 struct Piece {
-  uintptr_t start;
+  void* memory;      // as the general heap gave it
+  uintptr_t start;   // the first place, aligned
   size_t bytes;
   uint8_t* classes;  // of each place given out, by its first granule
 };
@@ -50,12 +52,20 @@ struct Pool {
   Piece* current = nullptr;
   size_t used = 0;  // bytes of the current piece given out
   size_t nextPieceBytes = kFirstPieceBytes;
+  size_t liveBlocks = 0;
 };
 
 Pool& ThePool() {
   static Pool* pool = new Pool;  // never destroyed: blocks may outlive static destruction
   return *pool;
 }
+
+// At the end of the program, or when the engine library is unloaded, the pieces go back to the
+// general heap unless a block still lives in one (a host that loads and unloads the library would
+// otherwise lose them each time).
+struct PiecesReturnedAtExit {
+  ~PiecesReturnedAtExit() { ReleaseUnusedBlockMemory(); }
+} g_piecesReturnedAtExit;
 
 // The piece holding `address`, or null.
 Piece* FindPiece(Pool& pool, uintptr_t address) {
@@ -86,6 +96,7 @@ bool StartPiece(Pool& pool) {
     return false;
   }
   const uintptr_t raw = reinterpret_cast<uintptr_t>(memory);
+  piece->memory = memory;
   piece->start = (raw + kPieceAlignment - 1) / kPieceAlignment * kPieceAlignment;
   piece->bytes = bytes;
   piece->classes = classes;
@@ -112,6 +123,7 @@ void* AllocateBlockMemory(size_t size) noexcept {
     std::lock_guard<std::mutex> hold(pool.lock);
     if (FreePlace* place = pool.freed[sizeClass]) {
       pool.freed[sizeClass] = place->next;
+      ++pool.liveBlocks;
       return place;
     }
     // The rest of an old piece stays unused: less than one block's worth.
@@ -120,6 +132,7 @@ void* AllocateBlockMemory(size_t size) noexcept {
     piece->classes[pool.used / kGranule] = static_cast<uint8_t>(sizeClass);
     void* place = reinterpret_cast<void*>(piece->start + pool.used);
     pool.used += placeBytes;
+    ++pool.liveBlocks;
     return place;
   }
   return std::malloc(size);
@@ -135,9 +148,27 @@ void FreeBlockMemory(void* memory) noexcept {
     FreePlace* freed = static_cast<FreePlace*>(memory);
     freed->next = pool.freed[sizeClass];
     pool.freed[sizeClass] = freed;
+    --pool.liveBlocks;
     return;
   }
   std::free(memory);
+}
+
+bool ReleaseUnusedBlockMemory() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  if (pool.liveBlocks) return false;
+  for (Piece* piece : pool.pieces) {
+    std::free(piece->memory);
+    delete[] piece->classes;
+    delete piece;
+  }
+  pool.pieces.clear();
+  std::fill(std::begin(pool.freed), std::end(pool.freed), nullptr);
+  pool.current = nullptr;
+  pool.used = 0;
+  pool.nextPieceBytes = kFirstPieceBytes;
+  return true;
 }
 
 #else
@@ -150,6 +181,8 @@ void* AllocateBlockMemory(size_t size) noexcept {
 }
 
 void FreeBlockMemory(void* memory) noexcept { std::free(memory); }
+
+bool ReleaseUnusedBlockMemory() { return true; }
 
 #endif
 

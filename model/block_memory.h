@@ -4,7 +4,7 @@
 // cut instead one after another from large pieces of their own (so a scheme built or loaded in
 // order lies in order), and a freed block's memory goes to the next block of its size.
 //
-// Pieces are kept until the process ends. Builds under the address sanitizer take every block from
+// Pieces are kept until the process ends (or the engine library is unloaded). Builds under the address sanitizer take every block from
 // the general heap, so every use after free still shows.
 #pragma once
 #include <cstddef>
@@ -17,5 +17,8 @@ void* AllocateBlockMemory(size_t size) noexcept;
 void FreeBlockMemory(void* memory) noexcept;
 // False in the builds that take every block from the general heap.
 bool BlockMemoryIsPooled();
+// Gives every piece back to the general heap when no block lives in one; false (nothing given
+// back) while one does.
+bool ReleaseUnusedBlockMemory();
 
 }  // namespace blk

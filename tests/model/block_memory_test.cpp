@@ -51,6 +51,25 @@ TEST(BlockMemory, FreedPlacesServeTheNextBlockOfTheirSize) {
   blk::FreeBlockMemory(next);
 }
 
+TEST(BlockMemory, PiecesGoBackOnlyWhenNoBlockLives) {
+  if (!blk::BlockMemoryIsPooled()) GTEST_SKIP() << "blocks come from the general heap in this build";
+  void* place = blk::AllocateBlockMemory(64);
+  ASSERT_NE(place, nullptr);
+  EXPECT_FALSE(blk::ReleaseUnusedBlockMemory());
+  blk::FreeBlockMemory(place);
+  {
+    Scheme scheme;
+    new PlainBlock(&scheme);
+    EXPECT_FALSE(blk::ReleaseUnusedBlockMemory());
+  }
+  // With nothing left (as when the program ends) everything goes back, and blocks can be made again.
+  EXPECT_TRUE(blk::ReleaseUnusedBlockMemory());
+  Scheme scheme;
+  auto* block = new PlainBlock(&scheme);
+  block->outputs[0]->value = 3;
+  EXPECT_EQ(block->OutputValue(0), 3.0);
+}
+
 TEST(BlockMemory, LargeAndImpossibleSizes) {
   for (size_t size : {size_t{0}, size_t{1}, size_t{4080}, size_t{4081}, size_t{1} << 20}) {
     void* place = blk::AllocateBlockMemory(size);
