@@ -41,3 +41,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
 fi
+# Wine draws the standard caption buttons (of document windows and message boxes) in its Marlett
+# font; where the installed Wine does not find the copy it ships, they show as letters. The prefix
+# gets that copy.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ ! -f "$fonts/marlett.ttf" ]; then
+  for shipped in /usr/share/wine/fonts/marlett.ttf /usr/lib/wine/fonts/marlett.ttf; do
+    if [ -f "$shipped" ]; then
+      mkdir -p "$fonts"
+      cp "$shipped" "$fonts/"
+      break
+    fi
+  done
+fi
