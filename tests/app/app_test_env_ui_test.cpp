@@ -15,6 +15,7 @@
 #include "model/text.h"
 #include "platform/system.h"
 #include "platform/wide.h"
+#include "support/window_capture_ui.h"
 #include "ui/framework.h"
 #include "ui/image.h"
 
@@ -87,17 +88,8 @@ void PumpPending() {
 }
 
 bool SaveScreenshot(HWND window, const char16_t* name) {
-  RECT r;
-  GetWindowRect(window, &r);
   CImage shot;
-  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
-  HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  CreateDirectoryW(L"" DALV_SCREENSHOT_DIR, nullptr);
-  return shot.SavePng((u"" DALV_SCREENSHOT_DIR "/" + std::u16string(name)).c_str());
+  return CaptureWindowPng(window, name, &shot);
 }
 
 void CloseAllChildren() {

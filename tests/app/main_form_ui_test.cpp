@@ -121,7 +121,6 @@ TEST_F(MainFormTest, MaximisedDocumentButtonsKeepClearOfTheTabs) {
   ShowWindow(editor->hwnd, SW_MAXIMIZE);
   PumpPending();
   ASSERT_TRUE(GetWindowLongW(main->childMinimizeButton->hwnd, GWL_STYLE) & WS_VISIBLE);
-  RedrawWindow(main->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   EXPECT_TRUE(SaveScreenshot(main->hwnd, u"main_maximised_editor.png"));
   tabsInOrder("maximised");
   const int buttonsLeft = main->childMinimizeButton->GetPosition().x;

@@ -116,7 +116,6 @@ TEST_F(TransientProcessTest, FirstRunMakesTheWindowWithTheDefaultRule) {
   double shownStep = 0, shownPeriod = 0;
   g_dialogAction = [&](HtSetupDialog* d) {
     editable = d->stepEdit && d->periodEdit && !d->stepText;
-    RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_TRUE(SaveScreenshot(d->hwnd, u"transient_setup.png"));
     // The hint line shows whole, whatever the font: the dialog is at least as wide as laid out and
     // wide enough for the line with the margins the grid keeps.

@@ -404,7 +404,6 @@ TEST_F(VariablesPanelTest, AboutBoxTexts) {
       u"О программе...", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_ABOUT, 0); },
       [&](HWND form) {
         title = Title(form);
-        RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         SaveScreenshot(form, u"about_box.png");
         GetClientRect(form, &client);
         for (HWND w = GetWindow(form, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {

@@ -81,25 +81,6 @@ void PumpFor(DWORD milliseconds) {
   }
 }
 
-bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot) {
-  // The capture reads the screen: paint the window and every child first, or controls whose
-  // WM_PAINT is still queued come out as empty background.
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  RECT r;
-  GetWindowRect(window, &r);
-  if (!shot->Create(r.right - r.left, r.bottom - r.top, 32)) return false;
-  HDC screen = GetDC(nullptr);
-  HDC dc = shot->GetDC();
-  BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot->ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  CreateDirectoryW(AsWide(u"" DALV_SCREENSHOT_DIR), nullptr);
-  std::u16string path = u"" DALV_SCREENSHOT_DIR "/";
-  path += fileName;
-  return shot->SavePng(path.c_str());
-}
-
 int RecordingDialogs::ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) {
   messages.push_back(text ? text : u"");
   return messageAnswer;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/window_capture_ui.h"
 #include "ui/form.h"
 #include "ui/image.h"
 #include "ui/user_dialogs.h"
@@ -35,10 +36,6 @@ RecordingForm* MakeOwnerForm(int width = 400, int height = 300);
 void PumpPending();
 // Runs the message loop for about `milliseconds`.
 void PumpFor(DWORD milliseconds);
-class CImage;
-// Copies a window as it shows on the screen into `shot` and saves it as a PNG of that name in the
-// screenshot folder; false when either step fails.
-bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot);
 
 // A 32-bit white canvas to draw on and read back.
 struct Canvas {
