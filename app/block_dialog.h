@@ -44,6 +44,10 @@ bool ApplyParameterEdits(blk::Block* block, const std::vector<ParameterEdit>& ed
                          void* userValue);
 
 #ifdef DALV_UI
+// The note under the fields of the dialogs that take expressions, and its background.
+extern const char16_t kExpressionHint[];
+constexpr COLORREF kExpressionHintColour = 0xCCFFFF;
+
 class CQelButton;
 class CQelCheckBox;
 class CQelComboBox;

@@ -25,12 +25,8 @@ constexpr int kIntegerFieldWidth = 100;
 constexpr int kChoiceHeight = 21;
 constexpr int kCheckBoxHeight = 18;
 constexpr int kHintHeight = 50;
-constexpr COLORREF kHintColour = 0xCCFFFF;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 28;
-constexpr char16_t kHint[] =
-    u"В поля можно писать математические выражения с использованием общих переменных. Например:\n"
-    u"      2*myVar - myK";
 
 // The choice list's lines ("a\nb\n" has two) into the drop-down list.
 void AddChoices(CQelComboBox* combo, const char16_t* choices) {
@@ -43,17 +39,6 @@ void AddChoices(CQelComboBox* combo, const char16_t* choices) {
   }
 }
 
-// Height `text` needs, wrapped in `width` pixels of `font`.
-int WrappedTextHeight(CQelFont* font, const char16_t* text, int width) {
-  HDC screen = GetDC(nullptr);
-  HGDIOBJ saved = font ? SelectObject(screen, font->handle) : nullptr;
-  RECT r = {0, 0, width, 0};
-  DrawTextW(screen, AsWide(text), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  if (saved) SelectObject(screen, saved);
-  ReleaseDC(nullptr, screen);
-  return r.bottom - r.top;
-}
-
 // Starts a new row unless the current one is still empty.
 void StartRow(CQelContainer* form) {
   CQelFlowCursor* flow = form->GetFlowCursor();
@@ -61,6 +46,10 @@ void StartRow(CQelContainer* form) {
 }
 
 }  // namespace
+
+const char16_t kExpressionHint[] =
+    u"В поля можно писать математические выражения с использованием общих переменных. Например:\n"
+    u"      2*myVar - myK";
 
 // ---- BlockDialog -------------------------------------------------------------------------------
 
@@ -96,9 +85,9 @@ StdPropertyDialog::StdPropertyDialog(blk::Block* block, blk::ChangeCallback onCh
   if (StdPropertyDialogHasHint(block)) {
     StartRow(this);
     // A font wider than the layout assumes must not cut the note: it grows to its text.
-    const int height = std::max(kHintHeight, WrappedTextHeight(font, kHint, kWideControl));
-    auto* hint = new CQelLabel(this, kHint, QEL_POS_AUTO, false, kWideControl, height, -1);
-    hint->SetBackColor(kHintColour);
+    const int height = std::max<int>(kHintHeight, MeasureText(font, kExpressionHint, kWideControl).cy);
+    auto* hint = new CQelLabel(this, kExpressionHint, QEL_POS_AUTO, false, kWideControl, height, -1);
+    hint->SetBackColor(kExpressionHintColour);
   }
   StartRow(this);
   okButton = new CQelButton(this, u"OK", BS_DEFPUSHBUTTON, 0, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, 0);

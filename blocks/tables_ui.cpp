@@ -145,7 +145,6 @@ constexpr int kToolbarHeight = 28;
 constexpr int kToolButtonSide = 25;
 constexpr int kBottomHeight = 130;
 constexpr int kNoteHeight = 50;
-constexpr COLORREF kNoteColor = 0xCCFFFF;
 constexpr int kRowHeight = 21;
 constexpr int kFlagWidth = 150;
 constexpr int kButtonWidth = 80;
@@ -239,11 +238,8 @@ void TableDialog::BuildToolbar() {
 void TableDialog::BuildBottomPanel() {
   auto* panel = new CQelPanel(this, 0, QEL_POS_BOTTOM, kDialogSize, kBottomHeight, false);
   panel->padding = {kMargin, kMargin, kMargin, kMargin};
-  auto* note = new CQelLabel(panel,
-                             u"В поля можно писать математические выражения с использованием общих переменных. "
-                             u"Например:\n      2*myVar - myK",
-                             QEL_POS_TOP, false, kDialogSize, kNoteHeight, -1);
-  note->SetBackColor(kNoteColor);
+  auto* note = new CQelLabel(panel, kExpressionHint, QEL_POS_TOP, false, kDialogSize, kNoteHeight, -1);
+  note->SetBackColor(kExpressionHintColour);
   new CQelLabel(panel, u"Интерполяция:", QEL_POS_AUTO, false, kMeasureFromText, kRowHeight, -1);
   interpolationBox = new CQelComboBox(panel, 0, false, QEL_POS_AUTO, kind_.comboWidth, kRowHeight);
   interpolationBox->AddItem(u"Ступенчатая", 0);

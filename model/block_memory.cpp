@@ -1,7 +1,7 @@
 // Block memory (see block_memory.h): size classes of 16 bytes up to kLargestPooled, each with a
-// list of freed places, cut from pieces of a few megabytes; larger blocks go to the general heap. Each piece
-// keeps beside it the class of every place it gave out, so a delete without a size (a constructor
-// that threw) finds it, and the blocks themselves carry nothing extra.
+// list of freed places, cut from pieces of a few megabytes; larger blocks go to the general heap.
+// Each piece keeps beside it the class of every place it gave out, so a delete without a size (a
+// constructor that threw) finds it, and the blocks themselves carry nothing extra.
 #include "model/block_memory.h"
 
 #include <algorithm>
@@ -102,7 +102,7 @@ bool StartPiece(Pool& pool) {
   piece->classes = classes;
   auto at = std::upper_bound(pool.pieces.begin(), pool.pieces.end(), piece->start,
                              [](uintptr_t a, const Piece* p) { return a < p->start; });
-  pool.pieces.insert(at, piece);  // the piece and its memory are kept until the process ends
+  pool.pieces.insert(at, piece);  // kept until no block lives in any piece
   pool.current = piece;
   pool.used = 0;
   pool.nextPieceBytes = std::min(bytes * 2, kLargestPieceBytes);

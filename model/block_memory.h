@@ -4,8 +4,8 @@
 // cut instead one after another from large pieces of their own (so a scheme built or loaded in
 // order lies in order), and a freed block's memory goes to the next block of its size.
 //
-// Pieces are kept until the process ends (or the engine library is unloaded). Builds under the address sanitizer take every block from
-// the general heap, so every use after free still shows.
+// Pieces are kept until the process ends or the engine library is unloaded. Builds under the
+// address sanitizer take every block from the general heap, so every use after free still shows.
 #pragma once
 #include <cstddef>
 
