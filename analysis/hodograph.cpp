@@ -9,6 +9,7 @@
 #include "model/nonlinearity.h"
 #include "model/root_forms.h"
 #include "model/text.h"
+#include "model/trig.h"
 
 namespace L = analysis_limits;
 
@@ -47,7 +48,7 @@ void WritePopovVerdict(HodoCustomData& data, char16_t* out) {
   double low = 0.0, high = 0.0;
   for (int64_t i = 0; i < data.hodograph.count; ++i) {
     const HodographItem& h = data.hodograph.items[i];
-    const double a = std::atan2(h.amplitude * std::sin(h.phase), h.amplitude * std::cos(h.phase) - p);
+    const double a = std::atan2(h.amplitude * trig::Sin(h.phase), h.amplitude * trig::Cos(h.phase) - p);
     if (a < low)
       low = a;
     else
@@ -111,8 +112,8 @@ bool Hodograph::Calculate(ZeroPoleForm& w, bool popov) {
     w.GetFrequencyResponse(response, omega);
     double a = response[0], phi = response[1];
     if (popov) {
-      const double re = a * std::cos(phi);
-      const double x = omega * a * std::sin(phi);
+      const double re = a * trig::Cos(phi);
+      const double x = omega * a * trig::Sin(phi);
       a = std::sqrt(x * x + re * re);
       phi = std::atan2(x, re);
     }
@@ -167,9 +168,9 @@ bool EKKU::Calculate(Nonlinearity* f, double steadyInput) {
     f->Evaluate(steadyInput - amplitude);
     double sine = 0.0, cosine = 0.0;
     for (double theta = 0.0; theta < kTwoPi; theta += kDegree) {
-      const double y = f->Evaluate(steadyInput + amplitude * std::sin(theta));
-      sine += y * std::sin(theta);
-      cosine += y * std::cos(theta);
+      const double y = f->Evaluate(steadyInput + amplitude * trig::Sin(theta));
+      sine += y * trig::Sin(theta);
+      cosine += y * trig::Cos(theta);
     }
     const double p = sine * kDegree / (kPi * amplitude);
     const double q = cosine * kDegree / (kPi * amplitude);
@@ -194,8 +195,8 @@ double HodographPlane::X(double re) const { return width / 2 + std::trunc(scale 
 double HodographPlane::Y(double im) const { return height / 2 - std::trunc(scale * im); }
 
 void HodographPointValue(const HodographItem& item, double& re, double& im) {
-  re = item.amplitude * std::cos(item.phase);
-  im = item.amplitude * std::sin(item.phase);
+  re = item.amplitude * trig::Cos(item.phase);
+  im = item.amplitude * trig::Sin(item.phase);
 }
 
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xMin, double yMin, double xMax,

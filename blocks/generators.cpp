@@ -12,6 +12,7 @@
 #include "model/parameter.h"
 #include "model/random.h"
 #include "model/registry.h"
+#include "model/trig.h"
 
 namespace blk {
 
@@ -89,7 +90,7 @@ bool SinGenerator::Reset(double) {
 void SinGenerator::Tick(double dt) {
   // Parameters changed without a reset (or NaN ones) are derived again.
   if (!(frequency == derivedFrequency && phase == derivedPhase)) Derive();
-  OutputValue(0) = std::sin(phaseRadians + angularFrequency * t) * amplitude + offset;
+  OutputValue(0) = trig::Sin(phaseRadians + angularFrequency * t) * amplitude + offset;
   t = WrapIntoOpenClosedPeriod(t + dt, period);
 }
 

@@ -7,6 +7,7 @@
 #include "blocks/generators.h"
 #include "model/format.h"
 #include "model/random.h"
+#include "model/trig.h"
 #include "ui/painter.h"
 
 namespace blk {
@@ -65,7 +66,7 @@ void SinGenerator::Draw(CQelPainter* painter) {
   HDC dc = painter->dc;
   for (int i = 0; i <= width - 17; ++i) {
     const int px = x + kSketchInset + i;
-    const int py = y + 20 - static_cast<int>(std::trunc(-10 * std::sin(0.3 * i)));
+    const int py = y + 20 - static_cast<int>(std::trunc(-10 * trig::Sin(0.3 * i)));
     if (i == 0)
       MoveToEx(dc, px, py, nullptr);
     else

@@ -9,6 +9,7 @@
 #include "model/registry.h"
 #include "model/stream.h"
 #include "model/text.h"
+#include "model/trig.h"
 
 namespace blk {
 
@@ -70,8 +71,8 @@ Block* Math_SafeLn::Create(Scheme* scheme) { return new (std::nothrow) Math_Safe
 Block* Math_lead::Create(Scheme* scheme) { return new (std::nothrow) Math_lead(scheme); }
 Block* Math_sqrt::Create(Scheme* scheme) { return new (std::nothrow) Math_sqrt(scheme); }
 
-double Math_sin::Compute(double x) { return std::sin(x); }
-double Math_cos::Compute(double x) { return std::cos(x); }
+double Math_sin::Compute(double x) { return trig::Sin(x); }
+double Math_cos::Compute(double x) { return trig::Cos(x); }
 
 double Math_SafeTg::Compute(double x) {
   constexpr double kHalfPi = kPi / 2.0;
@@ -80,7 +81,7 @@ double Math_SafeTg::Compute(double x) {
   else if (a >= kHalfPi && a - kHalfPi < kPoleGap) a = kHalfPi + kPoleGap;
   if (a > -kHalfPi && a + kHalfPi < kPoleGap) a = -kHalfPi + kPoleGap;
   else if (a <= -kHalfPi && a + kHalfPi > -kPoleGap) a = -kHalfPi - kPoleGap;
-  return std::tan(a);
+  return trig::Tan(a);
 }
 
 double Math_Safectan::Compute(double x) {
@@ -89,7 +90,7 @@ double Math_Safectan::Compute(double x) {
   a = a > 0.0 ? std::fmax(a, kPoleGap) : std::fmin(a, -kPoleGap);  // an exact 0 goes to −1e-8
   if (a < -kEdge) a = -kEdge;
   if (a > kEdge) a = kEdge;
-  return 1.0 / std::tan(a);
+  return 1.0 / trig::Tan(a);
 }
 
 double Math_fabs::Compute(double x) { return std::fabs(x); }
@@ -169,7 +170,7 @@ Math_rot::Math_rot(Scheme* scheme) : Block(scheme) {
 
 void Math_rot::Tick(double) {
   double x0 = InputValue(0), x1 = InputValue(1), angle = InputValue(2);
-  double s = std::sin(angle), c = std::cos(angle);
+  double s = trig::Sin(angle), c = trig::Cos(angle);
   OutputValue(0) = c * x0 - s * x1;
   OutputValue(1) = c * x1 + s * x0;
 }

@@ -14,3 +14,7 @@ add_test(NAME optimisation_reference_${DALV_BUILD}
 # The frequency reference data, recomputed with scipy and Octave and compared with the committed files.
 add_test(NAME frequency_reference_${DALV_BUILD}
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/gen_frequency_reference.py --check ${CMAKE_SOURCE_DIR}/tests/fixtures/frequency)
+
+# The sine, cosine and tangent reference table, recomputed with mpmath and compared with the committed file.
+add_test(NAME trig_reference_${DALV_BUILD}
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/gen_trig_reference.py --check)

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "model/limits.h"
+#include "model/trig.h"
 
 const char16_t* g_expressionErrorText = nullptr;
 const char16_t* g_expressionErrorPos = nullptr;
@@ -34,9 +35,6 @@ constexpr double kPi = 3.141592653589793;
 
 double Frac(double x) { return x - std::ceil(x); }
 double LogBase(double x, double base) { return std::log(x) / std::log(base); }
-double Sin(double x) { return std::sin(x); }
-double Cos(double x) { return std::cos(x); }
-double Tan(double x) { return std::tan(x); }
 double Atan(double x) { return std::atan(x); }
 double Atan2(double y, double x) { return std::atan2(y, x); }
 double Asin(double x) { return std::asin(x); }
@@ -54,8 +52,8 @@ double Ln(double x) { return std::log(x); }
 double Log2(double x) { return std::log2(x); }
 
 constexpr ExpressionFunction kFunctions[] = {
-    {u"sin", 1, Sin, nullptr},       {u"cos", 1, Cos, nullptr},        {u"tan", 1, Tan, nullptr},
-    {u"tg", 1, Tan, nullptr},        {u"atan", 1, Atan, nullptr},      {u"arctan", 1, Atan, nullptr},
+    {u"sin", 1, trig::Sin, nullptr}, {u"cos", 1, trig::Cos, nullptr},  {u"tan", 1, trig::Tan, nullptr},
+    {u"tg", 1, trig::Tan, nullptr},        {u"atan", 1, Atan, nullptr},      {u"arctan", 1, Atan, nullptr},
     {u"arctg", 1, Atan, nullptr},    {u"atan2", 2, nullptr, Atan2},    {u"arctan2", 2, nullptr, Atan2},
     {u"arctg2", 2, nullptr, Atan2},  {u"asin", 1, Asin, nullptr},      {u"arcsin", 1, Asin, nullptr},
     {u"acos", 1, Acos, nullptr},     {u"arccos", 1, Acos, nullptr},    {u"sqrt", 1, Sqrt, nullptr},

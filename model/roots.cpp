@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "model/limits.h"
+#include "model/trig.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ Complex NewtonRoot(const Complex* c, int degree, int& iterations) {
     if (derivative == 0.0) {
       // A flat point: start again elsewhere on a larger circle.
       if (++restarts > limits::kMaxRootRestarts) break;
-      z = std::polar(1.0 + restarts, 0.785 + 2.1 * restarts);
+      const double radius = 1.0 + restarts, angle = 0.785 + 2.1 * restarts;
+      z = Complex(radius * trig::Cos(angle), radius * trig::Sin(angle));
       continue;
     }
     const Complex step = value / derivative;
@@ -191,7 +193,7 @@ Complex ComplexPolynomial::Evaluate(Complex z) const {
   const double modulus = std::abs(z), angle = std::atan2(z.imag(), z.real());
   for (int i = 0; i <= degree; ++i) {
     const double r = std::pow(modulus, i);
-    sum += coefficients[i] * Complex(r * std::cos(i * angle), r * std::sin(i * angle));
+    sum += coefficients[i] * Complex(r * trig::Cos(i * angle), r * trig::Sin(i * angle));
   }
   return sum;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/random.h"
+#include "model/trig.h"
 #include "script/builtins.h"
 #include "script/numbers.h"
 
@@ -397,9 +398,6 @@ ScriptValue* BinaryMath(CScriptEngine* engine, ScriptValue** arguments, int coun
   return result;
 }
 
-double Sin(double x) { return std::sin(x); }
-double Cos(double x) { return std::cos(x); }
-double Tan(double x) { return std::tan(x); }
 double Asin(double x) { return std::asin(x); }
 double Acos(double x) { return std::acos(x); }
 double Atan(double x) { return std::atan(x); }
@@ -495,9 +493,9 @@ void RegisterStringsAndMathematics(CScriptEngine& engine) {
   engine.RegisterBuiltin("OneOf", OneOf);
   engine.RegisterBuiltin("abs", Abs);
   engine.RegisterBuiltin("fabs", Abs);
-  engine.RegisterBuiltin("sin", Unary<Sin>);
-  engine.RegisterBuiltin("cos", Unary<Cos>);
-  engine.RegisterBuiltin("tan", Unary<Tan>);
+  engine.RegisterBuiltin("sin", Unary<trig::Sin>);
+  engine.RegisterBuiltin("cos", Unary<trig::Cos>);
+  engine.RegisterBuiltin("tan", Unary<trig::Tan>);
   engine.RegisterBuiltin("asin", Unary<Asin>);
   engine.RegisterBuiltin("acos", Unary<Acos>);
   engine.RegisterBuiltin("atan", Unary<Atan>);

@@ -2,7 +2,8 @@
 # Keeps the engine's floor: no engine file (model/, blocks/, lib/, platform/, other than a _ui file)
 # includes a ui/ or app/ header; no engine .cpp file tests DALV_UI (it asks the notifier instead);
 # platform/ includes nothing of model/ but the text helpers (model/text, model/format); the text
-# helpers include nothing of platform/.
+# helpers include nothing of platform/; no source file but model/trig.cpp calls the C library's
+# sin, cos or tan (the Windows runtime's lose accuracy on large arguments: model/trig.h).
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
@@ -23,5 +24,12 @@ done
 for f in model/text.h model/text.cpp model/format.h model/format.cpp; do
   grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/' "$f" /dev/null && fail "$f includes platform/"
 done
+# Calls of the C library's sine, cosine or tangent; comments and string literals (generated code,
+# script names) do not count.
+for f in $(find platform model blocks analysis script fuzzy avr comm codegen app lib ui -type f \
+             \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) ! -path model/trig.cpp | sort); do
+  perl -ne 's{//.*}{}; s{"(?:[^"\\]|\\.)*"}{""}g;
+            print "$ARGV:$.: $_" if /(?:^|[^\w.>:])(?:std::)?(?:sin|cos|tan|sincos|polar)[fl]?\s*\(/' "$f"
+done | grep . && fail "the files above call sin, cos or tan of the C library: use model/trig.h"
 [ $failed -eq 0 ] && echo "layers: the engine floor holds ($(echo "$engine" | wc -l) files)"
 exit $failed

@@ -9,6 +9,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth
   googletest libbenchmark-dev
   python3 python3-numpy python3-scipy
+  python3-mpmath
   lua5.4 mujs hyperfine
   mono-mcs mono-runtime avra simavr libsimavr-dev
   fuzzylite libfuzzylite-dev

@@ -1,0 +1,140 @@
+// Exact reduction of an argument by multiples of π/2 (see trig.h): Cody–Waite with π/2 in four
+// pieces for moderate arguments, Payne–Hanek with the bits of 2/π beyond.
+#include <cmath>
+#include <cstdint>
+
+#include "model/trig.h"
+#include "model/trig_arithmetic.h"
+
+namespace trig {
+
+namespace {
+
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+
+// π/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + kHalfPi4 to 152 bits. The first three have 33 significant
+// bits, so their products with a quotient up to 2^20 are exact.
+constexpr double kHalfPi1 = 0x1.921fb544p+0;
+constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
+constexpr double kHalfPi3 = 0x1.3198a2ep-69;
+constexpr double kHalfPi4 = 0x1.b839a252049c1p-104;
+
+// The bits of 2/π after the binary point, 32 to a word, most significant first: enough for the
+// largest finite double (its lowest bit is 2^971, so the words from bit 969 on matter, and seven
+// words from there).
+constexpr uint32_t kTwoOverPiWords[] = {
+    0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
+    0xB7246E3A, 0x424DD2E0, 0x06492EEA, 0x09D1921C, 0xFE1DEB1C, 0xB129A73E, 0xE88235F5, 0x2EBB4484,
+    0xE99C7026, 0xB45F7E41, 0x3991D639, 0x835339F4, 0x9C845F8B, 0xBDF9283B, 0x1FF897FF, 0xDE05980F,
+    0xEF2F118B, 0x5A0A6D1F, 0x6D367ECF, 0x27CB09B7, 0x4F463F66, 0x9E5FEA2D, 0x7527BAC7, 0xEBE5F17B,
+    0x3D0739F7, 0x8A5292EA, 0x6BFB5FB1, 0x1F8D5D08, 0x56033046,
+};
+// Words of 2/π multiplied with the argument's 53-bit integer significand: 224 bits, of which at
+// least 190 lie below the binary point (see ReduceLarge).
+constexpr int kWordsUsed = 7;
+constexpr int kProductLimbs = kWordsUsed + 2;
+constexpr int kLargestExponent = 971;  // of the lowest significand bit of the largest double
+static_assert((kLargestExponent - 2) / 32 + kWordsUsed <= static_cast<int>(sizeof kTwoOverPiWords / 4),
+              "the table of 2/π covers every finite double");
+
+Reduction ReduceModerate(double ax) {
+  const double n = std::floor(ax * kTwoOverPi + 0.5);
+  const double a = ax - n * kHalfPi1;  // exact: both are multiples of min(ulp(ax), 2^-32), |a| < 1
+  DoubleDouble r = TwoSum(a, -(n * kHalfPi2));
+  const DoubleDouble s = TwoSum(r.hi, -(n * kHalfPi3));
+  r = FastTwoSum(s.hi, (r.lo + s.lo) - n * kHalfPi4);
+  return {static_cast<int>(static_cast<int64_t>(n) & 3), r.hi, r.lo};
+}
+
+// A little-endian array of 32-bit limbs read as one big integer.
+struct BigNumber {
+  uint32_t limbs[kProductLimbs] = {};
+
+  uint32_t Limb(int i) const { return i >= 0 && i < kProductLimbs ? limbs[i] : 0; }
+  int Bit(int pos) const { return static_cast<int>((Limb(pos >> 5) >> (pos & 31)) & 1); }
+  // Bits pos … pos + 63 (bits below 0 read as 0); pos may be negative.
+  uint64_t Window64(int pos) const {
+    const int i = pos >= 0 ? pos / 32 : -((31 - pos) / 32);  // floor(pos / 32)
+    const int shift = pos - 32 * i;
+    uint64_t low = Limb(i) | static_cast<uint64_t>(Limb(i + 1)) << 32;
+    if (shift == 0) return low;
+    return low >> shift | static_cast<uint64_t>(Limb(i + 2)) << (64 - shift);
+  }
+  int HighestBit() const {
+    for (int i = kProductLimbs - 1; i >= 0; --i)
+      for (int b = 31; b >= 0; --b)
+        if ((limbs[i] >> b) & 1) return 32 * i + b;
+    return -1;
+  }
+};
+
+// ax = m·2^e with m a 53-bit integer. Only the bits of 2/π from 2^-(e−1) on change x·2/π modulo 4;
+// the product with the next 224 bits gives the quadrant and a fraction of at least 190 bits, which
+// holds the closest approach of any double to a multiple of π/2 (about 2^-61) with 120 bits to spare.
+Reduction ReduceLarge(double ax) {
+  int exponent = 0;
+  const double f = std::frexp(ax, &exponent);
+  const uint64_t m = static_cast<uint64_t>(std::ldexp(f, 53));
+  const int e = exponent - 53;
+  const int firstWord = e > 2 ? (e - 2) / 32 : 0;
+
+  BigNumber p;  // m times the words, the last word at limb 0
+  const uint32_t mLimbs[2] = {static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)};
+  for (int i = 0; i < kWordsUsed; ++i) {
+    const uint64_t word = kTwoOverPiWords[firstWord + kWordsUsed - 1 - i];
+    uint64_t carry = 0;
+    for (int j = 0; j < 2; ++j) {
+      const uint64_t t = word * mLimbs[j] + p.limbs[i + j] + carry;
+      p.limbs[i + j] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    for (int k = i + 2; carry != 0 && k < kProductLimbs; ++k) {
+      const uint64_t t = p.limbs[k] + carry;
+      p.limbs[k] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+  }
+
+  // The product counts units of 2^-point of x·2/π.
+  const int point = 32 * (firstWord + kWordsUsed) - e;
+  int quadrant = p.Bit(point) + 2 * p.Bit(point + 1);
+  BigNumber fraction;  // the bits below the point; at one half or more, its distance below 1
+  for (int i = 0; i < kProductLimbs; ++i) {
+    const int below = point - 32 * i;
+    const uint32_t mask = below >= 32 ? 0xFFFFFFFFu : below <= 0 ? 0u : (1u << below) - 1;
+    fraction.limbs[i] = p.limbs[i] & mask;
+  }
+  const bool negative = p.Bit(point - 1) != 0;
+  if (negative) {
+    ++quadrant;
+    uint64_t carry = 1;
+    for (int i = 0; i < kProductLimbs; ++i) {
+      const int below = point - 32 * i;
+      const uint32_t mask = below >= 32 ? 0xFFFFFFFFu : below <= 0 ? 0u : (1u << below) - 1;
+      const uint64_t t = static_cast<uint64_t>(~fraction.limbs[i] & mask) + carry;
+      fraction.limbs[i] = static_cast<uint32_t>(t) & mask;
+      carry = t >> 32;
+    }
+  }
+
+  // The fraction's leading 106 bits as a double-double, times π/2.
+  const int top = fraction.HighestBit();
+  constexpr uint64_t kMask53 = (uint64_t{1} << 53) - 1;
+  const double head = std::ldexp(static_cast<double>(fraction.Window64(top - 52) & kMask53), top - 52 - point);
+  const double tail = std::ldexp(static_cast<double>(fraction.Window64(top - 105) & kMask53), top - 105 - point);
+  DoubleDouble r = TwoProduct(head, kHalfPiHi);
+  r = FastTwoSum(r.hi, r.lo + (head * kHalfPiLo + tail * kHalfPiHi));
+  if (negative) r = {-r.hi, -r.lo};
+  return {quadrant & 3, r.hi, r.lo};
+}
+
+}  // namespace
+
+Reduction ReduceByHalfPi(double x) {
+  const double ax = std::fabs(x);
+  Reduction r = ax < kCodyWaiteLimit ? ReduceModerate(ax) : ReduceLarge(ax);
+  if (x < 0) r = {(4 - r.quadrant) & 3, -r.hi, -r.lo};
+  return r;
+}
+
+}  // namespace trig
