@@ -19,6 +19,7 @@
 #include "model/block.h"
 #include "model/parameter.h"
 #include "model/scheme.h"
+#include "model/trig.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ double RunHandLoop(std::vector<Group>& groups, int steps) {
   const double period = 1.0;
   for (int step = 0; step < steps; ++step) {
     for (Group& g : groups) {
-      g.sine = std::sin((0.0 * kPi) / 180.0 + (1.0 * (2.0 * kPi)) * g.t) * 1.0 + 0.0;
+      g.sine = trig::Sin((0.0 * kPi) / 180.0 + (1.0 * (2.0 * kPi)) * g.t) * 1.0 + 0.0;
       g.t += kStep;
       if (g.t > period) g.t -= period;
       g.gain = g.sine * 2.0;
@@ -134,7 +135,7 @@ double RunParameterHandLoop(std::vector<Group>& groups, std::vector<GroupParamet
     for (size_t i = 0; i < groups.size(); ++i) {
       Group& g = groups[i];
       const GroupParameters& p = parameters[i];
-      g.sine = std::sin(p.phaseRadians + p.omega * g.t) * p.amplitude + p.offset;
+      g.sine = trig::Sin(p.phaseRadians + p.omega * g.t) * p.amplitude + p.offset;
       g.t += kStep;
       if (g.t > p.period) g.t -= p.period;
       g.gain = g.sine * p.gain;
@@ -174,7 +175,7 @@ struct Node {
 };
 
 void NodeSine(Node* n, double dt) {
-  *n->out = std::sin(n->p[0] + n->p[1] * n->state) * n->p[2] + n->p[3];
+  *n->out = trig::Sin(n->p[0] + n->p[1] * n->state) * n->p[2] + n->p[3];
   n->state += dt;
   if (n->state > n->p[4]) n->state -= n->p[4];
 }

@@ -63,30 +63,30 @@ double TanKernel(double hi, double lo, bool odd) {
   return odd ? -sign * (1.0 + 2.0 * t / (1.0 - t)) : sign * (1.0 - 2.0 * t / (1.0 + t));
 }
 
+// sin(quadrant·π/2 + hi + lo); the cosine is the sine one quadrant on.
+double SinInQuadrant(int quadrant, double hi, double lo) {
+  switch (quadrant & 3) {
+    case 0: return SinKernel(hi, lo);
+    case 1: return CosKernel(hi, lo);
+    case 2: return -SinKernel(hi, lo);
+    default: return -CosKernel(hi, lo);
+  }
+}
+
 }  // namespace
 
 double Sin(double x) {
   if (!std::isfinite(x)) return x - x;
   if (std::fabs(x) <= kQuarterPiHi) return std::sin(x);
   const Reduction r = ReduceByHalfPi(x);
-  switch (r.quadrant) {
-    case 0: return SinKernel(r.hi, r.lo);
-    case 1: return CosKernel(r.hi, r.lo);
-    case 2: return -SinKernel(r.hi, r.lo);
-    default: return -CosKernel(r.hi, r.lo);
-  }
+  return SinInQuadrant(r.quadrant, r.hi, r.lo);
 }
 
 double Cos(double x) {
   if (!std::isfinite(x)) return x - x;
   if (std::fabs(x) <= kQuarterPiHi) return std::cos(x);
   const Reduction r = ReduceByHalfPi(x);
-  switch (r.quadrant) {
-    case 0: return CosKernel(r.hi, r.lo);
-    case 1: return -SinKernel(r.hi, r.lo);
-    case 2: return -CosKernel(r.hi, r.lo);
-    default: return SinKernel(r.hi, r.lo);
-  }
+  return SinInQuadrant(r.quadrant + 1, r.hi, r.lo);
 }
 
 double Tan(double x) {

@@ -62,8 +62,7 @@ struct BigNumber {
   }
   int HighestBit() const {
     for (int i = kProductLimbs - 1; i >= 0; --i)
-      for (int b = 31; b >= 0; --b)
-        if ((limbs[i] >> b) & 1) return 32 * i + b;
+      if (limbs[i] != 0) return 32 * i + 31 - __builtin_clz(limbs[i]);
     return -1;
   }
 };
@@ -98,23 +97,17 @@ Reduction ReduceLarge(double ax) {
   // The product counts units of 2^-point of x·2/π.
   const int point = 32 * (firstWord + kWordsUsed) - e;
   int quadrant = p.Bit(point) + 2 * p.Bit(point + 1);
-  BigNumber fraction;  // the bits below the point; at one half or more, its distance below 1
+  // The bits below the point; from one half on, their distance below 1 (2^point − fraction).
+  const bool negative = p.Bit(point - 1) != 0;
+  if (negative) ++quadrant;
+  BigNumber fraction;
+  uint64_t carry = negative ? 1 : 0;
   for (int i = 0; i < kProductLimbs; ++i) {
     const int below = point - 32 * i;
     const uint32_t mask = below >= 32 ? 0xFFFFFFFFu : below <= 0 ? 0u : (1u << below) - 1;
-    fraction.limbs[i] = p.limbs[i] & mask;
-  }
-  const bool negative = p.Bit(point - 1) != 0;
-  if (negative) {
-    ++quadrant;
-    uint64_t carry = 1;
-    for (int i = 0; i < kProductLimbs; ++i) {
-      const int below = point - 32 * i;
-      const uint32_t mask = below >= 32 ? 0xFFFFFFFFu : below <= 0 ? 0u : (1u << below) - 1;
-      const uint64_t t = static_cast<uint64_t>(~fraction.limbs[i] & mask) + carry;
-      fraction.limbs[i] = static_cast<uint32_t>(t) & mask;
-      carry = t >> 32;
-    }
+    const uint64_t t = static_cast<uint64_t>((negative ? ~p.limbs[i] : p.limbs[i]) & mask) + carry;
+    fraction.limbs[i] = static_cast<uint32_t>(t) & mask;
+    carry = t >> 32;
   }
 
   // The fraction's leading 106 bits as a double-double, times π/2.
