@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,100 @@ TEST(DalvLibBuilt, AvrBlockTicksLikeTheEngine) {
                  std::vector<double>(samples.begin(), samples.begin() + std::min(end, samples.size())), "avr");
   FreeDalvScheme(scheme);
   DeleteFileAt(path.c_str());
+}
+
+// The native library's samples of the scheme below, one tick a line, each value as its 16 hex
+// digits of bits.
+std::vector<std::vector<double>> ReadSampleFile(const std::u16string& path) {
+  std::vector<std::vector<double>> columns;
+  std::istringstream lines(ReadFileBytes(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string field;
+    for (size_t i = 0; fields >> field; ++i) {
+      if (columns.size() <= i) columns.emplace_back();
+      const uint64_t bits = std::stoull(field, nullptr, 16);
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      columns[i].push_back(v);
+    }
+  }
+  return columns;
+}
+
+// The number of doubles between a and b (0 when equal): the distance in ulps.
+uint64_t UlpsApart(double a, double b) {
+  auto ordered = [](double v) {
+    int64_t i;
+    std::memcpy(&i, &v, sizeof i);
+    return i < 0 ? INT64_MIN - i : i;  // negative values below the positive ones, in order
+  };
+  const int64_t ia = ordered(a), ib = ordered(b);
+  return ia > ib ? static_cast<uint64_t>(ia) - static_cast<uint64_t>(ib)
+                 : static_cast<uint64_t>(ib) - static_cast<uint64_t>(ia);
+}
+
+// A 1 kHz sine past 1e6 radians, where the Windows runtime's own sine was 1e8 ulps off: a sine
+// generator whose phase (57295780°) puts its argument there, and a phase ramp integrated at 2π·1000
+// rad/s from 1e6 radians (where a time ramp is after 159 s) into a sine block. The library ticks
+// both like the engine, and DalvLib.dll's samples lie within 2 ulps of libDalvLib.so's, kept in
+// tests/fixtures/lib/sine_past_1e6.txt (the native test writes that file when DALV_WRITE_SINE_SAMPLES
+// names it).
+TEST(DalvLibBuilt, SinePastAMillionRadiansAgreesWithTheNativeLibrary) {
+  ASSERT_TRUE(StandardBlocksBuilt()) << "the standard block classes are not registered";
+  Scheme root;
+  blk::Block* generator = AddBlock(&root, "SinGenerator", {u"1000", u"57295780", u"1", u"0"});
+  BlockHarness::Connect(generator, 0, AddPoint(&root, u"generator"), 0);
+  blk::Block* rate = AddBlock(&root, "IdentityGenerator", {u"6283.185307179586"});
+  blk::Block* phase = AddBlock(&root, "Integral", {u"1", u"1000000"});
+  blk::Block* sine = CreateBlock(&root, "Math_sin");
+  ASSERT_NE(sine, nullptr);
+  BlockHarness::Connect(rate, 0, phase, 0);
+  BlockHarness::Connect(phase, 0, sine, 0);
+  BlockHarness::Connect(sine, 0, AddPoint(&root, u"ramp"), 0);
+  std::u16string path = SaveFile(root, u"dll_sine_1e6.dalv");
+  DalvScheme* scheme = LoadDalvSchemeW(W(path.c_str()));
+  ASSERT_NE(scheme, nullptr);
+  const double dt = 1.0 / 48000;
+  const int ticks = 960;  // 20 periods of 48 samples
+  const char16_t* points[] = {u"generator", u"ramp"};
+  std::vector<std::vector<double>> samples;
+  for (const char16_t* point : points) {
+    samples.push_back(LibrarySamples(scheme, point, dt, ticks));
+    ExpectSameBits(EngineSamples(ReadFileBytes(path), point, dt, ticks), samples.back(), Utf8(point).c_str());
+  }
+  FreeDalvScheme(scheme);
+  DeleteFileAt(path.c_str());
+
+  if (const char* write = std::getenv("DALV_WRITE_SINE_SAMPLES")) {
+    FILE* f = std::fopen(write, "w");
+    ASSERT_NE(f, nullptr) << write;
+    std::fprintf(f, "# libDalvLib.so: the points \"generator\" and \"ramp\" after each tick (bits in hex)\n");
+    for (int i = 0; i < ticks; ++i) {
+      for (size_t p = 0; p < samples.size(); ++p) {
+        uint64_t bits;
+        std::memcpy(&bits, &samples[p][i], sizeof bits);
+        std::fprintf(f, p ? " %016llx" : "%016llx", static_cast<unsigned long long>(bits));
+      }
+      std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+    return;
+  }
+  const std::vector<std::vector<double>> native = ReadSampleFile(FixturePath("lib/sine_past_1e6.txt"));
+  ASSERT_EQ(native.size(), samples.size()) << "tests/fixtures/lib/sine_past_1e6.txt";
+  for (size_t p = 0; p < samples.size(); ++p) {
+    ASSERT_EQ(native[p].size(), samples[p].size());
+    uint64_t worst = 0;
+    for (int i = 0; i < ticks; ++i) {
+      EXPECT_LE(UlpsApart(samples[p][i], native[p][i]), 2u) << Utf8(points[p]) << " tick " << i;
+      worst = std::max(worst, UlpsApart(samples[p][i], native[p][i]));
+    }
+    std::printf("%s: %d samples, at most %llu ulps from libDalvLib.so's\n", Utf8(points[p]).c_str(), ticks,
+                static_cast<unsigned long long>(worst));
+  }
 }
 
 // One block of every class the palette can create, in palette order, each input read from the
