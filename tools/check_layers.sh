@@ -26,10 +26,11 @@ for f in model/text.h model/text.cpp model/format.h model/format.cpp; do
 done
 # Calls of the C library's sine, cosine or tangent; comments and string literals (generated code,
 # script names) do not count.
-for f in $(find platform model blocks analysis script fuzzy avr comm codegen app lib ui -type f \
-             \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) ! -path model/trig.cpp | sort); do
-  perl -ne 's{//.*}{}; s{"(?:[^"\\]|\\.)*"}{""}g;
-            print "$ARGV:$.: $_" if /(?:^|[^\w.>:])(?:std::)?(?:sin|cos|tan|sincos|polar)[fl]?\s*\(/' "$f"
-done | grep . && fail "the files above call sin, cos or tan of the C library: use model/trig.h"
+find platform model blocks analysis script fuzzy avr comm codegen app lib ui -type f \
+     \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) ! -path model/trig.cpp -print0 | sort -z |
+  xargs -0 perl -ne 's{//.*}{}; s{"(?:[^"\\]|\\.)*"}{""}g;
+                     print "$ARGV:$.: $_" if /(?:^|[^\w.>:])(?:std::)?(?:sin|cos|tan|sincos|polar)[fl]?\s*\(/;
+                     close ARGV if eof' |
+  grep . && fail "the files above call sin, cos or tan of the C library: use model/trig.h"
 [ $failed -eq 0 ] && echo "layers: the engine floor holds ($(echo "$engine" | wc -l) files)"
 exit $failed
