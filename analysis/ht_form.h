@@ -91,6 +91,8 @@ class HtForm : public CustomMDIChild {
   void DrawCurve(HDC dc, const HtPlot& plot, int bandTop, int bandHeight);
   int CurveRow(const HtPlot& plot, double v, int bandTop, int bandHeight) const;
   void PaintPlotBox(HDC dc);
+  // Drops the cross-hair and its status-bar read-out.
+  void ClearCursorReadout();
   void OnMouseMove(int x, int y);
   void FinishZoomRect(int x, int y);
   void OnWheel(WPARAM wParam);

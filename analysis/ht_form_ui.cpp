@@ -170,6 +170,7 @@ void HtForm::BuildPlotMenu() {
 // ---- Runs.
 
 void HtForm::AddPlots(ArrayOf<HtPlot*>& incoming) {
+  ClearCursorReadout();
   run.time = 0;
   view.time = 0;
   TakePlots(plots, incoming, run.root);  // what it could not take stays with the caller, who frees it
@@ -180,6 +181,7 @@ void HtForm::CalculatePeriod() {
   Scheme* root = run.root;
   if (!root || !IsIdle() || IsSchemeBusy(root)) return;
   g_calcStep = run.step;  // discrete blocks' transfer functions follow the run
+  ClearCursorReadout();   // the old cross-hair belongs to the picture before this period
   run.stopFlag = false;
   UpdateButtons();
   Realign();
@@ -521,6 +523,11 @@ void HtForm::PaintPlotBox(HDC dc) {
 
 // ---- Mouse, wheel, scrolling.
 
+void HtForm::ClearCursorReadout() {
+  hovered = nullptr;
+  for (int part = 1; part <= 3; ++part) statusBar->SetPartText(part, u"");
+}
+
 void HtForm::OnMouseMove(int x, int y) {
   lastMouse = {x, y};
   if (zoomDragging) {
@@ -779,6 +786,13 @@ LRESULT HtForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         RenderPlots();
         plotBox->Repaint(false);
       }
+      break;
+    case WM_KEYDOWN:
+    case QM_KEYDOWN:
+      // The plot menu's shortcuts (Ctrl+C) work wherever the focus is in the window; the plot box
+      // answers its own keys through its menu.
+      if (message == QM_KEYDOWN && plotBox && reinterpret_cast<HWND>(lParam) == plotBox->hwnd) break;
+      if (plotMenu && plotMenu->HandleShortcut(hwnd, static_cast<int>(wParam))) return 0;
       break;
     case WM_CLOSE:
       if (!IsIdle()) {  // the run on the stack owns the window: close once it has returned

@@ -1,5 +1,5 @@
 // The main window's command ids and the rule that enables each one from what the active document
-// window can do. A command without a handler yet has no rule and stays disabled.
+// window can do. A command without a handler yet stays disabled, whatever its rule.
 #pragma once
 #include <cstdint>
 
@@ -37,6 +37,7 @@ enum MainCommand : int32_t {
   CMD_HELP = 9014,
   CMD_ABOUT = 43783,
   CMD_WINDOW_LIST = 65289,
+  CMD_CLOSE_PROGRAM = 0xF060,  // SC_CLOSE: the application menu's "Выход"
 };
 
 // Entries of the application menu's recent-file list, and registry values "lastFile%d".
@@ -58,10 +59,11 @@ enum class EnableRule : int32_t {
 struct CommandRule {
   int32_t id;
   EnableRule rule;
-  bool handled;  // false: no handler yet, so the command stays disabled
 };
 
 // Every command whose enabled state follows the active document window.
 const CommandRule* GetCommandRules(int* count);
+// True when the main window carries the command out.
+bool IsCommandHandled(int32_t id);
 // The rule's answer for the capabilities; an unhandled command is never enabled.
 bool IsCommandEnabled(const CommandRule& rule, const ChildCapabilities& child);

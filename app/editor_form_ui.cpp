@@ -13,6 +13,7 @@
 #include "model/dalv_file.h"
 #include "model/format.h"
 #include "model/ports.h"
+#include "model/points.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
 #include "model/stream.h"
@@ -384,6 +385,8 @@ void EditorForm::Paste() {
     delete snapshot;
     return;
   }
+  for (blk::Block* b = scheme->firstBlock; b; b = b->next)
+    if (b->flags & blk::BLOCK_SELECTED) blk::RenameTakenPoints(b);
   pristine = false;
   edit.keyMoveSnapshotPending = true;
   edit.DropHighlight();

@@ -32,6 +32,7 @@ class MainForm : public CQelRibbonForm {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void UpdateCommands(bool useActiveChild);
+  void DisableUnhandledCommands();
   // The editor of exactly this scheme, searched from the last document window.
   EditorForm* FindEditorForm(const Scheme* scheme);
   // The document window of exactly this type showing exactly this scheme.

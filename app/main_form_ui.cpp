@@ -108,7 +108,7 @@ void MainForm::BuildApplicationMenu() {
     int id, image;
   };
   static const QuickButton kQuick[] = {
-      {u"Новый документ", CMD_NEW, 106},          {u"Открыть документ", CMD_OPEN, 115},
+      {u"Новый документ", CMD_NEW, 106},          {u"Открыть документ", CMD_OPEN, 116},
       {u"Сохранить документ", CMD_SAVE, 122},     {u"Список окон", CMD_WINDOW_LIST, 127},
       {u"Отмена последнего действия", CMD_UNDO, 108}, {u"Повтор отмененного действия", CMD_REDO, 107},
   };
@@ -290,11 +290,26 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   int count = 0;
   const CommandRule* rules = GetCommandRules(&count);
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
+  DisableUnhandledCommands();
   // A run owns its root: no new run of it meanwhile.
   if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) EnableCommand(CMD_TRANSIENT, false);
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
   UpdateVariablesPanel();
+}
+
+// A button or menu entry whose command has no handler never looks usable, whichever table made it.
+void MainForm::DisableUnhandledCommands() {
+  for (CQelRibbonButton* b : ribbonButtons)
+    if (b->enabled && !IsCommandHandled(b->commandId)) EnableCommand(b->commandId, false);
+  std::vector<CQelMenuItem2*> pending = {applicationMenu};
+  while (!pending.empty()) {
+    CQelMenuItem2* item = pending.back();
+    pending.pop_back();
+    if (item->commandId != 0 && item->enabled && !IsCommandHandled(item->commandId))
+      applicationMenu->EnableCommand(item->commandId, false);
+    for (CQelMenuItem2* child = item->firstChild; child; child = child->next) pending.push_back(child);
+  }
 }
 
 EditorForm* MainForm::TargetEditor() {

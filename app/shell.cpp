@@ -1,6 +1,7 @@
 // The shell's portable helpers and the command table.
 #include "app/shell.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "app/commands.h"
@@ -14,32 +15,42 @@ bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/' || c == u'|'; 
 
 constexpr char16_t kHelpFileName[] = u"dalv2023.chm";
 
-// The analyses, syntheses and point commands get their handlers with their windows.
+// The commands the main window carries out today; every other one stays disabled wherever it
+// shows (ribbon, quick-access bar, application menu). The analyses' and syntheses' commands join
+// with their windows.
+constexpr int32_t kHandledCommands[] = {
+    CMD_NEW, CMD_OPEN, CMD_SAVE, CMD_SAVE_AS, CMD_UNDO, CMD_REDO, CMD_COPY, CMD_CUT, CMD_PASTE, CMD_DELETE,
+    CMD_PROPERTIES, CMD_CUT_LINK, CMD_PLACE_BLOCK, CMD_FIND_POINT, CMD_DELETE_ALL_POINTS,
+    CMD_DELETE_NESTED_POINTS, CMD_TRANSIENT, CMD_EDIT_VARIABLE, CMD_VARIABLE_REFERENCES, CMD_HELP, CMD_ABOUT,
+    CMD_WINDOW_LIST, CMD_CLOSE_PROGRAM,
+};
+
 constexpr CommandRule kCommandRules[] = {
-    {CMD_SAVE, EnableRule::CanSave, true},
-    {CMD_SAVE_AS, EnableRule::CanSave, true},
-    {CMD_UNDO, EnableRule::CanUndo, true},
-    {CMD_REDO, EnableRule::CanRedo, true},
-    {CMD_COPY, EnableRule::CanCopy, true},
-    {CMD_CUT, EnableRule::CanCut, true},
-    {CMD_PASTE, EnableRule::CanPaste, true},
-    {CMD_DELETE, EnableRule::CanDelete, true},
-    {CMD_PROPERTIES, EnableRule::CanEditProperties, true},
-    {CMD_PLACE_BLOCK, EnableRule::SchemeEditor, true},
-    {CMD_CUT_LINK, EnableRule::SchemeEditor, true},
-    {CMD_DELETE_ALL_POINTS, EnableRule::SchemeEditor, true},
-    {CMD_DELETE_NESTED_POINTS, EnableRule::SchemeEditor, true},
-    {CMD_FIND_POINT, EnableRule::SchemeEditor, true},
-    {CMD_TRANSIENT, EnableRule::HasScheme, true},
-    {CMD_TRANSFER_FUNCTION, EnableRule::HasScheme, false},
-    {CMD_PHASE_PORTRAIT, EnableRule::HasScheme, false},
-    {CMD_HODOGRAPH, EnableRule::HasScheme, false},
-    {CMD_POPOV, EnableRule::HasScheme, false},
-    {CMD_FREQUENCY_RESPONSE, EnableRule::HasScheme, false},
-    {CMD_SIMPLIFY, EnableRule::HasScheme, false},
-    {CMD_SYNTHESIZE_CONTROLLER, EnableRule::HasScheme, false},
-    {CMD_OPTIMIZATION, EnableRule::HasScheme, false},
-    {CMD_GENERATE_CODE, EnableRule::HasScheme, false},
+    {CMD_SAVE, EnableRule::CanSave},
+    {CMD_SAVE_AS, EnableRule::CanSave},
+    {CMD_UNDO, EnableRule::CanUndo},
+    {CMD_REDO, EnableRule::CanRedo},
+    {CMD_COPY, EnableRule::CanCopy},
+    {CMD_CUT, EnableRule::CanCut},
+    {CMD_PASTE, EnableRule::CanPaste},
+    {CMD_DELETE, EnableRule::CanDelete},
+    {CMD_PROPERTIES, EnableRule::CanEditProperties},
+    {CMD_PLACE_BLOCK, EnableRule::SchemeEditor},
+    {CMD_CUT_LINK, EnableRule::SchemeEditor},
+    {CMD_DELETE_ALL_POINTS, EnableRule::SchemeEditor},
+    {CMD_DELETE_NESTED_POINTS, EnableRule::SchemeEditor},
+    {CMD_FIND_POINT, EnableRule::SchemeEditor},
+    {CMD_TRANSIENT, EnableRule::HasScheme},
+    {CMD_TRANSFER_FUNCTION, EnableRule::HasScheme},
+    {CMD_PHASE_PORTRAIT, EnableRule::HasScheme},
+    {CMD_HODOGRAPH, EnableRule::HasScheme},
+    {CMD_POPOV, EnableRule::HasScheme},
+    {CMD_FREQUENCY_RESPONSE, EnableRule::HasScheme},
+    {CMD_SIMPLIFY, EnableRule::HasScheme},
+    {CMD_SYNTHESIZE_CONTROLLER, EnableRule::HasScheme},
+    {CMD_SYNTHESIZE_STRUCTURE, EnableRule::HasScheme},
+    {CMD_OPTIMIZATION, EnableRule::HasScheme},
+    {CMD_GENERATE_CODE, EnableRule::HasScheme},
 };
 
 }  // namespace
@@ -49,8 +60,13 @@ const CommandRule* GetCommandRules(int* count) {
   return kCommandRules;
 }
 
+bool IsCommandHandled(int32_t id) {
+  if (id >= CMD_RECENT_FILE_FIRST && id < CMD_RECENT_FILE_FIRST + kRecentFileLimit) return true;
+  return std::find(std::begin(kHandledCommands), std::end(kHandledCommands), id) != std::end(kHandledCommands);
+}
+
 bool IsCommandEnabled(const CommandRule& rule, const ChildCapabilities& c) {
-  if (!rule.handled) return false;
+  if (!IsCommandHandled(rule.id)) return false;
   switch (rule.rule) {
     case EnableRule::CanSave: return c.canSave;
     case EnableRule::CanUndo: return c.canUndo;

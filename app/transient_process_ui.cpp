@@ -4,6 +4,7 @@
 
 #include "analysis/ht_form.h"
 #include "analysis/ht_setup_dialog.h"
+#include "app/editor_form.h"
 #include "app/main_form.h"
 #include "blocks/sampling.h"
 #include "model/block.h"
@@ -22,17 +23,23 @@ struct CurveList {
 };
 
 // Writes the dialog's choices back to the points, last curve first, and drops the hidden curves.
-void StoreChoices(ArrayOf<HtPlot*>& curves) {
+// True when a point changed: the points save these choices, so the scheme is then modified.
+bool StoreChoices(ArrayOf<HtPlot*>& curves) {
+  bool changed = false;
   for (int64_t i = curves.count - 1; i >= 0; --i) {
     HtPlot* curve = curves.items[i];
-    curve->point->shown = curve->shown;
-    curve->point->scale = curve->scaleMode == 1;
-    curve->point->colour = curve->colour;
+    blk::Point* point = curve->point;
+    const bool scale = curve->scaleMode == 1;
+    changed = changed || point->shown != curve->shown || point->scale != scale || point->colour != curve->colour;
+    point->shown = curve->shown;
+    point->scale = scale;
+    point->colour = curve->colour;
     if (curve->shown) continue;
     delete curve;
     for (int64_t j = i; j + 1 < curves.count; ++j) curves.items[j] = curves.items[j + 1];
     --curves.count;
   }
+  return changed;
 }
 
 }  // namespace
@@ -76,7 +83,7 @@ void MainForm::ShowTransientProcess(void (*callback)(void*), void* userData) {
     window->BringToFront();
     g_calcStep = window->run.step;
   }
-  StoreChoices(curves.list);
+  if (StoreChoices(curves.list)) EditorForm::MarkModified(FindEditorForm(root), true);
   if (blk::Block* failed = root->Reset(g_calcStep)) {
     ShowBlock(failed);
     return;

@@ -69,6 +69,16 @@ bool Point::TakeFreeName() {
   return false;
 }
 
+void RenameTakenPoints(Block* pasted) {
+  if (auto* point = dynamic_cast<Point*>(pasted)) {
+    Scheme* root = point->scheme ? point->scheme->GetRoot() : nullptr;
+    if (root && root->FindPoint(point->name, point) && point->TakeFreeName()) point->FitWidthToName();
+    return;
+  }
+  if (Scheme* inner = pasted->GetInnerScheme())
+    for (Block* b = inner->firstBlock; b; b = b->next) RenameTakenPoints(b);
+}
+
 void Point::ChooseRandomColour() {
   int r1, r2, r3;
   do {

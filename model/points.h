@@ -44,6 +44,11 @@ class Point : public Block {
   uint32_t colour = 0;
 };
 
+// A pasted block's view points (the block itself, or the points inside a pasted macro block) whose
+// names another point of the tree holds take the first free name, as a placed point does, so
+// that every curve of a run reads its own point.
+void RenameTakenPoints(Block* pasted);
+
 class LinkPoint : public Block {
  public:
   static Block* Create(Scheme* scheme);

@@ -28,7 +28,8 @@ namespace {
 int g_restoreDepth = 0;
 
 // A loaded block within this many pixels of another one in both directions is moved by
-// kOverlapShift in both, once, so that a pasted copy does not hide its original.
+// kOverlapShift in both, once, so that it does not hide the other; a pasted block moves on until
+// it lies clear, so that each paste at one place lands one step further than the last.
 constexpr int32_t kOverlapDistance = 4;
 constexpr int32_t kOverlapShift = 8;
 
@@ -59,7 +60,11 @@ class LoadOperationScope {
 // Finds blocks near a point without scanning the scheme: blocks by cells of kOverlapShift pixels.
 class OverlapIndex {
  public:
-  void Add(blk::Block* b) { cells_[Key(Cell(b->x), Cell(b->y))].push_back(b); }
+  void Add(blk::Block* b) {
+    cells_[Key(Cell(b->x), Cell(b->y))].push_back(b);
+    ++count_;
+  }
+  int64_t Count() const { return count_; }
   bool HasNeighbour(const blk::Block* b) const {
     int64_t cx = Cell(b->x), cy = Cell(b->y);
     for (int64_t dx = -1; dx <= 1; ++dx)
@@ -80,6 +85,7 @@ class OverlapIndex {
     return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFu);
   }
   std::unordered_map<uint64_t, std::vector<blk::Block*>> cells_;
+  int64_t count_ = 0;
 };
 
 }  // namespace
@@ -397,7 +403,9 @@ bool Scheme::LoadBlocks(CStream* stream, bool paste) {
       b->EvaluateParams();
       if (paste) b->flags |= blk::BLOCK_SELECTED;
       if (overlaps) {
-        if (overlaps->HasNeighbour(b)) b->SetRect(b->x + kOverlapShift, b->y + kOverlapShift, b->width, b->height);
+        // Every step passes at least one block for good, so a paste needs at most one per block.
+        for (int64_t steps = paste ? overlaps->Count() : 1; steps > 0 && overlaps->HasNeighbour(b); --steps)
+          b->SetRect(b->x + kOverlapShift, b->y + kOverlapShift, b->width, b->height);
         overlaps->Add(b);
       }
     }

@@ -617,6 +617,26 @@ def command_picture(kind, size):
         else:
             d.polyline([(5.5, 6), (6.5, 4), (9.5, 4), (10.5, 6), (8, 8.5), (8, 10)], WHITE, 1.8)
             d.rect(7.3, 11.5, 8.7, 12.9, WHITE)
+    elif kind == "find_point":  # a view point under a magnifier
+        d.line(0, 6.5, 13, 6.5, ink)
+        d.disc(6.5, 6.5, 5.5, paper)
+        d.disc(6.5, 6.5, 2.6, rgb(0xC03020))
+        d.ring(6.5, 6.5, 5.5, ink, 1.3)
+        d.line(10.5, 10.5, 15, 15, ink, 2.4)
+    elif kind in ("delete_points", "delete_nested_points"):  # view points struck out
+        if kind == "delete_nested_points":  # ... inside a macro block
+            d.rect(1, 1, 12, 12, rgb(0xC8F0C8))
+            d.frame(1, 1, 12, 12, ink)
+            spots = [(4.5, 5)]
+        else:
+            d.line(0, 4, 10, 4, ink)
+            d.line(0, 10, 6, 10, ink)
+            spots = [(4, 4), (3, 10), (9, 4)]
+        for x, y in spots:
+            d.disc(x, y, 2.3, rgb(0xC03020))
+            d.disc(x, y, 0.9, paper)
+        d.line(8.5, 8.5, 15, 15, red, 2)
+        d.line(15, 8.5, 8.5, 15, red, 2)
     elif kind == "code":
         d.polyline([(6, 2), (4, 3), (4, 7), (2, 8), (4, 9), (4, 13), (6, 14)], blue, 1.3)
         d.polyline([(10, 2), (12, 3), (12, 7), (14, 8), (12, 9), (12, 13), (10, 14)], blue, 1.3)
@@ -1042,7 +1062,8 @@ ANALYSIS = {
 COMMAND_PICTURES = {
     104: ("cut", 16), 106: ("new", 16), 107: ("redo", 16), 108: ("undo", 16), 114: ("new", 32),
     116: ("open", 32), 120: ("save_as", 32), 121: ("save", 32), 122: ("save", 16), 123: ("exit", 32),
-    124: ("paste", 32), 125: ("cut_link", 16), 127: ("windows", 16), 132: ("hodograph", 32),
+    124: ("paste", 32), 125: ("cut_link", 16), 127: ("windows", 16), 128: ("delete_points", 16),
+    129: ("delete_nested_points", 16), 130: ("find_point", 16), 132: ("hodograph", 32),
     133: ("transient", 32), 134: ("frequency", 16), 135: ("transfer", 32), 136: ("optimisation", 32),
     137: ("simplify", 16), 138: ("structure", 16), 139: ("controller", 32), 140: ("phase", 16),
     172: ("about", 32), 173: ("help_group", 32), 174: ("help", 32), 181: ("popov", 16), 261: ("code", 16),

@@ -3,6 +3,7 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,8 @@ bool CImage::Create(int w, int h, int bitsPerPixel, bool withAlpha) {
 }
 
 void CImage::Destroy() {
+  delete shrunk;
+  shrunk = nullptr;
   while (dcCount > 0) ReleaseDC();
   if (bitmap) DeleteObject(bitmap);
   bitmap = nullptr;
@@ -311,6 +314,53 @@ bool CImage::AlphaBlend(HDC dc, int x, int y, int w, int h, int srcX, int srcY, 
   const BOOL done = ::AlphaBlend(dc, x, y, w, h, source, srcX, srcY, srcW, srcH, blend);
   ReleaseDC();
   return done != FALSE;
+}
+
+// A copy of `source` scaled by side / its larger dimension, premultiplied for drawing: 32 bits with
+// alpha, each pixel the average of the source pixels it covers; null when the source has no pixel
+// access in 24 or 32 bits.
+static CImage* ShrunkCopy(const CImage& source, int side) {
+  const int w = source.GetWidth(), h = source.GetHeight(), bpp = source.GetBPP();
+  if ((bpp != 32 && bpp != 24) || !source.GetBits()) return nullptr;
+  const int longer = std::max(w, h);
+  const int dw = std::max(1, w * side / longer), dh = std::max(1, h * side / longer);
+  auto* copy = new CImage;
+  if (!copy->Create(dw, dh, 32, true)) {
+    delete copy;
+    return nullptr;
+  }
+  const bool withAlpha = bpp == 32 && source.HasAlphaChannel();
+  const bool straight = withAlpha && !source.prepared;
+  for (int y = 0; y < dh; ++y) {
+    const int y0 = y * h / dh, y1 = std::max(y0 + 1, (y + 1) * h / dh);
+    for (int x = 0; x < dw; ++x) {
+      const int x0 = x * w / dw, x1 = std::max(x0 + 1, (x + 1) * w / dw);
+      unsigned sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          auto* p = static_cast<const uint8_t*>(source.GetPixelAddress(sx, sy));
+          for (int c = 0; c < 3; ++c) sum[c] += straight ? p[c] * p[3] / 255u : p[c];
+          sum[3] += withAlpha ? p[3] : 255;
+        }
+      const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+      auto* q = static_cast<uint8_t*>(copy->GetPixelAddress(x, y));
+      for (int c = 0; c < 4; ++c) q[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    }
+  }
+  copy->prepared = true;
+  return copy;
+}
+
+bool CImage::AlphaBlendWithin(HDC dc, int x, int y, int side, BYTE constantAlpha) const {
+  if (IsNull()) return false;
+  if (width <= side && height <= side) return AlphaBlend(dc, x, y, constantAlpha);
+  if (!shrunk || std::max(shrunk->width, shrunk->height) != side) {
+    delete shrunk;
+    shrunk = ShrunkCopy(*this, side);
+  }
+  if (shrunk) return shrunk->AlphaBlend(dc, x, y, constantAlpha);
+  const int longer = std::max(width, height);
+  return AlphaBlend(dc, x, y, width * side / longer, height * side / longer, 0, 0, width, height, constantAlpha);
 }
 
 bool CImage::TransparentBlt(HDC dc, int x, int y, int w, int h, COLORREF key) const {

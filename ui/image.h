@@ -62,6 +62,9 @@ class CImage {
   bool Draw(HDC dc, const RECT& destination, const RECT& source) const;
   bool AlphaBlend(HDC dc, int x, int y, BYTE constantAlpha) const;
   bool AlphaBlend(HDC dc, int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, BYTE constantAlpha) const;
+  // As AlphaBlend at (x, y), within a side x side square: a larger picture is drawn shrunk to fit
+  // (each pixel the average of those it covers, kept for the next time), a smaller one as it is.
+  bool AlphaBlendWithin(HDC dc, int x, int y, int side, BYTE constantAlpha) const;
   bool TransparentBlt(HDC dc, int x, int y, int w, int h, COLORREF key) const;
   bool BitBlt(HDC dc, int x, int y, DWORD rop = SRCCOPY) const;
 
@@ -82,6 +85,7 @@ class CImage {
   bool alpha = false;
   int transparentIndex = -1;
   COLORREF transparentRgb = CLR_INVALID;
+  mutable CImage* shrunk = nullptr;  // the last AlphaBlendWithin copy, owned
   mutable HDC memoryDC = nullptr;
   mutable HGDIOBJ savedBitmap = nullptr;
   mutable int dcCount = 0;

@@ -296,7 +296,8 @@ void CQelMenuBar2::PaintItem(HDC dc, CQelMenuItem2* item, const RECT* rect, bool
     FrameRectColor(dc, r.left, r.top, cellRight, r.bottom, kMenuHighlightFrame);
   }
   if (item->image) {
-    item->image->AlphaBlend(dc, boxLeft + 2, boxTop + 2, item->enabled ? 255 : kDisabledImageOpacity);
+    // The pictures of a tree may be drawn for the application menu's large rows: here 16 x 16.
+    item->image->AlphaBlendWithin(dc, boxLeft + 2, boxTop + 2, menu::kIconSize, item->enabled ? 255 : kDisabledImageOpacity);
   } else if (item->checked) {
     DrawCheckMark(dc, boxLeft, boxTop);
   }

@@ -75,6 +75,7 @@ static constexpr int kLargeCaptionInset = 2;
 // caption ends this far from the right.
 static constexpr int kSmallCaptionGap = 4;
 static constexpr int kSmallCaptionRightInset = 2;
+static constexpr int kSmallPictureSize = 16;
 
 // Widths in the ribbon's font of pieces of a text, measured on one screen DC: `measure` gets a
 // function (start, length) -> width and returns what the caller wants.
@@ -99,17 +100,20 @@ static int TextWidth(const CQelRibbonForm* form, const char16_t* text) {
   return MeasureInRibbonFont(form, [text](auto width) { return width(text, StringLength(text)); });
 }
 
-// The widest word of a caption in the ribbon's font: a large button wraps its caption between
-// words, never inside one, so it must be at least this wide.
-static int WidestCaptionWord(const CQelRibbonForm* form, const char16_t* caption) {
+// The widest row a large button's caption needs in the ribbon's font. The button has room for two
+// rows under its picture: a caption that sets its lines with "\n" shows each line on one row; one
+// without wraps between words, never inside one.
+static int WidestCaptionRow(const CQelRibbonForm* form, const char16_t* caption) {
   if (!caption) return 0;
-  return MeasureInRibbonFont(form, [caption](auto width) {
+  bool setLines = false;
+  for (const char16_t* c = caption; *c; ++c) setLines = setLines || *c == u'\n';
+  return MeasureInRibbonFont(form, [caption, setLines](auto width) {
     int widest = 0;
-    for (const char16_t* word = caption; *word;) {
-      const char16_t* end = word;
-      while (*end && *end != u' ' && *end != u'\n') ++end;
-      if (end > word) widest = std::max(widest, width(word, static_cast<size_t>(end - word)));
-      word = *end ? end + 1 : end;
+    for (const char16_t* piece = caption; *piece;) {
+      const char16_t* end = piece;
+      while (*end && *end != u'\n' && (setLines || *end != u' ')) ++end;
+      if (end > piece) widest = std::max(widest, width(piece, static_cast<size_t>(end - piece)));
+      piece = *end ? end + 1 : end;
     }
     return widest;
   });
@@ -121,7 +125,7 @@ CQelRibbonButton::CQelRibbonButton(CQelRibbonPanel* owner, const char16_t* capti
   const CQelRibbonForm* form = Form();
   const ribbon::RibbonMetrics m = form ? form->metrics : ribbon::RibbonMetrics();
   if (large) {
-    rect = {0, 0, std::max(m.largeButtonWidth, WidestCaptionWord(form, caption) + 2 * kLargeCaptionInset), m.largeButtonHeight};
+    rect = {0, 0, std::max(m.largeButtonWidth, WidestCaptionRow(form, caption) + 2 * kLargeCaptionInset), m.largeButtonHeight};
   } else {
     rect = {0, 0, caption ? ribbon::kSmallCaptionedButtonWidth : m.smallButtonWidth, m.smallButtonHeight};
   }
@@ -207,8 +211,11 @@ void CQelRibbonButton::Paint(HDC dc) {
   ::SetTextColor(dc, !enabled ? c.disabledButtonText : (checked || hot) ? c.hotButtonText : c.buttonText);
   SetBkMode(dc, TRANSPARENT);
   HGDIOBJ savedFont = SelectObject(dc, form->RibbonFont());
-  const int imageW = image ? image->GetWidth() : 0;
-  const int imageH = image ? image->GetHeight() : 0;
+  // A small button shows its picture at most kSmallPictureSize square (the quick-access bar shares
+  // the application menu's large pictures).
+  const int side = large ? 0 : kSmallPictureSize;
+  const int imageW = image ? (large ? image->GetWidth() : std::min(image->GetWidth(), side)) : 0;
+  const int imageH = image ? (large ? image->GetHeight() : std::min(image->GetHeight(), side)) : 0;
   if (large) {
     if (image) image->AlphaBlend(dc, (r.left + r.right - imageW) / 2, r.top + 4, enabled ? 255 : kDisabledLargeImageOpacity);
     DrawTextIn(dc, text, {r.left + kLargeCaptionInset, r.top + 4 + imageH, r.right - kLargeCaptionInset, r.bottom - 2},
@@ -217,7 +224,7 @@ void CQelRibbonButton::Paint(HDC dc) {
     int textLeft = r.left + kSmallCaptionGap;
     if (image) {
       const int x = text ? r.left + kSmallCaptionGap : (r.left + r.right - imageW) / 2;
-      image->AlphaBlend(dc, x, (r.top + r.bottom - imageH) / 2, enabled ? 255 : kDisabledSmallImageOpacity);
+      image->AlphaBlendWithin(dc, x, (r.top + r.bottom - imageH) / 2, side, enabled ? 255 : kDisabledSmallImageOpacity);
       textLeft = x + imageW + kSmallCaptionGap;
     }
     DrawTextIn(dc, text, {textLeft, r.top + 2, r.right - kSmallCaptionRightInset, r.bottom - 2},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/editor_form.h"
@@ -17,6 +18,7 @@
 #include "model/scheme_busy.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "support/fixtures.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
@@ -97,6 +99,59 @@ TEST_F(MainFormTest, MainWindowAndRibbon) {
   EXPECT_NE(PaletteButton("MacroInput"), nullptr);
   EXPECT_NE(Button(CMD_FIND_POINT), nullptr);
   EXPECT_EQ(main->applicationMenu->firstRecentCommandId, CMD_RECENT_FILE_FIRST);
+}
+
+// A command without a handler is disabled wherever it shows, even with a scheme editor active.
+TEST_F(MainFormTest, CommandsWithoutHandlerAreDisabledInEveryTable) {
+  ASSERT_NE(NewEditor(), nullptr);
+  main->UpdateCommands(true);
+  ASSERT_NE(Button(CMD_SYNTHESIZE_STRUCTURE), nullptr);
+  EXPECT_FALSE(Button(CMD_SYNTHESIZE_STRUCTURE)->enabled) << "\"Синтез по W(s)\"";
+  EXPECT_TRUE(Button(CMD_TRANSIENT)->enabled);
+  for (CQelRibbonButton* b : main->ribbonButtons) {
+    if (!IsCommandHandled(b->commandId)) {
+      EXPECT_FALSE(b->enabled) << "command " << b->commandId;
+    }
+  }
+  std::vector<CQelMenuItem2*> pending = {main->applicationMenu};
+  while (!pending.empty()) {
+    CQelMenuItem2* item = pending.back();
+    pending.pop_back();
+    if (item->commandId != 0) {
+      EXPECT_TRUE(IsCommandHandled(item->commandId)) << "menu command " << item->commandId;
+    }
+    for (CQelMenuItem2* child = item->firstChild; child; child = child->next) pending.push_back(child);
+  }
+}
+
+// Every line a large button's caption sets with "\n" fits the button on one row, so two lines show
+// whole under the picture ("Двухпозиц.\nреле с гист." keeps "гист."). Screenshot of the tab.
+TEST_F(MainFormTest, LargeCaptionsShowEveryLineWhole) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ saved = SelectObject(dc, main->RibbonFont());
+  for (CQelRibbonButton* b : main->ribbonButtons) {
+    if (!b->large || !b->text || std::u16string(b->text).find(u'\n') == std::u16string::npos) continue;
+    const std::u16string caption = b->text;
+    size_t start = 0;
+    for (size_t end; start <= caption.size(); start = end + 1) {
+      end = caption.find(u'\n', start);
+      if (end == std::u16string::npos) end = caption.size();
+      SIZE size = {};
+      GetTextExtentPoint32W(dc, AsWide(caption.c_str() + start), static_cast<int>(end - start), &size);
+      EXPECT_LE(size.cx, b->rect.right - b->rect.left - 4) << Utf8(caption);
+    }
+  }
+  SelectObject(dc, saved);
+  ReleaseDC(nullptr, dc);
+  ASSERT_NE(NewEditor(), nullptr);  // the palette enabled, as a user sees it
+  CQelRibbonButton* relay = PaletteButton("HistRelay2");
+  ASSERT_NE(relay, nullptr);
+  CQelRibbonCategory* before = main->currentCategory;
+  relay->panel->category->Select(true);
+  RedrawWindow(main->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpPending();
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"palette_relays.png"));
+  before->Select(true);
 }
 
 // The tabs share the row with the buttons of a maximised document window: they end before those

@@ -90,6 +90,13 @@ TEST(ShellTest, EnableRuleFollowsTheActiveWindow) {
   EXPECT_FALSE(enabled(CMD_DELETE_ALL_POINTS, analysis));
   EXPECT_TRUE(enabled(CMD_FIND_POINT, editor));
   EXPECT_FALSE(enabled(CMD_FIND_POINT, analysis));
+  // A command without a handler stays disabled whatever the window can do.
+  EXPECT_FALSE(IsCommandHandled(CMD_SYNTHESIZE_STRUCTURE));
+  EXPECT_FALSE(enabled(CMD_SYNTHESIZE_STRUCTURE, editor));
+  EXPECT_FALSE(enabled(CMD_HODOGRAPH, editor));
+  EXPECT_TRUE(IsCommandHandled(CMD_CLOSE_PROGRAM));
+  EXPECT_TRUE(IsCommandHandled(CMD_RECENT_FILE_FIRST + kRecentFileLimit - 1));
+  EXPECT_FALSE(IsCommandHandled(CMD_RECENT_FILE_FIRST + kRecentFileLimit));
 }
 
 TEST(ShellTest, SubtreeWalkReachesEveryDepth) {

@@ -2,6 +2,7 @@
 // nested requests during a run, separate bands, the clipboard table, the export and a screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "ui/edits.h"
 #include "ui/form.h"
 #include "ui/grid.h"
+#include "ui/length_bar.h"
 #include "ui/list_controls.h"
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
@@ -415,6 +417,119 @@ TEST_F(TransientProcessTest, MouseZoomCursorAndProperties) {
   EXPECT_EQ(w->view.viewStart, 0);
   EXPECT_EQ(w->view.viewEnd, w->run.time);
   EXPECT_EQ(w->view.rangeMax, 100) << "nothing shown: the percent range";
+}
+
+// The clipboard text of the window's table, as CMD_COPY writes it.
+std::string ClipboardText(HWND owner) {
+  if (!OpenClipboard(owner)) return {};
+  std::string text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void EmptyTheClipboard(HWND owner) {
+  if (!OpenClipboard(owner)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// Ctrl+C where the focus is in the window (the window itself or one of its controls) copies the
+// table, as the plot menu's entry says.
+TEST_F(TransientProcessTest, CtrlCCopiesTheTable) {
+  HtForm* w = RunStepLag();
+  ASSERT_NE(w, nullptr);
+  CMemoryStream expected;
+  ASSERT_TRUE(WriteTransientTable(expected, w->plots, w->run.step, false));
+  const std::string table(reinterpret_cast<const char*>(expected.GetData()), expected.GetSize());
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  EmptyTheClipboard(w->hwnd);
+  SendMessageW(w->hwnd, WM_KEYDOWN, 'C', 0);
+  const std::string fromWindow = ClipboardText(w->hwnd);
+  EmptyTheClipboard(w->hwnd);
+  SendMessageW(w->hwnd, QM_KEYDOWN, 'C', reinterpret_cast<LPARAM>(w->timeBar->hwnd));
+  const std::string fromControl = ClipboardText(w->hwnd);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EmptyTheClipboard(w->hwnd);
+  SendMessageW(w->hwnd, WM_KEYDOWN, 'C', 0);
+  const std::string withoutCtrl = ClipboardText(w->hwnd);
+  EXPECT_EQ(fromWindow, table);
+  EXPECT_EQ(fromControl, table);
+  EXPECT_EQ(withoutCtrl, "") << "C alone copies nothing";
+}
+
+// "Далее" and "Добавить" draw a new picture: the cross-hair of the old one and its read-out go.
+TEST_F(TransientProcessTest, NextAndAddClearTheCrossHair) {
+  HtForm* w = RunStepLag();
+  ASSERT_NE(w, nullptr);
+  auto hover = [&] {
+    const HtPlot& y = *w->plots.items[w->plots.count - 1];
+    const int x = TimeToX(w->view, w->view.viewStart + (w->view.viewEnd - w->view.viewStart) / 2);
+    const double index = std::floor(XToTime(w->view, x) / w->view.step);
+    const uint64_t i = std::min<uint64_t>(y.count - 1, static_cast<uint64_t>(std::max(0.0, index)));
+    SendMessageW(w->hwnd, QM_MOUSEMOVE, reinterpret_cast<WPARAM>(w->plotBox->hwnd),
+                 MAKELPARAM(x, ValueToY(w->view, y, y.samples[i])));
+  };
+  auto statusText = [&](int part) {
+    wchar_t text[64] = {};
+    SendMessageW(w->statusBar->hwnd, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+    std::wstring s = text;
+    return s.substr(std::min(s.size(), s.find_first_not_of(L'\t')));
+  };
+  hover();
+  ASSERT_NE(w->hovered, nullptr);
+  ASSERT_EQ(statusText(2), L"y");
+  SendMessageW(w->hwnd, WM_COMMAND, kHtNextCommand, reinterpret_cast<LPARAM>(w->nextButton->hwnd));
+  EXPECT_EQ(w->hovered, nullptr) << "after \"Далее\"";
+  for (int part = 1; part <= 3; ++part) EXPECT_EQ(statusText(part), L"") << "after \"Далее\", part " << part;
+  hover();
+  ASSERT_NE(w->hovered, nullptr);
+  SendMessageW(w->hwnd, WM_COMMAND, kHtAddCommand, 0);
+  EXPECT_EQ(g_dialogsSeen, 2);
+  EXPECT_EQ(w->hovered, nullptr) << "after \"Добавить\"";
+  for (int part = 1; part <= 3; ++part) EXPECT_EQ(statusText(part), L"") << "after \"Добавить\", part " << part;
+}
+
+// The curve's colour and scale are saved with its point: changing them marks the scheme
+// modified; a run that changes nothing leaves the mark as it was.
+TEST_F(TransientProcessTest, ColourOrScaleChangeMarksTheSchemeModified) {
+  struct Case {
+    const char* what;
+    std::function<void(HtSetupDialog*)> edit;
+    bool modified;
+  };
+  const Case cases[] = {
+      {"nothing", [](HtSetupDialog*) {}, false},
+      {"colour",
+       [](HtSetupDialog* d) {
+         g_appDialogs.colourAnswer = d->curves.items[0]->colour ^ 0x101010;
+         d->grid->SelectCell(1, 1);
+         d->grid->BeginEdit();
+       },
+       true},
+      {"scale", [](HtSetupDialog* d) { d->grid->SetCellText(2, 1, u"В процентах"); }, true},
+  };
+  for (const Case& c : cases) {
+    editor = OpenFixture("step_lag.dalv");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->modified) << c.what;
+    g_dialogAction = [&](HtSetupDialog* d) {
+      c.edit(d);
+      return kModalOk;
+    };
+    RunCommand();
+    EXPECT_NE(Window(editor->scheme), nullptr) << c.what;
+    EXPECT_EQ(editor->modified, c.modified) << c.what;
+    g_appDialogs.colourAnswer = static_cast<COLORREF>(-1);
+    CloseAllChildren();
+  }
 }
 
 TEST_F(TransientProcessTest, NoViewPointsAndNoDocument) {

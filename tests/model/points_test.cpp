@@ -69,6 +69,29 @@ TEST(Point, FreeNamesOverTheWholeTree) {
   EXPECT_EQ(all.items[all.count - 1]->scheme, macro->inner);  // own points first, then inner ones
 }
 
+// Pasted points whose names the tree already holds take free ones; a unique name stays.
+TEST(Point, PastedPointsWithTakenNamesAreRenamed) {
+  Scheme root;
+  auto* a = new blk::Point(&root);
+  a->SetName(u"A");
+  auto* oldMacro = new blk::Macro(&root);
+  (new blk::Point(oldMacro->inner))->SetName(u"B");
+  // The pasted blocks: a copy of A, and a macro holding a copy of B and a point C of its own.
+  auto* copyOfA = new blk::Point(&root);
+  copyOfA->SetName(u"A");
+  auto* pastedMacro = new blk::Macro(&root);
+  auto* copyOfB = new blk::Point(pastedMacro->inner);
+  copyOfB->SetName(u"B");
+  auto* c = new blk::Point(pastedMacro->inner);
+  c->SetName(u"C");
+  blk::RenameTakenPoints(copyOfA);
+  blk::RenameTakenPoints(pastedMacro);
+  EXPECT_EQ(std::u16string(a->name), u"A");
+  EXPECT_EQ(std::u16string(copyOfA->name), u"D");
+  EXPECT_EQ(std::u16string(copyOfB->name), u"E");
+  EXPECT_EQ(std::u16string(c->name), u"C");
+}
+
 TEST(Point, RandomColoursAreDarkEnough) {
   SeedRand(1);
   blk::Point p(nullptr);

@@ -197,6 +197,32 @@ TEST_F(SchemeStream, PasteSelectsMovesAndNeverLinksToUnrelatedBlocks) {
   EXPECT_NE(scheme.variables->Find(u"a"), nullptr);
 }
 
+// Pasting the same fragment again and again at one place: each copy lands one shift further than
+// the last (8, 16, 24 pixels), never on an earlier copy; a file load moves a block once.
+TEST_F(SchemeStream, RepeatedPastesStepFurtherEachTime) {
+  Scheme scheme;
+  auto* original = new PlainBlock(&scheme);
+  original->SetRect(100, 100, 80, 50);
+  const std::string fragment =
+      StreamBuilder().I32(0).Record("PlainBlock", Common(1, 100, 100, {})).I32(0).Bytes();
+  for (int paste = 1; paste <= 3; ++paste) {
+    ASSERT_TRUE(LoadSchemeBytes(scheme, fragment, true)) << paste;
+    EXPECT_EQ(scheme.lastBlock->x, 100 + 8 * paste) << "paste " << paste;
+    EXPECT_EQ(scheme.lastBlock->y, 100 + 8 * paste) << "paste " << paste;
+  }
+  notifier.movesOverlappingBlocks = true;
+  Scheme file;
+  const std::string three = StreamBuilder()
+                                .I32(0)
+                                .Record("PlainBlock", Common(1, 0, 0, {}))
+                                .Record("PlainBlock", Common(2, 0, 0, {}))
+                                .Record("PlainBlock", Common(3, 0, 0, {}))
+                                .I32(0)
+                                .Bytes();
+  ASSERT_TRUE(LoadSchemeBytes(file, three));
+  EXPECT_EQ(file.lastBlock->x, 8) << "a load moves once";
+}
+
 // A file load moves blocks stored on top of others aside only where a user sees the scheme (the
 // program's notifier); the engine library keeps the stored positions.
 // Ticks run in list order through the array Reset lays out; a block that joins or leaves the list

@@ -9,10 +9,12 @@
 #include <fstream>
 
 #include "model/block.h"
+#include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "ui/image.h"
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -516,6 +518,121 @@ TEST_F(ProgramTest, LoadThenSaveGivesTheInputBytes) {
   EXPECT_EQ(ReadBytes(file), original);
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+constexpr int kCmdPaste = 16812;
+
+// Waits until the dump shows the transient window idle after its run; its fields (child index,
+// idle, curves, window handle), empty when it never came.
+std::vector<std::string> IdleTransientWindow(Program& program, HWND main) {
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+    std::vector<std::string> transient = Lines(program.Dump(main), "transient");
+    if (transient.size() != 1) continue;
+    std::vector<std::string> fields = TableRows(transient[0])[0];
+    if (fields.size() == 4 && fields[1] == "1") return fields;
+  }
+  return {};
+}
+
+// Every example in examples/ opens without a message, runs its transient process with the setup
+// dialog's defaults, and saves back to its own bytes.
+TEST_F(ProgramTest, EveryExampleLoadsRunsItsTransientAndSavesItsOwnBytes) {
+  std::wstring folder = DALV_EXAMPLE_PATH;
+  folder.erase(folder.find_last_of(L"\\/") + 1);
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW((folder + L"*.dalv").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_GE(names.size(), 2u);
+  for (const std::wstring& name : names) {
+    SCOPED_TRACE(Utf8(name));
+    const std::string original = ReadBytes(folder + name);
+    ASSERT_GT(original.size(), 8u);
+    const std::wstring file = TempFolder() + L"dalv example " + name;
+    WriteBytes(file, original);
+    Program program(L"\"" + file + L"\"");
+    ASSERT_TRUE(program.Started());
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    program.Dump(main);
+    ASSERT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+    HWND editor = EditorWindow(main);
+    ASSERT_NE(editor, nullptr);
+    PostMessageW(main, WM_COMMAND, kCmdTransient, 0);
+    HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+    ASSERT_NE(setup, nullptr) << Utf8(program.HasMessageBox() ? program.AnswerMessageBox() : L"");
+    HWND ok = FindWindowExW(setup, nullptr, L"Button", L"OK");
+    ASSERT_NE(ok, nullptr);
+    PostMessageW(ok, BM_CLICK, 0, 0);
+    std::vector<std::string> fields = IdleTransientWindow(program, main);
+    ASSERT_EQ(fields.size(), 4u) << Utf8(program.HasMessageBox() ? program.AnswerMessageBox() : L"");
+    EXPECT_NE(fields[2], "0") << "curves";
+    EXPECT_FALSE(program.HasMessageBox());
+    // The editor again, then its save.
+    PostMessageW(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+    WriteBytes(file, "replaced after the load");
+    PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+    program.Dump(main);
+    EXPECT_TRUE(ReadBytes(file) == original) << "saved bytes differ";
+    EXPECT_FALSE(program.HasMessageBox());
+    EXPECT_EQ(program.CloseAndWait(main), 0u);
+    DeleteFileW(file.c_str());
+  }
+}
+
+// Three pastes of the example at one place land at three places (8, 16 and 24 pixels on), and
+// their view points take three new names: a run reads three curves of their own.
+TEST_F(ProgramTest, ThreePastesLandApartWithTheirOwnPointNames) {
+  const std::string original = ReadBytes(DALV_EXAMPLE_PATH);
+  ASSERT_GT(original.size(), 8u);
+  const std::wstring file = TempFolder() + L"dalv three pastes.dalv";
+  WriteBytes(file, original);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  program.Dump(main);
+  HWND editor = EditorWindow(main);
+  ASSERT_NE(editor, nullptr);
+  PostMessageW(editor, WM_COMMAND, kCmdSelectAll, 0);
+  PostMessageW(main, WM_COMMAND, kCmdCopy, 0);
+  for (int i = 0; i < 3; ++i) PostMessageW(main, WM_COMMAND, kCmdPaste, 0);
+  PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+  program.Dump(main);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+
+  BuildBlockPalette();
+  auto load = [](const std::string& bytes, Scheme& scheme) {
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
+    return scheme.Load(&stream);
+  };
+  Scheme before, after;
+  ASSERT_TRUE(load(original, before));
+  ASSERT_TRUE(load(ReadBytes(file), after));
+  const int n = static_cast<int>(before.CountBlocks());
+  ASSERT_EQ(after.CountBlocks(), 4 * n);
+  std::vector<blk::Block*> blocks;
+  for (blk::Block* b = after.firstBlock; b; b = b->next) blocks.push_back(b);
+  int i = 0;
+  for (blk::Block* b = before.firstBlock; b; b = b->next, ++i)
+    for (int paste = 1; paste <= 3; ++paste) {
+      const blk::Block* copy = blocks[static_cast<size_t>(paste * n + i)];
+      EXPECT_EQ(copy->x, b->x + 8 * paste) << "block " << i << ", paste " << paste;
+      EXPECT_EQ(copy->y, b->y + 8 * paste) << "block " << i << ", paste " << paste;
+    }
+  ArrayOf<blk::Point*> points;
+  after.CollectPoints(points);
+  ASSERT_EQ(points.count, 4);
+  std::set<std::u16string> names;
+  for (int64_t k = 0; k < points.count; ++k) names.insert(points.items[k]->name ? points.items[k]->name : u"");
+  EXPECT_EQ(names.size(), 4u) << "every point has a name of its own";
   DeleteFileW(file.c_str());
 }
 

@@ -26,6 +26,9 @@ const char* const kNotStandard[] = {"Point", "LinkPoint", "Comment", "Macro", "M
 constexpr int32_t kRowWidth = 1000;
 constexpr int32_t kGap = 40;
 constexpr int32_t kMargin = 40;
+// The height the program fits to the example's comment (five lines of its font in 150 pixels);
+// the engine measures no text, so the example states it and a save in the program keeps it.
+constexpr int32_t kCommentHeight = 70;
 
 bool IsStandard(const char* className) {
   for (const char* other : kNotStandard)
@@ -57,8 +60,8 @@ void AddVariants(BlockHarness& h) {
   for (auto ba : {std::pair<const char16_t*, const char16_t*>{u"0", u"-0.5"}, {u"0.5", u"0.2"}, {u"-0.2", u"-0.5"},
                   {u"0.1", u"0"}})
     Make<blk::Block>(h, "HistRelay2", {u"1", u"-1", ba.first, ba.second});
-  // HistRelay3: R, L, d, c, a, b.
-  Make<blk::Block>(h, "HistRelay3", {u"1", u"-1", u"0.75", u"0.5", u"0.1", u"0.05"});
+  // HistRelay3: R, L, right switch-on and release, left switch-on and release.
+  Make<blk::Block>(h, "HistRelay3", {u"1", u"-1", u"0.75", u"0.5", u"0.05", u"0.1"});
   Make<blk::Block>(h, "HistRelay3", {u"1", u"-1", u"0", u"-0.1", u"-0.75", u"-0.5"});
   Make<blk::Block>(h, "HistRelay3", {u"1", u"-1", u"-0.2", u"-0.3", u"-0.75", u"-0.5"});
   // Quantizer rounding modes 1 to 3 (mode 0 is the standard block).
@@ -68,11 +71,13 @@ void AddVariants(BlockHarness& h) {
   Make<blk::Block>(h, "LimitBlock", {u"0", u"-1"});
   Make<blk::Block>(h, "DeadZoneBlock", {u"0", u"1"});
   Make<blk::Block>(h, "DeadZoneBlock", {u"-1", u"0"});
-  // Square wave and triangle: Y1, T1, Y2, T2, repeating or not, T2 = 0, falling.
+  // Square wave and triangle: Y1, T1, Y2, T2, repeating or not, T2 as small as the check lets it
+  // be (0 for the triangle; the square wave refuses less than 1e-12), falling.
   for (const char* name : {"MeanderGenerator", "TriangleGenerator"}) {
+    const char16_t* shortest = std::strcmp(name, "MeanderGenerator") == 0 ? u"1e-12" : u"0";
     Make<blk::TwoLevelGenerator>(h, name, {u"0", u"0.5", u"1", u"0.5"})->repeat = false;
-    Make<blk::TwoLevelGenerator>(h, name, {u"0", u"0.5", u"1", u"0"})->repeat = false;
-    Make<blk::TwoLevelGenerator>(h, name, {u"0", u"0.5", u"1", u"0"});
+    Make<blk::TwoLevelGenerator>(h, name, {u"0", u"0.5", u"1", shortest})->repeat = false;
+    Make<blk::TwoLevelGenerator>(h, name, {u"0", u"0.5", u"1", shortest});
     Make<blk::TwoLevelGenerator>(h, name, {u"1", u"0.3", u"0", u"0.7"});
   }
   // Counter in binary mode; coder, decoder and gates with five ports.
@@ -90,7 +95,8 @@ void AddVariants(BlockHarness& h) {
   // Digital links in floating-point mode.
   for (const char* name : {"DigitalProportional", "DigitalIntegral", "DigitalDifferential", "DigitalAperiodic"})
     Make<blk::DigitalBlock>(h, name, {u"2.5"})->integerMode = false;
-  // Tables: one-sided linear, symmetric from a point at zero, and one with a failing cell.
+  // Tables: one-sided linear, symmetric from a point at zero, and one with an infinite cell (left
+  // out of the sketch).
   auto* oneSided = Make<blk::TabletNonlinear>(h, "TabletNonlinear");
   oneSided->symmetric = false;
   oneSided->linear = true;
@@ -99,12 +105,14 @@ void AddVariants(BlockHarness& h) {
   SetTable(fromZero->table, {{u"0", u"0.3"}, {u"0.5", u"0.6"}, {u"1", u"1"}});
   auto* failing = Make<blk::TabletNonlinear>(h, "TabletNonlinear");
   failing->symmetric = false;
-  SetTable(failing->table, {{u"0", u"0"}, {u"0.5", u"unknownName"}, {u"1", u"1"}});
-  // Sines at 5 Hz, 50 kHz and 2 GHz.
-  for (const char16_t* f : {u"5", u"50000", u"2e9"}) Make<blk::Block>(h, "SinGenerator", {f});
+  SetTable(failing->table, {{u"0", u"0"}, {u"0.5", u"1e308*1e308"}, {u"1", u"1"}});
+  // Sines at 5 Hz, 50 kHz and 0.5 Hz (the run's step follows the fastest: a higher frequency
+  // would ask the delay link for more memory than it may take).
+  for (const char16_t* f : {u"5", u"50000", u"0.5"}) Make<blk::Block>(h, "SinGenerator", {f});
   // A comment of several lines.
   auto* comment = Make<blk::Comment>(h, "Comment");
   comment->SetText(u"Пример схемы:\r\nкаждый стандартный блок\r\nи варианты его картинки");
+  comment->height = kCommentHeight;
 }
 
 void LayOutInRows(Scheme& scheme) {

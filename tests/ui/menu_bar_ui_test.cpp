@@ -46,6 +46,20 @@ class MenuOwner : public RecordingForm {
 
 void PostKey(int key) { PostMessageW(GetActiveWindow(), WM_KEYDOWN, static_cast<WPARAM>(key), 0); }
 
+// The open popups painted and captured with a margin, saved under that name; the captured area.
+RECT CapturePopups(const std::vector<CQelMenuBar2*>& popups, CImage& shot, const char16_t* name) {
+  RECT all = {0, 0, 0, 0};
+  for (CQelMenuBar2* popup : popups) {
+    UpdateWindow(popup->hwnd);
+    RECT r;
+    GetWindowRect(popup->hwnd, &r);
+    UnionRect(&all, &all, &r);
+  }
+  InflateRect(&all, 12, 12);
+  EXPECT_TRUE(CaptureScreen(all, shot, name));
+  return all;
+}
+
 class MenuBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -269,16 +283,8 @@ TEST_F(MenuBarTest, ScreenshotWithCheckedAndDisabledItemsAndASubmenu) {
       [&] {
         std::vector<CQelMenuBar2*> popups = OpenPopups();
         ASSERT_EQ(popups.size(), 2u);
-        RECT all = {0, 0, 0, 0};
-        for (CQelMenuBar2* popup : popups) {
-          UpdateWindow(popup->hwnd);
-          RECT r;
-          GetWindowRect(popup->hwnd, &r);
-          UnionRect(&all, &all, &r);
-        }
-        InflateRect(&all, 12, 12);
         CImage shot;
-        EXPECT_TRUE(CaptureScreen(all, shot, u"context_menu.png"));
+        const RECT all = CapturePopups(popups, shot, u"context_menu.png");
         // Text-free pixels: the checked item's cell and the popup background right of the text.
         const RECT& edit = popups[0]->entries[1].rect;
         POINT cell = {edit.left + 2, edit.top + 2};
@@ -294,6 +300,57 @@ TEST_F(MenuBarTest, ScreenshotWithCheckedAndDisabledItemsAndASubmenu) {
   EXPECT_EQ(checkedCell, kMenuCheckedCell);
   EXPECT_EQ(background, kMenuBackground);
   EXPECT_TRUE(Commands().empty());
+}
+
+// The application menu's Help submenu: its 32 x 32 pictures (made for the application menu's large
+// rows) are drawn 16 x 16 in an ordinary popup, inside each row's picture box. Screenshot.
+TEST_F(MenuBarTest, LargePicturesAreDrawnSixteenSquareInOrdinaryPopups) {
+  menu = std::make_unique<CQelMenuItem2>(nullptr, nullptr, 0, 0, 0, 0);
+  auto* help = new CQelMenuItem2(menu.get(), u"Помощь...", 173, 0, 0, 0);
+  new CQelMenuItem2(help, u"Справка\tF1", 174, kNewCommand, 0, 0);
+  new CQelMenuItem2(help, u"О программе", 172, kOpenCommand, 0, 0);
+  int pictureRows = 0, outside = 0, entries = 0;
+  Open({
+      [] { PostKey(VK_RETURN); },
+      [&] {
+        std::vector<CQelMenuBar2*> popups = OpenPopups();
+        ASSERT_EQ(popups.size(), 2u);
+        CQelMenuBar2* sub = popups[1];
+        sub->Select(-1);
+        CImage shot;
+        const RECT all = CapturePopups(popups, shot, u"help_submenu.png");
+        // The pictures' blue and green pixels lie in the 16 x 16 boxes, one box per row.
+        entries = sub->entryCount;
+        RECT client;
+        GetClientRect(sub->hwnd, &client);
+        POINT origin = {0, 0};
+        ClientToScreen(sub->hwnd, &origin);
+        std::vector<bool> rowHasPicture(static_cast<size_t>(entries), false);
+        for (int y = 0; y < client.bottom; ++y)
+          for (int x = 0; x < client.right; ++x) {
+            const COLORREF c = shot.GetPixel(origin.x + x - all.left, origin.y + y - all.top);
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            if (!((b > 150 && r < 80) || (g > 120 && r < 80 && b < 80))) continue;
+            bool inBox = false;
+            for (int i = 0; i < entries; ++i) {
+              const RECT& e = sub->entries[i].rect;
+              const int left = e.left + (menu::kLeftColumn - menu::kIconSize) / 2;
+              const int top = (e.top + e.bottom - menu::kIconSize) / 2;
+              if (x >= left && x < left + menu::kIconSize && y >= top && y < top + menu::kIconSize) {
+                inBox = true;
+                rowHasPicture[static_cast<size_t>(i)] = true;
+              }
+            }
+            if (!inBox) ++outside;
+          }
+        for (bool has : rowHasPicture) pictureRows += has ? 1 : 0;
+        PostKey(VK_ESCAPE);
+        PostKey(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(pictureRows, 2) << "each row shows its picture";
+  EXPECT_EQ(outside, 0) << "no picture pixel outside its 16 x 16 box";
 }
 
 }  // namespace
