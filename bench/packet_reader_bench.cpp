@@ -2,8 +2,8 @@
 // wide shape in turn (HEX, DEC and string widths of 2^31-1, long constant texts and comments, DEC
 // 1e100), loaded, sized, shown, encoded and decoded item by item as the communication blocks do.
 // Counters: the seconds of each size and their ratio (16 when linear; the reader passes within 20),
-// and the peak memory of each over its text's size (passes within 8). Run it in the bench build:
-// the sanitizers' shadow memory would count as the reader's.
+// and the peak memory of each over its text's size (passes within 8): resident memory in the bench
+// build, live heap bytes under the address sanitizer.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -95,15 +95,16 @@ bool ReadPacket(const std::string& text) {
   record.AttachReadOnly(text.data(), static_cast<int64_t>(text.size()));
   DataPacket packet(false, nullptr);
   if (!packet.Load(&record)) return false;
+  // Each field on a wire of its own, as a block's step sends and receives a few packets.
   CMemoryStream wire;
   int64_t shown = 0;
   for (DataPacket::Item* item = packet.firstItem; item; item = item->next) {
     shown += item->GetEncodedSize() + static_cast<int64_t>(item->GetValueText().size());
-    const int64_t start = wire.GetSize();
-    if (!item->Encode(&wire)) wire.SetSize(start);
-    wire.Seek(start, 0);
+    wire.SetSize(0);
+    wire.Seek(0, 0);
+    item->Encode(&wire);
+    wire.Seek(0, 0);
     shown += item->Decode(&wire);
-    wire.Seek(0, 2);
   }
   benchmark::DoNotOptimize(shown);
   return true;
@@ -115,6 +116,34 @@ double ThreadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer run time's allocator interface (GCC installs no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
+
+// Under the address sanitizer freed memory stays mapped: the peak is counted in live heap bytes
+// through its allocation hooks (what the reader asked for, without the sanitizer's redzones).
+int64_t g_live = 0;
+int64_t g_peak = 0;
+
+void OnMalloc(const volatile void*, size_t size) {
+  g_live += static_cast<int64_t>(size);
+  if (g_live > g_peak) g_peak = g_live;
+}
+
+void OnFree(const volatile void* p) {
+  g_live -= static_cast<int64_t>(__sanitizer_get_allocated_size(p));
+}
+
+void ResetPeak() {
+  static bool hooked = (__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree), true);
+  (void)hooked;
+  g_live = g_peak = 0;
+}
+
+double PeakBytes() { return static_cast<double>(g_peak); }
+#else
 // Resident kilobytes from /proc/self/status ("VmRSS", "VmHWM"); 0 when unreadable.
 long StatusKilobytes(const char* field) {
   FILE* status = std::fopen("/proc/self/status", "r");
@@ -128,15 +157,20 @@ long StatusKilobytes(const char* field) {
   return kb;
 }
 
+long g_resident = 0;
+
 // The heap handed back and the peak reset to what is resident now (Linux: clear_refs 5).
-long SettlePeak() {
+void ResetPeak() {
   malloc_trim(0);
   if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", f);
     std::fclose(f);
   }
-  return StatusKilobytes("VmRSS");
+  g_resident = StatusKilobytes("VmRSS");
 }
+
+double PeakBytes() { return static_cast<double>(StatusKilobytes("VmHWM") - g_resident) * 1024.0; }
+#endif
 
 struct Reading {
   double seconds = 0;
@@ -145,11 +179,11 @@ struct Reading {
 
 Reading MeasureRead(const std::string& text) {
   Reading reading;
-  const long before = SettlePeak();
+  ResetPeak();
   const double start = ThreadSeconds();
   if (!ReadPacket(text)) return reading;
   reading.seconds = ThreadSeconds() - start;
-  reading.peakOverText = static_cast<double>(StatusKilobytes("VmHWM") - before) * 1024.0 / static_cast<double>(text.size());
+  reading.peakOverText = PeakBytes() / static_cast<double>(text.size());
   return reading;
 }
 
