@@ -141,6 +141,15 @@ TEST(DataPacket, PortValuesTruncateAndSaturate) {
       {"CHAR NaN is 0", PACKET_CHAR, 0, nan, "00"},
       {"FLOAT32 1e300 is infinite", PACKET_FLOAT, 32, 1e300, "00 00 80 7f"},
       {"HEX2 -1", PACKET_HEX, 2, -1.0, "46 46"},
+      // Unsigned fields of either byte order take the unsigned value: from 2^63 on as it is,
+      // below it and negative with the bytes of the signed value.
+      {"UINT64 1e19", PACKET_UINT, 64, 1e19, "00 00 e8 89 04 23 c7 8a"},
+      {"UINT64_BE 1e19", PACKET_UINT_BE, 64, 1e19, "8a c7 23 04 89 e8 00 00"},
+      {"UINT64 2^63", PACKET_UINT, 64, 9223372036854775808.0, "00 00 00 00 00 00 00 80"},
+      {"UINT64 1e30 saturates", PACKET_UINT, 64, 1e30, "ff ff ff ff ff ff ff ff"},
+      {"UINT64 -1 wraps", PACKET_UINT, 64, -1.0, "ff ff ff ff ff ff ff ff"},
+      {"UINT16 -2 wraps", PACKET_UINT, 16, -2.0, "fe ff"},
+      {"UINT32 4e9", PACKET_UINT, 32, 4e9, "00 28 6b ee"},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -347,32 +356,6 @@ TEST(DataPacket, DecimalTextsThatDoNotFitTakeTheExponentForm) {
     constant->SetConstantDouble(c.value);
     std::u16string shown = constant->GetValueText();
     EXPECT_EQ(std::string(shown.begin(), shown.end()), text) << c.name;
-  }
-}
-
-// Unsigned fields of either byte order send values from 2^63 on as they are; values below and
-// negative ones keep the bytes the signed getter gave them.
-TEST(DataPacket, UnsignedFieldsTakeTheUnsignedValue) {
-  struct Case {
-    const char* name;
-    int32_t type, width;
-    double input;
-    const char* hex;
-  };
-  const Case cases[] = {
-      {"UINT64 1e19", PACKET_UINT, 64, 1e19, "00 00 e8 89 04 23 c7 8a"},
-      {"UINT64_BE 1e19", PACKET_UINT_BE, 64, 1e19, "8a c7 23 04 89 e8 00 00"},
-      {"UINT64 2^63", PACKET_UINT, 64, 9223372036854775808.0, "00 00 00 00 00 00 00 80"},
-      {"UINT64 1e30 saturates", PACKET_UINT, 64, 1e30, "ff ff ff ff ff ff ff ff"},
-      {"UINT64 -1 wraps", PACKET_UINT, 64, -1.0, "ff ff ff ff ff ff ff ff"},
-      {"UINT16 -2 wraps", PACKET_UINT, 16, -2.0, "fe ff"},
-      {"UINT32 4e9", PACKET_UINT, 32, 4e9, "00 28 6b ee"},
-  };
-  for (const Case& c : cases) {
-    Rig rig;
-    AddItem(rig.send, c.type, c.width)->SetPort(1);
-    rig.h.Feed(rig.tx, 1, c.input);
-    EXPECT_EQ(HexBytes(rig.Encode()), c.hex) << c.name;
   }
 }
 
