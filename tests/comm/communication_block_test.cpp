@@ -182,11 +182,7 @@ TEST(CommunicationBlock, RecordAddsNamedDataPorts) {
     BlockHarness other;
     auto* block = other.Add<blk::UARTReceiver>();
     // Counts are checked against the bytes left before any port is made for them.
-    AllocationWatch watch(1 << 20);
-    bool loaded = true;
-    EXPECT_NO_THROW(loaded = BlockHarness::LoadRecord(block, c.bytes)) << c.name;
-    EXPECT_FALSE(loaded) << c.name;
-    EXPECT_FALSE(watch.Exceeded()) << c.name;
+    EXPECT_TRUE(FailsWithinHeap(kHostileRecordHeapBudget, [&] { return BlockHarness::LoadRecord(block, c.bytes); })) << c.name;
   }
 }
 

@@ -61,9 +61,6 @@ struct Rig {
   DataPacket* receive;
 };
 
-// The heap a hostile record of a few dozen bytes may take while it fails.
-constexpr size_t kRecordHeapBudget = 1 << 20;
-
 DataPacket::Item* AddItem(DataPacket* packet, int32_t type, int32_t width) {
   DataPacket::Item* item = packet->AddItem();
   item->SetType(type, width);
@@ -534,11 +531,7 @@ TEST(DataPacket, HostileRecordsFailCleanly) {
     CMemoryStream s;
     s.Write(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
     s.Seek(0, 0);
-    AllocationWatch watch(kRecordHeapBudget);
-    bool loaded = true;
-    EXPECT_NO_THROW(loaded = packet.Load(&s)) << c.name;
-    EXPECT_FALSE(loaded) << c.name;
-    EXPECT_FALSE(watch.Exceeded()) << c.name;
+    EXPECT_TRUE(FailsWithinHeap(kHostileRecordHeapBudget, [&] { return packet.Load(&s); })) << c.name;
     EXPECT_EQ(packet.ItemCount(), 0) << c.name;
   }
   // A string type that is not a constant owns no text: its 24 bytes stay a plain value area.
