@@ -78,7 +78,11 @@ std::string HostileRecord(size_t size) {
       case 1: r.Item(PACKET_DEC, kWidest, PACKET_ARG_PORT); r.Area(&port, sizeof port); r.I32(0); break;
       case 2: r.Item(PACKET_ANSI_STRING, kWidest, PACKET_ARG_ANY); r.Area(&port, 0); r.I32(0); break;
       case 3: r.Item(PACKET_ANSI_STRING, 0, PACKET_ARG_CONSTANT); r.Text(1000, 'A'); r.I32(0); break;
-      case 4: r.Item(PACKET_WIDE_STRING, kWidest, PACKET_ARG_CONSTANT); r.WideText(500, u'Ж'); r.WideText(100, u'к'); break;
+      case 4:
+        r.Item(PACKET_WIDE_STRING, kWidest, PACKET_ARG_CONSTANT);
+        r.WideText(500, u'Ж');
+        r.WideText(100, u'к');
+        break;
       case 5: r.Item(PACKET_UINT, 64, PACKET_ARG_CONSTANT); r.Area(&ones, sizeof ones); r.I32(0); break;
       case 6: r.Item(PACKET_DEC, 2, PACKET_ARG_CONSTANT); r.Area(&huge, sizeof huge); r.I32(0); break;
       default: r.Item(PACKET_HEX, 16, PACKET_ARG_CONSTANT); r.Area(&ones, sizeof ones); r.I32(0); break;

@@ -42,7 +42,6 @@ AllocationWatch::AllocationWatch(size_t budget) {
 AllocationWatch::~AllocationWatch() { g_watching = false; }
 
 bool AllocationWatch::Exceeded() const { return g_exceeded; }
-size_t AllocationWatch::Granted() const { return g_granted; }
 
 void* operator new(size_t size) { return AllocateOrThrow(size); }
 void* operator new[](size_t size) { return AllocateOrThrow(size); }

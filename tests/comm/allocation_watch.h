@@ -18,9 +18,8 @@ class AllocationWatch {
   AllocationWatch(const AllocationWatch&) = delete;
   AllocationWatch& operator=(const AllocationWatch&) = delete;
 
-  // Whether a request was refused, and the bytes granted so far.
+  // Whether a request was refused.
   bool Exceeded() const;
-  size_t Granted() const;
 };
 
 // Whether `load` gives false without throwing and without asking the heap for more than `budget`
@@ -37,7 +36,8 @@ template <typename Load>
     }
     exceeded = watch.Exceeded();
   }
-  if (exceeded || threw) return ::testing::AssertionFailure() << "asked the heap for more than " << budget << " bytes";
+  if (exceeded || threw)
+    return ::testing::AssertionFailure() << "asked the heap for more than " << budget << " bytes";
   if (loaded) return ::testing::AssertionFailure() << "loaded";
   return ::testing::AssertionSuccess();
 }

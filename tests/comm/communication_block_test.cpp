@@ -182,7 +182,8 @@ TEST(CommunicationBlock, RecordAddsNamedDataPorts) {
     BlockHarness other;
     auto* block = other.Add<blk::UARTReceiver>();
     // Counts are checked against the bytes left before any port is made for them.
-    EXPECT_TRUE(FailsWithinHeap(kHostileRecordHeapBudget, [&] { return BlockHarness::LoadRecord(block, c.bytes); })) << c.name;
+    auto load = [&] { return BlockHarness::LoadRecord(block, c.bytes); };
+    EXPECT_TRUE(FailsWithinHeap(kHostileRecordHeapBudget, load)) << c.name;
   }
 }
 
