@@ -139,15 +139,32 @@ bool ReadNumber(CMemoryStream* stream, int bytes, bool bigEndian, uint64_t& v) {
   return true;
 }
 
+// Decimals of the exponent form: 17 significant digits read back to the same double.
+constexpr int kExponentFormDecimals = 16;
+// The decoder reads every text the encoder writes.
+static_assert(limits::kMaxDecimalFieldBytes >= static_cast<int>(kNumberBufferSize), "a DEC text fits its field");
+
+// A field longer than the receive buffer can ever hold is no match, not an endless wait.
+bool FitsReceiveBuffer(int64_t bytes) { return bytes <= limits::kMaxReceiveBytes; }
+
 bool IsDecimalChar(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == 'e' || c == 'E';
 }
 
-// The decimal text of a DEC field's value.
+// The decimal text of a DEC field's value: `width` decimals (automatic when negative) while that
+// text fits a number buffer; else the exponent form, so a large value or many decimals are never
+// cut into another number.
 std::string DecimalText(double v, int32_t width) {
-  char buffer[kNumberBufferSize];
-  FormatDoubleA(v, buffer, width);
-  return buffer;
+  if (width < 0) {
+    char buffer[kNumberBufferSize];
+    return FormatDoubleA(v, buffer, width);
+  }
+  // A fixed text holds at least its decimals and the point: wider ones cannot fit.
+  if (width < static_cast<int32_t>(kNumberBufferSize)) {
+    std::string fixed = FormatString("%0.*f", static_cast<int>(width), v);
+    if (fixed.size() < kNumberBufferSize) return fixed;
+  }
+  return FormatString("%.*e", kExponentFormDecimals, v);
 }
 
 // "\"...\"" with every backslash doubled.
@@ -443,7 +460,9 @@ bool DataPacket::Item::Encode(CMemoryStream* stream) const {
     case PACKET_INT_BE:
     case PACKET_UINT_BE: {
       if (!IsIntegerWidth(width)) return false;
-      uint64_t v = type == PACKET_UINT_BE ? GetValueAsUInt(stream) : static_cast<uint64_t>(GetValueAsInt(stream));
+      // Unsigned fields take the unsigned getter: values from 2^63 on keep their bits.
+      bool isSigned = type == PACKET_INT || type == PACKET_INT_BE;
+      uint64_t v = isSigned ? static_cast<uint64_t>(GetValueAsInt(stream)) : GetValueAsUInt(stream);
       return WriteNumber(stream, v, width / 8, type == PACKET_INT_BE || type == PACKET_UINT_BE);
     }
     case PACKET_FLOAT:
@@ -632,6 +651,7 @@ int DataPacket::Item::Decode(CMemoryStream* stream) const {
     }
     case PACKET_HEX: {
       if (width <= 0) return MatchSigned(0, stream, fieldStart);
+      if (!FitsReceiveBuffer(width)) return -1;
       if (needs(width)) return 0;
       uint64_t v = 0;
       for (int32_t i = 0; i < width; ++i) {
@@ -652,8 +672,7 @@ int DataPacket::Item::Decode(CMemoryStream* stream) const {
     case PACKET_UTF8_STRING:
     case PACKET_WIDE_STRING: {
       int64_t n = StringFieldBytes();
-      // A field longer than the receive buffer can ever hold is no match, not an endless wait.
-      if (n > limits::kMaxReceiveBytes) return -1;
+      if (!FitsReceiveBuffer(n)) return -1;
       if (needs(n)) return 0;
       stream->Seek(fieldStart + n, 0);
       return 1;
@@ -745,8 +764,8 @@ std::u16string DataPacket::Item::GetValueText() const {
           } else if (type == PACKET_FLOAT || type == PACKET_FLOAT_BE) {
             result = FormatString(u"%f", ConstantAsDouble());
           } else if (type == PACKET_DEC) {
-            char16_t buffer[kNumberBufferSize];
-            result = FormatDoubleDigits(ConstantAsDouble(), buffer, width);
+            std::string digits = DecimalText(ConstantAsDouble(), width);
+            result.assign(digits.begin(), digits.end());
           } else if ((type == PACKET_UINT || type == PACKET_UINT_BE) && width == 8) {
             result = FormatString(u"0x%02X", static_cast<unsigned>(ConstantAsUInt()));
           } else if (layout.form == Stored::Signed) {

@@ -109,7 +109,14 @@ bool DLLBlock::CreatePluginBlock(const PluginBlockKind& kind) {
   caption = u"DLL";
   nextInput = 0;
   nextOutput = 0;
-  pluginBlock = kind.create(this);
+  creating = true;
+  try {
+    pluginBlock = kind.create(this);
+  } catch (...) {
+    creating = false;
+    throw;
+  }
+  creating = false;
   if (!pluginBlock) return false;
   kindId = kind.kindId;
   while (InputCount() > std::max(nextInput, 0)) RemoveLastInput();

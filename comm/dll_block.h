@@ -64,6 +64,9 @@ class DLLBlock : public Block {
   // The create function's running port counts.
   int32_t nextInput = 0;
   int32_t nextOutput = 0;
+  // While the kind's create function runs: the only time the host table declares ports and
+  // parameters for the block.
+  bool creating = false;
 
  private:
   bool SaveParameters(CStream* stream);

@@ -42,6 +42,13 @@ const char16_t* Text(const dalv_char16* text) { return reinterpret_cast<const ch
 
 blk::DLLBlock* HostBlock(void* hostBlock) { return static_cast<blk::DLLBlock*>(hostBlock); }
 
+// The host block while its kind's create call runs, else null: ports and parameters are declared
+// there only (a plug-in adding them on every tick would grow its block without end).
+blk::DLLBlock* CreatingBlock(void* hostBlock) {
+  blk::DLLBlock* block = HostBlock(hostBlock);
+  return block && block->creating ? block : nullptr;
+}
+
 // ---- The host table ----------------------------------------------------------------------------
 
 void* DALV_CDECL RegisterBlockKind(const dalv_char16* displayName, const char* kindId, DalvCreateFn create) {
@@ -65,7 +72,10 @@ void* DALV_CDECL GetMainWindow() {
 }
 
 int32_t DALV_CDECL AddInput(void* hostBlock, const dalv_char16* name, const dalv_char16* description) {
-  return Guarded(-1, [&] { return hostBlock ? HostBlock(hostBlock)->DeclareInput(Text(name), Text(description)) : -1; });
+  return Guarded(-1, [&] {
+    blk::DLLBlock* block = CreatingBlock(hostBlock);
+    return block ? block->DeclareInput(Text(name), Text(description)) : -1;
+  });
 }
 
 double DALV_CDECL GetInput(void* hostBlock, int32_t index) {
@@ -73,7 +83,10 @@ double DALV_CDECL GetInput(void* hostBlock, int32_t index) {
 }
 
 int32_t DALV_CDECL AddOutput(void* hostBlock, const dalv_char16* name, const dalv_char16* description) {
-  return Guarded(-1, [&] { return hostBlock ? HostBlock(hostBlock)->DeclareOutput(Text(name), Text(description)) : -1; });
+  return Guarded(-1, [&] {
+    blk::DLLBlock* block = CreatingBlock(hostBlock);
+    return block ? block->DeclareOutput(Text(name), Text(description)) : -1;
+  });
 }
 
 void DALV_CDECL SetOutput(void* hostBlock, int32_t index, double value) {
@@ -86,31 +99,31 @@ void DALV_CDECL SetOutput(void* hostBlock, int32_t index, double value) {
 void* DALV_CDECL AddDoubleParameter(void* hostBlock, const dalv_char16* caption, double* value, double minimum,
                                     double maximum) {
   return Guarded<void*>(nullptr, [&]() -> void* {
-    if (!hostBlock || !value) return nullptr;
-    return HostBlock(hostBlock)->AddDoubleParameter(Text(caption), value, minimum, maximum);
+    blk::DLLBlock* block = CreatingBlock(hostBlock);
+    return block && value ? block->AddDoubleParameter(Text(caption), value, minimum, maximum) : nullptr;
   });
 }
 
 void* DALV_CDECL AddIntParameter(void* hostBlock, const dalv_char16* caption, int32_t* value, int32_t minimum,
                                  int32_t maximum) {
   return Guarded<void*>(nullptr, [&]() -> void* {
-    if (!hostBlock || !value) return nullptr;
-    return HostBlock(hostBlock)->AddIntParameter(Text(caption), value, minimum, maximum);
+    blk::DLLBlock* block = CreatingBlock(hostBlock);
+    return block && value ? block->AddIntParameter(Text(caption), value, minimum, maximum) : nullptr;
   });
 }
 
 void* DALV_CDECL AddChoiceParameter(void* hostBlock, const dalv_char16* caption, int32_t* value,
                                     const dalv_char16* choices) {
   return Guarded<void*>(nullptr, [&]() -> void* {
-    if (!hostBlock || !value) return nullptr;
-    return HostBlock(hostBlock)->AddChoiceParameter(Text(caption), value, Text(choices));
+    blk::DLLBlock* block = CreatingBlock(hostBlock);
+    return block && value ? block->AddChoiceParameter(Text(caption), value, Text(choices)) : nullptr;
   });
 }
 
 void* DALV_CDECL AddBoolParameter(void* hostBlock, const dalv_char16* caption, dalv_bool* value) {
   return Guarded<void*>(nullptr, [&]() -> void* {
-    if (!hostBlock || !value) return nullptr;
-    return HostBlock(hostBlock)->AddBoolParameter(Text(caption), value);
+    blk::DLLBlock* block = CreatingBlock(hostBlock);
+    return block && value ? block->AddBoolParameter(Text(caption), value) : nullptr;
   });
 }
 
@@ -146,11 +159,16 @@ void AddCandidate(std::vector<std::u16string>& candidates, const std::u16string&
   if (path.size() <= limits::kMaxPluginPathChars) candidates.push_back(path);
 }
 
+// Whether two found paths name one file: Windows file names ignore letter case, Linux ones do not.
 bool SamePath(const std::u16string& a, const std::u16string& b) {
+#ifdef _WIN32
   std::u16string x = a, y = b;
   ToUpperCyrillic(&x[0]);
   ToUpperCyrillic(&y[0]);
   return x == y;
+#else
+  return a == b;
+#endif
 }
 
 // The first candidate that exists, normalised; empty when none does.
@@ -263,13 +281,20 @@ PluginLibrary* LoadPlugin(const char16_t* path) {
   }
   PluginLibrary* outer = g_initialising;
   g_initialising = library;
+  bool initialised = true;
   try {
     init(&kHostCallbacks);
   } catch (...) {
-    g_initialising = outer;
-    throw;
+    initialised = false;
   }
   g_initialising = outer;
+  // A plug-in that threw is half registered: it goes as one without an export does, and the
+  // next load of its path initialises it afresh.
+  if (!initialised) {
+    library->kinds.clear();
+    Unload(library);
+    return nullptr;
+  }
   return library;
 }
 

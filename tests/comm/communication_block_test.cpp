@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_watch.h"
 #include "comm/uart.h"
 #include "support/block_harness.h"
 #include "support/stream_builder.h"
@@ -169,6 +170,8 @@ TEST(CommunicationBlock, RecordAddsNamedDataPorts) {
   };
   const Case hostile[] = {
       {"data inputs beyond the bytes", StreamBuilder().I32(1000000).I32(0).I32(1).Bytes()},
+      {"data inputs 2^31-1", StreamBuilder().I32(INT32_MAX).I32(0).I32(1).Bytes()},
+      {"data outputs 2^31-1", StreamBuilder().I32(0).I32(INT32_MAX).I32(1).Bytes()},
       {"negative data outputs", StreamBuilder().I32(0).I32(-1).Bytes()},
       {"common record with more inputs", StreamBuilder().I32(0).I32(0).I32(7).I32(0).I32(0).I32(9).I32(9).I32(2)
                                              .I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).Bytes()},
@@ -178,7 +181,9 @@ TEST(CommunicationBlock, RecordAddsNamedDataPorts) {
   for (const Case& c : hostile) {
     BlockHarness other;
     auto* block = other.Add<blk::UARTReceiver>();
-    EXPECT_FALSE(BlockHarness::LoadRecord(block, c.bytes)) << c.name;
+    // Counts are checked against the bytes left before any port is made for them.
+    auto load = [&] { return BlockHarness::LoadRecord(block, c.bytes); };
+    EXPECT_TRUE(FailsWithinHeap(kHostileRecordHeapBudget, load)) << c.name;
   }
 }
 

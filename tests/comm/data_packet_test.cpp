@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_watch.h"
 #include "comm/limits.h"
 #include "comm/uart.h"
 #include "model/stream.h"
@@ -137,6 +138,15 @@ TEST(DataPacket, PortValuesTruncateAndSaturate) {
       {"CHAR NaN is 0", PACKET_CHAR, 0, nan, "00"},
       {"FLOAT32 1e300 is infinite", PACKET_FLOAT, 32, 1e300, "00 00 80 7f"},
       {"HEX2 -1", PACKET_HEX, 2, -1.0, "46 46"},
+      // Unsigned fields of either byte order take the unsigned value: from 2^63 on as it is,
+      // below it and negative with the bytes of the signed value.
+      {"UINT64 1e19", PACKET_UINT, 64, 1e19, "00 00 e8 89 04 23 c7 8a"},
+      {"UINT64_BE 1e19", PACKET_UINT_BE, 64, 1e19, "8a c7 23 04 89 e8 00 00"},
+      {"UINT64 2^63", PACKET_UINT, 64, 9223372036854775808.0, "00 00 00 00 00 00 00 80"},
+      {"UINT64 1e30 saturates", PACKET_UINT, 64, 1e30, "ff ff ff ff ff ff ff ff"},
+      {"UINT64 -1 wraps", PACKET_UINT, 64, -1.0, "ff ff ff ff ff ff ff ff"},
+      {"UINT16 -2 wraps", PACKET_UINT, 16, -2.0, "fe ff"},
+      {"UINT32 4e9", PACKET_UINT, 32, 4e9, "00 28 6b ee"},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -278,6 +288,96 @@ TEST(DataPacket, DecimalFields) {
   EXPECT_EQ(constant.Decode("2.6;"), -1);
 }
 
+TEST(DataPacket, HexFieldWiderThanTheReceiveBufferIsNoMatch) {
+  struct Case {
+    const char* name;
+    int32_t width;
+    const char* bytes;
+    int result;
+  };
+  const int32_t cap = static_cast<int32_t>(limits::kMaxReceiveBytes);
+  const Case cases[] = {
+      {"as wide as the buffer waits", cap, "0F", 0},
+      {"one digit wider", cap + 1, "0F", -1},
+      {"widest stored width", INT32_MAX, "", -1},
+      {"an ordinary field", 4, "00aB", 1},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    AddItem(rig.receive, PACKET_HEX, c.width)->SetAny();
+    EXPECT_EQ(rig.Decode(c.bytes), c.result) << c.name;
+  }
+}
+
+// Values a fixed decimal text cannot hold in a field go out in the exponent form and read back
+// exactly; texts that fit keep their decimals. The value text shows the same text.
+TEST(DataPacket, DecimalTextsThatDoNotFitTakeTheExponentForm) {
+  struct Case {
+    const char* name;
+    int32_t width;
+    double value;
+    const char* text;  // null: any exponent form
+  };
+  const Case cases[] = {
+      {"1e100 with 2 decimals", 2, 1e100, nullptr},
+      {"-1e100 with 2 decimals", 2, -1e100, nullptr},
+      {"1e300 without decimals", 0, 1e300, nullptr},
+      {"half with 61 decimals fits", 61, 0.5, nullptr},
+      {"half with 62 decimals", 62, 0.5, nullptr},
+      {"widest stored width", INT32_MAX, 0.25, nullptr},
+      {"ordinary value", 2, 123.456, "123.46"},
+      {"1e100 automatic", -1, 1e100, "1.000000e+100"},
+      {"1e18 fixed", 2, 1e18, "1000000000000000000.00"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    AddItem(rig.send, PACKET_DEC, c.width)->SetPort(1);
+    rig.h.Feed(rig.tx, 1, c.value);
+    const std::string text = rig.Encode();
+    EXPECT_LT(text.size(), static_cast<size_t>(limits::kMaxDecimalFieldBytes)) << c.name;
+    EXPECT_EQ(static_cast<int64_t>(text.size()), rig.send->firstItem->GetEncodedSize()) << c.name;
+    if (c.text) {
+      EXPECT_EQ(text, c.text) << c.name;
+    } else if (std::fabs(c.value) >= 1e18 || c.width >= 62) {
+      EXPECT_NE(text.find('e'), std::string::npos) << c.name << ": " << text;
+    } else {
+      EXPECT_EQ(text.find('e'), std::string::npos) << c.name << ": " << text;
+    }
+    AddItem(rig.receive, PACKET_DEC, c.width)->SetPort(0);
+    EXPECT_EQ(rig.Decode(text + ";"), 1) << c.name;
+    if (!c.text) {
+      EXPECT_EQ(rig.rx->outputs[0]->value, c.value) << c.name << ": " << text;
+    }
+
+    DataPacket::Item* constant = AddItem(rig.send, PACKET_DEC, c.width);
+    constant->SetConstantDouble(c.value);
+    std::u16string shown = constant->GetValueText();
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), text) << c.name;
+  }
+}
+
+// A packet of a DEC 1e100 and a UINT64 1e19 between markers arrives as it was sent.
+TEST(DataPacket, LargeValuesRoundTrip) {
+  Rig rig;
+  const int32_t types[] = {PACKET_DEC, PACKET_UINT, PACKET_UINT_BE};
+  const int32_t widths[] = {2, 64, 64};
+  const double values[] = {1e100, 1e19, 18446744073709549568.0};
+  AddItem(rig.send, PACKET_CHAR, 0)->SetConstantInt('<');
+  AddItem(rig.receive, PACKET_CHAR, 0)->SetConstantInt('<');
+  for (int i = 0; i < 3; ++i) {
+    AddItem(rig.send, types[i], widths[i])->SetPort(i);
+    rig.h.Feed(rig.tx, i, values[i]);
+    AddItem(rig.receive, types[i], widths[i])->SetPort(i);
+  }
+  AddItem(rig.send, PACKET_CHAR, 0)->SetConstantInt('>');
+  AddItem(rig.receive, PACKET_CHAR, 0)->SetConstantInt('>');
+  bool ok = false;
+  std::string bytes = rig.Encode(&ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(rig.Decode(bytes), 1) << bytes;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.rx->outputs[i]->value, values[i]) << i;
+}
+
 TEST(DataPacket, LengthAndChecksumOnReceive) {
   Rig rig;
   AddItem(rig.receive, PACKET_CHAR, 0)->SetConstantInt(0x7E);
@@ -409,6 +509,7 @@ TEST(DataPacket, RecordIsByteExact) {
   EXPECT_EQ(back.ItemAt(2)->GetChecksum().startOffset, 1);
 }
 
+// Counts are checked against the bytes left before anything is allocated for them.
 TEST(DataPacket, HostileRecordsFailCleanly) {
   struct Case {
     const char* name;
@@ -418,6 +519,7 @@ TEST(DataPacket, HostileRecordsFailCleanly) {
   header.WStr(nullptr).I32(0).F64(0.1).I32(-1);
   const Case cases[] = {
       {"item count beyond the bytes", StreamBuilder(header).I32(1000000).Bytes()},
+      {"item count 2^31-1", StreamBuilder(header).I32(INT32_MAX).Bytes()},
       {"negative item count", StreamBuilder(header).I32(-1).Bytes()},
       {"string count beyond the bytes",
        StreamBuilder(header).I32(1).I32(11).I32(0).I32(1).I32(0x7FFFFFFF).I32(0).I32(0).Bytes()},
@@ -429,7 +531,7 @@ TEST(DataPacket, HostileRecordsFailCleanly) {
     CMemoryStream s;
     s.Write(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
     s.Seek(0, 0);
-    EXPECT_FALSE(packet.Load(&s)) << c.name;
+    EXPECT_TRUE(FailsWithinHeap(kHostileRecordHeapBudget, [&] { return packet.Load(&s); })) << c.name;
     EXPECT_EQ(packet.ItemCount(), 0) << c.name;
   }
   // A string type that is not a constant owns no text: its 24 bytes stay a plain value area.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "allocation_watch.h"
 #include "model/parameter.h"
 #include "plugin_support.h"
 #include "support/block_harness.h"
@@ -96,7 +97,9 @@ TEST(DLLBlock, StoredPortsAndParametersBeyondTheKindAreSkipped) {
   std::string record = SumRecord(f.path, StreamBuilder().I32(0).Bytes(), 8);
   EXPECT_FALSE(BlockHarness::LoadRecord(shortData, record.substr(0, record.size() - 1)));
   auto* hugeData = f.h.Add<blk::DLLBlock>();
-  EXPECT_FALSE(BlockHarness::LoadRecord(hugeData, SumRecord(f.path, StreamBuilder().I32(0).Bytes(), 0x7FFFFFFF)));
+  // The data size is checked against the bytes left before the data is allocated.
+  const std::string huge = SumRecord(f.path, StreamBuilder().I32(0).Bytes(), INT32_MAX);
+  EXPECT_TRUE(FailsWithinHeap(kHostileRecordHeapBudget, [&] { return BlockHarness::LoadRecord(hugeData, huge); }));
   auto* wrongSize = f.h.Add<blk::DLLBlock>();
   std::string four = SumRecord(f.path, StreamBuilder().I32(0).Bytes(), 0) ;
   four = four.substr(0, four.size() - 4) + StreamBuilder().I32(4).I32(0).Bytes();

@@ -1,7 +1,8 @@
 // The plug-in loader against the test plug-in (tests/comm/plugin, built beside this program): one
 // library for two spellings of a path, the missing-export and not-found messages, the search that
 // never looks into the current folder or at UNC paths, the port counters of create, the host
-// table's range checks, and unloading with a fresh initialisation on reload.
+// table's range checks and its declarations refused outside create, unloading with a fresh
+// initialisation on reload, an InitDalvPlugin that throws, and case-sensitive paths on Linux.
 #include "comm/plugin.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "comm/dll_block.h"
+#include "model/parameter.h"
 #include "platform/dynamic_library.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -138,4 +140,95 @@ TEST(PluginLoader, LastReleaseUnloadsAndReloadInitialisesAgain) {
   again->AddReference();
   EXPECT_EQ(PluginCallLog(path)[LOG_INITS], 1) << "a fresh load of the module";
   again->Release();
+}
+
+TEST(PluginLoader, InitThatThrowsIsUndoneAndTheNextLoadInitialises) {
+  RecordingNotifier notifier;
+  std::u16string path = TestPluginPath("test_plugin_throwing_init");
+  // The test's own handle keeps the module, and so its call counters, across the two loads.
+  void* held = OpenDynamicLibrary(NormalisePath(path.c_str()).c_str());
+  ASSERT_NE(held, nullptr);
+  PluginLibrary* failed = nullptr;
+  EXPECT_NO_THROW(failed = LoadPlugin(path.c_str()));
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_EQ(GetFirstPluginLibrary(), nullptr) << "unlinked and unloaded";
+  PluginLibrary* library = LoadPlugin(path.c_str());
+  ASSERT_NE(library, nullptr);
+  library->AddReference();
+  EXPECT_EQ(PluginCallLog(path)[LOG_INITS], 2) << "the second load initialises afresh";
+  EXPECT_EQ(library->kinds.size(), 3u) << "no kind left over from the failed call";
+  library->Release();
+  CloseDynamicLibrary(held);
+  EXPECT_TRUE(notifier.Messages().empty());
+}
+
+#ifndef _WIN32
+// Linux file names keep their letter case: two spellings are two files and two libraries.
+TEST(PluginLoader, PathsDifferingInCaseAreTwoFilesOnLinux) {
+  std::u16string folder = ScratchPath(u"case_plugins");
+  ASSERT_TRUE(MakeFolder(folder));
+  std::string bytes = ReadFileBytes(TestPluginPath("test_plugin"));
+  ASSERT_FALSE(bytes.empty());
+  const std::u16string lower = folder + u"/case_plugin.so", upper = folder + u"/CASE_PLUGIN.so";
+  WriteFileBytes(lower, bytes);
+  WriteFileBytes(upper, bytes);
+  PluginLibrary* first = LoadPlugin(lower.c_str());
+  ASSERT_NE(first, nullptr);
+  first->AddReference();
+  PluginLibrary* second = LoadPlugin(upper.c_str());
+  ASSERT_NE(second, nullptr);
+  second->AddReference();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(second->path, upper);
+  EXPECT_EQ(PluginCallLog(upper)[LOG_INITS], 1) << "its own module, initialised";
+  second->Release();
+  first->Release();
+  EXPECT_EQ(GetFirstPluginLibrary(), nullptr);
+  DeleteFileAt(lower.c_str());
+  DeleteFileAt(upper.c_str());
+  RemoveFolder(folder);
+}
+#endif
+
+// Entries 3, 5 and 7 to 10 work inside the kind's create call only: outside it a plug-in cannot
+// grow its block (entries 4 and 6 keep working on the ports it has).
+TEST(PluginLoader, PortsAndParametersAreDeclaredOnlyDuringCreate) {
+  PluginFixture f("test_plugin");
+  ASSERT_NE(f.library, nullptr);
+  auto* block = f.h.Add<blk::DLLBlock>();
+  block->SetLibrary(f.library);
+  ASSERT_TRUE(block->CreatePluginBlock(*f.library->FindKind("sum")));
+  ASSERT_EQ(block->InputCount(), 2);
+  ASSERT_EQ(block->OutputCount(), 1);
+  auto parameterCount = [&] {
+    int n = 0;
+    for (blk::Parameter* p = block->firstParameter; p; p = p->next) ++n;
+    return n;
+  };
+  ASSERT_EQ(parameterCount(), 4);
+
+  const PluginHostCallbacks* host = GetPluginHostCallbacks();
+  static const dalv_char16 kName[] = {'x', 0};
+  double d = 0;
+  int32_t i = 0;
+  dalv_bool b = 0;
+  const struct {
+    const char* entry;
+    bool refused;
+  } cases[] = {
+      {"3 AddInput", host->AddInput(block, kName, nullptr) == -1},
+      {"5 AddOutput", host->AddOutput(block, kName, nullptr) == -1},
+      {"7 AddDoubleParameter", host->AddDoubleParameter(block, kName, &d, 0, 1) == nullptr},
+      {"8 AddIntParameter", host->AddIntParameter(block, kName, &i, 0, 1) == nullptr},
+      {"9 AddChoiceParameter", host->AddChoiceParameter(block, kName, &i, kName) == nullptr},
+      {"10 AddBoolParameter", host->AddBoolParameter(block, kName, &b) == nullptr},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(c.refused) << c.entry;
+  EXPECT_EQ(block->InputCount(), 2);
+  EXPECT_EQ(block->OutputCount(), 1);
+  EXPECT_EQ(parameterCount(), 4);
+  f.h.Feed(block, 1, 3.0);
+  EXPECT_EQ(host->GetInput(block, 1), 3.0);
+  host->SetOutput(block, 0, 2.5);
+  EXPECT_EQ(block->outputs[0]->value, 2.5);
 }

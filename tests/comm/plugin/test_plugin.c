@@ -2,7 +2,8 @@
    shared library. Kinds: "sum" (y = k·a + b, four parameters, 8 bytes of data), "ramp" (y = t,
    no data, sets its caption), "three" (declares three inputs). Variants by definition:
    TEST_PLUGIN_NO_BLOCK_TICK lacks BlockTick, TEST_PLUGIN_THROWING_SAVE (built as C++) throws from
-   BlockSave, TEST_PLUGIN_NEGATIVE_SAVE gives BlockSave a negative size, TEST_PLUGIN_NULL_CREATE
+   BlockSave, TEST_PLUGIN_THROWING_INIT (C++ too) throws from its first InitDalvPlugin after one
+   registration, TEST_PLUGIN_NEGATIVE_SAVE gives BlockSave a negative size, TEST_PLUGIN_NULL_CREATE
    creates nothing, TEST_PLUGIN_NO_LOG has only the eight
    exports; the others also export TestPluginCallLog. */
 #include <stdlib.h>
@@ -94,6 +95,9 @@ PLUGIN_API void DALV_CDECL InitDalvPlugin(const PluginHostCallbacks* host) {
   g_host = host;
   ++g_log[LOG_INITS];
   host->RegisterBlockKind(kSumName, "sum", CreateSum);
+#ifdef TEST_PLUGIN_THROWING_INIT
+  if (g_log[LOG_INITS] == 1) throw 1;
+#endif
   host->RegisterBlockKind(kRampName, "ramp", CreateRamp);
   host->RegisterBlockKind(kThreeName, "three", CreateThree);
 }
