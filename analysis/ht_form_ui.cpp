@@ -22,6 +22,7 @@
 #include "platform/wide.h"
 #include "ui/draw_helpers.h"
 #include "ui/framework.h"
+#include "ui/loop_guard.h"
 #include "ui/length_bar.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -199,7 +200,11 @@ void HtForm::CalculatePeriod() {
   // holds the root's busy mark (a close of the scheme's editor dispatched before would free it).
   UpdateWindow(hwnd);
   FormRunHost host(progressBar);
-  RunPeriod(run, plots, &host);
+  {
+    // A close of this window dispatched by the run's pump waits for the run's end.
+    LoopGuard loop(hwnd, [this] { RequestStop(); }, false);
+    RunPeriod(run, plots, &host);
+  }
   view.viewStart = run.viewStart;
   view.viewEnd = run.time;
   view.time = run.time;
@@ -213,10 +218,6 @@ void HtForm::CalculatePeriod() {
   plotBox->SetVisible(true);
   RenderPlots();
   plotBox->Repaint(false);
-  if (closeRequested) {
-    closeRequested = false;
-    PostMessageW(hwnd, WM_CLOSE, closeWParam, 0);
-  }
 }
 
 // ---- Scales, buttons, time bar.
@@ -778,13 +779,6 @@ LRESULT HtForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (plotBox && reinterpret_cast<HWND>(lParam) == plotBox->hwnd && IsIdle()) {
         RenderPlots();
         plotBox->Repaint(false);
-      }
-      break;
-    case WM_CLOSE:
-      if (!IsIdle()) {  // the run on the stack owns the window: close once it has returned
-        closeRequested = true;
-        closeWParam = wParam;
-        return 1;
       }
       break;
     default:

@@ -103,4 +103,60 @@ TEST(HintWindow, ShowsOnceAfterTheCursorRestsAndEndsOnMove) {
   delete owner;
 }
 
+// A hint is only for what lies under the cursor when it is due: not for a control covered since
+// it was entered (a window opened over it while the mouse held the capture), and not while a modal
+// form runs.
+TEST(HintWindow, OnlyForWhatIsUnderTheCursorAndNeverOverAModalForm) {
+  RecordingForm* owner = MakeOwnerForm();
+  auto* control = new HoverProbe;
+  control->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(20, 20), 200, 120, owner);
+  control->SetHintText(u"Блок");
+  POINT centre = {120, 80};
+  ClientToScreen(owner->hwnd, &centre);
+  g_hintsEnabled = true;
+
+  // Entered, then covered by a popup while the mouse is captured: the hover stays with the control.
+  SetCursorPos(centre.x, centre.y);
+  PumpFor(120);
+  ASSERT_EQ(g_hoverControl, control);
+  auto* cover = new CQelForm;
+  cover->Create(nullptr, u"Сверху", MakePosition(centre.x - 50, centre.y - 50), 100, 100, 0, false, false, false,
+                false);
+  ShowWindow(cover->hwnd, SW_SHOWNOACTIVATE);
+  SetCapture(owner->hwnd);
+  SetCursorPos(centre.x + 1, centre.y);
+  PumpFor(120);
+  ReleaseCapture();
+  PumpFor(450);
+  EXPECT_EQ(g_hintWindow, nullptr) << "the covered control's hint";
+  delete cover;
+  PumpPending();
+
+  // While a modal form runs, nothing, also over a control outside it.
+  SetCursorPos(0, 0);
+  PumpFor(120);
+  bool hintDuringModal = true;
+  auto* modal = new CQelForm;
+  modal->Create(nullptr, u"Модальная", MakePosition(600, 500), 200, 100, 0, false, false, true, true);
+  static bool* seen = nullptr;
+  seen = &hintDuringModal;
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    // Back over the control, resting longer than the hint's delay.
+    SetTimer(nullptr, 0, 600, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      *seen = g_hintWindow != nullptr;
+      PostMessageW(GetModalWindow(), WM_CLOSE, kModalCancel, 0);
+    });
+  });
+  SetCursorPos(centre.x, centre.y);
+  modal->ShowModal();
+  PumpPending();
+  EXPECT_FALSE(hintDuringModal);
+  g_hintsEnabled = false;
+  SetCursorPos(0, 0);
+  delete g_hintWindow;
+  delete owner;
+}
+
 }  // namespace
