@@ -6,27 +6,22 @@
 
 #include "ui/spin_edit.h"
 
+// Every test program that uses this has its own: dispatches every waiting message.
+void PumpPending();
+
 namespace user_mouse {
 
 // How long a quick click holds the button: a real click, not an instant down-up pair.
 constexpr DWORD kQuickClick = 150;
 
-// Dispatches whatever arrives for about `milliseconds` (a WM_QUIT is posted again and ends it).
+// Dispatches whatever arrives for about `milliseconds`, with the test program's own PumpPending.
 inline void RunLoopFor(DWORD milliseconds) {
-  const DWORD until = GetTickCount() + milliseconds;
-  MSG message;
-  for (;;) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(message.wParam));
-        return;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (static_cast<LONG>(GetTickCount() - until) >= 0) return;
-    Sleep(5);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < milliseconds) {
+    PumpPending();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
+  PumpPending();
 }
 
 inline void SendButton(DWORD flag) {
@@ -36,10 +31,8 @@ inline void SendButton(DWORD flag) {
   SendInput(1, &input, sizeof(input));
 }
 
-// Moves the real mouse to the point given in the window's client coordinates.
-inline void MoveTo(HWND window, POINT client) {
-  POINT p = client;
-  ClientToScreen(window, &p);
+// Moves the real mouse to the screen point.
+inline void MoveScreen(POINT p) {
   SetCursorPos(p.x, p.y);
   INPUT input = {};
   input.type = INPUT_MOUSE;
@@ -47,6 +40,13 @@ inline void MoveTo(HWND window, POINT client) {
   input.mi.dy = (p.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof(input));
+}
+
+// Moves the real mouse to the point given in the window's client coordinates.
+inline void MoveTo(HWND window, POINT client) {
+  POINT p = client;
+  ClientToScreen(window, &p);
+  MoveScreen(p);
   RunLoopFor(20);
 }
 

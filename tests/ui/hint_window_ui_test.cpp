@@ -69,13 +69,20 @@ class HoverProbe : public CQelControl {
   int enters = 0, leaves = 0;
 };
 
+// A probe with a hint at (20, 20) of the owner; `centre` receives its middle on the screen.
+HoverProbe* MakeHintedProbe(RecordingForm* owner, int width, int height, const char16_t* hint, POINT* centre) {
+  auto* control = new HoverProbe;
+  control->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(20, 20), width, height, owner);
+  control->SetHintText(hint);
+  *centre = {20 + width / 2, 20 + height / 2};
+  ClientToScreen(owner->hwnd, centre);
+  return control;
+}
+
 TEST(HintWindow, ShowsOnceAfterTheCursorRestsAndEndsOnMove) {
   RecordingForm* owner = MakeOwnerForm();
-  auto* control = new HoverProbe;
-  control->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(20, 20), 120, 40, owner);
-  control->SetHintText(u"Подсказка");
-  POINT centre = {80, 40};
-  ClientToScreen(owner->hwnd, &centre);
+  POINT centre;
+  HoverProbe* control = MakeHintedProbe(owner, 120, 40, u"Подсказка", &centre);
   g_hintsEnabled = true;
   SetCursorPos(centre.x, centre.y);
   PumpFor(120);
@@ -108,11 +115,8 @@ TEST(HintWindow, ShowsOnceAfterTheCursorRestsAndEndsOnMove) {
 // form runs.
 TEST(HintWindow, OnlyForWhatIsUnderTheCursorAndNeverOverAModalForm) {
   RecordingForm* owner = MakeOwnerForm();
-  auto* control = new HoverProbe;
-  control->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(20, 20), 200, 120, owner);
-  control->SetHintText(u"Блок");
-  POINT centre = {120, 80};
-  ClientToScreen(owner->hwnd, &centre);
+  POINT centre;
+  HoverProbe* control = MakeHintedProbe(owner, 200, 120, u"Блок", &centre);
   g_hintsEnabled = true;
 
   // Entered, then covered by a popup while the mouse is captured: the hover stays with the control.
