@@ -105,9 +105,9 @@ void CQelUserCaptureForm::LayoutCaptionButtons() {
   }
 }
 
-// True while the foreground window is one of this program's: its popups and dialogs leave the
-// main window's caption active.
-static bool ProgramIsActive() {
+bool CQelUserCaptureForm::CaptionActive() {
+  // The program is active while the foreground window is one of its own: its popups and dialogs
+  // leave the caption active.
   HWND foreground = GetForegroundWindow();
   DWORD process = 0;
   if (foreground) GetWindowThreadProcessId(foreground, &process);
@@ -122,7 +122,7 @@ void CQelUserCaptureForm::InvalidateCaption() {
 }
 
 void CQelUserCaptureForm::PaintCaption(HDC dc, int width, int) {
-  const bool active = ProgramIsActive();
+  const bool active = CaptionActive();
   const COLORREF back = active ? activeCaptionColor : inactiveCaptionColor;
   const COLORREF text = active ? activeCaptionTextColor : inactiveCaptionTextColor;
   FillSolidRect(dc, 0, 0, width, captionHeight, back);

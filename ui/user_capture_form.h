@@ -43,6 +43,8 @@ class CQelUserCaptureForm : public CQelForm {
   void LayoutCaptionButtons();
   // Repaints the bar (later, through WM_PAINT).
   void InvalidateCaption();
+  // Whether the bar shows the active colours: while the program is the active one.
+  static bool CaptionActive();
 
   bool maximized = false;
   int32_t maximizeImageId = 0;
