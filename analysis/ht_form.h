@@ -67,8 +67,6 @@ class HtForm : public CustomMDIChild {
   double cursorTime = 0, cursorValue = 0;
   HtPlot* hovered = nullptr;
   int hoveredBandTop = 0, hoveredBandHeight = 0;
-  bool closeRequested = false;  // a WM_CLOSE came during a run: closed after it
-  WPARAM closeWParam = 0;
 
   CQelPaintBox* plotBox = nullptr;
   CQelStatusBar* statusBar = nullptr;

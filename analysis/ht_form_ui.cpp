@@ -22,6 +22,7 @@
 #include "platform/wide.h"
 #include "ui/draw_helpers.h"
 #include "ui/framework.h"
+#include "ui/loop_guard.h"
 #include "ui/length_bar.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -201,7 +202,11 @@ void HtForm::CalculatePeriod() {
   // holds the root's busy mark (a close of the scheme's editor dispatched before would free it).
   UpdateWindow(hwnd);
   FormRunHost host(progressBar);
-  RunPeriod(run, plots, &host);
+  {
+    // A close of this window dispatched by the run's pump waits for the run's end.
+    LoopGuard loop(hwnd, [this] { RequestStop(); }, false);
+    RunPeriod(run, plots, &host);
+  }
   view.viewStart = run.viewStart;
   view.viewEnd = run.time;
   view.time = run.time;
@@ -215,10 +220,6 @@ void HtForm::CalculatePeriod() {
   plotBox->SetVisible(true);
   RenderPlots();
   plotBox->Repaint(false);
-  if (closeRequested) {
-    closeRequested = false;
-    PostMessageW(hwnd, WM_CLOSE, closeWParam, 0);
-  }
 }
 
 // ---- Scales, buttons, time bar.
@@ -793,13 +794,6 @@ LRESULT HtForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // answers its own keys through its menu.
       if (message == QM_KEYDOWN && plotBox && reinterpret_cast<HWND>(lParam) == plotBox->hwnd) break;
       if (plotMenu && plotMenu->HandleShortcut(hwnd, static_cast<int>(wParam))) return 0;
-      break;
-    case WM_CLOSE:
-      if (!IsIdle()) {  // the run on the stack owns the window: close once it has returned
-        closeRequested = true;
-        closeWParam = wParam;
-        return 1;
-      }
       break;
     default:
       break;

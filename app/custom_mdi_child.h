@@ -11,7 +11,7 @@ class CustomMDIChild : public CQelMDIChildForm {
   CustomMDIChild() = default;
   ~CustomMDIChild() override = default;
   // Ctrl+S saves this window; Ctrl+O and Ctrl+N go to the main window; the rest is the toolkit's
-  // document-window tail (state reports, WM_CLOSE through QM_DESTROY).
+  // document-window tail (state reports, WM_CLOSE through QM_DESTROY, unless it must wait).
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   virtual bool CanUndo() { return false; }
@@ -38,6 +38,11 @@ class CustomMDIChild : public CQelMDIChildForm {
   virtual bool IsBusy() { return false; }
   // Asks a running loop of this window to stop at its next check.
   virtual void RequestStop() {}
+
+  // For WM_CLOSE: true when the close must wait because a loop on the stack (a run of this
+  // window, a modal form, a message box of an operation) may still use the window's scheme; the
+  // close is then remembered and comes again once that loop has ended.
+  bool CloseMustWait(WPARAM wParam);
 
   Scheme* scheme = nullptr;  // not owned by this base
 };

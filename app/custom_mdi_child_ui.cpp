@@ -4,8 +4,15 @@
 #include "app/commands.h"
 #include "ui/framework.h"
 #include "ui/form.h"
+#include "ui/loop_guard.h"
+
+bool CustomMDIChild::CloseMustWait(WPARAM wParam) {
+  // A window already cut from its scheme frees nothing anyone uses.
+  return scheme && LoopGuard::DeferClose(hwnd, wParam);
+}
 
 LRESULT CustomMDIChild::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE && CloseMustWait(wParam)) return 1;
   if (message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000)) {
     HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
     switch (wParam) {

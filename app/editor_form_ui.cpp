@@ -22,8 +22,10 @@
 #include "platform/wide.h"
 #include "ui/draw_helpers.h"
 #include "ui/framework.h"
+#include "ui/loop_guard.h"
 #include "ui/menu_item.h"
 #include "ui/painter.h"
+#include "ui/qel_messages.h"
 #include "ui/ribbon_menu.h"
 #include "ui/user_dialogs.h"
 
@@ -732,10 +734,14 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
       SendMessageW(hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
       return 0;
+    case QM_MOUSELEAVE:
+      SetHint(nullptr);  // set again by the next move over a block; never left for another place
+      break;
     case WM_KEYDOWN:
       if (edit.OnKeyDown(static_cast<int>(wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0)) return 0;
       break;
     case WM_COMMAND:
+      if (LoopGuard::DeferCommand(hwnd, wParam, lParam)) return 0;  // after the loop on the stack
       switch (LOWORD(wParam)) {
         case CMD_PROPERTIES: EditProperties(); return 0;
         case CMD_COPY: Copy(); return 0;
@@ -769,7 +775,7 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateScrollRange();
       break;
     case WM_CLOSE:
-      if (!QueryClose()) return 1;
+      if (CloseMustWait(wParam) || !QueryClose()) return 1;
       break;
     default:
       break;

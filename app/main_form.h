@@ -22,8 +22,6 @@ class Block;
 constexpr char16_t kSettingsKey[] = u"Software\\QelSoft\\Dalv2023";
 constexpr int kPaletteFirstCategoryIndex = 2;  // the palette's second tab is current at start
 constexpr int kQuickAccessExtraWidth = 40;
-constexpr UINT_PTR kPendingCloseTimer = 0x4D43;
-constexpr UINT kPendingClosePeriod = 50;
 
 class MainForm : public CQelRibbonForm {
  public:
@@ -73,7 +71,6 @@ class MainForm : public CQelRibbonForm {
   std::u16string lastFromPoint;
   std::u16string lastToPoint;
   std::vector<CQelRibbonButton*> ribbonButtons;  // every button this form built
-  bool closePending = false;  // a close waits for running loops to end
 
  private:
   void BuildApplicationMenu();
@@ -87,8 +84,8 @@ class MainForm : public CQelRibbonForm {
   void PlaceBlock(CQelRibbonButton* button);
   void OpenFile();
   void OpenRecentFile(int index);
-  // WM_CLOSE: stops running loops first (the close then waits), else asks every window.
-  bool MayCloseNow();
+  // WM_CLOSE: stops running loops first (the close then waits for them), else asks every window.
+  bool MayCloseNow(WPARAM wParam);
   bool AnyLoopRunning();
   // CMD_DELETE_ALL_POINTS and CMD_DELETE_NESTED_POINTS on the active root scheme, after a question.
   void DeletePoints(bool nestedOnly);

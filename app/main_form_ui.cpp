@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
+#include "ui/loop_guard.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
 #include "ui/resource_image.h"
@@ -497,21 +498,22 @@ void MainForm::OpenDroppedFiles(WPARAM wParam) {
 }
 
 bool MainForm::AnyLoopRunning() {
+  if (LoopGuard::AnyRunning()) return true;
   for (CustomMDIChild* child : Children())
     if (child->IsBusy() || (child->scheme && IsSchemeBusy(child->scheme))) return true;
   return false;
 }
 
-bool MainForm::MayCloseNow() {
+bool MainForm::MayCloseNow(WPARAM wParam) {
   if (AnyLoopRunning()) {
-    // Never close under a loop: stop every loop and close once the last one has ended.
+    // Never close under a loop: stop every loop that can stop; the close comes again once the
+    // last loop on the stack has ended.
+    LoopGuard::StopAll();
     for (CustomMDIChild* child : Children())
       if (child->IsBusy() || (child->scheme && IsSchemeBusy(child->scheme))) child->RequestStop();
-    closePending = true;
-    SetTimer(hwnd, kPendingCloseTimer, kPendingClosePeriod, nullptr);
+    LoopGuard::DeferMainClose(hwnd, wParam);
     return false;
   }
-  closePending = false;
   std::vector<CustomMDIChild*> children = Children();
   for (CustomMDIChild* child : children)
     if (!child->QueryClose()) return false;
@@ -531,16 +533,11 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (HandleVariablesPanelMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_COMMAND:
+      // A command reaching a nested loop of an operation runs once that operation has ended.
+      if (LoopGuard::DeferCommand(hwnd, wParam, lParam)) return 0;
       return OnCommand(wParam, lParam);
-    case WM_TIMER:
-      if (wParam != kPendingCloseTimer) break;
-      if (!AnyLoopRunning()) {
-        KillTimer(hwnd, kPendingCloseTimer);
-        if (closePending) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-      }
-      return 0;
     case WM_CLOSE:
-      if (!MayCloseNow()) return 1;
+      if (!MayCloseNow(wParam)) return 1;
       break;
     case QM_MDICHILDSTATE:
       UpdateCommands(wParam != 0);

@@ -26,6 +26,7 @@ PointListDialog::PointListDialog(ArrayOf<blk::Point*>& points) {
   Create(GetMainForm(), u"Выберите точку", QEL_POS_CENTERSCREEN, kSize, kSize, 0, true, false, true, true);
   created = false;
   padding = {kMargin, kMargin, kMargin, kMargin};
+  closesOnEscape = true;
   list = CreateReportList(this, QEL_POS_FILL, kSize, kSize, kListStyle, kPointImage);
   list->InsertColumn(0, nullptr, kColumnWidth);
   AddListMenu(list, u"Показать\tEnter", kShowImage, CMD_SHOW_POINT);

@@ -151,6 +151,15 @@ LRESULT CQelControl::Send(UINT message, WPARAM wParam, LPARAM lParam) {
   return hwnd ? SendMessageW(hwnd, message, wParam, lParam) : 0;
 }
 
+void CQelControl::ReportButtonUp(LPARAM lParam) {
+  SendMessageW(GetOwnerForm(hwnd), QM_LBUTTONUP, reinterpret_cast<WPARAM>(hwnd), lParam);
+  if (!hwnd) return;
+  RECT r;
+  GetClientRect(&r);
+  POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (PtInRect(&r, p)) Click();
+}
+
 static void FillBackground(CQelControl* control, HDC dc) {
   RECT r;
   ::GetClientRect(control->hwnd, &r);
@@ -231,13 +240,7 @@ LRESULT CQelControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: {
       const bool hadCapture = GetCapture() == hwnd;
       if (hadCapture) ReleaseCapture();
-      if (hadCapture && hwnd) {
-        SendMessageW(GetOwnerForm(hwnd), QM_LBUTTONUP, selfW, lParam);
-        RECT r;
-        GetClientRect(&r);
-        POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        if (PtInRect(&r, p)) Click();
-      }
+      if (hadCapture && hwnd) ReportButtonUp(lParam);
       break;
     }
     case WM_LBUTTONDBLCLK: {

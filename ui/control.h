@@ -48,6 +48,9 @@ class CQelControl {
   // The message handling after a control's own: the previous procedure of a subclassed control,
   // else slot 10.
   LRESULT DefaultStep(UINT message, WPARAM wParam, LPARAM lParam);
+  // What a button-up of a control that held the capture reports: QM_LBUTTONUP to the owner and,
+  // inside the client rectangle, Click.
+  void ReportButtonUp(LPARAM lParam);
 
   CQelFont* font = nullptr;
   char16_t* hint = nullptr;

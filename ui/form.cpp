@@ -2,17 +2,28 @@
 // their closing protocol and modal loop, and the frame form's MDI commands.
 #include "ui/form.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "model/text.h"
 #include "ui/framework.h"
+#include "ui/loop_guard.h"
 #include "ui/mdi_select_form.h"
 #include "ui/qel_messages.h"
 #include "ui/user_dialogs.h"
 
 ArrayOf<CQelCustomForm*> g_formList;
 CQelForm* g_mainForm = nullptr;
+
+// Windows of the forms whose ShowModal is on the stack, innermost last.
+static std::vector<HWND> s_modalWindows;
+
+HWND GetModalWindow() {
+  for (size_t i = s_modalWindows.size(); i > 0; --i)
+    if (IsWindow(s_modalWindows[i - 1])) return s_modalWindows[i - 1];
+  return nullptr;
+}
 
 // ---- CQelCustomForm.
 
@@ -108,11 +119,34 @@ LRESULT CQelForm::DefWndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefFrameProcW(hwnd, mdiClient, message, wParam, lParam);
 }
 
+// Document windows take the client area they live in: one larger than it is made to fit and moved
+// into it (one that merely lies partly outside, where the user dragged it, stays). A window sized
+// from the frame's rectangle before the system settled the frame's real size (a maximisation that
+// a display without window manager never carries out) would otherwise stay larger than its area.
+static void FitDocumentWindows(HWND mdiClient) {
+  RECT area;
+  GetClientRect(mdiClient, &area);
+  if (area.right <= 0 || area.bottom <= 0) return;
+  for (HWND child = GetWindow(mdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsZoomed(child) || IsIconic(child) || !IsWindowVisible(child)) continue;
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, mdiClient, reinterpret_cast<POINT*>(&r), 2);
+    if (r.right - r.left <= area.right && r.bottom - r.top <= area.bottom) continue;
+    const int width = std::min<int>(r.right - r.left, area.right);
+    const int height = std::min<int>(r.bottom - r.top, area.bottom);
+    const int x = std::max<int>(0, std::min<int>(r.left, area.right - width));
+    const int y = std::max<int>(0, std::min<int>(r.top, area.bottom - height));
+    SetWindowPos(child, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 void CQelForm::Realign() {
   CQelContainer::Realign();
   if (mdiClient) {
     SetWindowPos(mdiClient, HWND_BOTTOM, layoutRect.left, layoutRect.top, layoutRect.right - layoutRect.left,
                  layoutRect.bottom - layoutRect.top, SWP_NOCOPYBITS);
+    FitDocumentWindows(mdiClient);
   }
 }
 
@@ -179,6 +213,9 @@ int CQelForm::ShowModal() {
   if (!owner) owner = GetParent(self);
   ShowWindow(self, SW_SHOW);
   SetActiveWindow(self);
+  // While the loop runs, whatever opened the form keeps its objects: closes and commands wait.
+  LoopGuard loop(nullptr);
+  s_modalWindows.push_back(self);
 
   int result = kModalCancel;
   bool quit = false;
@@ -199,6 +236,10 @@ int CQelForm::ShowModal() {
         taken = SendMessageW(child, QM_WANTESCAPE, 0, 0) == 1 || HasEscapeHandler(child);
       }
       if (taken) continue;
+      if (closesOnEscape) {
+        PostMessageW(self, WM_CLOSE, kModalCancel, 0);
+        continue;
+      }
     }
     if (message.message == QM_MODALRESULT && message.hwnd == self) {
       result = static_cast<int>(static_cast<uint32_t>(message.wParam));
@@ -210,6 +251,7 @@ int CQelForm::ShowModal() {
     DispatchMessageW(&message);
   }
 
+  s_modalWindows.pop_back();
   for (const RememberedForm& form : others) {
     if (IsWindow(form.window)) EnableWindow(form.window, form.enabled ? TRUE : FALSE);
   }

@@ -46,6 +46,9 @@ class CQelForm : public CQelCustomForm {
   DWORD exStyle = 0;
   bool noQuit = false;   // the main form's destruction does not post WM_QUIT
   bool closing = false;  // WM_CLOSE has posted the result; later WM_CLOSEs are ignored
+  // In ShowModal, an Escape no child takes closes the form with Cancel (forms without a button
+  // that takes it, such as lists to choose from); otherwise it goes to the focused control.
+  bool closesOnEscape = false;
 };
 
 constexpr int kModalOk = 1;
@@ -55,3 +58,5 @@ constexpr WPARAM kWindowListCommand = 0xFF09;
 constexpr WPARAM kMdiChildCommandBits = 0xFF00;
 
 bool HasEscapeHandler(HWND window);
+// The window of the innermost form whose ShowModal runs now, or null.
+HWND GetModalWindow();

@@ -1,6 +1,7 @@
 // The hover timer: mouse-enter and mouse-leave notices for framework controls, and the tooltip
 // after the cursor has rested for a while.
 #include "ui/control.h"
+#include "ui/form.h"
 #include "ui/framework.h"
 #include "ui/hint_window.h"
 #include "ui/qel_messages.h"
@@ -18,6 +19,17 @@ void StartHoverTimer() {
   if (!g_hoverTimer) g_hoverTimer = SetTimer(nullptr, 0, kHoverTimerPeriod, HoverTimerProc);
 }
 
+// Moves the hover to the framework object under the cursor (null for none or a foreign window),
+// with the leave and enter notices; the hover stays while some window holds the mouse capture.
+static void FollowCursor(POINT p) {
+  if (GetCapture()) return;
+  CQelControl* under = GetQelObject(WindowFromPoint(p));
+  if (under == g_hoverControl) return;
+  if (g_hoverControl) g_hoverControl->Send(QM_MOUSELEAVE);
+  g_hoverControl = under;
+  if (under) under->Send(QM_MOUSEENTER);
+}
+
 static void HoverTick(DWORD time) {
   POINT p;
   if (!GetCursorPos(&p)) return;
@@ -26,19 +38,18 @@ static void HoverTick(DWORD time) {
     s_lastMoveTime = time;
     s_hintShown = false;
     delete g_hintWindow;
-    if (GetCapture()) return;
-    CQelControl* under = GetQelObject(WindowFromPoint(p));
-    if (under != g_hoverControl) {
-      if (g_hoverControl) g_hoverControl->Send(QM_MOUSELEAVE);
-      g_hoverControl = under;
-      if (under) under->Send(QM_MOUSEENTER);
-    }
+    FollowCursor(p);
     return;
   }
   if (!s_hintShown && time - s_lastMoveTime > kHintRestTime) {
     delete g_hintWindow;
     s_hintShown = true;
-    if (g_hoverControl && g_hoverControl->hint) new CHintWindow(g_hoverControl->hint);  // owned by its window
+    // The control last entered may lie under a window opened since, or have gone: a hint is only
+    // for what is under the cursor now, and never over a modal form.
+    if (GetModalWindow()) return;
+    FollowCursor(p);
+    if (GetCapture() || !g_hoverControl || g_hoverControl != GetQelObject(WindowFromPoint(p))) return;
+    if (g_hoverControl->hint) new CHintWindow(g_hoverControl->hint);  // owned by its window
   }
 }
 

@@ -25,6 +25,7 @@ CMDISelectForm::CMDISelectForm(CQelForm* frame, int* chosen) : result(chosen) {
     listBox->Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.data()));
   }
   listBox->Send(LB_SETCURSEL, 0);
+  closesOnEscape = true;
   Realign();
   created = true;
 }

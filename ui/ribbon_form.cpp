@@ -178,7 +178,7 @@ void CQelRibbonForm::PaintQuickAccessShape(HDC dc) {
   if (!RectVisible(dc, &area) || !EnsureGdiplus()) return;
 
   const int s = kQuickAccessOversampling, bigW = bitmapW * s, bigH = bitmapH * s;
-  const COLORREF back = GetActiveWindow() == hwnd ? activeCaptionColor : inactiveCaptionColor;
+  const COLORREF back = CaptionActive() ? activeCaptionColor : inactiveCaptionColor;
   std::vector<uint32_t> big(static_cast<size_t>(bigW) * static_cast<size_t>(bigH), ToArgb(back));
   Gdiplus::GpBitmap* canvas = nullptr;
   Gdiplus::GpGraphics* graphics = nullptr;

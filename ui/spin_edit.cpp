@@ -26,11 +26,22 @@ CQelUpDown::CQelUpDown(HWND spinEdit, int x, int width, int height) {
 }
 
 LRESULT CQelUpDown::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SIZE) {
-    InvalidateRect(hwnd, nullptr, FALSE);
-    return 0;
+  switch (message) {
+    case WM_SIZE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_LBUTTONUP: {
+      // The arrows end their auto-repeat only on a button-up that finds them holding the capture:
+      // they see it first and let the capture go themselves.
+      const bool hadCapture = GetCapture() == hwnd;
+      const LRESULT result = DefaultStep(message, wParam, lParam);
+      if (hwnd && GetCapture() == hwnd) ReleaseCapture();
+      if (hadCapture && hwnd) ReportButtonUp(lParam);
+      return result;
+    }
+    default:
+      return CQelControl::WndProc(message, wParam, lParam);
   }
-  return CQelControl::WndProc(message, wParam, lParam);
 }
 
 CQelSpinEdit::CQelSpinEdit(CQelContainer* parent, int controlId, bool integer, double low, double high, double by,

@@ -105,8 +105,24 @@ void CQelUserCaptureForm::LayoutCaptionButtons() {
   }
 }
 
+bool CQelUserCaptureForm::CaptionActive() {
+  // The program is active while the foreground window is one of its own: its popups and dialogs
+  // leave the caption active.
+  HWND foreground = GetForegroundWindow();
+  DWORD process = 0;
+  if (foreground) GetWindowThreadProcessId(foreground, &process);
+  return foreground && process == GetCurrentProcessId();
+}
+
+void CQelUserCaptureForm::InvalidateCaption() {
+  RECT band;
+  ::GetClientRect(hwnd, &band);
+  band.bottom = captionHeight;
+  InvalidateRect(hwnd, &band, FALSE);
+}
+
 void CQelUserCaptureForm::PaintCaption(HDC dc, int width, int) {
-  const bool active = GetActiveWindow() == hwnd;
+  const bool active = CaptionActive();
   const COLORREF back = active ? activeCaptionColor : inactiveCaptionColor;
   const COLORREF text = active ? activeCaptionTextColor : inactiveCaptionTextColor;
   FillSolidRect(dc, 0, 0, width, captionHeight, back);
@@ -180,6 +196,10 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case WM_SIZE:
       if (created) LayoutCaptionButtons();
+      break;
+    case WM_ACTIVATEAPP:
+    case WM_ACTIVATE:
+      InvalidateCaption();  // the bar follows the program's activation, painted later
       break;
     case WM_PAINT: {
       PAINTSTRUCT paint;

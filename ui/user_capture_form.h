@@ -28,7 +28,8 @@ class CQelUserCaptureForm : public CQelForm {
   CQelUserCaptureForm();
   ~CQelUserCaptureForm() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Slot 13: paints the bar over the full client width (the ribbon form's override uses the height).
+  // Slot 13: paints the bar over the full client width (the ribbon form's override uses the height),
+  // in the active colours while the program is the active one.
   virtual void PaintCaption(HDC dc, int width, int height);
   // Slot 14: x and y relative to the window's top-left corner, y already reduced by the frame
   // allowance; HTCAPTION, HTSYSMENU, HTCLIENT or caption::kHitUndecided for the default handling.
@@ -40,6 +41,10 @@ class CQelUserCaptureForm : public CQelForm {
   // Places the system buttons from the right edge and the child buttons under the bar; swaps the
   // maximize button's picture and hint when the maximized state changed since the last call.
   void LayoutCaptionButtons();
+  // Repaints the bar (later, through WM_PAINT).
+  void InvalidateCaption();
+  // Whether the bar shows the active colours: while the program is the active one.
+  static bool CaptionActive();
 
   bool maximized = false;
   int32_t maximizeImageId = 0;

@@ -1,13 +1,26 @@
 // The system implementation of the user-dialog layer, with the program's own timed box: Wine
-// shows MessageBoxTimeoutW but never closes it, so a thread timer ends the box instead.
+// shows MessageBoxTimeoutW but never closes it, so a thread timer ends the box instead. Every box
+// belongs to the modal form that runs, if any, and holds a loop guard while it is open.
 #include "ui/user_dialogs.h"
 
 #include <shellapi.h>
 
 #include "platform/wide.h"
+#include "ui/form.h"
+#include "ui/loop_guard.h"
+
+HWND DialogOwner(HWND requested) {
+  HWND modal = GetModalWindow();
+  if (!modal) return requested;
+  // A box owned by another window would enable that window when it closes, and raise it over
+  // the modal form.
+  if (requested && GetAncestor(requested, GA_ROOT) == modal) return requested;
+  return modal;
+}
 
 int UserDialogs::ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) {
-  return MessageBoxW(owner, AsWide(text), AsWide(caption), style);
+  LoopGuard loop(nullptr);
+  return MessageBoxW(DialogOwner(owner), AsWide(text), AsWide(caption), style);
 }
 
 namespace {
@@ -44,18 +57,33 @@ int UserDialogs::ShowTimedNotice(HWND owner, const char16_t* text, const char16_
   s_timedBox.thread = GetCurrentThreadId();
   s_timedBox.expired = false;
   s_timedBox.timer = SetTimer(nullptr, 0, milliseconds, TimedBoxExpired);
-  const int answer = MessageBoxW(owner, AsWide(text), AsWide(caption), style);
+  LoopGuard loop(nullptr);
+  const int answer = MessageBoxW(DialogOwner(owner), AsWide(text), AsWide(caption), style);
   if (s_timedBox.timer) KillTimer(nullptr, s_timedBox.timer);
   s_timedBox.timer = 0;
   return s_timedBox.expired ? kTimedOut : answer;
 }
 
-bool UserDialogs::GetOpenFile(OPENFILENAMEW* request) { return GetOpenFileNameW(request) != FALSE; }
-bool UserDialogs::GetSaveFile(OPENFILENAMEW* request) { return GetSaveFileNameW(request) != FALSE; }
-bool UserDialogs::PickColor(CHOOSECOLORW* request) { return ChooseColorW(request) != FALSE; }
+bool UserDialogs::GetOpenFile(OPENFILENAMEW* request) {
+  LoopGuard loop(nullptr);
+  request->hwndOwner = DialogOwner(request->hwndOwner);
+  return GetOpenFileNameW(request) != FALSE;
+}
+
+bool UserDialogs::GetSaveFile(OPENFILENAMEW* request) {
+  LoopGuard loop(nullptr);
+  request->hwndOwner = DialogOwner(request->hwndOwner);
+  return GetSaveFileNameW(request) != FALSE;
+}
+
+bool UserDialogs::PickColor(CHOOSECOLORW* request) {
+  LoopGuard loop(nullptr);
+  request->hwndOwner = DialogOwner(request->hwndOwner);
+  return ChooseColorW(request) != FALSE;
+}
 
 INT_PTR UserDialogs::ShellOpen(HWND owner, const char16_t* file, const char16_t* parameters, int show) {
-  return reinterpret_cast<INT_PTR>(::ShellExecuteW(owner, nullptr, AsWide(file), AsWide(parameters), nullptr, show));
+  return reinterpret_cast<INT_PTR>(::ShellExecuteW(DialogOwner(owner), nullptr, AsWide(file), AsWide(parameters), nullptr, show));
 }
 
 HWND UserDialogs::OpenHelp(HWND owner, const char16_t* topic, UINT command, DWORD_PTR data) {
@@ -69,7 +97,7 @@ HWND UserDialogs::OpenHelp(HWND owner, const char16_t* topic, UINT command, DWOR
       htmlHelp = reinterpret_cast<HtmlHelpProc>(reinterpret_cast<void (*)()>(GetProcAddress(library, "HtmlHelpW")));
     }
   }
-  return htmlHelp ? htmlHelp(owner, AsWide(topic), command, data) : nullptr;
+  return htmlHelp ? htmlHelp(DialogOwner(owner), AsWide(topic), command, data) : nullptr;
 }
 
 static UserDialogs s_systemDialogs;

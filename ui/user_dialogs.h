@@ -24,6 +24,10 @@ class UserDialogs {
   static constexpr int kTimedOut = 32000;
 };
 
+// The owner a box shown now must have: the innermost running modal form, unless the requested
+// owner lies inside it already; without a modal form, the requested one.
+HWND DialogOwner(HWND requested);
+
 // The layer in use: the system one unless a replacement is installed.
 UserDialogs& GetUserDialogs();
 // Installs a replacement (not owned); null puts the system layer back.

@@ -20,6 +20,7 @@
 #include "platform/wide.h"
 #include "support/fixtures.h"
 #include "ui/framework.h"
+#include "ui/loop_guard.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
 #include "ui/ribbon_menu.h"
@@ -464,14 +465,13 @@ TEST_F(MainFormTest, LoadClosesEditorsAtEveryDepth) {
 // A document window that runs a loop holding its root busy until asked to stop.
 class LoopWindow : public CustomMDIChild {
  public:
-  bool IsBusy() override { return running; }
-  void RequestStop() override { stop = true; }
   bool QueryClose() override {
     ++questions;
     return false;  // keeps the program open for the next tests
   }
   void RunLoop() {
     SchemeBusyMark mark(scheme);
+    LoopGuard guard(hwnd, [this] { stop = true; }, false);
     running = true;
     MSG message;
     while (!stop && GetMessageW(&message, nullptr, 0, 0)) {
@@ -509,7 +509,6 @@ TEST_F(MainFormTest, CloseWaitsForARunningLoop) {
   }
   EXPECT_EQ(loop->questions, 1) << "the close ran once the loop had ended";
   EXPECT_TRUE(IsWindow(main->hwnd)) << "and was refused by the window";
-  EXPECT_FALSE(main->closePending);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "model/variables.h"
 #include "platform/wide.h"
 #include "support/fixtures.h"
+#include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
 #include "ui/font.h"
 #include "ui/framework.h"
@@ -213,11 +214,7 @@ TEST_F(VariablesPanelTest, ValueEditedFromAnInnerEditorMarksTheRootAndReevaluate
         CQelSpinEdit* edit = edits[0];
         seen.push_back(edit->GetValue());
         for (bool up : {true, false, false}) {
-          RECT r;
-          GetClientRect(edit->arrows->hwnd, &r);
-          const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
-          SendMessageW(edit->arrows->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-          SendMessageW(edit->arrows->hwnd, WM_LBUTTONUP, 0, at);
+          ClickSpinArrow(edit, up);
           seen.push_back(edit->GetValue());
         }
         if (CQelButton* cancel = ButtonNamed(form, u"Отмена")) SendMessageW(cancel->hwnd, BM_CLICK, 0, 0);
@@ -344,6 +341,9 @@ TEST_F(VariablesPanelTest, PanelContextMenuFollowsTheSelection) {
   EXPECT_TRUE(references->enabled);
 }
 
+bool g_escapeIgnored = false;
+UINT_PTR g_escapeFallback = 0;
+
 TEST_F(VariablesPanelTest, PointListShowsThePointAndStaysOpen) {
   // An empty scheme: an empty list, "Показать" disabled.
   EditorForm* empty = Open(new Scheme());
@@ -357,11 +357,21 @@ TEST_F(VariablesPanelTest, PointListShowsThePointAndStaysOpen) {
         if (dialog) {
           items = ItemCount(dialog->list);
           showEnabled = dialog->list->contextMenu->firstChild->enabled;
+          PostMessageW(dialog->list->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);  // Escape closes the list
         }
-        PostMessageW(form, WM_CLOSE, kModalCancel, 0);
+        // A list that ignored the Escape is closed a second later.
+        g_escapeFallback = SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR id, DWORD) {
+          KillTimer(nullptr, id);
+          if (HWND modal = GetModalWindow()) {
+            g_escapeIgnored = true;
+            PostMessageW(modal, WM_CLOSE, kModalCancel, 0);
+          }
+        });
       }));
+  KillTimer(nullptr, g_escapeFallback);
   EXPECT_EQ(items, 0);
   EXPECT_FALSE(showEnabled);
+  EXPECT_FALSE(g_escapeIgnored);
 
   // A point inside a macro without an open editor is shown by selecting the macro.
   Scheme* scheme = MakeScheme();

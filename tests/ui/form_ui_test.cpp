@@ -256,4 +256,32 @@ TEST(Form, MdiChildrenIdsActivationAndStateReports) {
   EXPECT_TRUE(resizedReported);
 }
 
+// Document windows take the real client area: a window sized for a larger frame (the maximised size
+// a display without window manager never gives) shrinks into the area when the frame settles
+// smaller; a window that fits stays where the user put it, also partly outside.
+TEST(Form, DocumentWindowsTakeTheRealClientArea) {
+  FrameFixture fixture;
+  RecordingForm* frame = fixture.frame;
+  auto* large = new CQelMDIChildForm;
+  large->Create(u"Большое", 900, 700);
+  auto* small = new CQelMDIChildForm;
+  small->Create(u"Малое", 200, 150);
+  SetWindowPos(small->hwnd, nullptr, -40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpPending();
+  SetWindowPos(frame->hwnd, nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
+  PumpPending();
+  RECT area, r;
+  GetClientRect(frame->mdiClient, &area);
+  GetWindowRect(large->hwnd, &r);
+  MapWindowPoints(nullptr, frame->mdiClient, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_GE(r.left, 0);
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.right, area.right);
+  EXPECT_LE(r.bottom, area.bottom);
+  GetWindowRect(small->hwnd, &r);
+  MapWindowPoints(nullptr, frame->mdiClient, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, -40);
+  EXPECT_EQ(r.right - r.left, 200);
+}
+
 }  // namespace

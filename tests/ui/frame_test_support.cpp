@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/wide.h"
+#include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/framework.h"
 #include "ui/image.h"
@@ -73,23 +74,12 @@ POINT EntryCentre(CQelMenuBar2* popup, int entry) {
   return p;
 }
 
-void MoveMouse(POINT p) {
-  SetCursorPos(p.x, p.y);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = (p.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = (p.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof(input));
-}
+void MoveMouse(POINT p) { user_mouse::MoveScreen(p); }
 
 void ClickMouse(POINT p) {
   MoveMouse(p);
-  INPUT inputs[2] = {};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, inputs, sizeof(INPUT));
+  user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
 }
 
 bool CaptureScreen(const RECT& area, CImage& shot, const char16_t* fileName) {

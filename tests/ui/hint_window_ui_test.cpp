@@ -69,13 +69,20 @@ class HoverProbe : public CQelControl {
   int enters = 0, leaves = 0;
 };
 
+// A probe with a hint at (20, 20) of the owner; `centre` receives its middle on the screen.
+HoverProbe* MakeHintedProbe(RecordingForm* owner, int width, int height, const char16_t* hint, POINT* centre) {
+  auto* control = new HoverProbe;
+  control->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(20, 20), width, height, owner);
+  control->SetHintText(hint);
+  *centre = {20 + width / 2, 20 + height / 2};
+  ClientToScreen(owner->hwnd, centre);
+  return control;
+}
+
 TEST(HintWindow, ShowsOnceAfterTheCursorRestsAndEndsOnMove) {
   RecordingForm* owner = MakeOwnerForm();
-  auto* control = new HoverProbe;
-  control->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(20, 20), 120, 40, owner);
-  control->SetHintText(u"Подсказка");
-  POINT centre = {80, 40};
-  ClientToScreen(owner->hwnd, &centre);
+  POINT centre;
+  HoverProbe* control = MakeHintedProbe(owner, 120, 40, u"Подсказка", &centre);
   g_hintsEnabled = true;
   SetCursorPos(centre.x, centre.y);
   PumpFor(120);
@@ -100,6 +107,59 @@ TEST(HintWindow, ShowsOnceAfterTheCursorRestsAndEndsOnMove) {
   EXPECT_NE(g_hoverControl, control);
   EXPECT_EQ(control->leaves, 1);
   g_hintsEnabled = false;
+  delete owner;
+}
+
+// A hint is only for what lies under the cursor when it is due: not for a control covered since
+// it was entered (a window opened over it while the mouse held the capture), and not while a modal
+// form runs.
+TEST(HintWindow, OnlyForWhatIsUnderTheCursorAndNeverOverAModalForm) {
+  RecordingForm* owner = MakeOwnerForm();
+  POINT centre;
+  HoverProbe* control = MakeHintedProbe(owner, 200, 120, u"Блок", &centre);
+  g_hintsEnabled = true;
+
+  // Entered, then covered by a popup while the mouse is captured: the hover stays with the control.
+  SetCursorPos(centre.x, centre.y);
+  PumpFor(120);
+  ASSERT_EQ(g_hoverControl, control);
+  auto* cover = new CQelForm;
+  cover->Create(nullptr, u"Сверху", MakePosition(centre.x - 50, centre.y - 50), 100, 100, 0, false, false, false,
+                false);
+  ShowWindow(cover->hwnd, SW_SHOWNOACTIVATE);
+  SetCapture(owner->hwnd);
+  SetCursorPos(centre.x + 1, centre.y);
+  PumpFor(120);
+  ReleaseCapture();
+  PumpFor(450);
+  EXPECT_EQ(g_hintWindow, nullptr) << "the covered control's hint";
+  delete cover;
+  PumpPending();
+
+  // While a modal form runs, nothing, also over a control outside it.
+  SetCursorPos(0, 0);
+  PumpFor(120);
+  bool hintDuringModal = true;
+  auto* modal = new CQelForm;
+  modal->Create(nullptr, u"Модальная", MakePosition(600, 500), 200, 100, 0, false, false, true, true);
+  static bool* seen = nullptr;
+  seen = &hintDuringModal;
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    // Back over the control, resting longer than the hint's delay.
+    SetTimer(nullptr, 0, 600, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      *seen = g_hintWindow != nullptr;
+      PostMessageW(GetModalWindow(), WM_CLOSE, kModalCancel, 0);
+    });
+  });
+  SetCursorPos(centre.x, centre.y);
+  modal->ShowModal();
+  PumpPending();
+  EXPECT_FALSE(hintDuringModal);
+  g_hintsEnabled = false;
+  SetCursorPos(0, 0);
+  delete g_hintWindow;
   delete owner;
 }
 

@@ -100,6 +100,32 @@ TEST(WindowList, DoubleClickActivatesTheChosenWindow) {
   }
 }
 
+// Escape ends the list with Cancel and activates nothing (a close after a second ends a list that
+// ignored it).
+TEST(WindowList, EscapeClosesTheList) {
+  Frame fixture;
+  for (int i = 0; i < 2; ++i) (new CQelMDIChildForm)->Create(u"Окно", 200, 150);
+  PumpPending();
+  HWND active = fixture.Active();
+  int chosen = -5;
+  auto* dialog = new CMDISelectForm(fixture.frame, &chosen);
+  SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND list = GetWindow(GetActiveWindow(), GW_CHILD);
+    SetFocus(list);
+    PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  const UINT_PTR fallback = SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (HWND modal = GetModalWindow()) PostMessageW(modal, WM_CLOSE, kModalClosed, 0);
+  });
+  EXPECT_EQ(dialog->ShowModal(), kModalCancel);
+  KillTimer(nullptr, fallback);
+  PumpPending();
+  EXPECT_EQ(chosen, -5);
+  EXPECT_EQ(fixture.Active(), active);
+}
+
 TEST(WindowList, EmptyListChangesNothing) {
   Frame fixture;
   g_pick = Pick{-1, {}, u""};

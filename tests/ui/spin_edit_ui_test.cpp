@@ -10,6 +10,7 @@
 
 #include "model/expression.h"
 #include "platform/wide.h"
+#include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/container.h"
 #include "ui/spin_edit.h"
@@ -21,15 +22,6 @@ std::u16string TextOf(HWND window) {
   wchar_t buffer[128] = {};
   GetWindowTextW(window, buffer, 128);
   return reinterpret_cast<const char16_t*>(buffer);
-}
-
-// A click on the upper (up) or lower (down) half of the arrows.
-void ClickArrow(CQelSpinEdit* spin, bool up) {
-  RECT r;
-  GetClientRect(spin->arrows->hwnd, &r);
-  const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
-  SendMessageW(spin->arrows->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(spin->arrows->hwnd, WM_LBUTTONUP, 0, at);
 }
 
 // Types a text into the spin edit as the user does (the edit's modified flag set).
@@ -49,17 +41,38 @@ TEST(SpinEdit, MultiplicativeStepsAndLimits) {
   auto* spin = new CQelSpinEdit(form, 3, false, 1e-6, 1e6, 10, 0, 120);
   spin->multiplicative = true;
   spin->SetValue(1);
-  ClickArrow(spin, true);
+  ClickSpinArrow(spin, true);
   EXPECT_EQ(TextOf(spin->hwnd), u"10");
-  ClickArrow(spin, true);
+  ClickSpinArrow(spin, true);
   EXPECT_EQ(TextOf(spin->hwnd), u"100");
-  for (int i = 0; i < 6; ++i) ClickArrow(spin, true);
+  for (int i = 0; i < 6; ++i) ClickSpinArrow(spin, true);
   EXPECT_EQ(spin->GetValue(), 1e6);
-  ClickArrow(spin, false);
+  ClickSpinArrow(spin, false);
   EXPECT_EQ(spin->GetValue(), 1e5);
   EXPECT_EQ(SpinChanges(form, kSpinStepUp), 8);
   EXPECT_EQ(SpinChanges(form, kSpinStepDown), 1);
   EXPECT_EQ(form->Last(QM_SPINCHANGE)->lParam, reinterpret_cast<LPARAM>(spin->hwnd));
+  delete form;
+}
+
+// Each quick click of a real mouse is one step; a held button repeats until it is released, and
+// nothing moves after the release.
+TEST(SpinEdit, HeldArrowRepeatsAndStopsOnRelease) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* spin = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 120);
+  spin->SetValue(1);
+  ClickSpinArrow(spin, true);
+  user_mouse::RunLoopFor(600);
+  EXPECT_EQ(spin->GetValue(), 2) << "one click, one step";
+  ClickSpinArrow(spin, false);
+  user_mouse::RunLoopFor(600);
+  EXPECT_EQ(spin->GetValue(), 1);
+  ClickSpinArrow(spin, true, 1500);
+  const double released = spin->GetValue();
+  EXPECT_GE(released, 4) << "a held button repeats";
+  user_mouse::RunLoopFor(800);
+  EXPECT_EQ(spin->GetValue(), released) << "the release stops it";
+  EXPECT_EQ(GetCapture(), nullptr);
   delete form;
 }
 
@@ -134,13 +147,13 @@ TEST(SpinEdit, IntegerStepTruncatesButStillReports) {
   RecordingForm* form = MakeOwnerForm();
   auto* spin = new CQelSpinEdit(form, 0, true, 0, 10, 0.5, 0, 80);
   spin->SetInt(4);
-  ClickArrow(spin, true);
-  ClickArrow(spin, false);
+  ClickSpinArrow(spin, true);
+  ClickSpinArrow(spin, false);
   EXPECT_EQ(spin->GetInt(), 4);
   EXPECT_EQ(SpinChanges(form, kSpinStepUp), 1);
   EXPECT_EQ(SpinChanges(form, kSpinStepDown), 1);
   auto* additive = new CQelSpinEdit(form, 0, false, 0, 0, 0.25, 0, 80);
-  ClickArrow(additive, false);
+  ClickSpinArrow(additive, false);
   EXPECT_EQ(additive->GetValue(), -0.25);
   delete form;
 }

@@ -7,6 +7,7 @@
 
 #include "model/text.h"
 #include "platform/wide.h"
+#include "support/user_mouse_ui.h"
 #include "ui/framework.h"
 #include "ui/image.h"
 #include "ui/qel_messages.h"
@@ -73,13 +74,7 @@ void PumpPending() {
   }
 }
 
-void PumpFor(DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < milliseconds) {
-    PumpPending();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+void PumpFor(DWORD milliseconds) { user_mouse::RunLoopFor(milliseconds); }
 
 int RecordingDialogs::ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) {
   messages.push_back(text ? text : u"");

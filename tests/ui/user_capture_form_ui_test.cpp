@@ -163,6 +163,29 @@ TEST_F(CaptionFormTest, HitTestTrackingSizesAndSystemCommands) {
   ShowWindow(form->hwnd, SW_RESTORE);
 }
 
+// The bar is painted active while the program is the active one: also while one of its popups or
+// dialogs is the active window, and again after it is gone.
+TEST_F(CaptionFormTest, CaptionActiveWhileTheProgramIsActive) {
+  MakeForm();
+  const COLORREF active = RGB(200, 0, 0), inactive = RGB(0, 0, 200);
+  form->activeCaptionColor = active;
+  form->inactiveCaptionColor = inactive;
+  auto bar = [&] {
+    Canvas canvas(100, 40);
+    form->PaintCaption(canvas.dc, 100, 40);
+    return canvas.At(50, 2);
+  };
+  SetForegroundWindow(form->hwnd);
+  PumpPending();
+  EXPECT_EQ(bar(), active) << "the form itself";
+  RecordingForm* dialog = MakeOwnerForm();
+  ASSERT_NE(GetActiveWindow(), form->hwnd);
+  EXPECT_EQ(bar(), active) << "another window of the program is active";
+  delete dialog;
+  PumpPending();
+  EXPECT_EQ(bar(), active) << "after it";
+}
+
 TEST_F(CaptionFormTest, ChildButtonsOnlyWithAMaximizedActiveChild) {
   MakeForm();
   CQelForm* realMain = g_mainForm;

@@ -1,0 +1,75 @@
+// Clicks as a user does: the real mouse moves to a control's place on the screen, its left button
+// goes down, stays down while the program's loop runs, and comes up again. Controls that start
+// timers of their own while the button is held (the spin edit's arrows) show here what a user sees.
+#pragma once
+#include <windows.h>
+
+#include "ui/spin_edit.h"
+
+// Every test program that uses this has its own: dispatches every waiting message.
+void PumpPending();
+
+namespace user_mouse {
+
+// How long a quick click holds the button: a real click, not an instant down-up pair.
+constexpr DWORD kQuickClick = 150;
+
+// Dispatches whatever arrives for about `milliseconds`, with the test program's own PumpPending.
+inline void RunLoopFor(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < milliseconds) {
+    PumpPending();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+  PumpPending();
+}
+
+inline void SendButton(DWORD flag) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flag;
+  SendInput(1, &input, sizeof(input));
+}
+
+// Moves the real mouse to the screen point.
+inline void MoveScreen(POINT p) {
+  SetCursorPos(p.x, p.y);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = (p.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = (p.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof(input));
+}
+
+// Moves the real mouse to the point given in the window's client coordinates.
+inline void MoveTo(HWND window, POINT client) {
+  POINT p = client;
+  ClientToScreen(window, &p);
+  MoveScreen(p);
+  RunLoopFor(20);
+}
+
+}  // namespace user_mouse
+
+// Presses the left button at the point, holds it `holdMilliseconds` while the loop runs, releases
+// it and lets the loop settle.
+inline void UserClick(HWND window, POINT client, DWORD holdMilliseconds = user_mouse::kQuickClick) {
+  user_mouse::MoveTo(window, client);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_mouse::RunLoopFor(holdMilliseconds);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  user_mouse::RunLoopFor(50);
+}
+
+// The middle of the up (upper) or down (lower) arrow of a spin edit, in the arrows' client coordinates.
+inline POINT SpinArrowPoint(CQelSpinEdit* spin, bool up) {
+  RECT r;
+  GetClientRect(spin->arrows->hwnd, &r);
+  return {r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4};
+}
+
+// A user's click on one arrow of a spin edit (held longer, the arrows repeat).
+inline void ClickSpinArrow(CQelSpinEdit* spin, bool up, DWORD holdMilliseconds = user_mouse::kQuickClick) {
+  UserClick(spin->arrows->hwnd, SpinArrowPoint(spin, up), holdMilliseconds);
+}
