@@ -1,0 +1,124 @@
+// The ".fis" reader on hostile texts of 1 MB and 16 MB: the time of a read grows with its text (the
+// 16 MB read within 20 times the 1 MB one) and its peak memory stays within a few times the text.
+// Each case reports peak_per_text_byte: the growth of the resident set during one read, measured
+// in a child process, over the text's length.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "fuzzy/system.h"
+
+namespace {
+
+enum Shape { kCounts, kWeights, kFunctions, kLongLine, kRules };
+
+// Appends `line` until the text holds `size` bytes.
+void Fill(std::string& text, const std::string& line, size_t size) {
+  while (text.size() + line.size() <= size) text += line;
+}
+
+// A text of `size` bytes of one hostile shape.
+std::string HostileText(Shape shape, size_t size) {
+  std::string text;
+  text.reserve(size);
+  switch (shape) {
+    case kCounts:  // the largest counts again and again
+      text = "[System]\n";
+      Fill(text, "NumInputs=1024\nNumOutputs=1024\nNumRules=65536\n", size);
+      break;
+    case kWeights:  // Sugeno functions weighing 1024 inputs, from a few bytes each
+      text = "[System]\nType='sugeno'\nNumInputs=1024\nNumOutputs=1024\n";
+      for (int output = 1; text.size() < size && output <= 1024; ++output) {
+        text += "[Output" + std::to_string(output) + "]\nNumMFs=400\n";
+        for (int k = 1; k <= 400; ++k) text += "MF" + std::to_string(k) + "='':'linear',[]\n";
+      }
+      break;
+    case kFunctions:  // every variable full of functions with hexadecimal parameters
+      text = "[System]\nNumInputs=1024\n";
+      for (int input = 1; text.size() < size && input <= 1024; ++input) {
+        text += "[Input" + std::to_string(input) + "]\nNumMFs=400\n";
+        for (int k = 1; k <= 400; ++k) text += "MF" + std::to_string(k) + "='a':'trapmf',[0x1p1 0x10 0x1.8p4 0xff]\n";
+      }
+      break;
+    case kLongLine:  // one name line as long as the text
+      text = "[System]\nNumInputs=1\n[Input1]\nName='";
+      text.append(size - text.size() - 2, 'n');
+      text += "'\n";
+      break;
+    case kRules: {  // as many rule lines over 64 inputs as the text holds (at most the rule limit)
+      std::string line;
+      for (int i = 0; i < 64; ++i) line += "1 ";
+      line += ", 1 (0x1p-1): 2\n";
+      size_t rules = std::min<size_t>(size / line.size() - 1, fuzzy::kMaxRules);
+      text = "[System]\nNumInputs=64\nNumOutputs=1\nNumRules=" + std::to_string(rules) +
+             "\n[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n";
+      for (size_t i = 0; i < rules; ++i) text += line;
+      break;
+    }
+  }
+  if (text.size() > size) text.resize(size);
+  Fill(text, "% padding\n", size);  // comment lines up to the size
+  return text;
+}
+
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Peak growth of the resident set during one read, in a child process whose peak starts where its
+// resident set stands; -1 when it cannot be measured.
+double PeakGrowthBytes(const std::string& text) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    long before = ResidentKb();
+    fuzzy::FuzzySystem system;
+    bool ok = system.ReadFis(text.data(), text.size());
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    double growth = (static_cast<double>(usage.ru_maxrss) - static_cast<double>(before)) * 1024.0;
+    if (!ok) growth = -growth - 1;  // the sign carries the result
+    ssize_t written = write(pipeEnds[1], &growth, sizeof growth);
+    _exit(written == sizeof growth ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  double growth = -1;
+  if (child < 0 || read(pipeEnds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  close(pipeEnds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return growth;
+}
+
+void BM_FisReadHostile(benchmark::State& state) {
+  const Shape shape = static_cast<Shape>(state.range(0));
+  const size_t size = static_cast<size_t>(state.range(1)) << 20;
+  const std::string text = HostileText(shape, size);
+  bool ok = false;
+  for (auto _ : state) {
+    fuzzy::FuzzySystem system;
+    ok = system.ReadFis(text.data(), text.size());
+    benchmark::DoNotOptimize(system.rules.data());
+  }
+  const double growth = PeakGrowthBytes(text);
+  state.counters["loaded"] = ok ? 1 : 0;
+  state.counters["peak_per_text_byte"] = (growth < 0 ? -growth - 1 : growth) / static_cast<double>(text.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_FisReadHostile)
+    ->ArgNames({"shape", "MB"})
+    ->ArgsProduct({{kCounts, kWeights, kFunctions, kLongLine, kRules}, {1, 16}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
