@@ -1,15 +1,17 @@
 // The ".fis" reader on hostile texts of 1 MB and 16 MB: the time of a read grows with its text (the
 // 16 MB read within 20 times the 1 MB one) and its peak memory stays within a few times the text.
 // Each case reports peak_per_text_byte: the growth of the resident set during one read, measured
-// in a child process, over the text's length.
+// in a child process, over the text's length; and loaded: whether the read succeeded.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "fuzzy/system.h"
@@ -67,53 +69,69 @@ std::string HostileText(Shape shape, size_t size) {
   return text;
 }
 
-long ResidentKb() {
-  long pages = 0, resident = 0;
-  FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return 0;
-  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(statm);
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+// A "Vm...:" figure of /proc/self/status in KB; 0 when it cannot be read.
+long StatusKb(const char* key) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long kb = 0;
+  size_t keyLength = std::strlen(key);
+  while (std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, key, keyLength) == 0) kb = std::atol(line + keyLength);
+  std::fclose(status);
+  return kb;
 }
 
-// Peak growth of the resident set during one read, in a child process whose peak starts where its
-// resident set stands; -1 when it cannot be measured.
-double PeakGrowthBytes(const std::string& text) {
+// Peak growth of the resident set during one read, in a child process: the heap trimmed, the peak
+// mark reset to the resident set, then the read. -1 when it cannot be measured.
+double PeakGrowthBytes(const std::string& text, bool& loaded) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return -1;
   pid_t child = fork();
   if (child == 0) {
-    long before = ResidentKb();
+    malloc_trim(0);
+    FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+    bool reset = clear && std::fputs("5", clear) >= 0;
+    if (clear) std::fclose(clear);
+    double result[2] = {-1, 0};
+    long before = StatusKb("VmRSS:");
     fuzzy::FuzzySystem system;
-    bool ok = system.ReadFis(text.data(), text.size());
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    double growth = (static_cast<double>(usage.ru_maxrss) - static_cast<double>(before)) * 1024.0;
-    if (!ok) growth = -growth - 1;  // the sign carries the result
-    ssize_t written = write(pipeEnds[1], &growth, sizeof growth);
-    _exit(written == sizeof growth ? 0 : 1);
+    result[1] = system.ReadFis(text.data(), text.size()) ? 1 : 0;
+    if (reset) result[0] = static_cast<double>(StatusKb("VmHWM:") - before) * 1024.0;
+    ssize_t written = write(pipeEnds[1], result, sizeof result);
+    _exit(written == sizeof result ? 0 : 1);
   }
   close(pipeEnds[1]);
-  double growth = -1;
-  if (child < 0 || read(pipeEnds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  double result[2] = {-1, 0};
+  if (child < 0 || read(pipeEnds[0], result, sizeof result) != sizeof result) result[0] = -1;
   close(pipeEnds[0]);
   if (child > 0) waitpid(child, nullptr, 0);
-  return growth;
+  loaded = result[1] != 0;
+  return result[0];
 }
 
 void BM_FisReadHostile(benchmark::State& state) {
   const Shape shape = static_cast<Shape>(state.range(0));
   const size_t size = static_cast<size_t>(state.range(1)) << 20;
   const std::string text = HostileText(shape, size);
+  // Freed memory stays with the process between reads, so each read is timed on a warm heap, not
+  // on the kernel handing out and zeroing pages again.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  {
+    fuzzy::FuzzySystem warmUp;
+    warmUp.ReadFis(text.data(), text.size());
+  }
   bool ok = false;
   for (auto _ : state) {
     fuzzy::FuzzySystem system;
     ok = system.ReadFis(text.data(), text.size());
     benchmark::DoNotOptimize(system.rules.data());
   }
-  const double growth = PeakGrowthBytes(text);
-  state.counters["loaded"] = ok ? 1 : 0;
-  state.counters["peak_per_text_byte"] = (growth < 0 ? -growth - 1 : growth) / static_cast<double>(text.size());
+  bool loaded = false;
+  const double growth = PeakGrowthBytes(text, loaded);
+  state.counters["loaded"] = ok && loaded ? 1 : 0;
+  state.counters["peak_per_text_byte"] = growth / static_cast<double>(text.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FisReadHostile)
