@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzzy/system.h"
 
@@ -122,8 +123,15 @@ void BM_FisReadHostile(benchmark::State& state) {
     fuzzy::FuzzySystem warmUp;
     warmUp.ReadFis(text.data(), text.size());
   }
+  // Each read starts with cold caches, as a file read once does: a small read would otherwise find
+  // everything it makes still cached from the read before and a large one never would.
+  std::vector<char> flush(size_t(128) << 20);
   bool ok = false;
   for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<char>(flush[i] + 1);
+    benchmark::DoNotOptimize(flush.data());
+    state.ResumeTiming();
     fuzzy::FuzzySystem system;
     ok = system.ReadFis(text.data(), text.size());
     benchmark::DoNotOptimize(system.rules.data());
@@ -137,6 +145,7 @@ void BM_FisReadHostile(benchmark::State& state) {
 BENCHMARK(BM_FisReadHostile)
     ->ArgNames({"shape", "MB"})
     ->ArgsProduct({{kCounts, kWeights, kFunctions, kLongLine, kRules}, {1, 16}})
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
