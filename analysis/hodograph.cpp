@@ -167,7 +167,9 @@ bool EKKU::Calculate(Nonlinearity* f, double steadyInput) {
     f->Evaluate(steadyInput + amplitude);
     f->Evaluate(steadyInput - amplitude);
     double sine = 0.0, cosine = 0.0;
-    for (double theta = 0.0; theta < kTwoPi; theta += kDegree) {
+    // Distinct angles k·1° over one period: 0° and 360° are the same sample, counted once.
+    for (int k = 0; k < L::kEkkuSamples; ++k) {
+      const double theta = k * kDegree;
       const double y = f->Evaluate(steadyInput + amplitude * trig::Sin(theta));
       sine += y * trig::Sin(theta);
       cosine += y * trig::Cos(theta);

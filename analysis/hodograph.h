@@ -35,7 +35,7 @@ class Hodograph : public ArrayOf<HodographItem> {
 
 class EKKU : public ArrayOf<EKKUItem> {
  public:
-  // -1/Wнч(A) for A from 1e-4 (×1.002 up to 40, then ×1.05) below 10000, from 361 samples of
+  // -1/Wнч(A) for A from 1e-4 (×1.002 up to 40, then ×1.05) below 10000, from 360 samples (θ = k·1°) of
   // f(x0 + A sin θ) per amplitude after a swing from x0 + A to x0 - A; amplitudes whose first
   // harmonic vanishes are skipped. Always true.
   bool Calculate(Nonlinearity* f, double steadyInput);

@@ -66,6 +66,8 @@ constexpr int kHodographPatience = 5;
 // The harmonic balance runs the amplitude A from this while A stays below kEkkuEndAmplitude,
 // multiplying by the fine factor up to kEkkuFineUpTo and by the coarse one above.
 constexpr double kEkkuFirstAmplitude = 1e-4;
+// Samples of one period of the harmonic balance, one a degree.
+constexpr int kEkkuSamples = 360;
 constexpr double kEkkuEndAmplitude = 10000.0;
 constexpr double kEkkuFineUpTo = 40.0;
 constexpr double kEkkuFineFactor = 1.002;

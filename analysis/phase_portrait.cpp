@@ -99,6 +99,8 @@ int PhasePortrait::Count() const {
 
 bool PhasePortrait::AddTrajectories(const char16_t* xName, const char16_t* yName, double step,
                                     const char16_t* variableName) {
+  // Refused before the list changes: a run of the root is on the stack.
+  if (IsSchemeBusy(root_)) return false;
   double s = g_ppSweepStep > kSmallestSweepStep ? g_ppSweepStep : kDefaultSweepStep;
   if (variableName) {
     // Counted first: a step lost in the value's rounding would never end the sweep.

@@ -47,11 +47,13 @@ void HtPlot::SetName(const char16_t* text) {
   name = (text && *text) ? CopyString(text) : nullptr;
 }
 
+SampleReallocator g_sampleReallocator = std::realloc;
+
 bool HtPlot::Reserve() {
   if (count % L::kSampleGranule != 0 || (count == 0 && samples)) return true;
   uint64_t capacity = count + L::kSampleGranule;
   if (capacity > SIZE_MAX / sizeof(double)) return false;
-  void* grown = std::realloc(samples, static_cast<size_t>(capacity) * sizeof(double));
+  void* grown = g_sampleReallocator(samples, static_cast<size_t>(capacity) * sizeof(double));
   if (!grown) return false;
   samples = static_cast<double*>(grown);
   return true;

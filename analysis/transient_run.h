@@ -1,6 +1,7 @@
 // The transient process without windows: the step and period rules, the curves (HtPlot), taking
 // new curves into a window's list, and the run loop over one period.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "model/array.h"
@@ -52,6 +53,10 @@ struct HtPlot {
   double absMax = 0;
   uint64_t count = 0;
 };
+
+// How curve samples grow: std::realloc. Replaceable so that tests can make one curve's growth fail.
+using SampleReallocator = void* (*)(void* samples, size_t bytes);
+extern SampleReallocator g_sampleReallocator;
 
 // A curve for `point` with the point's name and plot settings, no samples.
 HtPlot* MakePlot(blk::Point* point);

@@ -10,6 +10,7 @@
 #include "app/program_notifier.h"
 #include "app/shell.h"
 #include "app/test_hooks.h"
+#include "model/config.h"
 #include "model/random.h"
 #include "model/registry.h"
 #include "platform/wide.h"
@@ -31,6 +32,7 @@ void SetHelpFilePath() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   g_instance = instance;
+  InitialiseProgramSettings();  // the program's folder becomes the current one; "config.txt" read
   _wsetlocale(LC_CTYPE, L"Russian");
   SeedRand(static_cast<unsigned>(std::time(nullptr)) + static_cast<unsigned>(GetTickCount()));
   SetHelpFilePath();

@@ -11,11 +11,13 @@
 #include "app/main_form.h"
 #include "app/report_list.h"
 #include "app/var_ref_form.h"
+#include "model/config.h"
 #include "model/format.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
 #include "model/text.h"
 #include "platform/file.h"
+#include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/list_controls.h"
 #include "ui/ribbon_menu.h"
@@ -131,6 +133,18 @@ void DumpVariables(MainForm* form, DumpWriter& out) {
   for (int i = 0; i < rows; ++i) out.Line("reference", GetItemSubText(refs, i, 0) + u"\t" + GetItemSubText(refs, i, 1));
 }
 
+// "folder\tcurrent folder" and "config\tkey\tvalue" per entry of the settings read at start-up.
+void DumpSettings(DumpWriter& out) {
+  out.Line("folder", GetCurrentFolder());
+  for (const ConfigEntry* e = GetConfig().first; e; e = e->next) {
+    char16_t* key = Cp1251ToWide(e->key);
+    char16_t* value = Cp1251ToWide(e->value ? e->value : "");
+    out.Line("config", std::u16string(key ? key : u"") + u"\t" + (value ? value : u""));
+    std::free(key);
+    std::free(value);
+  }
+}
+
 }  // namespace
 
 void InstallTestHooks() {
@@ -187,5 +201,6 @@ void WriteTestDump(MainForm* form, int n) {
                                  static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)));
   }
   DumpVariables(form, out);
+  DumpSettings(out);
   out.Save(TestFile(FormatString(u"dump-%d.txt", n).c_str()));
 }

@@ -165,6 +165,9 @@ bool IScript::Reset(double dt) {
   Block::Reset(dt);
   engine.dT = dt;
   engine.Reset();
+  // The place of the last run's error goes with it: a clean rerun shows none.
+  std::free(engine.errorFileName);
+  engine.errorFileName = nullptr;
   engine.RegisterBuiltins();
   if (scheme && scheme->variables) {
     for (SchemeVariable* variable = scheme->variables->first; variable; variable = variable->next)

@@ -36,14 +36,20 @@ std::string Cp1251Name(const char16_t* name) {
   return text;
 }
 
+// The text as it stands, whatever its length (the formatted writes are cut at their limit).
+bool WriteText(CStream* stream, const std::string& text) {
+  return stream->WriteAll(text.data(), static_cast<int64_t>(text.size()));
+}
+
 bool WriteVariable(CStream* stream, const char* section, int index, const FuzzyVariable& v) {
-  if (!stream->Printf("\r\n[%s%d]\r\nName='%s'\r\nRange=[%f %f]\r\nNumMFs=%d\r\n", section, index,
-                      Cp1251Name(v.name).c_str(), v.min, v.max, static_cast<int>(v.MFCount())))
+  if (!stream->Printf("\r\n[%s%d]\r\nName='", section, index) || !WriteText(stream, Cp1251Name(v.name)) ||
+      !stream->Printf("'\r\nRange=[%f %f]\r\nNumMFs=%d\r\n", v.min, v.max, static_cast<int>(v.MFCount())))
     return false;
   for (int32_t k = 0; k < v.MFCount(); ++k) {
     const MembershipFunction* f = v.functions[k];
     if (!f) return false;
-    if (!stream->Printf("MF%d='%s':'%s',[", static_cast<int>(k + 1), Cp1251Name(f->name).c_str(), f->GetTypeName()))
+    if (!stream->Printf("MF%d='", static_cast<int>(k + 1)) || !WriteText(stream, Cp1251Name(f->name)) ||
+        !stream->Printf("':'%s',[", f->GetTypeName()))
       return false;
     for (int32_t i = 0; i < f->parameterCount; ++i)
       if (!stream->Printf(i ? " %f" : "%f", *f->parameters[i].value)) return false;
@@ -80,7 +86,7 @@ bool FuzzySystem::WriteFis(CStream* stream) const {
       line += ' ';
       line += std::to_string(e);
     }
-    if (!stream->WriteAll(line.data(), static_cast<int64_t>(line.size())) ||
+    if (!WriteText(stream, line) ||
         !stream->Printf(" (%f): %d\r\n", rule->weight, rule->connection == CONNECT_OR ? 2 : 1))
       return false;
   }
@@ -94,31 +100,32 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// One line of the text: [begin, end) without its line break.
-struct Line {
+// A piece of the text, [begin, end): a line without its break, a key or a value. Read in place:
+// a line costs no copy however long it is.
+struct Span {
   const char* begin;
   const char* end;
   size_t Length() const { return static_cast<size_t>(end - begin); }
+  bool Empty() const { return begin == end; }
   bool StartsWith(const char* prefix) const {
     size_t n = std::strlen(prefix);
     return Length() >= n && std::memcmp(begin, prefix, n) == 0;
   }
+  bool Is(const char* word) const { return Length() == std::strlen(word) && StartsWith(word); }
 };
 
 class LineReader {
  public:
-  LineReader(const char* text, size_t length) : p_(text), end_(text + length) {
-    const void* zero = std::memchr(text, 0, length);
-    if (zero) end_ = static_cast<const char*>(zero);
-  }
-  // The next line that is neither empty nor a comment; false at the end of the text.
-  bool Next(Line& line) {
+  LineReader(const char* text, size_t length) : p_(text), end_(text + length) {}
+  // The next line that is neither empty nor a comment, whole up to its break; false at the end.
+  bool Next(Span& line) {
     for (;;) {
       while (p_ < end_ && (*p_ == '\r' || *p_ == '\n')) ++p_;
       if (p_ >= end_) return false;
       line.begin = p_;
-      while (p_ < end_ && *p_ != '\r' && *p_ != '\n' && static_cast<size_t>(p_ - line.begin) < kFisLineLength) ++p_;
+      while (p_ < end_ && *p_ != '\r' && *p_ != '\n') ++p_;
       line.end = p_;
       if (*line.begin != '%') return true;
     }
@@ -130,35 +137,48 @@ class LineReader {
 };
 
 // Key and value of a "key=value" line, stripped of blanks, tabs, CR and LF; false without "=".
-bool SplitKeyValue(const Line& line, std::string& key, std::string& value) {
+bool SplitKeyValue(const Span& line, Span& key, Span& value) {
   const char* eq = static_cast<const char*>(std::memchr(line.begin, '=', line.Length()));
   if (!eq) return false;
   auto strip = [](const char* b, const char* e) {
-    while (b < e && IsSpace(*b) && *b != '\v' && *b != '\f') ++b;
-    while (e > b && IsSpace(e[-1]) && e[-1] != '\v' && e[-1] != '\f') --e;
-    return std::string(b, e);
+    auto stripped = [](char c) { return IsBlank(c) || c == '\r' || c == '\n'; };
+    while (b < e && stripped(*b)) ++b;
+    while (e > b && stripped(e[-1])) --e;
+    return Span{b, e};
   };
   key = strip(line.begin, eq);
   value = strip(eq + 1, line.end);
   return true;
 }
 
-// The C run time's string-to-double over [p, end): leading white space, a sign, the longest number;
-// no number gives 0 and leaves p. An out-of-range number gives ±inf or 0 and sets outOfRange.
+// The C run time's string-to-double over [p, end): leading white space, a sign, the longest
+// decimal or "0x" hexadecimal number, "inf" or "nan"; no number gives 0 and leaves p. An
+// out-of-range number gives ±inf or 0 and sets outOfRange.
 double ReadDouble(const char*& p, const char* end, bool* outOfRange = nullptr) {
   const char* q = p;
   while (q < end && IsSpace(*q)) ++q;
   bool negative = false;
   if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
   if (q < end && (*q == '+' || *q == '-')) return 0.0;
+  // "0x" counts only before a hexadecimal digit (or a point and one): "0x" alone is the number 0
+  // followed by "x", as the run time reads it.
+  const char* digits = q;
+  std::chars_format format = std::chars_format::general;
+  char exponentMark = 'e';
+  if (end - q > 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X') &&
+      (IsHexDigit(q[2]) || (q[2] == '.' && end - q > 3 && IsHexDigit(q[3])))) {
+    digits = q + 2;
+    format = std::chars_format::hex;
+    exponentMark = 'p';
+  }
   double v = 0.0;
-  auto result = std::from_chars(q, end, v, std::chars_format::general);
+  auto result = std::from_chars(digits, end, v, format);
   if (result.ec == std::errc::invalid_argument) return 0.0;
   if (result.ec == std::errc::result_out_of_range) {
     if (outOfRange) *outOfRange = true;
     // Overflow or underflow: the exponent's sign tells which.
-    const char* e = q;
-    while (e < result.ptr && *e != 'e' && *e != 'E') ++e;
+    const char* e = digits;
+    while (e < result.ptr && (*e | 0x20) != exponentMark) ++e;
     bool underflow = e + 1 < result.ptr && e[1] == '-';
     v = underflow ? 0.0 : HUGE_VAL;
   }
@@ -190,25 +210,63 @@ bool ReadInteger(const char*& p, const char* end, int64_t& value) {
 }
 
 // A count value: an integer within 0..limit; a value with no number counts as 0.
-bool ReadCount(const std::string& value, int64_t limit, int64_t& count) {
-  const char* p = value.c_str();
-  return ReadInteger(p, p + value.size(), count) && count >= 0 && count <= limit;
+bool ReadCount(const Span& value, int64_t limit, int64_t& count) {
+  const char* p = value.begin;
+  return ReadInteger(p, value.end, count) && count >= 0 && count <= limit;
 }
 
-char16_t* NameFromCp1251(const char* begin, const char* end) {
-  std::string bytes(begin, end);
-  return Cp1251ToWide(bytes.c_str());
+// A Windows-1251 name as UTF-16; null when memory runs out.
+char16_t* NameFromCp1251(const Span& bytes) {
+  auto* name = static_cast<char16_t*>(std::malloc((bytes.Length() + 1) * sizeof(char16_t)));
+  if (!name) return nullptr;
+  size_t n = 0;
+  for (const char* p = bytes.begin; p < bytes.end; ++p) name[n++] = Cp1251ByteToWide(static_cast<unsigned char>(*p));
+  name[n] = 0;
+  return name;
 }
 
 // The name of a "Name=" value: the text inside the quotes, or the whole value.
-std::string QuotedOrWhole(const std::string& value) {
-  if (value.empty() || value[0] != '\'') return value;
-  size_t close = value.find('\'', 1);
-  return value.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+Span QuotedOrWhole(const Span& value) {
+  if (value.Empty() || *value.begin != '\'') return value;
+  const char* close = static_cast<const char*>(std::memchr(value.begin + 1, '\'', value.Length() - 1));
+  return Span{value.begin + 1, close ? close : value.end};
 }
 
-bool SetVariableName(FuzzyVariable& v, const std::string& text) {
-  char16_t* name = NameFromCp1251(text.data(), text.data() + text.size());
+// What the allocator adds to each block it hands out.
+constexpr int64_t kHeapOverhead = 16;
+// Bytes each thing a read makes takes, as the budget counts them.
+constexpr int64_t kVariableCost = sizeof(FuzzyVariable) + sizeof(FuzzyVariable*) + kHeapOverhead;
+constexpr int64_t kRuleCost = sizeof(FuzzyRule) + sizeof(FuzzyRule*) + 3 * kHeapOverhead;
+constexpr int64_t kEntryCost = sizeof(int32_t);
+constexpr int64_t kSlotCost = sizeof(MembershipFunction*);
+constexpr int64_t kFunctionCost = sizeof(MembershipFunction) + 4 * sizeof(double) + 2 * kHeapOverhead;
+constexpr int64_t kRowCost = sizeof(MFParameter) + sizeof(double);
+// A function or rule that a count change walks over (the walk takes time even when it makes
+// nothing).
+constexpr int64_t kVisitCost = sizeof(void*);
+
+// What one read may still make: kFisBudgetPerTextByte bytes of system for every byte of its text,
+// plus kFisBudgetAllowance. Every variable, function slot, function, weight row, rule, rule entry
+// and name made is taken from it, those that repeated counts make and free included, so neither
+// the memory nor the time of a read can outgrow its text.
+class FisBudget {
+ public:
+  explicit FisBudget(size_t textLength)
+      : left_(static_cast<int64_t>(textLength) * kFisBudgetPerTextByte + kFisBudgetAllowance) {}
+  // Takes `count` things of `size` bytes; false when they do not fit.
+  bool Take(int64_t count, int64_t size) {
+    if (count <= 0 || size <= 0) return true;
+    if (count > left_ / size) return false;
+    left_ -= count * size;
+    return true;
+  }
+
+ private:
+  int64_t left_;
+};
+
+bool SetVariableName(FuzzyVariable& v, const Span& text) {
+  char16_t* name = NameFromCp1251(text);
   if (!name) return false;
   bool ok = v.SetName(name);
   std::free(name);
@@ -217,25 +275,23 @@ bool SetVariableName(FuzzyVariable& v, const std::string& text) {
 
 class FisReader {
  public:
-  FisReader(FuzzySystem& system, const char* text, size_t length) : s_(system), lines_(text, length) {
-    textEnd_ = text + length;
-  }
+  FisReader(FuzzySystem& system, const char* text, size_t length)
+      : s_(system), lines_(text, length), budget_(length) {}
   bool Read(bool* sawSystem);
 
  private:
   enum Section { NONE, SYSTEM, INPUT, OUTPUT, RULES };
-  Section SectionOf(const Line& line) const;
-  bool SystemLine(const Line& line);
-  bool VariableLine(const Line& line);
-  bool MFLine(const std::string& value);
-  bool RuleLine(const Line& line);
-  bool MakeVariables(std::vector<FuzzyVariable*>& list, bool inputs, const std::string& value, int64_t limit);
-  bool RuleEntriesAffordable(int64_t inputs, int64_t outputs, int64_t rules) const;
+  Section SectionOf(const Span& line) const;
+  bool SystemLine(const Span& line);
+  bool VariableLine(const Span& line);
+  bool MFLine(const Span& value);
+  bool RuleLine(const Span& line);
+  bool MakeVariables(bool inputs, const Span& value, int64_t limit);
+  bool MakeRules(const Span& value);
 
   FuzzySystem& s_;
   LineReader lines_;
-  const char* textEnd_;
-  const char* lineEnd_ = nullptr;  // end of the line being read, for the rule-count bound
+  FisBudget budget_;
   Section section_ = NONE;
   FuzzyVariable* variable_ = nullptr;  // of the current [Input] or [Output] section
   int32_t inputSections_ = 0;
@@ -244,8 +300,8 @@ class FisReader {
   int32_t ruleLines_ = 0;
 };
 
-FisReader::Section FisReader::SectionOf(const Line& line) const {
-  if (line.Length() == 8 && line.StartsWith("[System]")) return SYSTEM;
+FisReader::Section FisReader::SectionOf(const Span& line) const {
+  if (line.Is("[System]")) return SYSTEM;
   if (line.StartsWith("[Input")) return INPUT;
   if (line.StartsWith("[Output")) return OUTPUT;
   if (line.StartsWith("[Rules")) return RULES;
@@ -254,10 +310,9 @@ FisReader::Section FisReader::SectionOf(const Line& line) const {
 
 bool FisReader::Read(bool* sawSystem) {
   if (sawSystem) *sawSystem = false;
-  Line line;
+  Span line;
   bool atSectionStart = true;
   while (lines_.Next(line)) {
-    lineEnd_ = line.end;
     if (atSectionStart || *line.begin == '[') {
       section_ = SectionOf(line);
       atSectionStart = false;
@@ -290,13 +345,23 @@ bool FisReader::Read(bool* sawSystem) {
   return true;
 }
 
-bool FisReader::MakeVariables(std::vector<FuzzyVariable*>& list, bool inputs, const std::string& value,
-                              int64_t limit) {
+// A repeated count replaces the variables made before. Every rule's entries follow the new count,
+// and for inputs every output function adapts (a Sugeno linear function then has a weight row per
+// input): all of it is paid before anything changes.
+bool FisReader::MakeVariables(bool inputs, const Span& value, int64_t limit) {
   int64_t n = 0;
   if (!ReadCount(value, limit, n)) return false;
-  int64_t others = static_cast<int64_t>(inputs ? s_.outputs.size() : s_.inputs.size());
-  if (!RuleEntriesAffordable(n, others, s_.RuleCount())) return false;
-  // A repeated count replaces the variables made before: free them first.
+  int64_t outputFunctions = 0, weightedFunctions = 0;
+  if (inputs)
+    for (const FuzzyVariable* v : s_.outputs)
+      for (const MembershipFunction* f : v->functions) {
+        ++outputFunctions;
+        if (dynamic_cast<const SugenoLinearMF*>(f)) ++weightedFunctions;
+      }
+  if (!budget_.Take(n, kVariableCost) || !budget_.Take(s_.RuleCount(), (n + 1) * kEntryCost) ||
+      !budget_.Take(outputFunctions, 2 * kVisitCost) || !budget_.Take(weightedFunctions, (n + 1) * kRowCost))
+    return false;
+  std::vector<FuzzyVariable*>& list = inputs ? s_.inputs : s_.outputs;
   if (!(inputs ? s_.SetInputCount(0) : s_.SetOutputCount(0))) return false;
   if (!(inputs ? s_.SetInputCount(n) : s_.SetOutputCount(n))) return false;
   for (auto& slot : list) {
@@ -306,41 +371,38 @@ bool FisReader::MakeVariables(std::vector<FuzzyVariable*>& list, bool inputs, co
   return true;
 }
 
-// Every rule holds an entry per input and per output besides itself; all of them together must be
-// paid by the bytes of the text still to come (a rule line takes at least two per entry and more
-// for its weight), give or take a slack for rules declared without lines.
-bool FisReader::RuleEntriesAffordable(int64_t inputs, int64_t outputs, int64_t rules) const {
-  return rules * (inputs + outputs + 1) <= (textEnd_ - lineEnd_) + kRuleEntrySlack;
+// Rules sized by the counts read so far ("NumRules" has to follow them); a repeated count replaces
+// the rules made before.
+bool FisReader::MakeRules(const Span& value) {
+  int64_t n = 0;
+  if (!ReadCount(value, kMaxRules, n)) return false;
+  if (!budget_.Take(n, kRuleCost + (s_.InputCount() + s_.OutputCount()) * kEntryCost)) return false;
+  if (!s_.SetRuleCount(0) || !s_.SetRuleCount(n)) return false;
+  for (auto& slot : s_.rules) {
+    slot = new (std::nothrow) FuzzyRule(&s_);
+    if (!slot || slot->antecedent.size() != s_.inputs.size() || slot->consequent.size() != s_.outputs.size())
+      return false;
+  }
+  ruleLines_ = 0;
+  return true;
 }
 
-bool FisReader::SystemLine(const Line& line) {
-  std::string key, value;
-  if (!SplitKeyValue(line, key, value) || key.empty()) return true;
+bool FisReader::SystemLine(const Span& line) {
+  Span key, value;
+  if (!SplitKeyValue(line, key, value) || key.Empty()) return true;
   struct Choice {
     const char* key;
     int32_t* field;
     std::initializer_list<const char*> words;
   };
-  if (key == "Type") {
-    if (value == "'mamdani'") s_.type = TYPE_MAMDANI, s_.defuzzMethod = DEFUZZ_CENTROID;
-    if (value == "'sugeno'") s_.type = TYPE_SUGENO, s_.defuzzMethod = DEFUZZ_WTAVER;
+  if (key.Is("Type")) {
+    if (value.Is("'mamdani'")) s_.type = TYPE_MAMDANI, s_.defuzzMethod = DEFUZZ_CENTROID;
+    if (value.Is("'sugeno'")) s_.type = TYPE_SUGENO, s_.defuzzMethod = DEFUZZ_WTAVER;
     return true;
   }
-  if (key == "NumInputs") return MakeVariables(s_.inputs, true, value, kMaxInputs);
-  if (key == "NumOutputs") return MakeVariables(s_.outputs, false, value, kMaxOutputs);
-  if (key == "NumRules") {
-    int64_t n = 0;
-    if (!ReadCount(value, kMaxRules, n)) return false;
-    if (!RuleEntriesAffordable(s_.InputCount(), s_.OutputCount(), n)) return false;
-    if (!s_.SetRuleCount(0) || !s_.SetRuleCount(n)) return false;
-    for (auto& slot : s_.rules) {
-      slot = new (std::nothrow) FuzzyRule(&s_);
-      if (!slot || slot->antecedent.size() != s_.inputs.size() || slot->consequent.size() != s_.outputs.size())
-        return false;
-    }
-    ruleLines_ = 0;
-    return true;
-  }
+  if (key.Is("NumInputs")) return MakeVariables(true, value, kMaxInputs);
+  if (key.Is("NumOutputs")) return MakeVariables(false, value, kMaxOutputs);
+  if (key.Is("NumRules")) return MakeRules(value);
   const Choice choices[] = {
       {"AndMethod", &s_.andMethod, {"'min'", "'prod'"}},
       {"OrMethod", &s_.orMethod, {"'max'", "'probor'"}},
@@ -349,47 +411,50 @@ bool FisReader::SystemLine(const Line& line) {
       {"DefuzzMethod", &s_.defuzzMethod, {"'centroid'", "'bisector'", "'mom'", "'som'", "'lom'", "'wtaver'", "'wtsum'"}},
   };
   for (const Choice& choice : choices) {
-    if (key != choice.key) continue;
+    if (!key.Is(choice.key)) continue;
     int32_t i = 0;
     for (const char* word : choice.words) {
-      if (value == word) *choice.field = i;
+      if (value.Is(word)) *choice.field = i;
       ++i;
     }
   }
   return true;
 }
 
-bool FisReader::VariableLine(const Line& line) {
-  std::string key, value;
-  if (!SplitKeyValue(line, key, value) || key.empty()) return true;
-  if (key == "Name") return SetVariableName(*variable_, QuotedOrWhole(value));
-  if (key == "Range") {
-    if (value.empty() || value[0] != '[') return false;
-    const char* p = value.c_str() + 1;
-    const char* end = value.c_str() + value.size();
-    while (p < end && IsBlank(*p)) ++p;
-    variable_->min = ReadDouble(p, end);
-    while (p < end && IsBlank(*p)) ++p;
-    variable_->max = ReadDouble(p, end);
+bool FisReader::VariableLine(const Span& line) {
+  Span key, value;
+  if (!SplitKeyValue(line, key, value) || key.Empty()) return true;
+  if (key.Is("Name")) {
+    Span name = QuotedOrWhole(value);
+    return budget_.Take(1, kHeapOverhead + static_cast<int64_t>(name.Length() + 1) * 2) &&
+           SetVariableName(*variable_, name);
+  }
+  if (key.Is("Range")) {
+    if (value.Empty() || *value.begin != '[') return false;
+    const char* p = value.begin + 1;
+    while (p < value.end && IsBlank(*p)) ++p;
+    variable_->min = ReadDouble(p, value.end);
+    while (p < value.end && IsBlank(*p)) ++p;
+    variable_->max = ReadDouble(p, value.end);
     return true;
   }
-  if (key == "NumMFs") {
+  if (key.Is("NumMFs")) {
     int64_t n = 0;
-    return ReadCount(value, kMaxFunctionsPerVariable, n) && variable_->SetMFCount(n);
+    return ReadCount(value, kMaxFunctionsPerVariable, n) && budget_.Take(n, kSlotCost) && variable_->SetMFCount(n);
   }
-  if (key.compare(0, 2, "MF") == 0) return MFLine(value);
+  if (key.StartsWith("MF")) return MFLine(value);
   return true;
 }
 
-bool FisReader::MFLine(const std::string& value) {
+bool FisReader::MFLine(const Span& value) {
   if (functionSlot_ >= variable_->MFCount()) return false;
-  const char* p = value.c_str();
-  const char* end = p + value.size();
+  const char* p = value.begin;
+  const char* end = value.end;
   if (p >= end || *p != '\'') return false;
   const char* nameBegin = ++p;
   while (p < end && *p != '\'') ++p;
   if (p - nameBegin > kFisNameLength || p >= end) return false;
-  const char* nameEnd = p++;
+  const Span name{nameBegin, p++};
   while (p < end && (IsBlank(*p) || *p == ':')) ++p;
   if (p >= end || *p != '\'') return false;
   const char* typeBegin = ++p;
@@ -399,9 +464,9 @@ bool FisReader::MFLine(const std::string& value) {
   if (p < end) ++p;
   MembershipFunction* f = CreateMembershipFunction(typeName.c_str());
   if (!f) return false;
-  char16_t* name = NameFromCp1251(nameBegin, nameEnd);
-  bool named = name && f->SetName(name);
-  std::free(name);
+  char16_t* wideName = NameFromCp1251(name);
+  bool named = wideName && f->SetName(wideName);
+  std::free(wideName);
   if (!named) {
     delete f;
     return false;
@@ -409,22 +474,31 @@ bool FisReader::MFLine(const std::string& value) {
   MembershipFunction*& slot = variable_->functions[functionSlot_++];
   delete slot;
   slot = f;
-  if (!f->AdaptToInputs(s_)) return false;
+  // Adapted before it is paid for: one function's weight rows are few beside the budget.
+  if (!f->AdaptToInputs(s_) ||
+      !budget_.Take(1, kFunctionCost + f->parameterCount * kRowCost + static_cast<int64_t>(name.Length()) * 2))
+    return false;
   while (p < end && (IsBlank(*p) || *p == ',')) ++p;
   if (p >= end || *p != '[') return false;
   ++p;
+  // Each parameter is one item between blanks or commas: a number with anything glued to it
+  // ("0x", "1.5q") fails the line rather than shift the parameters after it.
+  auto separates = [](char c) { return IsBlank(c) || c == ',' || c == ']'; };
   for (int32_t i = 0; i < f->parameterCount; ++i) {
     while (p < end && (IsBlank(*p) || *p == ',')) ++p;
     if (p >= end || *p == ']') break;
     const char* before = p;
     *f->parameters[i].value = ReadDouble(p, end);
-    if (p == before)  // not a number: it reads as 0; go on after it
-      while (p < end && !IsBlank(*p) && *p != ',' && *p != ']') ++p;
+    if (p == before) {  // not a number: it reads as 0; go on after it
+      while (p < end && !separates(*p)) ++p;
+    } else if (p < end && !separates(*p)) {
+      return false;
+    }
   }
   return true;
 }
 
-bool FisReader::RuleLine(const Line& line) {
+bool FisReader::RuleLine(const Span& line) {
   if (ruleLines_ >= s_.RuleCount()) return false;
   FuzzyRule& rule = *s_.rules[ruleLines_++];
   const char* p = line.begin;
@@ -466,6 +540,8 @@ bool FisReader::RuleLine(const Line& line) {
 bool FuzzySystem::ReadFis(const char* text, size_t length, bool* sawSystem) {
   if (sawSystem) *sawSystem = false;
   if (!text) return false;
+  // A zero byte ends the text: the budget is paid by what is read.
+  if (const void* zero = std::memchr(text, 0, length)) length = static_cast<size_t>(static_cast<const char*>(zero) - text);
   try {
     return FisReader(*this, text, length).Read(sawSystem);
   } catch (const std::bad_alloc&) {

@@ -11,10 +11,14 @@ constexpr int64_t kMaxOutputs = 1024;
 // entry (a 1-based function index, negative for "not").
 constexpr int64_t kMaxFunctionsPerVariable = 400;
 constexpr int64_t kMaxRules = 65536;
-// A ".fis" text may declare more rules than it has lines (the rest stay empty), but every rule
-// entry it makes room for must be paid by a byte of the text after the count, give or take this
-// many: a short text cannot make the reader allocate gigabytes.
-constexpr int64_t kRuleEntrySlack = 4096;
+// One ".fis" read may make this many bytes of system (variables, functions with their rows, rules
+// with their entries, names) per byte of its text, plus the allowance, counting what repeated
+// counts make and free again. A text may declare more rules or weights than it writes out, but a
+// short text cannot make the reader allocate gigabytes or loop for minutes. Six bytes a byte keep
+// written files readable: a rule line of one input and one output takes about 20 bytes and its
+// rule about 140.
+constexpr int64_t kFisBudgetPerTextByte = 6;
+constexpr int64_t kFisBudgetAllowance = int64_t(1) << 20;
 
 // Output sampling of the Mamdani defuzzification.
 constexpr int kOutputSamples = 256;
@@ -25,9 +29,7 @@ constexpr int kMaxSampledParameters = 4;
 constexpr int kMaxSampledOutputs = 8;
 constexpr int kMaxSampledFunctions = 32;
 
-// ".fis" reading: characters of one line (the rest is read as the next line), of a function
-// name and of a type name.
-constexpr int kFisLineLength = 511;
+// ".fis" reading: characters of a function name and of a type name (lines are read whole).
 constexpr int kFisNameLength = 127;
 constexpr int kFisTypeNameLength = 63;
 

@@ -20,7 +20,6 @@ constexpr double kMinCentreLow = -1.02;  // lower limit of the Gauss2 and DSig c
 constexpr double kBellHandleGap = 0.001; // smallest bell width and handle distance
 constexpr double kSigmoidGap = 0.01;     // smallest handle distance of the sigmoids
 constexpr double kSigmoidCentreGap = 0.001;
-constexpr int kLabelLength = 256;
 
 double S(double x, double a, double b) {
   if (x < a) return 0.0;
@@ -88,7 +87,6 @@ MembershipFunction::~MembershipFunction() {
 }
 
 void MembershipFunction::FreeParameters() {
-  for (int32_t i = 0; i < parameterCount; ++i) std::free(parameters[i].ownedLabel);
   std::free(parameters);
   parameters = nullptr;
   parameterCount = 0;
@@ -119,6 +117,10 @@ const double* MembershipFunction::SampledValues(const double* x, double min, dou
 double MembershipFunction::GetSugenoOutput(const FuzzySystem&) const { return 0.0; }
 bool MembershipFunction::AdaptToInputs(const FuzzySystem&) { return true; }
 MembershipFunction* MembershipFunction::CreateMirror() const { return nullptr; }
+
+const char16_t* MembershipFunction::FormatLabel(int32_t index, const FuzzySystem&, char16_t*) const {
+  return index >= 0 && index < parameterCount && parameters[index].label ? parameters[index].label : u"";
+}
 int MembershipFunction::GetPoints(double*) { return 0; }
 void MembershipFunction::MovePoint(int, double, double) {}
 
@@ -127,7 +129,7 @@ int MembershipFunction::AddParameter(double* value, const char16_t* label, doubl
   auto* rows = static_cast<MFParameter*>(std::realloc(parameters, sizeof(MFParameter) * (parameterCount + 1)));
   if (!rows) return -1;
   parameters = rows;
-  parameters[parameterCount] = MFParameter{value, label, nullptr, min, max, below, above};
+  parameters[parameterCount] = MFParameter{value, label, min, max, below, above};
   return parameterCount++;
 }
 
@@ -493,7 +495,7 @@ double SugenoLinearMF::GetSugenoOutput(const FuzzySystem& system) const {
 
 // Rebuilds the rows for the system's inputs: the kept weights keep their values, new ones are 0.
 // Everything is allocated before anything changes, so a failure leaves the function as it was
-// (a shrink that cannot reallocate keeps the larger arrays).
+// (a shrink that cannot reallocate keeps the larger arrays). The weight rows carry no label text.
 bool SugenoLinearMF::AdaptToInputs(const FuzzySystem& system) {
   int32_t m = std::max(system.InputCount(), 0);
   if (m == weightCount) return true;
@@ -504,19 +506,7 @@ bool SugenoLinearMF::AdaptToInputs(const FuzzySystem& system) {
     for (int32_t i = 0; i < m; ++i) newWeights[i] = i < weightCount ? weights[i] : 0.0;
   }
   auto* rows = static_cast<MFParameter*>(std::malloc(sizeof(MFParameter) * (m + 1)));
-  char16_t** labels = static_cast<char16_t**>(std::calloc(m > 0 ? m : 1, sizeof(char16_t*)));
-  bool ok = rows && labels;
-  for (int32_t i = 0; ok && i < m; ++i) {
-    char16_t text[kLabelLength];
-    const char16_t* inputName = system.inputs[i] && system.inputs[i]->name ? system.inputs[i]->name : u"";
-    FormatText256(text, u"Вес входа \"%s\":", inputName);
-    labels[i] = CopyString(text);
-    ok = labels[i] != nullptr;
-  }
-  if (!ok) {
-    for (int32_t i = 0; labels && i < m; ++i) std::free(labels[i]);
-    std::free(labels);
-    std::free(rows);
+  if (!rows) {
     std::free(newWeights);
     return false;
   }
@@ -524,12 +514,18 @@ bool SugenoLinearMF::AdaptToInputs(const FuzzySystem& system) {
   std::free(weights);
   weights = newWeights;
   weightCount = m;
-  for (int32_t i = 0; i < m; ++i) rows[i] = MFParameter{&weights[i], labels[i], labels[i], -kNoLimit, kNoLimit, -1, -1};
-  rows[m] = MFParameter{&k, u"Константа:", nullptr, -kNoLimit, kNoLimit, -1, -1};
-  std::free(labels);
+  for (int32_t i = 0; i < m; ++i) rows[i] = MFParameter{&weights[i], nullptr, -kNoLimit, kNoLimit, -1, -1};
+  rows[m] = MFParameter{&k, u"Константа:", -kNoLimit, kNoLimit, -1, -1};
   parameters = rows;
   parameterCount = m + 1;
   return true;
+}
+
+const char16_t* SugenoLinearMF::FormatLabel(int32_t index, const FuzzySystem& system, char16_t* buffer) const {
+  if (index < 0 || index >= weightCount) return MembershipFunction::FormatLabel(index, system, buffer);
+  const FuzzyVariable* input = index < system.InputCount() ? system.inputs[index] : nullptr;
+  FormatText256(buffer, u"Вес входа \"%s\":", input && input->name ? input->name : u"");
+  return buffer;
 }
 
 // ---- The kind table ----------------------------------------------------------------------------

@@ -14,14 +14,16 @@ struct MembershipFunctionKind;
 // the clipboard go through, in the kind's parameter order.
 struct MFParameter {
   double* value;          // the double inside the function this row edits
-  const char16_t* label;  // a constant text, or ownedLabel
-  char16_t* ownedLabel;   // a label formatted at run time (Sugeno linear weights), else null
+  const char16_t* label;  // a constant text; null for a Sugeno weight (see FormatLabel)
   double min, max;        // the range editors allow; -1e20 and 1e20 mean no limit
   int32_t below;          // row whose value this one must stay below, or -1
   int32_t above;          // row whose value this one must stay above, or -1
 };
 
 constexpr double kNoLimit = 1e20;
+
+// Characters of a formatted row label, its terminator included.
+constexpr int kLabelLength = 256;
 
 // Replaces an owned name with a copy of text (null or "" leaves no name); false when memory runs
 // out (the old name stays).
@@ -55,6 +57,10 @@ class MembershipFunction {
   // Moves handle `index` to abscissa x; y is the level under the cursor and is not used.
   virtual void MovePoint(int index, double x, double y);
 
+  // The caption of row `index` for the parameter grid: its constant label, or the label formatted
+  // into `buffer` (kLabelLength characters) for a row that names an input of `system` (a Sugeno
+  // weight). Formatted when shown, so a system read with many inputs keeps no texts per row.
+  virtual const char16_t* FormatLabel(int32_t index, const FuzzySystem& system, char16_t* buffer) const;
   // Appends a row; its index, or -1 when memory runs out (rows unchanged).
   int AddParameter(double* value, const char16_t* label, double min, double max, int32_t below, int32_t above);
   // Replaces the name with a copy (null or "" clears it); false when memory runs out.
@@ -73,7 +79,7 @@ class MembershipFunction {
   MFParameter* parameters = nullptr;  // owned rows
 
  protected:
-  // Frees every row's owned label, then the rows.
+  // Frees the rows.
   void FreeParameters();
 
  private:
@@ -272,6 +278,8 @@ class SugenoLinearMF : public MembershipFunction {
   double GetValue(double x) const override;
   double GetSugenoOutput(const FuzzySystem& system) const override;
   bool AdaptToInputs(const FuzzySystem& system) override;
+  // "Вес входа \"%s\":" with the input's name for a weight row.
+  const char16_t* FormatLabel(int32_t index, const FuzzySystem& system, char16_t* buffer) const override;
   double k = 0.0;
   int32_t weightCount = 0;
   double* weights = nullptr;  // owned

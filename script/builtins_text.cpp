@@ -433,17 +433,19 @@ ScriptValue* Round(CScriptEngine* engine, ScriptValue** arguments, int count) {
   return result;
 }
 
-// x brought into [-pi, pi] by whole turns, as a remainder (a huge x takes no time; inf and NaN give
-// NaN). pi and -pi stay.
+// x brought into [-pi, pi] by whole turns: taken off one by one while they are few, so the result
+// is the one the subtraction loop gives; beyond that as a remainder (a huge x takes no time). inf
+// and NaN give NaN; pi and -pi stay.
 double Lead(double x) {
   if (!std::isfinite(x)) return std::nan("");
-  if (x > kPi) {
+  if (std::fabs(x) / kTwoPi > script_limits::kMaxLeadTurns) {
     x = std::fmod(x, kTwoPi);
     if (x > kPi) x -= kTwoPi;
-  } else if (x < -kPi) {
-    x = std::fmod(x, kTwoPi);
     if (x < -kPi) x += kTwoPi;
+    return x;
   }
+  while (x > kPi) x -= kTwoPi;
+  while (x < -kPi) x += kTwoPi;
   return x;
 }
 

@@ -60,7 +60,7 @@ ScriptValue* SetTimer(CScriptEngine* engine, ScriptValue** arguments, int count)
   }
   if (hasCode) {
     // The code is an engine text: it lives until the reset, like every text the engine runs.
-    CScriptFile* file = engine->AddText("(timer)", code.c_str());
+    CScriptFile* file = engine->AddTimerCode(code.c_str());
     if (!file) {
       delete timer;
       engine->errorFlag = true;

@@ -153,6 +153,10 @@ void CScriptEngine::FireTimer(ScriptTimer* timer) {
     Error("Too deep stack call. Skip timer tick!\n");
     return;
   }
+  // A timer's code is a call of its own: its nesting starts afresh, so a timer that ticks itself
+  // again through sync() meets the call limit, not the expression limit.
+  const int savedNesting = nesting_;
+  nesting_ = 0;
   ++callDepth;
   ++timer->running;
   if (timer->code) {
@@ -172,6 +176,7 @@ void CScriptEngine::FireTimer(ScriptTimer* timer) {
   --timer->running;
   if (timer->once) timer->killed = true;
   --callDepth;
+  nesting_ = savedNesting;
 }
 
 // ---------------------------------------------------------------- symbols and globals
@@ -269,6 +274,12 @@ CScriptFile* CScriptEngine::AddText(const char* name, const char* text) {
   return file;
 }
 
+CScriptFile* CScriptEngine::AddTimerCode(const char* text) {
+  CScriptFile* file = AddText("(timer)", text);
+  if (file) file->timerCode = true;
+  return file;
+}
+
 CScriptFile* CScriptEngine::FileOf(const char* position) const {
   for (CScriptFile* file = files; file; file = file->next)
     if (file->Contains(position)) return file;
@@ -282,7 +293,7 @@ void CScriptEngine::IncludeFile(const char* path) {
     return;
   }
   CScriptFile* file = files;
-  while (file && std::strcmp(file->name ? file->name : "", path) != 0) file = file->next;
+  while (file && (file->timerCode || std::strcmp(file->name ? file->name : "", path) != 0)) file = file->next;
   if (!file) {
     file = new (std::nothrow) CScriptFile(this);
     if (!file) {
@@ -306,6 +317,7 @@ void CScriptEngine::IncludeFile(const char* path) {
 
 void CScriptEngine::Place(const char* message, bool stop) {
   const CScriptFile* file = FileOf(textPosition);
+  if (file && file->timerCode) file = nullptr;
   std::free(errorFileName);
   errorFileName = file ? DuplicateText(file->name) : nullptr;
   errorLine = file ? file->LineOf(textPosition) : 0;

@@ -108,6 +108,8 @@ class CScriptEngine {
   // ---- Texts
   // An owned copy of `text` named `name`, put at the front of the file list; null without memory.
   CScriptFile* AddText(const char* name, const char* text);
+  // AddText for the code of a timer (see CScriptFile::timerCode).
+  CScriptFile* AddTimerCode(const char* text);
   // The built-in include: runs the file of that name again, or loads and runs it in the current
   // scope. Include nesting counts as calls: past the call limit it warns and runs nothing.
   void IncludeFile(const char* path);

@@ -44,6 +44,9 @@ constexpr int kMaxNesting = 1024;
 // of stack (1.4 KB under AddressSanitizer), so the deepest run stays near 1.5 MB (6 MB with the
 // sanitizer): within a thread's default stack. 512 nested calls of plain functions use about half.
 constexpr int kMaxTotalNesting = 4096;
+// Whole turns `lead` takes off one at a time (about a millisecond); a larger argument is reduced
+// as a remainder instead.
+constexpr double kMaxLeadTurns = 1 << 20;
 // Statements a script may run between two synchronisations.
 constexpr int32_t kMaxStatementsWithoutSync = 50000;
 // Buffer of messages formatted with a name or a delimiter ("Expected \"%s\"").

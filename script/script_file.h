@@ -49,6 +49,9 @@ class CScriptFile {
   char* name = nullptr;
   char* text = nullptr;  // NUL-terminated, null when loading failed
   int32_t length = 0;
+  // A timer's code: not a file of the script, so its errors have no place and include cannot
+  // reach it by name.
+  bool timerCode = false;
 
   // ---- Token form of the text (built by Tokenize)
   std::vector<ScriptCodeToken> tokens;  // the last one is SCRIPT_TOKEN_END

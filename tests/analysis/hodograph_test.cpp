@@ -166,11 +166,37 @@ TEST(EKKU, RelayCountsAndNegativeRealAxis) {
   for (int64_t i = 0; i < e.count; ++i) {
     const EKKUItem& p = e.items[i];
     if (p.amplitude <= 40) ++fine;
-    // The 361-sample rule counts 0° and 360° both: a small quadrature bias, re within 0.2 %.
+    // The relay switches at the first 1° sample past zero: re within 0.2 %.
     EXPECT_NEAR(p.re, -kPi * p.amplitude / 4, 0.002 * kPi * p.amplitude / 4) << "A " << p.amplitude;
     EXPECT_LT(std::fabs(p.im), 0.01 * kPi * p.amplitude / 4) << "A " << p.amplitude;
   }
   EXPECT_EQ(fine, 6457);
+}
+
+// A saturation biased by a steady input: while the swing stays within the linear part the element
+// is its gain exactly, so -1/N(A) stands still at -1/k, and the loop 30/(s(0.5s+1)(0.1s+1)) has its
+// one oscillation where the saturation cuts in. Counting 0° and 360° both turned the steady part
+// into a false first harmonic (a made-up oscillation at ω=7.07, amplitude 0.0008).
+TEST(EKKU, SteadyInputAddsNoHarmonic) {
+  Nonlinearity saturation = Make(Nonlinearity::kSaturation, {1, -1, 1});
+  HodoCustomData data;
+  ComputeInto(data.hodograph, TransferFunction(Polynomial({30}), Polynomial({0, 1, 0.6, 0.05})), false);
+  ASSERT_TRUE(data.ekku.Calculate(&saturation, 0.05));
+  int64_t linear = 0;
+  for (int64_t i = 0; i < data.ekku.count; ++i) {
+    const EKKUItem& p = data.ekku.items[i];
+    if (p.amplitude > 0.9) continue;
+    ++linear;
+    EXPECT_NEAR(p.re, -1.0, 1e-9) << "A " << p.amplitude;
+    EXPECT_NEAR(p.im, 0.0, 1e-9) << "A " << p.amplitude;
+  }
+  EXPECT_GT(linear, 1000);
+  char16_t out[4096];
+  ASSERT_EQ(data.GetConclusion(u"W", out), out);
+  const std::u16string text(out);
+  EXPECT_EQ(text.find(u"\r\n"), text.size() - 2) << Utf8(out);  // one oscillation only
+  EXPECT_GT(NumberAfter(text, u"Ампл.="), 0.95) << Utf8(out);
+  EXPECT_NEAR(NumberAfter(text, u"ω="), std::sqrt(20.0), 0.1) << Utf8(out);  // phase crossover 1/√0.05
 }
 
 // Saturation, dead zone and hysteresis relay against the describing functions.
@@ -214,7 +240,7 @@ TEST(EKKU, DescribingFunctionsOfNumpy) {
 }
 
 // A relay in the loop 1/(s(s+1)(s+2)): one stable oscillation near Octave's phase crossover with the
-// describing-function amplitude 4/(π Gm); 2.5 % covers the bias of the 361 samples.
+// describing-function amplitude 4/(π Gm); 2.5 % covers the 1° sampling of the relay's switching.
 TEST(Conclusion, RelayOscillationAgainstOctaveMargin) {
   HodoCustomData data;
   ComputeInto(data.hodograph, TransferFunction(Polynomial({1}), Polynomial({0, 2, 3, 1})), false);

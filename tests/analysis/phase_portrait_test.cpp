@@ -309,13 +309,23 @@ TEST(PhasePortraitPlot, SeededColoursStayDarkAndRepeat) {
 }
 
 TEST(PhasePortraitRun, BusyRootComputesNothing) {
+  SweepGuard guard;
   LagScheme s;
   PhasePortrait p(&s.h.scheme, 0.1, nullptr);
+  ASSERT_TRUE(p.AddTrajectories(u"y", nullptr, 0.01, nullptr));
   {
+    // Refused before the list changes: no empty trajectory, no marked name, for either form.
     SchemeBusyMark busy(&s.h.scheme);
-    ASSERT_TRUE(p.AddTrajectories(u"y", nullptr, 0.01, nullptr));
+    g_ppSweepFrom = 0.5;
+    g_ppSweepTo = 1.0;
+    g_ppSweepStep = 0.5;
+    EXPECT_FALSE(p.AddTrajectories(u"y", nullptr, 0.01, nullptr));
+    EXPECT_FALSE(p.AddTrajectories(u"y", nullptr, 0.01, u"K"));
   }
-  EXPECT_EQ(p.plots->points.count, 0);
+  ASSERT_EQ(p.Count(), 1);
+  EXPECT_EQ(std::u16string(p.plots->GetLabel()), u"y : dX/dt");
+  const int64_t points = p.plots->points.count;
+  EXPECT_GT(points, 0);
   // From inside its own pump, a second computation of the root does nothing.
   PortraitHost host;
   PhasePortrait outer(&s.h.scheme, 20.0, &host);
@@ -323,7 +333,7 @@ TEST(PhasePortraitRun, BusyRootComputesNothing) {
   host.onPump = [&] {
     if (nestedPoints < 0) {
       p.CalculateAll();
-      nestedPoints = static_cast<int>(p.plots->points.count);
+      nestedPoints = static_cast<int>(p.plots->points.count - points);
     }
   };
   ASSERT_TRUE(outer.AddTrajectories(u"y", nullptr, 0.01, nullptr));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -210,6 +211,44 @@ TEST(TransientRun, BusyRootRefusesEvenFromInsideItsOwnPump) {
     SchemeBusyMark mark(&s.h.scheme);
     EXPECT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kBusy);
   }
+}
+
+// One curve's buffer cannot grow at its second granule: the run ends before that step with every
+// curve at the same count, the message and the out-of-memory result.
+void* g_failingSamples = nullptr;
+int g_buffersMade = 0;
+// std::realloc, except that the second buffer made (the second curve's) never grows.
+void* ReallocFailingTheSecondCurve(void* samples, size_t bytes) {
+  if (samples && samples == g_failingSamples) return nullptr;
+  void* grown = std::realloc(samples, bytes);
+  if (!samples && ++g_buffersMade == 2) g_failingSamples = grown;
+  return grown;
+}
+
+TEST(TransientRun, OutOfMemoryEndsTheRunWithLevelCurves) {
+  LagScheme s(1.0, 1.0);
+  auto* second = s.h.Add<blk::Point>();
+  second->SetName(u"z");
+  BlockHarness::Connect(s.source, 0, second, 0);
+  ASSERT_TRUE(s.Start(0.001, 100.0));  // 100,000 steps: several granules
+  s.plots.Add(MakePlot(second));
+  struct Restore {
+    ~Restore() { g_sampleReallocator = std::realloc; }
+  } restore;
+  g_sampleReallocator = ReallocFailingTheSecondCurve;
+  g_failingSamples = nullptr;
+  g_buffersMade = 0;
+  ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kOutOfMemory);
+  ASSERT_EQ(s.plots.items[1]->samples, g_failingSamples);
+  const uint64_t granule = s.plots.items[0]->count;
+  EXPECT_GT(granule, 0u);
+  EXPECT_LT(granule, 100000u);
+  for (int64_t i = 0; i < s.plots.count; ++i) EXPECT_EQ(s.plots.items[i]->count, granule) << i;
+  EXPECT_NEAR(s.run.time, 0.001 * static_cast<double>(granule), 1e-6);  // no step beyond the samples
+  EXPECT_TRUE(s.run.stopFlag);
+  ASSERT_EQ(s.h.notifier.calls.size(), 1u);
+  EXPECT_EQ(s.h.notifier.calls[0].text, u"Недостаточно памяти для хранения результатов расчета!");
+  EXPECT_EQ(s.h.notifier.calls[0].caption, u"Ошибка");
 }
 
 TEST(TransientRun, DeletedPointStopsItsCurveWhichKeepsItsSamples) {

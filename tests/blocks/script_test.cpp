@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "comm/uart.h"
+#include "model/text.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
 #include "support/script_builtins.h"
@@ -62,6 +64,26 @@ TEST(ScriptBlock, FinishedScriptsKeepTheirOutputs) {
     EXPECT_EQ(h.Out(block), cases[i].expected) << "case " << i;
     EXPECT_TRUE(block->finished) << "case " << i;
   }
+}
+
+// The place of an error belongs to its run: the reset before a clean rerun clears it.
+TEST(ScriptBlock, ResetClearsTheErrorPlace) {
+  script_test::CapturingConsole console;
+  BlockHarness h;
+  auto* block = AddScript(h, "y = 1;\nsync();\ny = undefinedName + 1;", 0, 1);
+  ASSERT_TRUE(h.Prepare(0.1));
+  h.Tick(0.1, 3);
+  ASSERT_NE(block->engine.errorFileName, nullptr);
+  char* mainName = WideToCp1251(u"Основной");
+  EXPECT_STREQ(block->engine.errorFileName, mainName);
+  std::free(mainName);
+  EXPECT_EQ(block->engine.errorLine, 3);
+  block->SetText("y = 2; while (true) sync();");
+  ASSERT_TRUE(h.Prepare(0.1));
+  h.Tick(0.1, 3);
+  EXPECT_EQ(block->engine.errorFileName, nullptr);
+  EXPECT_FALSE(block->engine.errorFlag);
+  EXPECT_EQ(h.Out(block), 2.0);
 }
 
 TEST(ScriptBlock, OutputsShadowInputsAndVariablesAreCopies) {

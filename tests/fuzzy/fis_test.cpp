@@ -2,6 +2,8 @@
 // texts that must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,15 +183,173 @@ TEST(FisRead, RepeatedCountsReplaceTheVariables) {
   EXPECT_EQ(s.rules[0]->antecedent.size(), 1u);
 }
 
-TEST(FisRead, LongLinesAndZeroBytesAreHandled) {
+TEST(FisRead, LinesAreReadWholeAndZeroBytesEndTheText) {
   FuzzySystem s;
-  // A line longer than 511 characters is cut; its rest is read as the next line.
   std::string text = Header(1, 0, 0) + "[Input1]\nName='" + std::string(600, 'v') + "'\nNumMFs=0\n";
   ASSERT_TRUE(LoadFis(s, text));
-  EXPECT_EQ(std::u16string(s.inputs[0]->name).size(), 505u);
+  EXPECT_EQ(std::u16string(s.inputs[0]->name).size(), 600u);
+  // A Sugeno weight line and a rule line far longer than any fixed line buffer.
+  std::string weights, entries;
+  for (int i = 0; i < 300; ++i) {
+    weights += std::to_string(i) + ".500000 ";
+    entries += "1 ";
+  }
+  ASSERT_TRUE(LoadFis(s, Header(300, 1, 1) + "Type='sugeno'\n[Output1]\nNumMFs=1\nMF1='l':'linear',[" + weights +
+                             "7]\n[Rules]\n" + entries + ", 1 (0.5): 1\n"));
+  const MembershipFunction* linear = s.outputs[0]->functions[0];
+  ASSERT_EQ(linear->parameterCount, 301);
+  EXPECT_EQ(*linear->parameters[299].value, 299.5);
+  EXPECT_EQ(*linear->parameters[300].value, 7);
+  EXPECT_EQ(s.rules[0]->antecedent[299], 1);
+  EXPECT_EQ(s.rules[0]->weight, 0.5);
   std::string zero = Header(1, 0, 0) + std::string(1, '\0') + "[Input1]\nNumMFs=1\n";
   EXPECT_TRUE(LoadFis(s, zero));  // the text ends at the zero byte
   EXPECT_EQ(s.inputs[0]->MFCount(), 0);
+}
+
+// Numbers are read as the C run time's string-to-double reads them, "0x" hexadecimal included; a
+// number with anything glued to it fails the line instead of shifting the parameters after it.
+TEST(FisRead, HexadecimalNumbers) {
+  struct Case {
+    const char* name;
+    const char* parameters;  // of a trapezoid
+    bool ok;
+    double values[4];
+  };
+  const Case cases[] = {
+      {"hexadecimal", "[0x10 0x1p-1 0X.8p1 -0x1.8]", true, {16, 0.5, 1, -1.5}},
+      {"commas", "[0x10,0x20,0x30,0x40]", true, {16, 32, 48, 64}},
+      {"huge exponent", "[0x1p99999 -0x1p99999 0x1p-99999 1]", true, {HUGE_VAL, -HUGE_VAL, 0, 1}},
+      {"0x alone", "[0x 1 2 3]", false, {}},
+      {"0x before a non-digit", "[1 0xg 2 3]", false, {}},
+      {"sign after 0x", "[0x-1 1 2 3]", false, {}},
+      {"letters after a number", "[1.5q 1 2 3]", false, {}},
+      {"incomplete exponent", "[0x1p 1 2 3]", false, {}},
+      {"a word reads as 0", "[1 abc 3 4]", true, {1, 0, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    FuzzySystem s;
+    bool ok = LoadFis(s, Header(1, 0, 0) + "[Input1]\nRange=[0x10 0x20]\nNumMFs=1\nMF1='t':'trapmf'," + c.parameters + "\n");
+    ASSERT_EQ(ok, c.ok) << c.name;
+    if (!ok) continue;
+    EXPECT_EQ(s.inputs[0]->min, 16) << c.name;
+    EXPECT_EQ(s.inputs[0]->max, 32) << c.name;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(*s.inputs[0]->functions[0]->parameters[i].value, c.values[i]) << c.name << " " << i;
+  }
+  FuzzySystem s;
+  std::string vars = "[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n";
+  ASSERT_TRUE(LoadFis(s, Header(1, 1, 1) + vars + "[Rules]\n1, 1 (0x1p-2): 1\n"));
+  EXPECT_EQ(s.rules[0]->weight, 0.25);
+  EXPECT_FALSE(LoadFis(s, Header(1, 1, 1) + vars + "[Rules]\n1, 1 (0x1p99999): 1\n"));
+}
+
+// What a read makes is paid by its text: counts repeated or declared without content, and weight
+// rows of Sugeno functions over many inputs, fail once they exceed what the text pays for.
+TEST(FisRead, OneBudgetForTheWholeRead) {
+  auto repeat = [](const std::string& line, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += line;
+    return out;
+  };
+  std::string linearFunctions;
+  for (int k = 1; k <= 400; ++k) linearFunctions += "MF" + std::to_string(k) + "='':'linear',[]\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"repeated input counts", "[System]\n" + repeat("NumInputs=1024\n", 200), false},
+      {"repeated output counts", "[System]\n" + repeat("NumOutputs=1024\n", 200), false},
+      {"repeated rule counts", "[System]\nNumInputs=16\n" + repeat("NumRules=65536\n", 20), false},
+      {"rules declared without lines", Header(1024, 1024, 65536), false},
+      {"weights of 1024 inputs in one output",
+       Header(1024, 1, 0) + "Type='sugeno'\n[Output1]\nNumMFs=400\n" + linearFunctions, false},
+      {"inputs added after the weighted functions",
+       Header(0, 1, 0) + "[Output1]\nNumMFs=400\n" + linearFunctions + "[System]\nNumInputs=1024\n", false},
+      {"a few repeated counts", "[System]\n" + repeat("NumInputs=16\nNumRules=100\n", 20), true},
+      {"weights of 16 inputs", Header(16, 1, 0) + "[Output1]\nNumMFs=400\n" + linearFunctions, true},
+  };
+  for (const Case& c : cases) {
+    FuzzySystem s;
+    EXPECT_EQ(s.ReadFis(c.text.data(), c.text.size()), c.ok) << c.name;
+  }
+}
+
+// A stream into a string that grows geometrically: megabytes of text written in small pieces.
+class StringStream : public CStream {
+ public:
+  int64_t Write(const void* buffer, int64_t count) override {
+    text.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    return count;
+  }
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, int) override { return static_cast<int64_t>(text.size()); }
+  std::string text;
+};
+
+std::string LargeFisText(const FuzzySystem& s) {
+  StringStream stream;
+  return s.WriteFis(&stream) ? stream.text : std::string();
+}
+
+// Systems at the limits written and read back: every value, count and name comes back.
+TEST(FisWrite, RoundTripsAtTheLimits) {
+  auto sameBack = [](const FuzzySystem& s, const char* name) {
+    std::string text = LargeFisText(s);
+    ASSERT_FALSE(text.empty()) << name;
+    FuzzySystem back;
+    ASSERT_TRUE(LoadFis(back, text)) << name;
+    EXPECT_EQ(LargeFisText(back), text) << name;
+  };
+  const double extremes[] = {1e300, -1e300, DBL_MAX, -DBL_MAX, 123456.25, HUGE_VAL, -HUGE_VAL};
+  {
+    // The most inputs, one Sugeno output weighing them all with extreme values, rules over all.
+    FuzzySystem s;
+    ASSERT_TRUE(s.SetInputCount(kMaxInputs) && s.SetOutputCount(1) && s.SetRuleCount(4));
+    for (auto& v : s.inputs) {
+      v = new FuzzyVariable();
+      v->min = -DBL_MAX;
+      v->max = 1e300;
+      v->AddMF(CreateMembershipFunction("trimf"));
+      *v->functions[0]->parameters[0].value = 1e300;
+    }
+    s.type = TYPE_SUGENO;
+    s.outputs[0] = new FuzzyVariable();
+    MembershipFunction* linear = CreateMembershipFunction("linear");
+    ASSERT_TRUE(linear->AdaptToInputs(s));
+    for (int32_t i = 0; i < linear->parameterCount; ++i) *linear->parameters[i].value = extremes[i % 7];
+    s.outputs[0]->AddMF(linear);
+    s.inputs[0]->SetName(std::u16string(70000, u'я').c_str());  // longer than one formatted write
+    for (auto& rule : s.rules) {
+      rule = new FuzzyRule(&s);
+      for (int32_t& e : rule->antecedent) e = -1;
+      rule->consequent[0] = 1;
+      rule->weight = 1e300;
+    }
+    sameBack(s, "inputs");
+    FuzzySystem back;
+    ASSERT_TRUE(LoadFis(back, LargeFisText(s)));
+    for (int32_t i = 0; i < linear->parameterCount; ++i)
+      EXPECT_EQ(*back.outputs[0]->functions[0]->parameters[i].value, extremes[i % 7]) << i;
+    EXPECT_EQ(back.inputs[0]->min, -DBL_MAX);
+    EXPECT_EQ(back.rules[3]->weight, 1e300);
+    EXPECT_EQ(std::u16string(back.inputs[0]->name).size(), 70000u);
+  }
+  {
+    // The most rules, over two inputs and one output.
+    FuzzySystem s;
+    ASSERT_TRUE(LoadFis(s, Header(2, 1, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',[0 1 2]\n[Input2]\nNumMFs=0\n"
+                               "[Output1]\nNumMFs=1\nMF1='b':'trimf',[0 1 2]\n"));
+    ASSERT_TRUE(s.SetRuleCount(kMaxRules));
+    for (size_t i = 0; i < s.rules.size(); ++i) {
+      s.rules[i] = new FuzzyRule(&s);
+      s.rules[i]->antecedent = {1, -1};
+      s.rules[i]->consequent = {1};
+      s.rules[i]->connection = i % 2 ? CONNECT_OR : CONNECT_AND;
+    }
+    sameBack(s, "rules");
+  }
 }
 
 TEST(FisRead, HostileTextsFailCleanly) {

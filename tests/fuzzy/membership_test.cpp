@@ -140,8 +140,13 @@ TEST(MembershipRows, SugenoLinearFollowsTheInputCount) {
   auto lin = Make("linear", {});
   ASSERT_TRUE(lin->AdaptToInputs(s));
   ASSERT_EQ(lin->parameterCount, 4);
-  EXPECT_EQ(std::u16string(lin->parameters[1].label), u"Вес входа \"b\":");
-  EXPECT_EQ(std::u16string(lin->parameters[3].label), u"Константа:");
+  // Weight rows keep no text: their labels are formatted with the input's name when shown.
+  char16_t label[kLabelLength];
+  EXPECT_EQ(lin->parameters[1].label, nullptr);
+  EXPECT_EQ(std::u16string(lin->FormatLabel(1, s, label)), u"Вес входа \"b\":");
+  s.inputs[1]->SetName(u"renamed");
+  EXPECT_EQ(std::u16string(lin->FormatLabel(1, s, label)), u"Вес входа \"renamed\":");
+  EXPECT_EQ(std::u16string(lin->FormatLabel(3, s, label)), u"Константа:");
   *lin->parameters[0].value = 7;
   *lin->parameters[2].value = 9;
   *lin->parameters[3].value = 1.5;

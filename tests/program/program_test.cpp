@@ -97,7 +97,10 @@ void WriteRecentValues(const std::vector<std::wstring>& values) {
 // One run of the program in a fresh test folder.
 class Program {
  public:
-  Program(const std::wstring& arguments, const std::vector<std::wstring>& answers = {}) {
+  // `executable` is the program to start (the built one by default); `currentFolder` the folder
+  // it starts in (the test's own by default).
+  Program(const std::wstring& arguments, const std::vector<std::wstring>& answers = {},
+          const std::wstring& executable = DALV_PROGRAM_PATH, const wchar_t* currentFolder = nullptr) {
     static int runs = 0;
     // Wine gives a later test run the same process id: the tick count keeps its folder apart from
     // an earlier run's, whose dump files would otherwise be read as this run's.
@@ -108,10 +111,11 @@ class Program {
     for (const std::wstring& a : answers) text += Utf8(a) + "\n";
     WriteBytes(folder_ + L"\\answers.txt", text);
     SetEnvironmentVariableW(L"DALV_TEST_DIR", folder_.c_str());
-    std::wstring command = L"\"" DALV_PROGRAM_PATH L"\" " + arguments;
+    std::wstring command = L"\"" + executable + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
+    started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, currentFolder, &startup,
+                              &process_);
     SetEnvironmentVariableW(L"DALV_TEST_DIR", nullptr);
     dumpMessage_ = RegisterWindowMessageW(L"DalvTestDump");
   }
@@ -277,6 +281,37 @@ TEST_F(ProgramTest, NoArgumentGivesOnePristineEditorThatOpenLoadsInto) {
   ASSERT_TRUE(present);
   EXPECT_EQ(values[0], file);
   for (int i = 1; i < kRecentValues; ++i) EXPECT_EQ(values[i], L"") << i;
+}
+
+// Started from another folder, the program makes its own folder the current one and reads the
+// "config.txt" there, newest entry first.
+TEST_F(ProgramTest, StartedElsewhereReadsItsOwnConfig) {
+  const std::wstring base = TempFolder() + L"dalv_config_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                            std::to_wstring(GetTickCount());
+  const std::wstring home = base + L"_program", elsewhere = base + L"_elsewhere";
+  ASSERT_TRUE(CreateDirectoryW(home.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+  const std::wstring copy = home + L"\\Dalv2023.exe";
+  ASSERT_TRUE(CopyFileW(DALV_PROGRAM_PATH, copy.c_str(), FALSE));
+  WriteBytes(home + L"\\config.txt", "step = 0.01 \r\n; a comment\r\nx=1\r\nx=2\r\nonlyaword\r\n");
+  WriteBytes(elsewhere + L"\\config.txt", "elsewhere=1\r\n");
+  {
+    Program program(L"", {}, copy, elsewhere.c_str());
+    ASSERT_TRUE(program.Started());
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    std::vector<std::string> dump = program.Dump(main);
+    EXPECT_EQ(Lines(dump, "config"), (std::vector<std::string>{"x\t2", "x\t1", "step\t0.01 "}));
+    std::vector<std::string> folder = Lines(dump, "folder");
+    ASSERT_EQ(folder.size(), 1u);
+    EXPECT_EQ(CompareStringOrdinal(std::wstring(folder[0].begin(), folder[0].end()).c_str(), -1, home.c_str(), -1, TRUE),
+              CSTR_EQUAL)
+        << folder[0];
+    EXPECT_EQ(program.CloseAndWait(main), 0u);
+  }
+  for (const std::wstring& file : {copy, home + L"\\config.txt", elsewhere + L"\\config.txt"}) DeleteFileW(file.c_str());
+  RemoveDirectoryW(home.c_str());
+  RemoveDirectoryW(elsewhere.c_str());
 }
 
 TEST_F(ProgramTest, QuotedCyrillicPathWithBlanksOpens) {

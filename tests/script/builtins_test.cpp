@@ -251,6 +251,36 @@ TEST(ScriptBuiltinsTable, Binaries) {
   RunCases(cases, std::size(cases));
 }
 
+// lead takes whole turns off one by one while they are at most 2^20 (the bits that loop gives), and
+// beyond as a remainder; inf and NaN give NaN.
+TEST_F(ScriptBuiltins, LeadTurnsAndTheirLimit) {
+  auto loop = [](double x) {
+    while (x > 3.141592653589793) x -= 6.283185307179586;
+    while (x < -3.141592653589793) x += 6.283185307179586;
+    return x;
+  };
+  auto describe = [](double x) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "float %.17g", x);
+    return std::string(buffer);
+  };
+  const double fewTurns[] = {1e6, -1e6, 6588397.0, 1234.5678};  // 6588397 is just below 2^20 turns
+  bool differsFromRemainder = false;
+  for (double x : fewTurns) {
+    char script[64];
+    std::snprintf(script, sizeof script, "r = lead(%.17g);", x);
+    EXPECT_EQ(Run(script), describe(loop(x))) << x;
+    differsFromRemainder |= loop(x) != std::remainder(x, 6.283185307179586);
+  }
+  EXPECT_TRUE(differsFromRemainder);  // the cases tell the loop from a remainder
+  for (const char* script : {"r = lead(6588400.0);", "r = lead(toFloat('1e300'));", "r = lead(-toFloat('1e300'));"}) {
+    const std::string got = Run(script);
+    ASSERT_EQ(got.compare(0, 6, "float "), 0) << script;
+    EXPECT_LE(std::fabs(std::stod(got.substr(6))), 3.141592653589793) << script;
+  }
+  EXPECT_EQ(Run("r = lead(-1 / 0.0);"), "float nan");
+}
+
 TEST_F(ScriptBuiltins, LeadOfInfinityIsNaNAndRandomRangesHold) {
   EXPECT_EQ(Run("r = lead(1 / 0.0);"), "float nan");
   EXPECT_EQ(Run("ok = true; for (i = 0; i < 200; i++) { x = rand(5); y = rand(7, 2); z = rand(); "
@@ -315,6 +345,18 @@ TEST_F(ScriptBuiltins, PrintAndShowOnTheConsole) {
             "[\r\n  [\r\n    1,\r\n    (array)\r\n  ],\r\n  {\r\n    o : (object)\r\n  }\r\n]");
 }
 
+// show writes 255 levels of nested storages and names the level beyond by its kind.
+TEST_F(ScriptBuiltins, ShowStopsAtDepth255) {
+  for (int levels : {255, 256}) {
+    console.output.clear();
+    Run("a = 7; for (i = 0; i < " + std::to_string(levels) + "; i++) a = array(a); show(a);");
+    const std::string& out = console.output;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '['), 255) << levels;
+    EXPECT_EQ(out.find("(array)") != std::string::npos, levels > 255) << levels;
+    EXPECT_EQ(out.find('7') != std::string::npos, levels == 255) << levels;
+  }
+}
+
 TEST_F(ScriptBuiltins, ShowIntoAFile) {
   const std::string path = ScriptTempPath("dalv_show_test.txt");
   std::remove(path.c_str());
@@ -368,6 +410,12 @@ TEST(ScriptBuiltinsTable, ErrorMessages) {
       {"include('inc/no such file.i');", "File \"inc/no such file.i\" not found!\r\n", true},
       {"include('//host/share/x.i');", "File \"//host/share/x.i\" not found!\r\n", true},
       {"x = 1; while (true) x = x + 1;", "Too long process without sync()!!!\r\n! File main, line 1\r\n", true},
+      // A timer's code is no file: its errors have no place, include cannot reach it by name, and a
+      // timer that ticks itself again through sync() meets the call limit.
+      {"SetTimer('b = binary(2147483647);', dT); sync();", "Can't realloc memory for binary data!! Unkhown place!\r\n",
+       true},
+      {"SetTimer('r = 5;', 1000); include('(timer)');", "File \"(timer)\" not found!\r\n", true},
+      {"SetTimer('sync();', dT); sync();", "Too deep stack call. Skip timer tick!\r\n! Unkhown place!\r\n", true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     CScriptEngine engine;
