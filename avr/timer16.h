@@ -61,6 +61,9 @@ class Timer16 : public Timer {
   void Reload();
   void Matches(uint16_t count, const PinAction* actions, bool buffered, int firstUnit = kUnitA);
   void TopActions();
+  // COM A = 1 toggles OC1A at its compare match in the modes that give it a meaning (CTC, and
+  // the modes whose top is OCRA or that toggle against ICR's top: 9, 11, 14, 15).
+  void ToggleOnMatchA();
   void RunMode(uint8_t mode);
   void RunPwmBit();
   void StepFixedTopPwm(uint16_t& tcnt, bool restart, uint16_t top);

@@ -1,7 +1,9 @@
 // Simulated clock rate of the AVR core with the ATmega328P part description (its modules ticked
 // every clock) on CPU-bound avr-gcc firmware, against libsimavr on the same firmware's ELF in the
 // same run: simulated MHz of each and their ratio (counters ours_MHz, simavr_MHz, ratio). The
-// second benchmark runs firmware with its three timers generating PWM (tests/fixtures/avr/timers).
+// second benchmark runs firmware with its three timers generating PWM (tests/fixtures/avr/timers),
+// the third a loop of stores to SRAM below 0x200, the fourth that loop as it ran when every store
+// below 0x200 woke the modules.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,10 +27,12 @@ constexpr uint64_t kClocks = 20000000;
 
 std::string Fixture(const char* name) { return std::string(DALV_FIXTURES_DIR) + "/avr/" + name; }
 
-double OursMhz(const char* firmware) {
+// `fixedBound`: stores below 0x200 wake the modules, as when that bound was fixed.
+double OursMhz(const char* firmware, bool fixedBound = false) {
   auto a = std::make_unique<avr::AVR>();
   std::u16string part = GetProgramFolder() + u"/AVR/ATmega328P.xml";
   if (!a->LoadPartDescriptionFile(part.c_str())) return 0;
+  if (fixedBound) a->NoteRegister(avr::limits::kIoSpaceEnd - 1, 1);
   std::string hex;
   std::string path = Fixture(firmware) + ".hex";
   std::u16string widePath(path.begin(), path.end());
@@ -77,5 +81,22 @@ BENCHMARK(BM_AvrCoreAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 void BM_AvrTimersAgainstSimavr(benchmark::State& state) { RunAgainstSimavr(state, "timers/pwm"); }
 BENCHMARK(BM_AvrTimersAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AvrStoreLoopAgainstSimavr(benchmark::State& state) { RunAgainstSimavr(state, "store_loop"); }
+BENCHMARK(BM_AvrStoreLoopAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same store loop with stores below 0x200 waking every module, as before the bound came from
+// the part description (fixed_MHz), against the bound of the part (part_MHz) in the same run.
+void BM_AvrStoreLoopFixedBound(benchmark::State& state) {
+  double fixed = 0, part = 0;
+  for (auto _ : state) {
+    fixed = OursMhz("store_loop", true);
+    part = OursMhz("store_loop");
+  }
+  state.counters["fixed_MHz"] = fixed;
+  state.counters["part_MHz"] = part;
+  state.counters["ratio"] = fixed > 0 ? part / fixed : 0;
+}
+BENCHMARK(BM_AvrStoreLoopFixedBound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
