@@ -52,6 +52,10 @@ constexpr int kAltNameText = 64;
 constexpr int kVectorName = 32;
 constexpr int kModuleId = 48;
 constexpr int kNumberText = 64;
+// Elements of a part description's module list that are read: the largest parts have about 25
+// modules; a text of thousands of module elements is hostile, and the ones past this are passed
+// over (each module costs more memory than its element's text).
+constexpr int kMaxModules = 64;
 // Largest part-description file read whole into memory.
 constexpr int64_t kMaxPartFileSize = 16 * 1024 * 1024;
 

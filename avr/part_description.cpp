@@ -296,7 +296,12 @@ void ReadTimerModule(AVR& avr, const char*& cursor, const char* elementName) {
 
 void ReadModules(AVR& avr, const char*& cursor) {
   char tag[limits::kTagBuffer];
+  int elements = 0;
   while (XmlNextTag(cursor, tag, sizeof tag) && tag[0] != '/') {
+    if (++elements > limits::kMaxModules) {
+      XmlSkipElement(cursor);
+      continue;
+    }
     if (StartsWith(tag, "TIMER_COUNTER_")) {
       ReadTimerModule(avr, cursor, tag);
       continue;

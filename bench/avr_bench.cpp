@@ -1,13 +1,14 @@
 // Simulated clock rate of the AVR core with the ATmega328P part description (its modules ticked
 // every clock) on CPU-bound avr-gcc firmware, against libsimavr on the same firmware's ELF in the
-// same run: simulated MHz of each and their ratio (counters ours_MHz, simavr_MHz, ratio). The
+// same run: simulated MHz per second of processor time (the machine may be busy) of each and
+// their ratio (counters ours_MHz, simavr_MHz, ratio). The
 // second benchmark runs firmware with its three timers generating PWM (tests/fixtures/avr/timers),
 // the third a loop of stores to SRAM below 0x200, the fourth that loop as it ran when every store
 // below 0x200 woke the modules.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -38,9 +39,9 @@ double OursMhz(const char* firmware, bool fixedBound = false) {
   std::u16string widePath(path.begin(), path.end());
   if (!avr::ReadFileText(widePath.c_str(), 1 << 20, hex) || !avr::LoadHexText(*a, hex.data(), hex.size())) return 0;
   a->Reset();
-  auto start = std::chrono::steady_clock::now();
+  std::clock_t start = std::clock();
   a->RunClocks(kClocks);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   benchmark::DoNotOptimize(a->r[24]);
   return kClocks / seconds / 1e6;
 }
@@ -54,9 +55,9 @@ double SimavrMhz(const char* name) {
   sim->log = LOG_NONE;
   avr_load_firmware(sim, &firmware);
   sim->frequency = 16000000;
-  auto start = std::chrono::steady_clock::now();
+  std::clock_t start = std::clock();
   while (sim->cycle < kClocks) avr_run(sim);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   double mhz = static_cast<double>(sim->cycle) / seconds / 1e6;
   avr_terminate(sim);
   return mhz;

@@ -1,12 +1,13 @@
-// The part-description reader on hostile texts of 1 MB and 16 MB: the time per megabyte
-// (ms_per_MB) stays about the same when the read is linear, and the peak memory of the read,
-// text included, is reported against the text's size (peak_per_text). Shapes: tags that never
-// close, the same inside the module list, and closed module elements one after another.
+// The part-description reader on hostile texts of 1, 4, 16 and 64 MB: the processor time per
+// megabyte (ms_per_MB) stays about the same from size to size when the read is linear (texts up
+// to a few megabytes read from the cache and cost less), and the peak memory of the read, text
+// included, is reported against the text's size (peak_per_text). Shapes: tags that never close,
+// the same inside the module list, and closed module elements one after another.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -54,24 +55,27 @@ std::string HostileText(int shape, size_t bytes) {
 
 void BM_AvrPartDescriptionHostile(benchmark::State& state) {
   const int shape = static_cast<int>(state.range(0));
-  const size_t bytes = static_cast<size_t>(state.range(1)) << 20;
+  const int megabytes = static_cast<int>(state.range(1));
+  // Each size reads at least 16 MB in all, so a short read's time is not lost in the timer's
+  // resolution.
+  const int reads = megabytes < 16 ? 16 / megabytes : 1;
   auto avr = std::make_unique<avr::AVR>();
   double seconds = 0, peakPerText = 0;
   for (auto _ : state) {
     long long before = StatusBytes("VmRSS");
     ResetPeak();
-    std::string text = HostileText(shape, bytes);
-    auto start = std::chrono::steady_clock::now();
-    avr::LoadPartDescriptionText(*avr, text.data(), text.size());
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string text = HostileText(shape, static_cast<size_t>(megabytes) << 20);
+    std::clock_t start = std::clock();
+    for (int i = 0; i < reads; ++i) avr::LoadPartDescriptionText(*avr, text.data(), text.size());
+    seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     peakPerText = static_cast<double>(StatusBytes("VmHWM") - before) / static_cast<double>(text.size());
     avr->ClearPartDescription();
   }
-  state.counters["ms_per_MB"] = seconds * 1e3 / static_cast<double>(state.range(1));
+  state.counters["ms_per_MB"] = seconds * 1e3 / (reads * megabytes);
   state.counters["peak_per_text"] = peakPerText;
 }
 BENCHMARK(BM_AvrPartDescriptionHostile)
-    ->ArgsProduct({{0, 1, 2}, {1, 16}})
+    ->ArgsProduct({{0, 1, 2}, {1, 4, 16, 64}})
     ->ArgNames({"shape", "MB"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

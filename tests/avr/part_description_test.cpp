@@ -164,6 +164,17 @@ TEST(AvrPartDescription, ModulesAndTimerLookAhead) {
   EXPECT_EQ(avr::CreateIoModule(*a, "SPI"), nullptr);
 }
 
+TEST(AvrPartDescription, ModuleListReadUpToItsLimit) {
+  std::string text = "<IO_MODULE>";
+  for (int i = 0; i < 1000; ++i) text += "<PORTB></PORTB>";
+  text += "</IO_MODULE>";
+  auto a = avr_test::MakeAvr();
+  Load(*a, text);
+  int count = 0;
+  for (avr::IO_Module* m = a->modules; m; m = m->next) ++count;
+  EXPECT_EQ(count, avr::limits::kMaxModules);
+}
+
 TEST(AvrPartDescription, SkipElementIsIterative) {
   std::string deep = "<A>";
   for (int i = 0; i < 100000; ++i) deep += "<B>";
