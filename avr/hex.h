@@ -11,8 +11,8 @@ class AVR;
 // addresses are the low bytes of words); words the text does not cover keep their contents.
 // Extended segment (02) and linear (04) address records move the following data; bytes at or
 // beyond 2 * flashWords are dropped; a line ends at LF, CR LF or a CR alone; checksums are not
-// checked and the end-of-file record does not end the text. False for a null text or a malformed record (the records before it stay
-// stored); true otherwise, also for an empty text.
+// checked and the end-of-file record does not end the text. False for a null text or a
+// malformed record (the records before it stay stored); true otherwise, also for an empty text.
 bool LoadHexText(AVR& avr, const char* text, size_t length);
 // The records alone into a program image of `flashWords` words (at most limits::kFlashWords), by
 // the same rules: a reload fills a copy first, so a damaged file leaves the program as it was.
