@@ -357,16 +357,22 @@ TEST_F(AvrBlock, ModelNamesLeavingTheFolderAreRefused) {
   for (const std::u16string& path : made) DeleteFileAt(path.c_str());
 }
 
+// A block whose firmware file `hex` starts as a copy of the fixture's, loaded.
+blk::AVR* AddAvrWithFirmwareFile(BlockHarness& h, const std::u16string& hex, const char* fixture) {
+  EXPECT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath((std::string("avr/") + fixture + ".hex").c_str()))));
+  blk::AVR* block = AddAvr(h);
+  block->hexPath = CopyString(hex.c_str());
+  EXPECT_TRUE(block->LoadHex(false)) << fixture;
+  return block;
+}
+
 TEST_F(AvrBlock, ChangedFirmwareReloadsAtReset) {
   std::u16string hex = ScratchPath(u"avr_block_reload.hex");
   for (bool asksUser : {true, false}) {
-    ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/toggle.hex"))));
     BlockHarness h;
     h.notifier.asksUser = asksUser;
     h.notifier.answer = true;
-    blk::AVR* block = AddAvr(h);
-    block->hexPath = CopyString(hex.c_str());
-    ASSERT_TRUE(block->LoadHex(false));
+    blk::AVR* block = AddAvrWithFirmwareFile(h, hex, "toggle");
     EXPECT_EQ(block->CheckHexReload(true), 0) << "unchanged";
     auto echo = avr_test::MakeDevice("ATmega328P", "echo");
     ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/echo.hex"))));
@@ -388,13 +394,10 @@ TEST_F(AvrBlock, DamagedFirmwareAtResetKeepsTheOldProgram) {
   std::string echo = ReadFileBytes(FixturePath("avr/echo.hex"));
   ASSERT_GT(echo.size(), 200u);
   for (bool asksUser : {true, false}) {
-    ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/toggle.hex"))));
     BlockHarness h;
     h.notifier.asksUser = asksUser;
     h.notifier.answer = true;
-    blk::AVR* block = AddAvr(h);
-    block->hexPath = CopyString(hex.c_str());
-    ASSERT_TRUE(block->LoadHex(false));
+    blk::AVR* block = AddAvrWithFirmwareFile(h, hex, "toggle");
     block->SetOutputCount(1);
     block->outputs[0]->SetDescription(u"PB1,OC1A,PCINT1");
     std::vector<uint16_t> toggle(block->avr->flash, block->avr->flash + block->avr->flashWords);

@@ -25,11 +25,6 @@ namespace {
 constexpr uint32_t kFrequency = 1000000;
 constexpr int kBitClocks = 208;  // UBRR 12 at normal speed
 
-void RunSim(SimavrMachine& sim, uint64_t cycles) {
-  uint64_t end = sim.Cycle() + cycles;
-  while (sim.Cycle() < end) sim.Step();
-}
-
 uint8_t SimByte(SimavrMachine& sim, const char* fixture, const char* symbol) {
   return sim.Raw()->data[avr_test::FixtureDataSymbol(fixture, symbol)];
 }
@@ -57,7 +52,7 @@ TEST(AvrFidelityReference, Oc1aTogglesAtOcr1aInFastPwmMode15) {
   SimCycles simChanges = {&sim, {}, {}};
   avr_irq_register_notify(avr_io_getirq(sim.Raw(), AVR_IOCTL_IOPORT_GETIRQ('B'), IOPORT_IRQ_PIN0 + 1), OnSimEvent,
                           &simChanges);
-  RunSim(sim, kClocks);
+  sim.Run(kClocks);
   auto ours = avr_test::MakeDevice("ATmega328P", "oc1a_toggle");
   ASSERT_NE(ours, nullptr);
   std::vector<uint64_t> ourChanges;
@@ -82,7 +77,7 @@ TEST(AvrFidelityReference, RxdLeftAloneReceivesNothing) {
   SimavrMachine sim(avr_reference::FixtureElf("rx_count"), "atmega328p", kFrequency);
   auto ours = avr_test::MakeDevice("ATmega328P", "rx_count");
   ASSERT_NE(ours, nullptr);
-  RunSim(sim, k100ms);
+  sim.Run(k100ms);
   ours->RunClocks(k100ms);
   EXPECT_EQ(SimByte(sim, "rx_count", "received"), 0) << "simavr";
   EXPECT_EQ(OurByte(*ours, "rx_count", "received"), 0);
@@ -137,7 +132,7 @@ TEST(AvrFidelityReference, UsartSetUpInEitherOrderSendsAtSimavrTimes) {
     avr_ioctl(sim.Raw(), AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
     SimCycles simBytes = {&sim, {}, {}};
     avr_irq_register_notify(avr_io_getirq(sim.Raw(), AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnSimEvent, &simBytes);
-    RunSim(sim, 12000);
+    sim.Run(12000);
     auto ours = avr_test::MakeDevice("ATmega328P", firmware);
     ASSERT_NE(ours, nullptr);
     Frames frames = OurFrames(*ours, 12000);
