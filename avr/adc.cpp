@@ -53,7 +53,7 @@ bool AD_Convertor::Configure(const char*& cursor, const char*) {
 void AD_Convertor::Reset() {
   countdown = 0;
   firstConversion = true;
-  if (adcsra) avr->InstallHooks(RegisterAddress(*avr, adcsra), nullptr, &AD_Convertor::WriteAdcsra, this);
+  if (adcsra) avr->InstallHooks(RegisterAddress(*avr, adcsra), nullptr, &AD_Convertor::WriteAdcsra, this, kAdif);
 }
 
 // ADIF clears when firmware writes 1 to it and keeps its value under a written 0; the other bits

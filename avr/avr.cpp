@@ -41,6 +41,8 @@ void AVR::ClearPartDescription() {
   std::memset(writeHooks, 0, sizeof writeHooks);
   std::memset(readHooks, 0, sizeof readHooks);
   std::memset(hookContexts, 0, sizeof hookContexts);
+  std::memset(clearOnOneBits, 0, sizeof clearOnOneBits);
+  flagBitAccess = FlagBitAccess::kReadModifyWrite;
   for (int32_t pin = 0; pin <= limits::kMaxPins; ++pin) {
     SetPinName(pin, nullptr);
     pinKinds[pin] = kPinPort;
@@ -48,6 +50,7 @@ void AVR::ClearPartDescription() {
     pinDriven[pin] = false;
   }
   ++changeEpoch;
+  peripheralSpaceEnd = 0;
   pinCount = 0;
   for (int i = 0; i < limits::kMaxVectors; ++i) {
     std::free(vectorNames[i]);
@@ -71,6 +74,7 @@ void AVR::Reset() {
   watchdogCounter = 0;
   std::memset(writeHooks, 0, sizeof writeHooks);
   std::memset(readHooks, 0, sizeof readHooks);
+  std::memset(clearOnOneBits, 0, sizeof clearOnOneBits);
   for (int32_t pin = 1; pin <= pinCount && pin <= limits::kMaxPins; ++pin)
     if (pinKinds[pin] == kPinPeripheral) SetPinKind(pin, kPinPort);
   ++changeEpoch;
@@ -80,11 +84,12 @@ void AVR::Reset() {
   }
 }
 
-void AVR::InstallHooks(uint32_t address, ReadHook read, WriteHook write, void* context) {
+void AVR::InstallHooks(uint32_t address, ReadHook read, WriteHook write, void* context, uint8_t clearOnOne) {
   if (address >= limits::kHookCount) return;
   readHooks[address] = read;
   writeHooks[address] = write;
   hookContexts[address] = context;
+  clearOnOneBits[address] = clearOnOne;
 }
 
 uint16_t AVR::FindVector(const char* name) const {

@@ -4,7 +4,7 @@
 // A clock of the whole microcontroller is ExecuteClock followed by every module's Tick in list
 // order (RunClock does both). A module whose Tick would change nothing until something it reads
 // changes may say so (IO_Module::quietEpoch); RunClock then passes it over while ChangeEpoch()
-// stays the same. The epoch advances at every firmware write below limits::kIoSpaceEnd, every
+// stays the same. The epoch advances at every firmware write below peripheralSpaceEnd, every
 // change of a pin, and Reset; code that writes `data` below that address, or `vcc`, directly
 // between clocks (debugger, viewers, the AVR block) calls NoteChange(). An instruction executes whole in its first clock; the clocks it
 // still owes are then burnt one per call (clocksLeft). Modules see firmware accesses to their
@@ -38,6 +38,16 @@ constexpr uint16_t kAddressSpl = 0x5D;
 constexpr uint16_t kAddressSph = 0x5E;
 constexpr uint16_t kAddressSreg = 0x5F;
 constexpr uint16_t kIoBase = 0x20;  // I/O address A is data address A + 0x20
+
+// How SBI and CBI write an I/O register that holds interrupt flags (bits a written 1 clears).
+enum class FlagBitAccess : uint8_t {
+  kReadModifyWrite,  // the register is read, the bit changed and the whole byte written back:
+                     // every set flag is written as 1 and clears (ATmega8/16/32)
+  kSingleBit,        // only the addressed bit is written: SBI clears that flag alone, CBI none
+};
+
+// The clear-on-one bits of a register that holds interrupt flags alone.
+constexpr uint8_t kAllFlags = 0xFF;
 
 // Pin kinds.
 enum PinKind : uint8_t {
@@ -80,7 +90,8 @@ class AVR {
   int32_t FindPinByFunction(const char* function) const;
 
   // Installs a module's hooks at a data address; addresses from limits::kHookCount get none.
-  void InstallHooks(uint32_t address, ReadHook read, WriteHook write, void* context);
+  // `clearOnOne` names the bits of the register that a written 1 clears (its interrupt flags).
+  void InstallHooks(uint32_t address, ReadHook read, WriteHook write, void* context, uint8_t clearOnOne = 0);
 
   // Firmware-visible data access: through the hooks below limits::kHookCount, else `data`.
   uint8_t ReadData(uint16_t address) {
@@ -88,7 +99,7 @@ class AVR {
     return data[address];
   }
   void WriteData(uint16_t address, uint8_t value) {
-    if (address < limits::kIoSpaceEnd) ++changeEpoch;
+    if (address < peripheralSpaceEnd) ++changeEpoch;
     if (address < limits::kHookCount && writeHooks[address])
       writeHooks[address](hookContexts[address], address, value);
     else
@@ -105,6 +116,12 @@ class AVR {
   bool ReturnAddressHas3Bytes() const { return flashWords > limits::kMaxTwoByteReturnWords; }
 
   uint32_t ChangeEpoch() const { return changeEpoch; }
+  // Below this data address lie the registers of every module: a firmware write there advances
+  // the epoch, a store to SRAM above it wakes none. Raised as modules bind their registers.
+  uint32_t PeripheralSpaceEnd() const { return peripheralSpaceEnd; }
+  void NoteRegister(uint32_t address, uint32_t bytes) {
+    if (address + bytes > peripheralSpaceEnd) peripheralSpaceEnd = address + bytes;
+  }
   void NoteChange() { ++changeEpoch; }
 
   // Pins 1..kMaxPins. Writers go through the setters: every change of a voltage, kind or
@@ -146,9 +163,11 @@ class AVR {
   uint32_t sramSize = limits::kDefaultSramSize;
   uint32_t flashWords = limits::kDefaultFlashWords;
   uint32_t eepromSize = limits::kDefaultEepromSize;
+  FlagBitAccess flagBitAccess = FlagBitAccess::kReadModifyWrite;  // from the part description
   WriteHook writeHooks[limits::kHookCount] = {};
   ReadHook readHooks[limits::kHookCount] = {};
   void* hookContexts[limits::kHookCount] = {};
+  uint8_t clearOnOneBits[limits::kHookCount] = {};  // installed with the hooks
   uint8_t data[limits::kDataSize];
   uint16_t flash[limits::kFlashWords];
   uint8_t eeprom[limits::kEepromSize];
@@ -167,6 +186,7 @@ class AVR {
   bool pinDriven[limits::kMaxPins + 1] = {};
   char* pinNames[limits::kMaxPins + 1] = {};  // owned
   uint32_t changeEpoch = 0;
+  uint32_t peripheralSpaceEnd = limits::kIoSpaceEnd;
   // Every module was quiet at this epoch (RunClock skips them all while it holds).
   bool allModulesQuiet = false;
   uint32_t allQuietEpoch = 0;

@@ -314,13 +314,23 @@ int AVR::CheckHexReload(bool allowCancel) {
 }
 
 bool AVR::LoadHex(bool showNotices) {
-  avr->symbols.Clear();
   std::string text;
+  std::vector<uint16_t> image;
+  const uint32_t words = std::min(avr->flashWords, avr::limits::kFlashWords);
   bool read = hexPath && IsRegularFile(hexPath) && avr::ReadFileText(hexPath, avr::limits::kMaxHexFileSize, text);
-  if (!read || text.empty() || !avr::LoadHexText(*avr, text.data(), text.size())) {
+  try {
+    if (read) image.assign(avr->flash, avr->flash + words);
+  } catch (const std::bad_alloc&) {
+    read = false;
+  }
+  // The records go into a copy of the program: a damaged file leaves the program and its
+  // symbols as they were.
+  if (!read || text.empty() || !avr::LoadHexImage(image.data(), words, text.data(), text.size())) {
     ShowError(u"Не удалось загрузить hex-файл!", kErrorCaption);
     return false;
   }
+  std::copy(image.begin(), image.end(), avr->flash);
+  avr->symbols.Clear();
   hexFileTime = GetFileWriteTime(hexPath);
   std::u16string map = MapPathOf(hexPath);
   Notifier& notifier = GetNotifier();

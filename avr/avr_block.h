@@ -63,7 +63,8 @@ class AVR : public Block {
   // answer to "Перезагрузить обновленный hex-файл?" (1 yes, 0 no); without a user, 1.
   int CheckHexReload(bool allowCancel);
   // Reads `hexPath` into program memory and its map file into the symbols; false (after its
-  // message) when the firmware cannot be read.
+  // message) when the firmware cannot be read or holds a damaged record: the program and the
+  // symbols then stay as they were.
   bool LoadHex(bool showNotices);
 
   double clockAccumulator = 0.0;

@@ -82,7 +82,7 @@ inline void SetPair(AVR& a, int low, uint16_t value) {
 // Return addresses bypass the hooks; each byte: store at SP, then SP - 1.
 inline void PushByte(AVR& a, uint8_t value) {
   uint16_t sp = a.GetSP();
-  if (sp < limits::kIoSpaceEnd) a.NoteChange();
+  if (sp < a.PeripheralSpaceEnd()) a.NoteChange();
   a.data[sp] = value;
   a.SetSP(static_cast<uint16_t>(sp - 1));
 }
@@ -341,14 +341,22 @@ void ExecuteWordImmediate(AVR& a, uint16_t op) {
   a.clocksLeft = 1;
 }
 
+// The byte SBI and CBI change one bit of before writing it back. Where the part writes the
+// addressed bit alone, the register's other interrupt flags go out as 0 and so stay as they are.
+inline uint8_t BitWriteBase(AVR& a, uint16_t address) {
+  uint8_t value = a.ReadData(address);
+  if (a.flagBitAccess == FlagBitAccess::kSingleBit) value = static_cast<uint8_t>(value & ~a.clearOnOneBits[address]);
+  return value;
+}
+
 void ExecuteIoBit(AVR& a, uint16_t op) {
   uint16_t address = static_cast<uint16_t>(kIoBase + ((op >> 3) & 0x1F));
   uint8_t mask = static_cast<uint8_t>(1 << (op & 7));
   switch ((op >> 8) & 3) {
-    case 0: a.WriteData(address, static_cast<uint8_t>(a.ReadData(address) & ~mask)); a.clocksLeft = 1; return;  // CBI
-    case 1: if (!(a.ReadData(address) & mask)) Skip(a); return;                                                // SBIC
-    case 2: a.WriteData(address, static_cast<uint8_t>(a.ReadData(address) | mask)); a.clocksLeft = 1; return;   // SBI
-    default: if (a.ReadData(address) & mask) Skip(a); return;                                                  // SBIS
+    case 0: a.WriteData(address, static_cast<uint8_t>(BitWriteBase(a, address) & ~mask)); a.clocksLeft = 1; return;  // CBI
+    case 1: if (!(a.ReadData(address) & mask)) Skip(a); return;                                                     // SBIC
+    case 2: a.WriteData(address, static_cast<uint8_t>(BitWriteBase(a, address) | mask)); a.clocksLeft = 1; return;   // SBI
+    default: if (a.ReadData(address) & mask) Skip(a); return;                                                       // SBIS
   }
 }
 

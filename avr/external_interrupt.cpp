@@ -52,7 +52,7 @@ void External_Interrupt::Reset() {
   std::memset(intLastLevel, 0, sizeof intLastLevel);
   std::memset(pcintLastLevel, 0, sizeof pcintLastLevel);
   for (uint8_t* flags : {eifr, pcifr})
-    if (flags) avr->InstallHooks(RegisterAddress(*avr, flags), nullptr, &External_Interrupt::ClearFlagsWritten, this);
+    if (flags) avr->InstallHooks(RegisterAddress(*avr, flags), nullptr, &External_Interrupt::ClearFlagsWritten, this, kAllFlags);
 }
 
 // Interrupt flags clear where firmware writes 1 and keep their value under a written 0.

@@ -39,10 +39,14 @@ constexpr uint32_t kRecordLinear = 0x04;
 
 bool LoadHexText(AVR& avr, const char* text, size_t length) {
   avr.symbols.Clear();
+  return LoadHexImage(avr.flash, avr.flashWords <= limits::kFlashWords ? avr.flashWords : limits::kFlashWords, text, length);
+}
+
+bool LoadHexImage(uint16_t* flash, uint32_t flashWords, const char* text, size_t length) {
   if (!text) return false;
   const char* p = text;
   const char* end = text + length;
-  uint32_t flashBytes = 2 * (avr.flashWords <= limits::kFlashWords ? avr.flashWords : limits::kFlashWords);
+  uint32_t flashBytes = 2 * flashWords;
   uint32_t base = 0;  // from the last extended address record
   for (;;) {
     while (p < end && IsHexSpace(*p)) ++p;
@@ -56,7 +60,7 @@ bool LoadHexText(AVR& avr, const char* text, size_t length) {
         uint32_t byte;
         if (!ReadHex(p, end, 2, byte)) return false;
         if (at < flashBytes) {
-          uint16_t& word = avr.flash[at >> 1];
+          uint16_t& word = flash[at >> 1];
           word = (at & 1) ? static_cast<uint16_t>((word & 0x00FF) | (byte << 8)) : static_cast<uint16_t>((word & 0xFF00) | byte);
         }
       }
@@ -68,8 +72,8 @@ bool LoadHexText(AVR& avr, const char* text, size_t length) {
       uint32_t offset = type == kRecordSegment ? value << 4 : value << 16;
       base = offset < flashBytes ? offset : flashBytes;
     }
-    while (p < end && *p != '\n') ++p;
-    if (p < end) ++p;
+    // The rest of the line (the checksum) up to its break: LF, CR LF or a CR alone.
+    while (p < end && *p != '\n' && *p != '\r') ++p;
   }
 }
 

@@ -19,8 +19,8 @@ constexpr uint32_t kEepromSize = 4096;
 // bytes, above it three (and one more clock wherever they are pushed or popped).
 constexpr uint32_t kMaxTwoByteReturnWords = 0x10000;
 
-// The I/O and extended I/O registers of every part lie below this data address: a write there
-// may concern a peripheral module.
+// The I/O and extended I/O registers of every part lie below this data address: until a part
+// description names its modules' registers (AVR::NoteRegister), a write there may concern one.
 constexpr uint32_t kIoSpaceEnd = 0x200;
 // Data addresses below this carry register hooks (0x135 = UBRR3H of the largest parts).
 constexpr uint32_t kHookCount = 310;
@@ -52,6 +52,10 @@ constexpr int kAltNameText = 64;
 constexpr int kVectorName = 32;
 constexpr int kModuleId = 48;
 constexpr int kNumberText = 64;
+// Elements of a part description's module list that are read: the largest parts have about 25
+// modules; a text of thousands of module elements is hostile, and the ones past this are passed
+// over (each module costs more memory than its element's text).
+constexpr int kMaxModules = 64;
 // Largest part-description file read whole into memory.
 constexpr int64_t kMaxPartFileSize = 16 * 1024 * 1024;
 

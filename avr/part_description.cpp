@@ -20,9 +20,9 @@ namespace {
 bool IsXmlSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-// The next `wanted` character from p outside quoted strings, or the terminating zero.
-const char* FindOutsideQuotes(const char* p, char wanted) {
-  while (*p && *p != wanted) {
+// The next `wanted` (or `stop`) character from p outside quoted strings, or the terminating zero.
+const char* FindOutsideQuotes(const char* p, char wanted, char stop = 0) {
+  while (*p && *p != wanted && *p != stop) {
     if (*p == '"') {
       ++p;
       while (*p && *p != '"') ++p;
@@ -265,6 +265,13 @@ void ReadVectors(AVR& avr, const char*& cursor) {
   }
 }
 
+// "SINGLE_BIT" or "READ_MODIFY_WRITE" (any other text): how SBI and CBI treat interrupt flags.
+void ReadFlagBitAccess(AVR& avr, const char*& cursor) {
+  char text[limits::kNumberText];
+  ReadLeafText(cursor, text, sizeof text);
+  avr.flagBitAccess = std::strcmp(text, "SINGLE_BIT") == 0 ? FlagBitAccess::kSingleBit : FlagBitAccess::kReadModifyWrite;
+}
+
 // TIMER_COUNTER_n: the module ID is the text of its ID child, looked up ahead of Configure.
 void ReadTimerModule(AVR& avr, const char*& cursor, const char* elementName) {
   const char* start = cursor;
@@ -289,7 +296,12 @@ void ReadTimerModule(AVR& avr, const char*& cursor, const char* elementName) {
 
 void ReadModules(AVR& avr, const char*& cursor) {
   char tag[limits::kTagBuffer];
+  int elements = 0;
   while (XmlNextTag(cursor, tag, sizeof tag) && tag[0] != '/') {
+    if (++elements > limits::kMaxModules) {
+      XmlSkipElement(cursor);
+      continue;
+    }
     if (StartsWith(tag, "TIMER_COUNTER_")) {
       ReadTimerModule(avr, cursor, tag);
       continue;
@@ -326,8 +338,10 @@ bool XmlNextTag(const char*& cursor, char* buffer, int length) {
 }
 
 bool XmlIsEmptyElement(const char* position) {
-  const char* end = FindOutsideQuotes(position, '>');
-  return *end && end > position && end[-1] == '/';
+  // A tag that a "<" interrupts never closes: the look ends there, so a text of such tags costs
+  // one pass instead of a scan to its end from every tag.
+  const char* end = FindOutsideQuotes(position, '>', '<');
+  return *end == '>' && end > position && end[-1] == '/';
 }
 
 void XmlDecodeEntities(char* text, int length) {
@@ -394,6 +408,8 @@ void LoadPartDescription(AVR& avr, const char*& cursor) {
       ReadPackage(avr, cursor);
     } else if (std::strcmp(tag, "MEMORY") == 0) {
       ReadMemory(avr, cursor);
+    } else if (std::strcmp(tag, "FLAG_BIT_ACCESS") == 0) {
+      ReadFlagBitAccess(avr, cursor);
     } else if (std::strcmp(tag, "INTERRUPT_VECTOR") == 0) {
       ReadVectors(avr, cursor);
     } else if (std::strcmp(tag, "IO_MODULE") == 0) {
@@ -468,12 +484,16 @@ int32_t ResolveRegisterAddress(const char*& cursor) {
 
 uint8_t* ResolveRegister(IO_Module* module, const char*& cursor) {
   int32_t address = ResolveRegisterAddress(cursor);
-  return address >= 0 ? module->avr->data + address : nullptr;
+  if (address < 0) return nullptr;
+  module->avr->NoteRegister(static_cast<uint32_t>(address), 1);
+  return module->avr->data + address;
 }
 
 uint8_t* ResolveRegister16(IO_Module* module, const char*& cursor) {
   int32_t address = ResolveRegisterAddress(cursor);
-  return address >= 0 && address < static_cast<int32_t>(limits::kDataSize) - 1 ? module->avr->data + address : nullptr;
+  if (address < 0 || address >= static_cast<int32_t>(limits::kDataSize) - 1) return nullptr;
+  module->avr->NoteRegister(static_cast<uint32_t>(address), 2);
+  return module->avr->data + address;
 }
 
 uint16_t RegisterAddress(const AVR& avr, const uint8_t* reg) { return static_cast<uint16_t>(reg - avr.data); }

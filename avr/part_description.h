@@ -17,7 +17,8 @@ class IO_Module;
 // Moves to the next tag that is not passed over and copies its name (cut to length - 1) into the
 // buffer; the cursor stops right after the name. False at the end of the text.
 bool XmlNextTag(const char*& cursor, char* buffer, int length);
-// Whether the tag ending at the next ">" from the position ends with "/>".
+// Whether the tag ending at the next ">" from the position ends with "/>"; a tag that a "<"
+// (outside quotes) comes before its ">" is not empty.
 bool XmlIsEmptyElement(const char* position);
 // Moves past the current tag's ">" and copies the element text (white space trimmed, entities
 // replaced, cut to length - 1) into the buffer; the cursor stays at the "<" that ends the text.

@@ -234,6 +234,10 @@ void Timer16::Matches(uint16_t count, const PinAction* actions, bool buffered, i
   }
 }
 
+void Timer16::ToggleOnMatchA() {
+  if (Com(kUnitA) == 1) Act(kUnitA, PinAction::kToggleAtOrAbove);
+}
+
 void Timer16::TopActions() {
   for (int u = 0; u < cls.units; ++u) Act(static_cast<TimerUnit>(u), kDownAction[Com(static_cast<TimerUnit>(u))]);
 }
@@ -282,6 +286,7 @@ void Timer16::RunMode(uint8_t mode) {
         if (mode == 11) {
           SetFlag(cls.flags[kSourceCompareA]);
           Act(kUnitA, kUpAction[Com(kUnitA)]);
+          ToggleOnMatchA();
         }
       }
       Matches(tcnt, kUpAction, true, mode == 11 ? kUnitB : kUnitA);
@@ -293,7 +298,7 @@ void Timer16::RunMode(uint8_t mode) {
       if (tcnt == Get(kOcrA)) {
         SetFlag(cls.flags[kSourceCompareA]);
         HoldTop(tcnt);
-        if (Com(kUnitA) == 1) Act(kUnitA, PinAction::kToggleAtOrAbove);
+        ToggleOnMatchA();
       }
       break;
     case 5: case 6: case 7:  // fast PWM, 8, 9, 10 bits
@@ -313,6 +318,7 @@ void Timer16::RunMode(uint8_t mode) {
           countingDown = true;
           SetFlag(cls.flags[kSourceCompareA]);
           Act(kUnitA, kUpAction[Com(kUnitA)]);
+          ToggleOnMatchA();
         }
         Matches(tcnt, kUpAction, true, kUnitB);
       }
@@ -325,6 +331,7 @@ void Timer16::RunMode(uint8_t mode) {
     case 14:  // fast PWM, top ICR
       stepHeld();
       Matches(tcnt, kUpAction, true);
+      if (tcnt == ocrBuffer[kUnitA]) ToggleOnMatchA();
       if (tcnt == Get(kIcr)) {
         SetFlag(overflow);
         Reload();
@@ -340,6 +347,7 @@ void Timer16::RunMode(uint8_t mode) {
         SetFlag(overflow);
         Reload();
         TopActions();
+        ToggleOnMatchA();
         HoldTop(tcnt);
       }
       break;
@@ -369,7 +377,7 @@ void Timer16::RunPwmBit() {
     if (tcnt == Get(kOcrA)) {
       SetFlag(cls.flags[kSourceCompareA]);
       HoldTop(tcnt);
-      if (Com(kUnitA) == 1) Act(kUnitA, PinAction::kToggleAtOrAbove);
+      ToggleOnMatchA();
     }
   } else {
     StepFixedTopPwm(tcnt, restart, kFixedTops[pwm - 1]);

@@ -61,6 +61,9 @@ class Timer16 : public Timer {
   void Reload();
   void Matches(uint16_t count, const PinAction* actions, bool buffered, int firstUnit = kUnitA);
   void TopActions();
+  // COM A = 1 toggles OC1A at its compare match where the chip gives it that meaning: the CTC
+  // modes and modes 9, 11, 14 and 15 (in the others unit A's pin stays with its port).
+  void ToggleOnMatchA();
   void RunMode(uint8_t mode);
   void RunPwmBit();
   void StepFixedTopPwm(uint16_t& tcnt, bool restart, uint16_t top);

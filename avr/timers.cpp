@@ -200,7 +200,7 @@ void Timer::Settle(uint32_t startEpoch, uint8_t cs, uint16_t divisor) {
 
 void Timer::InstallFlagHooks() {
   for (TimerRegister slot : {kTifr, kEtifr})
-    if (reg[slot]) avr->InstallHooks(RegisterAddress(*avr, reg[slot]), nullptr, FlagWriteHook, this);
+    if (reg[slot]) avr->InstallHooks(RegisterAddress(*avr, reg[slot]), nullptr, FlagWriteHook, this, kAllFlags);
 }
 
 }  // namespace avr

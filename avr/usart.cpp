@@ -102,7 +102,7 @@ void USART::Reset() {
   }
   if (ucsra) {
     *ucsra = static_cast<uint8_t>(*ucsra | kUdre);
-    avr->InstallHooks(RegisterAddress(*avr, ucsra), nullptr, &USART::WriteUcsra, this);
+    avr->InstallHooks(RegisterAddress(*avr, ucsra), nullptr, &USART::WriteUcsra, this, kTxc);
   }
   if (udr) avr->InstallHooks(RegisterAddress(*avr, udr), &USART::ReadUdr, &USART::WriteUdr, this);
 }
@@ -156,8 +156,9 @@ USART::Frame USART::CurrentFrame() const {
 
 void USART::Receive(const Frame& frame, int32_t bitClocks) {
   if (rxPin > 0) avr->SetPinKind(rxPin, kPinPeripheral);
-  // A package without an RXD pin has an idle line: nothing arrives.
-  bool high = rxPin <= 0 || avr->PinVoltage(rxPin) > avr->vcc * 0.5;
+  // A package without an RXD pin, or an RXD pin that nothing outside drives, has an idle (high)
+  // line: nothing arrives.
+  bool high = rxPin <= 0 || !avr->PinDrivenFromOutside(rxPin) || avr->PinVoltage(rxPin) > avr->vcc * 0.5;
   if (rxBitIndex == 0) {
     if (high) {
       if (rxSampleCount < 2 * bitClocks) rxSampleCount = 0;
@@ -217,7 +218,8 @@ void USART::Transmit(const Frame& frame, int32_t bitClocks) {
   txSampleCount = 0;
   if (++txBitIndex == frame.bits) {
     txBitIndex = -1;
-    *ucsra = static_cast<uint8_t>(*ucsra | kTxc);
+    // The shift register empties; a character waiting in UDR goes out next without a TXC.
+    if (*ucsra & kUdre) *ucsra = static_cast<uint8_t>(*ucsra | kTxc);
   }
 }
 

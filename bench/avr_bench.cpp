@@ -1,11 +1,14 @@
 // Simulated clock rate of the AVR core with the ATmega328P part description (its modules ticked
 // every clock) on CPU-bound avr-gcc firmware, against libsimavr on the same firmware's ELF in the
-// same run: simulated MHz of each and their ratio (counters ours_MHz, simavr_MHz, ratio). The
-// second benchmark runs firmware with its three timers generating PWM (tests/fixtures/avr/timers).
+// same run: simulated MHz per second of processor time (the machine may be busy) of each and
+// their ratio (counters ours_MHz, simavr_MHz, ratio). The
+// second benchmark runs firmware with its three timers generating PWM (tests/fixtures/avr/timers),
+// the third a loop of stores to SRAM below 0x200, the fourth that loop as it ran when every store
+// below 0x200 woke the modules.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -25,18 +28,20 @@ constexpr uint64_t kClocks = 20000000;
 
 std::string Fixture(const char* name) { return std::string(DALV_FIXTURES_DIR) + "/avr/" + name; }
 
-double OursMhz(const char* firmware) {
+// `fixedBound`: stores below 0x200 wake the modules, as when that bound was fixed.
+double OursMhz(const char* firmware, bool fixedBound = false) {
   auto a = std::make_unique<avr::AVR>();
   std::u16string part = GetProgramFolder() + u"/AVR/ATmega328P.xml";
   if (!a->LoadPartDescriptionFile(part.c_str())) return 0;
+  if (fixedBound) a->NoteRegister(avr::limits::kIoSpaceEnd - 1, 1);
   std::string hex;
   std::string path = Fixture(firmware) + ".hex";
   std::u16string widePath(path.begin(), path.end());
   if (!avr::ReadFileText(widePath.c_str(), 1 << 20, hex) || !avr::LoadHexText(*a, hex.data(), hex.size())) return 0;
   a->Reset();
-  auto start = std::chrono::steady_clock::now();
+  std::clock_t start = std::clock();
   a->RunClocks(kClocks);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   benchmark::DoNotOptimize(a->r[24]);
   return kClocks / seconds / 1e6;
 }
@@ -50,9 +55,9 @@ double SimavrMhz(const char* name) {
   sim->log = LOG_NONE;
   avr_load_firmware(sim, &firmware);
   sim->frequency = 16000000;
-  auto start = std::chrono::steady_clock::now();
+  std::clock_t start = std::clock();
   while (sim->cycle < kClocks) avr_run(sim);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   double mhz = static_cast<double>(sim->cycle) / seconds / 1e6;
   avr_terminate(sim);
   return mhz;
@@ -77,5 +82,22 @@ BENCHMARK(BM_AvrCoreAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 void BM_AvrTimersAgainstSimavr(benchmark::State& state) { RunAgainstSimavr(state, "timers/pwm"); }
 BENCHMARK(BM_AvrTimersAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AvrStoreLoopAgainstSimavr(benchmark::State& state) { RunAgainstSimavr(state, "store_loop"); }
+BENCHMARK(BM_AvrStoreLoopAgainstSimavr)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same store loop with stores below 0x200 waking every module, as before the bound came from
+// the part description (fixed_MHz), against the bound of the part (part_MHz) in the same run.
+void BM_AvrStoreLoopFixedBound(benchmark::State& state) {
+  double fixed = 0, part = 0;
+  for (auto _ : state) {
+    fixed = OursMhz("store_loop", true);
+    part = OursMhz("store_loop");
+  }
+  state.counters["fixed_MHz"] = fixed;
+  state.counters["part_MHz"] = part;
+  state.counters["ratio"] = fixed > 0 ? part / fixed : 0;
+}
+BENCHMARK(BM_AvrStoreLoopFixedBound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -60,6 +60,8 @@ DEVICES = {
             ("EXTERNAL_INTERRUPT", None, ["EICRA", "EIMSK", "EIFR", "PCICR", "PCIFR", "PCMSK0", "PCMSK1", "PCMSK2"]),
         ],
         "underscore_vectors": set(),
+        # SBI and CBI write the addressed bit alone, so they clear one interrupt flag at most.
+        "flag_bit_access": "SINGLE_BIT",
     },
     "ATmega8": {
         "mmcu": "atmega8",
@@ -74,6 +76,8 @@ DEVICES = {
         ],
         # The single-unit timer 2 finds its vectors as "TIMER2_OVF" and "TIMER2_COMP".
         "underscore_vectors": {"TIMER2_OVF", "TIMER2_COMP"},
+        # SBI and CBI read the register and write it back whole: every set flag clears.
+        "flag_bit_access": "READ_MODIFY_WRITE",
     },
 }
 
@@ -153,6 +157,7 @@ def device_text(name, spec):
     lines.append("  <MEMORY>\n    <PROG_FLASH>%d</PROG_FLASH>\n    <EEPROM>%d</EEPROM>\n"
                  "    <INT_SRAM><SIZE>%d</SIZE></INT_SRAM>\n  </MEMORY>\n"
                  % (number(macros, "FLASHEND") + 1, number(macros, "E2END") + 1, number(macros, "RAMEND") + 1))
+    lines.append("  <FLAG_BIT_ACCESS>%s</FLAG_BIT_ACCESS>\n" % spec["flag_bit_access"])
     rows = vectors(macros, spec["underscore_vectors"])
     lines.append("  <INTERRUPT_VECTOR>\n    <NMB_VECTORS>%d</NMB_VECTORS>\n" % len(rows))
     for i, (address, source) in enumerate(rows, 1):

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "avr/avr_block.h"
 #include "avr/part_description.h"
@@ -282,6 +283,14 @@ TEST_F(AvrBlock, HostileRecordsFailCleanly) {
     blk::AVR* block = AddAvr(h, nullptr);
     EXPECT_EQ(BlockHarness::LoadRecord(block, c.bytes), c.loads) << c.name;
   }
+  // A count the bytes left cannot hold is refused before the table grows (a million entries
+  // would take 24 MB).
+  for (int32_t count : {1000000}) {
+    blk::AVR* block = AddAvr(h, nullptr);
+    EXPECT_FALSE(BlockHarness::LoadRecord(block, build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(count).Bytes()))) << count;
+    EXPECT_EQ(block->avr->symbols.count, 0) << count;
+    EXPECT_EQ(block->avr->symbols.entries, nullptr) << count;
+  }
   blk::AVR* big = AddAvr(h, nullptr);
   ASSERT_TRUE(BlockHarness::LoadRecord(
       big, build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(1).Str("d").I32(0x100).Raw(std::string(7, '\0') + "\x7F").Bytes())));
@@ -299,16 +308,71 @@ bool WriteFile(const std::u16string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+// Names that would reach a part description outside the folder, each naming a file that exists
+// there: the path is refused and so is a record holding the name.
+TEST_F(AvrBlock, ModelNamesLeavingTheFolderAreRefused) {
+  BlockHarness h;
+  const std::string part = ReadFileBytes(avr_test::PartDescriptionPath("ATmega328P"));
+  ASSERT_FALSE(part.empty());
+  // A scratch prefix as the folder: "<prefix><model>.xml".
+  const std::u16string prefix = ScratchPath(u"models_");
+  std::vector<std::u16string> made;
+  auto place = [&](const char16_t* model) {
+    made.push_back(prefix + model + u".xml");
+    return WriteFile(made.back(), part);
+  };
+  struct Case {
+    const char16_t* model;
+    bool scratch;  // in the scratch prefix, else beside the test program
+  } cases[] = {
+      {u"../AVR/ATmega328P", false},
+      {u"..\\AVR\\ATmega328P", false},
+      {u"..ATmega328P", true},
+#ifndef _WIN32
+      {u"C:ATmega328P", true},  // a drive-relative name on Windows, a plain file here
+#endif
+  };
+  blk::AVR* plain = AddAvr(h, nullptr);
+  plain->modelName = CopyString(u"ATmega328P");
+  EXPECT_TRUE(plain->LoadPartDescription()) << "the same file under its own name";
+  ASSERT_TRUE(place(u"plain"));
+  SetAvrFolderForTests(prefix);
+  std::free(plain->modelName);
+  plain->modelName = CopyString(u"plain");
+  EXPECT_TRUE(plain->LoadPartDescription()) << "the scratch folder serves";
+  for (const Case& c : cases) {
+    if (c.scratch) {
+      ASSERT_TRUE(place(c.model)) << Utf8(c.model);
+    }
+    SetAvrFolderForTests(c.scratch ? prefix : std::u16string());
+    blk::AVR* block = AddAvr(h, nullptr);
+    block->modelName = CopyString(c.model);
+    EXPECT_TRUE(block->GetPartDescriptionPath().empty()) << Utf8(c.model);
+    EXPECT_FALSE(block->LoadPartDescription()) << Utf8(c.model);
+    blk::AVR* loaded = AddAvr(h, nullptr);
+    std::string record = BlockHarness::SaveRecord(block);
+    EXPECT_FALSE(BlockHarness::LoadRecord(loaded, record)) << Utf8(c.model);
+  }
+  SetAvrFolderForTests(std::u16string());
+  for (const std::u16string& path : made) DeleteFileAt(path.c_str());
+}
+
+// A block whose firmware file `hex` starts as a copy of the fixture's, loaded.
+blk::AVR* AddAvrWithFirmwareFile(BlockHarness& h, const std::u16string& hex, const char* fixture) {
+  EXPECT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath((std::string("avr/") + fixture + ".hex").c_str()))));
+  blk::AVR* block = AddAvr(h);
+  block->hexPath = CopyString(hex.c_str());
+  EXPECT_TRUE(block->LoadHex(false)) << fixture;
+  return block;
+}
+
 TEST_F(AvrBlock, ChangedFirmwareReloadsAtReset) {
   std::u16string hex = ScratchPath(u"avr_block_reload.hex");
   for (bool asksUser : {true, false}) {
-    ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/toggle.hex"))));
     BlockHarness h;
     h.notifier.asksUser = asksUser;
     h.notifier.answer = true;
-    blk::AVR* block = AddAvr(h);
-    block->hexPath = CopyString(hex.c_str());
-    ASSERT_TRUE(block->LoadHex(false));
+    blk::AVR* block = AddAvrWithFirmwareFile(h, hex, "toggle");
     EXPECT_EQ(block->CheckHexReload(true), 0) << "unchanged";
     auto echo = avr_test::MakeDevice("ATmega328P", "echo");
     ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/echo.hex"))));
@@ -321,6 +385,59 @@ TEST_F(AvrBlock, ChangedFirmwareReloadsAtReset) {
     EXPECT_EQ(block->CheckHexReload(true), 0) << "the time stamp taken again";
   }
   DeleteFileAt(hex.c_str());
+}
+
+// A damaged file found at reset leaves the program that ran, which runs on; the failure is
+// reported as a failed load is (the engine library's silent notifier drops it).
+TEST_F(AvrBlock, DamagedFirmwareAtResetKeepsTheOldProgram) {
+  std::u16string hex = ScratchPath(u"avr_block_damaged.hex");
+  std::string echo = ReadFileBytes(FixturePath("avr/echo.hex"));
+  ASSERT_GT(echo.size(), 200u);
+  for (bool asksUser : {true, false}) {
+    BlockHarness h;
+    h.notifier.asksUser = asksUser;
+    h.notifier.answer = true;
+    blk::AVR* block = AddAvrWithFirmwareFile(h, hex, "toggle");
+    block->SetOutputCount(1);
+    block->outputs[0]->SetDescription(u"PB1,OC1A,PCINT1");
+    std::vector<uint16_t> toggle(block->avr->flash, block->avr->flash + block->avr->flashWords);
+    int32_t symbols = block->avr->symbols.count;
+    // Good records first, then one cut short in its data.
+    ASSERT_TRUE(WriteFile(hex, echo.substr(0, 200) + "\n:10010000"));
+    block->hexFileTime -= 1;
+    h.notifier.Clear();
+    ASSERT_TRUE(h.Prepare(1e-5)) << "the run goes on with the program loaded before";
+    std::vector<std::u16string> messages = h.notifier.Messages();
+    ASSERT_EQ(messages.size(), 1u) << "asks user " << asksUser;
+    EXPECT_EQ(messages[0], u"Не удалось загрузить hex-файл!");
+    EXPECT_TRUE(std::equal(toggle.begin(), toggle.end(), block->avr->flash)) << "asks user " << asksUser;
+    EXPECT_EQ(block->avr->symbols.count, symbols);
+    int changes = 0;
+    double last = 0.0;
+    for (int i = 0; i < 2000; ++i) {
+      h.Tick(1e-5);
+      changes += h.Out(block) != last;
+      last = h.Out(block);
+    }
+    EXPECT_GT(changes, 10) << "the old program runs";
+  }
+  DeleteFileAt(hex.c_str());
+}
+
+// The receiver of firmware counting what arrives on RXD, whose pin an input names but no link
+// drives: the line idles high and nothing arrives in 100 ms.
+TEST_F(AvrBlock, UnconnectedRxdReceivesNothing) {
+  BlockHarness h;
+  blk::AVR* block = AddAvr(h);
+  SetFirmware(block, "rx_count");
+  block->SetInputCount(1);
+  block->inputs[0]->SetDescription(u"PD0,RXD,PCINT16");
+  ASSERT_TRUE(h.Prepare(1e-5));
+  h.Tick(1e-5, 10000);
+  int32_t received = avr_test::FixtureDataSymbol("rx_count", "received");
+  ASSERT_GE(received, 0);
+  EXPECT_EQ(block->avr->data[received], 0);
+  EXPECT_TRUE(block->avr->data[0xC1] & 0x10) << "the receiver is on";
 }
 
 TEST_F(AvrBlock, ToggleFirmwareDrivesItsOutput) {

@@ -83,3 +83,32 @@ TEST(AvrObject, ModulesResetInOrderAndClearForANewDescription) {
 }
 
 }  // namespace
+
+// A firmware write wakes the modules (advances the change epoch) below the end of the highest
+// register the part description gives them; stores to SRAM above it, .data and .bss at 0x100
+// on the ATmega328P included, wake none.
+TEST(AvrObject, WritesWakeTheModulesBelowTheirHighestRegister) {
+  struct Case {
+    const char* device;  // null: no part description read
+    uint16_t address;
+    bool wakes;
+  } cases[] = {
+      {"ATmega328P", 0xC6, true},   // UDR0, the highest register
+      {"ATmega328P", 0x25, true},   // PORTB
+      {"ATmega328P", 0xC7, false},  // above every register
+      {"ATmega328P", 0x100, false},
+      {"ATmega328P", 0x1FF, false},
+      {"ATmega8", 0x59, true},  // TIMSK
+      {"ATmega8", 0x5A, false},
+      {"ATmega8", 0x60, false},  // the first SRAM byte
+      {nullptr, 0x1FF, true},
+      {nullptr, 0x200, false},
+  };
+  for (const Case& c : cases) {
+    auto a = c.device ? avr_test::MakeDevice(c.device) : avr_test::MakeAvr();
+    ASSERT_NE(a, nullptr);
+    uint32_t before = a->ChangeEpoch();
+    a->WriteData(c.address, 1);
+    EXPECT_EQ(a->ChangeEpoch() != before, c.wakes) << (c.device ? c.device : "none") << " at " << c.address;
+  }
+}

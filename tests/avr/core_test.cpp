@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "avr/avr.h"
 #include "support/avr_machine.h"
@@ -363,6 +364,65 @@ TEST(AvrCore, BitAndFlagInstructions) {
   EXPECT_EQ(*a->sreg, 0xC1);
   RunInstruction(*a);
   EXPECT_EQ(*a->sreg, 0x41);
+}
+
+// SBI and CBI on registers whose flags clear under a written 1: the ATmega328P writes the
+// addressed bit alone, the ATmega8 the whole byte read back (every set flag clears).
+TEST(AvrCore, SbiCbiOnInterruptFlagRegisters) {
+  auto sbi = [](int io, int bit) { return static_cast<uint16_t>(0x9A00 | io << 3 | bit); };
+  auto cbi = [](int io, int bit) { return static_cast<uint16_t>(0x9800 | io << 3 | bit); };
+  struct Case {
+    const char* name;
+    const char* device;
+    bool singleBit;  // the access the device's part description chooses, else forced
+    uint16_t address;
+    uint8_t before;
+    uint16_t op;
+    uint8_t after;
+  } cases[] = {
+      {"TIFR0 0x07, sbi OCF0A: the other flags stay", "ATmega328P", true, 0x35, 0x07, sbi(0x15, 1), 0x05},
+      {"TIFR0 0x05, sbi of a clear flag clears none", "ATmega328P", true, 0x35, 0x05, sbi(0x15, 1), 0x05},
+      {"TIFR0 0x07, cbi clears nothing", "ATmega328P", true, 0x35, 0x07, cbi(0x15, 1), 0x07},
+      {"EIFR 0x03, sbi INTF0", "ATmega328P", true, 0x3C, 0x03, sbi(0x1C, 0), 0x02},
+      {"PCIFR 0x07, sbi PCIF2", "ATmega328P", true, 0x3B, 0x07, sbi(0x1B, 2), 0x03},
+      {"PORTB, a plain register: sbi", "ATmega328P", true, 0x25, 0xF0, sbi(0x05, 0), 0xF1},
+      {"PORTB, a plain register: cbi", "ATmega328P", true, 0x25, 0xF1, cbi(0x05, 4), 0xE1},
+      {"ATmega8 UCSRA 0x60, sbi U2X clears TXC", "ATmega8", false, 0x2B, 0x60, sbi(0x0B, 1), 0x22},
+      {"ATmega8 ADCSRA 0x90, sbi ADSC clears ADIF", "ATmega8", false, 0x26, 0x90, sbi(0x06, 6), 0xC0},
+      {"ATmega8 ADCSRA 0x98, cbi ADIE clears ADIF", "ATmega8", false, 0x26, 0x98, cbi(0x06, 3), 0x80},
+      {"single bit: ADCSRA 0x90, sbi ADSC keeps ADIF", "ATmega8", true, 0x26, 0x90, sbi(0x06, 6), 0xD0},
+      {"single bit: UCSRA 0x60, sbi U2X keeps TXC", "ATmega8", true, 0x2B, 0x60, sbi(0x0B, 1), 0x62},
+  };
+  for (const Case& c : cases) {
+    auto a = avr_test::MakeDevice(c.device);
+    ASSERT_NE(a, nullptr) << c.name;
+    const bool m8 = std::string(c.device) == "ATmega8";
+    EXPECT_EQ(a->flagBitAccess, m8 ? avr::FlagBitAccess::kReadModifyWrite : avr::FlagBitAccess::kSingleBit)
+        << "the part description chooses";
+    a->flagBitAccess = c.singleBit ? avr::FlagBitAccess::kSingleBit : avr::FlagBitAccess::kReadModifyWrite;
+    a->data[c.address] = c.before;
+    Put(*a, 0, {c.op});
+    EXPECT_EQ(RunInstruction(*a), 2) << c.name;
+    EXPECT_EQ(a->data[c.address], c.after) << c.name;
+  }
+}
+
+// avr-gcc firmware: `TIFR0 |= _BV(OCF0B)` (an SBI) with TOV0, OCF0A and OCF0B pending keeps
+// the other two, whose interrupts then run. (simavr 1.6 writes the byte back and clears all
+// three: no reference here.)
+TEST(AvrCore, FirmwareSbiOnTifr0KeepsTheOtherPendingFlags) {
+  auto a = avr_test::MakeDevice("ATmega328P", "tifr_sbi");
+  ASSERT_NE(a, nullptr);
+  a->RunClocks(5000);
+  struct Expected {
+    const char* symbol;
+    uint8_t value;
+  } expected[] = {{"after", 0x03}, {"overflows", 1}, {"matchesA", 1}, {"matchesB", 0}};
+  for (const Expected& e : expected) {
+    int32_t address = avr_test::FixtureDataSymbol("tifr_sbi", e.symbol);
+    ASSERT_GE(address, 0) << e.symbol;
+    EXPECT_EQ(a->data[address], e.value) << e.symbol;
+  }
 }
 
 TEST(AvrCore, UndecodedWordsAreOneClockNoOperations) {

@@ -32,6 +32,8 @@ TEST(AvrHex, RecordCases) {
       {"linear record applied", ":020000040001F9\n:02000200C3D400\n", 0x20000, true, 0x8001, 0xD4C3},
       {"linear beyond memory dropped", ":020000040001F9\n:02000200C3D400\n", 8192, true, 1, 0xFFFF},
       {"blank lines and CRLF", "\r\n  :020000001122CB\r\n\r\n", 8192, true, 0, 0x2211},
+      {"CR alone ends a line", ":020000001122CB\r:020002003344FF\r", 8192, true, 1, 0x4433},
+      {"CR alone before a bad record", ":020000001122CB\r:zz\r", 8192, false, 0, 0x2211},
       {"empty text", "", 8192, true, 0, 0xFFFF},
       {"missing colon", "020000001122CB\n", 8192, false, 0, 0xFFFF},
       {"bad digit", ":02000000G122CB\n", 8192, false, 0, 0xFFFF},

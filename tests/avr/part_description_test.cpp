@@ -66,6 +66,7 @@ TEST(AvrPartDescription, SmallTexts) {
       {"unterminated quote", "<MEMORY a=\"><EEPROM>7</EEPROM></MEMORY>", 0, 0, 8192, 512, 2048},
       {"unterminated comment", "<!-- <MEMORY><EEPROM>7</EEPROM></MEMORY>", 0, 0, 8192, 512, 2048},
       {"no tag at all", "just text", 0, 0, 8192, 512, 2048},
+      {"a tag that never closes is not empty", "<MEMORY <X/><EEPROM>7</EEPROM></MEMORY>", 0, 0, 8192, 7, 2048},
   };
   for (const Case& c : cases) {
     auto a = avr_test::MakeAvr();
@@ -76,6 +77,24 @@ TEST(AvrPartDescription, SmallTexts) {
     EXPECT_EQ(a->eepromSize, c.eepromSize) << c.name;
     EXPECT_EQ(a->sramSize, c.sramSize) << c.name;
   }
+}
+
+TEST(AvrPartDescription, EmptyElementEndsAtItsTag) {
+  struct Case {
+    const char* text;  // from right after a tag's name
+    bool empty;
+  } cases[] = {
+      {"/>", true},
+      {" a=\"1\"/>", true},
+      {" a=\"/>\">", false},
+      {">", false},
+      {"", false},
+      {" a=\"<\" />", true},
+      {" <B/>", false},
+      {"<", false},
+      {" a=\"x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(avr::XmlIsEmptyElement(c.text), c.empty) << c.text;
 }
 
 TEST(AvrPartDescription, Vectors) {
@@ -143,6 +162,17 @@ TEST(AvrPartDescription, ModulesAndTimerLookAhead) {
   EXPECT_EQ(portB->ddrRegister, a->data + 0x24);
   EXPECT_EQ(portB->pinRegister, a->data + 0x23);
   EXPECT_EQ(avr::CreateIoModule(*a, "SPI"), nullptr);
+}
+
+TEST(AvrPartDescription, ModuleListReadUpToItsLimit) {
+  std::string text = "<IO_MODULE>";
+  for (int i = 0; i < 1000; ++i) text += "<PORTB></PORTB>";
+  text += "</IO_MODULE>";
+  auto a = avr_test::MakeAvr();
+  Load(*a, text);
+  int count = 0;
+  for (avr::IO_Module* m = a->modules; m; m = m->next) ++count;
+  EXPECT_EQ(count, avr::limits::kMaxModules);
 }
 
 TEST(AvrPartDescription, SkipElementIsIterative) {

@@ -85,6 +85,15 @@ TEST(Timer16, SixteenModes) {
       {"mode 15, top OCRA 99, OCRB 20, COMB 2: period 100, high 21",
        {{kTccrA, 0x23}, {kOcrA, 99}, {kOcrB, 20}, {kTccrB, 0x19}}, {}, 1000, {{kTifr, 0x1C}}, {}, kPinOCB, 100,
        21},
+      // COMA 1 toggles OCA at its match where OCRA is the top, or against ICR's top in mode 14.
+      {"mode 9, top OCRA 200, COMA 1: toggles at each top, period 800",
+       {{kTccrA, 0x41}, {kOcrA, 200}, {kTccrB, 0x11}}, {}, 5000, {}, {}, kPinOCA, 800, 400},
+      {"mode 11, top OCRA 300, COMA 1: toggles at each top, period 1200",
+       {{kTccrA, 0x43}, {kOcrA, 300}, {kTccrB, 0x11}}, {}, 7000, {}, {}, kPinOCA, 1200, 600},
+      {"mode 14, ICR 999, OCRA 250, COMA 1: toggles at each match, period 2000",
+       {{kTccrA, 0x42}, {kIcr, 999}, {kOcrA, 250}, {kTccrB, 0x19}}, {}, 9000, {}, {}, kPinOCA, 2000, 1000},
+      {"mode 15, top OCRA 99, COMA 1: a 50 % wave of period 2 (OCRA + 1)",
+       {{kTccrA, 0x43}, {kOcrA, 99}, {kTccrB, 0x19}}, {}, 1000, {}, {}, kPinOCA, 200, 100},
       {"unit C: mode 14 with COMC 2 and OCRC 30 against ICR 99",
        {{kTccrA, 0x0A}, {kIcr, 99}, {kOcrC, 30}, {kTccrB, 0x19}}, {}, 1000, {}, {}, kPinOCC, 100, 31},
   });

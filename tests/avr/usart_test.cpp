@@ -39,6 +39,7 @@ std::string TxdLevels(avr::AVR& a, int clocks) {
 // Runs a sender and a receiver, the sender's TXD copied onto the receiver's RXD every clock.
 void Link(avr::AVR& from, avr::AVR& to, int clocks) {
   int32_t txd = from.FindPinByFunction("TXD"), rxd = to.FindPinByFunction("RXD");
+  to.SetPinDrivenFromOutside(rxd, true);
   for (int i = 0; i < clocks; ++i) {
     avr_test::TickModules(from);
     to.SetPinVoltage(rxd, from.PinVoltage(txd));
@@ -69,20 +70,24 @@ TEST(AvrUsart, CharacterWaveform) {
   }
 }
 
-TEST(AvrUsart, TxcSetsAtTheEndOfTheStopBitAndSecondCharacterFollows) {
+// TXC rises when the shift register empties with nothing waiting in UDR: not between frames
+// sent back to back, at the end of the last stop bit.
+TEST(AvrUsart, TxcSetsWhenTheLastFrameEndsAndSecondCharacterFollows) {
   auto a = MakeUsart(kTxen);
   a->WriteData(kUdr, 'A');
   avr_test::TickModules(*a);
   a->WriteData(kUdr, 'B');
   EXPECT_FALSE(a->data[kUcsra] & kUdre) << "waits while the first is sent";
-  avr_test::TickModules(*a, 10 * kBitClocks - 2);
-  EXPECT_FALSE(a->data[kUcsra] & kTxc);
-  avr_test::TickModules(*a);
-  EXPECT_TRUE(a->data[kUcsra] & kTxc) << "the end of the stop bit";
+  avr_test::TickModules(*a, 10 * kBitClocks - 1);
+  EXPECT_FALSE(a->data[kUcsra] & kTxc) << "the first frame ended with the second waiting";
   EXPECT_FALSE(a->data[kUcsra] & kUdre);
   avr_test::TickModules(*a);
   EXPECT_TRUE(a->data[kUcsra] & kUdre) << "the second frame starts in the next clock";
   EXPECT_FALSE(TxdHigh(*a));
+  avr_test::TickModules(*a, 10 * kBitClocks - 2);
+  EXPECT_FALSE(a->data[kUcsra] & kTxc);
+  avr_test::TickModules(*a);
+  EXPECT_TRUE(a->data[kUcsra] & kTxc) << "the end of the last stop bit";
   avr_test::UartDecoder decoder(kBitClocks);
   auto b = MakeUsart(kTxen);
   for (int i = 0; i < 10; ++i) {  // the idle line first
@@ -148,6 +153,7 @@ TEST(AvrUsart, ErrorFlags) {
   // Framing error: the line still low where the stop bit belongs.
   auto receiver = MakeUsart(kRxen);
   int32_t rxd = receiver->FindPinByFunction("RXD");
+  receiver->SetPinDrivenFromOutside(rxd, true);
   for (int i = 0; i < 13 * kBitClocks; ++i) {
     receiver->SetPinVoltage(rxd, i < kBitClocks || i >= 11 * kBitClocks ? 5.0 : 0.0);
     avr_test::TickModules(*receiver);
@@ -161,6 +167,19 @@ TEST(AvrUsart, ErrorFlags) {
   Link(*a, *b, 11 * kBitClocks);
   EXPECT_TRUE(b->data[kUcsra] & kDor);
   EXPECT_EQ(b->ReadData(kUdr), 'y');
+}
+
+// A receiver whose RXD nothing drives sees an idle line, whatever voltage the pin was left at;
+// driven low, the same pin gives break characters.
+TEST(AvrUsart, UndrivenRxdIdlesHigh) {
+  for (bool driven : {false, true}) {
+    auto a = MakeUsart(kRxen);
+    int32_t rxd = a->FindPinByFunction("RXD");
+    a->SetPinVoltage(rxd, 0.0);
+    a->SetPinDrivenFromOutside(rxd, driven);
+    avr_test::TickModules(*a, 30 * kBitClocks);
+    EXPECT_EQ((a->data[kUcsra] & (kRxc | kFe)) != 0, driven) << "driven " << driven;
+  }
 }
 
 TEST(AvrUsart, UbrrZeroStopsTheModule) {
@@ -231,11 +250,29 @@ TEST(AvrUsart, FirmwareSendsExactlyItsBytes) {
   EXPECT_EQ(FirmwareOutput("ATmega8", "hello_m8", 50000), "Hi\n") << "frame format set through URSEL";
 }
 
+// avr-gcc firmware sends "ABC" back to back and reads TXC whenever a frame ends with the next
+// one waiting: never set then, set once the last frame is out. (simavr 1.6 sets TXC after every
+// byte: no reference here.)
+TEST(AvrUsart, FirmwareReadsTxcOnlyAfterTheLastFrame) {
+  auto a = avr_test::MakeDevice("ATmega328P", "txc_frames");
+  ASSERT_NE(a, nullptr);
+  avr_test::UartDecoder decoder(kBitClocks);
+  int32_t txd = a->FindPinByFunction("TXD");
+  for (int i = 0; i < 8000; ++i) {
+    a->RunClock();
+    decoder.Sample(a->PinVoltage(txd) >= a->vcc / 2);
+  }
+  EXPECT_EQ(decoder.bytes, "ABC");
+  EXPECT_EQ(a->data[avr_test::FixtureDataSymbol("txc_frames", "txcBetween")], 0);
+  EXPECT_EQ(a->data[avr_test::FixtureDataSymbol("txc_frames", "txcAtEnd")], kTxc);
+}
+
 TEST(AvrUsart, FirmwareEchoesWhatArrivesOnRxd) {
   auto a = avr_test::MakeDevice("ATmega328P", "uart_echo");
   auto sender = MakeUsart(kTxen);
   ASSERT_NE(a, nullptr);
   int32_t txd = sender->FindPinByFunction("TXD"), rxd = a->FindPinByFunction("RXD"), echo = a->FindPinByFunction("TXD");
+  a->SetPinDrivenFromOutside(rxd, true);
   avr_test::UartDecoder decoder(kBitClocks);
   const std::string text = "ok?\x01\xFF";
   size_t next = 0;

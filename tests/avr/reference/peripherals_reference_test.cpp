@@ -23,11 +23,6 @@ namespace {
 constexpr uint32_t kFrequency = 1000000;
 constexpr int kBitClocks = 208;  // UBRR 12 at normal speed
 
-void RunSim(SimavrMachine& sim, uint64_t cycles) {
-  uint64_t end = sim.Cycle() + cycles;
-  while (sim.Cycle() < end) sim.Step();
-}
-
 TEST(AvrPeripheralsReference, Int0FallingEdgesCountedAlike) {
   SimavrMachine sim(avr_reference::FixtureElf("int0"), "atmega328p", kFrequency);
   auto ours = avr_test::MakeDevice("ATmega328P", "int0");
@@ -37,7 +32,7 @@ TEST(AvrPeripheralsReference, Int0FallingEdgesCountedAlike) {
   auto level = [&](bool high, uint64_t cycles) {
     avr_raise_irq(pd2, high ? 1 : 0);
     ours->SetPinVoltage(pin, high ? 5.0 : 0.0);
-    RunSim(sim, cycles);
+    sim.Run(cycles);
     ours->RunClocks(cycles);
   };
   level(true, 500);
@@ -55,7 +50,7 @@ TEST(AvrPeripheralsReference, ConversionsFinishByPollingAndInterruptAlike) {
   ASSERT_NE(ours, nullptr);
   avr_raise_irq(avr_io_getirq(sim.Raw(), AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_ADC0), 1000);  // millivolts
   ours->SetPinVoltage(ours->FindPinByFunction("ADC0"), 1.0);
-  RunSim(sim, 40000);
+  sim.Run(40000);
   ours->RunClocks(40000);
   for (const char* counter : {"polled", "interrupted"}) {
     int32_t address = avr_test::FixtureDataSymbol("adc", counter);
@@ -76,7 +71,7 @@ void CompareUartOutput(const char* firmware, const char* simMcu, const char* dev
   flags &= ~AVR_UART_FLAG_STDIO;
   avr_ioctl(sim.Raw(), AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
   avr_irq_register_notify(avr_io_getirq(sim.Raw(), AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnByte, &simBytes);
-  RunSim(sim, clocks);
+  sim.Run(clocks);
 
   auto ours = avr_test::MakeDevice(device, firmware);
   ASSERT_NE(ours, nullptr) << firmware;

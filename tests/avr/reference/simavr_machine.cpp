@@ -35,6 +35,11 @@ int64_t SimavrMachine::Step() {
   return static_cast<int64_t>(avr_->cycle - before);
 }
 
+void SimavrMachine::Run(uint64_t cycles) {
+  uint64_t end = avr_->cycle + cycles;
+  while (avr_->cycle < end) Step();
+}
+
 uint32_t SimavrMachine::Pc() const { return avr_->pc / 2; }
 void SimavrMachine::SetPc(uint32_t wordAddress) { avr_->pc = wordAddress * 2; }
 uint8_t SimavrMachine::Reg(int n) const { return avr_->data[n]; }

@@ -19,6 +19,8 @@ class SimavrMachine {
 
   // Runs one instruction; the cycles it took.
   int64_t Step();
+  // Runs instructions until `cycles` more cycles have passed (the last may run past).
+  void Run(uint64_t cycles);
   uint32_t Pc() const;  // word address
   void SetPc(uint32_t wordAddress);
   uint8_t Reg(int n) const;
