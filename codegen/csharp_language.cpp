@@ -1,8 +1,10 @@
 // The C# generator's options and program frame.
 #include "codegen/csharp_language.h"
 
+#include <cmath>
 #include <new>
 
+#include "codegen/limits.h"
 #include "codegen/text_format.h"
 #include "model/stream.h"
 
@@ -31,6 +33,15 @@ void CSharpLanguage::SelectType(int entry) {
   typeName = kTypes[entry].type;
   suffix = kTypes[entry].suffix;
   RememberedType() = typeName;
+}
+
+bool CSharpLanguage::Literal(double v, std::string& text) {
+  // mcs refuses a float or decimal constant outside the type's range.
+  const double largest = typeName == "float"     ? limits::kLargestCSharpFloat
+                         : typeName == "decimal" ? limits::kLargestCSharpDecimal
+                                                 : HUGE_VAL;
+  if (!std::isfinite(v) || std::fabs(v) > largest) return false;
+  return TextLanguage::Literal(v, text);
 }
 
 CMemoryStream* CSharpLanguage::Finish() {

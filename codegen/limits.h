@@ -19,6 +19,15 @@ constexpr int32_t kMaxCSharpSuffixLength = 2;
 // by the script language's number scanner, so the generation fails instead.
 constexpr int32_t kMaxScriptNumberLength = 65;
 
+// Integer factors: the C integer types multiply by factors below 2^31 and shift right at most
+// 30 places (a smaller factor gives 0); the AVR words take factors below 2^15.
+constexpr double kLargestCIntegerFactor = 2147483648.0;
+constexpr int32_t kLongestCIntegerShift = 30;
+constexpr double kLargestAvrFactor = 32768.0;
+// The largest magnitudes of C#'s float and decimal literals; a larger literal does not compile.
+constexpr double kLargestCSharpFloat = 3.4028234663852886e38;
+constexpr double kLargestCSharpDecimal = 7.9228162514264337593543950335e28;
+
 // AVR register stack: levels start at r16 and may not pass r31; 16 levels at most.
 constexpr int32_t kAvrFirstStackRegister = 16;
 constexpr int32_t kAvrLastRegister = 31;
