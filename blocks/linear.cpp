@@ -299,8 +299,8 @@ bool Oscillatory::GenerateCode(codegen::Language* language) {
       !language->SubVariable(output))
     return false;
   if (coefficientA != 1.0 && !language->MulConstant(coefficientA)) return false;
-  return language->SubVariable(velocity) && language->MulConstantDT(1.0 / coefficientB) && language->AddVariable(velocity) &&
-         language->StoreTop(velocity) && language->AddVariable(sum) && language->StoreTop(sum) &&
+  return language->SubVariable(velocity) && language->MulConstantDT(1.0 / coefficientB) &&
+         language->AddVariable(velocity) && language->StoreTop(velocity) && language->AddVariable(sum) && language->StoreTop(sum) &&
          language->MulConstantDT(1.0) && language->StoreTop(output) && language->MulConstant(k);
 }
 

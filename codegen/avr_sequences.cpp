@@ -172,9 +172,8 @@ bool AVRAsmLanguage::MultiplyWide(const FixedFactor& factor) {
   const int32_t t = topReg;
   const int32_t s = factor.shift;
   if (IsShiftOnly(factor)) {
-    const int32_t left = -s;
-    if (left == 0) return EmitW(u"\t\t; не требуется никаких операций\r\n");
-    return left > 0 ? ShiftWordLeft(left) : ShiftWordRight(-left);
+    if (s == 0) return EmitW(u"\t\t; не требуется никаких операций\r\n");
+    return s < 0 ? ShiftWordLeft(-s) : ShiftWordRight(s);
   }
   // The whole word times e, signed × unsigned into 24 bits r(T+3):r(T+1):rT.
   const int32_t m = t + 2, h = t + 3;
@@ -196,14 +195,14 @@ bool AVRAsmLanguage::MultiplyByte(const FixedFactor& factor) {
   const int32_t t = topReg;
   const int32_t s = factor.shift;
   if (IsShiftOnly(factor)) {
-    const int32_t left = -s;
-    if (left == 0) return EmitW(u"\t\t; операций не требуется\r\n");
+    if (s == 0) return EmitW(u"\t\t; операций не требуется\r\n");
     bool ok = true;
-    if (left < 0) {
+    if (s > 0) {
       // Past 7 places a byte holds only its sign.
-      for (int32_t i = 0; ok && i < std::min(-left, kByteSignShift); ++i) ok = Emit("\t\tasr\t\tr%d\r\n", t);
+      for (int32_t i = 0; ok && i < std::min(s, kByteSignShift); ++i) ok = Emit("\t\tasr\t\tr%d\r\n", t);
       return ok;
     }
+    const int32_t left = -s;
     if ((1 << left) < kWordFactor) {
       for (int32_t i = 0; ok && i < left; ++i) ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t);
       return ok;

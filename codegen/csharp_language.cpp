@@ -37,10 +37,11 @@ void CSharpLanguage::SelectType(int entry) {
 
 bool CSharpLanguage::Literal(double v, std::string& text) {
   // mcs refuses a float or decimal constant outside the type's range.
-  const double largest = typeName == "float"     ? limits::kLargestCSharpFloat
-                         : typeName == "decimal" ? limits::kLargestCSharpDecimal
-                                                 : HUGE_VAL;
-  if (!std::isfinite(v) || std::fabs(v) > largest) return false;
+  const double magnitude = std::fabs(v);
+  const bool beyond = typeName == "float"     ? magnitude > limits::kLargestCSharpFloat
+                      : typeName == "decimal" ? magnitude >= limits::kCSharpDecimalBound
+                                              : false;
+  if (!std::isfinite(v) || beyond) return false;
   return TextLanguage::Literal(v, text);
 }
 

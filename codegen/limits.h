@@ -24,9 +24,9 @@ constexpr int32_t kMaxScriptNumberLength = 65;
 constexpr double kLargestCIntegerFactor = 2147483648.0;
 constexpr int32_t kLongestCIntegerShift = 30;
 constexpr double kLargestAvrFactor = 32768.0;
-// The largest magnitudes of C#'s float and decimal literals; a larger literal does not compile.
+// C#'s float literals up to the largest float, its decimal literals below 2^96; mcs refuses others.
 constexpr double kLargestCSharpFloat = 3.4028234663852886e38;
-constexpr double kLargestCSharpDecimal = 7.9228162514264337593543950335e28;
+constexpr double kCSharpDecimalBound = 79228162514264337593543950336.0;
 
 // AVR register stack: levels start at r16 and may not pass r31; 16 levels at most.
 constexpr int32_t kAvrFirstStackRegister = 16;

@@ -31,7 +31,7 @@ bool TextLanguage::Literal(double v, std::string& text) {
 }
 
 bool TextLanguage::ThresholdLiteral(double x, std::string& text) {
-  if (SinglePrecision() && std::isfinite(x)) {
+  if (SinglePrecision() && std::fabs(x) <= std::numeric_limits<float>::max()) {
     float ceiling = static_cast<float>(x);
     if (ceiling < x) ceiling = std::nextafter(ceiling, std::numeric_limits<float>::infinity());
     x = ceiling;

@@ -79,6 +79,7 @@ TEST(GenerationRefusals, NumbersATargetCannotHoldShowTheBlock) {
       {"AVR 8 bits, gain -1e5", [] { return AvrTarget(8); }, "Proportional", {u"-1e5"}},
       {"C# float, gain 1e39", [] { return CSharpTarget(0); }, "Proportional", {u"1e39"}},
       {"C# decimal, gain 1e300", [] { return CSharpTarget(2); }, "Proportional", {u"1e300"}},
+      {"C# decimal, gain 2^96", [] { return CSharpTarget(2); }, "Proportional", {u"79228162514264337593543950336"}},
       {"C# decimal, integral starting beyond the range", [] { return CSharpTarget(2); }, "Integral",
        {u"1", u"1e30"}},
       {"C# float, saturation beyond the range", [] { return CSharpTarget(0); }, "LimitBlock", {u"1e39", u"-1"}},
@@ -113,7 +114,7 @@ TEST(GenerationRefusals, TheLargestNumbersATargetHoldsAreWritten) {
       {"integer C, gain 2^31 - 1", [] { return CTarget("int32_t"); }, u"2147483647"},
       {"AVR 16 bits, gain 32767", [] { return AvrTarget(16); }, u"32767"},
       {"C# float, gain 3e38", [] { return CSharpTarget(0); }, u"3e38"},
-      {"C# decimal, gain 7e28", [] { return CSharpTarget(2); }, u"7e28"},
+      {"C# decimal, gain 7.9e28", [] { return CSharpTarget(2); }, u"7.9e28"},
       {"script, gain 1e50", [] { return std::make_unique<codegen::IScriptLanguage>(); }, u"1e50"},
   };
   for (const Case& c : cases) {
