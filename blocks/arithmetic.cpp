@@ -129,7 +129,9 @@ void Substractor::GetTransferFunction(TransferFunction& result, int input, int) 
 }
 
 bool Substractor::GenerateCode(codegen::Language* language) {
-  return EmitComment(language, u"Разностный сумматор") && language->SubPop();
+  // The pop leaves below − top; with the operands swapped that is x1 − x0, negated back.
+  return EmitComment(language, u"Разностный сумматор") && language->SubPop() &&
+         (!language->operandsSwapped || language->Negate());
 }
 
 // ---- Divider -----------------------------------------------------------------------------------

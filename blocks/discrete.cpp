@@ -157,9 +157,15 @@ bool DigitalIntegral::GenerateCode(codegen::Language* language) {
   char name[kNameSize];
   NextName(language, "sum%d", name);
   if (!EmitDeclareGlobal(language, name, 0, kAccumulatorBytes, u"Интегральная сумма")) return false;
-  // The bound of the sum is a magnitude whatever the gain's sign.
-  bool accumulated = useLimits ? language->AccumulateLimited(name, std::fabs(limit / k))
-                               : language->AddVariable(name) && language->StoreTop(name);
+  // As the tick: the sum itself is bounded by the limit (the gain applies after), either keeping
+  // the last exceeding value or cut to ±limit.
+  bool accumulated;
+  if (!useLimits)
+    accumulated = language->AddVariable(name) && language->StoreTop(name);
+  else if (clampToLimit)
+    accumulated = language->AddVariable(name) && language->Saturate(limit, -limit) && language->StoreTop(name);
+  else
+    accumulated = language->AccumulateLimited(name, limit);
   // The gain already includes the sampling period (the Tick gives sum · k): no further dT.
   return accumulated && language->MulConstant(k);
 }

@@ -117,12 +117,13 @@ bool Integral::GenerateCode(codegen::Language* language) {
   // A negative gain keeps the initial output as well as a positive one does.
   double initial = k != 0.0 ? y0 / (k * language->dT) : 0.0;
   if (!EmitDeclareGlobal(language, sum, initial, 2, u"Интегральная сумма")) return false;
-  if (!useLimit) {
-    if (!language->AddVariable(sum) || !language->StoreTop(sum)) return false;
-  } else if (!language->AccumulateLimitedPerDT(sum, std::fabs(limit / k))) {
-    return false;  // the bound of the sum is a magnitude whatever the gain's sign
+  if (!language->AddVariable(sum)) return false;
+  // As the tick clamps y = sum·k·dT to ±limit, the sum is clamped to ±|limit / (k·dT)|.
+  if (useLimit && k != 0.0) {
+    const double bound = std::fabs(limit / (k * language->dT));
+    if (!language->Saturate(bound, -bound)) return false;
   }
-  return language->MulConstantDT(k);
+  return language->StoreTop(sum) && language->MulConstantDT(k);
 }
 
 // ---- Differential and forcing ------------------------------------------------------------------
@@ -281,8 +282,9 @@ void Oscillatory::GetTransferFunction(TransferFunction& result, int, int) {
 
 bool Oscillatory::GenerateCode(codegen::Language* language) {
   if (!EmitComment(language, u"Колебательное звено")) return false;
-  ComputeCoefficients();
-  v = 0.0;
+  // The coefficients as Reset computes them, kept local: generating code changes no block state.
+  const double coefficientA = 1.0 / ((T * 2.0) * z);
+  const double coefficientB = (coefficientA * T) * T;
   int32_t n = language->nameCounter++;
   char velocity[32], sum[32], output[32];
   FormatTextA32(velocity, "apr%d", n);
@@ -296,9 +298,9 @@ bool Oscillatory::GenerateCode(codegen::Language* language) {
       !EmitDeclareGlobal(language, output, initialOutput, 1, u"Выход колебательного звена") ||
       !language->SubVariable(output))
     return false;
-  if (a != 1.0 && !language->MulConstant(a)) return false;
-  return language->SubVariable(velocity) && language->MulConstantDT(1.0 / b) && language->AddVariable(velocity) &&
-         language->StoreTop(velocity) && language->AddVariable(sum) && language->StoreTop(sum) &&
+  if (coefficientA != 1.0 && !language->MulConstant(coefficientA)) return false;
+  return language->SubVariable(velocity) && language->MulConstantDT(1.0 / coefficientB) &&
+         language->AddVariable(velocity) && language->StoreTop(velocity) && language->AddVariable(sum) && language->StoreTop(sum) &&
          language->MulConstantDT(1.0) && language->StoreTop(output) && language->MulConstant(k);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <new>
 
 #include "blocks/block_helpers.h"
@@ -168,7 +169,10 @@ Nonlinearity* Relay3::GetNonlinearity(int, int) {
 }
 
 bool Relay3::GenerateCode(codegen::Language* language) {
-  const POINT2D steps[] = {{leftThreshold, left}, {leftThreshold, 0.0}, {rightThreshold, right}};
+  // As the tick: x up to the left threshold inclusive gives the left level, so the step comes
+  // just above it; the right level starts at the right threshold itself.
+  const double aboveLeft = std::nextafter(leftThreshold, std::numeric_limits<double>::infinity());
+  const POINT2D steps[] = {{leftThreshold, left}, {aboveLeft, 0.0}, {rightThreshold, right}};
   return EmitComment(language, u"Реле 3") && language->StepCharacteristic(3, steps);
 }
 

@@ -358,6 +358,9 @@ bool TabletNonlinear::GenerateCode(codegen::Language* language) {
     steps = static_cast<POINT2D*>(std::malloc(sizeof(POINT2D) * (2 * static_cast<size_t>(n) + 1)));
     if (!steps) return false;
     m = SymmetricSteps(steps);
+    // The mirrored thresholds are inclusive (x = -x_i gives -y_i): the steps come just above them.
+    for (int32_t i = 1; i < m; ++i)
+      if (steps[i].x < 0) steps[i].x = std::nextafter(steps[i].x, std::numeric_limits<double>::infinity());
   }
   bool ok = false;
   if (m < 2)

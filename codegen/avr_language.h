@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "codegen/fixed_point.h"
 #include "codegen/language.h"
 #include "codegen/limits.h"
 #include "model/array.h"
@@ -89,9 +90,11 @@ class AVRAsmLanguage : public Language {
   bool AddOrSubConstant(double value, bool subtract);
   bool AccumulateWide(const Var& var, int32_t g);
   bool AccumulateByte(const Var& var, int32_t g);
-  bool EmitReciprocalShift(double reciprocal, int flag, bool& applied);
-  bool MultiplyWide(int32_t e, int d, int f);
-  bool MultiplyByte(int32_t e, int d);
+  bool MultiplyWide(const FixedFactor& factor);
+  bool MultiplyByte(const FixedFactor& factor);
+  // Arithmetic shifts of a word top.
+  bool ShiftWordRight(int32_t count);
+  bool ShiftWordLeft(int32_t count);
   // Loads the high byte of a 16-bit constant into the scratch (r0 by clr/dec when it is 0 or 255).
   bool LoadScratchHigh(int32_t scratch, int32_t value, bool wideClr);
   bool FinishProgram(CMemoryStream* program);

@@ -3,6 +3,7 @@
 // the moves between variables of any size and kind.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "codegen/avr_language.h"
 #include "codegen/avr_numbers.h"
@@ -13,16 +14,16 @@ namespace codegen {
 
 namespace {
 
-// log2 of a power of two up to `largest`, or -1.
-int PowerOfTwo(int32_t e, int32_t largest) {
-  for (int n = 0; (1 << n) <= largest; ++n)
-    if (e == (1 << n)) return n;
-  return -1;
-}
+// Arithmetic right shifts past which a byte or a word keeps only its sign.
+constexpr int32_t kByteSignShift = 7;
+// A byte multiplied by this factor or more becomes a word.
+constexpr int32_t kWordFactor = 256;
+constexpr int32_t kWordSignShift = 15;
 
-// Bounds of the limited accumulation: a one-byte sum compares its value with a signed byte, a
-// two-byte sum its high byte; both stay within 1 … 127 so the negated bound is a signed byte.
+// Bounds of the limited accumulation: a one-byte sum compares its value with a signed byte within
+// 1 … 127 (so the negated bound is a signed byte too), a two-byte sum with a word within 0 … 32767.
 constexpr int32_t kLargestByteBound = 127;
+constexpr int32_t kLargestWordBound = 32767;
 
 }  // namespace
 
@@ -38,66 +39,50 @@ bool AVRAsmLanguage::AccumulateLimited(const char* variable, double limit) {
   return ok && Emit("\r\n");
 }
 
+// The two-byte sum is compared as a whole word with ±g (the bound in r(T+2):r(T+3)), so it grows
+// exactly while it is below g (above −g for a negative top), as the block's sum does.
 bool AVRAsmLanguage::AccumulateWide(const Var& var, int32_t g) {
   const int32_t n = nameCounter;
-  const int32_t hi = ((static_cast<int64_t>(g) + 127) >> 8) & 0xFF;
-  const int32_t max = std::min(std::max(hi, 2), kLargestByteBound);
-  const int32_t l = max - 1;
   const char* name = var.name;
-  const int32_t v = var.reg;
   const bool wideTop = TopIs16Bits();
-  const int32_t t = topReg;
-  if (!Reserve(t + 1)) return false;
+  const int32_t t = topReg, c = t + 2;
+  if (!Reserve(c + 1)) return false;
+  g = std::min(std::max(g, 0), kLargestWordBound);
+  std::string low, high;
+  switch (var.kind) {
+    case kRegisterGlobal:
+      low = FormatString("%sL", name);
+      high = FormatString("%sH", name);
+      break;
+    case kSramGlobal:  // worked on in r1:r0 and stored back
+      low = "r0";
+      high = "r1";
+      break;
+    default:
+      low = FormatString("r%d", var.reg);
+      high = FormatString("r%d", var.reg + 1);
+  }
+  const char* l = low.c_str();
+  const char* h = high.c_str();
   if (!(wideTop ? Emit("\t\t; r%d:r%d = %s+=r%d:r%d limit %d\r\n", t, t + 1, name, t, t + 1, g)
                 : Emit("\t\t; r%d:r%d = %s+=r%d limit %d\r\n", t, t + 1, name, t, g)))
     return false;
   SetTopSize(2);
-  bool ok = true;
-  switch (var.kind) {
-    case kRegisterGlobal: {
-      const char* carry = wideTop ? "r1" : nullptr;
-      ok = (wideTop ? Emit("\t\tmov\t\tr1,r%d\r\n", t + 1) && Emit("\t\tsbrc\t\tr1, 7\r\n")
-                    : Emit("\t\tsbrc\t\tr%d, 7\r\n", t)) &&
-           Emit("\t\trjmp\t\t_minus%d\r\n", n) && Emit("\t\tldi\t\tr%d, %d\r\n", t + 1, max) &&
-           Emit("\t\tcp\t\t%sH, r%d\r\n", name, t + 1) && Emit("\t\tbrge\t\t_end%d\r\n", n) &&
-           (wideTop || Emit("\t\tclr\t\tr%d\r\n", t + 1)) && Emit("\t\tadd\t\t%sL, r%d\r\n", name, t) &&
-           (wideTop ? Emit("\t\tadc\t\t%sH, %s\r\n", name, carry) : Emit("\t\tadc\t\t%sH, r%d\r\n", name, t + 1)) &&
-           Emit("\t\trjmp\t\t_end%d\r\n", n) && Emit("_minus%d:\r\n", n) && Emit("\t\tldi\t\tr%d, -%d\r\n", t + 1, l) &&
-           Emit("\t\tcp\t\t%sH, r%d\r\n", name, t + 1) && Emit("\t\tbrlt\t\t_end%d\r\n", n) &&
-           (wideTop || Emit("\t\tldi\t\tr%d, 255\r\n", t + 1)) && Emit("\t\tadd\t\t%sL, r%d\r\n", name, t) &&
-           (wideTop ? Emit("\t\tadc\t\t%sH, %s\r\n", name, carry) : Emit("\t\tadc\t\t%sH, r%d\r\n", name, t + 1)) &&
-           Emit("\t\trjmp\t\t_end%d\r\n", n) && Emit("_end%d:\r\n", n) && Emit("\t\tmov\t\tr%d,%sL\r\n", t, name) &&
-           Emit("\t\tmov\t\tr%d,%sH\r\n", t + 1, name);
-      break;
-    }
-    case kSramGlobal: {
-      auto addStore = [&] {
-        return Emit("\t\tadd\t\tr%d, r0\r\n", t) && Emit("\t\tadc\t\tr%d, r1\r\n", t + 1) &&
-               Emit("\t\tsts\t\t%s + 0, r%d\r\n", name, t) && Emit("\t\tsts\t\t%s + 1, r%d\r\n", name, t + 1);
-      };
-      ok = Emit("\t\tmov\t\tr0, r%d\r\n", t) && (!wideTop || Emit("\t\tmov\t\tr1, r%d\r\n", t + 1)) &&
-           Emit("\t\tlds\t\tr%d, %s + 0\r\n", t, name) && Emit("\t\tlds\t\tr%d, %s + 1\r\n", t + 1, name) &&
-           Emit(wideTop ? "\t\tsbrc\t\tr1, 7\r\n" : "\t\tsbrc\t\tr0, 7\r\n") && Emit("\t\trjmp\t\t_minus%d\r\n", n) &&
-           Emit("\t\tcpi\t\tr%d, %d\r\n", t + 1, max) && Emit("\t\tbrge\t\t_end%d\r\n", n) &&
-           (wideTop || Emit("\t\tclr\t\tr1\r\n")) && addStore() && Emit("\t\trjmp\t\t_end%d\r\n", n) &&
-           Emit("_minus%d:\r\n", n) && Emit("\t\tcpi\t\tr%d, -%d\r\n", t + 1, l) && Emit("\t\tbrlt\t\t_end%d\r\n", n) &&
-           (wideTop || (Emit("\t\tclr\t\tr1\r\n") && Emit("\t\tdec\t\tr1\r\n"))) && addStore() &&
-           Emit("_end%d:\r\n", n);
-      break;
-    }
-    default: {
-      auto addTop = [&] {
-        return Emit("\t\tadd\t\tr%d, r%d\r\n", v, t) && Emit("\t\tadc\t\tr%d, r%d\r\n", v + 1, t + 1);
-      };
-      ok = Emit("\t\tsbrc\t\tr%d, 7\r\n", wideTop ? t + 1 : t) && Emit("\t\trjmp\t\t_minus%d\r\n", n) &&
-           Emit("\t\tcpi\t\tr%d, %d\r\n", v + 1, max) && Emit("\t\tbrge\t\t_end%d\r\n", n) &&
-           (wideTop || Emit("\t\tclr\t\tr%d\r\n", t + 1)) && addTop() && Emit("\t\trjmp\t\t_end%d\r\n", n) &&
-           Emit("_minus%d:\r\n", n) && Emit("\t\tcpi\t\tr%d, -%d\r\n", v + 1, l) && Emit("\t\tbrlt\t\t_end%d\r\n", n) &&
-           (wideTop || Emit("\t\tldi\t\tr%d, 255\r\n", t + 1)) && addTop() && Emit("\t\trjmp\t\t_end%d\r\n", n) &&
-           Emit("_end%d:\r\n", n) && Emit("\t\tmov\t\tr%d,r%d\r\n", t, v) && Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, v + 1);
-    }
-  }
-  return ok;
+  auto add = [&] { return Emit("\t\tadd\t\t%s, r%d\r\n", l, t) && Emit("\t\tadc\t\t%s, r%d\r\n", h, t + 1); };
+  return (wideTop || (Emit("\t\tclr\t\tr%d\r\n", t + 1) && Emit("\t\tsbrc\t\tr%d, 7\r\n", t) &&
+                      Emit("\t\tdec\t\tr%d\r\n", t + 1))) &&
+         (var.kind != kSramGlobal ||
+          (Emit("\t\tlds\t\tr0, %s + 0\r\n", name) && Emit("\t\tlds\t\tr1, %s + 1\r\n", name))) &&
+         Emit("\t\tsbrc\t\tr%d, 7\r\n", t + 1) && Emit("\t\trjmp\t\t_minus%d\r\n", n) &&
+         Emit("\t\tldi\t\tr%d, LOW(%d)\r\n", c, g) && Emit("\t\tldi\t\tr%d, HIGH(%d)\r\n", c + 1, g) &&
+         Emit("\t\tcp\t\t%s, r%d\r\n", l, c) && Emit("\t\tcpc\t\t%s, r%d\r\n", h, c + 1) &&
+         Emit("\t\tbrge\t\t_end%d\r\n", n) && add() && Emit("\t\trjmp\t\t_end%d\r\n", n) && Emit("_minus%d:\r\n", n) &&
+         Emit("\t\tldi\t\tr%d, LOW(%d)\r\n", c, -g) && Emit("\t\tldi\t\tr%d, HIGH(%d)\r\n", c + 1, -g) &&
+         Emit("\t\tcp\t\tr%d, %s\r\n", c, l) && Emit("\t\tcpc\t\tr%d, %s\r\n", c + 1, h) &&
+         Emit("\t\tbrge\t\t_end%d\r\n", n) && add() && Emit("_end%d:\r\n", n) &&
+         (var.kind != kSramGlobal ||
+          (Emit("\t\tsts\t\t%s + 0, r0\r\n", name) && Emit("\t\tsts\t\t%s + 1, r1\r\n", name))) &&
+         Emit("\t\tmov\t\tr%d,%s\r\n", t, l) && Emit("\t\tmov\t\tr%d,%s\r\n", t + 1, h);
 }
 
 bool AVRAsmLanguage::AccumulateByte(const Var& var, int32_t g) {
@@ -137,158 +122,121 @@ bool AVRAsmLanguage::AccumulateByte(const Var& var, int32_t g) {
 
 // ---- Multiplication by a real factor -----------------------------------------------------------
 
-bool AVRAsmLanguage::EmitReciprocalShift(double reciprocal, int flag, bool& applied) {
-  const int k = ReciprocalShift(reciprocal);
-  applied = k != 0;
-  if (!applied) return true;
-  const int32_t t = topReg;
-  bool ok = true;
-  if (TopIs16Bits()) {
-    // The low byte takes the bit the high byte shifts out.
-    for (int i = 0; ok && i < k; ++i) ok = Emit("\t\tasr\t\tr%d\r\n", t + 1) && (flag || Emit("\t\tror\t\tr%d\r\n", t));
-    if (ok && flag) {
-      ok = Emit("\t\tmov\t\tr%d,r%d\r\n\r\n", t, t + 1);
-      SetTopSize(1);
-    }
-    return ok;
-  }
-  if (flag) return EmitW(u"\t\tclr\t\t\tr%d\t; после уможения будет 0\r\n", t);
-  for (int i = 0; ok && i < k; ++i) ok = Emit("\t\tasr\t\tr%d\r\n", t);
-  return ok;
-}
-
+// Every factor keeps 8 significant bits: the top times the mantissa (mulsu, into 16 bits for a
+// byte, 24 bits for a word), shifted by the factor's shift, negated for a negative factor; a power
+// of two shifts alone. A byte level multiplied by 256 or more becomes a word.
 bool AVRAsmLanguage::MulConstant(double v) {
   if (std::fabs(v - 1.0) < 0.001) return true;
+  FixedFactor factor;
+  if (!SplitFactor(v, limits::kLargestAvrFactor, factor)) return false;
   const int32_t t = topReg;
   const std::string text = FormatString("%0.5f", v);
   if (!Emit("\r\n") || !(TopIs16Bits() ? Emit("\t\t; r%d:r%d*=%s\r\n", t, t + 1, text.c_str())
                                    : Emit("\t\t; r%d*=%s\r\n", t, text.c_str())))
     return false;
-  double b = std::fabs(v);
-  bool applied = false;
-  if (b != 0 && !EmitReciprocalShift(1 / b, 0, applied)) return false;
-  if (applied) return v < 0 ? Negate() : true;
-  int d = 0;
-  if (b < 1) {
-    b *= 256;
-    d = std::fabs(v) < 1 ? 1 : 0;
-  }
-  if (b != 0 && !EmitReciprocalShift(1 / b, d, applied)) return false;
-  if (applied) return v < 0 ? Negate() : true;
-  if (b > 255) {
-    b /= 256;
-    --d;
-  }
-  int32_t e;
-  bool ok;
-  if (TopIs16Bits()) {
-    int f = 0;
-    if (b < 1) {
-      f = 1;
-      b *= 256;
-    }
-    e = TruncateToInt(b) & 0xFF;
-    ok = MultiplyWide(e, d, f);
-  } else {
-    e = TruncateToInt(b) & 0xFF;
-    ok = MultiplyByte(e, d);
-  }
-  return ok && Emit("\r\n") && (v >= 0 || e == 0 || Negate());
+  if (factor.mantissa == 0)
+    return EmitW(u"\t\tclr\t\tr%d\r\n\t; умножение на очень маленькое число вне разрадной сетки!\n\r", t) &&
+           (!TopIs16Bits() || Emit("\t\tclr\t\tr%d\r\n", t + 1)) && Emit("\r\n");
+  const bool ok = TopIs16Bits() ? MultiplyWide(factor) : MultiplyByte(factor);
+  return ok && Emit("\r\n") && (!factor.negative || Negate());
 }
 
-bool AVRAsmLanguage::MultiplyWide(int32_t e, int d, int f) {
+bool AVRAsmLanguage::ShiftWordRight(int32_t count) {
   const int32_t t = topReg;
-  if (e == 0 || (e == 1 && f == 1 && d == 1))
-    return EmitW(u"\t\tclr\t\tr%d\r\n\t; умножение на очень маленькое число вне разрадной сетки!\n\r", t) &&
-           Emit("\t\tclr\t\tr%d\r\n", t + 1);
-  if (e == 1) {
-    if (d > 0) {
-      SetTopSize(1);
-      return Emit("\t\tmov\t\tr%d,r%d\r\n", t, t + 1);
-    }
-    if (d == 0) return EmitW(u"\t\t; не требуется никаких операций\r\n");
-    return Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);
+  // Past 15 places a word holds only its sign, as it does at 15.
+  count = std::min(count, kWordSignShift);
+  bool ok = true;
+  if (count >= 8) {
+    ok = Emit("\t\tmov\t\tr%d,r%d\r\n", t, t + 1) && Emit("\t\tclr\t\tr%d\r\n", t + 1) &&
+         Emit("\t\tsbrc\t\tr%d,7\r\n", t) && Emit("\t\tdec\t\tr%d\r\n", t + 1);
+    count -= 8;
   }
-  const int shift = PowerOfTwo(e, 32);
-  if (shift > 0) {
-    bool ok = true;
-    if (f == 1 && d > 0) {
-      // The bits shifted out of the high byte land in a sign-extended low byte.
-      ok = Emit("\t\tclr\t\tr%d\r\n", t) && Emit("\t\tsbrc\t\tr%d,7\r\n", t + 1) && Emit("\t\tdec\t\tr%d\r\n", t);
-      for (int i = 0; ok && i < shift; ++i)
-        ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t + 1, t + 1) && Emit("\t\tadc\t\tr%d,r%d\r\n", t, t);
-      SetTopSize(1);
-      return ok;
-    }
-    if (d > 0) {
-      // x · e / 256 keeps 16 bits: the word shifts left into a sign-extended third byte in r0.
-      ok = Emit("\t\tclr\t\tr0\r\n") && Emit("\t\tsbrc\t\tr%d,7\r\n", t + 1) && Emit("\t\tdec\t\tr0\r\n");
-      for (int i = 0; ok && i < shift; ++i)
-        ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t) && Emit("\t\tadc\t\tr%d,r%d\r\n", t + 1, t + 1) &&
-             Emit("\t\tadc\t\tr0,r0\r\n");
-      return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t, t + 1) && Emit("\t\tmov\t\tr%d,r0\r\n", t + 1);
-    }
-    for (int i = 0; ok && i < shift; ++i)
-      ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t) && Emit("\t\tadc\t\tr%d,r%d\r\n", t + 1, t + 1);
-    if (d < 0) return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);
-    return ok;
-  }
-  if (f == 1) {
-    // The high byte alone times e: r1:r0 = (x >> 8) · e.
-    if (t + 1 > limits::kAvrLastMulsuRegister) return false;
-    bool ok = Emit("\t\tldi\t\tr%d,%d\r\n", t, e) && Emit("\t\tmulsu\t\tr%d,r%d\r\n", t + 1, t);
-    if (d > 0) {
-      SetTopSize(1);
-      return ok && Emit("\t\tmov\t\tr%d,r1\r\n", t);
-    }
-    if (d == 0) return ok && Emit("\t\tmov\t\tr%d,r0\r\n", t) && Emit("\t\tmov\t\tr%d,r1\r\n", t + 1);
-    return ok && Emit("\t\tmov\t\tr%d,r0\r\n", t + 1) && Emit("\t\tclr\t\tr%d\r\n", t);
-  }
-  // The whole word times e, signed × unsigned into 24 bits r(T+3):r(T+1):rT; d picks two bytes.
-  const int32_t s = t + 2, h = t + 3;
-  if (s > limits::kAvrLastMulsuRegister || !Reserve(h)) return false;
-  bool ok = Emit("\t\tldi\t\tr%d,%d\r\n", s, e) && Emit("\t\tmulsu\t\tr%d,r%d\r\n", t + 1, s) &&
-            Emit("\t\tmov\t\tr%d,r1\r\n", h) && Emit("\t\tmov\t\tr%d,r0\r\n", t + 1) && Emit("\t\tmul\t\tr%d,r%d\r\n", t, s) &&
-            Emit("\t\tmov\t\tr%d,r0\r\n", t) && Emit("\t\tclr\t\tr0\r\n") && Emit("\t\tadd\t\tr%d,r1\r\n", t + 1) &&
-            Emit("\t\tadc\t\tr%d,r0\r\n", h);
-  if (d > 0) return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t, t + 1) && Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, h);
-  if (d < 0) return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);
+  for (int32_t i = 0; ok && i < count; ++i) ok = Emit("\t\tasr\t\tr%d\r\n", t + 1) && Emit("\t\tror\t\tr%d\r\n", t);
   return ok;
 }
 
-bool AVRAsmLanguage::MultiplyByte(int32_t e, int d) {
+bool AVRAsmLanguage::ShiftWordLeft(int32_t count) {
   const int32_t t = topReg;
-  if (e == 1) {
-    if (d == 0) return EmitW(u"\t\t; операций не требуется\r\n");
-    // x / 256 of a byte is its sign.
-    if (d > 0) return Emit("\t\tclr\tr0\r\n") && Emit("\t\tsbrc\t\tr%d,7\r\n", t) && Emit("\t\tdec\t\tr0\r\n") &&
-                      Emit("\t\tmov\t\tr%d,r0\r\n", t);
-    if (!Reserve(t + 1)) return false;
-    SetTopSize(2);
-    return Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);
+  bool ok = true;
+  if (count >= 8) {
+    ok = Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);
+    for (int32_t i = 8; ok && i < count; ++i) ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t + 1, t + 1);
+    return ok;
   }
-  const int shift = PowerOfTwo(e, 128);
-  if (shift > 0) {
+  for (int32_t i = 0; ok && i < count; ++i)
+    ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t) && Emit("\t\tadc\t\tr%d,r%d\r\n", t + 1, t + 1);
+  return ok;
+}
+
+bool AVRAsmLanguage::MultiplyWide(const FixedFactor& factor) {
+  const int32_t t = topReg;
+  const int32_t s = factor.shift;
+  if (IsShiftOnly(factor)) {
+    if (s == 0) return EmitW(u"\t\t; не требуется никаких операций\r\n");
+    return s < 0 ? ShiftWordLeft(-s) : ShiftWordRight(s);
+  }
+  // The whole word times e, signed × unsigned into 24 bits r(T+3):r(T+1):rT.
+  const int32_t m = t + 2, h = t + 3;
+  if (m > limits::kAvrLastMulsuRegister || !Reserve(h)) return false;
+  bool ok = Emit("\t\tldi\t\tr%d,%d\r\n", m, factor.mantissa) && Emit("\t\tmulsu\t\tr%d,r%d\r\n", t + 1, m) &&
+            Emit("\t\tmov\t\tr%d,r1\r\n", h) && Emit("\t\tmov\t\tr%d,r0\r\n", t + 1) && Emit("\t\tmul\t\tr%d,r%d\r\n", t, m) &&
+            Emit("\t\tmov\t\tr%d,r0\r\n", t) && Emit("\t\tclr\t\tr0\r\n") && Emit("\t\tadd\t\tr%d,r1\r\n", t + 1) &&
+            Emit("\t\tadc\t\tr%d,r0\r\n", h);
+  if (s >= 8)  // the upper two bytes are the product over 256
+    return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t, t + 1) && Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, h) &&
+           ShiftWordRight(s - 8);
+  if (s < 0) return ok && ShiftWordLeft(-s);
+  for (int32_t i = 0; ok && i < s; ++i)
+    ok = Emit("\t\tasr\t\tr%d\r\n", h) && Emit("\t\tror\t\tr%d\r\n", t + 1) && Emit("\t\tror\t\tr%d\r\n", t);
+  return ok;
+}
+
+bool AVRAsmLanguage::MultiplyByte(const FixedFactor& factor) {
+  const int32_t t = topReg;
+  const int32_t s = factor.shift;
+  if (IsShiftOnly(factor)) {
+    if (s == 0) return EmitW(u"\t\t; операций не требуется\r\n");
     bool ok = true;
-    if (d > 0) {
-      // x · e / 256 is the high byte of the sign-extended x shifted left.
-      ok = Emit("\t\tclr\tr0\r\n") && Emit("\t\tsbrc\t\tr%d,7\r\n", t) && Emit("\t\tdec\t\tr0\r\n");
-      for (int i = 0; ok && i < shift; ++i) ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t) && Emit("\t\tadc\t\tr0,r0\r\n");
-      return ok && Emit("\t\tmov\t\tr%d,r0\r\n", t);
+    if (s > 0) {
+      // Past 7 places a byte holds only its sign.
+      for (int32_t i = 0; ok && i < std::min(s, kByteSignShift); ++i) ok = Emit("\t\tasr\t\tr%d\r\n", t);
+      return ok;
     }
-    for (int i = 0; ok && i < shift; ++i) ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t);
-    if (d >= 0) return ok;
-    // A factor of 256 and more: the product moves up a byte into a 16-bit level.
+    const int32_t left = -s;
+    if ((1 << left) < kWordFactor) {
+      for (int32_t i = 0; ok && i < left; ++i) ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t);
+      return ok;
+    }
+    // A factor of 256 and more: the product moves up a byte into a word.
     if (!Reserve(t + 1)) return false;
     SetTopSize(2);
-    return ok && Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);
+    ok = Emit("\t\tmov\t\tr%d,r%d\r\n", t + 1, t) && Emit("\t\tclr\t\tr%d\r\n", t);
+    for (int32_t i = 8; ok && i < left; ++i) ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t + 1, t + 1);
+    return ok;
   }
+  // r1:r0 = x · e, signed × unsigned.
   if (t + 1 > limits::kAvrLastMulsuRegister || !Reserve(t + 1)) return false;
-  bool ok = Emit("\t\tldi\t\tr%d,%d\r\n", t + 1, e) && Emit("\t\tmulsu\t\tr%d,r%d\r\n", t, t + 1);
-  if (d > 0) return ok && Emit("\t\tmov\t\tr%d,r1\r\n", t);
-  if (d == 0) return ok && Emit("\t\tmov\t\tr%d,r0\r\n", t);
+  bool ok = Emit("\t\tldi\t\tr%d,%d\r\n", t + 1, factor.mantissa) && Emit("\t\tmulsu\t\tr%d,r%d\r\n", t, t + 1);
+  if (s >= 8) {
+    ok = ok && Emit("\t\tmov\t\tr%d,r1\r\n", t);
+    for (int32_t i = 0; ok && i < std::min(s - 8, kByteSignShift); ++i) ok = Emit("\t\tasr\t\tr%d\r\n", t);
+    return ok;
+  }
+  if (s >= 0) {
+    for (int32_t i = 0; ok && i < s; ++i) ok = Emit("\t\tasr\t\tr1\r\n") && Emit("\t\tror\t\tr0\r\n");
+    return ok && Emit("\t\tmov\t\tr%d,r0\r\n", t);
+  }
+  if ((factor.mantissa << -s) < kWordFactor) {  // below 256 the product stays a byte
+    ok = ok && Emit("\t\tmov\t\tr%d,r0\r\n", t);
+    for (int32_t i = 0; ok && i < -s; ++i) ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t);
+    return ok;
+  }
+  // A factor of 256 and more: the product, shifted left, becomes a word.
   SetTopSize(2);
-  return ok && Emit("\t\tmov\t\tr%d,r0\r\n", t + 1) && Emit("\t\tclr\t\tr%d\r\n", t);
+  ok = ok && Emit("\t\tmov\t\tr%d,r0\r\n", t) && Emit("\t\tmov\t\tr%d,r1\r\n", t + 1);
+  for (int32_t i = 0; ok && i < -s; ++i)
+    ok = Emit("\t\tadd\t\tr%d,r%d\r\n", t, t) && Emit("\t\tadc\t\tr%d,r%d\r\n", t + 1, t + 1);
+  return ok;
 }
 
 // ---- Saturation, dead zone, steps --------------------------------------------------------------
@@ -373,19 +321,19 @@ bool AVRAsmLanguage::StepCharacteristic(int32_t count, const POINT2D* points) {
   bool ok = Emit("\r\n") && EmitW(u"\t\t; ступечатая нелинейность\r\n");
   if (!TopIs16Bits()) {
     for (int32_t i = 0; ok && i + 1 < count; ++i)
-      ok = Emit("\t\tcpi\t\tr%d, %d\r\n", t, AvrByte(points[i + 1].x)) && Emit("\t\tbrge\t\t_lbl%d\r\n", n + i) &&
+      ok = Emit("\t\tcpi\t\tr%d, %d\r\n", t, AvrThreshold(points[i + 1].x, false)) && Emit("\t\tbrge\t\t_lbl%d\r\n", n + i) &&
            Emit("\t\tldi\t\tr%d, %d\r\n", t, AvrByte(points[i].y)) && Emit("\t\trjmp\t\t_lbl%d\r\n", end) &&
            Emit("_lbl%d:\r\n", n + i);
     ok = ok && Emit("\t\tldi\t\tr%d, %d\r\n", t, AvrByte(points[count - 1].y));
   } else {
     int32_t s = 0;
     for (int32_t i = 1; i < count; ++i) {
-      const int32_t high = (AvrWord(points[i].x) >> 8) & 0xFF;
+      const int32_t high = (AvrThreshold(points[i].x, true) >> 8) & 0xFF;
       if (high != 0 && high != 0xFF) s = t + 2;
     }
     if (s && (t >= limits::kAvrLastRegister - 1 || !Reserve(s))) return false;
     for (int32_t i = 0; ok && i + 1 < count; ++i) {
-      const int32_t x = AvrWord(points[i + 1].x), y = AvrWord(points[i].y);
+      const int32_t x = AvrThreshold(points[i + 1].x, true), y = AvrWord(points[i].y);
       const int32_t high = (x >> 8) & 0xFF;
       // r0 takes no immediate: a 0 or 255 high byte is made with clr and dec.
       if (s)

@@ -27,12 +27,6 @@ std::string& RememberedSuffix() {
 
 constexpr TextLanguage::Style kCStyle = {"\t", "in", true, false, true};
 
-bool IsPowerOfTwoUpTo32(int32_t e, int32_t& log2) {
-  for (log2 = 0; log2 <= 5; ++log2)
-    if (e == (1 << log2)) return true;
-  return false;
-}
-
 }  // namespace
 
 bool IsFloatingCType(const char* type) {
@@ -64,6 +58,13 @@ bool CLanguage::Literal(double v, std::string& text) {
   return true;
 }
 
+bool CLanguage::ThresholdLiteral(double x, std::string& text) {
+  if (floatMode) return TextLanguage::ThresholdLiteral(x, text);
+  // Whole inputs below x are exactly those below its ceiling.
+  text = FormatString("%d", TruncateToInt(std::ceil(x))) + suffix;
+  return true;
+}
+
 bool CLanguage::IsZeroConstant(double v) { return floatMode ? v == 0.0 : TruncateToInt(v) == 0; }
 
 bool CLanguage::AccumulateLimitedPerDT(const char* variable, double limit) {
@@ -83,58 +84,31 @@ bool CLanguage::MulConstantPerDT(double factor) {
   return floatMode ? TextLanguage::MulConstantPerDT(factor) : MulConstantFixed(factor / dT);
 }
 
-bool CLanguage::EmitShiftForReciprocal(double reciprocal, int extraShift, bool& applied) {
-  const int shift = ReciprocalShift(reciprocal);
-  applied = shift != 0;
-  return !applied || Line("%s>>=%d;\r\n", TopName().c_str(), shift + extraShift);
-}
-
-// Precision is limited to 8 bits of the factor: an integer factor up to 255 multiplies, a fraction
-// multiplies by a numerator over 256 or 65536 and shifts right, larger factors shift left.
+// Every factor keeps 8 significant bits: the top times the mantissa, shifted by the factor's
+// shift (a power of two shifts alone), negated for a negative factor. A factor the integer type
+// cannot hold refuses the generation.
 bool CLanguage::MulConstantFixed(double v) {
+  FixedFactor factor;
+  if (!SplitFactor(v, limits::kLargestCIntegerFactor, factor)) return false;
   const std::string t = TopName();
   const char* tn = t.c_str();
   if (!Text("\r\n") || !Line("// %s*=%s\r\n", tn, FormatExactReal(v, 5).c_str())) return false;
-  double b = std::fabs(v);
-  bool applied = false;
-  if (b != 0.0 && !EmitShiftForReciprocal(1.0 / b, 0, applied)) return false;
-  if (applied) return v < 0.0 ? Negate() : true;
-  int d = std::fabs(v) < 1.0 ? 1 : 0;
-  if (b < 1.0) b *= 256.0;
-  if (b != 0.0 && !EmitShiftForReciprocal(1.0 / b, 8 * d, applied)) return false;
-  if (applied) return v < 0.0 ? Negate() : true;
-  if (b > 255.0) {
-    b /= 256.0;
-    --d;
-  }
-  int f = 0;
-  if (b < 1.0) {
-    f = 1;
-    b *= 256.0;
-  }
-  const int32_t e = TruncateToInt(b);
-  if (e == 0 || (e == 1 && f == 1 && d == 1))
+  const int32_t e = factor.mantissa, s = factor.shift;
+  if (e == 0 || s > limits::kLongestCIntegerShift)
     return LineW(u"%s = 0%s; // умножение на очень маленькое число вне разрадной сетки!\n\r", tn, suffix.c_str());
-  int32_t log2 = 0;
-  const bool minus = v < 0.0;
-  if (IsPowerOfTwoUpTo32(e, log2)) {
-    const int n = 8 * (f + d) - log2;
+  const bool minus = factor.negative;
+  if (IsShiftOnly(factor)) {
+    const int32_t n = s;
     bool ok = n == 0   ? LineW(u"// не требуется никаких операций\r\n")
               : n > 0 ? Line("%s=%s>>%d;\r\n", tn, tn, n)
                       : Line("%s=%s<<%d;\r\n", tn, tn, -n);
     return ok && Text("\r\n") && (!minus || Negate());
   }
   bool ok;
-  if (d > 0 && f == 1)
-    ok = Line(minus ? "%s=-(((%s>>%d) * %d)>>%d);\r\n" : "%s=((%s>>%d) * %d)>>%d;\r\n", tn, tn, 8, e, 8 * d);
-  else if (d > 0)
-    ok = Line(minus ? "%s=-((%s * %d)>>%d);\r\n" : "%s=(%s * %d)>>%d;\r\n", tn, tn, e, 8 * d);
-  else if (d < 0 && f == 1)
-    ok = Line(minus ? "%s=-(((%s>>%d) * %d)<<%d);\r\n" : "%s=((%s>>%d) * %d)<<%d;\r\n", tn, tn, 8, e, -8 * d);
-  else if (d < 0)
-    ok = Line(minus ? "%s=-((%s * %d)<<%d);\r\n" : "%s=(%s * %d)<<%d;\r\n", tn, tn, e, -8 * d);
-  else if (f == 1)
-    ok = Line(minus ? "%s=-((%s>>%d) * %d);\r\n" : "%s=(%s>>%d) * %d;\r\n", tn, tn, 8, e);
+  if (s > 0)
+    ok = Line(minus ? "%s=-((%s * %d)>>%d);\r\n" : "%s=(%s * %d)>>%d;\r\n", tn, tn, e, s);
+  else if (s < 0)
+    ok = Line(minus ? "%s=-((%s * %d)<<%d);\r\n" : "%s=(%s * %d)<<%d;\r\n", tn, tn, e, -s);
   else
     ok = Line(minus ? "%s*=-%d;\r\n" : "%s*=%d;\r\n", tn, e);
   return ok && Text("\r\n");

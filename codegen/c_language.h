@@ -33,6 +33,8 @@ class CLanguage : public TextLanguage {
 
  protected:
   bool Literal(double v, std::string& text) override;
+  bool ThresholdLiteral(double x, std::string& text) override;
+  bool SinglePrecision() override { return typeName == "float"; }
   bool IsZeroConstant(double v) override;
   std::string ZeroLiteral() override { return (floatMode ? "0.0" : "0") + suffix; }
   bool TruncatesInitialValues() override { return !floatMode; }
@@ -40,8 +42,6 @@ class CLanguage : public TextLanguage {
  private:
   // Integer arithmetic: the fixed-point forms of a multiplication by a real factor.
   bool MulConstantFixed(double factor);
-  // A right shift when 1/b is near 2, 4, 8 or 16; false when it is not.
-  bool EmitShiftForReciprocal(double reciprocal, int extraShift, bool& applied);
 };
 
 // Whether a C type name gives floating arithmetic ("float", "double", "long double").

@@ -1,8 +1,10 @@
 // The C# generator's options and program frame.
 #include "codegen/csharp_language.h"
 
+#include <cmath>
 #include <new>
 
+#include "codegen/limits.h"
 #include "codegen/text_format.h"
 #include "model/stream.h"
 
@@ -31,6 +33,16 @@ void CSharpLanguage::SelectType(int entry) {
   typeName = kTypes[entry].type;
   suffix = kTypes[entry].suffix;
   RememberedType() = typeName;
+}
+
+bool CSharpLanguage::Literal(double v, std::string& text) {
+  // mcs refuses a float or decimal constant outside the type's range.
+  const double magnitude = std::fabs(v);
+  const bool beyond = typeName == "float"     ? magnitude > limits::kLargestCSharpFloat
+                      : typeName == "decimal" ? magnitude >= limits::kCSharpDecimalBound
+                                              : false;
+  if (!std::isfinite(v) || beyond) return false;
+  return TextLanguage::Literal(v, text);
 }
 
 CMemoryStream* CSharpLanguage::Finish() {

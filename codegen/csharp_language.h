@@ -22,6 +22,11 @@ class CSharpLanguage : public TextLanguage {
   void SelectType(int entry);
 
   std::string typeName;
+
+ protected:
+  // The text generators' literal; false beyond the range of float or decimal.
+  bool Literal(double v, std::string& text) override;
+  bool SinglePrecision() override { return typeName == "float"; }
 };
 
 }  // namespace codegen

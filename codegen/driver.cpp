@@ -1,6 +1,7 @@
 // The generation driver: the check, the marking walk and the emission walk over a contour.
 #include "codegen/driver.h"
 
+#include "blocks/sampling.h"
 #include "codegen/language.h"
 #include "codegen/limits.h"
 #include "model/block.h"
@@ -46,6 +47,21 @@ void TakePointName(Language* language, OutputMark& entry, int32_t sign, char* na
   FormatTextA32(name, "point%d", language->nameCounter);
   entry.point = sign * language->nameCounter;
   ++language->nameCounter;
+}
+
+// Whether emitting `source` pushes an element: the start output used once is the input element.
+bool Pushes(ContourMarks& marks, const blk::Output* start, const blk::Output* source) {
+  return source && !(source == start && marks[source].mark < 2);
+}
+
+// Whether the block's first input lands above its second on the stack: the deeper of two pushed
+// operands is the one emitted first, and the input element lies below everything.
+bool FirstOperandAbove(ContourMarks& marks, const blk::Output* start, const blk::Block* block) {
+  if (block->InputCount() != 2) return false;
+  const blk::Output* first = block->inputs[0]->connected;
+  const blk::Output* second = block->inputs[1]->connected;
+  if (!Pushes(marks, start, first)) return false;
+  return (block->flags & blk::BLOCK_REVERSE_INPUTS) != 0 || !Pushes(marks, start, second);
 }
 
 void FormatPointName(const OutputMark& entry, char* name) {
@@ -103,8 +119,10 @@ bool Emit(ContourMarks& marks, Language* language, const blk::Output* start, con
   }
   if (entry.mark == 2) entry.mark = 3;
   blk::Block* block = output->block;
+  const bool swapped = FirstOperandAbove(marks, start, block);
   if (!ForEachSource(block, [&](const blk::Output* source) { return Emit(marks, language, start, source, depth + 1); }))
     return false;
+  language->operandsSwapped = swapped;
   if (!block->GenerateCode(language)) {
     GetNotifier().ShowBlock(block);
     return false;
@@ -143,7 +161,12 @@ CMemoryStream* GenerateContourCode(blk::Point* start, blk::Point* end, Language*
     ShowError(u"Точка конца контура не подключена!", kErrorCaption);
     return nullptr;
   }
-  if (blk::Block* failing = FindFailingBlock(start->scheme)) {
+  // A block's check may adapt the calculation step to itself (a processor block lowers it to its
+  // clock): generating code leaves the step as it was.
+  const double calcStep = g_calcStep;
+  blk::Block* failing = FindFailingBlock(start->scheme);
+  g_calcStep = calcStep;
+  if (failing) {
     GetNotifier().ShowBlock(failing);
     return nullptr;
   }

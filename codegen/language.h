@@ -62,6 +62,10 @@ class Language {
 
   // Running number of generated names: a block that names state ("sum%d") takes it and advances it.
   int32_t nameCounter = 0;
+  // Set by the driver before each block's code: the block's first input lies above its second on
+  // the stack (two pushed operands emitted in reverse, or the second input is the input element),
+  // so a block whose operands do not commute corrects its result.
+  bool operandsSwapped = false;
   // Controller call period in seconds (> 0).
   double dT = 0.01;
 };

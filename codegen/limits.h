@@ -19,6 +19,15 @@ constexpr int32_t kMaxCSharpSuffixLength = 2;
 // by the script language's number scanner, so the generation fails instead.
 constexpr int32_t kMaxScriptNumberLength = 65;
 
+// Integer factors: the C integer types multiply by factors below 2^31 and shift right at most
+// 30 places (a smaller factor gives 0); the AVR words take factors below 2^15.
+constexpr double kLargestCIntegerFactor = 2147483648.0;
+constexpr int32_t kLongestCIntegerShift = 30;
+constexpr double kLargestAvrFactor = 32768.0;
+// C#'s float literals up to the largest float, its decimal literals below 2^96; mcs refuses others.
+constexpr double kLargestCSharpFloat = 3.4028234663852886e38;
+constexpr double kCSharpDecimalBound = 79228162514264337593543950336.0;
+
 // AVR register stack: levels start at r16 and may not pass r31; 16 levels at most.
 constexpr int32_t kAvrFirstStackRegister = 16;
 constexpr int32_t kAvrLastRegister = 31;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "codegen/text_format.h"
@@ -27,6 +28,15 @@ TextLanguage::~TextLanguage() {
 bool TextLanguage::Literal(double v, std::string& text) {
   text = FormatExactReal(v, 6) + suffix;
   return true;
+}
+
+bool TextLanguage::ThresholdLiteral(double x, std::string& text) {
+  if (SinglePrecision() && std::fabs(x) <= std::numeric_limits<float>::max()) {
+    float ceiling = static_cast<float>(x);
+    if (ceiling < x) ceiling = std::nextafter(ceiling, std::numeric_limits<float>::infinity());
+    x = ceiling;
+  }
+  return Literal(x, text);
 }
 
 std::string TextLanguage::ElementName(int32_t i) {
@@ -82,7 +92,10 @@ bool TextLanguage::Begin() {
 }
 
 bool TextLanguage::DeclareGlobal(const char* name, double initialValue, int32_t, const char* comment) {
-  return AddVar(name, TruncatesInitialValues() ? std::trunc(initialValue) : initialValue, comment, kGlobal);
+  // An initial value the language cannot write fails here, where the declaring block is shown.
+  const double value = TruncatesInitialValues() ? std::trunc(initialValue) : initialValue;
+  std::string text;
+  return Literal(value, text) && AddVar(name, value, comment, kGlobal);
 }
 
 bool TextLanguage::Comment(const char* text) {
@@ -212,7 +225,7 @@ bool TextLanguage::StepCharacteristic(int32_t count, const POINT2D* points) {
   if (!Text("\r\n")) return false;
   for (int32_t i = 0; i + 1 < count; ++i) {
     std::string x, y;
-    if (!Literal(points[i + 1].x, x) || !Literal(points[i].y, y) ||
+    if (!ThresholdLiteral(points[i + 1].x, x) || !Literal(points[i].y, y) ||
         !Line("if (%s < %s) %s = %s;\r\n", t.c_str(), x.c_str(), t.c_str(), y.c_str()) || !Line("else\r\n"))
       return false;
   }

@@ -68,6 +68,11 @@ class TextLanguage : public Language {
 
   // A numeric literal in this generator's form (suffix included); false when it cannot be written.
   virtual bool Literal(double v, std::string& text);
+  // The literal of a step threshold x, compared as "top < x": in single precision the smallest
+  // float not below x (values below x are exactly those below it).
+  virtual bool ThresholdLiteral(double x, std::string& text);
+  // Whether the arithmetic is single precision ("float").
+  virtual bool SinglePrecision() { return false; }
   // Whether an added constant writes nothing.
   virtual bool IsZeroConstant(double v) { return v == 0.0; }
   // The literal zero ("0.0" and the suffix).

@@ -340,6 +340,12 @@ TEST(DigitalBlocks, GeneratedCode) {
     b.useLimits = true;
     b.limit = 100;
   });
+  auto* clamped = AddDigital<blk::DigitalIntegral>(h, [](auto& b) {
+    b.k = 0.5;
+    b.useLimits = true;
+    b.clampToLimit = true;
+    b.limit = 20;
+  });
   auto* diff = AddDigital<blk::DigitalDifferential>(h, [](auto& b) { b.k = 3; });
   auto* lag = AddDigital<blk::DigitalAperiodic>(h, [](auto& b) {
     b.k = 2;
@@ -354,11 +360,14 @@ TEST(DigitalBlocks, GeneratedCode) {
        {"Comment Интегрирующее звено", "DeclareGlobal sum1 0 2 Интегральная сумма", "AddVariable sum1",
         "StoreTop sum1", "MulConstant 2"}},
       {limited,
-       {"Comment Интегрирующее звено", "DeclareGlobal sum1 0 2 Интегральная сумма", "AccumulateLimited sum1 50",
+       {"Comment Интегрирующее звено", "DeclareGlobal sum1 0 2 Интегральная сумма", "AccumulateLimited sum1 100",
         "MulConstant 2"}},
       {negative,
-       {"Comment Интегрирующее звено", "DeclareGlobal sum1 0 2 Интегральная сумма", "AccumulateLimited sum1 25",
+       {"Comment Интегрирующее звено", "DeclareGlobal sum1 0 2 Интегральная сумма", "AccumulateLimited sum1 100",
         "MulConstant -4"}},
+      {clamped,
+       {"Comment Интегрирующее звено", "DeclareGlobal sum1 0 2 Интегральная сумма", "AddVariable sum1",
+        "Saturate 20 -20", "StoreTop sum1", "MulConstant 0.5"}},
       {diff,
        {"Comment Дифференцирующее звено", "DeclareGlobal oldDiff1 0 1 Предыдущее значение диф.звена",
         "StorePoint x2", "PushVariable oldDiff1", "AssignVariable oldDiff1 x2", "SubPop", "MulConstant 3"}},

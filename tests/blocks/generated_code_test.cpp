@@ -19,13 +19,14 @@ namespace {
 // Records the operations of one block and runs them; the stack's bottom is the input.
 class StackMachine : public codegen::Language {
  public:
-  enum Op { kStorePoint, kPushVariable, kAddVariable, kAccumulatePerDT, kAddPop, kSubVariable, kSubPop, kMul,
+  enum Op { kStorePoint, kPushVariable, kAddVariable, kSaturate, kAddPop, kSubVariable, kSubPop, kMul,
             kMulDT, kMulPerDT, kStoreTop, kAssign };
   struct Step {
     Op op;
     std::string name;
     std::string source;
     double value;
+    double lower;  // of a saturation, whose upper bound is the value
   };
 
   const char16_t* GetName() override { return u"Stack"; }
@@ -44,9 +45,7 @@ class StackMachine : public codegen::Language {
   bool AddConstant(double) override { return false; }
   bool AddVariable(const char* name) override { return Add(kAddVariable, name); }
   bool AccumulateLimited(const char*, double) override { return false; }
-  bool AccumulateLimitedPerDT(const char* variable, double limit) override {
-    return Add(kAccumulatePerDT, variable, limit);
-  }
+  bool AccumulateLimitedPerDT(const char*, double) override { return false; }
   bool AddPop() override { return Add(kAddPop, ""); }
   bool SubConstant(double) override { return false; }
   bool SubVariable(const char* name) override { return Add(kSubVariable, name); }
@@ -56,12 +55,15 @@ class StackMachine : public codegen::Language {
   bool MulConstantPerDT(double factor) override { return Add(kMulPerDT, "", factor); }
   bool Negate() override { return false; }
   bool Widen() override { return false; }
-  bool Saturate(double, double) override { return false; }
+  bool Saturate(double upper, double lower) override {
+    steps.push_back({kSaturate, "", "", upper, lower});
+    return true;
+  }
   bool DeadZone(double, double) override { return false; }
   bool StepCharacteristic(int32_t, const POINT2D*) override { return false; }
   bool StoreTop(const char* variable) override { return Add(kStoreTop, variable); }
   bool AssignVariable(const char* destination, const char* source) override {
-    steps.push_back({kAssign, destination, source, 0});
+    steps.push_back({kAssign, destination, source, 0, 0});
     return true;
   }
   bool DropSecond() override { return false; }
@@ -76,13 +78,12 @@ class StackMachine : public codegen::Language {
         case kStorePoint: variables[s.name] = top; break;
         case kPushVariable: stack.push_back(variables[s.name]); break;
         case kAddVariable: top += variables[s.name]; break;
-        case kAccumulatePerDT: {
-          double& v = variables[s.name];
-          double bound = s.value / dT;
-          if (top >= 0 ? v < bound : v > -bound) v += top;
-          top = v;
+        case kSaturate:
+          if (top > s.value)
+            top = s.value;
+          else if (top < s.lower)
+            top = s.lower;
           break;
-        }
         case kAddPop: {
           double t = top;
           stack.pop_back();
@@ -112,7 +113,7 @@ class StackMachine : public codegen::Language {
 
  private:
   bool Add(Op op, const char* name, double value = 0) {
-    steps.push_back({op, name, "", value});
+    steps.push_back({op, name, "", value, 0});
     return true;
   }
 };
@@ -127,6 +128,7 @@ TEST(GeneratedCode, RunsAsTheBlockTicks) {
       {"Integral", {u"2", u"0.5"}, false},
       {"Integral", {u"-2", u"0.5"}, false},  // a negative gain keeps its initial output
       {"Integral", {u"-2", u"0", u"1000"}, true},
+      {"Integral", {u"-2", u"0.2", u"0.5"}, true},  // the limit reached and held
       {"Integral", {u"3", u"0.5"}, false},  // a sum that starts at 16.67, not 16
       {"Differential", {u"0.5"}, false},
       {"Aperiodic", {u"2", u"0.5", u"1"}, false},

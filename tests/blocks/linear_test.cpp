@@ -278,7 +278,7 @@ TEST(LinearLinks, GeneratedCodeSequences) {
         "StoreTop sum3", "MulConstantDT 2"}},
       {"integral, negative gain and limit", "Integral", {u"-2", u"1", u"8"}, true,
        {"Comment Интегрирующее звено", "DeclareGlobal sum3 -25 2 Интегральная сумма",
-        "AccumulateLimitedPerDT sum3 4", "MulConstantDT -2"}},
+        "AddVariable sum3", "Saturate 200 -200", "StoreTop sum3", "MulConstantDT -2"}},
       {"integral, zero gain", "Integral", {u"0", u"1"}, false,
        {"Comment Интегрирующее звено", "DeclareGlobal sum3 0 2 Интегральная сумма", "AddVariable sum3",
         "StoreTop sum3", "MulConstantDT 0"}},

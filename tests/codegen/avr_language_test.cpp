@@ -98,10 +98,10 @@ TEST(AVRAsmLanguage, StackOperations) {
        "\r\n\t\t; r20:r21-=g\r\n\t\tsub\t\tr20,gL\r\n\t\tsbc\t\tr21,gH\r\n\r\n"
        "\t\tsts\t\ts + 0, r20\r\n\t\tsts\t\ts + 1, r21\r\n"
        "\r\n\t\tadd\t\tr18,r20\r\n\t\tadc\t\tr19,r21\r\n\r\n"},
-      {"an 8-bit top added to a 16-bit level", 16,
+      {"a word over 256 stays a word, sign-extended", 16,
        [](AVRAsmLanguage& l) { return l.PushConstant(2) && l.MulConstant(1.0 / 256) && l.AddPop(); },
-       "\t\tldi\t\tr18, LOW(2)\r\n\t\tldi\t\tr19, HIGH(2)\r\n\r\n\t\t; r18:r19*=0.00391\r\n\t\tmov\t\tr18,r19\r\n\r\n"
-       "\r\n\t\tclr\t\tr1\r\n\t\tsbrc\t\tr18,7\r\n\t\tdec\t\tr1\r\n\t\tadd\t\tr16,r18\r\n\t\tadc\t\tr17,r1\r\n\r\n"},
+       "\t\tldi\t\tr18, LOW(2)\r\n\t\tldi\t\tr19, HIGH(2)\r\n\r\n\t\t; r18:r19*=0.00391\r\n\t\tmov\t\tr18,r19\r\n"
+       "\t\tclr\t\tr19\r\n\t\tsbrc\t\tr18,7\r\n\t\tdec\t\tr19\r\n\r\n\r\n\t\tadd\t\tr16,r18\r\n\t\tadc\t\tr17,r19\r\n\r\n"},
       {"drop second and store-and-pop", 16,
        [](AVRAsmLanguage& l) {
          return l.DeclareGlobal("v", 0, 2, nullptr) && l.PushConstant(0) && l.DropSecond() && l.PushConstant(0) &&
@@ -117,28 +117,37 @@ TEST(AVRAsmLanguage, Sequences) {
   const POINT2D wideSteps[] = {{0, -1000}, {-100, 0}, {1000, 1000}};
   CheckBodies({
       {"gain 0.5 in 8 bits", 8, [](AVRAsmLanguage& l) { return l.MulConstant(0.5); },
-       "\r\n\t\t; r16*=0.50000\r\n\t\tasr\t\tr16\r\n"},
+       "\r\n\t\t; r16*=0.50000\r\n\t\tasr\t\tr16\r\n\r\n"},
       {"gain -0.5 in 8 bits", 8, [](AVRAsmLanguage& l) { return l.MulConstant(-0.5); },
-       u"\r\n\t\t; r16*=-0.50000\r\n\t\tasr\t\tr16\r\n\r\n\t\t; смена знака\n\n\t\tneg\t\tr16\r\n"},
+       u"\r\n\t\t; r16*=-0.50000\r\n\t\tasr\t\tr16\r\n\r\n\r\n\t\t; смена знака\n\n\t\tneg\t\tr16\r\n"},
       {"gain 0.25 in 16 bits", 16, [](AVRAsmLanguage& l) { return l.MulConstant(0.25); },
-       "\r\n\t\t; r16:r17*=0.25000\r\n\t\tasr\t\tr17\r\n\t\tror\t\tr16\r\n\t\tasr\t\tr17\r\n\t\tror\t\tr16\r\n"},
+       "\r\n\t\t; r16:r17*=0.25000\r\n\t\tasr\t\tr17\r\n\t\tror\t\tr16\r\n\t\tasr\t\tr17\r\n\t\tror\t\tr16\r\n\r\n"},
       {"gain 1 writes nothing", 16, [](AVRAsmLanguage& l) { return l.MulConstant(1.0005); }, ""},
       {"gain 3 in 8 bits", 8, [](AVRAsmLanguage& l) { return l.MulConstant(3); },
        "\r\n\t\t; r16*=3.00000\r\n\t\tldi\t\tr17,3\r\n\t\tmulsu\t\tr16,r17\r\n\t\tmov\t\tr16,r0\r\n\r\n"},
-      {"gain 1/32 in 8 bits sign-extends", 8, [](AVRAsmLanguage& l) { return l.MulConstant(1.0 / 32); },
-       "\r\n\t\t; r16*=0.03125\r\n\t\tclr\tr0\r\n\t\tsbrc\t\tr16,7\r\n\t\tdec\t\tr0\r\n"
-       "\t\tadd\t\tr16,r16\r\n\t\tadc\t\tr0,r0\r\n\t\tadd\t\tr16,r16\r\n\t\tadc\t\tr0,r0\r\n"
-       "\t\tadd\t\tr16,r16\r\n\t\tadc\t\tr0,r0\r\n\t\tmov\t\tr16,r0\r\n\r\n"},
+      {"gain 1/32 in 8 bits shifts arithmetically", 8, [](AVRAsmLanguage& l) { return l.MulConstant(1.0 / 32); },
+       "\r\n\t\t; r16*=0.03125\r\n\t\tasr\t\tr16\r\n\t\tasr\t\tr16\r\n\t\tasr\t\tr16\r\n\t\tasr\t\tr16\r\n"
+       "\t\tasr\t\tr16\r\n\r\n"},
+      {"gain 1.9 in 8 bits keeps 8 bits: 243/128", 8, [](AVRAsmLanguage& l) { return l.MulConstant(1.9); },
+       "\r\n\t\t; r16*=1.90000\r\n\t\tldi\t\tr17,243\r\n\t\tmulsu\t\tr16,r17\r\n\t\tasr\t\tr1\r\n\t\tror\t\tr0\r\n"
+       "\t\tasr\t\tr1\r\n\t\tror\t\tr0\r\n\t\tasr\t\tr1\r\n\t\tror\t\tr0\r\n\t\tasr\t\tr1\r\n\t\tror\t\tr0\r\n"
+       "\t\tasr\t\tr1\r\n\t\tror\t\tr0\r\n\t\tasr\t\tr1\r\n\t\tror\t\tr0\r\n\t\tasr\t\tr1\r\n\t\tror\t\tr0\r\n"
+       "\t\tmov\t\tr16,r0\r\n\r\n"},
+      {"gain 300 in 16 bits: 75 shifted left by 2", 16, [](AVRAsmLanguage& l) { return l.MulConstant(300); },
+       "\r\n\t\t; r16:r17*=300.00000\r\n\t\tldi\t\tr18,75\r\n\t\tmulsu\t\tr17,r18\r\n\t\tmov\t\tr19,r1\r\n"
+       "\t\tmov\t\tr17,r0\r\n\t\tmul\t\tr16,r18\r\n\t\tmov\t\tr16,r0\r\n\t\tclr\t\tr0\r\n\t\tadd\t\tr17,r1\r\n"
+       "\t\tadc\t\tr19,r0\r\n\t\tadd\t\tr16,r16\r\n\t\tadc\t\tr17,r17\r\n\t\tadd\t\tr16,r16\r\n\t\tadc\t\tr17,r17\r\n\r\n"},
       {"gain 3 in 16 bits multiplies into 24 bits", 16, [](AVRAsmLanguage& l) { return l.MulConstant(3); },
        "\r\n\t\t; r16:r17*=3.00000\r\n\t\tldi\t\tr18,3\r\n\t\tmulsu\t\tr17,r18\r\n\t\tmov\t\tr19,r1\r\n"
        "\t\tmov\t\tr17,r0\r\n\t\tmul\t\tr16,r18\r\n\t\tmov\t\tr16,r0\r\n\t\tclr\t\tr0\r\n\t\tadd\t\tr17,r1\r\n"
        "\t\tadc\t\tr19,r0\r\n\r\n"},
-      {"gain 2/256 in 16 bits keeps the high bits in a third byte", 16,
-       [](AVRAsmLanguage& l) { return l.MulConstant(2.0 / 256) && l.TopIs16Bits(); },
-       "\r\n\t\t; r16:r17*=0.00781\r\n\t\tclr\t\tr0\r\n\t\tsbrc\t\tr17,7\r\n\t\tdec\t\tr0\r\n"
-       "\t\tadd\t\tr16,r16\r\n\t\tadc\t\tr17,r17\r\n\t\tadc\t\tr0,r0\r\n\t\tmov\t\tr16,r17\r\n\t\tmov\t\tr17,r0\r\n\r\n"},
-      {"a byte times 1.5/256 is its sign", 8, [](AVRAsmLanguage& l) { return l.MulConstant(1.5 / 256); },
-       "\r\n\t\t; r16*=0.00586\r\n\t\tclr\tr0\r\n\t\tsbrc\t\tr16,7\r\n\t\tdec\t\tr0\r\n\t\tmov\t\tr16,r0\r\n\r\n"},
+      {"gain 1/512 in 16 bits moves a byte down and shifts once", 16,
+       [](AVRAsmLanguage& l) { return l.MulConstant(1.0 / 512) && l.TopIs16Bits(); },
+       "\r\n\t\t; r16:r17*=0.00195\r\n\t\tmov\t\tr16,r17\r\n\t\tclr\t\tr17\r\n\t\tsbrc\t\tr16,7\r\n\t\tdec\t\tr17\r\n"
+       "\t\tasr\t\tr17\r\n\t\tror\t\tr16\r\n\r\n"},
+      {"a byte times 1.5/256 takes the high byte of x * 3 over 2", 8,
+       [](AVRAsmLanguage& l) { return l.MulConstant(1.5 / 256); },
+       "\r\n\t\t; r16*=0.00586\r\n\t\tldi\t\tr17,3\r\n\t\tmulsu\t\tr16,r17\r\n\t\tmov\t\tr16,r1\r\n\t\tasr\t\tr16\r\n\r\n"},
       {"gain 0 clears", 16, [](AVRAsmLanguage& l) { return l.MulConstant(0); },
        u"\r\n\t\t; r16:r17*=0.00000\r\n\t\tclr\t\tr16\r\n\t; умножение на очень маленькое число вне разрадной сетки!\n\r"
        "\t\tclr\t\tr17\r\n\r\n"},
@@ -176,12 +185,12 @@ TEST(AVRAsmLanguage, Sequences) {
          l.globalRegMask = 0;
          return l.DeclareGlobal("s", 0, 2, nullptr) && l.AccumulateLimited("s", 1000) && l.nameCounter == 2;
        },
-       "\r\n\t\t; r16:r17 = s+=r16:r17 limit 1000\r\n\t\tmov\t\tr0, r16\r\n\t\tmov\t\tr1, r17\r\n"
-       "\t\tlds\t\tr16, s + 0\r\n\t\tlds\t\tr17, s + 1\r\n\t\tsbrc\t\tr1, 7\r\n\t\trjmp\t\t_minus1\r\n"
-       "\t\tcpi\t\tr17, 4\r\n\t\tbrge\t\t_end1\r\n\t\tadd\t\tr16, r0\r\n\t\tadc\t\tr17, r1\r\n"
-       "\t\tsts\t\ts + 0, r16\r\n\t\tsts\t\ts + 1, r17\r\n\t\trjmp\t\t_end1\r\n_minus1:\r\n\t\tcpi\t\tr17, -3\r\n"
-       "\t\tbrlt\t\t_end1\r\n\t\tadd\t\tr16, r0\r\n\t\tadc\t\tr17, r1\r\n\t\tsts\t\ts + 0, r16\r\n"
-       "\t\tsts\t\ts + 1, r17\r\n_end1:\r\n\r\n"},
+       "\r\n\t\t; r16:r17 = s+=r16:r17 limit 1000\r\n\t\tlds\t\tr0, s + 0\r\n\t\tlds\t\tr1, s + 1\r\n"
+       "\t\tsbrc\t\tr17, 7\r\n\t\trjmp\t\t_minus1\r\n\t\tldi\t\tr18, LOW(1000)\r\n\t\tldi\t\tr19, HIGH(1000)\r\n"
+       "\t\tcp\t\tr0, r18\r\n\t\tcpc\t\tr1, r19\r\n\t\tbrge\t\t_end1\r\n\t\tadd\t\tr0, r16\r\n\t\tadc\t\tr1, r17\r\n"
+       "\t\trjmp\t\t_end1\r\n_minus1:\r\n\t\tldi\t\tr18, LOW(-1000)\r\n\t\tldi\t\tr19, HIGH(-1000)\r\n"
+       "\t\tcp\t\tr18, r0\r\n\t\tcpc\t\tr19, r1\r\n\t\tbrge\t\t_end1\r\n\t\tadd\t\tr0, r16\r\n\t\tadc\t\tr1, r17\r\n"
+       "_end1:\r\n\t\tsts\t\ts + 0, r0\r\n\t\tsts\t\ts + 1, r1\r\n\t\tmov\t\tr16,r0\r\n\t\tmov\t\tr17,r1\r\n\r\n"},
       {"moves between variables", 8,
        [](AVRAsmLanguage& l) {
          l.globalRegMask = 0x0004;
@@ -234,7 +243,7 @@ TEST(AVRAsmLanguage, EightBitProgram) {
             ";-------------------------------------------\r\n"
             "Control:\r\n"
             u"\r\n\t\t; Звено\r\n"
-            "\r\n\t\t; r16*=0.50000\r\n\t\tasr\t\tr16\r\n"
+            "\r\n\t\t; r16*=0.50000\r\n\t\tasr\t\tr16\r\n\r\n"
             "\t\tadd\t\tr16,old2\r\n"
             "\t\tret\r\n\r\n\r\n"
             "start:\r\n"
@@ -266,13 +275,13 @@ TEST(AVRAsmLanguage, WithoutGlobalsInitControlOnlyReturnsAndAResultInR16NeedsNoM
   EXPECT_NE(text.find("\t\tadc\t\tr17,r19\r\n\r\n\t\tret\r\n"), std::string::npos);
 }
 
-TEST(AVRAsmLanguage, AnEightBitResultInSixteenBitModeIsSignExtended) {
+TEST(AVRAsmLanguage, AWordOver256InSixteenBitModeIsSignExtended) {
   AVRAsmLanguage language;
   language.SetOptions(16, 0xFFFC);
   ASSERT_TRUE(language.Begin() && language.PushConstant(0) && language.MulConstant(1.0 / 256));
   const std::string text = FinishedText(language.Finish());
-  EXPECT_NE(text.find("\t\tmov\t\tr18,r19\r\n\r\n\t\tclr\t\tr19\r\n\t\tsbrc\t\tr18,7\r\n\t\tdec\t\tr19\r\n"
-                      "\r\n\t\tmov\t\tr16,r18\r\n\t\tmov\t\tr17,r19\r\n\t\tret\r\n"),
+  EXPECT_NE(text.find("\t\tmov\t\tr18,r19\r\n\t\tclr\t\tr19\r\n\t\tsbrc\t\tr18,7\r\n\t\tdec\t\tr19\r\n"
+                      "\r\n\r\n\t\tmov\t\tr16,r18\r\n\t\tmov\t\tr17,r19\r\n\t\tret\r\n"),
             std::string::npos);
 }
 

@@ -80,6 +80,42 @@ TEST(GenerationDriver, ContoursGiveTheirOperationsInFlowOrder) {
        },
        u"Begin\nDeclareGlobal point1 0 1 -\nPushVariable point1\nComment Разностный сумматор\nSubPop\n"
        u"Comment Пропрорциональное звено\nMulConstant 0.5\nStoreTop point1\n"},
+      {"a subtractor of two computed inputs negates the reversed difference",
+       [](Contour& c) {
+         blk::Block* difference = c.Add("Substractor");
+         blk::Block* twice = c.Add("Proportional", {u"2"});
+         blk::Block* thrice = c.Add("Proportional", {u"3"});
+         BlockHarness::Connect(c.source, 0, twice, 0);
+         BlockHarness::Connect(c.source, 0, thrice, 0);
+         BlockHarness::Connect(twice, 0, difference, 0);
+         BlockHarness::Connect(thrice, 0, difference, 1);
+         c.End(difference);
+       },
+       u"Begin\nStorePoint point1\nPushVariable point1\nComment Пропрорциональное звено\nMulConstant 3\n"
+       u"PushVariable point1\nComment Пропрорциональное звено\nMulConstant 2\nComment Разностный сумматор\nSubPop\n"
+       u"Negate\n"},
+      {"a subtractor with the start on minus inside a loop negates",
+       [](Contour& c) {
+         blk::Block* difference = c.Add("Substractor");
+         blk::Block* gain = c.Add("Proportional", {u"0.5"});
+         BlockHarness::Connect(gain, 0, difference, 0);
+         BlockHarness::Connect(c.source, 0, difference, 1);
+         BlockHarness::Connect(difference, 0, gain, 0);
+         c.End(gain);
+       },
+       u"Begin\nDeclareGlobal point1 0 1 -\nPushVariable point1\nComment Разностный сумматор\nSubPop\nNegate\n"
+       u"Comment Пропрорциональное звено\nMulConstant 0.5\nStoreTop point1\n"},
+      {"a subtractor of the start used twice negates",
+       [](Contour& c) {
+         blk::Block* difference = c.Add("Substractor");
+         blk::Block* gain = c.Add("Proportional", {u"4"});
+         BlockHarness::Connect(c.source, 0, gain, 0);
+         BlockHarness::Connect(c.source, 0, difference, 0);
+         BlockHarness::Connect(gain, 0, difference, 1);
+         c.End(difference);
+       },
+       u"Begin\nStorePoint point1\nPushVariable point1\nComment Пропрорциональное звено\nMulConstant 4\n"
+       u"PushVariable point1\nComment Разностный сумматор\nSubPop\nNegate\n"},
       {"two stateful blocks take distinct numbers",
        [](Contour& c) {
          blk::Block* integral = c.Add("Integral", {u"1", u"0"});

@@ -30,6 +30,12 @@ struct CorpusEntry {
   std::function<blk::Block*(ContourScheme&)> build;
   // Scale of the input (1 for the floating checks; integer checks use whole inputs).
   double amplitude;
+  // The edge corpus: the scale in 8-bit arithmetic (0: not run in 8 bits), and the distance the
+  // integer targets may keep from the engine: relative · |y| (the 8-bit factors' rounding, 2^-8
+  // per factor) plus absolute (the truncations of the stages).
+  double byteAmplitude = 0;
+  double relative = 0;
+  double absolute = 0;
 };
 
 // The floating-point corpus: every generating block class, a subtractor, a start output used

@@ -12,41 +12,29 @@ namespace {
 
 int64_t Whole(double v) { return static_cast<int64_t>(std::trunc(v)); }
 
-// The shift of a reciprocal near 2, 4, 8 or 16, else 0.
-int ReciprocalShift(double r) {
-  if (r >= 1.9 && r < 2.1) return 1;
-  if (r >= 3.9 && r < 4.1) return 2;
-  if (r >= 7.9 && r < 8.1) return 3;
-  if (r >= 15.9 && r < 16.1) return 4;
-  return 0;
+// |v| as e / 2^s with e = round(|v| · 2^s) in 128 … 255 (0 for v = 0), found by doubling and
+// halving rather than by the generators' own split.
+void EightBitFactor(double v, int64_t& e, int& s) {
+  double b = std::fabs(v);
+  e = 0;
+  s = 0;
+  if (b == 0) return;
+  while (b * std::ldexp(1.0, s) < 127.5) ++s;
+  while (b * std::ldexp(1.0, s) >= 255.5) --s;
+  e = std::llround(b * std::ldexp(1.0, s));
 }
 
-int64_t Shift(int64_t x, int n) { return n >= 0 ? x >> n : x * (int64_t{1} << -n); }
+int64_t Shift(int64_t x, int n) { return n >= 0 ? x >> std::min(n, 62) : x * (int64_t{1} << -n); }
 
 }  // namespace
 
 int64_t FixedPointMultiply(int64_t x, double v) {
-  const int64_t sign = v < 0 ? -1 : 1;
-  double b = std::fabs(v);
-  if (b != 0 && ReciprocalShift(1 / b)) return sign * (x >> ReciprocalShift(1 / b));
-  int d = b < 1 ? 1 : 0;
-  if (b < 1) b *= 256;
-  if (b != 0 && ReciprocalShift(1 / b)) return sign * (x >> (ReciprocalShift(1 / b) + 8 * d));
-  if (b > 255) {
-    b /= 256;
-    --d;
-  }
-  int f = 0;
-  if (b < 1) {
-    b *= 256;
-    f = 1;
-  }
-  const int64_t e = Whole(b);
-  if (e == 0 || (e == 1 && f == 1 && d == 1)) return 0;
-  for (int log2 = 0; log2 <= 5; ++log2)
-    if (e == (int64_t{1} << log2)) return sign * Shift(x, 8 * (f + d) - log2);
-  const int64_t product = (f ? x >> 8 : x) * e;
-  return sign * Shift(product, 8 * d);
+  int64_t e;
+  int s;
+  EightBitFactor(v, e, s);
+  if (e == 0 || s > 30) return 0;
+  const int64_t r = Shift(x * e, s);
+  return v < 0 ? -r : r;
 }
 
 int64_t WrapSigned(int64_t v, int bits) {
@@ -58,53 +46,22 @@ int64_t WrapSigned(int64_t v, int bits) {
 
 int64_t AvrMultiply(int64_t x, double v, int bits) {
   if (std::fabs(v - 1) < 0.001) return x;
-  const bool minus = v < 0;
-  double b = std::fabs(v);
-  int levelBits = bits;
-  auto finish = [&](int64_t r) {
-    r = WrapSigned(r, levelBits);
-    if (minus) r = WrapSigned(-r, levelBits);
-    return WrapSigned(r, bits);
-  };
-  if (b != 0 && ReciprocalShift(1 / b)) return finish(x >> ReciprocalShift(1 / b));
-  int d = 0;
-  if (b < 1) {
-    b *= 256;
-    d = 1;
-  }
-  if (b != 0 && ReciprocalShift(1 / b)) {
-    if (d == 0) return finish(x >> ReciprocalShift(1 / b));
-    levelBits = 8;
-    return finish(bits == 16 ? x >> (8 + ReciprocalShift(1 / b)) : 0);
-  }
-  if (b > 255) {
-    b /= 256;
-    --d;
-  }
-  auto scale = [&](int64_t p) { return d > 0 ? p >> 8 : d < 0 ? p * 256 : p; };
-  if (bits == 16) {
-    int f = 0;
-    if (b < 1) {
-      f = 1;
-      b *= 256;
-    }
-    const int64_t e = Whole(b) & 0xFF;
-    if (e == 0 || (e == 1 && f == 1 && d == 1)) return 0;
-    if (f == 1 || (e == 1 && d > 0)) levelBits = d > 0 ? 8 : 16;
-    if (f == 1) return finish(scale((x >> 8) * e));
-    return finish(scale(x * e));
-  }
-  const int64_t e = Whole(b) & 0xFF;
+  int64_t e;
+  int s;
+  EightBitFactor(v, e, s);
   if (e == 0) return 0;
-  if (d < 0) levelBits = 16;
-  return finish(scale(x * e));
+  // A byte multiplied by 256 or more becomes a word.
+  const int levelBits = bits == 8 && s < 0 ? 16 : bits;
+  int64_t r = WrapSigned(Shift(x * e, s), levelBits);
+  if (v < 0) r = WrapSigned(-r, levelBits);
+  return r;
 }
 
 int64_t AvrAccumulate(int64_t var, int64_t x, int32_t g, int size) {
   if (size == 2) {
-    const int64_t max = std::min<int64_t>(std::max<int64_t>(((int64_t{g} + 127) >> 8) & 0xFF, 2), 127);
-    const int64_t high = WrapSigned(var, 16) >> 8;
-    if (x >= 0 ? high < max : high >= -(max - 1)) var = WrapSigned(var + x, 16);
+    const int64_t bound = std::min<int64_t>(std::max<int64_t>(g, 0), 32767);
+    var = WrapSigned(var, 16);
+    if (x >= 0 ? var < bound : var > -bound) var = WrapSigned(var + x, 16);
     return var;
   }
   const int64_t bound = std::min<int64_t>(std::max<int64_t>(g, 1), 127);
@@ -212,7 +169,9 @@ bool IntegerModel::DeadZone(double lower, double upper) {
 }
 bool IntegerModel::StepCharacteristic(int32_t count, const POINT2D* points) {
   std::vector<std::pair<int64_t, int64_t>> steps;
-  for (int32_t i = 0; i + 1 < count; ++i) steps.push_back({Constant(points[i + 1].x), Constant(points[i].y)});
+  // Whole inputs below a threshold are those below its ceiling.
+  for (int32_t i = 0; i + 1 < count; ++i)
+    steps.push_back({Constant(std::ceil(points[i + 1].x)), Constant(points[i].y)});
   return Add([this, steps, last = Constant(points[count - 1].y)] {
     for (const auto& s : steps)
       if (Top() < s.first) {

@@ -12,15 +12,15 @@
 
 namespace codegen_checks {
 
-// x · v in fixed point: a shift when 1/|v| is near 2, 4, 8 or 16, else an 8-bit factor e over
-// 2^(8·(d + f)) (d, f as the generators choose them), with the sign applied last.
+// x · v in fixed point with 8 significant bits: (x · e) shifted by s, |v| ≈ e / 2^s, e = 128 … 255,
+// negated for v < 0 (0 for factors below the longest shift).
 int64_t FixedPointMultiply(int64_t x, double v);
-// The same as the AVR generator means it on a top of `bits` bits (8 or 16): no second byte of
-// fraction in 8 bits, results that land in an 8-bit level negated there; the word of the mode.
+// The same on an AVR top of `bits` bits (8 or 16), wrapped to the level, which becomes a word when
+// a byte is multiplied by 256 or more.
 int64_t AvrMultiply(int64_t x, double v, int bits);
 // One limited accumulation of x into a variable of `size` bytes with the limit g: a two-byte sum
-// compares its high byte with HIGH(g + 127) (2 … 127), a one-byte sum its value with g (1 … 127).
-// The new value of the variable.
+// grows while it is below g (above −g for x < 0), g within 0 … 32767; a one-byte sum compares its
+// value with g within 1 … 127. The new value of the variable.
 int64_t AvrAccumulate(int64_t var, int64_t x, int32_t g, int size);
 // A value cut to `bits` bits, signed.
 int64_t WrapSigned(int64_t v, int bits);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "blocks/script.h"
 #include "codegen/c_language.h"
 #include "codegen/csharp_language.h"
 #include "model/text.h"
@@ -24,6 +25,18 @@ void Collect(ProgramRun& run, const std::string& output, size_t entries, size_t 
     run.outputs.emplace_back(values.begin() + k * steps, values.begin() + (k + 1) * steps);
 }
 
+// One run per type and corpus in a process.
+std::string CacheKey(const std::string& type, const std::vector<CorpusEntry>& corpus) {
+  return type + "@" + std::to_string(reinterpret_cast<uintptr_t>(&corpus));
+}
+
+// Every entry's input after the other's, all of the same length.
+std::vector<double> Joined(const std::vector<std::vector<double>>& inputs) {
+  std::vector<double> all;
+  for (const auto& input : inputs) all.insert(all.end(), input.begin(), input.end());
+  return all;
+}
+
 }  // namespace
 
 std::string Messages(ContourScheme& scheme) {
@@ -34,10 +47,18 @@ std::string Messages(ContourScheme& scheme) {
 
 const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<CorpusEntry>& corpus,
                        const std::vector<double>& input) {
+  return RunC(type, suffix, corpus, std::vector<std::vector<double>>(corpus.size(), input));
+}
+
+const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<CorpusEntry>& corpus,
+                       const std::vector<std::vector<double>>& inputs) {
   static std::map<std::string, ProgramRun> cache;
-  auto found = cache.find(type);
+  const std::string key = CacheKey(type, corpus);
+  auto found = cache.find(key);
   if (found != cache.end()) return found->second;
-  ProgramRun& run = cache[type];
+  ProgramRun& run = cache[key];
+  const std::vector<double> input = Joined(inputs);
+  const size_t steps = inputs.empty() ? 0 : inputs[0].size();
   TempDir dir;
   std::string harness = "#include <stdint.h>\n#include <stdio.h>\n";
   for (size_t k = 0; k < corpus.size(); ++k) {
@@ -62,8 +83,8 @@ const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<C
   harness += "static double x[" + std::to_string(input.size()) + "];\nint main() {\n  int n = 0;\n";
   harness += "  while (n < " + std::to_string(input.size()) + " && scanf(\"%lf\", &x[n]) == 1) ++n;\n";
   for (size_t k = 0; k < corpus.size(); ++k)
-    harness += "  for (int i = 0; i < n; ++i) printf(\"%.17g\\n\", (double)s" + std::to_string(k) + "::Control((" +
-               type + ")x[i]));\n";
+    harness += "  for (int i = " + std::to_string(k * steps) + "; i < " + std::to_string((k + 1) * steps) +
+               "; ++i) printf(\"%.17Lg\\n\", (long double)s" + std::to_string(k) + "::Control((" + type + ")x[i]));\n";
   harness += "  return 0;\n}\n";
   WriteFile(dir.path + "/harness.cpp", harness);
   WriteFile(dir.path + "/input.txt", NumbersText(input));
@@ -76,15 +97,23 @@ const ProgramRun& RunC(const char* type, const char* suffix, const std::vector<C
     run.error = "the program failed";
     return run;
   }
-  Collect(run, ReadFile(dir.path + "/output.txt"), corpus.size(), input.size());
+  Collect(run, ReadFile(dir.path + "/output.txt"), corpus.size(), steps);
   return run;
 }
 
 const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpus, const std::vector<double>& input) {
-  static std::map<int, ProgramRun> cache;
-  auto found = cache.find(typeEntry);
+  return RunCSharp(typeEntry, corpus, std::vector<std::vector<double>>(corpus.size(), input));
+}
+
+const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpus,
+                            const std::vector<std::vector<double>>& inputs) {
+  static std::map<std::string, ProgramRun> cache;
+  const std::string key = CacheKey(std::to_string(typeEntry), corpus);
+  auto found = cache.find(key);
   if (found != cache.end()) return found->second;
-  ProgramRun& run = cache[typeEntry];
+  ProgramRun& run = cache[key];
+  const std::vector<double> input = Joined(inputs);
+  const size_t steps = inputs.empty() ? 0 : inputs[0].size();
   TempDir dir;
   std::string files;
   std::string type;
@@ -110,8 +139,9 @@ const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpu
     std::free(wide);
     std::free(utf8);
     files += " '" + file + "'";
-    calls += "    foreach (double v in x) Console.WriteLine(((double)" + ns + ".Program.Control((" + type +
-             ")v)).ToString(\"R\", CultureInfo.InvariantCulture));\n";
+    calls += "    for (int i = " + std::to_string(k * steps) + "; i < " + std::to_string((k + 1) * steps) +
+             "; ++i) Console.WriteLine(((double)" + ns + ".Program.Control((" + type +
+             ")x[i])).ToString(\"R\", CultureInfo.InvariantCulture));\n";
   }
   std::string harness =
       "using System;\nusing System.Globalization;\nusing System.Collections.Generic;\n"
@@ -132,7 +162,7 @@ const ProgramRun& RunCSharp(int typeEntry, const std::vector<CorpusEntry>& corpu
     run.error = "mono failed";
     return run;
   }
-  Collect(run, ReadFile(dir.path + "/output.txt"), corpus.size(), input.size());
+  Collect(run, ReadFile(dir.path + "/output.txt"), corpus.size(), steps);
   return run;
 }
 
@@ -187,6 +217,31 @@ bool RunAvr(const std::string& program, int bits, const std::vector<int64_t>& in
   if (outputs.size() != inputs.size()) {
     error = "simavr gave " + std::to_string(outputs.size()) + " outputs";
     return false;
+  }
+  return true;
+}
+
+bool RunScript(const std::string& text, const std::vector<double>& input, std::vector<double>& outputs,
+               std::string& error) {
+  BlockHarness h;
+  auto* block = h.Add<blk::IScript>();
+  block->SetInputCount(1);
+  block->SetOutputCount(1);
+  block->inputs[0]->SetName(u"in");
+  block->outputs[0]->SetName(u"out");
+  if (!block->SetText(text.c_str()) || !h.Prepare(kStep)) {
+    error = "the script does not load";
+    return false;
+  }
+  outputs.clear();
+  for (double x : input) {
+    h.Feed(block, 0, x);
+    h.Tick(kStep);
+    if (block->finished) {
+      error = "the script stopped at step " + std::to_string(outputs.size());
+      return false;
+    }
+    outputs.push_back(h.Out(block));
   }
   return true;
 }

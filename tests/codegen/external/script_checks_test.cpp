@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "blocks/script.h"
 #include "codegen/script_language.h"
 #include "corpus.h"
+#include "program_runs.h"
 
 namespace codegen_checks {
 namespace {
@@ -25,21 +25,12 @@ TEST(GeneratedScript, RunsInAScriptBlockLikeTheEngine) {
     const std::vector<double> expected = Simulate(*scheme, input);
     ASSERT_EQ(expected.size(), input.size()) << entry.name;
 
-    BlockHarness h;
-    auto* block = h.Add<blk::IScript>();
-    block->SetInputCount(1);
-    block->SetOutputCount(1);
-    block->inputs[0]->SetName(u"in");
-    block->outputs[0]->SetName(u"out");
-    ASSERT_TRUE(block->SetText(text.c_str()));
-    ASSERT_TRUE(h.Prepare(kStep)) << entry.name;
-    for (size_t i = 0; i < input.size(); ++i) {
-      h.Feed(block, 0, input[i]);
-      h.Tick(kStep);
-      ASSERT_FALSE(block->finished) << entry.name << ", step " << i << ": the script stopped\n" << text;
-      ASSERT_NEAR(h.Out(block), expected[i], 1e-9 * std::max(1.0, std::fabs(expected[i])))
+    std::vector<double> outputs;
+    std::string error;
+    ASSERT_TRUE(RunScript(text, input, outputs, error)) << entry.name << ": " << error << "\n" << text;
+    for (size_t i = 0; i < input.size(); ++i)
+      ASSERT_NEAR(outputs[i], expected[i], 1e-9 * std::max(1.0, std::fabs(expected[i])))
           << entry.name << ", step " << i << "\n" << text;
-    }
   }
 }
 
