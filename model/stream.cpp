@@ -222,7 +222,7 @@ CMemoryStream::~CMemoryStream() { Clear(); }
 void CMemoryStream::Clear() {
   if (!readOnly_) std::free(data_);
   data_ = nullptr;
-  size_ = position_ = 0;
+  size_ = position_ = capacity_ = 0;
   readOnly_ = false;
 }
 
@@ -235,22 +235,31 @@ void CMemoryStream::AttachReadOnly(const void* data, int64_t size) {
   readOnly_ = true;
 }
 
+bool CMemoryStream::Reallocate(int64_t capacity) {
+  // A size beyond the address space (the 32-bit build) fails like any refused allocation.
+  if (static_cast<uint64_t>(capacity) > static_cast<uint64_t>(PTRDIFF_MAX)) return false;
+  uint8_t* moved = static_cast<uint8_t*>(std::realloc(data_, static_cast<size_t>(capacity)));
+  if (!moved) return false;
+  data_ = moved;
+  capacity_ = capacity;
+  return true;
+}
+
 bool CMemoryStream::SetSize(int64_t n) {
   if (readOnly_) return false;
   if (n < 0) n = 0;
   if (n > INT64_MAX - granularity_) return false;
   int64_t wanted = CapacityFor(n);
-  if (wanted != CapacityFor(size_)) {
-    if (wanted == 0) {
-      std::free(data_);
-      data_ = nullptr;
-    } else {
-      // A size beyond the address space (the 32-bit build) fails like any refused allocation.
-      if (static_cast<uint64_t>(wanted) > static_cast<uint64_t>(PTRDIFF_MAX)) return false;
-      uint8_t* moved = static_cast<uint8_t*>(std::realloc(data_, static_cast<size_t>(wanted)));
-      if (!moved) return false;
-      data_ = moved;
-    }
+  if (wanted == 0) {
+    std::free(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+  } else if (wanted > capacity_) {
+    int64_t grown = capacity_ <= (INT64_MAX - granularity_) / 3 * 2 ? CapacityFor(capacity_ + capacity_ / 2) : wanted;
+    // The larger step is only a saving: when it is refused, the exact size may still be had.
+    if (!(grown > wanted && Reallocate(grown)) && !Reallocate(wanted)) return false;
+  } else if (wanted <= capacity_ / 2) {
+    Reallocate(wanted);  // a refused shrink keeps the larger buffer
   }
   size_ = n;
   if (position_ > n) position_ = n;

@@ -89,7 +89,9 @@ class CMemoryStream : public CStream {
   int64_t GetPosition() override { return position_; }
   bool CopyFrom(CStream* source, int64_t count) override;
 
-  // Resizes the valid data; the buffer is reallocated only when its rounded capacity changes.
+  // Resizes the valid data. The buffer grows by half its capacity at least (rounded to the
+  // granularity), so a stream written piece by piece costs linear time; it shrinks when the data
+  // needs half of it or less.
   bool SetSize(int64_t n);
   bool LoadFromFile(const char16_t* path);
   // Position of the first case-insensitive (ASCII letters) match at or after `start`, or -1.
@@ -102,15 +104,17 @@ class CMemoryStream : public CStream {
   void Clear();
 
   const uint8_t* GetData() const { return data_; }
-  int64_t GetCapacity() const { return readOnly_ ? size_ : CapacityFor(size_); }
+  int64_t GetCapacity() const { return readOnly_ ? size_ : capacity_; }
   bool IsReadOnly() const { return readOnly_; }
 
  private:
   int64_t CapacityFor(int64_t n) const { return (n + granularity_ - 1) & ~(granularity_ - 1); }
+  bool Reallocate(int64_t capacity);
 
   uint8_t* data_ = nullptr;
   int64_t position_ = 0;
   int64_t size_ = 0;
+  int64_t capacity_ = 0;
   int64_t granularity_ = kDefaultGranularity;
   bool readOnly_ = false;
 };

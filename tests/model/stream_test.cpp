@@ -35,6 +35,25 @@ TEST(MemoryStream, GranulesAndSize) {
   EXPECT_EQ(s.GetSize(), 0);
 }
 
+// A stream written piece by piece grows its buffer geometrically: writing n bytes reallocates
+// O(log n) times, not n / 4096 times (a large text saved through a memory stream stays linear).
+TEST(MemoryStream, PiecewiseWritesGrowGeometrically) {
+  CMemoryStream s;
+  std::vector<uint8_t> piece(4096, 0x5A);
+  int capacityChanges = 0;
+  int64_t capacity = 0;
+  for (int i = 0; i < 4096; ++i) {
+    ASSERT_EQ(s.Write(piece.data(), 4096), 4096) << "write " << i;
+    if (s.GetCapacity() != capacity) ++capacityChanges, capacity = s.GetCapacity();
+  }
+  EXPECT_EQ(s.GetSize(), int64_t(4096) * 4096);
+  EXPECT_LE(capacityChanges, 32);
+  EXPECT_LT(s.GetCapacity(), 2 * s.GetSize());
+  EXPECT_EQ(s.GetData()[s.GetSize() - 1], 0x5A);
+  EXPECT_TRUE(s.SetSize(10));  // shrinking far frees the rest
+  EXPECT_EQ(s.GetCapacity(), 4096);
+}
+
 // Sizes beyond what the address space can hold are refused before any allocation, and the stream
 // keeps its bytes.
 TEST(MemoryStream, SizesBeyondTheAddressSpaceAreRefused) {
