@@ -181,7 +181,7 @@ namespace {
 constexpr int kMomFirstStart = 127;  // first index of the maximum when nothing rises above 0
 constexpr int kMomLastNone = 128;    // L when no sample equals the maximum
 
-bool AllFinite(const double* p) {
+bool NoneInfinite(const double* p) {
   return std::all_of(p, p + kOutputSamples, [](double v) { return !std::isinf(v); });
 }
 
@@ -206,8 +206,8 @@ void Aggregate(const FuzzySystem& s, const FuzzyVariable& output, double* p) {
   const bool ascending = std::isfinite(output.min) && std::isfinite(span) && span > 0;
   const bool probor = s.aggregationMethod == AGG_PROBOR;
   const size_t kept = static_cast<size_t>(kMaxSampledFunctions / std::max(s.OutputCount(), 1));
-  bool finite = true;  // every sample is known to be finite
-  auto zeroIsNeutral = [&] { return !probor || finite || (finite = AllFinite(p)); };
+  bool finite = true;  // no sample is known to be infinite (a NaN stays NaN whatever is combined)
+  auto zeroIsNeutral = [&] { return !probor || finite || (finite = NoneInfinite(p)); };
   double v[kOutputSamples];
   for (size_t i = 0; i < output.functions.size(); ++i) {
     MembershipFunction* f = output.functions[i];
