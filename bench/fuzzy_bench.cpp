@@ -1,6 +1,7 @@
 // Fuzzy inference speed: one whole step (rules fired, outputs defuzzified) of the default block's
 // system, and, where fuzzylite is installed, evaluations per second of ours against fuzzylite's on
-// the same systems and inputs, reported as the counter "ratio" (goal: at least 3).
+// the same systems and inputs, reported as the counter "ratio" (goal: at least 3), also on systems
+// of 12 outputs of 64 functions under each aggregation.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,13 +37,19 @@ BENCHMARK(BM_FuzzyBlockTick);
 
 using Clock = std::chrono::steady_clock;
 
+// Outputs and functions per output of the wide systems.
+constexpr int kWideOutputs = 12;
+constexpr int kWideFunctions = 64;
+
 // The system the benchmark argument names: 0 the default block's, 1 a random Mamdani system,
-// 2 a random Sugeno system.
+// 2 a random Sugeno system, 3 to 5 a wide system aggregated by max, sum and probor.
 void MakeBenchSystem(fuzzy::FuzzySystem& s, int64_t which) {
   if (which == 0)
     MakeDefaultSystem(s);
-  else
+  else if (which <= 2)
     MakeRandomSystem(s, 5, {which == 2, which == 2 ? fuzzy::DEFUZZ_WTAVER : fuzzy::DEFUZZ_CENTROID});
+  else
+    MakeWideSystem(s, 5, kWideFunctions, kWideOutputs, static_cast<int32_t>(which - 3));
 }
 
 // Evaluations per second of ours and of fuzzylite over the same input points, timed in turns.
@@ -77,7 +84,7 @@ void BM_FuzzyAgainstFuzzylite(benchmark::State& state) {
   state.counters["fuzzylite_per_s"] = evaluations / theirs;
   state.counters["ratio"] = theirs / ours;
 }
-BENCHMARK(BM_FuzzyAgainstFuzzylite)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_FuzzyAgainstFuzzylite)->DenseRange(0, 5);
 
 #endif
 

@@ -23,11 +23,11 @@ constexpr int64_t kFisBudgetAllowance = int64_t(1) << 20;
 // Output sampling of the Mamdani defuzzification.
 constexpr int kOutputSamples = 256;
 // An output function keeps its values at the samples between steps (they change only with the
-// range or the parameters) when it has at most this many parameters and its system at most this
-// many outputs of at most this many functions: at most 512 KB a system, whatever a text asks for.
+// range or the parameters) when it has at most this many parameters and lies within its output's
+// share of a system's sampled functions: each output keeps its first
+// kMaxSampledFunctions / output count functions, at most 8 MB a system whatever a text asks for.
 constexpr int kMaxSampledParameters = 4;
-constexpr int kMaxSampledOutputs = 8;
-constexpr int kMaxSampledFunctions = 32;
+constexpr int kMaxSampledFunctions = 4096;
 
 // ".fis" reading: characters of a function name and of a type name (lines are read whole).
 constexpr int kFisNameLength = 127;

@@ -98,20 +98,31 @@ void MembershipFunction::GetValues(const double* x, double* mu, int n) const {
 
 bool MembershipFunction::GetSupport(double&, double&) const { return false; }
 
-const double* MembershipFunction::SampledValues(const double* x, double min, double max) {
+const double* MembershipFunction::SampledValues(const double* x, double min, double max, bool& inUnitRange) {
+  inUnitRange = false;
   if (parameterCount > kMaxSampledParameters) return nullptr;
   double key[3 + kMaxSampledParameters] = {min, max, static_cast<double>(parameterCount)};
   for (int32_t i = 0; i < parameterCount; ++i) key[3 + i] = *parameters[i].value;
   size_t keyBytes = sizeof(double) * (3 + parameterCount);
   // Compared bit for bit: a NaN parameter still matches itself.
-  if (samples_ && std::memcmp(key, samplesKey_, keyBytes) == 0) return samples_;
+  if (samples_ && std::memcmp(key, samplesKey_, keyBytes) == 0) {
+    inUnitRange = samplesInUnitRange_;
+    return samples_;
+  }
   if (!samples_) {
     samples_ = static_cast<double*>(std::malloc(sizeof(double) * kOutputSamples));
     if (!samples_) return nullptr;
   }
   GetValues(x, samples_, kOutputSamples);
   std::memcpy(samplesKey_, key, keyBytes);
+  samplesInUnitRange_ = std::all_of(samples_, samples_ + kOutputSamples, [](double v) { return v >= 0 && v <= 1; });
+  inUnitRange = samplesInUnitRange_;
   return samples_;
+}
+
+void MembershipFunction::ForgetSamples() {
+  std::free(samples_);
+  samples_ = nullptr;
 }
 
 double MembershipFunction::GetSugenoOutput(const FuzzySystem&) const { return 0.0; }

@@ -69,8 +69,11 @@ class MembershipFunction {
   const char* GetTypeName() const;
   // The function at the kOutputSamples points x that the range [min, max] gives, kept until the
   // range or a parameter changes; null when the function keeps none (too many parameters, or no
-  // memory). The caller passes the x of that range.
-  const double* SampledValues(const double* x, double min, double max);
+  // memory). The caller passes the x of that range. inUnitRange tells whether every value lies
+  // in [0, 1] (no NaN); false with null.
+  const double* SampledValues(const double* x, double min, double max, bool& inUnitRange);
+  // Frees the kept values.
+  void ForgetSamples();
 
   const MembershipFunctionKind* kind = nullptr;
   char16_t* name = nullptr;  // owned, null = empty
@@ -85,6 +88,7 @@ class MembershipFunction {
  private:
   double* samples_ = nullptr;                       // owned, kOutputSamples values
   double samplesKey_[3 + kMaxSampledParameters] = {};  // min, max, row count, rows they were made for
+  bool samplesInUnitRange_ = false;
 };
 
 using MembershipFunctionCreator = MembershipFunction* (*)();

@@ -181,13 +181,21 @@ namespace {
 constexpr int kMomFirstStart = 127;  // first index of the maximum when nothing rises above 0
 constexpr int kMomLastNone = 128;    // L when no sample equals the maximum
 
+bool NoneInfinite(const double* p) {
+  return std::all_of(p, p + kOutputSamples, [](double v) { return !std::isinf(v); });
+}
+
 // The aggregated membership of a Mamdani output at its samples x_j = min + span·j/256.
-// Two shortcuts leave every sample bit for bit as the full computation would:
-// - under max aggregation a function with activation 0 changes nothing (its implied values are 0,
-//   -0 or NaN, never above a sample, which starts at +0 and only grows);
-// - under max or sum aggregation, with a finite activation of at least 0, the points outside a
-//   function's support imply +0, which changes no sample either: they are not evaluated.
-// A function's values at the samples are kept between steps (see SampledValues).
+// Shortcuts that leave every sample bit for bit as the full computation would:
+// - a function with activation ±0 whose values lie in [0, 1] implies ±0 at every sample, which
+//   changes no sample under max or sum, nor a finite sample under probor (an infinite one would
+//   become NaN through inf·0); under max a zero activation changes nothing whatever the values;
+// - with a finite activation of at least 0 the points outside a function's support imply +0,
+//   which likewise changes no sample: they are not evaluated.
+// Under probor the samples stay finite while every function combined so far had values and an
+// activation in [0, 1]; otherwise they are checked before a shortcut is taken.
+// A function's values at the samples are kept between steps (see SampledValues) for the first
+// kMaxSampledFunctions / output count functions of each output.
 void Aggregate(const FuzzySystem& s, const FuzzyVariable& output, double* p) {
   std::fill(p, p + kOutputSamples, 0.0);
   if (s.implicationMethod != IMP_MIN && s.implicationMethod != IMP_PROD) return;
@@ -196,20 +204,29 @@ void Aggregate(const FuzzySystem& s, const FuzzyVariable& output, double* p) {
   double span = output.max - output.min;
   for (int j = 0; j < kOutputSamples; ++j) x[j] = span * j * (1.0 / kOutputSamples) + output.min;
   const bool ascending = std::isfinite(output.min) && std::isfinite(span) && span > 0;
-  const bool zeroIsNeutral = s.aggregationMethod != AGG_PROBOR;
-  const bool keepSamples = s.OutputCount() <= kMaxSampledOutputs && output.MFCount() <= kMaxSampledFunctions;
+  const bool probor = s.aggregationMethod == AGG_PROBOR;
+  const size_t kept = static_cast<size_t>(kMaxSampledFunctions / std::max(s.OutputCount(), 1));
+  bool finite = true;  // no sample is known to be infinite (a NaN stays NaN whatever is combined)
+  auto zeroIsNeutral = [&] { return !probor || finite || (finite = NoneInfinite(p)); };
   double v[kOutputSamples];
-  for (MembershipFunction* f : output.functions) {
+  for (size_t i = 0; i < output.functions.size(); ++i) {
+    MembershipFunction* f = output.functions[i];
     if (!f) continue;
     double a = f->activation;
     if (a == 0 && s.aggregationMethod == AGG_MAX) continue;
+    bool unit = false;
+    const double* mu = nullptr;
+    if (i < kept)
+      mu = f->SampledValues(x, output.min, output.max, unit);
+    else
+      f->ForgetSamples();
+    if (a == 0 && unit && zeroIsNeutral()) continue;
     int first = 0, last = kOutputSamples;
     double lo, hi;
-    if (ascending && zeroIsNeutral && a >= 0 && std::isfinite(a) && f->GetSupport(lo, hi)) {
+    if (ascending && a >= 0 && std::isfinite(a) && f->GetSupport(lo, hi) && zeroIsNeutral()) {
       first = static_cast<int>(std::lower_bound(x, x + kOutputSamples, lo) - x);
       last = static_cast<int>(std::lower_bound(x + first, x + kOutputSamples, hi) - x);
     }
-    const double* mu = keepSamples ? f->SampledValues(x, output.min, output.max) : nullptr;
     if (!mu) {
       f->GetValues(x + first, v + first, last - first);
       mu = v;
@@ -224,6 +241,8 @@ void Aggregate(const FuzzySystem& s, const FuzzyVariable& output, double* p) {
       for (int j = first; j < last; ++j) p[j] = p[j] + v[j];
     else
       for (int j = first; j < last; ++j) p[j] = p[j] + v[j] - p[j] * v[j];
+    // Finite samples stay finite under probor with implied values in [0, 1].
+    finite = finite && unit && a >= 0 && a <= 1;
   }
 }
 

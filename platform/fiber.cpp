@@ -1,4 +1,4 @@
-// Fibers on Windows fibers and on Linux ucontext with mmap'ed stacks.
+// Fibers on Windows fibers and on Linux machine contexts with mmap'ed stacks.
 #include "platform/fiber.h"
 
 #include <cstdlib>
@@ -14,8 +14,9 @@
 #include <windows.h>
 #else
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
+
+#include "platform/fiber_context.h"
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -115,7 +116,7 @@ void Delete(Fiber target) {
 #else
 
 struct FiberRecord {
-  ucontext_t context;
+  Context context;
   void* mapping = nullptr;  // the stack with its guard page; null for a thread's own fiber
   size_t mappingSize = 0;
   Entry entry = nullptr;
@@ -195,15 +196,11 @@ Fiber Create(size_t reserve, Entry entry, void* arg) {
   record->arg = arg;
   record->stackBottom = static_cast<char*>(mapping) + page;
   record->stackSize = stack;
-  if (getcontext(&record->context) != 0) {
+  if (!MakeContext(record->context, static_cast<char*>(mapping) + page, stack, Trampoline)) {
     munmap(mapping, stack + page);
     delete record;
     return nullptr;
   }
-  record->context.uc_stack.ss_sp = static_cast<char*>(mapping) + page;
-  record->context.uc_stack.ss_size = stack;
-  record->context.uc_link = nullptr;
-  makecontext(&record->context, Trampoline, 0);
   return record;
 }
 
@@ -213,7 +210,7 @@ void SwitchTo(Fiber target) {
   t_previous = from;
   t_current = target;
   BeforeSwitch(from, target);
-  swapcontext(&from->context, &target->context);
+  SwapContext(from->context, target->context);
   AfterSwitch(from);
 }
 

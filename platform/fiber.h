@@ -1,6 +1,6 @@
 // Fibers: cooperative threads of execution on stacks of their own, switched explicitly. Windows
-// fibers on Windows; on Linux an mmap'ed stack with a guard page and swapcontext, with
-// AddressSanitizer told of every switch.
+// fibers on Windows; on Linux an mmap'ed stack with a guard page and a switch of machine contexts
+// (in user space on x86-64), with AddressSanitizer told of every switch.
 #pragma once
 #include <cstddef>
 

@@ -230,6 +230,51 @@ TEST(FuzzyInference, SamplingShortcutsChangeNoBit) {
   }
 }
 
+// The centroid of aggregated samples, written out plainly.
+double PlainCentroid(const FuzzyVariable& out, const double* p) {
+  double moment = 0, area = 0;
+  for (int j = 0; j < kOutputSamples; ++j) {
+    moment += (j + 0.5) * p[j];
+    area += p[j];
+  }
+  double c = area > 0 ? moment / area : kOutputSamples / 2;
+  return out.min + (out.max - out.min) * c * (1.0 / kOutputSamples);
+}
+
+// Sum and probor over more functions and outputs than a step samples in full: rules fire a few
+// functions, the rest stay at 0 and are passed over where that changes nothing. Among them
+// dsigmf with a negative region (its zero activation still counts under sum) and, in the
+// second system, activations so large that probor samples overflow, after which a zero
+// activation turns them into NaN as the full computation does.
+TEST(FuzzyInference, ManyFunctionsAndOutputsGiveThePlainResults) {
+  for (int32_t aggregation : {AGG_SUM, AGG_PROBOR}) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      FuzzySystem s;
+      MakeWideSystem(s, seed, 40 + 10 * seed, 9 + seed, aggregation);
+      s.implicationMethod = static_cast<int32_t>(seed % 2);
+      for (FuzzyVariable* out : s.outputs)
+        for (MembershipFunction* f : out->functions)
+          if (auto* d = dynamic_cast<DSigMF*>(f)) d->a2 = d->a1 / 4;
+      if (seed == 2) {
+        s.orMethod = OR_PROBOR;  // a negative strength reaches the activation
+        for (FuzzyRule* rule : s.rules) rule->weight = -1e300;
+      }
+      for (const auto& x : RandomInputs(s, seed, 6)) {
+        std::vector<double> outputs = EvaluateSystem(s, x);
+        for (size_t j = 0; j < outputs.size(); ++j) {
+          const FuzzyVariable& out = *s.outputs[j];
+          double fast[kOutputSamples], plain[kOutputSamples];
+          s.EvaluateOutput(*s.outputs[j], fast);
+          PlainAggregate(s, out, plain);
+          ASSERT_EQ(std::memcmp(fast, plain, sizeof fast), 0) << aggregation << " " << seed << " output " << j;
+          double expected = PlainCentroid(out, plain);
+          ASSERT_EQ(std::memcmp(&outputs[j], &expected, sizeof expected), 0) << aggregation << " " << seed;
+        }
+      }
+    }
+  }
+}
+
 TEST(FuzzyInference, BisectorEqualsCentroidOnRandomSystems) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     FuzzySystem a, b;

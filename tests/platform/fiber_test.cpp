@@ -1,9 +1,12 @@
 // Fibers: ping-pong between the thread's fiber and a created one, a deep stack on the fiber, the
-// thread's fiber taken once, and (Windows) a thread its host made a fiber before.
+// thread's fiber taken once, the stack alignment and floating-point rounding of each fiber, and
+// (Windows) a thread its host made a fiber before.
 #include "platform/fiber.h"
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -50,6 +53,23 @@ void RunDeep(void* arg) {
   fiber::SwitchTo(state->caller);
 }
 
+struct RoundingRun {
+  fiber::Fiber caller = nullptr;
+  uintptr_t misalignment = 1;
+  int roundingSeen = -1;
+};
+
+// Checks the stack alignment the calling convention promises, then rounds upward across a switch.
+void RoundUpward(void* arg) {
+  RoundingRun* state = static_cast<RoundingRun*>(arg);
+  alignas(16) volatile char slot[16] = {};
+  state->misalignment = reinterpret_cast<uintptr_t>(&slot[0]) % 16;
+  std::fesetround(FE_UPWARD);
+  fiber::SwitchTo(state->caller);
+  state->roundingSeen = std::fegetround();
+  fiber::SwitchTo(state->caller);
+}
+
 }  // namespace
 
 TEST(Fiber, SwitchesBackAndForthUntilTheEntryEnds) {
@@ -82,6 +102,25 @@ TEST(Fiber, ReserveHoldsADeepStack) {
   ASSERT_NE(worker, nullptr);
   fiber::SwitchTo(worker);
   EXPECT_EQ(state.result, 8000);
+  fiber::Delete(worker);
+}
+
+// Natively each fiber keeps its own rounding mode, as a thread would (Wine's fibers share the
+// thread's floating-point control words).
+TEST(Fiber, StackIsAlignedAndRoundingStaysWithItsFiber) {
+  RoundingRun state;
+  state.caller = fiber::ThisThreadAsFiber();
+  fiber::Fiber worker = fiber::Create(fiber::kScriptStackReserve, RoundUpward, &state);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+  fiber::SwitchTo(worker);
+  EXPECT_EQ(state.misalignment, 0u);
+#ifndef _WIN32
+  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+#endif
+  fiber::SwitchTo(worker);
+  EXPECT_EQ(state.roundingSeen, FE_UPWARD);
+  std::fesetround(FE_TONEAREST);
   fiber::Delete(worker);
 }
 

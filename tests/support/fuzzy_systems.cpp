@@ -69,6 +69,17 @@ MembershipFunction* RandomShape(TestRandom& r, double lo, double hi) {
   return f;
 }
 
+// Every function named "mf<k>" within its variable.
+void NameFunctions(FuzzySystem& s) {
+  for (auto* list : {&s.inputs, &s.outputs})
+    for (FuzzyVariable* v : *list)
+      for (int32_t k = 0; k < v->MFCount(); ++k) {
+        char16_t text[32];
+        FormatText(text, 32, u"mf%d", static_cast<int>(k + 1));
+        v->functions[k]->SetName(text);
+      }
+}
+
 }  // namespace
 
 void MakeRandomSystem(FuzzySystem& s, uint32_t seed, const RandomSystemOptions& options) {
@@ -119,14 +130,7 @@ void MakeRandomSystem(FuzzySystem& s, uint32_t seed, const RandomSystemOptions& 
       for (int32_t i = 0; i < f->parameterCount; ++i)
         if (options.sugeno) *f->parameters[i].value = r.Grid(-2, 2);
     }
-  // Every function named "mf<k>" within its variable.
-  for (auto* list : {&s.inputs, &s.outputs})
-    for (FuzzyVariable* v : *list)
-      for (int32_t k = 0; k < v->MFCount(); ++k) {
-        char16_t text[32];
-        FormatText(text, 32, u"mf%d", static_cast<int>(k + 1));
-        v->functions[k]->SetName(text);
-      }
+  NameFunctions(s);
   // Rules: consequents a permutation prefix per output, so no function is named twice.
   std::vector<std::vector<int32_t>> order(outputs);
   for (int j = 0; j < outputs; ++j) {
@@ -148,6 +152,43 @@ void MakeRandomSystem(FuzzySystem& s, uint32_t seed, const RandomSystemOptions& 
     rule->weight = r.Below(3) == 0 ? 0.5 + r.Below(4) / 8.0 : 1.0;  // fuzzylite reads three decimals
     s.AddRule(rule);
   }
+}
+
+void MakeWideSystem(FuzzySystem& s, uint32_t seed, int functions, int outputs, int32_t aggregation) {
+  constexpr int kInputFunctions = 8;
+  TestRandom r(seed);
+  s.Clear();
+  s.aggregationMethod = aggregation;
+  for (int i = 0; i < 2; ++i) {
+    auto* v = new FuzzyVariable();
+    Name(v, u"in", i + 1);
+    v->min = 0;
+    v->max = kInputFunctions - 1;
+    for (int k = 0; k < kInputFunctions; ++k) {
+      MembershipFunction* f = CreateMembershipFunction("trimf");
+      *f->parameters[0].value = k - 1;
+      *f->parameters[1].value = k;
+      *f->parameters[2].value = k + 1;
+      v->AddMF(f);
+    }
+    s.AddInput(v);
+  }
+  for (int j = 0; j < outputs; ++j) {
+    auto* v = new FuzzyVariable();
+    Name(v, u"out", j + 1);
+    v->min = -10;
+    v->max = 10;
+    for (int k = 0; k < functions; ++k) v->AddMF(RandomShape(r, v->min, v->max));
+    s.AddOutput(v);
+  }
+  for (int n = 0; n < kInputFunctions * kInputFunctions; ++n) {
+    auto* rule = new FuzzyRule(&s);
+    rule->antecedent[0] = 1 + n / kInputFunctions;
+    rule->antecedent[1] = 1 + n % kInputFunctions;
+    for (int j = 0; j < outputs; ++j) rule->consequent[j] = 1 + n % functions;
+    s.AddRule(rule);
+  }
+  NameFunctions(s);
 }
 
 std::vector<std::vector<double>> RandomInputs(const FuzzySystem& s, uint32_t seed, int count) {

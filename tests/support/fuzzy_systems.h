@@ -41,6 +41,11 @@ struct RandomSystemOptions {
 // of each output that no other rule names (distinct consequents), some antecedents negated, some
 // weights below 1. Sugeno outputs have constant and linear functions.
 void MakeRandomSystem(fuzzy::FuzzySystem& system, uint32_t seed, const RandomSystemOptions& options);
+// A wide Mamdani system: two inputs of eight triangles that cover their ranges, 64 rules (one per
+// pair of input functions, so about four fire at a time), `outputs` outputs of `functions`
+// functions of the kinds both semantics share; rule n names function n mod `functions` of every
+// output (distinct when `functions` >= 64). AND min, OR max, implication min, centroid.
+void MakeWideSystem(fuzzy::FuzzySystem& system, uint32_t seed, int functions, int outputs, int32_t aggregation);
 // Input points for a system: each input's range sampled at `count` seeded points.
 std::vector<std::vector<double>> RandomInputs(const fuzzy::FuzzySystem& system, uint32_t seed, int count);
 // One whole step on the given input values; the outputs' values.
