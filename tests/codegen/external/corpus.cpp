@@ -30,17 +30,6 @@ class FedSource : public blk::Block {
   const char* GetClassName() const override { return "FedSource"; }
 };
 
-blk::Block* Add(ContourScheme& s, const char* className, std::initializer_list<const char16_t*> texts = {}) {
-  blk::Block* block = s.h.Create(className);
-  BlockHarness::SetTexts(block, texts);
-  return block;
-}
-blk::Block* Chain(ContourScheme& s, blk::Block* from, const char* className,
-                  std::initializer_list<const char16_t*> texts = {}) {
-  blk::Block* block = Add(s, className, texts);
-  BlockHarness::Connect(from, 0, block, 0);
-  return block;
-}
 // A digital block working on every tick in floating arithmetic.
 blk::Block* Digital(ContourScheme& s, blk::Block* from, const char* className,
                     std::initializer_list<const char16_t*> texts) {
@@ -57,6 +46,18 @@ blk::Block* Sum2(ContourScheme& s, const char* className, blk::Block* a, blk::Bl
 }
 
 }  // namespace
+
+blk::Block* Add(ContourScheme& s, const char* className, std::initializer_list<const char16_t*> texts) {
+  blk::Block* block = s.h.Create(className);
+  BlockHarness::SetTexts(block, texts);
+  return block;
+}
+blk::Block* Chain(ContourScheme& s, blk::Block* from, const char* className,
+                  std::initializer_list<const char16_t*> texts) {
+  blk::Block* block = Add(s, className, texts);
+  BlockHarness::Connect(from, 0, block, 0);
+  return block;
+}
 
 const std::vector<CorpusEntry>& FloatingCorpus() {
   static const std::vector<CorpusEntry> corpus = {

@@ -51,6 +51,11 @@ const std::vector<CorpusEntry>& ByteCorpus();
 // numbers when `whole`).
 std::vector<double> InputSignal(double amplitude, bool whole);
 
+// A block of the class with its parameter texts, and one chained onto `from`'s first output.
+blk::Block* Add(ContourScheme& s, const char* className, std::initializer_list<const char16_t*> texts = {});
+blk::Block* Chain(ContourScheme& s, blk::Block* from, const char* className,
+                  std::initializer_list<const char16_t*> texts = {});
+
 // Builds the scheme of an entry (source and start point first).
 std::unique_ptr<ContourScheme> BuildScheme(const CorpusEntry& entry);
 // The program text of the contour (Windows-1251), or "" when generation failed.

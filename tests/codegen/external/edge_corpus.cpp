@@ -12,17 +12,6 @@ namespace codegen_checks {
 
 namespace {
 
-blk::Block* Add(ContourScheme& s, const char* className, std::initializer_list<const char16_t*> texts = {}) {
-  blk::Block* block = s.h.Create(className);
-  BlockHarness::SetTexts(block, texts);
-  return block;
-}
-blk::Block* Chain(ContourScheme& s, blk::Block* from, const char* className,
-                  std::initializer_list<const char16_t*> texts = {}) {
-  blk::Block* block = Add(s, className, texts);
-  BlockHarness::Connect(from, 0, block, 0);
-  return block;
-}
 blk::Block* Subtract(ContourScheme& s, blk::Block* plus, blk::Block* minus) {
   blk::Block* difference = Add(s, "Substractor");
   if (plus) BlockHarness::Connect(plus, 0, difference, 0);
