@@ -195,6 +195,11 @@ TEST(FuzzyBlock, DamagedRecordsFailCleanly) {
   std::string hugeInputs = record;
   hugeInputs[0] = hugeInputs[1] = hugeInputs[2] = '\xff';
   hugeInputs[3] = '\x7f';
+  // A count within the limit that the bytes left cannot hold: refused before any port is made.
+  std::string inputsPastTheBytes = record.substr(0, 8);
+  inputsPastTheBytes[0] = '\x00';
+  inputsPastTheBytes[1] = '\x04';
+  inputsPastTheBytes[2] = inputsPastTheBytes[3] = '\x00';
   std::string negativeOutputs = record;
   negativeOutputs[7] = '\x80';
   struct Case {
@@ -206,6 +211,7 @@ TEST(FuzzyBlock, DamagedRecordsFailCleanly) {
       {"FIS length past the record", WithLength(record, static_cast<int32_t>(fis.size() + 1))},
       {"FIS that does not parse", badFis},
       {"input count the record cannot hold", hugeInputs},
+      {"input count beyond the bytes left", inputsPastTheBytes},
       {"negative output count", negativeOutputs},
   };
   for (const Case& c : cases) {
