@@ -14,10 +14,10 @@ constexpr int64_t kMaxRules = 65536;
 // One ".fis" read may make this many bytes of system (variables, functions with their rows, rules
 // with their entries, names) per byte of its text, plus the allowance, counting what repeated
 // counts make and free again. A text may declare more rules or weights than it writes out, but a
-// short text cannot make the reader allocate gigabytes or loop for minutes. Six bytes a byte keep
-// written files readable: a rule line of one input and one output takes about 20 bytes and its
-// rule about 140.
-constexpr int64_t kFisBudgetPerTextByte = 6;
+// short text cannot make the reader allocate gigabytes or loop for minutes. Eight bytes a byte
+// keep every written file readable: the dearest lines are the shortest functions (an unnamed
+// triangle takes about 45 bytes and its function about 330, a Sugeno constant about 30 and 230).
+constexpr int64_t kFisBudgetPerTextByte = 8;
 constexpr int64_t kFisBudgetAllowance = int64_t(1) << 20;
 
 // Output sampling of the Mamdani defuzzification.

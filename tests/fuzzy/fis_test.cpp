@@ -350,6 +350,23 @@ TEST(FisWrite, RoundTripsAtTheLimits) {
     }
     sameBack(s, "rules");
   }
+  {
+    // The most functions in many variables, each written in its shortest form: unnamed triangles
+    // and Sugeno constants, whose lines cost the reader the most memory a byte of text.
+    FuzzySystem s;
+    s.type = TYPE_SUGENO;
+    for (int i = 0; i < 64; ++i) {
+      auto* in = new FuzzyVariable();
+      auto* out = new FuzzyVariable();
+      for (int k = 0; k < kMaxFunctionsPerVariable; ++k) {
+        in->AddMF(CreateMembershipFunction("trimf"));
+        out->AddMF(CreateMembershipFunction("constant"));
+      }
+      s.AddInput(in);
+      s.AddOutput(out);
+    }
+    sameBack(s, "functions");
+  }
 }
 
 TEST(FisRead, HostileTextsFailCleanly) {
