@@ -10,6 +10,7 @@
 
 #include "analysis/circuit.h"
 #include "model/stream.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ HodographView View(const Curves& curves, int32_t width, int32_t height, double s
   view.plane.height = height;
   view.plane.scale = scale;
   return view;
-}
-
-std::u16string Text(CMemoryStream& stream) {
-  std::u16string all;
-  for (int64_t i = 0; i + 1 < stream.GetSize(); i += 2)
-    all += static_cast<char16_t>(stream.GetData()[i] | stream.GetData()[i + 1] << 8);
-  return all;
 }
 
 }  // namespace
@@ -210,11 +204,11 @@ TEST(HodographView, TableOfThreeAndFivePoints) {
       u"0.25\t-180\t10\t2\t0\t0.03\t\t\t\r\n"
       u"\t\t\t2\t0\t0.04\t\t\t\r\n"
       u"\t\t\t1.5\t45\t100\t\t\t\r\n";
-  EXPECT_EQ(Text(stream), expected);
+  EXPECT_EQ(StreamText(stream), expected);
 
   Curves empty;
   empty.Add(u"", {});
   CMemoryStream header;
   ASSERT_TRUE(View(empty, 0, 0, 1).WriteTable(&header));
-  EXPECT_EQ(Text(header), u". Ампл.\t. Фаза [°]\t. Частота [рад/сек]\r\n");
+  EXPECT_EQ(StreamText(header), u". Ампл.\t. Фаза [°]\t. Частота [рад/сек]\r\n");
 }

@@ -57,9 +57,7 @@ struct Curves {
 double TurnDifference(double a, double b) { return std::remainder(a - b, 360.0); }
 
 std::vector<std::u16string> Rows(CMemoryStream& stream) {
-  std::u16string all;
-  for (int64_t i = 0; i + 1 < stream.GetSize(); i += 2)
-    all += static_cast<char16_t>(stream.GetData()[i] | stream.GetData()[i + 1] << 8);
+  const std::u16string all = StreamText(stream);
   std::vector<std::u16string> rows;
   for (size_t at = 0; at < all.size();) {
     size_t end = all.find(u"\r\n", at);
