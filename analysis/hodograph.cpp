@@ -193,6 +193,12 @@ char16_t* HodoCustomData::GetConclusion(const char16_t* curveName, char16_t* out
   return out[0] ? out : nullptr;
 }
 
+bool HodographPlane::SetScale(double candidate) {
+  if (!std::isfinite(candidate) || candidate <= 0) return false;
+  scale = candidate;
+  return true;
+}
+
 double HodographPlane::X(double re) const { return width / 2 + std::trunc(scale * re); }
 double HodographPlane::Y(double im) const { return height / 2 - std::trunc(scale * im); }
 

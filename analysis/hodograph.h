@@ -61,6 +61,10 @@ struct HodographPlane {
   int32_t width = 0;
   int32_t height = 0;
 
+  // Stores candidate as the scale when it is finite and above 0 (a zoom past the double range, a
+  // client too low for the automatic scale); false, the scale unchanged, otherwise.
+  bool SetScale(double candidate);
+
   // x = w/2 + trunc(scale·re), y = h/2 - trunc(scale·im), in doubles.
   double X(double re) const;
   double Y(double im) const;

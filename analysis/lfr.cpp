@@ -86,6 +86,29 @@ double LfrPhaseGridStep(double d) {
   return GetAxisStep(d);
 }
 
+int LfrGridLines(double low, double high, double step, int32_t height, double* lines) {
+  if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(step) || step <= 0) return 0;
+  // Counted from 0, the lines were k·g for k >= 0 while k·g < high + g and for k < 0 while
+  // k·g > low - g, kept where the picture shows them: rows reach half a pixel under low and a
+  // pixel and a half over high, so k runs over the view widened by two pixels (a whole step on a
+  // picture without rows) and a step more on each side.
+  const double pixel = height > 40 ? std::fabs(high - low) / (height - 40) : step;
+  const double first = std::floor((std::min(low, high) - 2 * pixel) / step) - 1;
+  const double last = std::ceil((std::max(low, high) + 2 * pixel) / step) + 1;
+  if (!std::isfinite(first) || !std::isfinite(last)) return 0;
+  int n = 0;
+  double previous = NAN;
+  for (double k = first; k <= last && n < L::kLfrMaxGridLines; k = k + 1) {
+    if (k == previous) break;  // beyond the doubles' integers: no further distinct lines
+    previous = k;
+    const double v = k * step;
+    if (k >= 0 ? !(v < high + step) : !(v > low - step)) continue;
+    const int32_t y = LfrValueY(v, low, high, height);
+    if (y > 9 && y <= height - 30) lines[n++] = v;
+  }
+  return n;
+}
+
 bool LfrRecalculate(const CircuitPlot* first, const LfrColumns& columns, int amplitudeUnit, LfrRanges& ranges) {
   if (columns.width <= 0) return false;
   ranges = LfrRanges{};

@@ -42,6 +42,11 @@ double LfrUnwrap(double phase, double previous);
 int32_t LfrValueY(double v, double low, double high, int32_t height);
 // The phase grid step for a span d (radians).
 double LfrPhaseGridStep(double span);
+// The horizontal grid lines of a picture of height H over the view [low, high] with step g: the
+// multiples k·g the picture shows (9 < y <= H - 30), from the lowest, at most kLfrMaxGridLines
+// into lines. Counting starts at the first multiple of g inside the view, not at 0, so a narrow
+// view far from 0 costs only its own lines. None when a value is not finite or g is not above 0.
+int LfrGridLines(double low, double high, double step, int32_t height, double* lines);
 
 struct LfrRanges {
   double amplitudeLow = 0.0;

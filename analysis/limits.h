@@ -87,6 +87,17 @@ constexpr int kSteadyStepsPerPump = 500;
 // Pixel coordinates handed to the drawing stay within this magnitude (the range the graphics
 // device interface takes), so no value far outside a picture reaches an int conversion.
 constexpr double kLargestPixelCoordinate = 134217727.0;  // 2^27 - 1
+// The hodograph window: the magnitude from which a point no longer counts for the automatic
+// scale, the client height that scale leaves to the toolbar and status bar, the room kept around
+// the extreme points, the squared pixel distance within which the mouse finds a curve, and the
+// zoom factor of the buttons and the wheel.
+constexpr double kHodographScaleReach = 1000.0;
+constexpr int kHodographChromeHeight = 51;
+constexpr double kHodographScaleRoom = 2.1;
+constexpr double kHodographHitReachSq = 100.0;
+constexpr double kHodographZoomFactor = 1.5;
+// The most horizontal grid lines one log frequency picture computes.
+constexpr int kLfrMaxGridLines = 256;
 // A cursor text of the log frequency window, and the frequency part, in characters.
 constexpr int kCursorTextChars = 256;
 // A point name looked up for the transfer-function window, and its "not found" message.

@@ -27,17 +27,10 @@ const ReferenceData& Octave() {
   return data;
 }
 
-std::u16string Text(CMemoryStream& stream) {
-  std::u16string text;
-  for (int64_t i = 0; i + 1 < stream.GetSize(); i += 2)
-    text += static_cast<char16_t>(stream.GetData()[i] | stream.GetData()[i + 1] << 8);
-  return text;
-}
-
 std::u16string PolynomialText(const TransferFunction& w) {
   CMemoryStream stream;
   EXPECT_TRUE(WriteTransferFunctionCopyText(&stream, w));
-  return Text(stream);
+  return StreamText(stream);
 }
 
 std::u16string FactoredText(const TransferFunction& w) {
@@ -45,7 +38,7 @@ std::u16string FactoredText(const TransferFunction& w) {
   PrepareFactoredForm(w, f);
   CMemoryStream stream;
   EXPECT_TRUE(WriteFactoredCopyText(&stream, f));
-  return Text(stream);
+  return StreamText(stream);
 }
 
 TransferFunction FromOctave(const std::string& name) {

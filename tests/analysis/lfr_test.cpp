@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "analysis/circuit.h"
+#include "analysis/limits.h"
+#include "analysis/plot_helpers.h"
 #include "model/root_forms.h"
 #include "model/stream.h"
 #include "support/fixtures.h"
@@ -55,9 +57,7 @@ struct Curves {
 double TurnDifference(double a, double b) { return std::remainder(a - b, 360.0); }
 
 std::vector<std::u16string> Rows(CMemoryStream& stream) {
-  std::u16string all;
-  for (int64_t i = 0; i + 1 < stream.GetSize(); i += 2)
-    all += static_cast<char16_t>(stream.GetData()[i] | stream.GetData()[i + 1] << 8);
+  const std::u16string all = StreamText(stream);
   std::vector<std::u16string> rows;
   for (size_t at = 0; at < all.size();) {
     size_t end = all.find(u"\r\n", at);
@@ -243,4 +243,47 @@ TEST(Lfr, CursorTexts) {
   EXPECT_NEAR(lag->cursorPhase, -kPi / 4, 1e-12);
   LfrCursorCurve(lag, 1.0, LFR_PLAIN, LFR_RADIANS, text);
   EXPECT_EQ(std::u16string(text), u"0.707 [Ед]/ -0.79 [рад]");
+}
+
+namespace {
+
+// The grid lines as the picture drew them counting from 0.
+std::vector<double> GridFromZero(double low, double high, double g, int32_t height) {
+  std::vector<double> lines;
+  auto keep = [&](double v) {
+    const int32_t y = LfrValueY(v, low, high, height);
+    if (y > 9 && y <= height - 30) lines.push_back(v);
+  };
+  std::vector<double> below;
+  for (double k = -1; k * g > low - g; --k) below.push_back(k * g);
+  for (auto v = below.rbegin(); v != below.rend(); ++v) keep(*v);
+  for (double k = 0; k * g < high + g; ++k) keep(k * g);
+  return lines;
+}
+
+}  // namespace
+
+TEST(Lfr, GridLinesStartInsideTheView) {
+  struct View {
+    double low, high;
+    int32_t height;
+  } const views[] = {{-40, 12, 300}, {0, 1, 100}, {-kPi, 0, 200}, {3.7, 9.2, 45},
+                     {-9.2, -3.7, 41}, {50, 51, 500}, {-0.35, 0.35, 60}, {0, 20, 40}};
+  double lines[analysis_limits::kLfrMaxGridLines];
+  for (const View& v : views) {
+    for (double g : {GetAxisStep(v.high - v.low), LfrPhaseGridStep(v.high - v.low)}) {
+      const int n = LfrGridLines(v.low, v.high, g, v.height, lines);
+      EXPECT_EQ(std::vector<double>(lines, lines + n), GridFromZero(v.low, v.high, g, v.height))
+          << v.low << " " << v.high << " " << g << " " << v.height;
+    }
+  }
+  // A narrow view far from 0 computes its few lines, not 1e12 on the way.
+  const int n = LfrGridLines(1e12, 1e12 + 1, 0.1, 300, lines);
+  ASSERT_GE(n, 10);
+  ASSERT_LE(n, 11);
+  for (int i = 0; i < n; ++i) EXPECT_GE(lines[i], 1e12 - 0.01) << i;
+  EXPECT_LE(LfrGridLines(1e300, 1.0000001e300, 1e292, 300, lines), analysis_limits::kLfrMaxGridLines);
+  EXPECT_EQ(LfrGridLines(0, 1, 0, 300, lines), 0);
+  EXPECT_EQ(LfrGridLines(0, 1, NAN, 300, lines), 0);
+  EXPECT_EQ(LfrGridLines(-INFINITY, 1, 0.1, 300, lines), 0);
 }

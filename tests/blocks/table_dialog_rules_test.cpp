@@ -9,6 +9,7 @@
 
 #include "model/stream.h"
 #include "model/variables.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ grid::CellTexts GridOf(const Rows& rows) {
     cells.Set(1, static_cast<int32_t>(i) + 1, rows[i].second);
   }
   return cells;
-}
-
-std::u16string StreamText(CMemoryStream& stream) {
-  return std::u16string(reinterpret_cast<const char16_t*>(stream.GetData()), static_cast<size_t>(stream.GetSize() / 2));
 }
 
 // Accepts `budget` bytes, then writes short.

@@ -10,10 +10,6 @@
 
 namespace {
 
-std::u16string StreamText(CMemoryStream& stream) {
-  return std::u16string(reinterpret_cast<const char16_t*>(stream.GetData()), static_cast<size_t>(stream.GetSize() / 2));
-}
-
 std::u16string PolynomialText(const Polynomial& p) {
   CMemoryStream stream;
   WritePolynomialText(&stream, p);

@@ -29,6 +29,13 @@ std::string Utf8(const std::u16string& text) {
   return result;
 }
 
+std::u16string StreamText(CMemoryStream& stream) {
+  std::u16string text;
+  for (int64_t i = 0; i + 1 < stream.GetSize(); i += 2)
+    text += static_cast<char16_t>(stream.GetData()[i] | stream.GetData()[i + 1] << 8);
+  return text;
+}
+
 std::u16string FixturePath(const char* relative) { return U16(DALV_FIXTURES_DIR "/") + U16(relative); }
 
 std::u16string ScratchPath(const char16_t* name) {

@@ -4,6 +4,9 @@
 
 std::u16string U16(const char* utf8);
 std::string Utf8(const std::u16string& text);
+// The UTF-16 (little-endian) text a memory stream holds.
+class CMemoryStream;
+std::u16string StreamText(CMemoryStream& stream);
 // A file of tests/fixtures, by its relative path with '/' separators.
 std::u16string FixturePath(const char* relative);
 // A fresh path in the system's temporary folder (the file does not exist yet).
