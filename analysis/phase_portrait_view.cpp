@@ -172,6 +172,31 @@ bool PhasePortraitView::HitTest(const PPPlot* plots, int mx, int my, PPHit* out)
   return best < L::kPortraitSnapDistanceSq;
 }
 
+std::vector<PPPenStep> PhasePortraitView::TrajectoryPath(const PPPlot& plot) const {
+  std::vector<PPPenStep> steps;
+  bool havePrevious = false, previousInside = false;
+  int pc = 0, pr = 0;
+  for (int64_t i = 0; i < plot.points.count; ++i) {
+    int c, r;
+    if (!PointPixel(plot.points.items[i], &c, &r)) {
+      havePrevious = false;
+      continue;
+    }
+    bool inside = c >= 0 && c < width && r >= 0 && r < height;
+    if (!havePrevious) {
+      if (inside) steps.push_back({false, c, r});
+    } else if (inside || previousInside) {
+      if (!previousInside) steps.push_back({false, pc, pr});
+      if (c != pc || r != pr) steps.push_back({true, c, r});
+    }
+    havePrevious = true;
+    previousInside = inside;
+    pc = c;
+    pr = r;
+  }
+  return steps;
+}
+
 std::vector<PPGridLine> PhasePortraitView::VerticalGridLines() const {
   return GridLines(
       x.lo, x.hi, [this](double v) { return Column(v); }, [](int c, int) { return c < pp_margin::kLeft; },

@@ -35,6 +35,12 @@ struct PPGridLine {
   double value;
 };
 
+// One step of the pen along a trajectory: a move (no line) or a line to the pixel.
+struct PPPenStep {
+  bool line;
+  int column, row;
+};
+
 struct PhasePortraitView {
   int width = 320, height = 320;  // the plot box at the last paint, W and H
   PPAxis x, y;
@@ -65,6 +71,12 @@ struct PhasePortraitView {
   // The point of the segment nearest to (mx, my) within the snap distance, over every trajectory in
   // list order; the first of equally near segments wins. Segments with a non-finite end are skipped.
   bool HitTest(const PPPlot* plots, int mx, int my, PPHit* out) const;
+
+  // The pen's path along a trajectory. A pixel is inside when 0 <= column < W and 0 <= row < H. The
+  // first point, when inside, is the pen's start; for each further point, when it or the previous
+  // one is inside, the pen moves to the previous one if that was outside and a line goes to the
+  // point unless it is the previous pixel. A non-finite point is left out with both its segments.
+  std::vector<PPPenStep> TrajectoryPath(const PPPlot& plot) const;
 
   // Grid lines of the shown ranges at multiples of the axis step: vertical ones left of the left margin
   // are skipped and the lines stop past column W; horizontal ones in the bottom margin are skipped and

@@ -215,6 +215,40 @@ TEST(PhasePortraitView, HitTest) {
   EXPECT_FALSE(view.HitTest(nullptr, 50, 50, &hit));
 }
 
+TEST(PhasePortraitView, TrajectoryPath) {
+  struct Case {
+    const char* name;
+    std::vector<PPPlot::Item> points;
+    std::vector<PPPenStep> steps;
+  };
+  // Square view: column = x, row = 100 - y; inside is 0..99 on both.
+  const Case cases[] = {
+      {"inside, a repeated pixel drawn once",
+       {{10, 90, 0}, {20, 80, 1}, {20, 80, 2}, {30, 70, 3}},
+       {{false, 10, 10}, {true, 20, 20}, {true, 30, 30}}},
+      {"entering and leaving; outside segments not drawn",
+       {{-50, 50, 0}, {50, 50, 1}, {150, 50, 2}, {200, 50, 3}, {50, 50, 4}},
+       {{false, -50, 50}, {true, 50, 50}, {true, 150, 50}, {false, 200, 50}, {true, 50, 50}}},
+      {"column 100 and row 100 are outside", {{100, 50, 0}, {50, 0, 1}, {60, 0, 2}}, {}},
+      {"a non-finite point takes both its segments",
+       {{10, 50, 0}, {kNaN, 50, 1}, {20, 50, 2}, {30, 50, 3}, {40, kInf, 4}, {50, 50, 5}},
+       {{false, 10, 50}, {false, 20, 50}, {true, 30, 50}, {false, 50, 50}}},
+      {"a far point is clamped", {{50, 50, 0}, {1e300, 50, 1}},
+       {{false, 50, 50}, {true, static_cast<int>(kMaxPlotPixel), 50}}},
+  };
+  PhasePortraitView view = SquareView();
+  for (const Case& c : cases) {
+    Trajectories list;
+    std::vector<PPPenStep> steps = view.TrajectoryPath(*list.Add(u"x", c.points));
+    ASSERT_EQ(steps.size(), c.steps.size()) << c.name;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(steps[i].line, c.steps[i].line) << c.name << " step " << i;
+      EXPECT_EQ(steps[i].column, c.steps[i].column) << c.name << " step " << i;
+      EXPECT_EQ(steps[i].row, c.steps[i].row) << c.name << " step " << i;
+    }
+  }
+}
+
 std::vector<double> Values(const std::vector<PPGridLine>& lines) {
   std::vector<double> values;
   for (const PPGridLine& line : lines) values.push_back(line.value);
