@@ -154,11 +154,16 @@ bool PhasePortraitView::ZoomToRect(int x1, int y1, int x2, int y2) {
 bool PhasePortraitView::HitTest(const PPPlot* plots, int mx, int my, PPHit* out) const {
   double best = L::kPortraitSnapDistanceSq;
   for (const PPPlot* plot = plots; plot; plot = plot->next) {
-    for (int64_t i = 0; i + 1 < plot->points.count; ++i) {
+    // Each point is mapped once and kept as the next segment's first end.
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    bool aFinite = plot->points.count > 0 && PointPixel(plot->points.items[0], &ax, &ay);
+    for (int64_t i = 0; i + 1 < plot->points.count; ++i, ax = bx, ay = by) {
       const PPPlot::Item& a = plot->points.items[i];
       const PPPlot::Item& b = plot->points.items[i + 1];
-      int ax, ay, bx, by;
-      if (!PointPixel(a, &ax, &ay) || !PointPixel(b, &bx, &by)) continue;
+      bool bFinite = PointPixel(b, &bx, &by);
+      bool bothFinite = aFinite && bFinite;
+      aFinite = bFinite;
+      if (!bothFinite) continue;
       double d = SegmentDistanceSq(mx, my, ax, ay, bx, by);
       if (!(d < best)) continue;
       best = d;
