@@ -47,6 +47,13 @@ constexpr int kPortraitLabelChars = 256;
 constexpr int kPortraitNameChars = 255;
 // The progress bars of the optimisation and the phase portrait run over 0..1000.
 constexpr int kProgressMax = 1000;
+// Grid lines of one axis of the phase portrait: the axis step gives about ten, so this cap only
+// stops a view whose values no longer move by a step from drawing the same line forever.
+constexpr int kMaxPortraitGridLines = 100;
+// The phase portrait's read-out snaps to a segment nearer than this, in squared pixels (10 px).
+constexpr double kPortraitSnapDistanceSq = 100.0;
+// A press becomes a rubber band once the mouse is more than this many pixels away on an axis.
+constexpr int kPortraitDragThreshold = 8;
 
 }  // namespace analysis_limits
 

@@ -195,6 +195,18 @@ TEST(PhasePortraitRun, DeletedYPointGivesTheDerivative) {
   EXPECT_TRUE(std::u16string(p.plots->GetLabel()) == u"y : u");
 }
 
+TEST(PhasePortraitRun, DerivativeStartsFromZero) {
+  // A value already at 0.5 when the run starts: its first rate is 0.5/step, then 0.
+  LagScheme s;
+  BlockHarness::SetTexts(s.source, {u"0.5"});
+  PhasePortrait p(&s.h.scheme, 0.1, nullptr);
+  ASSERT_TRUE(p.AddTrajectories(u"u", nullptr, 0.01, nullptr));
+  ASSERT_GE(p.plots->points.count, 2);
+  EXPECT_EQ(p.plots->points.items[0].x, 0.5);
+  EXPECT_EQ(p.plots->points.items[0].y, 0.5 / 0.01);
+  EXPECT_EQ(p.plots->points.items[1].y, 0.0);
+}
+
 TEST(PhasePortraitRun, CancelStopsWithinAThousandStepsWithProgress) {
   SweepGuard guard;
   LagScheme s;
