@@ -92,6 +92,8 @@ void DLLBlock::DestroyPluginBlock() {
   if (pluginBlock && library) library->blockDestroy(pluginBlock);
   pluginBlock = nullptr;
   kindId = nullptr;
+  // The parameters point into the plug-in block's memory: they go with it.
+  DeleteParameters();
 }
 
 void DLLBlock::DeleteParameters() {
@@ -105,7 +107,6 @@ void DLLBlock::DeleteParameters() {
 
 bool DLLBlock::CreatePluginBlock(const PluginBlockKind& kind) {
   DestroyPluginBlock();
-  DeleteParameters();
   caption = u"DLL";
   nextInput = 0;
   nextOutput = 0;
@@ -114,10 +115,15 @@ bool DLLBlock::CreatePluginBlock(const PluginBlockKind& kind) {
     pluginBlock = kind.create(this);
   } catch (...) {
     creating = false;
+    DeleteParameters();
     throw;
   }
   creating = false;
-  if (!pluginBlock) return false;
+  if (!pluginBlock) {
+    // What a failed create declared may point into memory it has freed.
+    DeleteParameters();
+    return false;
+  }
   kindId = kind.kindId;
   while (InputCount() > std::max(nextInput, 0)) RemoveLastInput();
   while (OutputCount() > std::max(nextOutput, 0)) RemoveLastOutput();

@@ -38,10 +38,11 @@ class DLLBlock : public Block {
   // Takes a reference on `newLibrary` (may be null) and drops the one on the old library; the
   // plug-in block of the old one is destroyed first.
   void SetLibrary(PluginLibrary* newLibrary);
-  // Destroys the plug-in block (if any) and forgets the kind.
+  // Destroys the plug-in block (if any) with the parameters that point into it, and forgets the
+  // kind.
   void DestroyPluginBlock();
-  // Runs the kind's create function with fresh port counters; false (no plug-in block) when it
-  // gives null. Ports beyond those it declared are removed.
+  // Runs the kind's create function with fresh port counters; false (no plug-in block, no
+  // parameters) when it gives null. Ports beyond those it declared are removed.
   bool CreatePluginBlock(const PluginBlockKind& kind);
   // Height 20 · (max(inputs, outputs) + 1), width from the widest names + 150 where text can be
   // measured; then the connectors.

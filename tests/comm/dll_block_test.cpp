@@ -149,3 +149,27 @@ TEST(DLLBlock, GuardsAroundThePlugin) {
   auto* loaded = f.h.Add<blk::DLLBlock>();
   EXPECT_FALSE(BlockHarness::LoadRecord(loaded, SumRecord(f.path, StreamBuilder().I32(0).Bytes(), 0)));
 }
+
+// The parameters point into the plug-in block's memory: choosing another library, or a create
+// that declares one and then gives null, must leave none behind for a save to read.
+TEST(DLLBlock, ParametersGoWithThePluginBlock) {
+  PluginFixture f("test_plugin");
+  ASSERT_NE(f.library, nullptr);
+  blk::DLLBlock* sum = AddKind(f, "sum");
+  ASSERT_NE(sum->firstParameter, nullptr);
+  PluginLibrary* other = LoadPlugin(TestPluginPath("test_plugin_negsave").c_str());
+  ASSERT_NE(other, nullptr);
+  sum->SetLibrary(other);
+  EXPECT_EQ(sum->pluginBlock, nullptr);
+  EXPECT_EQ(sum->firstParameter, nullptr);
+  EXPECT_FALSE(BlockHarness::SaveRecord(sum).empty());
+  sum->SetLibrary(nullptr);
+
+  PluginFixture failing("test_plugin_nullcreate");
+  ASSERT_NE(failing.library, nullptr);
+  auto* block = failing.h.Add<blk::DLLBlock>();
+  block->SetLibrary(failing.library);
+  EXPECT_FALSE(block->CreatePluginBlock(*failing.library->FindKind("sum")));
+  EXPECT_EQ(block->firstParameter, nullptr);
+  EXPECT_FALSE(BlockHarness::SaveRecord(block).empty());
+}

@@ -4,7 +4,7 @@
    TEST_PLUGIN_NO_BLOCK_TICK lacks BlockTick, TEST_PLUGIN_THROWING_SAVE (built as C++) throws from
    BlockSave, TEST_PLUGIN_THROWING_INIT (C++ too) throws from its first InitDalvPlugin after one
    registration, TEST_PLUGIN_NEGATIVE_SAVE gives BlockSave a negative size, TEST_PLUGIN_NULL_CREATE
-   creates nothing, TEST_PLUGIN_NO_LOG has only the eight
+   declares a parameter in freed memory and creates nothing, TEST_PLUGIN_NO_LOG has only the eight
    exports; the others also export TestPluginCallLog. */
 #include <stdlib.h>
 #include <string.h>
@@ -44,8 +44,13 @@ static const dalv_char16 kRampCaption[] = {0x0420, 0x0430, 0x043C, 0x043F, 0x043
 
 static TestBlock* NewBlock(int kind, void* host) {
 #ifdef TEST_PLUGIN_NULL_CREATE
+  /* Declares a parameter in memory it then frees, and gives null: the host must forget it. */
+  TestBlock* gone = (TestBlock*)calloc(1, sizeof(TestBlock));
   (void)kind;
-  (void)host;
+  if (gone) {
+    g_host->AddDoubleParameter(host, kK, &gone->k, 0.0, 0.0);
+    free(gone);
+  }
   return NULL;
 #else
   TestBlock* b = (TestBlock*)calloc(1, sizeof(TestBlock));

@@ -1,0 +1,116 @@
+// The packet item dialog without its window: one item as the texts, checks and selections the
+// dialog shows, the rules that tie its type, width, argument kind and value panel together, and
+// the write-back into the item when the user presses OK. The dialog only moves texts.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comm/data_packet.h"
+
+// The value panel the dialog shows for a type, width and kind.
+enum class PacketValuePanel { None, Character, Truth, Integer, Real, Text, Port, Length, Checksum };
+
+struct PacketWidthEntry {
+  std::u16string text;
+  int32_t width;  // what the item stores: bits, hexadecimal digits, decimals (-1 "DEC (float)")
+};
+
+// The width list of a type; empty for the types without one (CHAR, the booleans, the texts).
+std::vector<PacketWidthEntry> PacketWidthEntries(int32_t type);
+
+// Limits of the decimal field; both 0 means unlimited, as the spin edit reads them.
+struct PacketIntLimits {
+  int64_t minimum = 0;
+  int64_t maximum = 0;
+  int64_t Clamp(int64_t v) const;
+};
+PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width);
+
+// Widths whose integer value is edited in hexadecimal as soon as they are chosen.
+bool PacketWantsHexView(int32_t type, int32_t width);
+// 64-bit widths: the decimal field holds 32 bits, so their hexadecimal view cannot be left.
+bool PacketHexViewLocked(int32_t type, int32_t width);
+// CHAR, the texts and no type at all: the kind is fixed to a constant.
+bool PacketKindLocked(int32_t type);
+
+struct PacketChecksumFields {
+  bool initial;     // "Начальное значение (hex):"
+  bool polynomial;  // "Полином (hex):"
+  bool flags;       // "Обратный порядок бит", "Инверсия всех бит в конце"
+};
+PacketChecksumFields PacketChecksumFieldsOf(int32_t method);
+
+// A hexadecimal text as an unsigned 64-bit number: leading blanks skipped, an optional sign,
+// reading stops at the first character that is not a hexadecimal digit, 0 when there is none,
+// all ones on overflow.
+uint64_t GetHexValue(const std::u16string& text);
+// A decimal integer text: leading blanks, an optional sign, digits up to the first other
+// character; 0 when there is none; saturates.
+int64_t ReadPacketInteger(const std::u16string& text);
+// The integer as the hexadecimal edit shows it for the type and width ("%02X" ... "%08X").
+std::u16string PacketHexText(int32_t type, int32_t width, int64_t value);
+// The hexadecimal edit's number as the decimal field shows it (sign-extended for the signed
+// widths, the low 32 bits at most).
+int64_t PacketDecimalFromHex(int32_t type, int32_t width, uint64_t value);
+
+// A port the item may name: its index among the block's ports and its name.
+struct PacketPortChoice {
+  int32_t index;
+  std::u16string name;
+};
+// The block's data inputs (send packet) or data outputs (receive packet).
+std::vector<PacketPortChoice> PacketPortChoices(const DataPacket& packet);
+
+struct PacketItemEdit {
+  bool send = true;
+  int32_t storedType = PACKET_UINT;  // what the item held when opened: it picks width entries
+  int32_t storedWidth = 8;
+  int32_t ownOffset = 0;             // the item's byte offset: the start offset's upper limit
+
+  int32_t type = -1;        // type list selection
+  int32_t widthIndex = -1;  // width list selection
+  int32_t kind = PACKET_ARG_CONSTANT;
+  std::u16string character = u"A";
+  bool truth = false;
+  std::u16string decimalText = u"0";
+  bool asHex = false;
+  std::u16string hexText;
+  std::u16string realText = u"0";
+  double realValue = 0.0;         // the value shown at opening, kept exactly while its text stays
+  std::u16string realShownText;   // the text the real field showed for it
+  std::u16string text;
+  int32_t port = -1;  // the selected port's index, -1 none
+  std::u16string lengthText = u"0";
+  std::u16string startOffsetText = u"0";
+  int32_t method = CHECKSUM_XOR;
+  std::u16string initialText = u"0";
+  std::u16string polynomialText = u"8005";
+  bool reflected = false;
+  bool inverted = false;
+  std::u16string comment;
+
+  // The stored width of the selected entry (the first when none is selected); a type without a
+  // width list keeps the item's width.
+  int32_t Width() const;
+  PacketValuePanel Panel() const;
+  PacketIntLimits DecimalLimits() const { return PacketDecimalLimits(type, Width()); }
+  PacketIntLimits StartOffsetLimits() const { return {0, ownOffset}; }
+
+  // The type list's choice: a fresh width selection, the kind fixed where the type asks, the
+  // hexadecimal view where the width asks.
+  void ChooseType(int32_t newType);
+  // The width list's choice.
+  void ChooseWidth(int32_t index);
+  // "Редактировать как HEX": the decimal value into the hexadecimal edit, or back. A 64-bit
+  // width refuses to leave the hexadecimal view.
+  void SetHexView(bool on);
+  // The decimal field's value, clamped to the width's limits.
+  int64_t DecimalValue() const;
+  double RealValue() const;
+};
+
+// The dialog's state for an item, as it opens.
+PacketItemEdit OpenPacketItem(const DataPacket::Item& item);
+// OK: everything into the item at once, through its setters.
+void ApplyPacketItem(const PacketItemEdit& edit, DataPacket::Item& item);

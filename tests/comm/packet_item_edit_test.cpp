@@ -1,0 +1,229 @@
+// The packet item dialog's model: opening and OK leave every kind of item as it was, the signed
+// byte of an INT16, the width and kind rules, the hexadecimal reading and the 64-bit lock.
+#include "comm/packet_item_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "comm/uart.h"
+#include "support/block_harness.h"
+
+namespace {
+
+struct Snapshot {
+  int32_t type, width, kind;
+  std::string value, text;
+  std::u16string wideText, comment;
+  bool operator==(const Snapshot& o) const {
+    return type == o.type && width == o.width && kind == o.kind && value == o.value && text == o.text &&
+           wideText == o.wideText && comment == o.comment;
+  }
+};
+
+Snapshot Take(const DataPacket::Item& item) {
+  return {item.type, item.width, item.kind,
+          std::string(reinterpret_cast<const char*>(item.value), sizeof item.value),
+          item.text, item.wideText, item.comment};
+}
+
+// A transmitter with three data inputs and a send packet; a receiver with one receive packet.
+struct Rig {
+  Rig() {
+    tx = h.Add<blk::UARTTransmitter>();
+    rx = h.Add<blk::UARTReceiver>();
+    for (int i = 0; i < 3; ++i) tx->AddDataInput(u"d", nullptr);
+    send = tx->AddPacket(true, u"send");
+    receive = rx->AddPacket(false, u"receive");
+  }
+  DataPacket::Item* Reopened(DataPacket::Item* item) {
+    ApplyPacketItem(OpenPacketItem(*item), *item);
+    return item;
+  }
+  BlockHarness h;
+  blk::UARTTransmitter* tx;
+  blk::UARTReceiver* rx;
+  DataPacket* send;
+  DataPacket* receive;
+};
+
+}  // namespace
+
+TEST(PacketItemEdit, OpenThenOkChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(DataPacket::Item&)> make;
+  };
+  const Case cases[] = {
+      {"INT24 -5", [](DataPacket::Item& i) { i.SetType(PACKET_INT, 24); i.SetConstantInt(-5); }},
+      {"UINT16 65535", [](DataPacket::Item& i) { i.SetType(PACKET_UINT, 16); i.SetConstantInt(65535); }},
+      {"UINT32 max", [](DataPacket::Item& i) { i.SetType(PACKET_UINT_BE, 32); i.SetConstantInt(0xFFFFFFFF); }},
+      {"INT64 -2", [](DataPacket::Item& i) { i.SetType(PACKET_INT, 64); i.SetConstantInt(-2); }},
+      {"HEX16", [](DataPacket::Item& i) { i.SetType(PACKET_HEX, 16); i.SetConstantInt(0x123456789ABCDEF0LL); }},
+      {"HEX6", [](DataPacket::Item& i) { i.SetType(PACKET_HEX, 6); i.SetConstantInt(0xABCDEF); }},
+      {"DEC5", [](DataPacket::Item& i) { i.SetType(PACKET_DEC, 5); i.SetConstantDouble(1.23456); }},
+      {"DEC3 1.23456", [](DataPacket::Item& i) { i.SetType(PACKET_DEC, 3); i.SetConstantDouble(1.23456); }},
+      {"DEC (float)", [](DataPacket::Item& i) { i.SetType(PACKET_DEC, -1); i.SetConstantDouble(1.0 / 3.0); }},
+      {"FLOAT32", [](DataPacket::Item& i) { i.SetType(PACKET_FLOAT, 32); i.SetConstantDouble(0.1); }},
+      {"FLOAT64_BE", [](DataPacket::Item& i) { i.SetType(PACKET_FLOAT_BE, 64); i.SetConstantDouble(-2.5e-300); }},
+      {"length n", [](DataPacket::Item& i) { i.SetType(PACKET_UINT, 8); i.SetLength(3); }},
+      {"port 2", [](DataPacket::Item& i) { i.SetType(PACKET_UINT, 16); i.SetPort(2); }},
+      {"any", [](DataPacket::Item& i) { i.SetType(PACKET_INT_BE, 32); i.SetAny(); }},
+      {"checksum", [](DataPacket::Item& i) {
+         ChecksumParams p;
+         p.kind = CHECKSUM_CRC16_POLY;
+         p.polynomial = 0x1021;
+         p.initial = 0xFFFF;
+         p.flags = CHECKSUM_REFLECTED | CHECKSUM_INVERTED;
+         p.startOffset = 1;
+         i.SetType(PACKET_UINT, 16);
+         i.SetChecksum(p);
+       }},
+      {"WIDE_STRING", [](DataPacket::Item& i) { i.SetType(PACKET_WIDE_STRING, 0); i.SetConstantWideText(u"Привет «»"); }},
+      {"ANSI_STRING", [](DataPacket::Item& i) { i.SetType(PACKET_ANSI_STRING, 0); i.SetConstantText("\xCF\xF0\xE8\xE2\xE5\xF2"); }},
+      {"UTF8_STRING", [](DataPacket::Item& i) { i.SetType(PACKET_UTF8_STRING, 0); i.SetConstantText("\xD0\x96 ok"); }},
+      {"CHAR Ж", [](DataPacket::Item& i) { i.SetType(PACKET_CHAR, 8); i.SetConstantChar(u'Ж'); }},
+      {"BOOL", [](DataPacket::Item& i) { i.SetType(PACKET_BOOL, 8); i.SetConstantInt(1); }},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.send->AddItem()->SetType(PACKET_UINT, 16);  // the checksum case needs an offset of 2
+    DataPacket::Item* item = rig.send->AddItem();
+    c.make(*item);
+    item->comment = u"комментарий";
+    Snapshot before = Take(*item);
+    EXPECT_TRUE(Take(*rig.Reopened(item)) == before) << c.name;
+  }
+}
+
+TEST(PacketItemEdit, Int16IsOneSignedByte) {
+  Rig rig;
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_INT, 16);
+  item->SetConstantInt(0);
+  const struct {
+    const char16_t* typed;
+    uint8_t stored;
+    const char16_t* reopened;
+  } cases[] = {{u"-300", 0xD4, u"-44"}, {u"40000", 0xFF, u"-1"}, {u"-5", 0xFB, u"-5"}, {u"junk", 0, u"0"}};
+  for (const auto& c : cases) {
+    PacketItemEdit edit = OpenPacketItem(*item);
+    edit.decimalText = c.typed;
+    ApplyPacketItem(edit, *item);
+    EXPECT_EQ(item->value[0], c.stored) << std::string(c.typed, c.typed + 3);
+    EXPECT_EQ(item->value[1], 0);
+    EXPECT_EQ(OpenPacketItem(*item).decimalText, c.reopened);
+  }
+}
+
+TEST(PacketItemEdit, WidthsKindsAndPanels) {
+  Rig rig;
+  DataPacket::Item* item = rig.send->AddItem();
+  PacketItemEdit edit = OpenPacketItem(*item);  // UINT8 from port 0
+  EXPECT_EQ(edit.Panel(), PacketValuePanel::Port);
+  edit.kind = PACKET_ARG_CONSTANT;
+  edit.ChooseType(PACKET_CHAR);
+  EXPECT_TRUE(PacketKindLocked(edit.type));
+  EXPECT_EQ(edit.Panel(), PacketValuePanel::Character);
+  edit.ChooseType(PACKET_BOOL);
+  EXPECT_FALSE(PacketKindLocked(edit.type));
+  EXPECT_EQ(edit.Panel(), PacketValuePanel::Truth);
+  edit.ChooseType(PACKET_WIDE_STRING);
+  EXPECT_EQ(edit.kind, PACKET_ARG_CONSTANT);
+  EXPECT_EQ(edit.Panel(), PacketValuePanel::Text);
+
+  edit.ChooseType(PACKET_HEX);
+  edit.decimalText = u"1000";
+  edit.asHex = false;
+  edit.ChooseWidth(1);  // "HEX4"
+  EXPECT_EQ(PacketWidthEntries(PACKET_HEX)[1].text, u"HEX4");
+  EXPECT_TRUE(edit.asHex);
+  EXPECT_EQ(edit.hexText, u"03E8");
+  edit.ChooseType(PACKET_DEC);
+  EXPECT_EQ(PacketWidthEntries(PACKET_DEC)[static_cast<size_t>(edit.widthIndex)].text, u"DEC5");
+  EXPECT_EQ(edit.Panel(), PacketValuePanel::Real) << "every DEC width is edited as a double";
+
+  struct Limits {
+    int32_t type, width;
+    int64_t minimum, maximum;
+  };
+  const Limits limits[] = {{PACKET_INT, 8, -128, 127},         {PACKET_INT_BE, 16, -32768, 32767},
+                           {PACKET_INT, 24, -8388608, 8388607}, {PACKET_INT, 32, 0, 0},
+                           {PACKET_UINT_BE, 24, 0, 16777215},   {PACKET_UINT, 64, 0, 0},
+                           {PACKET_HEX, 2, -128, 255},          {PACKET_HEX, 6, -8388608, 16777215},
+                           {PACKET_HEX, 8, 0, 0},               {PACKET_DEC, 3, 0, 0}};
+  for (const Limits& l : limits) {
+    PacketIntLimits got = PacketDecimalLimits(l.type, l.width);
+    EXPECT_EQ(got.minimum, l.minimum) << l.type << " " << l.width;
+    EXPECT_EQ(got.maximum, l.maximum) << l.type << " " << l.width;
+  }
+  EXPECT_EQ(PacketIntLimits{}.Clamp(-5000000000LL), -5000000000LL);
+
+  EXPECT_FALSE(PacketChecksumFieldsOf(CHECKSUM_XOR_UNIQUE_START).initial);
+  EXPECT_TRUE(PacketChecksumFieldsOf(CHECKSUM_SUM_INVERTED).initial);
+  EXPECT_FALSE(PacketChecksumFieldsOf(CHECKSUM_CRC16_MODBUS).initial);
+  EXPECT_TRUE(PacketChecksumFieldsOf(CHECKSUM_CRC32_POLY).flags);
+}
+
+TEST(PacketItemEdit, HexadecimalTexts) {
+  EXPECT_EQ(GetHexValue(u"1G"), 1u);
+  EXPECT_EQ(GetHexValue(u""), 0u);
+  EXPECT_EQ(GetHexValue(u"  ff"), 0xFFu);
+  EXPECT_EQ(GetHexValue(u"-1"), ~uint64_t{0});
+  EXPECT_EQ(GetHexValue(u"12345678901234567"), ~uint64_t{0}) << "17 digits overflow";
+  EXPECT_EQ(ReadPacketInteger(u" -12x"), -12);
+  EXPECT_EQ(ReadPacketInteger(u"99999999999999999999"), INT64_MAX);
+  EXPECT_EQ(PacketHexText(PACKET_INT, 16, -2), u"FFFE");
+  EXPECT_EQ(PacketHexText(PACKET_INT, 64, -2), u"FFFFFFFE");
+  EXPECT_EQ(PacketHexText(PACKET_FLOAT, 32, 5), u"");
+  EXPECT_EQ(PacketDecimalFromHex(PACKET_INT, 24, 0xFFFFFB), -5);
+  EXPECT_EQ(PacketDecimalFromHex(PACKET_INT_BE, 8, 0x80), -128);
+  EXPECT_EQ(PacketDecimalFromHex(PACKET_HEX, 4, 0x12345), 0x2345);
+}
+
+TEST(PacketItemEdit, SixtyFourBitValuesStayHexadecimal) {
+  Rig rig;
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_UINT, 64);
+  item->SetConstantInt(static_cast<int64_t>(0xFEDCBA9876543210ULL));
+  PacketItemEdit edit = OpenPacketItem(*item);
+  EXPECT_TRUE(edit.asHex);
+  EXPECT_EQ(edit.hexText, u"FEDCBA9876543210");
+  edit.SetHexView(false);
+  EXPECT_TRUE(edit.asHex) << "the decimal field would keep only the low half";
+  ApplyPacketItem(edit, *item);
+  EXPECT_EQ(item->GetValueAsUInt(nullptr), 0xFEDCBA9876543210ULL);
+
+  edit.ChooseWidth(3);  // UINT32: the view may be left again
+  edit.SetHexView(false);
+  EXPECT_FALSE(edit.asHex);
+  EXPECT_EQ(edit.decimalText, u"1985229328");  // 0x76543210
+}
+
+TEST(PacketItemEdit, TextsPortsAndDirections) {
+  Rig rig;
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_ANSI_STRING, 0);
+  item->SetConstantText("abc");
+  PacketItemEdit edit = OpenPacketItem(*item);
+  edit.ChooseType(PACKET_WIDE_STRING);
+  ApplyPacketItem(edit, *item);
+  EXPECT_EQ(item->text, "");
+  EXPECT_EQ(item->wideText, u"abc");
+
+  edit.ChooseType(PACKET_UINT);
+  edit.kind = PACKET_ARG_PORT;
+  edit.port = 1;
+  ApplyPacketItem(edit, *item);
+  EXPECT_EQ(item->wideText, u"") << "a port item owns no text";
+  EXPECT_EQ(item->GetPortIndex(), 1);
+  EXPECT_EQ(PacketPortChoices(*rig.send).size(), 3u);
+  item->SetPort(-1);
+  EXPECT_EQ(OpenPacketItem(*item).port, -1);
+
+  DataPacket::Item* received = rig.receive->AddItem();
+  EXPECT_FALSE(OpenPacketItem(*received).send);
+  EXPECT_TRUE(PacketPortChoices(*rig.receive).empty()) << "the receiver has no data outputs yet";
+}
