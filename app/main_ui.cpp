@@ -10,6 +10,7 @@
 #include "app/program_notifier.h"
 #include "app/shell.h"
 #include "app/test_hooks.h"
+#include "comm/plugin.h"
 #include "model/config.h"
 #include "model/random.h"
 #include "model/registry.h"
@@ -38,6 +39,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   SetHelpFilePath();
   g_appIcon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
   InstallTestHooks();
+  InstallPluginWindowHooks();
   static ProgramNotifier notifier;
   SetNotifier(&notifier);
   BuildBlockPalette();
@@ -73,5 +75,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     KillTimer(nullptr, g_hoverTimer);
     g_hoverTimer = 0;
   }
+  // The schemes went with their windows: no block holds a plug-in any more.
+  ReleaseAllPlugins();
   return 0;
 }

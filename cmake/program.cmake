@@ -38,6 +38,8 @@ if(DALV_APP_TEST_SOURCES)
   target_compile_definitions(app_tests PRIVATE DALV_SCREENSHOT_DIR="Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_EXAMPLE_PATH_U=u"Z:${CMAKE_SOURCE_DIR}/examples/step_lag.dalv")
   dalv_test_program(app_tests)
+  # The plug-in block's dialog loads the test plug-ins from beside the program.
+  add_dependencies(app_tests ${DALV_TEST_PLUGINS})
   add_test(NAME app_tests_win64 COMMAND app_tests --gtest_brief=1)
 endif()
 

@@ -34,6 +34,12 @@ class DLLBlock : public Block {
   bool Reset(double dt) override;
   void Tick(double dt) override;
   double GetMaxDT() override;
+#ifdef DALV_UI
+  void Draw(CQelPainter* painter) override;
+  // Placing the block opens its dialog at once.
+  void OnInsert() override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
 
   // Takes a reference on `newLibrary` (may be null) and drops the one on the old library; the
   // plug-in block of the old one is destroyed first.

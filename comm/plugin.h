@@ -56,3 +56,7 @@ const PluginHostCallbacks* GetPluginHostCallbacks();
 using PluginMainWindowFn = void* (*)();
 using PluginParameterDialogFn = int32_t (*)(void* hostBlock, DalvChangeCallback onChange, void* userData);
 void SetPluginWindowHooks(PluginMainWindowFn mainWindow, PluginParameterDialogFn parameterDialog);
+#ifdef DALV_UI
+// The program's hooks: its main window, and the standard dialog over a plug-in block's parameters.
+void InstallPluginWindowHooks();
+#endif

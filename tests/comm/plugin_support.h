@@ -15,7 +15,10 @@ constexpr char16_t kTestPluginExtension[] = u".so";
 #endif
 
 // The test plug-in's counters (see tests/comm/plugin/test_plugin.c).
-enum { LOG_INITS, LOG_DESTROYS, LOG_LOADS, LOG_SAVES, LOG_ADD0, LOG_ADD1, LOG_ADD2, LOG_CREATES, LOG_COUNT };
+enum {
+  LOG_INITS, LOG_DESTROYS, LOG_LOADS, LOG_SAVES, LOG_ADD0, LOG_ADD1, LOG_ADD2, LOG_CREATES,
+  LOG_MAIN_WINDOW, LOG_DIALOG_RESULT, LOG_DIALOGS, LOG_COUNT
+};
 
 // The build folder that holds the test plug-ins.
 std::u16string TestPluginFolder();

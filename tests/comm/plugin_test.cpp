@@ -119,7 +119,7 @@ TEST(PluginLoader, CreateRenamesPortsThenAppends) {
   EXPECT_EQ(host->GetInput(block, 2), 4.5);
   EXPECT_EQ(host->GetInput(block, -1), 0.0);
   EXPECT_EQ(host->GetInput(block, 3), 0.0);
-  host->SetOutput(block, 0, 1.0);  // no outputs: ignored
+  host->SetOutput(block, 3, 1.0);  // no such output: ignored
   EXPECT_EQ(host->GetMainWindow(), nullptr);
   EXPECT_EQ(host->ShowPropertyDialog(block, nullptr, nullptr), 0);
   EXPECT_EQ(host->RegisterBlockKind(nullptr, "late", nullptr), nullptr) << "only during InitDalvPlugin";

@@ -1,11 +1,12 @@
 /* A plug-in for the loader and plug-in block tests, built as an x64 DLL, an x86 DLL and a Linux
    shared library. Kinds: "sum" (y = k·a + b, four parameters, 8 bytes of data), "ramp" (y = t,
-   no data, sets its caption), "three" (declares three inputs). Variants by definition:
+   no data, sets its caption), "three" (three inputs, three outputs and a caption). Variants by definition:
    TEST_PLUGIN_NO_BLOCK_TICK lacks BlockTick, TEST_PLUGIN_THROWING_SAVE (built as C++) throws from
    BlockSave, TEST_PLUGIN_THROWING_INIT (C++ too) throws from its first InitDalvPlugin after one
    registration, TEST_PLUGIN_NEGATIVE_SAVE gives BlockSave a negative size, TEST_PLUGIN_NULL_CREATE
    declares a parameter in freed memory and creates nothing, TEST_PLUGIN_NO_LOG has only the eight
    exports; the others also export TestPluginCallLog. */
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -18,7 +19,10 @@
 #endif
 
 enum { KIND_SUM, KIND_RAMP, KIND_THREE };
-enum { LOG_INITS, LOG_DESTROYS, LOG_LOADS, LOG_SAVES, LOG_ADD0, LOG_ADD1, LOG_ADD2, LOG_CREATES, LOG_COUNT };
+enum {
+  LOG_INITS, LOG_DESTROYS, LOG_LOADS, LOG_SAVES, LOG_ADD0, LOG_ADD1, LOG_ADD2, LOG_CREATES,
+  LOG_MAIN_WINDOW, LOG_DIALOG_RESULT, LOG_DIALOGS, LOG_COUNT
+};
 
 typedef struct {
   int kind;
@@ -41,6 +45,8 @@ static const dalv_char16 kInputA[] = {'i', 'n', ' ', 'a', 0};
 static const dalv_char16 kK[] = {'k', 0}, kN[] = {'n', 0}, kMode[] = {'m', 'o', 'd', 'e', 0}, kOn[] = {'o', 'n', 0};
 static const dalv_char16 kChoices[] = {'x', '\n', 'y', '\n', 'z', 0};
 static const dalv_char16 kRampCaption[] = {0x0420, 0x0430, 0x043C, 0x043F, 0x0430, 0}; /* Рампа */
+static const dalv_char16 kThreeCaption[] = {0x0422, 0x0440, 0x0438, 0}; /* Три */
+static const dalv_char16 kX[] = {'x', 0}, kZ[] = {'z', 0};
 
 static TestBlock* NewBlock(int kind, void* host) {
 #ifdef TEST_PLUGIN_NULL_CREATE
@@ -93,6 +99,10 @@ static void* DALV_CDECL CreateThree(void* host) {
   g_log[LOG_ADD0] = g_host->AddInput(host, kA, NULL);
   g_log[LOG_ADD1] = g_host->AddInput(host, kB, NULL);
   g_log[LOG_ADD2] = g_host->AddInput(host, kC, NULL);
+  g_host->AddOutput(host, kX, NULL);
+  g_host->AddOutput(host, kY, NULL);
+  g_host->AddOutput(host, kZ, NULL);
+  g_host->SetBlockCaption(host, kThreeCaption);
   return b;
 }
 
@@ -107,9 +117,13 @@ PLUGIN_API void DALV_CDECL InitDalvPlugin(const PluginHostCallbacks* host) {
   host->RegisterBlockKind(kThreeName, "three", CreateThree);
 }
 
+/* The host's own parameter dialog over the block, with the host's main window as the owner a real
+   plug-in would give its dialogs: both answers go to the log. */
 PLUGIN_API void DALV_CDECL BlockPropertyDialog(void* block, DalvChangeCallback onChange, void* userData) {
-  (void)block;
-  if (onChange) onChange(userData);
+  TestBlock* b = (TestBlock*)block;
+  ++g_log[LOG_DIALOGS];
+  g_log[LOG_MAIN_WINDOW] = (int32_t)(intptr_t)g_host->GetMainWindow();
+  g_log[LOG_DIALOG_RESULT] = g_host->ShowPropertyDialog(b->host, onChange, userData);
 }
 
 PLUGIN_API int32_t DALV_CDECL BlockSave(void* block, void* buffer) {

@@ -1,0 +1,160 @@
+// The plug-in block's dialog on the real main window: placing opens it; "Обзор" loads the test
+// plug-in; kinds applied one after another (surplus outputs go with their links, the caption comes
+// back to "DLL"); the two refusals; the plug-in's settings through the host's parameter dialog, with
+// the main window as entry 2's answer; and closing, which unloads a library no block holds.
+#include <windows.h>
+
+#include "comm/dll_block_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/main_form.h"
+#include "app_test_env.h"
+#include "comm/plugin.h"
+#include "model/parameter.h"
+#include "model/scheme.h"
+#include "platform/wide.h"
+#include "support/block_harness.h"
+#include "support/modal_steps_ui.h"
+#include "support/test_blocks.h"
+#include "ui/buttons.h"
+#include "ui/list_controls.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+// Counters of the test plug-in's log (see tests/comm/plugin/test_plugin.c).
+enum { kLogMainWindow = 8, kLogDialogResult = 9, kLogDialogs = 10, kLogCount = 11 };
+
+std::u16string PluginBesideTests(const char16_t* name) {
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::u16string path = AsU16(module);
+  return path.substr(0, path.find_last_of(u'\\') + 1) + name + u".dll";
+}
+
+int32_t PluginLog(PluginLibrary* library, int index) {
+  using LogFn = void (*)(int32_t*, int32_t);
+  auto log = reinterpret_cast<LogFn>(library->GetExport("TestPluginCallLog"));
+  int32_t counters[kLogCount] = {};
+  if (log) log(counters, kLogCount);
+  return counters[index];
+}
+
+bool Loaded(const std::u16string& fileName) {
+  for (PluginLibrary* library = GetFirstPluginLibrary(); library; library = library->next)
+    if (library->path.size() >= fileName.size() &&
+        library->path.compare(library->path.size() - fileName.size(), fileName.size(), fileName) == 0)
+      return true;
+  return false;
+}
+
+void Command(blk::DLLBlockDialog* d, int command) { SendMessageW(d->hwnd, WM_COMMAND, command, 0); }
+
+void ApplyKindAt(blk::DLLBlockDialog* d, int item) {
+  d->kindList->SelectItem(item);
+  Command(d, blk::kCmdApplyKind);
+}
+
+void CountCall(void* count) { ++*static_cast<int*>(count); }
+
+class DllBlockDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_appDialogs.messages.clear();
+    g_appDialogs.openAnswers.clear();
+    InstallPluginWindowHooks();
+  }
+  void TearDown() override {
+    scheme.Clear();
+    PumpPending();
+  }
+  Scheme scheme;
+};
+
+}  // namespace
+
+TEST_F(DllBlockDialogTest, KindsAppliedFromABrowsedPlugin) {
+  auto* block = new blk::DLLBlock(&scheme);
+  auto* reader = new PlainBlock(&scheme, 3, 0);
+  g_appDialogs.openAnswers = {PluginBesideTests(u"test_plugin")};
+  int changes = 0;
+  HWND mainWindow = TheMainForm()->hwnd;
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<blk::DLLBlockDialog>();
+        if (!d) return false;
+        EXPECT_FALSE(IsWindowEnabled(d->settingsButton->hwnd)) << "no plug-in block yet";
+        Command(d, blk::kCmdApplyKind);
+        EXPECT_EQ(g_appDialogs.messages.back(), u"Необходимо выбрать блок из списка!");
+        Command(d, blk::kCmdBrowsePlugin);
+        EXPECT_NE(block->library, nullptr);
+        EXPECT_EQ(d->kindList->Send(LVM_GETITEMCOUNT, 0, 0), 3);
+        ApplyKindAt(d, 2);  // "Three": three inputs, three outputs, its caption
+        EXPECT_EQ(block->OutputCount(), 3);
+        EXPECT_EQ(block->caption, u"Три");
+        for (int i = 0; i < 3; ++i) BlockHarness::Connect(block, i, reader, i);
+        ApplyKindAt(d, 0);  // "Sum": one output, no caption of its own
+        EXPECT_EQ(block->OutputCount(), 1);
+        EXPECT_EQ(block->caption, u"DLL");
+        EXPECT_TRUE(reader->inputs[0]->IsConnected());
+        EXPECT_FALSE(reader->inputs[1]->IsConnected()) << "the links of the outputs that went";
+        EXPECT_FALSE(reader->inputs[2]->IsConnected());
+        EXPECT_TRUE(IsWindowEnabled(d->settingsButton->hwnd));
+        PostMessageW(d->hwnd, WM_COMMAND, blk::kCmdPluginSettings, 0);
+        return true;
+      },
+      [&] {  // the host's parameter dialog over the plug-in's parameters
+        auto* p = OpenForm<StdPropertyDialog>();
+        if (!p) return false;
+        CQelSpinEdit* k = p->fields.at(0).number;
+        k->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"4.5"));
+        k->Send(EM_SETMODIFY, TRUE);
+        SendMessageW(p->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(p->okButton->hwnd));
+        return true;
+      },
+      [&] {
+        auto* d = OpenForm<blk::DLLBlockDialog>();
+        if (!d || OpenForm<StdPropertyDialog>()) return false;
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  block->PropertyDialog(&CountCall, &changes);
+  PumpPending();
+  ASSERT_TRUE(ModalStepsDone());
+  EXPECT_EQ(changes, 1) << "one undo snapshot for the whole opening";
+  ASSERT_NE(block->library, nullptr);
+  EXPECT_EQ(PluginLog(block->library, kLogDialogs), 1);
+  EXPECT_EQ(PluginLog(block->library, kLogDialogResult), kModalOk);
+  EXPECT_EQ(PluginLog(block->library, kLogMainWindow), static_cast<int32_t>(reinterpret_cast<intptr_t>(mainWindow)));
+  ASSERT_NE(block->firstParameter, nullptr);
+  EXPECT_EQ(*block->firstParameter->DoubleValue(), 4.5) << "the plug-in's own memory";
+}
+
+TEST_F(DllBlockDialogTest, PlacingOpensTheDialogAndClosingUnloadsWhatNobodyHolds) {
+  auto* block = new blk::DLLBlock(&scheme);
+  g_appDialogs.openAnswers = {PluginBesideTests(u"test_plugin"), PluginBesideTests(u"test_plugin_nullcreate")};
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<blk::DLLBlockDialog>();
+        if (!d) return false;
+        Command(d, blk::kCmdBrowsePlugin);
+        Command(d, blk::kCmdBrowsePlugin);  // a second library: the block moves to it
+        EXPECT_EQ(d->listed.size(), 2u);
+        ApplyKindAt(d, 0);
+        EXPECT_EQ(g_appDialogs.messages.back(), u"Не удалось создать блок из плагина! Метод Create блока вернул NULL.");
+        EXPECT_EQ(block->pluginBlock, nullptr);
+        EXPECT_EQ(block->firstParameter, nullptr) << "nothing the failed create declared is kept";
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  block->OnInsert();
+  PumpPending();
+  ASSERT_TRUE(ModalStepsDone());
+  EXPECT_FALSE(Loaded(u"\\test_plugin.dll")) << "the dialog held the first library alone";
+  EXPECT_TRUE(Loaded(u"\\test_plugin_nullcreate.dll")) << "the block holds the second";
+}
