@@ -6,6 +6,7 @@
 #include "comm/dll_block.h"
 #include "comm/plugin.h"
 #include "ui/form.h"
+#include "ui/framework.h"
 
 namespace {
 

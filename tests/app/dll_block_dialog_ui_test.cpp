@@ -78,6 +78,7 @@ class DllBlockDialogTest : public ::testing::Test {
 
 TEST_F(DllBlockDialogTest, KindsAppliedFromABrowsedPlugin) {
   auto* block = new blk::DLLBlock(&scheme);
+  block->displayName = u"DLL-плагин";
   auto* reader = new PlainBlock(&scheme, 3, 0);
   g_appDialogs.openAnswers = {PluginBesideTests(u"test_plugin")};
   int changes = 0;
@@ -118,6 +119,13 @@ TEST_F(DllBlockDialogTest, KindsAppliedFromABrowsedPlugin) {
       [&] {
         auto* d = OpenForm<blk::DLLBlockDialog>();
         if (!d || OpenForm<StdPropertyDialog>()) return false;
+        // A screenshot for people to look at, the frame painted first.
+        for (int pass = 0; pass < 2; ++pass) {
+          RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+          GdiFlush();
+          Sleep(100);
+        }
+        SaveScreenshot(d->hwnd, u"dll_block_dialog.png");
         PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
         return true;
       },
