@@ -1,0 +1,73 @@
+// The packet item dialog: one field of a data packet, its type and width, its argument kind and the
+// value that goes with the kind, and its comment. Nothing reaches the item before "OK". The rules
+// live in PacketItemEdit (comm/packet_item_edit.h); the dialog moves texts and selections.
+#pragma once
+#include <windows.h>
+
+#include "comm/packet_item_edit.h"
+#include "ui/form.h"
+
+class BlockDialog;
+class CQelButton;
+class CQelCheckBox;
+class CQelComboBox;
+class CQelEdit;
+class CQelLabel;
+class CQelMemo;
+class CQelPanel;
+class CQelSpinEdit;
+
+class DataPacketItemDialog : public CQelForm {
+ public:
+  // A modal form owned by `parent`; the caller runs it with ShowModal (1 after "OK").
+  DataPacketItemDialog(CQelForm* parent, BlockDialog* host, DataPacket::Item* item);
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  BlockDialog* host;
+  DataPacket::Item* item;
+  PacketItemEdit edit;
+
+  CQelComboBox* typeBox = nullptr;
+  CQelLabel* widthLabel = nullptr;
+  CQelComboBox* widthBox = nullptr;
+  CQelComboBox* kindBox = nullptr;
+  CQelPanel* panels[9] = {};  // by PacketValuePanel; None has none
+  CQelEdit* characterEdit = nullptr;
+  CQelCheckBox* truthBox = nullptr;
+  CQelSpinEdit* decimalEdit = nullptr;
+  CQelEdit* hexEdit = nullptr;
+  CQelCheckBox* hexBox = nullptr;
+  CQelSpinEdit* realEdit = nullptr;
+  CQelMemo* textEdit = nullptr;
+  CQelLabel* portLabel = nullptr;
+  CQelComboBox* portBox = nullptr;
+  CQelSpinEdit* lengthEdit = nullptr;
+  CQelSpinEdit* startOffsetEdit = nullptr;
+  CQelComboBox* methodBox = nullptr;
+  CQelLabel* initialLabel = nullptr;
+  CQelEdit* initialEdit = nullptr;
+  CQelLabel* polynomialLabel = nullptr;
+  CQelEdit* polynomialEdit = nullptr;
+  CQelCheckBox* reflectedBox = nullptr;
+  CQelCheckBox* invertedBox = nullptr;
+  CQelEdit* commentEdit = nullptr;
+  CQelButton* okButton = nullptr;
+
+ private:
+  void BuildPanels(int top);
+  void Fill();
+  // The list choices, each as the rules take it.
+  void OnTypeChanged();
+  void OnWidthChanged();
+  void OnKindChanged();
+  void OnHexToggled();
+  void UpdateChecksumControls();
+  // Texts of the value fields into `edit`, and back.
+  void ReadFields();
+  void ShowIntegerFields();
+  void FillWidths();
+  void ShowPanel(PacketValuePanel panel);
+  void Apply();
+
+  bool ready = false;
+};

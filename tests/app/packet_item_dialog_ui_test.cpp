@@ -1,0 +1,153 @@
+// The packet item dialog on the real main window: the type, width and kind rules as the user meets
+// them through the lists, the checksum fields of each method, the receive texts, help, Отмена
+// keeping the item and OK writing it.
+#include <windows.h>
+
+#include "comm/packet_item_dialog_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app_test_env.h"
+#include "comm/uart.h"
+#include "platform/wide.h"
+#include "support/block_harness.h"
+#include "support/modal_steps_ui.h"
+#include "ui/buttons.h"
+#include "ui/edits.h"
+#include "ui/labels.h"
+#include "ui/list_controls.h"
+#include "ui/panel.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+void Choose(DataPacketItemDialog* d, CQelComboBox* box, int index) {
+  box->Send(CB_SETCURSEL, static_cast<WPARAM>(index));
+  SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box->hwnd));
+}
+
+bool Shown(CQelControl* c) { return IsWindowVisible(c->hwnd) != FALSE; }
+bool Enabled(CQelControl* c) { return IsWindowEnabled(c->hwnd) != FALSE; }
+CQelPanel* PanelOf(DataPacketItemDialog* d, PacketValuePanel p) { return d->panels[static_cast<int>(p)]; }
+
+std::u16string Entry(CQelComboBox* box, int index) {
+  wchar_t text[128] = {};
+  box->Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+  return AsU16(text);
+}
+
+// Runs the dialog on `item`; `act` acts on it from inside the modal loop. The modal result.
+int RunItemDialog(DataPacket::Item* item, std::function<void(DataPacketItemDialog*)> act) {
+  auto* dialog = new DataPacketItemDialog(TheMainForm(), nullptr, item);
+  DriveModal({[&] {
+    auto* d = OpenForm<DataPacketItemDialog>();
+    if (!d) return false;
+    act(d);
+    if (!d->closing) PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0);
+    return true;
+  }});
+  const int result = dialog->ShowModal();
+  PumpPending();
+  EXPECT_TRUE(ModalStepsDone());
+  return result;
+}
+
+struct Rig {
+  Rig() {
+    tx = h.Add<blk::UARTTransmitter>();
+    rx = h.Add<blk::UARTReceiver>();
+    tx->AddDataInput(u"скорость", nullptr);
+    send = tx->AddPacket(true, u"send");
+    receive = rx->AddPacket(false, u"receive");
+  }
+  BlockHarness h;
+  blk::UARTTransmitter* tx;
+  blk::UARTReceiver* rx;
+  DataPacket* send;
+  DataPacket* receive;
+};
+
+}  // namespace
+
+TEST(PacketItemDialog, ListsFollowTheRules) {
+  Rig rig;
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_INT, 16);
+  item->SetConstantInt(-5);
+  RunItemDialog(item, [&](DataPacketItemDialog* d) {
+    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Integer)));
+    wchar_t shown[32] = {};
+    GetWindowTextW(d->decimalEdit->hwnd, shown, 32);
+    EXPECT_EQ(std::u16string(AsU16(shown)), u"-5");
+    Choose(d, d->typeBox, PACKET_CHAR);
+    EXPECT_EQ(d->kindBox->Send(CB_GETCURSEL), PACKET_ARG_CONSTANT);
+    EXPECT_FALSE(Enabled(d->kindBox));
+    EXPECT_FALSE(Shown(d->widthBox));
+    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Character)));
+    Choose(d, d->typeBox, PACKET_BOOL);
+    EXPECT_TRUE(Enabled(d->kindBox));
+    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Truth)));
+    Choose(d, d->typeBox, PACKET_WIDE_STRING);
+    EXPECT_FALSE(Enabled(d->kindBox));
+    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Text)));
+
+    Choose(d, d->typeBox, PACKET_HEX);
+    Choose(d, d->widthBox, 1);
+    EXPECT_EQ(Entry(d->widthBox, 1), u"HEX4");
+    EXPECT_TRUE(d->hexBox->IsChecked());
+    EXPECT_TRUE(Shown(d->hexEdit));
+    EXPECT_FALSE(Shown(d->decimalEdit));
+
+    Choose(d, d->kindBox, PACKET_ARG_CHECKSUM);
+    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Checksum)));
+    const struct {
+      int method;
+      bool initial, polynomial, flags;
+    } methods[] = {{CHECKSUM_XOR, true, false, false},          {CHECKSUM_XOR_UNIQUE_START, false, false, false},
+                   {CHECKSUM_DIFFERENCE_INVERTED, true, false, false}, {CHECKSUM_CRC16_MODBUS, false, false, false},
+                   {CHECKSUM_CRC32_POLY, true, true, true}};
+    for (const auto& m : methods) {
+      Choose(d, d->methodBox, m.method);
+      EXPECT_EQ(Shown(d->initialEdit), m.initial) << m.method;
+      EXPECT_EQ(Shown(d->polynomialEdit), m.polynomial) << m.method;
+      EXPECT_EQ(Shown(d->reflectedBox), m.flags) << m.method;
+      EXPECT_EQ(Shown(d->invertedBox), m.flags) << m.method;
+    }
+    SaveScreenshot(d->hwnd, u"packet_item_checksum.png");  // for people to look at
+    SendMessageW(d->hwnd, WM_COMMAND, kCmdBlockHelp, 0);
+  });
+  ASSERT_FALSE(g_appDialogs.helpTopics.empty());
+  const std::u16string& topic = g_appDialogs.helpTopics.back();
+  EXPECT_EQ(topic.substr(topic.find(u"::")), u"::/DataPacketItemDialog.html");
+  EXPECT_EQ(item->type, PACKET_INT) << "Отмена keeps the item";
+  EXPECT_EQ(item->GetValueAsInt(nullptr), -5);
+}
+
+TEST(PacketItemDialog, ReceiveTextsAndOk) {
+  Rig rig;
+  DataPacket::Item* received = rig.receive->AddItem();
+  RunItemDialog(received, [&](DataPacketItemDialog* d) {
+    EXPECT_EQ(Entry(d->kindBox, PACKET_ARG_PORT), u"Выход блока");
+    wchar_t label[32] = {};
+    GetWindowTextW(d->portLabel->hwnd, label, 32);
+    EXPECT_EQ(std::u16string(AsU16(label)), u"Выход");
+  });
+
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_INT, 16);
+  item->SetConstantInt(0);
+  const int result = RunItemDialog(item, [&](DataPacketItemDialog* d) {
+    Choose(d, d->kindBox, PACKET_ARG_CONSTANT);
+    SetWindowTextW(d->decimalEdit->hwnd, L"-300");
+    SetWindowTextW(d->commentEdit->hwnd, L"скорость");
+    SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(d->okButton->hwnd));
+  });
+  EXPECT_EQ(result, kModalOk);
+  EXPECT_EQ(item->value[0], 0xD4) << "an INT16 constant keeps one signed byte";
+  EXPECT_EQ(item->comment, u"скорость");
+}
