@@ -1,0 +1,214 @@
+#include "comm/packet_test_dialog_ui.h"
+
+#include <cstdio>
+
+#include "comm/communication_block.h"
+#include "model/ports.h"
+#include "model/stream.h"
+#include "model/text.h"
+#include "platform/wide.h"
+#include "ui/grid.h"
+#include "ui/paint_box.h"
+#include "ui/qel_messages.h"
+#include "ui/splitter.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 400;
+constexpr int kGridWidth = 280;
+constexpr int kColumnWidths[] = {60, 100, 100};
+constexpr COLORREF kHeaderInk = 0x666666;
+constexpr COLORREF kStripColour = 0xCCCCCC;
+constexpr COLORREF kHighlightColour = 0x00CCFF;
+constexpr int kNoEditor = 5;  // a kind the grid does not know: the cell stays read-only
+constexpr int kDumpFontHeight = -14;
+
+std::u16string Format(const char* format, unsigned value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+void TextAt(HDC dc, int x, int y, const std::u16string& text) {
+  TextOutW(dc, x, y, AsWide(text.c_str()), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+DataPacketTestDialog::DataPacketTestDialog(CQelForm* parent, DataPacket* packet) : packet(packet) {
+  std::u16string title = u"Тест пакета \"" + packet->name + u"\"";
+  Create(parent, title.c_str(), QEL_POS_CENTERSCREEN, kWidth, kHeight, 0, true, true, true, true);
+  created = false;
+  closesOnEscape = true;
+  for (DataPacket::Item* item = packet->firstItem; item; item = item->next) rows.push_back(item);
+  blk::CommunicationBlock* block = packet->owner;
+  if (packet->send && block) {
+    testValues.assign(static_cast<size_t>(block->InputCount()), 0.0);
+    for (int32_t i = 0; i < block->InputCount(); ++i) {
+      block->inputs[i]->directValue = &testValues[static_cast<size_t>(i)];
+      pointed_.push_back(block->inputs[i]);
+    }
+  }
+  grid = new CQelGrid(this, true, QEL_POS_LEFT, kGridWidth, kHeight);
+  grid->SetSize(3, static_cast<int>(rows.size()) + 1);
+  for (int c = 0; c < 3; ++c) grid->SetColumnWidth(c, kColumnWidths[c]);
+  grid->readOnly = false;
+  grid->editOnClick = true;
+  new CQelVSplitter(this, QEL_POS_LEFT);
+  dump = new CQelPaintBox(this, 0, QEL_POS_FILL, kWidth - kGridWidth, kHeight);
+  Realign();
+  created = true;
+  ready_ = true;
+}
+
+DataPacketTestDialog::~DataPacketTestDialog() {
+  for (blk::Input* input : pointed_)
+    if (input->directValue.get() >= testValues.data() &&
+        input->directValue.get() < testValues.data() + testValues.size())
+      input->directValue = nullptr;
+}
+
+int32_t DataPacketTestDialog::PortOf(int row) const {
+  if (row < 1 || row > static_cast<int>(rows.size())) return -1;
+  const DataPacket::Item* item = rows[static_cast<size_t>(row - 1)];
+  if (item->kind != PACKET_ARG_PORT || !packet->owner) return -1;
+  const int32_t port = item->GetPortIndex();
+  const int32_t count = packet->send ? packet->owner->InputCount() : packet->owner->OutputCount();
+  return port >= 0 && port < count ? port : -1;
+}
+
+LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& record) {
+  switch (code) {
+    case kGridGetText: {
+      static const char16_t* const kTitles[] = {u"Тип", u"Аргумент", u"Тест.знач."};
+      if (record.row == 0) return record.column >= 0 && record.column < 3 ? reinterpret_cast<LRESULT>(kTitles[record.column]) : 0;
+      if (record.row > static_cast<int>(rows.size())) return 0;
+      const DataPacket::Item* item = rows[static_cast<size_t>(record.row - 1)];
+      if (record.column == 0) cellText_ = item->GetTypeName();
+      else if (record.column == 1) cellText_ = item->GetValueText();
+      else {
+        const int32_t port = PortOf(record.row);
+        if (port < 0) return 0;
+        const double value = packet->send ? testValues[static_cast<size_t>(port)] : packet->owner->outputs[port]->value;
+        char16_t buffer[kNumberBufferSize];
+        cellText_ = FormatDouble(value, buffer, 0);
+      }
+      return reinterpret_cast<LRESULT>(cellText_.c_str());
+    }
+    case kGridEditorKind:
+      return record.column == 2 && PortOf(record.row) >= 0 ? kEditorText : kNoEditor;
+    case kGridSetText: {
+      const int32_t port = record.column == 2 ? PortOf(record.row) : -1;
+      if (port < 0) return 1;
+      const double value = ParseDouble(record.text, 0.0);
+      if (packet->send) testValues[static_cast<size_t>(port)] = value;
+      else packet->owner->outputs[port]->value = value;
+      grid->InvalidateCell(record.column, record.row);
+      return 1;
+    }
+    case kGridSelected:
+      if (record.row >= 1 && record.row <= static_cast<int>(rows.size())) Highlight(record.row - 1);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void DataPacketTestDialog::Highlight(int32_t item) {
+  if (item == highlighted) return;
+  highlighted = item;
+  highlight = item >= 0 ? PacketItemBytes(*rows[static_cast<size_t>(item)]) : PacketByteRange{};
+  InvalidateRect(dump->hwnd, nullptr, TRUE);
+}
+
+void DataPacketTestDialog::Hover(int x, int y) {
+  const int64_t byte = layout.ByteAt(x, y);
+  const int32_t item = byte >= 0 ? PacketItemOfByte(*packet, byte) : -1;
+  if (item < 0) {
+    if (highlighted >= 0) Highlight(-1);
+    return;
+  }
+  if (item == highlighted) return;
+  Highlight(item);
+  grid->SelectCell(0, item + 1);
+}
+
+void DataPacketTestDialog::PaintDump(HDC dc) {
+  RECT area;
+  ::GetClientRect(dump->hwnd, &area);
+  CMemoryStream bytes;
+  for (const DataPacket::Item* item : rows)
+    if (!item->Encode(&bytes)) break;
+  HFONT font = CreateFontW(kDumpFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, L"Courier New");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SIZE letter = {};
+  GetTextExtentPoint32W(dc, L"W", 1, &letter);
+  layout.w = letter.cx > 0 ? letter.cx : 8;
+  SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kHeaderInk);
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HBRUSH strip = CreateSolidBrush(kStripColour);
+  RECT header = {0, 0, area.right, PacketDumpLayout::kHeaderHeight};
+  RECT offsets = {0, PacketDumpLayout::kHeaderHeight, layout.OffsetColumnRight(), area.bottom};
+  FillRect(dc, &header, strip);
+  FillRect(dc, &offsets, strip);
+  DeleteObject(strip);
+  for (unsigned column = 0; column < PacketDumpLayout::kBytesPerRow; ++column)
+    TextAt(dc, layout.HexX(column), 1, Format("%02X", column));
+  for (int64_t row = 0; layout.RowY(row) < area.bottom; ++row)
+    TextAt(dc, 1, layout.RowY(row), Format("%04X", static_cast<unsigned>(row * PacketDumpLayout::kBytesPerRow)));
+  ::SetTextColor(dc, 0);
+  ::SetBkColor(dc, kHighlightColour);
+  const auto* data = static_cast<const uint8_t*>(bytes.GetData());
+  for (int64_t i = 0; i < bytes.GetSize(); ++i) {
+    const int y = layout.RowY(i / PacketDumpLayout::kBytesPerRow);
+    if (y > area.bottom) break;
+    const bool lit = highlight.Contains(i);
+    SetBkMode(dc, lit ? OPAQUE : TRANSPARENT);
+    TextAt(dc, layout.HexX(i), y, Format("%02X ", data[i]));
+    // The character column: the byte as Windows-1251 text, blanks for control codes.
+    const char16_t shown = data[i] < 0x20 ? u'.' : Cp1251ByteToWide(data[i]);
+    TextAt(dc, layout.CharX(i), y, std::u16string(1, shown));
+  }
+  SetBkMode(dc, TRANSPARENT);
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  MoveToEx(dc, layout.DividerX(), PacketDumpLayout::kHeaderHeight, nullptr);
+  LineTo(dc, layout.DividerX(), area.bottom);
+  HBRUSH frame = CreateSolidBrush(0);
+  FrameRect(dc, &area, frame);
+  DeleteObject(frame);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+}
+
+LRESULT DataPacketTestDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!ready_) return CQelForm::WndProc(message, wParam, lParam);
+  switch (message) {
+    case QM_GRIDNOTIFY: {
+      auto* record = reinterpret_cast<const GridNotifyRecord*>(lParam);
+      if (record && record->grid == grid) return OnGridNotify(static_cast<int>(wParam), *record);
+      break;
+    }
+    case QM_PAINT:
+      if (reinterpret_cast<HWND>(lParam) == dump->hwnd) {
+        PaintDump(dump->GetDC());
+        dump->ReleaseDC();
+        return 1;
+      }
+      break;
+    case QM_MOUSEMOVE:
+      if (reinterpret_cast<HWND>(wParam) == dump->hwnd) {
+        Hover(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return CQelForm::WndProc(message, wParam, lParam);
+}

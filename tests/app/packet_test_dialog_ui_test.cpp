@@ -1,0 +1,99 @@
+// The packet test dialog on the real main window: cell texts and editor kinds, a test value typed
+// for an input reaching the bytes, pointing at a byte selecting its item's row, and closing giving
+// the inputs back their normal reading.
+#include <windows.h>
+// <windows.h> names a printer function SetPort; the packet item's own is meant here.
+#undef SetPort
+
+#include "comm/packet_test_dialog_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/main_form.h"
+#include "app_test_env.h"
+#include "comm/uart.h"
+#include "model/stream.h"
+#include "support/block_harness.h"
+#include "support/modal_steps_ui.h"
+#include "ui/grid.h"
+#include "ui/paint_box.h"
+#include "ui/qel_messages.h"
+
+namespace {
+
+LRESULT Notify(DataPacketTestDialog* d, int code, int column, int row, const char16_t* text = nullptr) {
+  GridNotifyRecord record = {};
+  record.grid = d->grid;
+  record.column = column;
+  record.row = row;
+  record.text = text;
+  return SendMessageW(d->hwnd, QM_GRIDNOTIFY, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&record));
+}
+
+std::u16string CellText(DataPacketTestDialog* d, int column, int row) {
+  auto text = reinterpret_cast<const char16_t*>(Notify(d, kGridGetText, column, row));
+  return text ? text : u"(none)";
+}
+
+}  // namespace
+
+TEST(PacketTestDialog, TestValuesBytesAndHover) {
+  BlockHarness h;
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  tx->AddDataInput(u"x", nullptr);
+  const int32_t port = tx->InputCount() - 1;
+  DataPacket* packet = tx->AddPacket(true, u"p");
+  DataPacket::Item* constant = packet->AddItem();
+  constant->SetType(PACKET_UINT, 8);
+  constant->SetConstantInt(0xAA);
+  DataPacket::Item* value = packet->AddItem();
+  value->SetType(PACKET_FLOAT, 32);
+  value->SetPort(port);
+  DataPacket::Item* text = packet->AddItem();
+  text->SetType(PACKET_ANSI_STRING, 0);
+  text->SetConstantText("0123456789abcde");  // 1 + 4 + 15 = 20 bytes on two rows
+
+  auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
+  EXPECT_EQ(tx->inputs[port]->directValue.get(), &dialog->testValues[static_cast<size_t>(port)]);
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<DataPacketTestDialog>();
+        if (!d) return false;
+        EXPECT_EQ(CellText(d, 2, 0), u"Тест.знач.");
+        EXPECT_EQ(CellText(d, 0, 2), u"FLOAT32");
+        EXPECT_EQ(CellText(d, 2, 1), u"(none)") << "a constant has no test value";
+        EXPECT_EQ(CellText(d, 2, 2), u"0");
+        EXPECT_EQ(Notify(d, kGridEditorKind, 2, 2), kEditorText);
+        EXPECT_NE(Notify(d, kGridEditorKind, 2, 1), kEditorText);
+        EXPECT_NE(Notify(d, kGridEditorKind, 1, 2), kEditorText);
+        Notify(d, kGridSetText, 2, 2, u"1,5");
+        EXPECT_EQ(CellText(d, 2, 2), u"1.5");
+        CMemoryStream bytes;
+        EXPECT_TRUE(packet->Encode(&bytes));
+        EXPECT_EQ(bytes.GetSize(), 20);
+        float encoded = 0;
+        std::memcpy(&encoded, static_cast<const uint8_t*>(bytes.GetData()) + 1, sizeof encoded);
+        EXPECT_EQ(encoded, 1.5f) << "the input reads its test value";
+
+        UpdateWindow(d->dump->hwnd);  // the paint measures w
+        const PacketDumpLayout& layout = d->layout;
+        SendMessageW(d->hwnd, QM_MOUSEMOVE, reinterpret_cast<WPARAM>(d->dump->hwnd),
+                     MAKELPARAM(layout.HexX(3) + 1, layout.RowY(0) + 2));
+        EXPECT_EQ(d->highlighted, 1);
+        EXPECT_EQ(d->grid->currentCell.row, 2) << "the item's row is selected";
+        SendMessageW(d->hwnd, QM_MOUSEMOVE, reinterpret_cast<WPARAM>(d->dump->hwnd),
+                     MAKELPARAM(layout.CharX(17) + 1, layout.RowY(1) + 2));
+        EXPECT_EQ(d->highlighted, 2) << "the character column of the second row";
+        SaveScreenshot(d->hwnd, u"packet_test_dialog.png");  // for people to look at
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  dialog->ShowModal();
+  PumpPending();
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_EQ(tx->inputs[port]->directValue.get(), nullptr) << "the input reads its link again";
+}
