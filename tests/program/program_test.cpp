@@ -8,7 +8,10 @@
 
 #include <fstream>
 
+#include "comm/dll_block.h"
+#include "comm/plugin.h"
 #include "model/block.h"
+#include "model/dalv_file.h"
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -794,3 +797,76 @@ TEST_F(ProgramTest, BlockDialogEditSavesTheTypedTextAndUndoRestoresIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scheme with one plug-in block of the test plug-in's kind "ramp", made by the project's own
+// code with the plug-in loaded from `pluginPath`, saved at `schemePath`.
+void SavePluginScheme(const std::wstring& pluginPath, const std::wstring& schemePath) {
+  Scheme scheme;
+  auto* block = new blk::DLLBlock(&scheme);
+  block->x = 120;
+  block->y = 80;
+  PluginLibrary* library = LoadPlugin(reinterpret_cast<const char16_t*>(pluginPath.c_str()));
+  ASSERT_NE(library, nullptr);
+  block->SetLibrary(library);
+  ASSERT_TRUE(block->CreatePluginBlock(*library->FindKind("ramp")));
+  block->FitToPortNames();
+  ASSERT_EQ(SaveDalvFile(reinterpret_cast<const char16_t*>(schemePath.c_str()), &scheme), DalvSaveResult::Ok);
+  scheme.Clear();  // the block's reference goes: the copy unloads
+}
+
+// Pixels of the plug-in block's caption colour in the window as the screen shows it.
+int CaptionGreenPixels(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  CImage shot;
+  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return 0;
+  HDC screen = GetDC(nullptr);
+  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  int count = 0;
+  for (int y = 0; y < r.bottom - r.top; ++y)
+    for (int x = 0; x < r.right - r.left; ++x) count += shot.GetPixel(x, y) == RGB(0, 204, 0);
+  return count;
+}
+
+}  // namespace
+
+// The stored path of the plug-in no longer exists: the program finds a DLL of that name beside
+// itself, or says that it found none and goes on.
+TEST_F(ProgramTest, PluginBlockSchemesOpenWithTheDllBesideTheProgram) {
+  const std::wstring programFolder = std::wstring(DALV_PROGRAM_PATH).substr(0, std::wstring(DALV_PROGRAM_PATH).find_last_of(L"/\\") + 1);
+  const std::wstring folder = TempFolder() + L"dalv_plugin_" + std::to_wstring(GetTickCount()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring found = folder + L"test_plugin.dll", gone = folder + L"dalv_gone_plugin.dll";
+  ASSERT_TRUE(CopyFileW((programFolder + L"test_plugin.dll").c_str(), found.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((programFolder + L"test_plugin.dll").c_str(), gone.c_str(), FALSE));
+  const std::wstring foundScheme = folder + L"plugin.dalv", goneScheme = folder + L"gone.dalv";
+  SavePluginScheme(found, foundScheme);
+  SavePluginScheme(gone, goneScheme);
+  DeleteFileW(found.c_str());
+  DeleteFileW(gone.c_str());
+  {
+    Program program(L"\"" + foundScheme + L"\"");
+    ASSERT_TRUE(program.Started());
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(program.HasMessageBox());
+    std::vector<std::string> children = Lines(program.Dump(main), "child");
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0].substr(0, 24), "0\tEditorForm\tplugin.dalv");
+    Sleep(500);  // the last paints
+    EXPECT_GT(CaptionGreenPixels(EditorWindow(main)), 20) << "the block's caption in green";
+    EXPECT_EQ(program.CloseAndWait(main), 0u);
+  }
+  Program program(L"\"" + goneScheme + L"\"");
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(program.AnswerMessageBox(), L"Файл плагина \"dalv_gone_plugin.dll\" нигде не найден!");
+  EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка чтения файла \"" + goneScheme + L"\"!");
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(Lines(program.Dump(main), "child").size(), 1u) << "the program goes on";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
