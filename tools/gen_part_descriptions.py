@@ -2,7 +2,9 @@
 """Writes the part descriptions of resources/AVR (ATmega328P.xml, ATmega8.xml).
 
 Register addresses, interrupt vectors and memory sizes come from avr-libc's <avr/io.h> through
-`avr-gcc -mmcu=<device> -E -dM`; the package pin tables are typed in below from the datasheets.
+`avr-gcc -mmcu=<device> -E -dM`; the names of a register's bits (BIT0-BIT7) from the bit defines
+that follow the register in the device header; the package pin tables are typed in below from the
+datasheets. Modules and registers name the debugger's pictures (ICON) and show their bits.
 Run it again after changing a table: python3 tools/gen_part_descriptions.py
 With --check it writes nothing and fails when a committed file differs from what it would write.
 """
@@ -99,6 +101,31 @@ def device_macros(mmcu):
     return macros
 
 
+def device_header(mmcu):
+    """The device header that <avr/io.h> includes for the part."""
+    out = subprocess.run(["avr-gcc", "-mmcu=" + mmcu, "-E", "-x", "c", "-"],
+                         input="#include <avr/io.h>\n", capture_output=True, text=True, check=True).stdout
+    for path in re.findall(r'"(/[^"]*/iom[^"/]*\.h)"', out):
+        return path
+    raise SystemExit("gen_part_descriptions: no device header for " + mmcu)
+
+
+def bit_names(mmcu):
+    """register -> {bit number: name}, from the defines that follow each register's own define."""
+    names, current = {}, None
+    with open(device_header(mmcu)) as f:
+        for line in f:
+            m = re.match(r"#define (\w+)\s+(.*?)\s*$", line)
+            if not m:
+                continue
+            if m.group(2).startswith("_SFR_"):
+                current = m.group(1)
+                names.setdefault(current, {})
+            elif current and re.fullmatch(r"[0-7]", m.group(2)):
+                names[current].setdefault(int(m.group(2)), m.group(1))
+    return names
+
+
 def register_address(macros, name):
     """(data address, I/O address or None) of a register; 16-bit registers by their L/H byte."""
     base, offset = name, 0
@@ -136,14 +163,17 @@ def vectors(macros, underscore):
     return rows
 
 
-def register_xml(macros, name, indent):
+def register_xml(macros, bits, name, indent):
     data, io = register_address(macros, name)
     io_text = "NA" if io is None else "0x%02X" % io
-    return "%s<%s><MEM_ADDR>0x%02X</MEM_ADDR><IO_ADDR>%s</IO_ADDR></%s>\n" % (indent, name, data, io_text, name)
+    named = "".join("<BIT%d><NAME>%s</NAME></BIT%d>" % (n, bit, n) for n, bit in sorted(bits.get(name, {}).items()))
+    return ("%s<%s><MEM_ADDR>0x%02X</MEM_ADDR><IO_ADDR>%s</IO_ADDR><ICON>register.bmp</ICON>"
+            "<DISPLAY_BITS>Y</DISPLAY_BITS>%s</%s>\n" % (indent, name, data, io_text, named, name))
 
 
 def device_text(name, spec):
     macros = device_macros(spec["mmcu"])
+    bits = bit_names(spec["mmcu"])
     lines = ['<?xml version="1.0" encoding="us-ascii"?>\n',
              "<!-- %s: written by tools/gen_part_descriptions.py from avr-libc and the datasheet pin tables -->\n" % name,
              "<PART>\n", "  <ADMIN><PART_NAME>%s</PART_NAME></ADMIN>\n" % name, "  <PACKAGE>\n",
@@ -168,8 +198,9 @@ def device_text(name, spec):
         lines.append("    <%s>\n" % element)
         if module_id:
             lines.append("      <ID>%s</ID>\n" % module_id)
+        lines.append("      <ICON>%s</ICON>\n" % ("io_cpu16.bmp" if element == "TIMER_COUNTER_1" else "io_cpu.bmp"))
         for register in registers:
-            lines.append(register_xml(macros, register, "      "))
+            lines.append(register_xml(macros, bits, register, "      "))
         lines.append("    </%s>\n" % element)
     lines.append("  </IO_MODULE>\n</PART>\n")
     text = "".join(lines)
