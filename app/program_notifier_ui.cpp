@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include "app/editor_form.h"
 #include "app/main_form.h"
+#include "model/block.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
 #include "ui/user_dialogs.h"
@@ -31,6 +33,22 @@ void ProgramNotifier::ShowMessage(const char16_t* text, const char16_t* caption,
 
 bool ProgramNotifier::AskQuestion(const char16_t* text, const char16_t* caption) {
   return GetUserDialogs().ShowMessage(MainWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+int ProgramNotifier::AskQuestionWithCancel(const char16_t* text, const char16_t* caption) {
+  switch (GetUserDialogs().ShowMessage(MainWindow(), text, caption, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return 1;
+    case IDNO: return 0;
+    default: return -1;
+  }
+}
+
+void ProgramNotifier::BlockChanging(blk::Block* block) {
+  MainForm* main = GetMainForm();
+  EditorForm* editor = main && block ? main->FindEditorForm(block->scheme) : nullptr;
+  if (!editor) return;
+  EditorForm::PushUndo(editor, true);
+  EditorForm::MarkModified(editor, true);
 }
 
 void ProgramNotifier::ShowTimedNotice(const char16_t* text, const char16_t* caption, NoticeIcon icon,

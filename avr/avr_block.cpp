@@ -305,15 +305,17 @@ double AVR::GetMaxDT() {
 }
 
 int AVR::CheckHexReload(bool allowCancel) {
-  (void)allowCancel;  // the question with Cancel comes with the block's dialog
   // Only an ordinary file: a device or pipe named in a scheme could block the run.
   if (!hexPath || !IsRegularFile(hexPath) || GetFileWriteTime(hexPath) == hexFileTime) return 0;
   Notifier& notifier = GetNotifier();
   if (!notifier.AsksUser()) return 1;
-  return notifier.AskQuestion(u"Перезагрузить обновленный hex-файл?", kCaption) ? 1 : 0;
+  static constexpr char16_t kQuestion[] = u"Перезагрузить обновленный hex-файл?";
+  if (allowCancel) return notifier.AskQuestionWithCancel(kQuestion, kCaption);
+  return notifier.AskQuestion(kQuestion, kCaption) ? 1 : 0;
 }
 
 bool AVR::LoadHex(bool showNotices) {
+  ++firmwareLoads;
   std::string text;
   std::vector<uint16_t> image;
   const uint32_t words = std::min(avr->flashWords, avr::limits::kFlashWords);
@@ -376,7 +378,10 @@ bool AVR::Reset(double dt) {
   clockAccumulator = 0.0;
   int reload = CheckHexReload(true);
   if (reload < 0) return false;
-  if (reload == 1) LoadHex(false);
+  if (reload == 1) {
+    GetNotifier().BlockChanging(this);  // the reload is an edit of the scheme: undo and save see it
+    LoadHex(false);
+  }
   if (GetNotifier().AsksUser() && FrequencyValid(avr->frequency) && dt > kLargeStepPeriods / avr->frequency &&
       !GetNotifier().AskQuestion(u"Шаг расчета схемы очень большой для AVR. Расчет одного такта может оказаться очень "
                                  u"долгим, а точность - низкой. Желаете продолжить?",

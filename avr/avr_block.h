@@ -60,7 +60,8 @@ class AVR : public Block {
   // when the file lists it). False when the file cannot be read.
   bool LoadPartDescription();
   // 0 when there is no firmware path, no such file or its time stamp is the loaded one; else the
-  // answer to "Перезагрузить обновленный hex-файл?" (1 yes, 0 no); without a user, 1.
+  // answer to "Перезагрузить обновленный hex-файл?" (1 yes, 0 no, and with `allowCancel` -1
+  // cancel); without a user, 1.
   int CheckHexReload(bool allowCancel);
   // Reads `hexPath` into program memory and its map file into the symbols; false (after its
   // message) when the firmware cannot be read or holds a damaged record: the program and the
@@ -73,6 +74,8 @@ class AVR : public Block {
   std::unique_ptr<avr::AVR> avr;  // about 330 KB: on the heap
   char16_t* hexPath = nullptr;    // owned (malloc)
   int64_t hexFileTime = 0;
+  // Every LoadHex counts, failed ones too: a debugger sees that a run's reset reloaded.
+  int32_t firmwareLoads = 0;
   void* debugHookData = nullptr;
   AvrDebugHook debugHook = nullptr;
   char16_t* modelName = nullptr;  // owned (malloc)

@@ -28,6 +28,13 @@ class Notifier {
   virtual void ShowMessage(const char16_t* text, const char16_t* caption, NoticeIcon icon) = 0;
   // A yes/no question; true for yes.
   virtual bool AskQuestion(const char16_t* text, const char16_t* caption) = 0;
+  // A yes/no/cancel question: 1 yes, 0 no, -1 cancel. By default the yes/no question.
+  virtual int AskQuestionWithCancel(const char16_t* text, const char16_t* caption) {
+    return AskQuestion(text, caption) ? 1 : 0;
+  }
+  // Before a block changes by itself (its firmware reloaded at a reset): where a user edits the
+  // scheme, an undo step and the modified mark.
+  virtual void BlockChanging(blk::Block* block) { (void)block; }
   // A message that closes itself after `milliseconds`.
   virtual void ShowTimedNotice(const char16_t* text, const char16_t* caption, NoticeIcon icon,
                                int32_t milliseconds) = 0;

@@ -378,12 +378,25 @@ TEST_F(AvrBlock, ChangedFirmwareReloadsAtReset) {
     ASSERT_TRUE(WriteFile(hex, ReadFileBytes(FixturePath("avr/echo.hex"))));
     block->hexFileTime -= 1;  // as if the file had been written since it was loaded
     ASSERT_TRUE(h.Prepare(1e-4));
-    EXPECT_EQ(h.notifier.calls.size(), asksUser ? 1u : 0u) << "the program asks, the engine library reloads silently";
+    size_t questions = 0, changing = 0;
+    for (const RecordingNotifier::Call& call : h.notifier.calls) {
+      questions += call.kind == "question";
+      changing += call.kind == "changing" && call.block == block;
+    }
+    EXPECT_EQ(questions, asksUser ? 1u : 0u) << "the program asks, the engine library reloads silently";
+    EXPECT_EQ(changing, 1u) << "the reload is an edit: one undo step";
+    EXPECT_EQ(block->firmwareLoads, 2);
     uint32_t words = echo->flashWords;
     while (words > 0 && echo->flash[words - 1] == 0xFFFF) --words;
     EXPECT_EQ(std::memcmp(block->avr->flash, echo->flash, 2 * words), 0) << "asks user " << asksUser;
     EXPECT_EQ(block->CheckHexReload(true), 0) << "the time stamp taken again";
   }
+  BlockHarness h;  // Cancel at the question: no run, nothing reloaded
+  h.notifier.cancelAnswer = true;
+  blk::AVR* block = AddAvrWithFirmwareFile(h, hex, "toggle");
+  block->hexFileTime -= 1;
+  EXPECT_FALSE(h.Prepare(1e-4));
+  EXPECT_EQ(block->firmwareLoads, 1);
   DeleteFileAt(hex.c_str());
 }
 

@@ -19,6 +19,15 @@ bool RecordingNotifier::AskQuestion(const char16_t* text, const char16_t* captio
   return answer;
 }
 
+int RecordingNotifier::AskQuestionWithCancel(const char16_t* text, const char16_t* caption) {
+  calls.push_back({"question", Text(text), Text(caption), NoticeIcon::Question, nullptr});
+  return cancelAnswer ? -1 : answer ? 1 : 0;
+}
+
+void RecordingNotifier::BlockChanging(blk::Block* block) {
+  calls.push_back({"changing", u"", u"", NoticeIcon::None, block});
+}
+
 void RecordingNotifier::ShowTimedNotice(const char16_t* text, const char16_t* caption, NoticeIcon icon, int32_t) {
   calls.push_back({"notice", Text(text), Text(caption), icon, nullptr});
 }

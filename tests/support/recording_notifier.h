@@ -9,7 +9,7 @@
 class RecordingNotifier : public Notifier {
  public:
   struct Call {
-    std::string kind;  // "message", "question", "notice", "block", "measure"
+    std::string kind;  // "message", "question", "notice", "block", "measure", "changing"
     std::u16string text;
     std::u16string caption;
     NoticeIcon icon = NoticeIcon::None;
@@ -24,6 +24,10 @@ class RecordingNotifier : public Notifier {
 
   void ShowMessage(const char16_t* text, const char16_t* caption, NoticeIcon icon) override;
   bool AskQuestion(const char16_t* text, const char16_t* caption) override;
+  // Recorded as a "question"; answers `cancelAnswer` when set, else as AskQuestion.
+  int AskQuestionWithCancel(const char16_t* text, const char16_t* caption) override;
+  // Recorded as "changing" with the block.
+  void BlockChanging(blk::Block* block) override;
   void ShowTimedNotice(const char16_t* text, const char16_t* caption, NoticeIcon icon, int32_t milliseconds) override;
   void ShowBlock(blk::Block* block) override;
   // width = characterWidth × length, height = lineHeight (wrapping ignored).
@@ -38,6 +42,7 @@ class RecordingNotifier : public Notifier {
 
   std::vector<Call> calls;
   bool answer = false;
+  bool cancelAnswer = false;
   int32_t characterWidth = 7;
   int32_t lineHeight = 15;
   // The program's behaviours on load; tests of the engine library's keep them off.
