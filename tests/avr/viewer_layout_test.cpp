@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "avr/viewer_layout.h"
+#include "support/avr_machine.h"
 
 namespace {
 
@@ -134,6 +135,28 @@ TEST(AvrViewerLayout, EditedCharacters) {
   EXPECT_EQ(EditedCharacterByte(u""), 0);
   EXPECT_EQ(EditedCharacterByte(u"\u4E2D"), 0);  // outside Windows-1251: dropped
   EXPECT_EQ(EditedCharacterByte(nullptr), 0);
+}
+
+// Only bytes of the modules' register space wake the modules; registers, SRAM and other memory not.
+TEST(AvrViewerLayout, EditsOfModuleRegistersAreNoted) {
+  auto core = avr_test::MakeAvr();
+  struct Case {
+    const char* name;
+    const uint8_t* byte;
+    bool noted;
+  } const cases[] = {
+      {"PORTB", &core->data[0x25], true},
+      {"last module byte", &core->data[core->PeripheralSpaceEnd() - 1], true},
+      {"SRAM", &core->data[core->PeripheralSpaceEnd()], false},
+      {"register file", &core->r[16], false},
+      {"EEPROM", &core->eeprom[0], false},
+  };
+  for (const Case& c : cases) {
+    const uint32_t before = core->ChangeEpoch();
+    NoteByteEdited(core.get(), c.byte);
+    EXPECT_EQ(core->ChangeEpoch() != before, c.noted) << c.name;
+  }
+  NoteByteEdited(nullptr, &core->data[0x25]);
 }
 
 }  // namespace
