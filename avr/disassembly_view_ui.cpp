@@ -7,7 +7,7 @@
 #include <string>
 
 #include "avr/avr.h"
-#include "avr/buffered_paint_ui.h"
+#include "avr/view_paint_ui.h"
 #include "avr/disassembler.h"
 #include "model/format.h"
 #include "model/text.h"
@@ -35,15 +35,8 @@ constexpr int kInitialSize = 400;
 constexpr int kFontHeight = -12;
 constexpr int kRunImage = 145;
 
-// The view's font, shared by every view and by MeasureCodeText; lives as long as the process.
-CQelFont* CodeFont() {
-  static CQelFont* font = [] {
-    auto* f = new CQelFont(u"Courier New", kFontHeight, FW_NORMAL);
-    f->AddRef();
-    return f;
-  }();
-  return font;
-}
+// The view's font, shared with MeasureCodeText.
+CQelFont* CodeFont() { return CourierFont(kFontHeight); }
 
 // The margin's 2 x 2 checker of grey and white, made once per process.
 HBRUSH MarginBrush() {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "avr/buffered_paint_ui.h"
+#include "avr/view_paint_ui.h"
 #include "avr/viewer_layout.h"
 #include "model/format.h"
 #include "model/text.h"
@@ -40,15 +40,6 @@ constexpr int kButtonHeight = 28;
 constexpr int kHexDigitsShown = 2;
 constexpr int kHexCharactersRead = 3;
 
-CQelFont* DumpFont() {
-  static CQelFont* font = [] {
-    auto* f = new CQelFont(u"Courier New", kFontHeight, FW_NORMAL);
-    f->AddRef();
-    return f;
-  }();
-  return font;
-}
-
 void Text(HDC dc, int x, int y, const std::u16string& text, COLORREF back) {
   ::SetBkColor(dc, back);
   TextOutW(dc, x, y, AsWide(text.c_str()), static_cast<int>(text.size()));
@@ -57,7 +48,7 @@ void Text(HDC dc, int x, int y, const std::u16string& text, COLORREF back) {
 }  // namespace
 
 MemoryViewer::MemoryViewer(CQelContainer* parent, uint8_t* bytes, uint64_t byteCount) : data(bytes), size(byteCount) {
-  font = DumpFont();
+  font = CourierFont(kFontHeight);
   font->AddRef();
   Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, QEL_POS_FILL, kInitialWidth, kInitialHeight, parent);
   UpdateScrollRange();

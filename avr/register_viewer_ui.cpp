@@ -2,8 +2,9 @@
 #include "avr/register_viewer_ui.h"
 
 #include <cstdlib>
+#include <string>
 
-#include "avr/buffered_paint_ui.h"
+#include "avr/view_paint_ui.h"
 #include "avr/viewer_layout.h"
 #include "model/format.h"
 #include "model/text.h"

@@ -1,7 +1,11 @@
-// The WM_PAINT of the AVR debugger's custom-drawn views: the whole client drawn off screen and
-// copied at once, so a view repainted after every step does not flicker.
+// Painting shared by the AVR debugger's custom-drawn views: the whole client drawn off screen and
+// copied at once (a view repainted after every step does not flicker), and their fixed-pitch font.
 #pragma once
 #include <windows.h>
+
+#include <map>
+
+#include "ui/font.h"
 
 template <typename Draw>
 void PaintBuffered(HWND window, Draw draw) {
@@ -19,4 +23,16 @@ void PaintBuffered(HWND window, Draw draw) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   EndPaint(window, &paint);
+}
+
+// "Courier New" of the height, normal weight: made at its first use, held for the process (each
+// view adds its own reference).
+inline CQelFont* CourierFont(int height) {
+  static std::map<int, CQelFont*> fonts;
+  CQelFont*& font = fonts[height];
+  if (!font) {
+    font = new CQelFont(u"Courier New", height, FW_NORMAL);
+    font->AddRef();
+  }
+  return font;
 }
