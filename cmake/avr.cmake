@@ -13,6 +13,7 @@ add_dependencies(engine_tests avr_part_descriptions)
 add_test(NAME avr_firmware_fixtures COMMAND bash ${CMAKE_SOURCE_DIR}/tools/gen_avr_firmware.sh --check)
 add_test(NAME avr_timer_firmware_fixtures COMMAND bash ${CMAKE_SOURCE_DIR}/tools/gen_avr_timer_firmware.sh --check)
 add_test(NAME avr_part_descriptions COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/gen_part_descriptions.py --check)
+add_test(NAME avr_listing_reference COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/gen_code_listing_reference.py --check)
 
 find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND)

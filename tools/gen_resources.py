@@ -1047,6 +1047,45 @@ def about_picture():
     return c
 
 
+# ---------------------------------------------------------------- AVR register-tree pictures
+# Five 16 x 16 24-bit bitmaps in resources/AVR, beside the part descriptions: the group rows
+# (register.bmp), the processor, the registers r0-r15 and r16-r31, and the processor's own
+# registers (Proc_gren.bmp).
+def avr_chip(body, pins):
+    c = Canvas(16, 16, WHITE)
+    for i in range(4):
+        y = 3 + i * 3
+        c.rect(1, y, 2, y, pins)
+        c.rect(13, y, 14, y, pins)
+    c.rect(3, 2, 12, 13, body)
+    c.frame(3, 2, 12, 13, BLACK)
+    c.disc(5, 4, 0.8, WHITE)
+    return c
+
+
+def avr_register_cell(fill, label):
+    c = Canvas(16, 16, WHITE)
+    c.rect(1, 3, 14, 12, fill)
+    c.frame(1, 3, 14, 12, rgb(0x202040))
+    c.text(8 - (len(label) * 4 - 1) // 2, 5, label, WHITE)
+    return c
+
+
+def avr_pictures():
+    group = Canvas(16, 16, WHITE)
+    for i, colour in enumerate((0x3366CC, 0x4F7FDD, 0x6A99EE)):
+        y = 2 + i * 4
+        group.rect(2 + i, y, 13 + i - 2, y + 3, rgb(colour))
+        group.frame(2 + i, y, 13 + i - 2, y + 3, rgb(0x1A2F66))
+    return {
+        "register.bmp": group,
+        "processor.bmp": avr_chip(rgb(0x404048), rgb(0x909098)),
+        "io_cpu.bmp": avr_register_cell(rgb(0x2E8B57), "0"),
+        "io_cpu16.bmp": avr_register_cell(rgb(0x3366CC), "16"),
+        "Proc_gren.bmp": avr_chip(rgb(0x2E9E3E), rgb(0x606060)),
+    }
+
+
 # ---------------------------------------------------------------- the resource set
 SMALL = {
     102: "close", 112: "maximize", 113: "minimize", 119: "restore",
@@ -1130,6 +1169,8 @@ def main():
     write(os.path.join(OUT, "dalv2023.manifest"), MANIFEST)
     lines += ["", "1 24 \"dalv2023.manifest\"", ""]
     write(os.path.join(OUT, "dalv2023.rc"), "\n".join(lines))
+    for name, picture in avr_pictures().items():
+        write(os.path.join(OUT, "AVR", name), bmp_bytes(picture, 24))
 
     # Test bitmaps: a 24-bit picture keyed by its magenta corner, a 32-bit one with real alpha,
     # and a 16 x 16 PNG with a half-transparent blue pixel.

@@ -39,6 +39,8 @@ constexpr unsigned QM_HSCROLLREFLECT = 0x1FD2;
 constexpr unsigned QM_CONSOLE_CLOSED = 0x7753;
 constexpr unsigned QM_WANTESCAPE = 0x99EC;
 constexpr unsigned QM_MDICHILDSTATE = 0x99FA;
+// The AVR code view to its debugger: the user dragged the program counter (wParam 0, lParam 0).
+constexpr unsigned QM_AVR_PC_MOVED = 0x99FB;
 
 // Position codes: x | y << 16 (unsigned 16 bits each) for an explicit position; a code with both
 // bits 0x80008000 set is a layout code.

@@ -1,0 +1,119 @@
+// Hit tests, scroll ranges and edited bytes of the AVR register tree and memory dump.
+#include "avr/viewer_layout.h"
+
+#include <algorithm>
+
+#include "avr/avr.h"
+#include "model/text.h"
+
+namespace avr {
+namespace viewer {
+
+int RowPartAt(const RowShape& row, int x, int clientWidth) {
+  if (x < row.indent - kExpanderReach) return kNoPart;
+  if (!row.hasIcon && row.bitRow && x >= row.indent + kCheckLeft && x < row.indent + kCheckRight) return kPartBit0;
+  if (!row.hasValue) return kPartRow;
+  const int bitsLeft = clientWidth - kBitsHitLeft;
+  if (row.namedBits != 0 && x >= bitsLeft && x < clientWidth - kBitsHitRight) return kPartBit7 - (x - bitsLeft) / kBitStep;
+  if (!row.bitRow) {
+    if (x >= clientWidth - kDecimalFromRight && x < clientWidth - kHexFromRight) return kPartDecimal;
+    if (x >= clientWidth - kHexFromRight && x < clientWidth - kCharacterFromRight) return kPartHex;
+    if (x >= clientWidth - kCharacterFromRight && x < clientWidth) return kPartCharacter;
+  }
+  return kPartRow;
+}
+
+ScrollRange TreeScrollRange(int64_t visibleRows, int clientHeight, int64_t offset) {
+  const int64_t total = kTreeMargin + kRowHeight * visibleRows;
+  ScrollRange range;
+  if (total < clientHeight) return range;
+  range.maximum = total;
+  range.page = clientHeight;
+  range.position = std::min(offset, total - clientHeight);
+  if (range.position < 0) range.position = 0;
+  return range;
+}
+
+int64_t TreeWheelOffset(const ScrollRange& range, int delta) {
+  if (delta == 0) return range.position;
+  const int64_t moved = range.position + (delta < 0 ? kTreeWheelStep : -kTreeWheelStep);
+  return std::max<int64_t>(0, std::min(moved, range.maximum - range.page));
+}
+
+DumpHit DumpByteAt(int x, int y, uint64_t top, uint64_t size, int characterWidth) {
+  DumpHit hit;
+  if (x < kHexLeft || y < kHeaderHeight) return hit;
+  const uint64_t rowStart = top + kBytesPerRow * static_cast<uint64_t>((y - kHeaderHeight) / kDumpRowHeight);
+  if (rowStart >= size) return hit;
+  uint64_t index;
+  if (x <= kHexRight) {
+    index = rowStart + static_cast<uint64_t>((x - kHexLeft) / kByteStep);
+  } else if (x >= kCharactersLeft && characterWidth > 0 && (x - kCharactersLeft) / characterWidth < kBytesPerRow) {
+    index = rowStart + static_cast<uint64_t>((x - kCharactersLeft) / characterWidth);
+    hit.character = true;
+  } else {
+    return hit;
+  }
+  if (index >= size) return DumpHit{};
+  hit.index = static_cast<int64_t>(index);
+  return hit;
+}
+
+ScrollRange DumpScrollRange(uint64_t size, int clientHeight, uint64_t top) {
+  ScrollRange range;
+  range.maximum = static_cast<int64_t>((size + kBytesPerRow - 1) / kBytesPerRow);
+  const int below = clientHeight - kHeaderHeight;
+  range.page = below > 0 ? below / kDumpRowHeight : 0;
+  range.position = static_cast<int64_t>(top / kBytesPerRow);
+  return range;
+}
+
+int64_t DumpWheelRow(const ScrollRange& range, int delta) {
+  if (delta == 0) return range.position;
+  if (delta > 0) return std::max<int64_t>(0, range.position - kWheelRows);
+  return std::max<int64_t>(0, std::min(range.position + kWheelRows, range.maximum - range.page));
+}
+
+static bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+static int DigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'z') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+  return 99;
+}
+
+uint8_t EditedNumberByte(const char16_t* text, int base, int maxCharacters) {
+  if (!text) return 0;
+  int i = 0;
+  auto at = [&](int k) -> char16_t { return k < maxCharacters ? text[k] : u'\0'; };
+  // Every access stops at the terminator, so no read passes the text's end.
+  while (at(i) && IsBlank(at(i))) ++i;
+  bool negative = false;
+  if (at(i) == u'+' || at(i) == u'-') negative = at(i++) == u'-';
+  if (base == 16 && at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X') && DigitValue(at(i + 2)) < 16) i += 2;
+  // Seven characters hold at most seven digits: no overflow.
+  int64_t value = 0;
+  for (; at(i) && DigitValue(at(i)) < base; ++i) value = value * base + DigitValue(at(i));
+  if (negative) value = -value;
+  return static_cast<uint8_t>(value & 0xFF);
+}
+
+uint8_t EditedCharacterByte(const char16_t* text) {
+  if (!text) return 0;
+  for (; *text; ++text) {
+    const int byte = WideCharToCp1251Byte(*text);
+    if (byte >= 0) return static_cast<uint8_t>(byte);
+  }
+  return 0;
+}
+
+void NoteByteEdited(AVR* core, const uint8_t* byte) {
+  if (!core) return;
+  // The byte may lie in any memory of the core (or elsewhere): compare addresses as numbers.
+  const uintptr_t at = reinterpret_cast<uintptr_t>(byte), data = reinterpret_cast<uintptr_t>(core->data);
+  if (at >= data && at - data < core->PeripheralSpaceEnd()) core->NoteChange();
+}
+
+}  // namespace viewer
+}  // namespace avr

@@ -1,0 +1,162 @@
+// The register tree's parts and scrolling, the memory dump's byte positions and scrolling, and the
+// bytes that edited texts stand for.
+#include <gtest/gtest.h>
+
+#include "avr/viewer_layout.h"
+#include "support/avr_machine.h"
+
+namespace {
+
+using namespace avr::viewer;
+
+TEST(AvrViewerLayout, RowParts) {
+  constexpr int kWidth = 300;
+  const RowShape byteRow = {10, true, false, true, 0};
+  const RowShape namedBits = {36, false, false, true, 0x81};
+  const RowShape bitRow = {36, false, true, true, 0};
+  const RowShape bitRowWithIcon = {36, true, true, true, 0};
+  const RowShape header = {10, true, false, false, 0};
+  struct Case {
+    const char* name;
+    const RowShape& row;
+    int x;
+    int part;
+  } const cases[] = {
+      {"left of the expander", byteRow, 5, kNoPart},
+      {"expander", byteRow, 6, kPartRow},
+      {"decimal", byteRow, kWidth - 90, kPartDecimal},
+      {"hexadecimal", byteRow, kWidth - 31, kPartHex},
+      {"character", byteRow, kWidth - 30, kPartCharacter},
+      {"right edge", byteRow, kWidth, kPartRow},
+      {"bit 7 box", namedBits, kWidth - 198, kPartBit7},
+      {"bit 0 box", namedBits, kWidth - 198 + 7 * 13, kPartBit0},
+      {"past the bit boxes", namedBits, kWidth - 94, kPartRow},
+      {"value beside named bits", namedBits, kWidth - 60, kPartHex},
+      {"bit row check box", bitRow, 36 + 16, kPartBit0},
+      {"bit row caption", bitRow, 36 + 33, kPartRow},
+      {"bit row shows no value", bitRow, kWidth - 60, kPartRow},
+      {"bit row with an icon", bitRowWithIcon, 36 + 20, kPartRow},
+      {"row without value", header, kWidth - 60, kPartRow},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowPartAt(c.row, c.x, kWidth), c.part) << c.name;
+}
+
+TEST(AvrViewerLayout, TreeScrolling) {
+  // 10 rows (8 + 180 pixels) fit in 200: no range, offset 0 whatever it was.
+  ScrollRange fits = TreeScrollRange(10, 200, 70);
+  EXPECT_EQ(fits.maximum, 0);
+  EXPECT_EQ(fits.page, 0);
+  EXPECT_EQ(fits.position, 0);
+  // 40 rows (728 pixels) in 200: scroll to the end, then collapse to 20 rows (368): pulled back.
+  ScrollRange range = TreeScrollRange(40, 200, 1000);
+  EXPECT_EQ(range.maximum, 728);
+  EXPECT_EQ(range.page, 200);
+  EXPECT_EQ(range.position, 528);
+  range = TreeScrollRange(20, 200, range.position);
+  EXPECT_EQ(range.position, 168);
+  // The wheel moves 50 pixels, within 0 and maximum - page.
+  EXPECT_EQ(TreeWheelOffset(range, -120), 168);
+  EXPECT_EQ(TreeWheelOffset(TreeScrollRange(20, 200, 100), -120), 150);
+  EXPECT_EQ(TreeWheelOffset(TreeScrollRange(20, 200, 30), 120), 0);
+  EXPECT_EQ(TreeWheelOffset(TreeScrollRange(20, 200, 100), 0), 100);
+}
+
+TEST(AvrViewerLayout, DumpPositions) {
+  constexpr int kCharWidth = 7;
+  const int row2 = kHeaderHeight + kDumpRowHeight + 3;
+  struct Case {
+    const char* name;
+    int x, y;
+    uint64_t top;
+    int64_t index;
+    bool character;
+  } const cases[] = {
+      {"first byte", 50, 20, 0, 0, false},
+      {"last hex of row 1", 305, 20, 0, 15, false},
+      {"row 2 first byte", 50, row2, 0, 16, false},
+      {"row 2 fourth byte", 50 + 3 * 16, row2, 0, 19, false},
+      {"row 2 fifth byte (beyond the size)", 50 + 4 * 16, row2, 0, -1, false},
+      {"row 2 fourth character", 314 + 3 * kCharWidth, row2, 0, 19, true},
+      {"right of row 2's fourth character", 314 + 4 * kCharWidth, row2, 0, -1, false},
+      {"between the areas", 310, 20, 0, -1, false},
+      {"past the sixteenth character", 314 + 16 * kCharWidth, 20, 0, -1, false},
+      {"header", 60, 19, 0, -1, false},
+      {"address column", 49, 30, 0, -1, false},
+      {"row 3 (none)", 50, row2 + kDumpRowHeight, 0, -1, false},
+      {"scrolled by a row", 50, 20, 16, 16, false},
+  };
+  for (const Case& c : cases) {
+    const DumpHit hit = DumpByteAt(c.x, c.y, c.top, 20, kCharWidth);
+    EXPECT_EQ(hit.index, c.index) << c.name;
+    if (hit.index >= 0) {
+      EXPECT_EQ(hit.character, c.character) << c.name;
+    }
+  }
+  // Before the first paint the character width is unknown: the character area hits nothing.
+  EXPECT_EQ(DumpByteAt(320, 20, 0, 20, 0).index, -1);
+}
+
+TEST(AvrViewerLayout, DumpScrolling) {
+  const ScrollRange range = DumpScrollRange(20, 20 + 5 * 18, 16);
+  EXPECT_EQ(range.maximum, 2);  // 20 bytes make two rows
+  EXPECT_EQ(range.page, 5);
+  EXPECT_EQ(range.position, 1);
+  EXPECT_EQ(DumpScrollRange(2048, 10, 0).page, 0);
+  const ScrollRange big = DumpScrollRange(0x40000, 20 + 10 * 18, 0);
+  EXPECT_EQ(big.maximum, 0x4000);
+  EXPECT_EQ(DumpWheelRow(big, -120), 2);
+  EXPECT_EQ(DumpWheelRow(DumpScrollRange(0x40000, 200, 16 * (0x4000 - 11)), -120), 0x4000 - 10);
+  EXPECT_EQ(DumpWheelRow(DumpScrollRange(0x40000, 200, 16), 120), 0);
+  EXPECT_EQ(DumpWheelRow(range, 0), 1);
+}
+
+TEST(AvrViewerLayout, EditedNumbers) {
+  struct Case {
+    const char16_t* text;
+    int base;
+    uint8_t byte;
+  } const cases[] = {
+      {u"300", 10, 44},     {u"-2", 10, 0xFE},    {u"G1", 16, 0},       {u"", 10, 0},
+      {u" 7", 10, 7},       {u"1f", 16, 0x1F},    {u"-1", 10, 0xFF},    {u"+12", 10, 12},
+      {u"12x", 10, 12},     {u"0x1F", 16, 0x1F},  {u"0x", 16, 0},       {u"0xG", 16, 0},
+      {u"FF", 10, 0},       {u"\t-0x10", 16, 0xF0}, {u"-", 10, 0},      {u"9999999", 10, 0x7F},
+      {u"123456789", 10, static_cast<uint8_t>(1234567)},  // seven characters are read
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EditedNumberByte(c.text, c.base), c.byte) << static_cast<int>(c.text[0]) << " base " << c.base;
+  EXPECT_EQ(EditedNumberByte(u"1FF", 16, 3), 0xFF);
+  EXPECT_EQ(EditedNumberByte(nullptr, 10), 0);
+}
+
+TEST(AvrViewerLayout, EditedCharacters) {
+  EXPECT_EQ(EditedCharacterByte(u"A"), 'A');
+  EXPECT_EQ(EditedCharacterByte(u"Я"), 0xDF);
+  EXPECT_EQ(EditedCharacterByte(u"ё"), 0xB8);
+  EXPECT_EQ(EditedCharacterByte(u""), 0);
+  EXPECT_EQ(EditedCharacterByte(u"\u4E2D"), 0);  // outside Windows-1251: dropped
+  EXPECT_EQ(EditedCharacterByte(nullptr), 0);
+}
+
+// Only bytes of the modules' register space wake the modules; registers, SRAM and other memory not.
+TEST(AvrViewerLayout, EditsOfModuleRegistersAreNoted) {
+  auto core = avr_test::MakeAvr();
+  struct Case {
+    const char* name;
+    const uint8_t* byte;
+    bool noted;
+  } const cases[] = {
+      {"PORTB", &core->data[0x25], true},
+      {"last module byte", &core->data[core->PeripheralSpaceEnd() - 1], true},
+      {"SRAM", &core->data[core->PeripheralSpaceEnd()], false},
+      {"register file", &core->r[16], false},
+      {"EEPROM", &core->eeprom[0], false},
+  };
+  for (const Case& c : cases) {
+    const uint32_t before = core->ChangeEpoch();
+    NoteByteEdited(core.get(), c.byte);
+    EXPECT_EQ(core->ChangeEpoch() != before, c.noted) << c.name;
+  }
+  NoteByteEdited(nullptr, &core->data[0x25]);
+}
+
+}  // namespace
