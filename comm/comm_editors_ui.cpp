@@ -75,6 +75,26 @@ int SelectedListRow(CQelListView* list) {
 
 int ListRowCount(CQelListView* list) { return static_cast<int>(list->Send(LVM_GETITEMCOUNT)); }
 
+ListRowMoves RowMovesOf(CQelListView* list) {
+  const int row = SelectedListRow(list);
+  return {row, row > 0, row >= 0 && row < ListRowCount(list) - 1};
+}
+
+void EnableListCommand(CQelListView* list, CQelSpdBtn* button, int command, bool enabled) {
+  button->Enable(enabled);
+  list->contextMenu->EnableCommand(command, enabled);
+}
+
+bool IsListDoubleClick(CQelListView* list, LPARAM notice) {
+  const auto* header = reinterpret_cast<const NMHDR*>(notice);
+  return header && list && header->hwndFrom == list->hwnd && header->code == static_cast<UINT>(NM_DBLCLK);
+}
+
+bool IsListItemChange(LPARAM notice) {
+  const auto* header = reinterpret_cast<const NMHDR*>(notice);
+  return header && header->code == static_cast<UINT>(LVN_ITEMCHANGED);
+}
+
 void SetListCellText(CQelListView* list, int row, int column, const char16_t* text) {
   LVITEMW item = {};
   item.iSubItem = column;
@@ -150,18 +170,11 @@ void CommBlockIOEditor::Fill() {
 }
 
 void CommBlockIOEditor::UpdateButtons() {
-  const int row = SelectedRow();
-  const bool selected = row >= 0;
-  const bool up = selected && row > 0;
-  const bool down = selected && row < RowCount() - 1;
-  renameButton->Enable(selected);
-  deleteButton->Enable(selected);
-  upButton->Enable(up);
-  downButton->Enable(down);
-  list->contextMenu->EnableCommand(kCmdCommEdit, selected);
-  list->contextMenu->EnableCommand(kCmdCommDelete, selected);
-  list->contextMenu->EnableCommand(kCmdCommUp, up);
-  list->contextMenu->EnableCommand(kCmdCommDown, down);
+  const ListRowMoves moves = RowMovesOf(list);
+  EnableListCommand(list, renameButton, kCmdCommEdit, moves.row >= 0);
+  EnableListCommand(list, deleteButton, kCmdCommDelete, moves.row >= 0);
+  EnableListCommand(list, upButton, kCmdCommUp, moves.up);
+  EnableListCommand(list, downButton, kCmdCommDown, moves.down);
 }
 
 // The port takes the offered name at once: the name the user keeps when he leaves the edit as it
@@ -229,25 +242,25 @@ void CommBlockIOEditor::SwapPorts(int row, int target) {
 LRESULT CommBlockIOEditor::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
-      const int row = SelectedRow();
+      const ListRowMoves moves = RowMovesOf(list);
       switch (LOWORD(wParam)) {
         case kCmdCommAdd:
           AddPort();
           return 0;
         case kCmdCommEdit:
-          if (row >= 0) {
+          if (moves.row >= 0) {
             SetFocus(list->hwnd);
-            list->Send(LVM_EDITLABELW, static_cast<WPARAM>(row));
+            list->Send(LVM_EDITLABELW, static_cast<WPARAM>(moves.row));
           }
           return 0;
         case kCmdCommDelete:
-          DeletePort(row);
+          DeletePort(moves.row);
           return 0;
         case kCmdCommUp:
-          if (row > 0) SwapPorts(row, row - 1);
+          if (moves.up) SwapPorts(moves.row, moves.row - 1);
           return 0;
         case kCmdCommDown:
-          if (row >= 0 && row < RowCount() - 1) SwapPorts(row, row + 1);
+          if (moves.down) SwapPorts(moves.row, moves.row + 1);
           return 0;
         default:
           break;
@@ -260,7 +273,7 @@ LRESULT CommBlockIOEditor::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case QM_NOTIFY:
-      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(LVN_ITEMCHANGED)) UpdateButtons();
+      if (IsListItemChange(lParam)) UpdateButtons();
       break;
     default:
       break;
@@ -327,10 +340,8 @@ void CommDataPacketListEditor::Fill() {
 
 void CommDataPacketListEditor::UpdateButtons() {
   const bool selected = SelectedRow() >= 0;
-  editButton->Enable(selected);
-  deleteButton->Enable(selected);
-  list->contextMenu->EnableCommand(kCmdCommEdit, selected);
-  list->contextMenu->EnableCommand(kCmdCommDelete, selected);
+  EnableListCommand(list, editButton, kCmdCommEdit, selected);
+  EnableListCommand(list, deleteButton, kCmdCommDelete, selected);
 }
 
 void CommDataPacketListEditor::AddPacket() {
@@ -382,16 +393,14 @@ LRESULT CommDataPacketListEditor::WndProc(UINT message, WPARAM wParam, LPARAM lP
           break;
       }
       break;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && list && header->hwndFrom == list->hwnd && header->code == static_cast<UINT>(NM_DBLCLK)) {
+    case WM_NOTIFY:
+      if (IsListDoubleClick(list, lParam)) {
         EditPacket(SelectedRow());
         return 0;
       }
       break;
-    }
     case QM_NOTIFY:
-      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(LVN_ITEMCHANGED)) UpdateButtons();
+      if (IsListItemChange(lParam)) UpdateButtons();
       break;
     default:
       break;

@@ -37,6 +37,19 @@ CQelSpdBtn* AddCommButton(CQelPanel* toolbar, int command, int image, const char
 // The selected row of a list view, or -1.
 int SelectedListRow(CQelListView* list);
 int ListRowCount(CQelListView* list);
+// What the selection of a list allows: the selected row (-1 for none), and whether a row lies
+// above it and below it to exchange places with.
+struct ListRowMoves {
+  int row;
+  bool up;
+  bool down;
+};
+ListRowMoves RowMovesOf(CQelListView* list);
+// Enables a command on its speed button and on the list's context menu alike.
+void EnableListCommand(CQelListView* list, CQelSpdBtn* button, int command, bool enabled);
+// Whether a notice is the list's double click, or a change of its rows' state.
+bool IsListDoubleClick(CQelListView* list, LPARAM notice);
+bool IsListItemChange(LPARAM notice);
 void SetListCellText(CQelListView* list, int row, int column, const char16_t* text);
 // Shows the image resource as the list's small images.
 void SetListImage(CQelListView* list, int imageId);

@@ -193,18 +193,12 @@ void DataPacketDialog::UpdateOffsets() {
 int DataPacketDialog::SelectedRow() { return SelectedListRow(list); }
 
 void DataPacketDialog::UpdateButtons() {
-  const int row = SelectedRow();
-  const bool selected = row >= 0;
-  const bool up = selected && row > 0;
-  const bool down = selected && row < ListRowCount(list) - 1;
-  insertButton->Enable(selected);
-  editButton->Enable(selected);
-  deleteButton->Enable(selected);
-  upButton->Enable(up);
-  downButton->Enable(down);
-  for (int command : {kCmdItemInsert, kCmdItemEdit, kCmdItemDelete}) list->contextMenu->EnableCommand(command, selected);
-  list->contextMenu->EnableCommand(kCmdItemUp, up);
-  list->contextMenu->EnableCommand(kCmdItemDown, down);
+  const ListRowMoves moves = RowMovesOf(list);
+  EnableListCommand(list, insertButton, kCmdItemInsert, moves.row >= 0);
+  EnableListCommand(list, editButton, kCmdItemEdit, moves.row >= 0);
+  EnableListCommand(list, deleteButton, kCmdItemDelete, moves.row >= 0);
+  EnableListCommand(list, upButton, kCmdItemUp, moves.up);
+  EnableListCommand(list, downButton, kCmdItemDown, moves.down);
 }
 
 void DataPacketDialog::UpdateSyncControls() {
@@ -312,7 +306,8 @@ LRESULT DataPacketDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
       const HWND from = reinterpret_cast<HWND>(lParam);
-      const int row = SelectedRow();
+      const ListRowMoves moves = RowMovesOf(list);
+      const int row = moves.row;
       const WORD notification = HIWORD(wParam);
       if (from && (notification == 0 || notification == 1)) {
         if ((conditionList && from == conditionList->hwnd) || (syncCheck && from == syncCheck->hwnd)) {
@@ -338,10 +333,10 @@ LRESULT DataPacketDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
           DeleteItem(row);
           return 0;
         case kCmdItemUp:
-          if (row > 0) SwapItems(row, row - 1);
+          if (moves.up) SwapItems(row, row - 1);
           return 0;
         case kCmdItemDown:
-          if (row >= 0 && row < ListRowCount(list) - 1) SwapItems(row, row + 1);
+          if (moves.down) SwapItems(row, row + 1);
           return 0;
         case kCmdPacketOk:
           Apply();
@@ -354,16 +349,14 @@ LRESULT DataPacketDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && list && header->hwndFrom == list->hwnd && header->code == static_cast<UINT>(NM_DBLCLK)) {
+    case WM_NOTIFY:
+      if (IsListDoubleClick(list, lParam)) {
         EditItem(SelectedRow());
         return 0;
       }
       break;
-    }
     case QM_NOTIFY:
-      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(LVN_ITEMCHANGED)) UpdateButtons();
+      if (IsListItemChange(lParam)) UpdateButtons();
       break;
     default:
       break;

@@ -13,6 +13,7 @@
 
 #include "app/main_form.h"
 #include "app_test_env.h"
+#include "comm_host_ui.h"
 #include "comm/packet_dialog_ui.h"
 #include "comm/uart.h"
 #include "model/ports.h"
@@ -25,8 +26,6 @@
 #include "ui/speed_button.h"
 
 namespace {
-
-void CountCall(void* calls) { ++*static_cast<int*>(calls); }
 
 std::u16string RowText(CQelListView* list, int row, int column = 0) {
   wchar_t buffer[128] = {};
@@ -68,12 +67,7 @@ class CommEditorsTest : public ::testing::Test {
     PumpPending();
     g_appDialogs.messageAnswer = IDOK;
   }
-  BlockDialog* Host(blk::Block* block) {
-    host = new BlockDialog(block, &CountCall, &calls);
-    host->Create(g_mainForm, u"UART", QEL_POS_CENTERSCREEN, 600, 600, 0, false, false, true, true);
-    ShowWindow(host->hwnd, SW_SHOW);
-    return host;
-  }
+  BlockDialog* Host(blk::Block* block) { return host = MakeCommHost(block, &calls, true); }
   CommBlockIOEditor* Ports(blk::CommunicationBlock* block, bool inputs) {
     BlockDialog* dialog = Host(block);
     auto* editor = new CommBlockIOEditor(dialog, dialog, inputs);

@@ -14,6 +14,7 @@
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app_test_env.h"
+#include "comm_host_ui.h"
 #include "comm/comm_editors_ui.h"
 #include "comm/uart.h"
 #include "model/ports.h"
@@ -30,8 +31,6 @@
 #include "ui/spin_edit.h"
 
 namespace {
-
-void CountCall(void* calls) { ++*static_cast<int*>(calls); }
 
 std::u16string Text(HWND window) {
   wchar_t buffer[128] = {};
@@ -66,8 +65,7 @@ class PacketDialogTest : public ::testing::Test {
   }
   // The dialog of a packet, shown but not run: its commands are sent to it.
   DataPacketDialog* Open(blk::CommunicationBlock* block, DataPacket* packet) {
-    host = new BlockDialog(block, &CountCall, &calls);
-    host->Create(g_mainForm, u"UART", QEL_POS_CENTERSCREEN, 600, 600, 0, false, false, true, true);
+    host = MakeCommHost(block, &calls, false);
     auto* dialog = new DataPacketDialog(host, packet);
     ShowWindow(dialog->hwnd, SW_SHOW);
     PumpPending();
@@ -234,8 +232,7 @@ TEST_F(PacketDialogTest, ReceivePulseBoxDecidesTheModeAndOkTakesTheSyncOutput) {
 
 TEST_F(PacketDialogTest, CancelKeepsItemEditsAndDropsTheName) {
   DataPacket* packet = tx->sendPackets.items[0];
-  host = new BlockDialog(tx, &CountCall, &calls);
-  host->Create(g_mainForm, u"UART", QEL_POS_CENTERSCREEN, 600, 600, 0, false, false, true, true);
+  host = MakeCommHost(tx, &calls, false);
   DriveModal({[&] {
     auto* dialog = OpenForm<DataPacketDialog>();
     if (!dialog) return false;
