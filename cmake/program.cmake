@@ -61,8 +61,9 @@ if(TARGET Dalv2023)
                              DALV_TRANSIENT_TABLE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/step_lag.table.txt"
                              DALV_ALL_BLOCKS_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/all_blocks.dalv"
                              DALV_SCREENSHOT_DIR=L"Z:${CMAKE_BINARY_DIR}/screenshots"
-                             DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots")
-  add_dependencies(program_tests Dalv2023 ${DALV_TEST_PLUGINS})
+                             DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots"
+                             DALV_LIBRARY_PATH=L"Z:${CMAKE_BINARY_DIR}/DalvLib.dll")
+  add_dependencies(program_tests Dalv2023 DalvLib ${DALV_TEST_PLUGINS})
   dalv_test_program(program_tests)
   add_test(NAME program_tests_win64 COMMAND program_tests --gtest_brief=1)
 endif()

@@ -2,6 +2,7 @@
 #include "comm/uart.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "comm/limits.h"
@@ -71,6 +72,32 @@ bool UartLine::CheckRun(double dt, const char16_t* noBaud, const char16_t* tooLo
     return false;
   }
   return true;
+}
+
+int32_t UartLine::BaudFromText(const char16_t* text) {
+  if (!text) return kDefaultBaud;
+  const char16_t* p = text;
+  while (*p == u' ') ++p;
+  int64_t value = 0;
+  const char16_t* digits = p;
+  for (; *p >= u'0' && *p <= u'9'; ++p) {
+    value = value * 10 + (*p - u'0');
+    if (value > INT32_MAX) return kDefaultBaud;
+  }
+  const bool whole = p != digits;
+  while (*p == u' ') ++p;
+  if (!whole || *p != 0 || value == 0) return kDefaultBaud;
+  return static_cast<int32_t>(value);
+}
+
+UartLineIndexes UartLine::ToIndexes() const { return {dataBits - kMinDataBits, parity, stopBits - 1}; }
+
+void UartLine::SetFromIndexes(const UartLineIndexes& indexes) {
+  if (indexes.dataBits >= 0 && indexes.dataBits <= kMaxDataBits - kMinDataBits)
+    dataBits = static_cast<uint8_t>(indexes.dataBits + kMinDataBits);
+  if (indexes.parity >= UART_PARITY_NONE && indexes.parity <= UART_PARITY_EVEN)
+    parity = static_cast<uint8_t>(indexes.parity);
+  if (indexes.stopBits >= 0 && indexes.stopBits < kMaxStopBits) stopBits = static_cast<uint8_t>(indexes.stopBits + 1);
 }
 
 // ---- Both ends --------------------------------------------------------------------------------

@@ -19,6 +19,13 @@ enum UartParity : uint8_t {
   UART_PARITY_EVEN = 2,
 };
 
+// The line settings as the UART dialog's three lists hold them: a list index each.
+struct UartLineIndexes {
+  int32_t dataBits;  // 0..3 for 5..8 data bits
+  int32_t parity;    // the parity code
+  int32_t stopBits;  // 0..1 for 1..2 stop bits
+};
+
 // The line settings both ends share.
 struct UartLine {
   static constexpr int32_t kDefaultBaud = 9600;
@@ -39,6 +46,14 @@ struct UartLine {
   // message (`noBaud`, or `tooLong` with the bit time) and false.
   bool CheckRun(double dt, const char16_t* noBaud, const char16_t* tooLong) const;
 
+  // The baud a typed text gives: a whole number from 1 to 2^31 - 1, spaces around it allowed.
+  // Any other text (empty, signed, fractional, too large) gives the default, so no typed text can
+  // leave a line without a rate or with a bit time too short to run.
+  static int32_t BaudFromText(const char16_t* text);
+  UartLineIndexes ToIndexes() const;
+  // Takes the three list indexes; an index outside its list (no choice made) leaves its setting.
+  void SetFromIndexes(const UartLineIndexes& indexes);
+
   int32_t baud = kDefaultBaud;  // bits per second; 0 or less: not set
   uint8_t dataBits = 8;
   uint8_t stopBits = 1;
@@ -54,6 +69,12 @@ class UartBlock : public CommunicationBlock {
   bool Save(CStream* stream) override;
   bool Load(CStream* stream) override;
   double GetMaxDT() override { return line.MaxStep(); }
+#ifdef DALV_UI
+  // A white box with the caption "UART".
+  void Draw(CQelPainter* painter) override;
+  // The UART dialog: line settings, data ports and packets (the ports and packets change at once).
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
   // A packet carrying one UINT8 from (send) or to (receive) the data port `port`.
   void AddBytePacket(bool send, const char16_t* name, double interval, int32_t port);
 
@@ -67,6 +88,9 @@ class UARTTransmitter : public UartBlock {
   const char* GetClassName() const override { return "UARTTransmitter"; }
   bool Reset(double dt) override;
   void Tick(double dt) override;
+#ifdef DALV_UI
+  void OnInsert() override { AddDefaultPortsAndPacket(); }
+#endif
 
   // What a block placed by the user starts with: the data input "Вх" and the send packet
   // "Отправка байта" (every 0.01 s, one UINT8 from that input).
@@ -87,6 +111,9 @@ class UARTReceiver : public UartBlock {
   const char* GetClassName() const override { return "UARTReceiver"; }
   bool Reset(double dt) override;
   void Tick(double dt) override;
+#ifdef DALV_UI
+  void OnInsert() override { AddDefaultPortsAndPacket(); }
+#endif
 
   // The data output "Вых" and the receive packet "Прием байта" (one UINT8 to that output).
   void AddDefaultPortsAndPacket();

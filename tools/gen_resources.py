@@ -403,6 +403,41 @@ def small_glyph(kind):
     return c
 
 
+def comm_glyph(kind):
+    """16 x 16 pictures of the communication editors: data ports, packets and their fields."""
+    c = Canvas(16, 16)
+    ink = rgb(0x303030)
+    port = rgb(0x2060D0)
+    if kind == "data_input":  # a signal arrow entering the block's edge
+        c.rect(8, 2, 14, 13, WHITE)
+        c.frame(8, 2, 14, 13, ink)
+        c.rect(1, 7, 5, 8, rgb(0x20A020))
+        c.polygon([(5, 4.5), (8.5, 7.5), (5, 10.5)], rgb(0x20A020))
+    elif kind == "data_output":  # a signal arrow leaving it
+        c.rect(1, 2, 7, 13, WHITE)
+        c.frame(1, 2, 7, 13, ink)
+        c.rect(8, 7, 11, 8, rgb(0xD07020))
+        c.polygon([(11, 4.5), (14.5, 7.5), (11, 10.5)], rgb(0xD07020))
+    elif kind == "insert":
+        grid(c)
+        c.rect(0, 9, 15, 10, rgb(0x20A020))
+        c.polygon([(0, 5.5), (4.5, 9.5), (0, 13.5)], rgb(0x20A020))
+    elif kind == "packet":
+        c.rect(0, 4, 15, 11, WHITE)
+        c.frame(0, 4, 15, 11, ink)
+        for x in (4, 8, 12):
+            c.line(x, 4, x, 11, ink)
+        c.rect(1, 5, 3, 10, port)
+        c.rect(13, 5, 14, 10, rgb(0xD02020))
+    elif kind == "packet_field":
+        c.rect(3, 3, 12, 12, WHITE)
+        c.frame(3, 3, 12, 12, ink)
+        c.rect(5, 5, 10, 10, port)
+        c.line(0, 7, 2, 7, ink)
+        c.line(13, 7, 15, 7, ink)
+    return c
+
+
 def magnifier(c, sign):
     ink = rgb(0x303030)
     c.ring(6.5, 6.5, 5, ink, 1.5)
@@ -1109,6 +1144,8 @@ COMMAND_PICTURES = {
 }
 BLOCK_PICTURES = {192: "friction", 230: "demux", 231: "mux", 238: "encoder", 239: "decoder"}
 APP_BUTTON = {109: "normal", 110: "pressed", 111: "hot"}
+# The communication editors: data input, data output, insert, packet and packet field.
+COMM_PICTURES = {242: "data_input", 243: "data_output", 244: "insert", 245: "packet", 246: "packet_field"}
 VARIABLES_PICTURES = {126: "variable", 154: "edit", 155: "refresh", 156: "show", 157: "point"}
 PALETTE = [159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 175, 177, 179, 180, 184, 185, 186,
            187, 188, 189, 190, 191, 193, 199, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213,
@@ -1160,6 +1197,8 @@ def main():
     for ident, kind in VARIABLES_PICTURES.items():
         images[ident] = variables_picture(kind)
     images[202] = about_picture()
+    for ident, kind in COMM_PICTURES.items():
+        images[ident] = comm_glyph(kind)
     for ident in PALETTE:
         images[ident] = palette_icon(ident)
     for ident in sorted(images):

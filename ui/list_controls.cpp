@@ -285,21 +285,40 @@ int CQelListView::InsertColumn(int index, const char16_t* title, int width) {
   return index;
 }
 
-// A committed edit stores the typed text; a cancelled one (Escape: no text in the notification)
-// keeps the item's text. Either way the owner hears the item's text as it now stands.
+namespace {
+
+constexpr UINT_PTR kEscapeWatchId = 1;
+
+// Watches the label edit for Escape, the one key that cancels it.
+LRESULT CALLBACK WatchLabelEscape(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) reinterpret_cast<CQelListView*>(data)->labelEditCancelled = true;
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, WatchLabelEscape, kEscapeWatchId);
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+}  // namespace
+
+void CQelListView::BeginLabelEdit() {
+  labelEditCancelled = false;
+  HWND edit = reinterpret_cast<HWND>(Send(LVM_GETEDITCONTROL));
+  if (edit) SetWindowSubclass(edit, WatchLabelEscape, kEscapeWatchId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+// A committed edit (Enter or a focus loss) stores the edit's text, an empty one too: Wine's list
+// view hands no text for an empty commit, as for a cancel, so the edit is read here. A cancelled
+// one (Escape) keeps the item's text. Either way the owner hears the item's text as it now stands.
 LRESULT CQelListView::EndLabelEdit(const NMLVDISPINFOW* info) {
   std::wstring text;
-  if (info->item.pszText) {
-    HWND edit = reinterpret_cast<HWND>(Send(LVM_GETEDITCONTROL));
+  HWND edit = reinterpret_cast<HWND>(Send(LVM_GETEDITCONTROL));
+  if (info->item.pszText || (edit && !labelEditCancelled)) {
     const int length = edit ? GetWindowTextLengthW(edit) : 0;
     text.resize(static_cast<size_t>(length) + 1);
     if (edit) GetWindowTextW(edit, &text[0], length + 1);
     text.resize(static_cast<size_t>(length));
     LVITEMW item = {};
-    item.mask = LVIF_TEXT;
-    item.iItem = info->item.iItem;
-    item.pszText = text.empty() ? nullptr : &text[0];
-    Send(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    item.iSubItem = 0;
+    item.pszText = const_cast<wchar_t*>(text.c_str());
+    Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(info->item.iItem), reinterpret_cast<LPARAM>(&item));
   } else {
     wchar_t buffer[kLabelTextLimit] = {};
     LVITEMW item = {};
@@ -309,6 +328,7 @@ LRESULT CQelListView::EndLabelEdit(const NMLVDISPINFOW* info) {
     Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(info->item.iItem), reinterpret_cast<LPARAM>(&item));
     text = buffer;
   }
+  labelEditCancelled = false;
   LVITEMW report = info->item;
   report.mask = LVIF_TEXT;
   report.pszText = text.empty() ? nullptr : &text[0];
@@ -354,9 +374,16 @@ LRESULT CQelListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(HDN_ENDTRACKW)) Repaint(true);
       break;
     case QM_NOTIFYREFLECT:
+      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(LVN_BEGINLABELEDITW)) BeginLabelEdit();
       if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(LVN_ENDLABELEDITW)) {
         return EndLabelEdit(reinterpret_cast<const NMLVDISPINFOW*>(lParam));
       }
+      break;
+    case WM_COMMAND:
+      // The label edit's notices are the list view's own: it sizes the edit by them, and a focus
+      // loss ends the edit.
+      if (lParam && reinterpret_cast<HWND>(lParam) == reinterpret_cast<HWND>(Send(LVM_GETEDITCONTROL)))
+        return DefaultStep(message, wParam, lParam);
       break;
     case WM_VSCROLL:
     case WM_HSCROLL:

@@ -76,7 +76,11 @@ class CQelListView : public CQelControl {
   static constexpr int kPageLines = 10;
   static constexpr int kLabelTextLimit = 260;  // longest item text reported after a cancelled edit
 
+  // Set when Escape ends the label edit under way: only then is the edit a cancel.
+  bool labelEditCancelled = false;
+
  private:
+  void BeginLabelEdit();
   LRESULT EndLabelEdit(const NMLVDISPINFOW* info);
   void ScrollByCode(bool horizontal, int code);
 };

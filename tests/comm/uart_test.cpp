@@ -217,3 +217,50 @@ TEST(Uart, EveryRecordPrefixFails) {
   EXPECT_EQ(CheckRecordRoundTrip("UARTTransmitter"), "");
   EXPECT_EQ(CheckRecordRoundTrip("UARTReceiver"), "");
 }
+
+TEST(UartLine, BaudFromText) {
+  struct Case {
+    const char16_t* text;
+    int32_t baud;
+  } cases[] = {
+      {u"9600", 9600},          {u" 19200", 19200},      {u"115200 ", 115200},  {u"1", 1},
+      {u"2147483647", INT32_MAX}, {u"abc", 9600},       {u"0", 9600},          {u"-5", 9600},
+      {u"2147483648", 9600},    {u"99999999999", 9600},  {u"", 9600},          {u"  ", 9600},
+      {u"19200abc", 9600},      {u"12.5", 9600},         {u"+300", 9600},      {nullptr, 9600},
+  };
+  for (const Case& c : cases) {
+    const std::u16string shown = c.text ? c.text : u"<null>";
+    EXPECT_EQ(blk::UartLine::BaudFromText(c.text), c.baud) << std::string(shown.begin(), shown.end());
+  }
+}
+
+TEST(UartLine, ListIndexesAndBack) {
+  struct Case {
+    uint8_t dataBits, parity, stopBits;
+    blk::UartLineIndexes indexes;
+  } cases[] = {
+      {5, blk::UART_PARITY_NONE, 1, {0, 0, 0}},
+      {8, blk::UART_PARITY_ODD, 2, {3, 1, 1}},
+      {7, blk::UART_PARITY_EVEN, 1, {2, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    blk::UartLine line;
+    line.SetFromIndexes(c.indexes);
+    EXPECT_EQ(line.dataBits, c.dataBits) << int(c.dataBits);
+    EXPECT_EQ(line.parity, c.parity) << int(c.dataBits);
+    EXPECT_EQ(line.stopBits, c.stopBits) << int(c.dataBits);
+    const blk::UartLineIndexes back = line.ToIndexes();
+    EXPECT_EQ(back.dataBits, c.indexes.dataBits) << int(c.dataBits);
+    EXPECT_EQ(back.parity, c.indexes.parity) << int(c.dataBits);
+    EXPECT_EQ(back.stopBits, c.indexes.stopBits) << int(c.dataBits);
+  }
+  // A list without a choice (-1) or an index past its list leaves the setting.
+  blk::UartLine line;
+  line.SetFromIndexes({1, 2, 1});
+  for (blk::UartLineIndexes outside : {blk::UartLineIndexes{-1, -1, -1}, blk::UartLineIndexes{4, 3, 2}}) {
+    line.SetFromIndexes(outside);
+    EXPECT_EQ(line.dataBits, 6);
+    EXPECT_EQ(line.parity, 2);
+    EXPECT_EQ(line.stopBits, 2);
+  }
+}

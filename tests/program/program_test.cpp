@@ -10,8 +10,10 @@
 
 #include "comm/dll_block.h"
 #include "comm/plugin.h"
+#include "comm/uart.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
+#include "model/parameter.h"
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -791,6 +793,185 @@ TEST_F(ProgramTest, BlockDialogEditSavesTheTypedTextAndUndoRestoresIt) {
   PostMessageW(main, WM_COMMAND, kCmdSave, 0);
   program.Dump(main);
   EXPECT_EQ(ReadBytes(file), original) << "undo restores the old text";
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+// ---- The UART blocks in the program ------------------------------------------------------------
+
+// Every window below `parent` of that class, depth first in z-order.
+std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    std::vector<HWND> found;
+  } search = {className, {}};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (lstrcmpiW(name, s->className) == 0) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A constant 165 (its line seen by the point "Вход") into a transmitter whose line feeds a
+// receiver, whose data output the point "Байт" sees; each end as placed, at 9600 baud, 0 and 5 V.
+std::string UartLinkScheme() {
+  BuildBlockPalette();
+  Scheme scheme;
+  blk::Block* source = CreateBlock(&scheme, "IdentityGenerator");
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&scheme, "UARTTransmitter"));
+  auto* rx = static_cast<blk::UARTReceiver*>(CreateBlock(&scheme, "UARTReceiver"));
+  auto* in = static_cast<blk::Point*>(CreateBlock(&scheme, "Point"));
+  auto* out = static_cast<blk::Point*>(CreateBlock(&scheme, "Point"));
+  source->firstParameter->SetText(u"165");
+  tx->AddDefaultPortsAndPacket();
+  rx->AddDefaultPortsAndPacket();
+  in->SetName(u"Вход");
+  out->SetName(u"Байт");
+  const std::pair<blk::Block*, SchemePoint> places[] = {
+      {source, {40, 40}}, {tx, {140, 40}}, {rx, {440, 40}}, {in, {140, 140}}, {out, {740, 40}}};
+  for (const auto& place : places) {
+    place.first->x = place.second.x;
+    place.first->y = place.second.y;
+    place.first->LayoutPorts();
+  }
+  tx->inputs[0]->connected = source->outputs[0];
+  in->inputs[0]->connected = source->outputs[0];
+  rx->inputs[0]->connected = tx->outputs[0];
+  out->inputs[0]->connected = rx->outputs[0];
+  int32_t id = 0;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->id = ++id;
+  CMemoryStream stream;
+  EXPECT_TRUE(scheme.Save(&stream, false));
+  return "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+// The UART line settings of the two ends in a saved file, in list order.
+std::vector<blk::UartLine> SavedLines(const std::wstring& file) {
+  CMemoryStream stream;
+  std::vector<blk::UartLine> lines;
+  if (!stream.LoadFromFile(reinterpret_cast<const char16_t*>(file.c_str()))) return lines;
+  stream.Seek(8, 0);
+  Scheme scheme;
+  if (!scheme.Load(&stream)) return lines;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (auto* uart = dynamic_cast<blk::UartBlock*>(b)) lines.push_back(uart->line);
+  return lines;
+}
+
+// A function the library exports, as its type.
+template <typename Function>
+Function Export(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+// The byte the receiver delivers within 20 ms, run through DalvLib at ten steps a bit of `baud`.
+double DeliveredThroughTheLibrary(const std::wstring& file, double baud) {
+  HMODULE library = LoadLibraryW(DALV_LIBRARY_PATH);
+  if (!library) return -1;
+  using Load = void*(__cdecl*)(const wchar_t*);
+  using Reset = bool(__cdecl*)(void*, double);
+  using Tick = void(__cdecl*)(void*, double);
+  using GetPoint = void*(__cdecl*)(void*, const wchar_t*);
+  using GetValue = double(__cdecl*)(void*);
+  using SetValue = bool(__cdecl*)(void*, double);
+  using Free = void(__cdecl*)(void*);
+  auto load = Export<Load>(library, "LoadDalvSchemeW");
+  auto reset = Export<Reset>(library, "ResetDalvScheme");
+  auto tick = Export<Tick>(library, "TickDalvScheme");
+  auto point = Export<GetPoint>(library, "GetDalvPointW");
+  auto value = Export<GetValue>(library, "GetDalvPointValue");
+  auto force = Export<SetValue>(library, "SetDalvPointValue");
+  auto release = Export<Free>(library, "FreeDalvScheme");
+  double delivered = -1;
+  void* scheme = load && reset && tick && point && value && force && release ? load(file.c_str()) : nullptr;
+  const double dt = 1.0 / (baud * 10);
+  if (scheme && reset(scheme, dt)) {
+    void* in = point(scheme, L"Вход");
+    void* out = point(scheme, L"Байт");
+    if (in && out && force(in, 165)) {
+      for (double t = 0; t < 0.02; t += dt) tick(scheme, dt);
+      delivered = value(out);
+    }
+  }
+  if (scheme) release(scheme);
+  FreeLibrary(library);
+  return delivered;
+}
+
+// Both UART ends set to 19200 baud and levels 0 / 3.3 in their dialogs, saved: the library delivers
+// the byte at that rate; two undos bring back 9600 and 0 / 5.
+TEST_F(ProgramTest, UartDialogsSetTheLineThatTheLibraryRuns) {
+  std::wstring file = TempFolder() + L"dalv program uart.dalv";
+  WriteBytes(file, UartLinkScheme());
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  program.Dump(main);
+  HWND editor = EditorWindow(main);
+  ASSERT_NE(editor, nullptr);
+  const struct End {
+    SchemePoint at;
+    const wchar_t* title;
+  } ends[] = {{{240, 50}, L"UART-передатчик"}, {{540, 50}, L"UART-приемник"}};
+  for (const End& end : ends) {
+    const LPARAM at = MAKELPARAM(end.at.x, end.at.y);
+    PostMessageW(editor, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(editor, WM_LBUTTONUP, 0, at);
+    PostMessageW(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    HWND dialog = program.FindForm(end.title);
+    ASSERT_NE(dialog, nullptr) << Utf8(end.title);
+    std::vector<HWND> lists = ChildrenOfClass(dialog, L"ComboBox");
+    ASSERT_EQ(lists.size(), 4u);
+    SendMessageW(lists[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"19200"));
+    std::vector<HWND> levels;
+    for (HWND edit : ChildrenOfClass(dialog, L"Edit"))
+      if (GetParent(edit) != lists[0]) levels.push_back(edit);
+    ASSERT_EQ(levels.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      SendMessageW(levels[i], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(i == 0 ? L"0" : L"3.3"));
+      SendMessageW(levels[i], EM_SETMODIFY, TRUE, 0);
+    }
+    HWND ok = nullptr;
+    for (HWND button : ChildrenOfClass(dialog, L"Button")) {
+      wchar_t text[16] = {};
+      GetWindowTextW(button, text, 16);
+      if (std::wstring(text) == L"OK") ok = button;
+    }
+    ASSERT_NE(ok, nullptr);
+    PostMessageW(ok, BM_CLICK, 0, 0);
+    for (DWORD until = GetTickCount() + kWaitMs; IsWindow(dialog) && GetTickCount() < until;) Sleep(20);
+    ASSERT_FALSE(IsWindow(dialog));
+  }
+  PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+  program.Dump(main);
+  std::vector<blk::UartLine> lines = SavedLines(file);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const blk::UartLine& line : lines) {
+    EXPECT_EQ(line.baud, 19200);
+    EXPECT_EQ(line.level0, 0.0);
+    EXPECT_EQ(line.level1, 3.3);
+  }
+  EXPECT_EQ(DeliveredThroughTheLibrary(file, 19200), 165.0);
+
+  PostMessageW(main, WM_COMMAND, kCmdUndo, 0);
+  PostMessageW(main, WM_COMMAND, kCmdUndo, 0);
+  PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+  program.Dump(main);
+  lines = SavedLines(file);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const blk::UartLine& line : lines) {
+    EXPECT_EQ(line.baud, 9600);
+    EXPECT_EQ(line.level0, 0.0);
+    EXPECT_EQ(line.level1, 5.0);
+  }
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(file.c_str());

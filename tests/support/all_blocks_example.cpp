@@ -12,6 +12,7 @@
 #include "blocks/logic.h"
 #include "blocks/nonlinear.h"
 #include "blocks/tables.h"
+#include "comm/uart.h"
 #include "model/macro.h"
 #include "model/points.h"
 #include "support/block_harness.h"
@@ -154,6 +155,9 @@ void BuildAllBlocksExample(BlockHarness& h) {
   in->y = 20;
   out->x = 160;
   out->y = 20;
+  // The UART ends, each as a block placed by the user starts: a data port and a packet.
+  static_cast<blk::UARTTransmitter*>(h.Create("UARTTransmitter"))->AddDefaultPortsAndPacket();
+  static_cast<blk::UARTReceiver*>(h.Create("UARTReceiver"))->AddDefaultPortsAndPacket();
 
   LayOutInRows(h.scheme);
   int32_t id = 0;

@@ -1,5 +1,5 @@
 // Combo box, list view, tree view and status bar wrappers: choice text before the owner's command,
-// key reports from the edit part, label edits (commit and cancel), scrolling by code, status parts.
+// key reports from the edit part, label edits (commit, empty commit and cancel), scrolling by code, status parts.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -136,6 +136,26 @@ TEST(ListView, LabelEditCommitsTheTypedTextAndEscapeCancels) {
     EXPECT_EQ(form->editedItems.back(), c.item) << c.item;
   }
   EXPECT_EQ(form->edited.size(), 2u);
+
+  // An empty text is committed too, by Enter and by a focus loss: the item shows nothing and the
+  // owner hears no text.
+  for (bool byEnter : {true, false}) {
+    SetFocus(list->hwnd);
+    HWND edit = reinterpret_cast<HWND>(list->Send(LVM_EDITLABELW, 0));
+    ASSERT_NE(edit, nullptr) << byEnter;
+    SetWindowTextW(edit, L"");
+    if (byEnter) {
+      SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      SetFocus(form->hwnd);
+    }
+    PumpPending();
+    EXPECT_FALSE(IsWindow(edit)) << byEnter;
+    EXPECT_EQ(ItemText(list, 0), u"") << byEnter;
+    EXPECT_EQ(form->edited.back(), u"<null>") << byEnter;
+    list->InsertItem(0, u"первый", 0, 10);  // a name to empty again
+    list->Send(LVM_DELETEITEM, 1);
+  }
   delete form;
 }
 

@@ -1,0 +1,273 @@
+// The data packet dialog on a host dialog of the real main window: item rows and offsets through
+// add, insert, moves and deletes, the condition and sync controls, OK and Отмена, the interval's
+// arrows, the help page, and a screenshot of a packet with four fields.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "comm/packet_dialog_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app_test_env.h"
+#include "comm_host_ui.h"
+#include "comm/comm_editors_ui.h"
+#include "comm/uart.h"
+#include "model/ports.h"
+#include "platform/wide.h"
+#include "support/block_harness.h"
+#include "support/modal_steps_ui.h"
+#include "support/user_mouse_ui.h"
+#include "ui/buttons.h"
+#include "ui/framework.h"
+#include "ui/qel_messages.h"
+#include "ui/labels.h"
+#include "ui/list_controls.h"
+#include "ui/speed_button.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+std::u16string Text(HWND window) {
+  wchar_t buffer[128] = {};
+  GetWindowTextW(window, buffer, 128);
+  return AsU16(buffer);
+}
+
+std::u16string Cell(CQelListView* list, int row, int column) {
+  wchar_t buffer[128] = {};
+  LVITEMW item = {};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 128;
+  list->Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return AsU16(buffer);
+}
+
+class PacketDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tx = h.Add<blk::UARTTransmitter>();
+    rx = h.Add<blk::UARTReceiver>();
+    tx->AddDefaultPortsAndPacket();
+    rx->AddDefaultPortsAndPacket();
+    tx->AddDataInput(u"Такт", u"Вход данных");
+    rx->AddDataOutput(u"Готово", u"Выход данных");
+    g_appDialogs.helpTopics.clear();
+  }
+  void TearDown() override {
+    if (host && IsWindow(host->hwnd)) DestroyWindow(host->hwnd);
+    PumpPending();
+  }
+  // The dialog of a packet, shown but not run: its commands are sent to it.
+  DataPacketDialog* Open(blk::CommunicationBlock* block, DataPacket* packet) {
+    host = MakeCommHost(block, &calls, false);
+    auto* dialog = new DataPacketDialog(host, packet);
+    ShowWindow(dialog->hwnd, SW_SHOW);
+    PumpPending();
+    return dialog;
+  }
+  static void Command(DataPacketDialog* dialog, int command) {
+    SendMessageW(dialog->hwnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    PumpPending();
+  }
+  // Offsets and type names of every row.
+  static std::vector<std::u16string> Rows(DataPacketDialog* dialog) {
+    std::vector<std::u16string> rows;
+    for (int row = 0; row < ListRowCount(dialog->list); ++row)
+      rows.push_back(Cell(dialog->list, row, 0) + u" " + Cell(dialog->list, row, 1));
+    return rows;
+  }
+
+  BlockHarness h;
+  blk::UARTTransmitter* tx = nullptr;
+  blk::UARTReceiver* rx = nullptr;
+  BlockDialog* host = nullptr;
+  int calls = 0;
+};
+
+TEST_F(PacketDialogTest, ItemRowsFollowAddInsertMovesAndDeletes) {
+  DataPacket* packet = tx->AddPacket(true, u"Пустой");
+  DataPacketDialog* dialog = Open(tx, packet);
+  EXPECT_EQ(ListRowCount(dialog->list), 0);
+  EXPECT_FALSE(IsWindowEnabled(dialog->insertButton->hwnd));
+  Command(dialog, kCmdItemAdd);
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"0000 UINT8"}));
+  EXPECT_EQ(SelectedListRow(dialog->list), 0);
+  EXPECT_EQ(calls, 1);
+
+  // Inserting before the first row makes the new item the first; the old one moves down by its size.
+  packet->ItemAt(0)->SetType(PACKET_UINT, 16);
+  Command(dialog, kCmdItemEdit);  // the row shows the item again
+  dialog->list->SelectItem(0);
+  Command(dialog, kCmdItemInsert);
+  ASSERT_EQ(packet->ItemCount(), 2);
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"0000 UINT8", u"0001 UINT16"}));
+  EXPECT_EQ(packet->ItemAt(0)->width, 8);
+  EXPECT_EQ(reinterpret_cast<DataPacket::Item*>(dialog->list->GetItemData(0)), packet->ItemAt(0));
+  EXPECT_EQ(SelectedListRow(dialog->list), 0);
+
+  // Moves at the ends do nothing; in between, contents swap and the offsets follow.
+  Command(dialog, kCmdItemUp);
+  EXPECT_EQ(packet->ItemAt(0)->width, 8);
+  Command(dialog, kCmdItemDown);
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"0000 UINT16", u"0002 UINT8"}));
+  EXPECT_EQ(SelectedListRow(dialog->list), 1);
+  EXPECT_FALSE(IsWindowEnabled(dialog->downButton->hwnd));
+  Command(dialog, kCmdItemDown);
+  EXPECT_EQ(packet->ItemAt(1)->width, 8);
+  LVITEMW none = {};
+  none.stateMask = LVIS_SELECTED;
+  dialog->list->Send(LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  PumpPending();
+  Command(dialog, kCmdItemUp);
+  EXPECT_EQ(packet->ItemAt(0)->width, 16) << "no selection, no move";
+
+  // Deleting a middle item selects the row now at its place; the last, the new last row; the only
+  // one leaves an empty list.
+  Command(dialog, kCmdItemAdd);
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"0000 UINT16", u"0002 UINT8", u"0003 UINT8"}));
+  packet->ItemAt(2)->SetType(PACKET_UINT, 32);
+  Command(dialog, kCmdItemEdit);
+  dialog->list->SelectItem(1);
+  Command(dialog, kCmdItemDelete);
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"0000 UINT16", u"0002 UINT32"}));
+  EXPECT_EQ(SelectedListRow(dialog->list), 1);
+  Command(dialog, kCmdItemDelete);
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"0000 UINT16"}));
+  EXPECT_EQ(SelectedListRow(dialog->list), 0);
+  // Del with the list focused.
+  SetFocus(dialog->list->hwnd);
+  SendMessageW(dialog->list->hwnd, WM_KEYDOWN, VK_DELETE, 0);
+  PumpPending();
+  EXPECT_EQ(packet->ItemCount(), 0);
+  EXPECT_EQ(ListRowCount(dialog->list), 0);
+  EXPECT_FALSE(IsWindowEnabled(dialog->deleteButton->hwnd));
+  EXPECT_EQ(calls, 1) << "one change notice per opening of the UART dialog";
+}
+
+TEST_F(PacketDialogTest, SendConditionsLabelTheIntervalAndShowTheSyncInput) {
+  DataPacket* packet = tx->sendPackets.items[0];
+  packet->syncIndex = 1;
+  DataPacketDialog* dialog = Open(tx, packet);
+  EXPECT_EQ(Text(dialog->nameEdit->hwnd), u"Отправка байта");
+  struct Case {
+    int condition;
+    const char16_t* label;
+    bool syncShown;
+  } cases[] = {{2, u"Но не чаще чем (сек):", true}, {1, u"Но не чаще чем (сек):", false},
+               {0, u"Интервал отправки (сек):", false}};
+  for (const Case& c : cases) {
+    dialog->conditionList->Send(CB_SETCURSEL, static_cast<WPARAM>(c.condition));
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(dialog->conditionList->hwnd));
+    EXPECT_EQ(Text(dialog->intervalLabel->hwnd), c.label) << c.condition;
+    EXPECT_EQ(IsWindowVisible(dialog->syncList->hwnd) != FALSE, c.syncShown) << c.condition;
+  }
+  // The sync list holds the data inputs; the stored index is selected.
+  ASSERT_EQ(dialog->syncList->Send(CB_GETCOUNT), 2);
+  EXPECT_EQ(dialog->syncList->Send(CB_GETCURSEL), 1);
+  EXPECT_EQ(dialog->syncList->Send(CB_GETITEMDATA, 1), 1);
+
+  // The arrows double and halve within 1e-16 .. 1e16.
+  CQelSpinEdit* interval = dialog->intervalEdit;
+  interval->SetValue(0.01);
+  ClickSpinArrow(interval, true);
+  EXPECT_DOUBLE_EQ(interval->GetValue(), 0.02);
+  ClickSpinArrow(interval, false);
+  ClickSpinArrow(interval, false);
+  EXPECT_DOUBLE_EQ(interval->GetValue(), 0.005);
+  interval->SetValue(1e16);
+  ClickSpinArrow(interval, true);
+  EXPECT_EQ(interval->GetValue(), 1e16);
+  interval->SetValue(1e-16);
+  ClickSpinArrow(interval, false);
+  EXPECT_EQ(interval->GetValue(), 1e-16);
+
+  Command(dialog, kCmdBlockHelp);
+  ASSERT_EQ(g_appDialogs.helpTopics.size(), 1u);
+  EXPECT_EQ(g_appDialogs.helpTopics[0], u"Z:\\dalv2023.chm::/DataPacketDialog.html");
+
+  // OK by the timer keeps the stored sync input; name, mode and interval are taken.
+  dialog->intervalEdit->SetValue(0.25);
+  SetWindowTextW(dialog->nameEdit->hwnd, L"");
+  Command(dialog, kCmdPacketOk);
+  EXPECT_EQ(packet->mode, PACKET_BY_TIMER);
+  EXPECT_EQ(packet->interval, 0.25);
+  EXPECT_EQ(packet->syncIndex, 1);
+  EXPECT_EQ(packet->name, u"");
+  EXPECT_EQ(calls, 1);
+
+}
+
+TEST_F(PacketDialogTest, ReceivePulseBoxDecidesTheModeAndOkTakesTheSyncOutput) {
+  DataPacket* packet = rx->receivePackets.items[0];
+  DataPacketDialog* dialog = Open(rx, packet);
+  EXPECT_EQ(dialog->conditionList, nullptr);
+  EXPECT_FALSE(dialog->syncCheck->IsChecked());
+  EXPECT_FALSE(IsWindowVisible(dialog->syncList->hwnd));
+  dialog->syncCheck->Send(BM_SETCHECK, BST_CHECKED);
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(dialog->syncCheck->hwnd));
+  EXPECT_TRUE(IsWindowVisible(dialog->syncList->hwnd));
+  ASSERT_EQ(dialog->syncList->Send(CB_GETCOUNT), 2);
+  dialog->syncList->Send(CB_SETCURSEL, 1);
+  Command(dialog, kCmdPacketOk);
+  EXPECT_EQ(packet->mode, PACKET_ON_SYNC);
+  EXPECT_EQ(packet->syncIndex, 1);
+
+  // Unticked, OK sets the mode back to 0 and keeps the index.
+  DestroyWindow(host->hwnd);
+  PumpPending();
+  dialog = Open(rx, packet);
+  EXPECT_TRUE(dialog->syncCheck->IsChecked());
+  dialog->syncCheck->Send(BM_SETCHECK, BST_UNCHECKED);
+  Command(dialog, kCmdPacketOk);
+  EXPECT_EQ(packet->mode, PACKET_BY_TIMER);
+  EXPECT_EQ(packet->syncIndex, 1);
+}
+
+TEST_F(PacketDialogTest, CancelKeepsItemEditsAndDropsTheName) {
+  DataPacket* packet = tx->sendPackets.items[0];
+  host = MakeCommHost(tx, &calls, false);
+  DriveModal({[&] {
+    auto* dialog = OpenForm<DataPacketDialog>();
+    if (!dialog) return false;
+    SendMessageW(dialog->hwnd, WM_COMMAND, kCmdItemAdd, 0);
+    SetWindowTextW(dialog->nameEdit->hwnd, L"Другое имя");
+    PostMessageW(dialog->hwnd, WM_CLOSE, kModalCancel, 0);
+    return true;
+  }});
+  EXPECT_EQ(RunDataPacketDialog(host, packet), kModalCancel);
+  PumpPending();
+  EXPECT_EQ(packet->ItemCount(), 2);
+  EXPECT_EQ(packet->name, u"Отправка байта");
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(PacketDialogTest, ScreenshotOfAPacketWithFourFields) {
+  DataPacket* packet = tx->sendPackets.items[0];
+  packet->ItemAt(0)->comment = u"Значение входа";
+  DataPacket::Item* start = packet->InsertItem(0);
+  start->SetType(PACKET_UINT, 8);
+  start->SetConstantInt(0x55);
+  start->comment = u"Начало пакета";
+  DataPacket::Item* length = packet->AddItem();
+  length->SetType(PACKET_UINT, 16);
+  length->SetLength(0);
+  DataPacket::Item* crc = packet->AddItem();
+  crc->SetType(PACKET_UINT, 16);
+  ChecksumParams params;
+  crc->SetChecksum(params);
+  crc->comment = u"Контрольная сумма";
+  DataPacketDialog* dialog = Open(tx, packet);
+  ASSERT_EQ(ListRowCount(dialog->list), 4);
+  dialog->list->SelectItem(1);
+  PumpPending();
+  EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"packet_dialog_four_fields.png"));
+}
+
+}  // namespace
