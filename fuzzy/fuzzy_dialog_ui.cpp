@@ -197,7 +197,8 @@ void FuzzyDialog::BuildTreeSide(CQelContainer* page) {
 void FuzzyDialog::BuildRulesPanel(CQelContainer* page) {
   rulesPanel = new CQelPanel(page, 0, QEL_POS_FILL, kEditorBoxWidth, kEditorBoxHeight, false);
   PanelTitle(rulesPanel, u"Правила");
-  auto* bar = new CQelPanel(rulesPanel, 1, QEL_POS_TOP, kEditorBoxWidth, kToolPanelHeight, true);
+  // As wide as the dialog, so its one row of tools never wraps below the bar.
+  auto* bar = new CQelPanel(rulesPanel, 1, QEL_POS_TOP, kWidth, kToolPanelHeight, true);
   new CQelLabel(bar, u"Форма вывода:", QEL_POS_AUTO, false, kMeasureFromText, kToolSide, -1);
   ruleStyleBox = new CQelComboBox(bar, 0, false, QEL_POS_AUTO, 150, kFieldHeight);
   for (const char16_t* style : {u"Краткий", u"Полный (английский)", u"Полный (русский)"}) ruleStyleBox->AddItem(style, 0);

@@ -27,6 +27,7 @@
 #include "ui/painter.h"
 #include "ui/panel.h"
 #include "ui/qel_messages.h"
+#include "ui/spin_edit.h"
 
 namespace {
 
@@ -200,7 +201,16 @@ TEST_F(FuzzyEditorTest, CopyAndPasteThroughTheClipboard) {
   PutOnClipboard(format, "gbellmf without end");
   SendMessageW(editor->hwnd, WM_COMMAND, CMD_PASTE, 0);
   EXPECT_EQ(Out().MFCount(), 4);
-  Paint();
+
+  // The plot as pictures: a bitmap, and a metafile described as the program always has.
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_COPY_BITMAP, 0);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_COPY_METAFILE, 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  wchar_t description[16] = {};
+  GetEnhMetaFileDescriptionW(static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)), 16, description);
+  CloseClipboard();
+  EXPECT_EQ(std::u16string(AsU16(description)), u"АЧХ");
 }
 
 TEST_F(FuzzyEditorTest, NewMirrorDeleteAndAVanishedVariable) {
@@ -249,6 +259,12 @@ class FuzzyDialogTest : public ::testing::Test {
   void TearDown() override {
     if (dialog) DestroyWindow(dialog->hwnd);
     PumpPending();
+  }
+  // Text typed into a field, as the edit control reports it.
+  void Type(CQelControl* field, const wchar_t* text) {
+    field->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    field->Send(EM_SETMODIFY, TRUE);
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(field->hwnd));
   }
   HTREEITEM FunctionItem(bool isOutput, int variable, int function) {
     HTREEITEM item = TreeView_GetChild(dialog->tree->hwnd, dialog->VariableItem(isOutput, variable));
@@ -325,6 +341,9 @@ TEST_F(FuzzyDialogTest, KindChangeLeavesNothingOnTheOldFunctionAndOneChangePerOp
   UpdateWindow(dialog->hwnd);
   PumpPending();
   EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"fuzzy_dialog_gaussmf.png"));
+  // The centre typed into its row reaches the function.
+  Type(dialog->parameterEdits[1], L"2.5");
+  EXPECT_EQ(static_cast<fuzzy::GaussMF*>(made)->c, 2.5);
 
   // More edits in the same opening: still one change notification.
   SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_ADD_INPUT, 0);
@@ -346,6 +365,11 @@ TEST_F(FuzzyDialogTest, VariableEditsFollowThePorts) {
   EXPECT_EQ(std::u16string(block->inputs[1]->name), u"x");
   ASSERT_EQ(g_appDialogs.messages.size(), 1u);
   EXPECT_EQ(g_appDialogs.messages[0], u"Такое название входа уже существует!");
+  // The range's end cannot go below its start plus 0.001.
+  UpdateWindow(dialog->hwnd);
+  PumpPending();
+  Type(dialog->toEdit, L"-5");
+  EXPECT_EQ(block->system.inputs[1]->max, 0.001);
   // Move it up: the tree, the ports and the system follow.
   SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_MOVE_UP, 0);
   EXPECT_EQ(std::u16string(block->inputs[0]->name), u"x");
