@@ -25,6 +25,7 @@
 #include "ui/image_list.h"
 #include "ui/labels.h"
 #include "ui/list_controls.h"
+#include "ui/menu_bar.h"
 #include "ui/menu_item.h"
 #include "ui/paint_box.h"
 #include "ui/panel.h"
@@ -158,6 +159,9 @@ FuzzyDialog::FuzzyDialog(blk::Fuzzy* block, blk::ChangeCallback onChange, void* 
 }
 
 FuzzyDialog::~FuzzyDialog() {
+  CloseMenusOwnedBy(this);  // the add popup's items go here, not with a control
+  delete addMenu;
+  addMenu = nullptr;
   if (fuzzyBlock) {
     fuzzyBlock->ruleCallback = nullptr;
     fuzzyBlock->ruleCallbackData = nullptr;
