@@ -54,6 +54,17 @@ class EditorHost : public CQelForm {
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
+std::u16string WindowTextOf(HWND tree, HTREEITEM item) {
+  wchar_t text[64] = {};
+  TVITEMW info = {};
+  info.mask = TVIF_TEXT;
+  info.hItem = item;
+  info.pszText = text;
+  info.cchTextMax = 64;
+  TreeView_GetItem(tree, &info);
+  return AsU16(text);
+}
+
 void SetControl(bool down) {
   BYTE keys[256] = {};
   GetKeyboardState(keys);
@@ -350,6 +361,32 @@ TEST_F(FuzzyDialogTest, KindChangeLeavesNothingOnTheOldFunctionAndOneChangePerOp
   SendMessageW(dialog->editors[0]->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
   EXPECT_EQ(block->InputCount(), 2);
   EXPECT_EQ(g_changes, 1);
+}
+
+TEST_F(FuzzyDialogTest, FunctionNamesAreCheckedAsTyped) {
+  Open();
+  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(true, 0, 0));  // "back"
+  fuzzy::MembershipFunction* back = block->system.outputs[0]->functions[0];
+  ASSERT_EQ(dialog->currentFunction, back);
+  struct Case {
+    const wchar_t* typed;
+    const char16_t* name;     // the function's name afterwards
+    const char16_t* message;  // null: none
+  };
+  const Case cases[] = {
+      {L" left ", u"left", nullptr},
+      {L"FORWARD", u"left", u"Такое имя уже существует!"},
+      {L"a:b", u"left", u"Запрещенные символы в названии функции принадлежности!"},
+      {L"\u4e2d", u"left", u"Запрещенные символы в названии функции принадлежности!"},
+  };
+  for (const Case& c : cases) {
+    g_appDialogs.messages.clear();
+    SetWindowTextW(dialog->functionNameEdit->hwnd, c.typed);
+    EXPECT_EQ(std::u16string(back->name), c.name) << AsU16(c.typed);
+    EXPECT_EQ(g_appDialogs.messages.empty() ? std::u16string() : g_appDialogs.messages[0],
+              c.message ? c.message : u"") << AsU16(c.typed);
+  }
+  EXPECT_EQ(WindowTextOf(dialog->tree->hwnd, FunctionItem(true, 0, 0)), u"left");
 }
 
 TEST_F(FuzzyDialogTest, VariableEditsFollowThePorts) {
