@@ -28,6 +28,8 @@ class Fuzzy : public Block {
   bool Load(CStream* stream) override;
 #ifdef DALV_UI
   void OnInsert() override;
+  void Draw(CQelPainter* painter) override;
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
 #endif
 
   // Makes the block's inputs and outputs match the system's variables (names included); outputs

@@ -20,6 +20,14 @@ constexpr int64_t kMaxRules = 65536;
 constexpr int64_t kFisBudgetPerTextByte = 8;
 constexpr int64_t kFisBudgetAllowance = int64_t(1) << 20;
 
+// The dialog's range edits: the bounds of a variable's range and the least span it keeps.
+constexpr double kRangeLimit = 1e10;
+constexpr double kMinRangeSpan = 0.001;
+// Characters of a name typed in the dialog (the edit's limit) and of a function name that a
+// mirror copy starts from.
+constexpr int kNameEditLength = 255;
+constexpr int kMirrorBaseLength = 127;
+
 // Output sampling of the Mamdani defuzzification.
 constexpr int kOutputSamples = 256;
 // An output function keeps its values at the samples between steps (they change only with the

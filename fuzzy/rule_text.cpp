@@ -12,6 +12,21 @@ namespace fuzzy {
 
 int32_t g_ruleTextStyle = 1;
 
+char16_t Fold(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+  if (c >= u'а' && c <= u'я') return static_cast<char16_t>(c - 32);
+  if (c >= u'ѐ' && c <= u'џ') return static_cast<char16_t>(c - 80);
+  return c;
+}
+
+bool SameWord(const char16_t* a, const char16_t* b) {
+  if (!a) a = u"";
+  if (!b) b = u"";
+  for (; *a && *b; ++a, ++b)
+    if (Fold(*a) != Fold(*b)) return false;
+  return *a == *b;
+}
+
 namespace {
 
 constexpr const char16_t* kErrorCaption = u"Ошибка";
@@ -29,23 +44,6 @@ constexpr const char16_t* E10 = u"Ожидалось название функц
 constexpr const char16_t* E11 = u"Ожидалось название выхода или выходной функции принадлежности, а найдено \"%s\"!";
 constexpr const char16_t* E12 = u"Выход \"%s\" упоминается более одного раза в данном правиле!";
 constexpr const char16_t* E13 = u"Ожидася вес правила, а найдено \"%s\"!";
-
-// One letter folded to upper case: Latin and Cyrillic (ё as Ё), everything else as it is.
-char16_t Fold(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-  if (c >= u'а' && c <= u'я') return static_cast<char16_t>(c - 32);
-  if (c >= u'ѐ' && c <= u'џ') return static_cast<char16_t>(c - 80);
-  return c;
-}
-
-// Equal without regard to case; a null name equals only "".
-bool SameWord(const char16_t* a, const char16_t* b) {
-  if (!a) a = u"";
-  if (!b) b = u"";
-  for (; *a && *b; ++a, ++b)
-    if (Fold(*a) != Fold(*b)) return false;
-  return *a == *b;
-}
 
 bool IsOneOf(const char16_t* token, std::initializer_list<const char16_t*> words) {
   for (const char16_t* w : words)

@@ -138,6 +138,13 @@ class FuzzySystem {
 // The style of formatted rules: 0 short, 1 English (at start-up), 2 Russian. Never stored.
 extern int32_t g_ruleTextStyle;
 
+// The one case fold of fuzzy names, so that a name the dialog accepts is found by the rules the
+// same way: Latin and Cyrillic letters to upper case (ё and the other U+0450..U+045F letters to
+// U+0400..U+040F), everything else as it is.
+char16_t Fold(char16_t c);
+// Equal under Fold; a null name equals only "".
+bool SameWord(const char16_t* a, const char16_t* b);
+
 // Reads the next rule token into token (kRuleTokenLength characters and a terminator) and moves
 // the cursor past it; false when there is none (end of text, or a '<' or '>' not after '=').
 bool NextRuleToken(const char16_t*& cursor, char16_t* token);

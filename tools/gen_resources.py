@@ -1121,6 +1121,101 @@ def avr_pictures():
     }
 
 
+# ---------------------------------------------------------------- fuzzy pictures
+# The fuzzy dialog's commands (16 x 16) and one picture per membership-function kind (160 x 100):
+# the kind's curve over -1..1 on a white plot with its axes.
+def smf(x, a, b):
+    if x <= a:
+        return 0.0
+    if x >= b:
+        return 1.0
+    m = (a + b) / 2
+    return 2 * ((x - a) / (b - a)) ** 2 if x <= m else 1 - 2 * ((x - b) / (b - a)) ** 2
+
+
+def sig(x, a, c):
+    return 1 / (1 + math.exp(-a * (x - c)))
+
+
+FUZZY_KINDS = {
+    278: lambda x: max(0.0, sig(x, 12, -0.5) - sig(x, 12, 0.5)),
+    279: lambda x: (math.exp(-((x + 0.3) / 0.25) ** 2 / 2) if x < -0.3 else 1.0) *
+                   (math.exp(-((x - 0.3) / 0.25) ** 2 / 2) if x > 0.3 else 1.0),
+    280: lambda x: math.exp(-(x / 0.3) ** 2 / 2),
+    281: lambda x: 1 / (1 + abs(x / 0.5) ** 4),
+    282: lambda x: min(1.0, max(0.0, (x + 0.5) / 1.0)),
+    283: lambda x: min(1.0, max(0.0, (0.5 - x) / 1.0)),
+    284: lambda x: smf(x, -0.8, -0.2) * (1 - smf(x, 0.2, 0.8)),
+    285: lambda x: sig(x, 12, -0.4) * sig(x, -12, 0.4),
+    286: lambda x: sig(x, 8, 0.0),
+    287: lambda x: smf(x, -0.6, 0.6),
+    288: lambda x: min(1.0, max(0.0, min((x + 0.8) / 0.5, (0.8 - x) / 0.5))),
+    289: lambda x: max(0.0, min((x + 0.7) / 0.7, (0.7 - x) / 0.7)),
+    290: lambda x: 1 - smf(x, -0.6, 0.6),
+}
+
+
+def fuzzy_kind_picture(ident):
+    c = Canvas(160, 100, WHITE)
+    c.frame(0, 0, 159, 99, rgb(0x999999))
+    left, right, top, bottom = 12, 150, 12, 88
+    for mu in (0.5, 1.0):
+        y = int(bottom - (bottom - top) * mu)
+        c.line(left, y, right, y, rgb(0xCCCCCC))
+    c.line(left, bottom, right, bottom, BLACK)
+    c.line((left + right) // 2, bottom, (left + right) // 2, top - 4, BLACK)
+    c.polygon([(right + 6, bottom), (right, bottom - 3), (right, bottom + 4)], BLACK)
+    c.text(2, top - 2, "1", BLACK)
+    c.text(2, bottom - 4, "0", BLACK)
+    mu = FUZZY_KINDS[ident]
+    previous = None
+    for x in range(left, right + 1):
+        v = -1 + 2 * (x - left) / (right - left)
+        y = int(round(bottom - (bottom - top) * mu(v)))
+        if previous:
+            c.line(previous[0], previous[1], x, y, rgb(0x0000FF), 2)
+        previous = (x, y)
+    return c
+
+
+def fuzzy_command_picture(ident):
+    c = Canvas(16, 16, CLEAR)
+    green, red, blue = rgb(0x00AA00), rgb(0xDD0000), rgb(0x0044CC)
+    if ident == 251:  # run
+        c.polygon([(4, 2), (13, 8), (4, 14)], green)
+    elif ident == 249:  # step: an arrow onto a line
+        c.line(3, 3, 3, 12, blue)
+        c.polygon([(6, 3), (12, 8), (6, 13)], green)
+    elif ident == 248:  # cycle: a circular arrow
+        c.ring(8, 8, 5, green, 2)
+        c.rect(9, 1, 15, 7, CLEAR)
+        c.polygon([(9, 1), (14, 4), (9, 7)], green)
+    elif ident == 250:  # pause
+        c.rect(4, 3, 6, 12, blue)
+        c.rect(9, 3, 11, 12, blue)
+    elif ident == 252:  # continue to the end of the cycle
+        c.polygon([(2, 3), (8, 8), (2, 13)], green)
+        c.polygon([(8, 3), (14, 8), (8, 13)], green)
+    elif ident == 260:  # stop
+        c.rect(3, 3, 12, 12, red)
+        c.frame(3, 3, 12, 12, rgb(0x880000))
+    elif ident == 291:  # a membership function
+        c.line(1, 14, 14, 14, BLACK)
+        c.line(2, 13, 7, 3, blue, 2)
+        c.line(7, 3, 12, 13, blue, 2)
+    elif ident == 292:  # its mirror copy
+        c.line(8, 1, 8, 15, rgb(0x999999))
+        c.line(1, 13, 6, 3, blue, 2)
+        c.line(10, 3, 15, 13, red, 2)
+    elif ident == 293:  # compile: a tick
+        c.line(2, 8, 6, 12, green, 2)
+        c.line(6, 12, 14, 3, green, 2)
+    return c
+
+
+FUZZY_COMMANDS = [248, 249, 250, 251, 252, 260, 291, 292, 293]
+
+
 # ---------------------------------------------------------------- the resource set
 SMALL = {
     102: "close", 112: "maximize", 113: "minimize", 119: "restore",
@@ -1201,6 +1296,10 @@ def main():
         images[ident] = comm_glyph(kind)
     for ident in PALETTE:
         images[ident] = palette_icon(ident)
+    for ident in FUZZY_COMMANDS:
+        images[ident] = fuzzy_command_picture(ident)
+    for ident in FUZZY_KINDS:
+        images[ident] = fuzzy_kind_picture(ident)
     for ident in sorted(images):
         name = "image_%d.png" % ident
         write(os.path.join(OUT, "images", name), png_bytes(images[ident]))

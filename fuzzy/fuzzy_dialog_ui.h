@@ -1,0 +1,143 @@
+// FuzzyDialog: the fuzzy block's dialog. A knowledge-base page (the tree of inputs, outputs and
+// their functions, one membership-function editor per variable, a panel for the selected variable
+// or function, the rule text) and a parameters page. It edits the block's system in place; every
+// structural change reaches the block's ports at once.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/block_dialog.h"
+#include "fuzzy/fuzzy_block.h"
+
+class CQelButton;
+class CQelComboBox;
+class CQelEdit;
+class CQelImageBox;
+class CQelInfoBox;
+class CQelLabel;
+class CQelMemo;
+class CQelMenuItem2;
+class CQelPanel;
+class CQelRadioGroupBox;
+class CQelScrollBox;
+class CQelSpdBtn;
+class CQelSpinEdit;
+class CQelStatusBar;
+class CQelTabControl;
+class CQelTreeView;
+class FuzzyMFEditor;
+
+constexpr int CMD_FUZZY_ADD_INPUT = 44497;
+constexpr int CMD_FUZZY_ADD_OUTPUT = 44496;
+constexpr int CMD_FUZZY_MOVE_UP = 25439;
+constexpr int CMD_FUZZY_MOVE_DOWN = 5137;
+
+// The pictures of the tree's items (image index = item kind) and of the commands.
+enum FuzzyTreeImage { kTreeInput = 0, kTreeOutput = 1, kTreeFunction = 2, kTreeRules = 3 };
+
+enum FuzzyRunMode : uint8_t { kFuzzyRun = 0, kFuzzyStep = 1, kFuzzyCycle = 2 };
+
+class FuzzyDialog : public BlockDialog {
+ public:
+  FuzzyDialog(blk::Fuzzy* block, blk::ChangeCallback onChange, void* userValue);
+  ~FuzzyDialog() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  void RebuildEditors();
+  void UpdateTreeCommands(bool keepPanels);
+  void OnEditorSelection(WPARAM variableCode, int32_t functionIndex);
+  void ShowVariablePanel(bool isOutput, fuzzy::FuzzyVariable* variable);
+  void ShowMFPanel(fuzzy::MembershipFunction* function, bool keepKind);
+  void ShowRulesPanel();
+  void ScrollEditorIntoView(FuzzyMFEditor* editor);
+  void AddVariable(bool isOutput);
+  void AddMembershipFunction();
+  void DeleteSelected();
+  bool CanMoveSelected(int direction);
+  void MoveSelected(int direction);
+  // Forgets a function that is going: the current function, every editor's selection and drag,
+  // and its tree item. Every path that removes functions calls it first.
+  void ForgetFunction(const fuzzy::MembershipFunction* function);
+  // The editor of a variable, or null (a Sugeno system has no output editors).
+  FuzzyMFEditor* EditorOf(bool isOutput, int32_t index);
+  // The tree item of a variable (the index-th child of its root), or null.
+  HTREEITEM VariableItem(bool isOutput, int32_t index);
+
+  blk::Fuzzy* fuzzyBlock;
+  uint8_t runMode = kFuzzyRun;
+  uint8_t stopped = 0;
+  CQelStatusBar* statusBar = nullptr;
+  uint8_t paused = 0;
+  uint8_t running = 0;
+  uint8_t startupGuard = 1;
+  CQelTabControl* tabs = nullptr;
+  CQelTreeView* tree = nullptr;
+  CQelScrollBox* editorBox = nullptr;
+  std::vector<FuzzyMFEditor*> editors;
+  CQelPanel* rulesPanel = nullptr;
+  CQelMemo* ruleText = nullptr;
+  fuzzy::MembershipFunction* currentFunction = nullptr;
+  CQelPanel* functionPanel = nullptr;
+  CQelLabel* functionTitle = nullptr;
+  CQelInfoBox* kindInfo = nullptr;
+  CQelScrollBox* parameterBox = nullptr;
+  CQelComboBox* kindBox = nullptr;
+  CQelEdit* functionNameEdit = nullptr;
+  std::vector<CQelSpinEdit*> parameterEdits;
+  CQelImageBox* pictureBox = nullptr;
+  CQelButton* functionCloseButton = nullptr;
+  CQelButton* functionDeleteButton = nullptr;
+  CQelSpdBtn* addButton = nullptr;
+  CQelSpdBtn* deleteButton = nullptr;
+  CQelSpdBtn* upButton = nullptr;
+  CQelSpdBtn* downButton = nullptr;
+  std::vector<CQelSpdBtn*> ruleButtons;  // compile, run, step, cycle, stop, copy, cut, paste, undo
+  CQelComboBox* ruleStyleBox = nullptr;
+  int32_t currentVariable = -1;
+  int32_t currentVariableIsOutput = 0;
+  CQelPanel* variablePanel = nullptr;
+  CQelLabel* variableTitle = nullptr;
+  CQelEdit* variableNameEdit = nullptr;
+  CQelSpinEdit* fromEdit = nullptr;
+  CQelSpinEdit* toEdit = nullptr;
+  CQelButton* variableCloseButton = nullptr;
+  CQelButton* variableDeleteButton = nullptr;
+  CQelRadioGroupBox* methodGroups[6] = {};
+  CQelButton* fisButtons[2] = {};
+  int32_t scrollTarget = -1;
+  double scrollPosition = 0.0;
+  double scrollSpeed = 1.0;
+  HTREEITEM inputsRoot = nullptr;
+  HTREEITEM outputsRoot = nullptr;
+  HTREEITEM rulesRoot = nullptr;
+  CQelMenuItem2* addMenu = nullptr;  // the three add commands, for the tool button's popup
+
+ private:
+  void BuildTreeSide(CQelContainer* page);
+  void BuildRulesPanel(CQelContainer* page);
+  void BuildVariablePanel(CQelContainer* page);
+  void BuildFunctionPanel(CQelContainer* page);
+  void BuildParametersPage(CQelContainer* page);
+  void FillTree();
+  HTREEITEM AddFunctionItem(HTREEITEM variableItem, fuzzy::MembershipFunction* function);
+  void RefillVariableItem(HTREEITEM item, fuzzy::FuzzyVariable* variable);
+  HTREEITEM SelectedItem();
+  HTREEITEM FindItemByData(HTREEITEM from, LPARAM data);
+  void SelectItemQuietly(HTREEITEM item);
+  void EnableCommand(int command, bool enabled);
+  void ShowPanel(CQelPanel* panel);
+  void OnVariableName();
+  void OnRange(bool isTo);
+  void OnFunctionName();
+  void OnKind();
+  void OnParameter(size_t row);
+  void OnTimer();
+  void RefreshEditorOf(const fuzzy::MembershipFunction* function);
+  void RefreshVariableEditor(bool isOutput, int32_t index);
+  void ShowError(const char16_t* text, CQelControl* focus);
+  bool OnCommand(WPARAM wParam, LPARAM lParam);
+  void AfterStructuralChange();
+};

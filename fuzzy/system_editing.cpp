@@ -1,0 +1,300 @@
+// Editing a fuzzy block's system: names, variables with their ports, rules and weights, functions.
+#include "fuzzy/system_editing.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "model/text.h"
+
+namespace fuzzy {
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+bool IsForbidden(char16_t c) {
+  if (IsBlank(c)) return true;
+  switch (c) {
+    case u'"': case u'!': case u'<': case u'>': case u'&': case u'*': case u'(': case u')': case u'=':
+    case u'~': case u':': case u'\'': case u'?':
+      return true;
+    default:
+      return WideCharToCp1251Byte(c) < 0;
+  }
+}
+
+std::u16string Numbered(const char16_t* prefix, int n) {
+  char16_t buffer[32];
+  FormatText(buffer, 32, u"%s%d", prefix, n);
+  return buffer;
+}
+
+bool SideHasName(const std::vector<FuzzyVariable*>& side, const FuzzyVariable* skip, const char16_t* name) {
+  for (const FuzzyVariable* v : side)
+    if (v && v != skip && SameWord(v->name, name)) return true;
+  return false;
+}
+
+bool FunctionNameUsed(const FuzzyVariable& variable, const MembershipFunction* skip, const char16_t* name) {
+  for (const MembershipFunction* f : variable.functions)
+    if (f && f != skip && SameWord(f->name, name)) return true;
+  return false;
+}
+
+// Every Sugeno linear function of the outputs, with `change` applied to its weights.
+template <typename Change>
+void ForEachLinear(FuzzySystem& system, Change change) {
+  for (FuzzyVariable* output : system.outputs)
+    if (output)
+      for (MembershipFunction* f : output->functions)
+        if (auto* linear = dynamic_cast<SugenoLinearMF*>(f)) change(*linear);
+}
+
+void AdaptAll(FuzzySystem& system) {
+  ForEachLinear(system, [&](SugenoLinearMF& f) { f.AdaptToInputs(system); });
+}
+
+std::vector<int32_t> FuzzyRule::*Entries(bool isOutput) {
+  return isOutput ? &FuzzyRule::consequent : &FuzzyRule::antecedent;
+}
+
+}  // namespace
+
+// ---- Names ---------------------------------------------------------------------------------------
+
+std::u16string TrimName(const char16_t* text) {
+  std::u16string s;
+  for (int i = 0; text && text[i] && i < kNameEditLength; ++i) s += text[i];
+  size_t first = 0, last = s.size();
+  while (first < last && IsBlank(s[first])) ++first;
+  while (last > first && IsBlank(s[last - 1])) --last;
+  return s.substr(first, last - first);
+}
+
+bool HasForbiddenNameCharacter(const std::u16string& name) {
+  return std::any_of(name.begin(), name.end(), IsForbidden);
+}
+
+NameCheck CheckVariableName(const FuzzySystem& system, const FuzzyVariable* variable, const std::u16string& name) {
+  if (name.empty()) return NameCheck::kEmpty;
+  if (HasForbiddenNameCharacter(name)) return NameCheck::kForbidden;
+  if (SideHasName(system.inputs, variable, name.c_str())) return NameCheck::kInputExists;
+  if (SideHasName(system.outputs, variable, name.c_str())) return NameCheck::kOutputExists;
+  return NameCheck::kAccepted;
+}
+
+NameCheck CheckFunctionName(const FuzzyVariable& variable, const MembershipFunction* function,
+                            const std::u16string& name) {
+  if (name.empty()) return NameCheck::kEmpty;
+  if (HasForbiddenNameCharacter(name)) return NameCheck::kForbidden;
+  if (FunctionNameUsed(variable, function, name.c_str())) return NameCheck::kFunctionExists;
+  return NameCheck::kAccepted;
+}
+
+const char16_t* NameCheckMessage(NameCheck check, bool forFunction) {
+  switch (check) {
+    case NameCheck::kForbidden:
+      return forFunction ? u"Запрещенные символы в названии функции принадлежности!" : u"Запрещенный символ в названии!";
+    case NameCheck::kInputExists: return u"Такое название входа уже существует!";
+    case NameCheck::kOutputExists: return u"Такое название выхода уже существует!";
+    case NameCheck::kFunctionExists: return u"Такое имя уже существует!";
+    default: return nullptr;
+  }
+}
+
+std::u16string FreeVariableName(const std::vector<FuzzyVariable*>& side, const char16_t* prefix) {
+  for (int n = 1;; ++n) {
+    std::u16string name = Numbered(prefix, n);
+    if (!SideHasName(side, nullptr, name.c_str())) return name;
+  }
+}
+
+std::u16string FreeFunctionName(const FuzzyVariable& variable, const char16_t* prefix, int first) {
+  for (int n = first;; ++n) {
+    std::u16string name = Numbered(prefix, n);
+    if (!FunctionNameUsed(variable, nullptr, name.c_str())) return name;
+  }
+}
+
+std::u16string MirrorName(const FuzzyVariable& variable, const char16_t* name) {
+  std::u16string base;
+  for (int i = 0; name && name[i] && i < kMirrorBaseLength; ++i) base += name[i];
+  while (!base.empty() && base.back() >= u'0' && base.back() <= u'9') base.pop_back();
+  if (base.empty()) base = u"mf";
+  return FreeFunctionName(variable, base.c_str(), kFirstNewFunctionNumber);
+}
+
+// ---- Variables with their ports ------------------------------------------------------------------
+
+std::vector<FuzzyVariable*>& Side(FuzzySystem& system, bool isOutput) {
+  return isOutput ? system.outputs : system.inputs;
+}
+
+const std::vector<FuzzyVariable*>& Side(const FuzzySystem& system, bool isOutput) {
+  return isOutput ? system.outputs : system.inputs;
+}
+
+FuzzyVariable* VariableAt(FuzzySystem& system, bool isOutput, int32_t index) {
+  std::vector<FuzzyVariable*>& side = Side(system, isOutput);
+  return index >= 0 && static_cast<size_t>(index) < side.size() ? side[index] : nullptr;
+}
+
+bool CanAddVariable(const FuzzySystem& system, bool isOutput) {
+  return isOutput ? system.OutputCount() < kMaxOutputs : system.InputCount() < kMaxInputs;
+}
+
+int32_t AddVariable(blk::Fuzzy& block, bool isOutput) {
+  FuzzySystem& system = block.system;
+  if (!CanAddVariable(system, isOutput)) return -1;
+  std::vector<FuzzyVariable*>& side = Side(system, isOutput);
+  std::u16string name = FreeVariableName(side, isOutput ? u"out" : u"in");
+  auto* variable = new (std::nothrow) FuzzyVariable();
+  if (!variable || !variable->SetName(name.c_str())) {
+    delete variable;
+    return -1;
+  }
+  const int32_t index = static_cast<int32_t>(side.size());
+  // Growing the count gives every rule its 0 entry and (for inputs) every linear function its 0
+  // weight; the new slot is null until the variable takes it.
+  bool grown = isOutput ? system.SetOutputCount(index + 1) : system.SetInputCount(index + 1);
+  if (grown) {
+    side[index] = variable;
+    bool ported = isOutput ? new (std::nothrow) blk::Output(&block, name.c_str(), nullptr) != nullptr
+                           : new (std::nothrow) blk::Input(&block, name.c_str(), nullptr) != nullptr;
+    if (ported) {
+      block.FitToPortNames();
+      return index;
+    }
+  } else {
+    delete variable;
+  }
+  if (isOutput)
+    system.SetOutputCount(index);
+  else
+    system.SetInputCount(index);
+  return -1;
+}
+
+bool DeleteVariable(blk::Fuzzy& block, bool isOutput, int32_t index) {
+  FuzzySystem& system = block.system;
+  std::vector<FuzzyVariable*>& side = Side(system, isOutput);
+  if (index < 0 || static_cast<size_t>(index) >= side.size()) return false;
+  for (FuzzyRule* rule : system.rules) {
+    std::vector<int32_t>& entries = rule->*Entries(isOutput);
+    if (static_cast<size_t>(index) < entries.size()) entries.erase(entries.begin() + index);
+  }
+  delete side[index];
+  side.erase(side.begin() + index);
+  if (!isOutput) {
+    // The later weights move down with their inputs; the last row then goes.
+    ForEachLinear(system, [&](SugenoLinearMF& f) {
+      if (index < f.weightCount) std::copy(f.weights + index + 1, f.weights + f.weightCount, f.weights + index);
+    });
+    AdaptAll(system);
+  }
+  if (isOutput) {
+    if (index < block.OutputCount()) block.RemoveOutputAt(index);
+  } else if (index < block.InputCount()) {
+    block.RemoveInputAt(index);
+  }
+  block.FitToPortNames();
+  return true;
+}
+
+bool CanMoveVariable(const blk::Fuzzy& block, bool isOutput, int32_t index, int direction) {
+  const int32_t count = isOutput ? block.system.OutputCount() : block.system.InputCount();
+  const int32_t ports = isOutput ? block.OutputCount() : block.InputCount();
+  const int64_t target = static_cast<int64_t>(index) + direction;
+  return (direction == 1 || direction == -1) && index >= 0 && index < count && target >= 0 && target < count &&
+         count == ports;
+}
+
+bool MoveVariable(blk::Fuzzy& block, bool isOutput, int32_t index, int direction) {
+  if (!CanMoveVariable(block, isOutput, index, direction)) return false;
+  FuzzySystem& system = block.system;
+  const int32_t other = index + direction;
+  std::vector<FuzzyVariable*>& side = Side(system, isOutput);
+  std::swap(side[index], side[other]);
+  for (FuzzyRule* rule : system.rules) {
+    std::vector<int32_t>& entries = rule->*Entries(isOutput);
+    if (static_cast<size_t>(std::max(index, other)) < entries.size()) std::swap(entries[index], entries[other]);
+  }
+  if (isOutput) {
+    block.SwapOutputs(index, other);
+  } else {
+    ForEachLinear(system, [&](SugenoLinearMF& f) {
+      if (std::max(index, other) < f.weightCount) std::swap(f.weights[index], f.weights[other]);
+    });
+    block.SwapInputs(index, other);
+  }
+  block.FitToPortNames();
+  return true;
+}
+
+bool RenameVariable(blk::Fuzzy& block, bool isOutput, int32_t index, const std::u16string& name) {
+  FuzzyVariable* variable = VariableAt(block.system, isOutput, index);
+  if (!variable || !variable->SetName(name.c_str())) return false;
+  if (isOutput && index < block.OutputCount()) block.outputs[index]->SetName(variable->name);
+  if (!isOutput && index < block.InputCount()) block.inputs[index]->SetName(variable->name);
+  return true;
+}
+
+void SetRangeMinimum(FuzzyVariable& variable, double value) {
+  variable.min = std::max(-kRangeLimit, std::min(value, variable.max - kMinRangeSpan));
+}
+
+void SetRangeMaximum(FuzzyVariable& variable, double value) {
+  variable.max = std::min(kRangeLimit, std::max(value, variable.min + kMinRangeSpan));
+}
+
+// ---- Functions -----------------------------------------------------------------------------------
+
+bool CanAddFunction(const FuzzyVariable& variable) { return variable.MFCount() < kMaxFunctionsPerVariable; }
+
+MembershipFunction* MakeMiddleTrapezoid(const FuzzyVariable& variable) {
+  auto* f = static_cast<TrapMF*>(CreateMembershipFunction("trapmf"));
+  if (!f) return nullptr;
+  const double c = (variable.min + variable.max) / 2, s = variable.max - variable.min;
+  f->a = c - s / 10;
+  f->b = c - s / 20;
+  f->c = c + s / 20;
+  f->d = c + s / 10;
+  return f;
+}
+
+int32_t AppendFunction(const FuzzySystem& system, FuzzyVariable& variable, MembershipFunction* function,
+                       const char16_t* name) {
+  if (!function) return -1;
+  int32_t index = -1;
+  if (CanAddFunction(variable) && function->SetName(name) && function->AdaptToInputs(system))
+    index = variable.AddMF(function);
+  if (index < 0) delete function;
+  return index;
+}
+
+MembershipFunction* ReplaceFunctionKind(const FuzzySystem& system, FuzzyVariable& variable, int32_t index,
+                                        int kindIndex, const char16_t* name) {
+  variable.RemoveMF(index);
+  if (kindIndex < 0 || kindIndex >= kMembershipFunctionKindCount) return nullptr;
+  MembershipFunction* f = CreateMembershipFunction(g_membershipFunctionKinds[kindIndex].typeName);
+  return AppendFunction(system, variable, f, name) < 0 ? nullptr : f;
+}
+
+bool FindFunctionVariable(FuzzySystem& system, const MembershipFunction* function, bool& isOutput,
+                          int32_t& variableIndex, int32_t& functionIndex) {
+  for (bool output : {false, true}) {
+    std::vector<FuzzyVariable*>& side = Side(system, output);
+    for (size_t i = 0; i < side.size(); ++i) {
+      int32_t k = side[i] ? side[i]->IndexOfMF(function) : -1;
+      if (k < 0) continue;
+      isOutput = output;
+      variableIndex = static_cast<int32_t>(i);
+      functionIndex = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace fuzzy

@@ -1,0 +1,103 @@
+// Editing a fuzzy block's system as its dialog and editors do, without any window: names and their
+// checks, adding, deleting and moving variables together with their ports, the rules' entries and
+// the Sugeno weights, adding functions within the limits, and replacing a function's kind.
+// Every edit leaves a system whose ".fis" text loads back and whose rules still mean what they did.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "fuzzy/fuzzy_block.h"
+#include "fuzzy/system.h"
+
+namespace fuzzy {
+
+// ---- Names ---------------------------------------------------------------------------------------
+
+enum class NameCheck {
+  kAccepted,
+  kEmpty,            // nothing left after trimming: the name stays as it is, silently
+  kForbidden,        // a character the rules cannot read, or one outside Windows-1251
+  kInputExists,      // another input has it (case folded)
+  kOutputExists,     // another output has it
+  kFunctionExists,   // another function of the same variable has it
+};
+
+// The text (its first kNameEditLength characters) without blanks, tabs, CR and LF at either end.
+std::u16string TrimName(const char16_t* text);
+// A blank, tab, CR, LF, double quote, one of ! < > & * ( ) = ~ : ' ?, or a character that
+// Windows-1251 cannot hold (the ".fis" text would drop it).
+bool HasForbiddenNameCharacter(const std::u16string& name);
+// The check of a trimmed name for `variable` (null: a new one), against both sides.
+NameCheck CheckVariableName(const FuzzySystem& system, const FuzzyVariable* variable, const std::u16string& name);
+// The check of a trimmed name for `function` (null: a new one) among its variable's functions.
+NameCheck CheckFunctionName(const FuzzyVariable& variable, const MembershipFunction* function,
+                            const std::u16string& name);
+// The message of a refusal: a variable name's, or with forFunction a function name's; null for
+// kAccepted and kEmpty.
+const char16_t* NameCheckMessage(NameCheck check, bool forFunction);
+
+// prefix + the first n from 1 on that no variable of `side` is named (case folded).
+std::u16string FreeVariableName(const std::vector<FuzzyVariable*>& side, const char16_t* prefix);
+// prefix + the first n from `first` on that no function of `variable` is named.
+std::u16string FreeFunctionName(const FuzzyVariable& variable, const char16_t* prefix, int first);
+// The name of a mirror copy of a function named `name`: the name (its first kMirrorBaseLength
+// characters) without its trailing digits, or "mf" when nothing is left, with the first number
+// from 2 on that is free.
+std::u16string MirrorName(const FuzzyVariable& variable, const char16_t* name);
+
+// The first numbers of the names each command gives.
+constexpr int kFirstNewFunctionNumber = 2;    // the editor's New and Mirror
+constexpr int kFirstAddedFunctionNumber = 1;  // the editor's Paste and the dialog's add command
+
+// ---- Variables with their ports ------------------------------------------------------------------
+
+std::vector<FuzzyVariable*>& Side(FuzzySystem& system, bool isOutput);
+const std::vector<FuzzyVariable*>& Side(const FuzzySystem& system, bool isOutput);
+// The variable, or null when the index is out of range.
+FuzzyVariable* VariableAt(FuzzySystem& system, bool isOutput, int32_t index);
+
+// Whether the side is below its limit (kMaxInputs, kMaxOutputs).
+bool CanAddVariable(const FuzzySystem& system, bool isOutput);
+// Appends "in%d" (or "out%d") with range 0..10, value 5 and no functions, and a port of that name;
+// every rule gets a 0 entry for it and every Sugeno linear function a 0 weight. The block is fitted
+// to its port names. The new index, or -1 (at the limit, or out of memory: nothing changed).
+int32_t AddVariable(blk::Fuzzy& block, bool isOutput);
+// Deletes the variable with its functions and the port at its index (an output's readers are
+// unlinked), takes its entry out of every rule and, for an input, its weight out of every Sugeno
+// linear function; ports are renumbered and the block fitted. False for an index out of range.
+bool DeleteVariable(blk::Fuzzy& block, bool isOutput, int32_t index);
+// Whether variable `index` may move by direction (-1 up, +1 down): it stays in range and the side
+// has as many ports as variables.
+bool CanMoveVariable(const blk::Fuzzy& block, bool isOutput, int32_t index, int direction);
+// Swaps the variable with its neighbour, and likewise their ports (links follow), the rules'
+// entries and the Sugeno weights; false when CanMoveVariable refuses.
+bool MoveVariable(blk::Fuzzy& block, bool isOutput, int32_t index, int direction);
+// Gives the variable and its port the name (the block keeps its size); false when memory runs out.
+bool RenameVariable(blk::Fuzzy& block, bool isOutput, int32_t index, const std::u16string& name);
+
+// The range edits: the minimum stays in [-kRangeLimit, max - kMinRangeSpan], the maximum in
+// [min + kMinRangeSpan, kRangeLimit].
+void SetRangeMinimum(FuzzyVariable& variable, double value);
+void SetRangeMaximum(FuzzyVariable& variable, double value);
+
+// ---- Functions -----------------------------------------------------------------------------------
+
+// Whether the variable holds fewer than kMaxFunctionsPerVariable functions.
+bool CanAddFunction(const FuzzyVariable& variable);
+// A new "trapmf" over the middle of the range: with c the centre and s the span, (c - s/10,
+// c - s/20, c + s/20, c + s/10); unnamed; null when memory runs out.
+MembershipFunction* MakeMiddleTrapezoid(const FuzzyVariable& variable);
+// Names the function (null or "" leaves none), adapts it to the system's inputs and appends it to
+// the variable: its index. At the limit or out of memory the function is deleted and the answer -1.
+int32_t AppendFunction(const FuzzySystem& system, FuzzyVariable& variable, MembershipFunction* function,
+                       const char16_t* name);
+// Deletes function `index` and appends a new default one of kind `kindIndex` (into
+// g_membershipFunctionKinds) with the given name: the new function, or null when the kind cannot
+// be made (the old one is gone then). The caller forgets the old function first.
+MembershipFunction* ReplaceFunctionKind(const FuzzySystem& system, FuzzyVariable& variable, int32_t index,
+                                        int kindIndex, const char16_t* name);
+// The variable holding the function (inputs first) with its side and index; false when none does.
+bool FindFunctionVariable(FuzzySystem& system, const MembershipFunction* function, bool& isOutput,
+                          int32_t& variableIndex, int32_t& functionIndex);
+
+}  // namespace fuzzy

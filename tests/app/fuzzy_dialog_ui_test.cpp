@@ -1,0 +1,423 @@
+// The fuzzy block's windows under Wine: the membership-function editor's drags, clicks, keys and
+// clipboard with the messages its owner receives; the dialog's kind change and change callback;
+// a block placed from the palette and its picture; screenshots of the dialog.
+#include <windows.h>
+
+#include "fuzzy/fuzzy_dialog_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/main_form.h"
+#include "app_test_env.h"
+#include "fuzzy/mf_editor_ui.h"
+#include "fuzzy/system_editing.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "platform/wide.h"
+#include "support/fuzzy_systems.h"
+#include "support/recording_notifier.h"
+#include "ui/framework.h"
+#include "ui/edits.h"
+#include "ui/list_controls.h"
+#include "ui/painter.h"
+#include "ui/panel.h"
+#include "ui/qel_messages.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+// An owner form that records the editor's reports.
+class EditorHost : public CQelForm {
+ public:
+  EditorHost() {
+    Create(g_mainForm, u"host", MakePosition(50, 50), 500, 300, 0, false, false, true, true);
+    ShowWindow(hwnd, SW_SHOW);
+  }
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == QM_FUZZY_MF_SELECTED || message == QM_FUZZY_CHANGING || message == QM_FUZZY_MF_DELETING ||
+        message == QM_FUZZY_MF_ADDED || message == QM_FUZZY_RENAME_VARIABLE)
+      log.push_back({message, static_cast<LPARAM>(lParam)});
+    return CQelForm::WndProc(message, wParam, lParam);
+  }
+  int Count(UINT message) const {
+    int n = 0;
+    for (const auto& m : log) n += m.first == message;
+    return n;
+  }
+  std::vector<std::pair<UINT, LPARAM>> log;
+};
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+std::u16string WindowTextOf(HWND tree, HTREEITEM item) {
+  wchar_t text[64] = {};
+  TVITEMW info = {};
+  info.mask = TVIF_TEXT;
+  info.hItem = item;
+  info.pszText = text;
+  info.cchTextMax = 64;
+  TreeView_GetItem(tree, &info);
+  return AsU16(text);
+}
+
+void SetControl(bool down) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+std::vector<uint8_t> ClipboardBytes(UINT format) {
+  std::vector<uint8_t> bytes;
+  if (!OpenClipboard(nullptr)) return bytes;
+  if (HANDLE data = GetClipboardData(format)) {
+    if (auto* p = static_cast<const uint8_t*>(GlobalLock(data))) {
+      bytes.assign(p, p + GlobalSize(data));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return bytes;
+}
+
+void PutOnClipboard(UINT format, const std::string& bytes) {
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
+  GlobalUnlock(global);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(format, global);
+  CloseClipboard();
+}
+
+class FuzzyEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_appDialogs.messages.clear();
+    block = new blk::Fuzzy(&scheme);
+    block->SetDefaultContent();
+    host = new EditorHost();
+    editor = new FuzzyMFEditor(host, MakePosition(0, 0), 480, nullptr, block, true, 0);  // output "out"
+    Paint();
+  }
+  void TearDown() override {
+    DestroyWindow(host->hwnd);
+    PumpPending();
+  }
+  void Paint() {
+    InvalidateRect(editor->hwnd, nullptr, FALSE);
+    UpdateWindow(editor->hwnd);
+  }
+  fuzzy::FuzzyVariable& Out() { return *block->system.outputs[0]; }
+  // The pixel of handle k of the selected function.
+  POINT Handle(int k) {
+    double xy[2 * fuzzy::kMaxHandles];
+    editor->selected->GetPoints(xy);
+    fuzzy::MFPlot plot(Out().min, Out().max, editor->paintedWidth, editor->paintedHeight);
+    POINT p;
+    int x, y;
+    plot.Px(xy[2 * k], x);
+    plot.Py(xy[2 * k + 1], y);
+    p.x = x;
+    p.y = y;
+    return p;
+  }
+
+  RecordingNotifier notifier;
+  Scheme scheme;
+  blk::Fuzzy* block = nullptr;
+  EditorHost* host = nullptr;
+  FuzzyMFEditor* editor = nullptr;
+};
+
+TEST_F(FuzzyEditorTest, DragNeedsFivePixelsThenReportsOnceAndSelectsAtRelease) {
+  auto* back = static_cast<fuzzy::TriMF*>(Out().functions[0]);
+  editor->selected = back;
+  Paint();
+  const POINT peak = Handle(1);
+  const double before = back->b;
+  struct Case {
+    int dx;
+    int changing, selected;
+    bool moves;
+  };
+  const Case cases[] = {{4, 0, 0, false}, {6, 1, 1, true}};
+  for (const Case& c : cases) {
+    host->log.clear();
+    const POINT p = Handle(1);
+    SendMessageW(editor->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(p.x, p.y));
+    SendMessageW(editor->hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(p.x + c.dx / 2, p.y));
+    SendMessageW(editor->hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(p.x + c.dx, p.y));
+    EXPECT_EQ(host->Count(QM_FUZZY_MF_SELECTED), 0) << c.dx << ": not before the release";
+    SendMessageW(editor->hwnd, WM_LBUTTONUP, 0, At(p.x + c.dx, p.y));
+    EXPECT_EQ(host->Count(QM_FUZZY_CHANGING), c.changing) << c.dx;
+    EXPECT_EQ(host->Count(QM_FUZZY_MF_SELECTED), c.selected) << c.dx;
+    EXPECT_EQ(back->b != before, c.moves) << c.dx;
+    EXPECT_EQ(editor->selected, back);
+  }
+  EXPECT_GT(Handle(1).x, peak.x);
+}
+
+TEST_F(FuzzyEditorTest, LabelClickSelectsItsFunction) {
+  ASSERT_EQ(editor->labels.centre.size(), 2u);
+  const int x = editor->labels.centre[1];
+  SendMessageW(editor->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(x, 30));
+  SendMessageW(editor->hwnd, WM_LBUTTONUP, 0, At(x, 30));
+  EXPECT_EQ(editor->selected, Out().functions[1]);
+  ASSERT_EQ(host->Count(QM_FUZZY_MF_SELECTED), 1);
+  EXPECT_EQ(host->log.back().second, 1);
+  // A click on empty plot (above the zero line, below the falling edge of "back") deselects.
+  SendMessageW(editor->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(60, 125));
+  SendMessageW(editor->hwnd, WM_LBUTTONUP, 0, At(60, 125));
+  EXPECT_EQ(editor->selected, nullptr);
+  EXPECT_EQ(host->log.back().second, -1);
+}
+
+TEST_F(FuzzyEditorTest, CopyAndPasteThroughTheClipboard) {
+  editor->selected = Out().functions[0];  // trimf(-11, -10, -9)
+  SetControl(true);
+  SendMessageW(editor->hwnd, WM_KEYDOWN, 'C', 0);
+  SetControl(false);
+  const UINT format = RegisterMembershipFunctionClipboardFormat();
+  std::vector<uint8_t> bytes = ClipboardBytes(format);
+  ASSERT_GE(bytes.size(), 30u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "trimf");
+
+  host->log.clear();
+  SetControl(true);
+  SendMessageW(editor->hwnd, WM_KEYDOWN, 'V', 0);
+  SetControl(false);
+  ASSERT_EQ(Out().MFCount(), 3);
+  fuzzy::MembershipFunction* pasted = Out().functions[2];
+  EXPECT_EQ(std::u16string(pasted->name), u"mf1");
+  EXPECT_EQ(static_cast<fuzzy::TriMF*>(pasted)->a, -11);
+  EXPECT_EQ(editor->selected, pasted);
+  EXPECT_EQ(host->Count(QM_FUZZY_CHANGING), 1);
+  EXPECT_EQ(host->Count(QM_FUZZY_MF_SELECTED), 1);
+  EXPECT_EQ(host->Count(QM_FUZZY_MF_ADDED), 0);  // a paste reports no addition
+
+  // A block another program put there: a bell with its three rows, then bytes with no 0.
+  double rows[3] = {2, 3, 0.5};
+  PutOnClipboard(format, std::string("gbellmf", 8) + std::string(reinterpret_cast<const char*>(rows), 24));
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_PASTE, 0);
+  ASSERT_EQ(Out().MFCount(), 4);
+  EXPECT_EQ(std::string(Out().functions[3]->GetTypeName()), "gbellmf");
+  EXPECT_EQ(static_cast<fuzzy::GBellMF*>(Out().functions[3])->c, 0.5);
+  EXPECT_EQ(std::u16string(Out().functions[3]->name), u"mf2");
+  PutOnClipboard(format, "gbellmf without end");
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_PASTE, 0);
+  EXPECT_EQ(Out().MFCount(), 4);
+
+  // The plot as pictures: a bitmap, and a metafile described as the program always has.
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_COPY_BITMAP, 0);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_COPY_METAFILE, 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  wchar_t description[16] = {};
+  GetEnhMetaFileDescriptionW(static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)), 16, description);
+  CloseClipboard();
+  EXPECT_EQ(std::u16string(AsU16(description)), u"АЧХ");
+}
+
+TEST_F(FuzzyEditorTest, NewMirrorDeleteAndAVanishedVariable) {
+  host->log.clear();
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
+  ASSERT_EQ(Out().MFCount(), 3);
+  EXPECT_EQ(std::u16string(Out().functions[2]->name), u"mf2");
+  EXPECT_EQ(host->Count(QM_FUZZY_MF_ADDED), 1);
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_MIRROR_MF, 0);
+  ASSERT_EQ(Out().MFCount(), 4);
+  EXPECT_EQ(std::u16string(Out().functions[3]->name), u"mf3");
+  SendMessageW(editor->hwnd, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(Out().MFCount(), 3);
+  EXPECT_EQ(editor->selected, nullptr);
+  EXPECT_EQ(host->Count(QM_FUZZY_MF_DELETING), 1);
+  // The output goes: the editor draws its frame and takes no input.
+  fuzzy::DeleteVariable(*block, true, 0);
+  Paint();
+  host->log.clear();
+  SendMessageW(editor->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(100, 30));
+  SendMessageW(editor->hwnd, WM_LBUTTONUP, 0, At(100, 30));
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
+  EXPECT_TRUE(host->log.empty());
+}
+
+// ---- The dialog ----------------------------------------------------------------------------------
+
+int g_changes = 0;
+void CountChange(void*) { ++g_changes; }
+
+class FuzzyDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildBlockPalette();
+    g_changes = 0;
+    g_appDialogs.messages.clear();
+    block = static_cast<blk::Fuzzy*>(CreateBlock(&scheme, "Fuzzy"));
+    block->OnInsert();
+  }
+  FuzzyDialog* Open() {
+    dialog = new FuzzyDialog(block, &CountChange, nullptr);
+    ShowWindow(dialog->hwnd, SW_SHOW);
+    PumpPending();
+    return dialog;
+  }
+  void TearDown() override {
+    if (dialog) DestroyWindow(dialog->hwnd);
+    PumpPending();
+  }
+  // Text typed into a field, as the edit control reports it.
+  void Type(CQelControl* field, const wchar_t* text) {
+    field->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    field->Send(EM_SETMODIFY, TRUE);
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(field->hwnd));
+  }
+  HTREEITEM FunctionItem(bool isOutput, int variable, int function) {
+    HTREEITEM item = TreeView_GetChild(dialog->tree->hwnd, dialog->VariableItem(isOutput, variable));
+    for (int i = 0; item && i < function; ++i) item = TreeView_GetNextSibling(dialog->tree->hwnd, item);
+    return item;
+  }
+
+  RecordingNotifier notifier;
+  Scheme scheme;
+  blk::Fuzzy* block = nullptr;
+  FuzzyDialog* dialog = nullptr;
+};
+
+TEST_F(FuzzyDialogTest, PaletteBlockHasDefaultContentAndDrawsWhiteWithGreenCaption) {
+  ASSERT_EQ(block->InputCount(), 1);
+  ASSERT_EQ(block->OutputCount(), 1);
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"in");
+  EXPECT_EQ(std::u16string(block->outputs[0]->name), u"out");
+  EXPECT_EQ(block->system.inputs[0]->MFCount(), 2);
+  EXPECT_EQ(block->system.outputs[0]->MFCount(), 2);
+  EXPECT_EQ(block->system.RuleCount(), 2);
+
+  block->x = 10;
+  block->y = 10;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all = {0, 0, 200, 100};
+  HBRUSH grey = CreateSolidBrush(0x808080);
+  FillRect(dc, &all, grey);
+  DeleteObject(grey);
+  {
+    CQelPainter painter(dc);
+    block->Draw(&painter);
+  }
+  EXPECT_EQ(GetPixel(dc, block->x + 3, block->y + 3), 0xFFFFFFu);
+  int green = 0;
+  for (int x = block->x; x < block->x + block->width; ++x)
+    for (int y = block->y; y < block->y + block->height; ++y) green += GetPixel(dc, x, y) == 0x00CC00;
+  EXPECT_GT(green, 10);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST_F(FuzzyDialogTest, KindChangeLeavesNothingOnTheOldFunctionAndOneChangePerOpening) {
+  Open();
+  EXPECT_EQ(dialog->editors.size(), 2u);
+  fuzzy::MembershipFunction* old = block->system.inputs[0]->functions[0];
+  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
+  EXPECT_EQ(dialog->currentFunction, old);
+  EXPECT_EQ(dialog->editors[0]->selected, old);
+  EXPECT_TRUE(IsWindowVisible(dialog->functionPanel->hwnd));
+  const int gauss = 8;  // "gauss - гауссоида" in the kind table
+  ASSERT_EQ(std::string(fuzzy::g_membershipFunctionKinds[gauss].typeName), "gaussmf");
+  dialog->kindBox->Send(CB_SETCURSEL, gauss);
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(dialog->kindBox->hwnd));
+  fuzzy::FuzzyVariable& in = *block->system.inputs[0];
+  ASSERT_EQ(in.MFCount(), 2);
+  fuzzy::MembershipFunction* made = in.functions[1];
+  EXPECT_EQ(std::string(made->GetTypeName()), "gaussmf");
+  EXPECT_EQ(std::u16string(made->name), u"minus");
+  EXPECT_EQ(dialog->currentFunction, made);
+  // The new function may take the old one's address: nothing but the new one is selected.
+  EXPECT_EQ(dialog->editors[0]->selected, made);
+  EXPECT_EQ(dialog->editors[1]->selected, nullptr);
+  // No tree item carries the old function; the variable's items follow its list.
+  EXPECT_EQ(dialog->tree->GetItemData(FunctionItem(false, 0, 0)), reinterpret_cast<LPARAM>(in.functions[0]));
+  EXPECT_EQ(dialog->tree->GetItemData(FunctionItem(false, 0, 1)), reinterpret_cast<LPARAM>(made));
+  EXPECT_EQ(FunctionItem(false, 0, 2), nullptr);
+  EXPECT_EQ(dialog->parameterEdits.size(), 2u);
+  UpdateWindow(dialog->hwnd);
+  PumpPending();
+  EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"fuzzy_dialog_gaussmf.png"));
+  // The centre typed into its row reaches the function.
+  Type(dialog->parameterEdits[1], L"2.5");
+  EXPECT_EQ(static_cast<fuzzy::GaussMF*>(made)->c, 2.5);
+
+  // More edits in the same opening: still one change notification.
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_ADD_INPUT, 0);
+  SendMessageW(dialog->editors[0]->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
+  EXPECT_EQ(block->InputCount(), 2);
+  EXPECT_EQ(g_changes, 1);
+}
+
+TEST_F(FuzzyDialogTest, FunctionNamesAreCheckedAsTyped) {
+  Open();
+  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(true, 0, 0));  // "back"
+  fuzzy::MembershipFunction* back = block->system.outputs[0]->functions[0];
+  ASSERT_EQ(dialog->currentFunction, back);
+  struct Case {
+    const wchar_t* typed;
+    const char16_t* name;     // the function's name afterwards
+    const char16_t* message;  // null: none
+  };
+  const Case cases[] = {
+      {L" left ", u"left", nullptr},
+      {L"FORWARD", u"left", u"Такое имя уже существует!"},
+      {L"a:b", u"left", u"Запрещенные символы в названии функции принадлежности!"},
+      {L"\u4e2d", u"left", u"Запрещенные символы в названии функции принадлежности!"},
+  };
+  for (const Case& c : cases) {
+    g_appDialogs.messages.clear();
+    SetWindowTextW(dialog->functionNameEdit->hwnd, c.typed);
+    EXPECT_EQ(std::u16string(back->name), c.name) << AsU16(c.typed);
+    EXPECT_EQ(g_appDialogs.messages.empty() ? std::u16string() : g_appDialogs.messages[0],
+              c.message ? c.message : u"") << AsU16(c.typed);
+  }
+  EXPECT_EQ(WindowTextOf(dialog->tree->hwnd, FunctionItem(true, 0, 0)), u"left");
+}
+
+TEST_F(FuzzyDialogTest, VariableEditsFollowThePorts) {
+  Open();
+  SaveScreenshot(dialog->hwnd, u"fuzzy_dialog_new_block.png");
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_ADD_INPUT, 0);
+  ASSERT_EQ(block->InputCount(), 2);
+  EXPECT_EQ(std::u16string(block->inputs[1]->name), u"in1");
+  EXPECT_EQ(dialog->editors.size(), 3u);
+  EXPECT_TRUE(IsWindowVisible(dialog->variablePanel->hwnd));
+  // Typed one key at a time: "i" clashes with nothing, "in" with the first input.
+  for (const wchar_t* typed : {L"x", L"in"}) SetWindowTextW(dialog->variableNameEdit->hwnd, typed);
+  EXPECT_EQ(std::u16string(block->inputs[1]->name), u"x");
+  ASSERT_EQ(g_appDialogs.messages.size(), 1u);
+  EXPECT_EQ(g_appDialogs.messages[0], u"Такое название входа уже существует!");
+  // The range's end cannot go below its start plus 0.001.
+  UpdateWindow(dialog->hwnd);
+  PumpPending();
+  Type(dialog->toEdit, L"-5");
+  EXPECT_EQ(block->system.inputs[1]->max, 0.001);
+  // Move it up: the tree, the ports and the system follow.
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_MOVE_UP, 0);
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"x");
+  EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"x");
+  g_appDialogs.messageAnswer = IDYES;
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_DELETE, 0);
+  g_appDialogs.messageAnswer = IDOK;
+  EXPECT_EQ(block->InputCount(), 1);
+  EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"in");
+  EXPECT_TRUE(IsWindowVisible(dialog->rulesPanel->hwnd));
+  EXPECT_EQ(g_changes, 1);
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// Editing a fuzzy block's system: names and their checks, ports that follow the variables, and
+// edits that keep the system whole (rules' entries, Sugeno weights, the limits), checked by the
+// record that must load back and the outputs that must not change.
+#include "fuzzy/system_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/scheme.h"
+#include "support/block_harness.h"
+#include "support/fuzzy_systems.h"
+#include "support/stream_builder.h"
+
+using namespace fuzzy;
+
+namespace {
+
+void AddNamed(FuzzyVariable& v, const char16_t* name) {
+  MembershipFunction* f = CreateMembershipFunction("trimf");
+  f->SetName(name);
+  v.AddMF(f);
+}
+
+TEST(FuzzyNames, FreeNamesSkipWhatIsUsedCaseFolded) {
+  FuzzyVariable v;
+  AddNamed(v, u"mf1");
+  AddNamed(v, u"MF2");
+  EXPECT_EQ(FreeFunctionName(v, u"mf", kFirstAddedFunctionNumber), u"mf3");
+  EXPECT_EQ(FreeFunctionName(v, u"mf", kFirstNewFunctionNumber), u"mf3");
+  AddNamed(v, u"left2");
+  EXPECT_EQ(MirrorName(v, u"left12"), u"left3");
+  EXPECT_EQ(MirrorName(v, u"42"), u"mf3");
+  EXPECT_EQ(MirrorName(v, nullptr), u"mf3");
+
+  blk::Fuzzy* block;
+  BlockHarness h;
+  block = h.Add<blk::Fuzzy>();
+  ASSERT_TRUE(LoadFis(block->system, "[System]\nNumInputs=2\nNumOutputs=1\n[Input1]\nName='in1'\n"
+                                     "[Input2]\nName='IN3'\n[Output1]\nName='in2'\n"));
+  block->UpdatePorts();
+  ASSERT_EQ(AddVariable(*block, false), 2);
+  EXPECT_EQ(std::u16string(block->system.inputs[2]->name), u"in2");
+  EXPECT_EQ(std::u16string(block->inputs[2]->name), u"in2");
+  ASSERT_EQ(AddVariable(*block, true), 1);
+  EXPECT_EQ(std::u16string(block->system.outputs[1]->name), u"out1");
+}
+
+TEST(FuzzyNames, ChecksOfTypedNames) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nNumInputs=2\nNumOutputs=1\n[Input1]\nName='speed'\n[Input2]\nName='sp'\n"
+                         "[Output1]\nName='\xb3'\nNumMFs=2\nMF1='lo':'trimf',[0 1 2]\nMF2='hi':'trimf',[0 1 2]\n"));
+  FuzzyVariable* speed = s.inputs[0];
+  FuzzyVariable* out = s.outputs[0];
+  struct Case {
+    const char16_t* typed;
+    NameCheck check;
+  };
+  // Typed one key at a time over "speed" (the second input is "sp"), then the odd ones.
+  const Case cases[] = {
+      {u"s", NameCheck::kAccepted},      {u"sp", NameCheck::kInputExists}, {u"spe", NameCheck::kAccepted},
+      {u"  spe\t", NameCheck::kAccepted}, {u"s p", NameCheck::kForbidden},  {u"a\"b", NameCheck::kForbidden},
+      {u"a?", NameCheck::kForbidden},     {u"   ", NameCheck::kEmpty},      {u"SPEED", NameCheck::kAccepted},
+      {u"І", NameCheck::kOutputExists},  // U+0406 against the output "і" (U+0456)
+      {u"a\u4e2d", NameCheck::kForbidden},  // not in Windows-1251: the ".fis" text would drop it
+      {u"ёж", NameCheck::kAccepted},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckVariableName(s, speed, TrimName(c.typed)), c.check) << std::string(c.typed, c.typed + 1);
+  EXPECT_EQ(TrimName(u" spe\r\n"), u"spe");
+  EXPECT_EQ(CheckFunctionName(*out, out->functions[0], u"HI"), NameCheck::kFunctionExists);
+  EXPECT_EQ(CheckFunctionName(*out, out->functions[0], u"LO"), NameCheck::kAccepted);
+  EXPECT_EQ(std::u16string(NameCheckMessage(NameCheck::kForbidden, false)), u"Запрещенный символ в названии!");
+  EXPECT_EQ(std::u16string(NameCheckMessage(NameCheck::kForbidden, true)),
+            u"Запрещенные символы в названии функции принадлежности!");
+  EXPECT_EQ(NameCheckMessage(NameCheck::kEmpty, false), nullptr);
+}
+
+TEST(FuzzyEditing, NewFunctionsSitInTheMiddle) {
+  FuzzySystem s;
+  FuzzyVariable v;
+  struct Case {
+    double min, max, a, b, c, d;
+  };
+  const Case cases[] = {{-10, 10, -2, -1, 1, 2}, {0, 10, 4, 4.5, 5.5, 6}};
+  for (const Case& c : cases) {
+    v.min = c.min;
+    v.max = c.max;
+    auto* f = static_cast<TrapMF*>(MakeMiddleTrapezoid(v));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::vector<double>({f->a, f->b, f->c, f->d}), std::vector<double>({c.a, c.b, c.c, c.d})) << c.min;
+    EXPECT_EQ(std::string(f->GetTypeName()), "trapmf");
+    delete f;
+  }
+}
+
+TEST(FuzzyEditing, RangeKeepsItsLeastSpan) {
+  FuzzyVariable v;  // 0..10
+  SetRangeMaximum(v, -5);
+  EXPECT_EQ(v.max, 0.001);
+  SetRangeMinimum(v, 3);
+  EXPECT_EQ(v.min, 0.001 - 0.001);
+  SetRangeMaximum(v, 1e30);
+  EXPECT_EQ(v.max, kRangeLimit);
+  SetRangeMinimum(v, -1e30);
+  EXPECT_EQ(v.min, -kRangeLimit);
+}
+
+TEST(FuzzyEditing, LimitsRefuseThe1025thVariableAndThe401stFunction) {
+  BlockHarness h;
+  auto* block = h.Add<blk::Fuzzy>();
+  std::string text = "[System]\nNumInputs=" + std::to_string(kMaxInputs - 1) + "\n";
+  for (int i = 1; i < kMaxInputs; ++i) text += "[Input" + std::to_string(i) + "]\n";
+  ASSERT_TRUE(LoadFis(block->system, text));
+  block->UpdatePorts();
+  ASSERT_EQ(AddVariable(*block, false), kMaxInputs - 1);
+  EXPECT_FALSE(CanAddVariable(block->system, false));
+  EXPECT_EQ(AddVariable(*block, false), -1);
+  EXPECT_EQ(block->InputCount(), kMaxInputs);
+  EXPECT_TRUE(CanAddVariable(block->system, true));
+  FuzzyVariable& v = *block->system.inputs[0];
+  for (int i = 0; i < kMaxFunctionsPerVariable; ++i)
+    ASSERT_EQ(AppendFunction(block->system, v, MakeMiddleTrapezoid(v), u"f"), i);
+  EXPECT_FALSE(CanAddFunction(v));
+  EXPECT_EQ(AppendFunction(block->system, v, MakeMiddleTrapezoid(v), u"f"), -1);  // deleted, not leaked
+  EXPECT_EQ(v.MFCount(), kMaxFunctionsPerVariable);
+  // The record of the block at its limits loads back.
+  auto* copy = h.Add<blk::Fuzzy>();
+  EXPECT_TRUE(BlockHarness::LoadRecord(copy, BlockHarness::SaveRecord(block)));
+}
+
+TEST(FuzzyEditing, KindChangeReplacesAtTheEnd) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\n[Input1]\n[Input2]\n"
+                         "[Output1]\nNumMFs=2\nMF1='k':'constant',[3]\nMF2='z':'constant',[1]\n"));
+  FuzzyVariable& out = *s.outputs[0];
+  MembershipFunction* f = ReplaceFunctionKind(s, out, 0, kMembershipFunctionKindCount - 1, u"k");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(out.IndexOfMF(f), 1);
+  EXPECT_EQ(std::string(f->GetTypeName()), "linear");
+  EXPECT_EQ(f->parameterCount, 3);  // adapted: a weight per input and the constant
+  EXPECT_EQ(std::u16string(f->name), u"k");
+  EXPECT_EQ(ReplaceFunctionKind(s, out, 0, -1, u"x"), nullptr);
+  EXPECT_EQ(out.MFCount(), 1);
+  bool isOutput = false;
+  int32_t variable = -1, index = -1;
+  ASSERT_TRUE(FindFunctionVariable(s, f, isOutput, variable, index));
+  EXPECT_TRUE(isOutput);
+  EXPECT_EQ(variable, 0);
+  EXPECT_EQ(index, 0);
+}
+
+// ---- Ports follow the variables ----------------------------------------------------------------
+
+blk::Block* Nth(Scheme& scheme, int n) {
+  blk::Block* b = scheme.firstBlock;
+  while (n-- > 0 && b) b = b->next;
+  return b;
+}
+
+TEST(FuzzyEditing, LinksFollowTheirVariablesThroughSaveAndLoad) {
+  BuildBlockPalette();
+  BlockHarness h;
+  auto* block = h.Add<blk::Fuzzy>();
+  ASSERT_TRUE(LoadFis(block->system, "[System]\nNumInputs=2\nNumOutputs=3\n[Input1]\nName='a'\n[Input2]\nName='b'\n"
+                                     "[Output1]\nName='x'\n[Output2]\nName='y'\n[Output3]\nName='z'\n"));
+  block->UpdatePorts();
+  auto* reader = h.Add<blk::Fuzzy>();
+  ASSERT_TRUE(LoadFis(reader->system, "[System]\nNumInputs=3\nNumOutputs=1\n[Input1]\n[Input2]\n[Input3]\n[Output1]\n"));
+  reader->UpdatePorts();
+  for (int i = 0; i < 3; ++i) BlockHarness::Connect(block, i, reader, i);
+  BlockHarness::Connect(reader, 0, block, 1);  // a link into "b"
+
+  ASSERT_TRUE(DeleteVariable(*block, true, 1));
+  EXPECT_EQ(reader->inputs[1]->connected, nullptr);
+  EXPECT_EQ(reader->inputs[2]->connected, block->outputs[1]);
+  EXPECT_EQ(block->outputs[1]->index, 1);
+  EXPECT_FALSE(CanMoveVariable(*block, false, 0, -1));
+  EXPECT_FALSE(CanMoveVariable(*block, false, 1, +1));
+  ASSERT_TRUE(MoveVariable(*block, false, 1, -1));
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"b");
+  EXPECT_NE(block->inputs[0]->connected, nullptr);
+  EXPECT_EQ(block->inputs[1]->connected, nullptr);
+
+  Scheme loaded;
+  ASSERT_TRUE(LoadSchemeBytes(loaded, SaveSchemeBytes(h.scheme)));
+  auto* block2 = dynamic_cast<blk::Fuzzy*>(Nth(loaded, 0));
+  auto* reader2 = dynamic_cast<blk::Fuzzy*>(Nth(loaded, 1));
+  ASSERT_TRUE(block2 && reader2);
+  ASSERT_EQ(block2->OutputCount(), 2);
+  EXPECT_EQ(std::u16string(block2->outputs[1]->name), u"z");
+  EXPECT_EQ(reader2->inputs[0]->connected, block2->outputs[0]);
+  EXPECT_EQ(reader2->inputs[1]->connected, nullptr);
+  EXPECT_EQ(reader2->inputs[2]->connected, block2->outputs[1]);
+  EXPECT_EQ(std::u16string(block2->inputs[0]->name), u"b");
+  EXPECT_EQ(block2->inputs[0]->connected, reader2->outputs[0]);
+  EXPECT_EQ(block2->inputs[1]->connected, nullptr);
+}
+
+TEST(FuzzyEditing, MoveIsRefusedWhilePortsDiffer) {
+  BlockHarness h;
+  auto* block = h.Add<blk::Fuzzy>();
+  ASSERT_TRUE(LoadFis(block->system, "[System]\nNumInputs=2\n[Input1]\n[Input2]\n"));
+  new blk::Input(block, u"only", nullptr);
+  EXPECT_FALSE(CanMoveVariable(*block, false, 1, -1));
+  EXPECT_FALSE(MoveVariable(*block, false, 1, -1));
+}
+
+// ---- Edits keep the system whole ---------------------------------------------------------------
+
+// A system as parts, so the same system can be written without one of its variables.
+struct Fixture {
+  const char* name;
+  bool sugeno;
+  std::vector<std::string> inputs;   // section bodies
+  std::vector<std::string> outputs;  // Mamdani section bodies
+  std::vector<std::vector<double>> linear;  // Sugeno: one output of these linear functions
+  std::vector<std::vector<int>> antecedents, consequents;
+
+  std::string Text(int skipInput = -1, int skipOutput = -1) const {
+    auto keep = [](int i, int skip) { return i != skip; };
+    int in = 0, out = 0;
+    std::string body;
+    for (int i = 0; i < static_cast<int>(inputs.size()); ++i)
+      if (keep(i, skipInput)) body += "[Input" + std::to_string(++in) + "]\n" + inputs[i];
+    if (sugeno) {
+      body += "[Output1]\nName='y'\nRange=[-50 50]\nNumMFs=" + std::to_string(linear.size() + 1) + "\n";
+      body += "MF1='k':'constant',[1]\n";
+      for (size_t f = 0; f < linear.size(); ++f) {
+        body += "MF" + std::to_string(f + 2) + "='l" + std::to_string(f) + "':'linear',[";
+        for (int w = 0; w < static_cast<int>(linear[f].size()); ++w)
+          if (w >= static_cast<int>(inputs.size()) || keep(w, skipInput)) body += std::to_string(linear[f][w]) + " ";
+        body += "]\n";
+      }
+      ++out;
+    } else {
+      for (int j = 0; j < static_cast<int>(outputs.size()); ++j)
+        if (keep(j, skipOutput)) body += "[Output" + std::to_string(++out) + "]\n" + outputs[j];
+    }
+    body += "[Rules]\n";
+    for (size_t r = 0; r < antecedents.size(); ++r) {
+      for (int i = 0; i < static_cast<int>(antecedents[r].size()); ++i)
+        if (keep(i, skipInput)) body += std::to_string(antecedents[r][i]) + " ";
+      body += ", ";
+      for (int j = 0; j < static_cast<int>(consequents[r].size()); ++j)
+        if (sugeno || keep(j, skipOutput)) body += std::to_string(consequents[r][j]) + " ";
+      body += "(1) : 1\n";
+    }
+    return std::string("[System]\nName='t'\nType='") + (sugeno ? "sugeno" : "mamdani") +
+           "'\nNumInputs=" + std::to_string(in) + "\nNumOutputs=" + std::to_string(out) +
+           "\nNumRules=" + std::to_string(antecedents.size()) + "\n" + body;
+  }
+};
+
+const Fixture kFixtures[] = {
+    {"mamdani", false,
+     {"Name='a'\nRange=[0 10]\nNumMFs=2\nMF1='lo':'trimf',[-10 0 10]\nMF2='hi':'trimf',[0 10 20]\n",
+      "Name='b'\nRange=[-5 5]\nNumMFs=2\nMF1='neg':'zmf',[-3 1]\nMF2='pos':'smf',[-1 3]\n",
+      "Name='c'\nRange=[0 1]\nNumMFs=1\nMF1='mid':'gaussmf',[0.3 0.5]\n"},
+     {"Name='x'\nRange=[0 10]\nNumMFs=3\nMF1='s':'trimf',[0 2 4]\nMF2='m':'trimf',[3 5 7]\nMF3='l':'trimf',[6 8 10]\n",
+      "Name='y'\nRange=[-1 1]\nNumMFs=2\nMF1='n':'trimf',[-1 -1 0]\nMF2='p':'trimf',[0 1 1]\n"},
+     {},
+     {{1, 1, 0}, {2, 0, 1}, {0, 2, -1}, {1, -2, 1}},
+     {{1, 1}, {3, 0}, {2, 2}, {0, 2}}},
+    {"sugeno", true,
+     {"Name='a'\nRange=[0 10]\nNumMFs=2\nMF1='lo':'trimf',[-10 0 10]\nMF2='hi':'trimf',[0 10 20]\n",
+      "Name='b'\nRange=[0 10]\nNumMFs=2\nMF1='lo':'trimf',[-10 0 10]\nMF2='hi':'trimf',[0 10 20]\n",
+      "Name='c'\nRange=[-1 1]\nNumMFs=1\nMF1='mid':'gaussmf',[0.5 0]\n"},
+     {},
+     {{2, 3, 0.5, 1}, {-1, 0, 4, 2}},
+     {{1, 1, 0}, {2, 0, 1}, {0, 2, 1}},
+     {{2}, {3}, {1}}},
+};
+
+// The outputs over a grid of the inputs' ranges (three points each). The input now at place i
+// takes grid digit place[i] (its place before a move; none: i).
+std::vector<double> Outputs(FuzzySystem& s, const std::vector<int>& place = {}) {
+  std::vector<double> all;
+  const int n = s.InputCount();
+  std::vector<int> weight(n + 1, 1);
+  for (int i = 0; i < n; ++i) weight[i + 1] = weight[i] * 3;
+  for (int p = 0; p < weight[n]; ++p) {
+    std::vector<double> values(n);
+    for (int i = 0; i < n; ++i) {
+      const FuzzyVariable& v = *s.inputs[i];
+      const int digit = p / weight[place.empty() ? i : place[i]] % 3;
+      values[i] = v.min + (v.max - v.min) * (digit + 0.5) / 3;
+    }
+    for (double y : EvaluateSystem(s, values)) all.push_back(y);
+  }
+  return all;
+}
+
+// The record of the block loads back into a new block with the same text.
+void ExpectRecordLoads(BlockHarness& h, blk::Fuzzy* block, const std::string& what) {
+  auto* copy = h.Add<blk::Fuzzy>();
+  ASSERT_TRUE(BlockHarness::LoadRecord(copy, BlockHarness::SaveRecord(block))) << what;
+  EXPECT_EQ(FisText(copy->system), FisText(block->system)) << what;
+  delete copy;
+}
+
+blk::Fuzzy* Load(BlockHarness& h, const Fixture& f) {
+  auto* block = h.Add<blk::Fuzzy>();
+  EXPECT_TRUE(LoadFis(block->system, f.Text())) << f.name;
+  block->UpdatePorts();
+  return block;
+}
+
+TEST(FuzzyEditing, AddKeepsOutputsAndTheRecordLoads) {
+  for (const Fixture& f : kFixtures) {
+    for (bool isOutput : {false, true}) {
+      BlockHarness h;
+      blk::Fuzzy* block = Load(h, f);
+      std::vector<double> before = Outputs(block->system);
+      const int32_t index = AddVariable(*block, isOutput);
+      ASSERT_GE(index, 0) << f.name;
+      for (FuzzyRule* rule : block->system.rules)
+        EXPECT_EQ((isOutput ? rule->consequent : rule->antecedent)[index], 0) << f.name;
+      std::string what = std::string(f.name) + (isOutput ? " +output" : " +input");
+      ExpectRecordLoads(h, block, what);
+      std::vector<double> after = Outputs(block->system);
+      if (!isOutput) {
+        // Three grid points of the new input for each old point: every one gives the old outputs.
+        ASSERT_EQ(after.size(), before.size() * 3) << what;
+        for (size_t p = 0; p < after.size(); ++p)
+          EXPECT_EQ(after[p], before[p % before.size()]) << what << " " << p;
+      } else {
+        // The new output's value follows each old point's outputs.
+        const size_t width = block->system.OutputCount();
+        for (size_t p = 0; p < after.size() / width; ++p)
+          for (size_t j = 0; j + 1 < width; ++j)
+            EXPECT_EQ(after[p * width + j], before[p * (width - 1) + j]) << what << " " << p;
+      }
+    }
+  }
+}
+
+TEST(FuzzyEditing, DeleteGivesTheSystemWrittenWithoutTheVariable) {
+  for (const Fixture& f : kFixtures) {
+    for (bool isOutput : {false, true}) {
+      const int count = isOutput ? (f.sugeno ? 1 : static_cast<int>(f.outputs.size())) : static_cast<int>(f.inputs.size());
+      for (int i = 0; i < count; ++i) {
+        BlockHarness h;
+        blk::Fuzzy* block = Load(h, f);
+        std::string what = std::string(f.name) + (isOutput ? " -output " : " -input ") + std::to_string(i);
+        ASSERT_TRUE(DeleteVariable(*block, isOutput, i)) << what;
+        ExpectRecordLoads(h, block, what);
+        if (isOutput && f.sugeno) continue;  // no rule keeps a consequent: nothing to compare
+        FuzzySystem expected;
+        ASSERT_TRUE(LoadFis(expected, f.Text(isOutput ? -1 : i, isOutput ? i : -1))) << what;
+        EXPECT_EQ(FisText(block->system), FisText(expected)) << what;
+        EXPECT_EQ(Outputs(block->system), Outputs(expected)) << what;
+      }
+    }
+  }
+}
+
+TEST(FuzzyEditing, DeletedInputTakesItsSugenoWeightAlong) {
+  // y = 2a + 3b + 0.5; without a, b = 10 gives 30.5 (not 2·10 + 0.5 from a's weight).
+  BlockHarness h;
+  auto* block = h.Add<blk::Fuzzy>();
+  ASSERT_TRUE(LoadFis(block->system, "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+                                     "[Input1]\nName='a'\nNumMFs=1\nMF1='all':'trimf',[-100 0 100]\n"
+                                     "[Input2]\nName='b'\nRange=[0 10]\nNumMFs=1\nMF1='all':'trimf',[-1 10 21]\n"
+                                     "[Output1]\nName='y'\nNumMFs=1\nMF1='l':'linear',[2 3 0.5]\n"
+                                     "[Rules]\n1 1, 1 (1) : 1\n"));
+  block->UpdatePorts();
+  ASSERT_TRUE(DeleteVariable(*block, false, 0));
+  EXPECT_EQ(EvaluateSystem(block->system, {10}), std::vector<double>{30.5});
+  auto* copy = h.Add<blk::Fuzzy>();
+  ASSERT_TRUE(BlockHarness::LoadRecord(copy, BlockHarness::SaveRecord(block)));
+  EXPECT_EQ(EvaluateSystem(copy->system, {10}), std::vector<double>{30.5});
+}
+
+TEST(FuzzyEditing, MoveKeepsOutputsAndTheRecordLoads) {
+  for (const Fixture& f : kFixtures) {
+    for (bool isOutput : {false, true}) {
+      const int count = isOutput ? (f.sugeno ? 1 : static_cast<int>(f.outputs.size())) : static_cast<int>(f.inputs.size());
+      for (int i = 1; i < count; ++i) {
+        BlockHarness h;
+        blk::Fuzzy* block = Load(h, f);
+        std::vector<double> before = Outputs(block->system);
+        std::string what = std::string(f.name) + (isOutput ? " ^output " : " ^input ") + std::to_string(i);
+        ASSERT_TRUE(MoveVariable(*block, isOutput, i, -1)) << what;
+        ExpectRecordLoads(h, block, what);
+        std::vector<double> after;
+        if (isOutput) {
+          after = Outputs(block->system);
+          const size_t width = block->system.OutputCount();
+          for (size_t p = 0; p < after.size() / width; ++p) std::swap(after[p * width + i], after[p * width + i - 1]);
+        } else {
+          std::vector<int> order(count);
+          for (int k = 0; k < count; ++k) order[k] = k;
+          std::swap(order[i], order[i - 1]);
+          after = Outputs(block->system, order);
+        }
+        // A Sugeno linear output adds its weighted inputs in their new order: the last bits may differ.
+        ASSERT_EQ(after.size(), before.size()) << what;
+        for (size_t p = 0; p < after.size(); ++p)
+          EXPECT_NEAR(after[p], before[p], 1e-12 * (1 + std::fabs(before[p]))) << what << " " << p;
+        // Moving back gives the text it started from.
+        ASSERT_TRUE(MoveVariable(*block, isOutput, i - 1, +1)) << what;
+        FuzzySystem original;
+        ASSERT_TRUE(LoadFis(original, f.Text()));
+        EXPECT_EQ(FisText(block->system), FisText(original)) << what;
+      }
+    }
+  }
+}
+
+}  // namespace
