@@ -78,6 +78,7 @@ class DataPacketDialog : public CQelForm {
 // Shows the packet in a DataPacketDialog of the host: the modal result.
 int RunDataPacketDialog(BlockDialog* host, DataPacket* packet);
 
-// The item and the test dialogs that the packet dialog opens: the modal result.
+// The item and the test dialogs that the packet dialog opens (comm/packet_item_dialog_ui.cpp,
+// comm/packet_test_dialog_ui.cpp): the modal result.
 int RunPacketItemDialog(DataPacketDialog* parent, BlockDialog* host, DataPacket::Item* item);
 int RunPacketTestDialog(DataPacketDialog* parent, DataPacket* packet);

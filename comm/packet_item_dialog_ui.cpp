@@ -6,6 +6,7 @@
 #include "app/block_help.h"
 #include "app/editor_form.h"
 #include "comm/checksum.h"
+#include "comm/packet_dialog_ui.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
@@ -311,4 +312,13 @@ LRESULT DataPacketItemDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     return 0;
   }
   return CQelForm::WndProc(message, wParam, lParam);
+}
+
+int RunPacketItemDialog(DataPacketDialog* parent, BlockDialog* host, DataPacket::Item* item) {
+  auto* dialog = new DataPacketItemDialog(parent, host, item);
+  if (!dialog->hwnd) {
+    delete dialog;
+    return kModalCancel;
+  }
+  return dialog->ShowModal();
 }

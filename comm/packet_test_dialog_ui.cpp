@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "comm/communication_block.h"
+#include "comm/packet_dialog_ui.h"
 #include "model/ports.h"
 #include "model/stream.h"
 #include "model/text.h"
@@ -211,4 +212,13 @@ LRESULT DataPacketTestDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam
       break;
   }
   return CQelForm::WndProc(message, wParam, lParam);
+}
+
+int RunPacketTestDialog(DataPacketDialog* parent, DataPacket* packet) {
+  auto* dialog = new DataPacketTestDialog(parent, packet);
+  if (!dialog->hwnd) {
+    delete dialog;
+    return kModalCancel;
+  }
+  return dialog->ShowModal();
 }

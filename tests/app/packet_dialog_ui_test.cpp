@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include "comm/packet_dialog_ui.h"
+#include "comm/packet_item_dialog_ui.h"
+#include "comm/packet_test_dialog_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +50,22 @@ std::u16string Cell(CQelListView* list, int row, int column) {
   return AsU16(buffer);
 }
 
+// The item and test dialogs that the commands open are closed with Отмена at once, as by a user
+// who only looks: what they do is tested on their own. A test that answers them itself switches
+// this off.
+bool g_cancelSubDialogs = true;
+void CALLBACK CancelSubDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_cancelSubDialogs) return;
+  for (CQelForm* form : {static_cast<CQelForm*>(OpenForm<DataPacketItemDialog>()),
+                         static_cast<CQelForm*>(OpenForm<DataPacketTestDialog>())})
+    if (form && !form->closing) PostMessageW(form->hwnd, WM_CLOSE, kModalCancel, 0);
+}
+
 class PacketDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_cancelSubDialogs = true;
+    cancelTimer = SetTimer(nullptr, 0, 10, CancelSubDialogs);
     tx = h.Add<blk::UARTTransmitter>();
     rx = h.Add<blk::UARTReceiver>();
     tx->AddDefaultPortsAndPacket();
@@ -60,6 +75,7 @@ class PacketDialogTest : public ::testing::Test {
     g_appDialogs.helpTopics.clear();
   }
   void TearDown() override {
+    KillTimer(nullptr, cancelTimer);
     if (host && IsWindow(host->hwnd)) DestroyWindow(host->hwnd);
     PumpPending();
   }
@@ -88,6 +104,7 @@ class PacketDialogTest : public ::testing::Test {
   blk::UARTReceiver* rx = nullptr;
   BlockDialog* host = nullptr;
   int calls = 0;
+  UINT_PTR cancelTimer = 0;
 };
 
 TEST_F(PacketDialogTest, ItemRowsFollowAddInsertMovesAndDeletes) {
@@ -271,3 +288,39 @@ TEST_F(PacketDialogTest, ScreenshotOfAPacketWithFourFields) {
 }
 
 }  // namespace
+
+// The edit command opens the item dialog; after its OK the packet dialog rewrites the row and the
+// offsets of the rows after it. "Тест" opens the test dialog over the packet.
+TEST_F(PacketDialogTest, ItemDialogOkRewritesTheRowAndTheOffsets) {
+  g_cancelSubDialogs = false;
+  DataPacket* packet = tx->AddPacket(true, u"Два");
+  packet->AddItem();
+  packet->AddItem();
+  DataPacketDialog* dialog = Open(tx, packet);
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"0000 UINT8", u"0001 UINT8"}));
+  bool tested = false;
+  DriveModal({
+      [&] {
+        auto* item = OpenForm<DataPacketItemDialog>();
+        if (!item) return false;
+        item->widthBox->Send(CB_SETCURSEL, 1);  // UINT16
+        SendMessageW(item->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(item->widthBox->hwnd));
+        SendMessageW(item->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(item->okButton->hwnd));
+        return true;
+      },
+      [&] {
+        auto* test = OpenForm<DataPacketTestDialog>();
+        if (!test) return false;
+        tested = test->packet == packet;
+        PostMessageW(test->hwnd, WM_CLOSE, kModalCancel, 0);
+        return true;
+      },
+  });
+  dialog->list->SelectItem(0);
+  Command(dialog, kCmdItemEdit);
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"0000 UINT16", u"0002 UINT8"}));
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(dialog->testButton->hwnd));
+  PumpPending();
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_TRUE(tested);
+}
