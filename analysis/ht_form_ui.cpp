@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "analysis/ht_setup_dialog.h"
+#include "analysis/plot_clipboard.h"
 #include "analysis/plot_helpers.h"
 #include "analysis/transient_table.h"
 #include "app/commands.h"
@@ -627,35 +628,13 @@ void HtForm::Copy() {
 
 void HtForm::CopyBitmap() {
   if (!IsIdle() || !bitmap) return;
-  HANDLE copy = CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0);
-  if (!copy) return;
-  if (OpenClipboard(hwnd)) {
-    EmptyClipboard();
-    if (SetClipboardData(CF_BITMAP, copy)) copy = nullptr;
-    CloseClipboard();
-  }
-  if (copy) DeleteObject(copy);
+  CopyPictureAsBitmap(hwnd, view.width, view.height, [this](HDC dc, int w, int h) { DrawPicture(dc, w, h); });
 }
 
 void HtForm::CopyMetafile() {
   if (!IsIdle()) return;
-  HDC screen = ::GetDC(nullptr);
-  RECT frame = {0, 0, view.width * GetDeviceCaps(screen, HORZSIZE) * 100 / std::max(GetDeviceCaps(screen, HORZRES), 1),
-                view.height * GetDeviceCaps(screen, VERTSIZE) * 100 / std::max(GetDeviceCaps(screen, VERTRES), 1)};
-  HDC dc = CreateEnhMetaFileW(screen, nullptr, &frame, AsWide(u"Переходный процесс\0"));
-  ::ReleaseDC(nullptr, screen);
-  if (!dc) return;
-  DrawPicture(dc, view.width, view.height);
-  MoveToEx(dc, 0, 0, nullptr);
-  LineTo(dc, 0, 0);
-  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
-  if (!metafile) return;
-  if (OpenClipboard(hwnd)) {
-    EmptyClipboard();
-    if (SetClipboardData(CF_ENHMETAFILE, metafile)) metafile = nullptr;
-    CloseClipboard();
-  }
-  if (metafile) DeleteEnhMetaFile(metafile);
+  CopyPictureAsMetafile(hwnd, view.width, view.height, u"Переходный процесс",
+                        [this](HDC dc, int w, int h) { DrawPicture(dc, w, h); });
 }
 
 void HtForm::EditProperties() {

@@ -41,6 +41,9 @@ class MainForm : public CQelRibbonForm {
   // Prepares and runs a transient process of the active document window's root scheme; the
   // callback (may be null) is called once, right before the first period runs.
   void ShowTransientProcess(void (*callback)(void*), void* userData);
+  // Asks for a phase portrait of the active document window's root scheme and computes it in the
+  // root's phase-portrait window.
+  void ShowPhasePortrait();
   // Blocks of the tree under `root` were replaced or deleted outside its editors.
   void NotifySchemeTreeChanged(Scheme* root);
 

@@ -1,5 +1,6 @@
-// The ".dalv" schemes that tools/check_dalvrun.py runs through dalvrun against scipy: made here by
-// the engine, compared with the committed files (DALV_WRITE_FIXTURES=1 writes them anew).
+// The ".dalv" schemes that tools/check_dalvrun.py runs through dalvrun against scipy, and the
+// phase portrait's oscillator that the program's test drives: made here by the engine, compared
+// with the committed files (DALV_WRITE_FIXTURES=1 writes them anew).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "blocks/linear.h"
 #include "model/macro.h"
 #include "model/points.h"
+#include "model/variables.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/stream_builder.h"
@@ -60,6 +62,19 @@ void BuildMacroOwnTick(BlockHarness& h) {
   BlockHarness::Connect(macro, 0, y, 0);
 }
 
+// Step 2 -> oscillatory link k/(s^2 + 0.4s + 1) with k the scheme variable "k" = 1.5 -> "x".
+void BuildOscillatorK(BlockHarness& h) {
+  ASSERT_NE(h.scheme.variables->Append(u"k", 1.5), nullptr);
+  auto* source = h.Add<blk::IdentityGenerator>();
+  BlockHarness::SetTexts(source, {u"2"});
+  auto* link = h.Add<blk::Oscillatory>();
+  BlockHarness::SetTexts(link, {u"k", u"1", u"0.2"});
+  auto* x = h.Add<blk::Point>();
+  x->SetName(u"x");
+  BlockHarness::Connect(source, 0, link, 0);
+  BlockHarness::Connect(link, 0, x, 0);
+}
+
 // Left to right, 60 pixels apart, as a user would draw the chain (the files double as examples).
 void LayOutInARow(Scheme& scheme) {
   int32_t x = 40;
@@ -70,6 +85,7 @@ void LayOutInARow(Scheme& scheme) {
   }
 }
 
+// `name`: the file's path under tests/fixtures.
 void CheckFixture(void (*build)(BlockHarness&), const char* name) {
   BlockHarness h;
   build(h);
@@ -84,7 +100,7 @@ void CheckFixture(void (*build)(BlockHarness&), const char* name) {
     }
   }
   std::string saved = "dalv2023" + SaveSchemeBytes(h.scheme);
-  const std::u16string path = FixturePath((std::string("transient/") + name).c_str());
+  const std::u16string path = FixturePath(name);
   if (std::getenv("DALV_WRITE_FIXTURES")) {
     FILE* f = std::fopen(Utf8(path).c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -97,9 +113,10 @@ void CheckFixture(void (*build)(BlockHarness&), const char* name) {
 }
 
 TEST(TransientFixtures, MadeByTheEngine) {
-  CheckFixture(BuildStepLag, "step_lag.dalv");
-  CheckFixture(BuildSineOscillatory, "sine_oscillatory.dalv");
-  CheckFixture(BuildMacroOwnTick, "macro_own_tick.dalv");
+  CheckFixture(BuildStepLag, "transient/step_lag.dalv");
+  CheckFixture(BuildSineOscillatory, "transient/sine_oscillatory.dalv");
+  CheckFixture(BuildMacroOwnTick, "transient/macro_own_tick.dalv");
+  CheckFixture(BuildOscillatorK, "phase_portrait/oscillator_k.dalv");
 }
 
 }  // namespace
