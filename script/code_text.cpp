@@ -109,20 +109,27 @@ void CodeText::ClosePopups(bool) { completionCountdown = 0; }
 // ---- Edit bookkeeping --------------------------------------------------------------------------
 
 void CodeText::CountLine(const LineRecord& record, int sign) {
-  if (sign < 0) {
-    if (record.cells == widestCells_) --widestCount_;
-  } else if (record.cells > widestCells_) {
-    widestCells_ = record.cells;
-    widestCount_ = 1;
-  } else if (record.cells == widestCells_) {
-    ++widestCount_;
+  if (!widthCountsValid_) return;
+  try {
+    if (sign > 0) {
+      ++widthCounts_[record.cells];
+    } else {
+      auto found = widthCounts_.find(record.cells);
+      if (found != widthCounts_.end() && --found->second <= 0) widthCounts_.erase(found);
+    }
+  } catch (const std::bad_alloc&) {
+    widthCountsValid_ = false;
+    widthCounts_.clear();
   }
 }
 
 void CodeText::FindWidest() {
+  if (widthCountsValid_) {
+    widestCells_ = widthCounts_.empty() ? 0 : widthCounts_.rbegin()->first;
+    return;
+  }
   widestCells_ = 0;
-  widestCount_ = 0;
-  for (size_t i = 0; i < lines_.size(); ++i) CountLine(lines_[i], 1);
+  for (size_t i = 0; i < lines_.size(); ++i) widestCells_ = std::max(widestCells_, lines_[i].cells);
 }
 
 int32_t CodeText::FirstOpenFrom(int32_t line) const {
@@ -147,7 +154,7 @@ bool CodeText::EndEdit(int32_t newLast) {
     record.openLiteral = HasOpenLiteral(record.text);
     CountLine(record, 1);
   }
-  if (widestCount_ <= 0) FindWidest();
+  FindWidest();
 
   // The first line with an open literal: before the edit it stays; else within the new lines; else
   // the old one moved by the change of line count, unless the edit removed it.
@@ -215,6 +222,9 @@ void CodeText::SetText(const char16_t* text, size_t length) {
     record.openLiteral = HasOpenLiteral(record.text);
     if (record.openLiteral && firstOpen_ < 0) firstOpen_ = i;
   }
+  widthCounts_.clear();
+  widthCountsValid_ = true;
+  for (int32_t i = 0; i < lineCount; ++i) CountLine(lines_[static_cast<size_t>(i)], 1);
   FindWidest();
   unterminatedMark = firstOpen_ >= 0 ? firstOpen_ + 1 : -1;
   scrollX = scrollY = 0;

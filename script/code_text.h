@@ -5,6 +5,7 @@
 // hooks what to redraw, notify, focus or close.
 #pragma once
 #include <array>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -315,6 +316,9 @@ class CodeText {
   // Edit bookkeeping: the first line with an open literal before the edit, and the edited range.
   int32_t firstOpen_ = -1;
   int32_t editFirst_ = 0, editOldLast_ = 0, editOldFirstOpen_ = -1;
+  // How many lines have each width (in cells), for the widest line at every edit. Should a node
+  // fail to allocate, the count is dropped and the widest line is found by a scan instead.
+  std::map<int64_t, int64_t, std::less<int64_t>, CodeAllocator<std::pair<const int64_t, int64_t>>> widthCounts_;
+  bool widthCountsValid_ = false;
   int64_t widestCells_ = 0;
-  int64_t widestCount_ = 0;
 };
