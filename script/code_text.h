@@ -302,6 +302,9 @@ class CodeText {
   void FindWidest();
   int32_t FirstOpenFrom(int32_t line) const;
   void MoveCaretTo(int32_t column, int32_t line, bool restartBlink);
+  // The caret to a hit-tested point (redraw, blink restart, bracket match); with `extend` the
+  // selection follows from the old caret.
+  void MoveCaretToPoint(int32_t x, int32_t y, bool extend);
   void ClearSelection();
   void ReplaceInLine(int32_t line, int32_t start, int32_t length, const char16_t* text, size_t textLength,
                      int32_t& endColumn, int32_t& endLine);

@@ -197,16 +197,19 @@ void CodeText::Tick() {
   }
 }
 
+void CodeText::MoveCaretToPoint(int32_t x, int32_t y, bool extend) {
+  int32_t column, line;
+  PointToPosition(x, y, column, line);
+  if (column == caretColumn && line == caretLine) return;
+  const int32_t oldColumn = caretColumn, oldLine = caretLine;
+  MoveCaretTo(column, line, true);
+  UpdateBracketMatch();
+  if (extend) ExtendSelection(oldColumn, oldLine, column, line);
+}
+
 bool CodeText::MouseMove(int32_t x, int32_t y) {
   if (dragging) {
-    int32_t column, line;
-    PointToPosition(x, y, column, line);
-    if (column != caretColumn || line != caretLine) {
-      const int32_t oldColumn = caretColumn, oldLine = caretLine;
-      MoveCaretTo(column, line, true);
-      UpdateBracketMatch();
-      ExtendSelection(oldColumn, oldLine, column, line);
-    }
+    MoveCaretToPoint(x, y, true);
   } else if (x != lastMousePoint[0] || y != lastMousePoint[1]) {
     hoverCountdown = kCodeHoverDelay;
   }
@@ -223,13 +226,6 @@ void CodeText::LeftButtonDown(int32_t x, int32_t y, bool extend) {
     if (line >= 0 && line < lineCount) ToggleBreakpoint(static_cast<int32_t>(line));
   }
   SelectRange(-1, -1);
-  int32_t column, line;
-  PointToPosition(x, y, column, line);
-  if (column != caretColumn || line != caretLine) {
-    const int32_t oldColumn = caretColumn, oldLine = caretLine;
-    MoveCaretTo(column, line, true);
-    UpdateBracketMatch();
-    if (extend) ExtendSelection(oldColumn, oldLine, column, line);
-  }
+  MoveCaretToPoint(x, y, extend);
   dragging = true;
 }
