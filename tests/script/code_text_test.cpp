@@ -12,6 +12,7 @@
 
 #include "script/limits.h"
 #include "support/code_text_recorder.h"
+#include "support/fixtures.h"
 
 using namespace code_keys;
 
@@ -46,16 +47,6 @@ struct Editor : RecordingCodeText {
     return out;
   }
 };
-
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
-    else out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 }  // namespace
 
