@@ -41,7 +41,7 @@ struct Editor : RecordingCodeText {
     std::u16string out;
     for (int32_t i = 0; i < lineCount; ++i) {
       std::u16string line(Line(i).data(), Line(i).size());
-      if (i == caretLine) line.insert(std::min<size_t>(caretColumn, line.size()), u"|");
+      if (i == caretLine) line.insert(std::min<size_t>(caretColumn, line.size()), 1, u'|');
       out += (i ? u"\n" : u"") + line;
     }
     return out;
