@@ -50,6 +50,8 @@ class CodeEditor : public CQelControl, public CodeText {
  private:
   void PaintLine(HDC dc, int32_t line, int64_t top, std::vector<CodeToken>& tokens);
   CQelFont* editorFont = nullptr;
+  CodeScrollBar shownBars[2] = {};  // what the bars show now
+  bool shownBarsValid = false;
 };
 
 // The options of the last search (kFind* bits) and the texts searched and replaced, newest first,

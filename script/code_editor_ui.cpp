@@ -105,6 +105,13 @@ void CodeEditor::SetScrollBars(const CodeScrollBar& vertical, const CodeScrollBa
   const CodeScrollBar* bars[] = {&vertical, &horizontal};
   const int kinds[] = {SB_VERT, SB_HORZ};
   for (int i = 0; i < 2; ++i) {
+    // A bar that would not change is not set again: every keystroke asks, and each setting
+    // redraws the bar.
+    CodeScrollBar& shown = shownBars[i];
+    if (shownBarsValid && shown.maximum == bars[i]->maximum && shown.page == bars[i]->page &&
+        shown.position == bars[i]->position)
+      continue;
+    shown = *bars[i];
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -113,6 +120,7 @@ void CodeEditor::SetScrollBars(const CodeScrollBar& vertical, const CodeScrollBa
     info.nPos = bars[i]->position;
     SetScrollInfo(hwnd, kinds[i], &info, TRUE);
   }
+  shownBarsValid = true;
 }
 
 void CodeEditor::ClosePopups(bool keepArgumentHint) {
@@ -335,11 +343,14 @@ LRESULT CodeEditor::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == CODE_EDITOR_TIMER_ID) Tick();
         return 0;
       case WM_VSCROLL:
-        ScrollVerticallyTo(ApplyScrollCode(SB_VERT, LOWORD(wParam), hwnd));
+      case WM_HSCROLL: {
+        // The bar has moved itself: what it shows is noted before the view follows.
+        const bool vertical = message == WM_VSCROLL;
+        const int position = ApplyScrollCode(vertical ? SB_VERT : SB_HORZ, LOWORD(wParam), hwnd);
+        shownBars[vertical ? 0 : 1].position = position;
+        vertical ? ScrollVerticallyTo(position) : ScrollHorizontallyTo(position);
         return 0;
-      case WM_HSCROLL:
-        ScrollHorizontallyTo(ApplyScrollCode(SB_HORZ, LOWORD(wParam), hwnd));
-        return 0;
+      }
       case WM_MOUSEWHEEL:
         if (GET_WHEEL_DELTA_WPARAM(wParam) == 0) break;
         Wheel(GET_WHEEL_DELTA_WPARAM(wParam));

@@ -78,6 +78,8 @@ int main() {
   auto* form = new CQelForm;
   form->Create(nullptr, u"Редактор", MakePosition(0, 0), 800, 600, 0, true, true, true, true);
   ShowWindow(form->hwnd, SW_SHOW);
+  SetForegroundWindow(form->hwnd);
+  SetActiveWindow(form->hwnd);
   auto* editor = new CodeEditor(form, QEL_POS_FILL, 800, 600);
   SetFocus(editor->hwnd);
   const double small = Keystroke(editor, 100), large = Keystroke(editor, 10000);
