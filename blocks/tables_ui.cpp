@@ -20,6 +20,7 @@
 #include "model/text.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
+#include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
 #include "ui/labels.h"
@@ -408,22 +409,12 @@ void TableDialog::CopyTable() {
 }
 
 void TableDialog::PasteTable() {
-  if (!OpenClipboard(hwnd)) return;
-  HANDLE data = GetClipboardData(CF_UNICODETEXT);
-  const auto* bytes = data ? static_cast<const uint8_t*>(GlobalLock(data)) : nullptr;
-  if (!bytes) {
-    CloseClipboard();
-    return;
-  }
-  // The block may be larger than its text: the text ends at its first zero unit. It is UTF-16
-  // whatever its characters, so the reader is told so by a byte-order mark.
-  const SIZE_T units = GlobalSize(data) / sizeof(char16_t);
-  SIZE_T length = 0;
-  while (length < units && (bytes[2 * length] | bytes[2 * length + 1]) != 0) ++length;
+  std::u16string text;
+  if (ReadClipboardText(hwnd, text) != ClipboardRead::kText) return;
+  // The text is UTF-16 whatever its characters, so the reader is told so by a byte-order mark.
   CMemoryStream stream;
-  const bool copied = stream.WriteUInt16(kByteOrderMark) && stream.WriteAll(bytes, static_cast<int64_t>(2 * length));
-  GlobalUnlock(data);
-  CloseClipboard();
+  bool copied = stream.WriteUInt16(kByteOrderMark);
+  for (size_t i = 0; copied && i < text.size(); ++i) copied = stream.WriteUInt16(text[i]);
   if (!copied) return;
   if (!ImportTable(&stream)) ShowError(hwnd, u"Не удалось разобрать текст в буфере обмена!");
 }

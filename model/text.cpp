@@ -224,14 +224,14 @@ void TrimSpaces(char16_t* text) {
   text[length - start] = 0;
 }
 
+char16_t ToUpperCyrillicChar(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= u'а' && c <= u'я')) return static_cast<char16_t>(c - 32);
+  return c == u'ё' ? u'Ё' : c;
+}
+
 void ToUpperCyrillic(char16_t* text) {
   if (!text) return;
-  for (; *text; ++text) {
-    char16_t c = *text;
-    if ((c >= u'a' && c <= u'z')) *text = static_cast<char16_t>(c - 32);
-    else if (c >= u'а' && c <= u'я') *text = static_cast<char16_t>(c - 32);
-    else if (c == u'ё') *text = u'Ё';
-  }
+  for (; *text; ++text) *text = ToUpperCyrillicChar(*text);
 }
 
 void StripPath(char16_t* path) {

@@ -59,6 +59,8 @@ bool InsertSubstring(char16_t*& text, size_t position, const char16_t* insert);
 // ---- In-place edits.
 void TrimSpaces(char16_t* text);
 void ToUpperCyrillic(char16_t* text);
+// One character of ToUpperCyrillic: a to z, а to я and ё to their capitals, others unchanged.
+char16_t ToUpperCyrillicChar(char16_t c);
 void StripPath(char16_t* path);
 void StrCatBounded(char* buffer, size_t size, const char* text);
 void WcsCatBounded(char16_t* buffer, size_t size, const char16_t* text);

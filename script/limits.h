@@ -69,4 +69,14 @@ constexpr size_t kMaxIncludePath = 259;
 // Largest script file an include reads.
 constexpr int64_t kMaxScriptFileSize = int64_t(64) << 20;
 
+// ---- Code editor
+
+// Whole-text snapshots the editor's undo ring holds.
+constexpr int kUndoRingSize = 32;
+// Tabs an indentation step writes at most.
+constexpr int kMaxIndentTabs = 127;
+// Pixel offsets are summed in 64 bits and clamped to this before they reach GDI or a scroll bar,
+// whose coordinates are 32-bit (and narrower in places on older systems).
+constexpr int64_t kMaxPixelOffset = int64_t(1) << 27;
+
 }  // namespace script_limits

@@ -17,6 +17,7 @@ packages=(
   python3-crcmod
   octave octave-control
   python3-babel
+  fonts-dejavu-core
 )
 
 missing=()
@@ -54,4 +55,11 @@ if [ ! -f "$fonts/marlett.ttf" ]; then
       break
     fi
   done
+fi
+# The script editor asks for "Courier New", which Wine lacks: the prefix maps it to the
+# monospaced DejaVu Sans Mono (installed above), so every character is one cell wide.
+if ! grep -q '"Courier New"="DejaVu Sans Mono"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ /d 'DejaVu Sans Mono' /f \
+    >/dev/null 2>&1 || true
+  wineserver -w
 fi

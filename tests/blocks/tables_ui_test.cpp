@@ -219,6 +219,8 @@ TEST_F(TableDialogTest, PasteReadsTheClipboardTextUpToItsEnd) {
       {"UTF-16 even where its first bytes look 8-bit", cyrillic + u"\r\n5\t6\r\n" + u'\0', {{u"5", u"6"}}},
       {"decimal commas and a generator header", std::u16string(u"Время [сек]\tЗначение\r\n0,5\t-1,25\r\n") + u'\0',
        {{u"0.5", u"-1.25"}}},
+      // (Wine writes a terminator into the last unit itself: a line break is lost then.)
+      {"no terminator at all", u"1\t2\r\n3\t4\r\n", {{u"1", u"2"}, {u"3", u"4"}}},
       {"no pair", std::u16string(u"нет чисел") + u'\0', {}},
       {"a number after the terminator only", std::u16string(u"текст") + u'\0' + u"1\t2", {}},
   };

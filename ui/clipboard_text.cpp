@@ -1,0 +1,72 @@
+// The clipboard's plain text: reading bounded by the block's size, writing with a terminator.
+#include "ui/clipboard_text.h"
+
+#include <cstring>
+
+namespace {
+
+// Closes the clipboard however the reading ends (a copy may run out of memory).
+struct OpenClipboardScope {
+  explicit OpenClipboardScope(HWND owner) : open(OpenClipboard(owner) != FALSE) {}
+  ~OpenClipboardScope() {
+    if (open) CloseClipboard();
+  }
+  OpenClipboardScope(const OpenClipboardScope&) = delete;
+  OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+  bool open;
+};
+
+struct LockScope {
+  explicit LockScope(HANDLE data) : handle(data), bytes(static_cast<const unsigned char*>(GlobalLock(data))) {}
+  ~LockScope() {
+    if (bytes) GlobalUnlock(handle);
+  }
+  LockScope(const LockScope&) = delete;
+  LockScope& operator=(const LockScope&) = delete;
+  HANDLE handle;
+  const unsigned char* bytes;
+};
+
+}  // namespace
+
+std::u16string ClipboardBlockText(const unsigned char* bytes, size_t size) {
+  const size_t units = size / sizeof(char16_t);
+  size_t length = 0;
+  while (length < units && (bytes[2 * length] | bytes[2 * length + 1]) != 0) ++length;
+  std::u16string text(length, u'\0');
+  if (length) std::memcpy(&text[0], bytes, length * sizeof(char16_t));
+  return text;
+}
+
+ClipboardRead ReadClipboardText(HWND owner, std::u16string& text) {
+  text.clear();
+  OpenClipboardScope clipboard(owner);
+  if (!clipboard.open) return ClipboardRead::kNotOpened;
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (!data) return ClipboardRead::kNoText;
+  LockScope lock(data);
+  if (!lock.bytes) return ClipboardRead::kNoText;
+  // The block may be larger than its text and need not hold a terminator at all.
+  text = ClipboardBlockText(lock.bytes, GlobalSize(data));
+  return ClipboardRead::kText;
+}
+
+bool WriteClipboardText(HWND owner, const char16_t* text, size_t length) {
+  OpenClipboardScope clipboard(owner);
+  if (!clipboard.open) return false;
+  EmptyClipboard();
+  if (!text || length == 0) return true;
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * sizeof(char16_t));
+  if (!global) return false;
+  auto* units = static_cast<char16_t*>(GlobalLock(global));
+  if (!units) {
+    GlobalFree(global);
+    return false;
+  }
+  std::memcpy(units, text, length * sizeof(char16_t));
+  units[length] = 0;
+  GlobalUnlock(global);
+  if (SetClipboardData(CF_UNICODETEXT, global)) return true;
+  GlobalFree(global);
+  return false;
+}

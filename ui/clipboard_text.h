@@ -1,0 +1,18 @@
+// Plain text on the clipboard: the one reader of CF_UNICODETEXT and its writer. The reader never
+// reads past the clipboard's block: at most GlobalSize / 2 units, cut at the first zero unit.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+enum class ClipboardRead { kNotOpened, kNoText, kText };
+
+// The text of a CF_UNICODETEXT block of `size` bytes: its whole units up to the first zero unit,
+// or all of them when it holds none.
+std::u16string ClipboardBlockText(const unsigned char* bytes, size_t size);
+// Opens the clipboard for `owner`, copies its Unicode text into `text` and closes it again.
+ClipboardRead ReadClipboardText(HWND owner, std::u16string& text);
+// Empties the clipboard and places the text (length units, a terminator added) as
+// CF_UNICODETEXT; an empty text only empties it. False when any step fails.
+bool WriteClipboardText(HWND owner, const char16_t* text, size_t length);
