@@ -41,6 +41,9 @@ class MainForm : public CQelRibbonForm {
   // Prepares and runs a transient process of the active document window's root scheme; the
   // callback (may be null) is called once, right before the first period runs.
   void ShowTransientProcess(void (*callback)(void*), void* userData);
+  // The code generator's language dialog for the scheme of `child` (nothing without one, or while
+  // a run owns it).
+  void GenerateCode(CustomMDIChild* child);
   // Blocks of the tree under `root` were replaced or deleted outside its editors.
   void NotifySchemeTreeChanged(Scheme* root);
 

@@ -293,7 +293,10 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
   DisableUnhandledCommands();
   // A run owns its root: no new run of it meanwhile.
-  if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) EnableCommand(CMD_TRANSIENT, false);
+  if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) {
+    EnableCommand(CMD_TRANSIENT, false);
+    EnableCommand(CMD_GENERATE_CODE, false);  // the generation checks (and so resets) the blocks
+  }
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
   UpdateVariablesPanel();
@@ -452,6 +455,9 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     case CMD_TRANSIENT:
       ShowTransientProcess(nullptr, nullptr);
+      return 0;
+    case CMD_GENERATE_CODE:
+      GenerateCode(child);
       return 0;
     case CMD_HELP:
       GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);

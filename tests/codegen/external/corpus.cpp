@@ -84,6 +84,15 @@ const std::vector<CorpusEntry>& FloatingCorpus() {
          return lag;
        },
        1},
+      {kProgramExampleName,
+       [](ContourScheme& s) {
+         blk::Block* difference = Add(s, "Substractor");
+         BlockHarness::Connect(s.source, 0, difference, 0);
+         blk::Block* lag = Chain(s, Chain(s, difference, "Integral", {u"2", u"0"}), "Aperiodic", {u"1", u"0.5", u"0"});
+         BlockHarness::Connect(lag, 0, difference, 1);
+         return lag;
+       },
+       1},
       {"start used twice, limit and dead zone",
        [](ContourScheme& s) {
          blk::Block* sum = Sum2(s, "Summator", s.source, s.source);
