@@ -104,7 +104,8 @@ std::u16string CExampleText(int32_t typeEntry, const char16_t* suffix) {
 
 void ApplyCOptions(CLanguage& language, int32_t typeEntry, const char16_t* suffix) {
   char* narrowSuffix = WideToCp1251(suffix ? suffix : u"");
-  const std::string type = typeEntry >= 0 && typeEntry < limits::kCTypeCount ? kCTypeNames[typeEntry] : language.typeName;
+  const bool chosen = typeEntry >= 0 && typeEntry < limits::kCTypeCount;
+  const std::string type = chosen ? kCTypeNames[typeEntry] : language.typeName;
   language.SetOptions(type.c_str(), narrowSuffix ? narrowSuffix : "");
   std::free(narrowSuffix);
 }

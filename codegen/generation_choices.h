@@ -77,6 +77,7 @@ int32_t FindCSharpType(const std::string& typeName);
 // The AVR options dialog: box i stands for register r(i + 2).
 bool AvrRegisterChecked(int32_t registerMask, int32_t box);
 // OK: width entry 0 is 8 bits, anything else 16; the checked boxes make the register mask.
-void ApplyAvrOptions(AVRAsmLanguage& language, int32_t widthEntry, const bool (&checked)[limits::kAvrGlobalRegisterChecks]);
+void ApplyAvrOptions(AVRAsmLanguage& language, int32_t widthEntry,
+                     const bool (&checked)[limits::kAvrGlobalRegisterChecks]);
 
 }  // namespace codegen

@@ -44,8 +44,10 @@ std::unique_ptr<ContourScheme> BuildExample() {
   s->end->SetName(u"B");
   BlockHarness::Connect(last, 0, s->end, 0);
   // Laid out left to right in list order, the points below their sources.
-  int32_t x = 20;
+  // Ids 1, 2 … whatever other tests made before: the saved bytes stay the same.
+  int32_t x = 20, id = 0;
   for (blk::Block* b = s->h.scheme.firstBlock; b; b = b->next) {
+    b->id = ++id;
     b->x = x;
     b->y = b == s->start || b == s->end ? 140 : 40;
     if (b != s->start) x += 130;
