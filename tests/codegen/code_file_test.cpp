@@ -11,6 +11,10 @@
 #include "platform/file.h"
 #include "support/fixtures.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 TEST(CodeViewerText, EveryLoneLineEndBecomesCrLf) {
@@ -48,7 +52,14 @@ TEST(CodeViewerSave, SavesAnsiBytesAndKeepsTheOldFileOnFailure) {
   const std::u16string path = ScratchPath(u"code.c");
   const std::u16string text = u"// Код\r\nint x;\r\n";
   ASSERT_TRUE(codegen::SaveCodeFile(path.c_str(), text.c_str(), text.size()));
-  EXPECT_EQ(ReadFileBytes(path), "// \xCA\xEE\xE4\r\nint x;\r\n");
+  // The ANSI code page: Windows-1251 here and under a Russian Windows; Wine's default is 1252,
+  // which has no Cyrillic letters.
+#ifdef _WIN32
+  const std::string word = GetACP() == 1251 ? "\xCA\xEE\xE4" : "???";
+#else
+  const std::string word = "\xCA\xEE\xE4";
+#endif
+  EXPECT_EQ(ReadFileBytes(path), "// " + word + "\r\nint x;\r\n");
   ASSERT_TRUE(codegen::SaveCodeFile(path.c_str(), u"", 0));
   EXPECT_EQ(ReadFileBytes(path), "") << "an empty text saves an empty file";
 
