@@ -44,6 +44,9 @@ class MainForm : public CQelRibbonForm {
   // Asks for a phase portrait of the active document window's root scheme and computes it in the
   // root's phase-portrait window.
   void ShowPhasePortrait();
+  // The code generator's language dialog for the scheme of `child` (nothing without one, or while
+  // a run owns it).
+  void GenerateCode(CustomMDIChild* child);
   // Blocks of the tree under `root` were replaced or deleted outside its editors.
   void NotifySchemeTreeChanged(Scheme* root);
 

@@ -296,6 +296,7 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) {
     EnableCommand(CMD_TRANSIENT, false);
     EnableCommand(CMD_PHASE_PORTRAIT, false);
+    EnableCommand(CMD_GENERATE_CODE, false);  // the generation checks (and so resets) the blocks
   }
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
@@ -458,6 +459,9 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     case CMD_PHASE_PORTRAIT:
       ShowPhasePortrait();
+      return 0;
+    case CMD_GENERATE_CODE:
+      GenerateCode(child);
       return 0;
     case CMD_HELP:
       GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);

@@ -14,6 +14,7 @@ void InstallTestHooks();
 UINT GetTestDumpMessage();
 // UTF-8 "key\tvalue" lines: children, active child, enabled and checked commands, recent files,
 // current category, pressed palette button, ribbon rectangles, busy roots, the variables panel
-// (shown, items), the rows of the reference window and the transient windows, the current folder
+// (shown, items), the rows of the reference window, the transient windows and the code windows
+// (extension, text length), the current folder
 // and the settings read at start-up.
 void WriteTestDump(MainForm* form, int n);

@@ -12,6 +12,7 @@
 #include "app/main_form.h"
 #include "app/report_list.h"
 #include "app/var_ref_form.h"
+#include "codegen/code_viewer.h"
 #include "model/config.h"
 #include "model/format.h"
 #include "model/scheme.h"
@@ -174,6 +175,8 @@ void WriteTestDump(MainForm* form, int n) {
                                    static_cast<long long>(child->scheme ? child->scheme->CountBlocks() : -1)));
     if (child == active) out.Line("active", FormatString(u"%d", static_cast<int>(i)));
     if (child->scheme && IsSchemeBusy(child->scheme)) out.Line("busy", FormatString(u"%d", static_cast<int>(i)));
+    if (std::u16string code = CodeWindowDumpLine(child); !code.empty())
+      out.Line("code", FormatString(u"%d\t", static_cast<int>(i)) + code);
     if (auto* transient = dynamic_cast<HtForm*>(child)) {
       // index, idle, curves, window handle (for commands of the window itself)
       out.Line("transient", FormatString(u"%d\t%d\t%d\t%lld", static_cast<int>(i), transient->IsIdle() ? 1 : 0,

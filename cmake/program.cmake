@@ -63,10 +63,17 @@ if(TARGET Dalv2023)
                              DALV_ALL_BLOCKS_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/all_blocks.dalv"
                              DALV_PORTRAIT_FIXTURE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/phase_portrait/oscillator_k.dalv"
                              DALV_OPTIMISATION_REFERENCE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/optimisation/reference.txt"
+                             DALV_CODEGEN_FIXTURES=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/codegen"
                              DALV_SCREENSHOT_DIR=L"Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_LIBRARY_PATH=L"Z:${CMAKE_BINARY_DIR}/DalvLib.dll")
   add_dependencies(program_tests Dalv2023 DalvLib ${DALV_TEST_PLUGINS})
   dalv_test_program(program_tests)
   add_test(NAME program_tests_win64 COMMAND program_tests --gtest_brief=1)
+  # Saved code files are in the ANSI code page: Wine gives 1251 for this locale (none is needed on
+  # the host) and the programs a test starts inherit it; it also leaves Wine unable to name files
+  # in Cyrillic, so only the code-generation tests run under it (the entry above runs them under
+  # the default locale, code page 1252).
+  add_test(NAME program_tests_codegen_win64 COMMAND program_tests --gtest_brief=1 --gtest_filter=*GeneratedCode*)
+  set_tests_properties(program_tests_codegen_win64 PROPERTIES ENVIRONMENT "LC_ALL=ru_RU.UTF-8")
 endif()

@@ -30,6 +30,10 @@ class AVRAsmLanguage : public Language {
   const char16_t* GetFileExtension() override { return u"asm"; }
   bool Begin() override;
   CMemoryStream* Finish() override;
+#ifdef DALV_UI
+  // The options dialog (its _ui file); false when the user cancelled.
+  bool ShowOptions() override;
+#endif
 
   // The options as the dialog sets them (remembered for the next generator): 8 or 16 bits, and
   // bit i set when ri (2 ≤ i ≤ 15) may hold a global.

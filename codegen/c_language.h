@@ -16,6 +16,10 @@ class CLanguage : public TextLanguage {
   const char16_t* GetName() override { return u"C/C++"; }
   const char16_t* GetFileExtension() override { return u"c"; }
   CMemoryStream* Finish() override;
+#ifdef DALV_UI
+  // The options dialog (its _ui file); false when the user cancelled.
+  bool ShowOptions() override;
+#endif
 
   // The options as the dialog sets them: the type (cut to 15 characters) decides the arithmetic,
   // the suffix (cut to 3) follows every literal. Both are remembered for the next generator.

@@ -16,6 +16,10 @@ class CSharpLanguage : public TextLanguage {
   const char16_t* GetName() override { return u"C#"; }
   const char16_t* GetFileExtension() override { return u"cs"; }
   CMemoryStream* Finish() override;
+#ifdef DALV_UI
+  // The options dialog (its _ui file); false when the user cancelled.
+  bool ShowOptions() override;
+#endif
 
   // The options dialog's entries: 0 "float" with "f", 1 "double", 2 "decimal" with "m"; any other
   // entry keeps both. The type is remembered for the next generator, the suffix is not.

@@ -1,5 +1,6 @@
 // Limits of the controller-code generators.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace codegen::limits {
@@ -37,5 +38,20 @@ constexpr int32_t kAvrFirstGlobalRegister = 2;
 constexpr int32_t kAvrGlobalRegisterCount = 16;
 // mulsu takes its operands from r16 … r23 only.
 constexpr int32_t kAvrLastMulsuRegister = 23;
+
+}  // namespace codegen::limits
+
+namespace codegen::limits {
+
+// The language dialog's period field (seconds) and its arrows' factor.
+constexpr double kLeastPeriod = 1e-10;
+constexpr double kLargestPeriod = 100.0;
+constexpr double kPeriodStepFactor = 2.0;
+// The point names the dialog remembers (characters).
+constexpr size_t kMaxRememberedPointName = 63;
+// The options dialogs' lists: the C types, the C# types and the AVR global registers r2 … r15.
+constexpr int32_t kCTypeCount = 20;
+constexpr int32_t kCSharpTypeCount = 3;
+constexpr int32_t kAvrGlobalRegisterChecks = 14;
 
 }  // namespace codegen::limits

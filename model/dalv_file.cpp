@@ -2,7 +2,6 @@
 #include "model/dalv_file.h"
 
 #include <cstring>
-#include <string>
 
 #include "model/scheme.h"
 #include "model/stream.h"
@@ -32,56 +31,22 @@ bool WriteDalvFile(CStream* stream, Scheme* scheme) {
   return stream->WriteAll(kDalvFileSignature, kDalvFileSignatureSize) && scheme->Save(stream, false);
 }
 
-namespace {
-
-// Writes into a new file; the writer seeks back to patch record lengths.
-class NewFileStream : public CStream {
- public:
-  explicit NewFileStream(FILE* file) : file_(file) {}
-  int64_t Write(const void* buffer, int64_t count) override {
-    if (count <= 0) return 0;
-    return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), file_));
-  }
-  int64_t Read(void*, int64_t) override { return -1; }
-  int64_t Seek(int64_t offset, int origin) override { return FileSeek(file_, offset, origin); }
-
- private:
-  FILE* file_;
-};
-
-// A new file beside `path` under a name nothing has yet; its name in `tempPath`.
-FILE* CreateFileBeside(const std::u16string& path, std::u16string& tempPath) {
-  for (int i = 0; i < kDalvSaveTempNames; ++i) {
-    tempPath = path + u".tmp";
-    if (i > 0) {
-      std::string digits = std::to_string(i);
-      tempPath.append(digits.begin(), digits.end());
-    }
-    if (FILE* file = CreateNewFile(tempPath.c_str())) return file;
-    if (!FileExists(tempPath.c_str())) return nullptr;  // the folder refuses, not the name
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter, void* user) {
   if (!path || !*path) return DalvSaveResult::CreateFailed;
-  std::u16string tempPath;
-  FILE* file = CreateFileBeside(path, tempPath);
-  if (!file) return DalvSaveResult::CreateFailed;
+  // The whole file is made in memory first: the writer seeks back to patch record lengths, and the
+  // file on disk is then written in one checked step.
+  CMemoryStream buffer;
   bool written = false;
-  {
-    NewFileStream fileStream(file);
-    CStream* out = filter ? filter(&fileStream, user) : &fileStream;
-    try {
-      written = out && WriteDalvFile(out, scheme);
-    } catch (...) {
-      written = false;  // out of memory inside a block's save fails like a full disk
-    }
+  CStream* out = filter ? filter(&buffer, user) : &buffer;
+  try {
+    written = out && WriteDalvFile(out, scheme);
+  } catch (...) {
+    written = false;  // out of memory inside a block's save fails like a full disk
   }
-  bool closed = FlushAndCloseFile(file);
-  if (written && closed && ReplaceFileWith(path, tempPath.c_str())) return DalvSaveResult::Ok;
-  DeleteFileAt(tempPath.c_str());
-  return DalvSaveResult::WriteFailed;
+  if (!written) return DalvSaveResult::WriteFailed;
+  switch (WriteFileSafely(path, buffer.GetData(), buffer.GetSize())) {
+    case SafeWriteResult::Ok: return DalvSaveResult::Ok;
+    case SafeWriteResult::CreateFailed: return DalvSaveResult::CreateFailed;
+    default: return DalvSaveResult::WriteFailed;
+  }
 }

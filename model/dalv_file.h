@@ -29,15 +29,12 @@ enum class DalvSaveResult : int32_t {
   WriteFailed,   // writing, flushing or replacing failed; the target is as it was
 };
 
-// New files tried beside the target: "<path>.tmp", then "<path>.tmp1" and on while names are taken.
-constexpr int kDalvSaveTempNames = 100;
-
 // Writes the signature and the scheme stream of `scheme` at the stream's position.
 bool WriteDalvFile(CStream* stream, Scheme* scheme);
-// The stream the writer writes to, given the new file's: tests put a failing stream in between.
+// The stream the writer writes to, given the file's bytes in memory: tests put a failing stream in
+// between.
 using DalvStreamFilter = CStream* (*)(CStream* file, void* user);
-// Saves without ever harming the file on disk: writes a new file beside the target, flushes it to
-// the disk and closes it, then puts it in the target's place in one step. On any failure the new
-// file is deleted and the target keeps its bytes.
+// Saves without ever harming the file on disk (WriteFileSafely): on any failure the target keeps
+// its bytes and no new file is left beside it.
 DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter = nullptr,
                             void* user = nullptr);

@@ -2,6 +2,7 @@
 #include "platform/file.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "model/text.h"
 
@@ -171,3 +172,33 @@ bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
   return ok;
 }
 #endif
+
+namespace {
+
+// A new file beside `path` under a name nothing has yet; its name in `tempPath`.
+FILE* CreateFileBeside(const std::u16string& path, std::u16string& tempPath) {
+  for (int i = 0; i < kSafeWriteTempNames; ++i) {
+    tempPath = path + u".tmp";
+    if (i > 0) {
+      std::string digits = std::to_string(i);
+      tempPath.append(digits.begin(), digits.end());
+    }
+    if (FILE* file = CreateNewFile(tempPath.c_str())) return file;
+    if (!FileExists(tempPath.c_str())) return nullptr;  // the folder refuses, not the name
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SafeWriteResult WriteFileSafely(const char16_t* path, const void* bytes, int64_t size) {
+  if (!path || !*path || size < 0 || (size > 0 && !bytes)) return SafeWriteResult::CreateFailed;
+  std::u16string tempPath;
+  FILE* file = CreateFileBeside(path, tempPath);
+  if (!file) return SafeWriteResult::CreateFailed;
+  const bool written = size == 0 || std::fwrite(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+  const bool closed = FlushAndCloseFile(file);
+  if (written && closed && ReplaceFileWith(path, tempPath.c_str())) return SafeWriteResult::Ok;
+  DeleteFileAt(tempPath.c_str());
+  return SafeWriteResult::WriteFailed;
+}

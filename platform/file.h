@@ -27,3 +27,15 @@ bool FlushAndCloseFile(FILE* file);
 // Puts the file `from` in the place of `to` in one step (an existing `to` is replaced), written
 // through to the disk.
 bool ReplaceFileWith(const char16_t* to, const char16_t* from);
+
+enum class SafeWriteResult : int32_t {
+  Ok = 0,
+  CreateFailed,  // no new file could be made beside the target (or the path is empty)
+  WriteFailed,   // writing, flushing or replacing failed; the target is as it was
+};
+// New files tried beside the target: "<path>.tmp", then "<path>.tmp1" and on while names are taken.
+constexpr int kSafeWriteTempNames = 100;
+// Writes the bytes without ever harming the file on disk: into a new file beside the target,
+// flushed to the disk and closed, which then takes the target's place in one step. On any
+// failure the new file is deleted and the target keeps its bytes.
+SafeWriteResult WriteFileSafely(const char16_t* path, const void* bytes, int64_t size);

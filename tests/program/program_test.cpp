@@ -828,3 +828,109 @@ TEST_F(ProgramTest, PluginBlockSchemesOpenWithTheDllBesideTheProgram) {
   EXPECT_EQ(Lines(program.Dump(main), "child").size(), 1u) << "the program goes on";
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
+
+namespace {
+
+constexpr int kCmdGenerateCode = 29669;
+constexpr int kCodeWindowPolls = 200;  // dumps asked while waiting for the code window (50 ms apart)
+
+HWND ButtonNamed(HWND parent, const wchar_t* text) {
+  for (HWND button : ChildrenOfClass(parent, L"Button")) {
+    wchar_t shown[64] = {};
+    GetWindowTextW(button, shown, 64);
+    if (std::wstring(shown) == text) return button;
+  }
+  return nullptr;
+}
+
+// A drop-down list's entry chosen as the list itself reports a choice to its form.
+void ChooseEntry(HWND form, HWND combo, int entry) {
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+  SendMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+}
+
+// One generation of the example's A → B contour driven from outside with pointer-free messages;
+// the code window's text saved with Ctrl+S. The saved bytes, or "<...>" naming what went wrong.
+std::string GenerateAndSave(int language) {
+  const std::wstring saved = TempFolder() + L"dalv codegen " + std::to_wstring(language) + L".txt";
+  DeleteFileW(saved.c_str());
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {saved});
+  if (!program.Started()) return "<not started>";
+  HWND main = program.MainWindow();
+  if (!main) return "<no main window>";
+  PostMessageW(main, WM_COMMAND, kCmdGenerateCode, 0);
+  HWND dialog = program.FindForm(L"Генератор кода программ");
+  if (!dialog) return "<no language dialog>";
+  std::vector<HWND> combos = ChildrenOfClass(dialog, L"ComboBox");
+  std::vector<HWND> lists = ChildrenOfClass(dialog, WC_LISTVIEWW);
+  std::vector<HWND> edits = ChildrenOfClass(dialog, L"Edit");
+  if (combos.size() != 1 || lists.size() != 2 || edits.size() != 1) return "<dialog controls>";
+  ChooseEntry(dialog, combos[0], language);
+  PostMessageW(lists[0], WM_KEYDOWN, VK_HOME, 0);  // A, the first point
+  PostMessageW(lists[1], WM_KEYDOWN, VK_END, 0);   // B, the last
+  SendMessageW(edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0,05"));
+  PostMessageW(ButtonNamed(dialog, L"OK"), BM_CLICK, 0, 0);
+
+  static const wchar_t* const kOptionTitles[] = {L"Опции C/C++", L"Опции C#", nullptr, L"Опции AVR-ассемблера"};
+  if (const wchar_t* title = kOptionTitles[language]) {
+    HWND options = program.FindForm(title);
+    if (!options) return "<no options dialog>";
+    std::vector<HWND> optionLists = ChildrenOfClass(options, L"ComboBox");
+    if (optionLists.size() != 1) return "<options controls>";
+    static const int kEntries[] = {18, 0, 0, 1};  // "double", "float", -, "16 бит"
+    ChooseEntry(options, optionLists[0], kEntries[language]);
+    if (language == 3)
+      for (const wchar_t* name : {L"r2", L"r3", L"r4", L"r5"}) SendMessageW(ButtonNamed(options, name), BM_CLICK, 0, 0);
+    PostMessageW(ButtonNamed(options, L"OK"), BM_CLICK, 0, 0);
+  }
+  HWND text = nullptr;
+  for (int i = 0; i < kCodeWindowPolls && !text; ++i, Sleep(50)) {
+    std::vector<std::string> code = Lines(program.Dump(main), "code");
+    if (code.size() != 1) continue;
+    // "index, extension, text length, text window"
+    static const char* const kExtensions[] = {"\tc\t", "\tcs\t", "\ti\t", "\tasm\t"};
+    if (code[0].find(kExtensions[language]) == std::string::npos) return "<code line " + code[0] + ">";
+    text = reinterpret_cast<HWND>(std::stoll(code[0].substr(code[0].rfind('\t') + 1)));
+  }
+  if (!text) return "<no code window>";
+  // Ctrl+S typed into the focused text of the program in front.
+  SetForegroundWindow(main);
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_CONTROL, 'S', 'S', VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50))
+    if (GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+  Sleep(100);
+  std::string bytes = ReadBytes(saved);
+  if (GetFileAttributesW(saved.c_str()) == INVALID_FILE_ATTRIBUTES) bytes = "<not saved>";
+  program.CloseAndWait(main);
+  DeleteFileW(saved.c_str());
+  return bytes;
+}
+
+// Each language's saved file is, byte for byte, what the generator makes for the example with the
+// same choices (the golden files of codegen_checks). The file is in the ANSI code page, which Wine
+// takes from the locale it starts in (the program inherits ours): with LC_ALL=ru_RU.UTF-8 (the
+// ctest entry program_tests_codegen_win64) that is Windows-1251; under the default locale it is
+// 1252, which keeps the ASCII bytes and gives '?' for every Cyrillic letter (checked on the C file
+// only: the rule is the same for every language).
+TEST_F(ProgramTest, GeneratedCodeSavesTheGeneratorsBytes) {
+  static const wchar_t* const kGolden[] = {L"example_loop.c", L"example_loop.cs", L"example_loop.i",
+                                           L"example_loop.asm"};
+  const bool cyrillic = GetACP() == 1251;
+  for (int language = 0; language < (cyrillic ? 4 : 1); ++language) {
+    std::string expected = ReadBytes(std::wstring(DALV_CODEGEN_FIXTURES L"/") + kGolden[language]);
+    ASSERT_NE(expected.find('\xE4'), std::string::npos) << language << ": the golden file holds Cyrillic";
+    if (!cyrillic)
+      for (char& c : expected)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    EXPECT_EQ(GenerateAndSave(language), expected) << "language " << language << ", code page " << GetACP();
+  }
+}
+
+}  // namespace

@@ -45,6 +45,17 @@ blk::Block* Sum2(ContourScheme& s, const char* className, blk::Block* a, blk::Bl
   return sum;
 }
 
+// A subtractor with the source on its "+" input, an integrator and a lag back to its "−" input;
+// returns the lag.
+blk::Block* IntegratorLagLoop(ContourScheme& s, std::initializer_list<const char16_t*> integral,
+                              std::initializer_list<const char16_t*> lag) {
+  blk::Block* difference = Add(s, "Substractor");
+  BlockHarness::Connect(s.source, 0, difference, 0);
+  blk::Block* last = Chain(s, Chain(s, difference, "Integral", integral), "Aperiodic", lag);
+  BlockHarness::Connect(last, 0, difference, 1);
+  return last;
+}
+
 }  // namespace
 
 blk::Block* Add(ContourScheme& s, const char* className, std::initializer_list<const char16_t*> texts) {
@@ -76,14 +87,9 @@ const std::vector<CorpusEntry>& FloatingCorpus() {
        },
        1},
       {"subtractor with a loop through two stateful blocks",
-       [](ContourScheme& s) {
-         blk::Block* difference = Add(s, "Substractor");
-         BlockHarness::Connect(s.source, 0, difference, 0);
-         blk::Block* lag = Chain(s, Chain(s, difference, "Integral", {u"1", u"0"}), "Aperiodic", {u"2", u"0.3", u"0"});
-         BlockHarness::Connect(lag, 0, difference, 1);
-         return lag;
-       },
-       1},
+       [](ContourScheme& s) { return IntegratorLagLoop(s, {u"1", u"0"}, {u"2", u"0.3", u"0"}); }, 1},
+      {kProgramExampleName,
+       [](ContourScheme& s) { return IntegratorLagLoop(s, {u"2", u"0"}, {u"1", u"0.5", u"0"}); }, 1},
       {"start used twice, limit and dead zone",
        [](ContourScheme& s) {
          blk::Block* sum = Sum2(s, "Summator", s.source, s.source);

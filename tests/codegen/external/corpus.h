@@ -38,6 +38,10 @@ struct CorpusEntry {
   double absolute = 0;
 };
 
+// The scheme of the program's code-generation example (tests/fixtures/codegen): a subtractor with
+// the start on its "+" input, an integrator and a lag in its loop.
+constexpr char kProgramExampleName[] = "subtractor, integrator and lag loop";
+
 // The floating-point corpus: every generating block class, a subtractor, a start output used
 // twice, a loop back into the path and two stateful blocks.
 const std::vector<CorpusEntry>& FloatingCorpus();

@@ -1,0 +1,54 @@
+// The code window's text, filter and saved file.
+#include "codegen/code_file.h"
+
+#include <cstdlib>
+
+#include "model/format.h"
+#include "model/text.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace codegen {
+
+std::u16string ToCrLfLineEnds(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      out += u"\r\n";
+      ++i;
+    } else if (c == u'\r' || c == u'\n') {
+      out += u"\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::u16string CodeViewerText(const char* program) {
+  char16_t* wide = Cp1251ToWide(program ? program : "");
+  std::u16string text = ToCrLfLineEnds(wide ? wide : u"");
+  std::free(wide);
+  return text;
+}
+
+std::u16string CodeFileFilter(const char16_t* extension) {
+  const char16_t* ext = extension ? extension : u"";
+  std::u16string filter = FormatString(u"%s-файлы|*.%s|Все файлы (*.*)|*.*|", ext, ext);
+  for (char16_t& c : filter)
+    if (c == u'|') c = 0;
+  return filter;
+}
+
+bool SaveCodeFile(const char16_t* path, const char16_t* text, size_t length) {
+  size_t ansiLength = 0;
+  char* ansi = length ? UnicodeBytesToAnsi(text, length * sizeof(char16_t), &ansiLength) : nullptr;
+  if (length && !ansi) return false;
+  const bool saved = WriteFileSafely(path, ansi, static_cast<int64_t>(ansiLength)) == SafeWriteResult::Ok;
+  std::free(ansi);
+  return saved;
+}
+
+}  // namespace codegen
