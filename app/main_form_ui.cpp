@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/opt_dialog.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/shell.h"
@@ -293,7 +294,10 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
   DisableUnhandledCommands();
   // A run owns its root: no new run of it meanwhile.
-  if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) EnableCommand(CMD_TRANSIENT, false);
+  if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) {
+    EnableCommand(CMD_TRANSIENT, false);
+    EnableCommand(CMD_OPTIMIZATION, false);
+  }
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
   UpdateVariablesPanel();
@@ -452,6 +456,9 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     case CMD_TRANSIENT:
       ShowTransientProcess(nullptr, nullptr);
+      return 0;
+    case CMD_OPTIMIZATION:
+      ShowOptDialog(child);
       return 0;
     case CMD_HELP:
       GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/ht_form.h"
+#include "analysis/opt_dialog.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
@@ -201,6 +202,7 @@ void WriteTestDump(MainForm* form, int n) {
                                  static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)));
   }
   DumpVariables(form, out);
+  WriteOptDialogDump([&](const char* key, const std::u16string& value) { out.Line(key, value); });
   DumpSettings(out);
   out.Save(TestFile(FormatString(u"dump-%d.txt", n).c_str()));
 }
