@@ -28,7 +28,10 @@ std::u16string Text(const CQelControl* control) {
   return AsU16(text);
 }
 
-bool Shown(const CQelControl* control) { return control && control->hwnd && IsWindowVisible(control->hwnd); }
+// The control's own shown state (a control on a tab not selected keeps it).
+bool Shown(const CQelControl* control) {
+  return control && control->hwnd && (GetWindowLongW(control->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
 
 // A grid's cells, row by row: "key\trow\ttext\ttext...", and for `withRects` the rectangles.
 void DumpGrid(CQelGrid* grid, const char* key, bool withRects,

@@ -50,7 +50,8 @@ endif()
 
 # Starts the real program and drives it from outside.
 if(TARGET Dalv2023)
-  add_executable(program_tests ${CMAKE_SOURCE_DIR}/tests/program/program_test.cpp)
+  file(GLOB DALV_PROGRAM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/program/*.cpp)
+  add_executable(program_tests ${DALV_PROGRAM_TEST_SOURCES})
   target_link_libraries(program_tests PRIVATE dalv_program_core gtest_main)
   target_compile_definitions(program_tests PRIVATE
                              DALV_PROGRAM_PATH=L"Z:${CMAKE_BINARY_DIR}/Dalv2023.exe"
@@ -58,6 +59,8 @@ if(TARGET Dalv2023)
                              DALV_TRANSIENT_FIXTURE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/step_lag.dalv"
                              DALV_TRANSIENT_TABLE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/step_lag.table.txt"
                              DALV_ALL_BLOCKS_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/all_blocks.dalv"
+                             DALV_PLOOP_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/ploop.dalv"
+                             DALV_OPT_REFERENCE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/optimisation/reference.txt"
                              DALV_SCREENSHOT_DIR=L"Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots")
   add_dependencies(program_tests Dalv2023)

@@ -1,0 +1,238 @@
+// The driver of the program tests: starts the real Dalv2023.exe under Wine with DALV_TEST_DIR in
+// a fresh folder, finds its windows, asks for state dumps, reads message boxes, and keeps the
+// registry's recent files as they were.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ui/image.h"
+
+constexpr DWORD kWaitMs = 15000;
+constexpr wchar_t kSettingsKey[] = L"Software\\QelSoft\\Dalv2023";
+constexpr int kRecentValues = 8;
+
+inline std::wstring TempFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  return folder;
+}
+
+inline std::string Utf8(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+// Registry values "lastFile0".."lastFile7": read, written, removed.
+inline std::vector<std::wstring> ReadRecentValues(bool* present) {
+  std::vector<std::wstring> values;
+  HKEY key = nullptr;
+  *present = RegOpenKeyW(HKEY_CURRENT_USER, kSettingsKey, &key) == ERROR_SUCCESS;
+  for (int i = 0; i < kRecentValues; ++i) {
+    wchar_t buffer[1024] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t), type = 0;
+    std::wstring name = L"lastFile" + std::to_wstring(i);
+    bool ok = *present && RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                                           &size) == ERROR_SUCCESS;
+    values.push_back(ok ? std::wstring(buffer) : std::wstring(L"<none>"));
+  }
+  if (key) RegCloseKey(key);
+  return values;
+}
+
+inline void WriteRecentValues(const std::vector<std::wstring>& values) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, kSettingsKey, &key), ERROR_SUCCESS);
+  for (int i = 0; i < kRecentValues; ++i) {
+    std::wstring name = L"lastFile" + std::to_wstring(i);
+    if (i < static_cast<int>(values.size()) && values[i] != L"<none>")
+      RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(values[i].c_str()),
+                     static_cast<DWORD>((values[i].size() + 1) * sizeof(wchar_t)));
+    else
+      RegDeleteValueW(key, name.c_str());
+  }
+  RegCloseKey(key);
+}
+
+// One run of the program in a fresh test folder.
+class Program {
+ public:
+  // `executable` is the program to start (the built one by default); `currentFolder` the folder
+  // it starts in (the test's own by default).
+  Program(const std::wstring& arguments, const std::vector<std::wstring>& answers = {},
+          const std::wstring& executable = DALV_PROGRAM_PATH, const wchar_t* currentFolder = nullptr) {
+    static int runs = 0;
+    // Wine gives a later test run the same process id: the tick count keeps its folder apart from
+    // an earlier run's, whose dump files would otherwise be read as this run's.
+    folder_ = TempFolder() + L"dalv_program_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+              std::to_wstring(GetTickCount()) + L"_" + std::to_wstring(++runs);
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    std::string text;
+    for (const std::wstring& a : answers) text += Utf8(a) + "\n";
+    WriteBytes(folder_ + L"\\answers.txt", text);
+    SetEnvironmentVariableW(L"DALV_TEST_DIR", folder_.c_str());
+    std::wstring command = L"\"" + executable + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, currentFolder, &startup,
+                              &process_);
+    SetEnvironmentVariableW(L"DALV_TEST_DIR", nullptr);
+    dumpMessage_ = RegisterWindowMessageW(L"DalvTestDump");
+  }
+  ~Program() {
+    if (!started_) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, kWaitMs);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  bool Started() const { return started_ != FALSE; }
+
+  HWND MainWindow() {
+    for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+      HWND window = FindWindowW(L"MainClass", L"Тавлек 2023");
+      DWORD pid = 0;
+      if (window) GetWindowThreadProcessId(window, &pid);
+      if (window && pid == process_.dwProcessId && IsWindowVisible(window)) return window;
+    }
+    return nullptr;
+  }
+  // The text of the program's message box (waits for it), answered with `button`.
+  std::wstring AnswerMessageBox(int button = IDOK) {
+    for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+      HWND box = FindBox();
+      if (!box) continue;
+      wchar_t text[1024] = {};
+      GetDlgItemTextW(box, 0xFFFF, text, 1024);
+      PostMessageW(box, WM_COMMAND, button, 0);
+      for (DWORD gone = GetTickCount() + kWaitMs; IsWindow(box) && GetTickCount() < gone;) Sleep(20);
+      return text;
+    }
+    return L"<no message box>";
+  }
+  bool HasMessageBox() { return FindBox() != nullptr; }
+  // Posts a dump request after everything posted so far and returns the dump's lines.
+  std::vector<std::string> Dump(HWND main) {
+    int n = ++dumps_;
+    PostMessageW(main, dumpMessage_, n, 0);
+    std::wstring path = folder_ + L"\\dump-" + std::to_wstring(n) + L".txt";
+    for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+      if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      Sleep(50);
+      std::vector<std::string> lines;
+      std::istringstream in(ReadBytes(path));
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      return lines;
+    }
+    return {"<no dump>"};
+  }
+  // A visible top-level window of the program with that title (waits for it).
+  HWND FindForm(const wchar_t* title) {
+    for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+      HWND window = FindWindowW(L"MainClass", title);
+      DWORD pid = 0;
+      if (window) GetWindowThreadProcessId(window, &pid);
+      if (window && pid == process_.dwProcessId && IsWindowVisible(window)) return window;
+    }
+    return nullptr;
+  }
+  // The program's file of that name in its test folder.
+  std::string TestFile(const wchar_t* name) { return ReadBytes(folder_ + L"\\" + name); }
+  // Exit code after WM_CLOSE; STILL_ACTIVE when it did not end.
+  DWORD CloseAndWait(HWND main) {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    WaitForSingleObject(process_.hProcess, kWaitMs);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  HWND FindBox() {
+    struct Search {
+      DWORD pid;
+      HWND found;
+    } search = {process_.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          wchar_t className[32] = {};
+          GetClassNameW(window, className, 32);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(window, &pid);
+          if (pid == s->pid && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  std::wstring folder_;
+  PROCESS_INFORMATION process_ = {};
+  BOOL started_ = FALSE;
+  UINT dumpMessage_ = 0;
+  int dumps_ = 0;
+};
+
+inline std::vector<std::string> Lines(const std::vector<std::string>& dump, const std::string& key) {
+  std::vector<std::string> out;
+  for (const std::string& line : dump)
+    if (line.compare(0, key.size() + 1, key + "\t") == 0) out.push_back(line.substr(key.size() + 1));
+  return out;
+}
+
+// The window as it shows on the screen, saved as a PNG of that name in the screenshot folder.
+inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
+  RECT r;
+  GetWindowRect(window, &r);
+  CImage shot;
+  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
+  HDC screen = GetDC(nullptr);
+  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
+  return shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str());
+}
+
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ReadRecentValues(&hadKey_);
+    WriteRecentValues({});
+  }
+  void TearDown() override { WriteRecentValues(saved_); }
+  std::vector<std::wstring> saved_;
+  bool hadKey_ = false;
+};
