@@ -56,6 +56,7 @@ constexpr int kPointComboWidth = 150;
 constexpr int kKindComboWidth = 350;
 constexpr int kLevelFieldWidth = 120;
 constexpr int kCountFieldWidth = 80;
+constexpr int kMostLevels = 10000;
 constexpr int kStepFieldWidth = 150;
 constexpr int kLoadCheckWidth = 200;
 constexpr int kLoadCheckHeight = 18;
@@ -139,6 +140,17 @@ CQelSpinEdit* IntField(CQelContainer* parent, int minimum, int maximum, int step
   auto* field = new CQelSpinEdit(parent, 0, true, minimum, maximum, step, 0, width);
   field->SetInt(value);
   return field;
+}
+
+// The smallest and largest level and the number of levels of a signal, on the group's row.
+void AddLevelFields(CQelContainer* group, double minimum, double maximum, int levels, CQelSpinEdit** minimumField,
+                    CQelSpinEdit** maximumField, CQelSpinEdit** levelsField) {
+  Label(group, u"Мин.значение:");
+  *minimumField = DoubleField(group, 0, 0, kLevelFieldWidth, minimum);
+  Label(group, u"Макс:");
+  *maximumField = DoubleField(group, 0, 0, kLevelFieldWidth, maximum);
+  Label(group, u"Кол-во шагов:");
+  *levelsField = IntField(group, 1, kMostLevels, 1, kCountFieldWidth, levels);
 }
 
 // A drop-down list with the given items and the item at `selected` chosen (none outside).
@@ -280,12 +292,7 @@ void OptDialog::BuildInputPage(CQelContainer* page) {
   picture(input, kInputPicture);
   Label(input, u"Точка:");
   inputPointBox = PointCombo(input, root, g_optInputPoint);
-  Label(input, u"Мин.значение:");
-  inputMinEdit = DoubleField(input, 0, 0, kLevelFieldWidth, g_optInputMin);
-  Label(input, u"Макс:");
-  inputMaxEdit = DoubleField(input, 0, 0, kLevelFieldWidth, g_optInputMax);
-  Label(input, u"Кол-во шагов:");
-  inputLevelsEdit = IntField(input, 1, 10000, 1, kCountFieldWidth, g_optInputLevels);
+  AddLevelFields(input, g_optInputMin, g_optInputMax, g_optInputLevels, &inputMinEdit, &inputMaxEdit, &inputLevelsEdit);
 
   auto* output = new CQelGroupBox(page, u"Точка выхода", QEL_POS_TOP, width, kInputGroupHeight);
   page->Realign();
@@ -304,12 +311,7 @@ void OptDialog::BuildInputPage(CQelContainer* page) {
                                kLoadCheckWidth, kLoadCheckHeight);
   Label(loadGroup, u"Точка:");
   loadPointBox = PointCombo(loadGroup, root, g_optLoadPoint);
-  Label(loadGroup, u"Мин.значение:");
-  loadMinEdit = DoubleField(loadGroup, 0, 0, kLevelFieldWidth, g_optLoadMin);
-  Label(loadGroup, u"Макс:");
-  loadMaxEdit = DoubleField(loadGroup, 0, 0, kLevelFieldWidth, g_optLoadMax);
-  Label(loadGroup, u"Кол-во шагов:");
-  loadLevelsEdit = IntField(loadGroup, 1, 10000, 1, kCountFieldWidth, g_optLoadLevels);
+  AddLevelFields(loadGroup, g_optLoadMin, g_optLoadMax, g_optLoadLevels, &loadMinEdit, &loadMaxEdit, &loadLevelsEdit);
 
   Label(page, u"Шаг расчета системы (сек):");
   stepEdit = DoubleField(page, 1e-16, 1000, kStepFieldWidth, g_calcStep);

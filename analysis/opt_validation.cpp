@@ -19,6 +19,35 @@ void StoreName(char16_t*& setting, const std::u16string& name) {
 // The output feeding a point's input, or null.
 const blk::Output* Feed(const blk::Point* point) { return point->inputs[0]->connected; }
 
+// The three failures of a named point: no name, no such point, fed by nothing.
+struct PointMessages {
+  const char16_t* unnamed;
+  const char16_t* missing;
+  const char16_t* unfed;
+};
+
+const PointMessages kInputMessages = {u"Задайте точку входа!", u"Точка входа не найдена!",
+                                      u"Точка входа должна быть хоть к чему-то подключена!"};
+const PointMessages kOutputMessages = {u"Задайте точку выхода или точку сигнала ошибки!", u"Выходная точка не найдена!",
+                                       u"Выходная точка должна быть хоть куда-нибудь подключена!"};
+const PointMessages kLoadMessages = {u"Задайте точку входа сигнала нагрузки!",
+                                     u"Точка входа сигнала нагрузки не найдена!",
+                                     u"Точка входа сигнала нагрузки должна быть хоть к чему-нибудь подключена!"};
+
+// Stores the name into its setting, finds the point (root and inner schemes) and checks that it
+// is fed: the point, or null with the failure's message.
+blk::Point* ResolvePoint(Scheme* root, char16_t*& setting, const std::u16string& name, const PointMessages& m,
+                         const char16_t** message) {
+  StoreName(setting, name);
+  *message = m.unnamed;
+  if (!setting) return nullptr;
+  blk::Point* point = root->FindPoint(setting, nullptr);
+  *message = m.missing;
+  if (!point) return nullptr;
+  *message = m.unfed;
+  return Feed(point) ? point : nullptr;
+}
+
 class Checker {
  public:
   Checker(const OptRunHooks& hooks) : hooks_(hooks) {}
@@ -37,23 +66,17 @@ class Checker {
 OptRunCheck ValidateOptRun(const OptFormValues& v, Scheme* root, std::vector<OptEntry>& entries, OptSearch& search,
                            const OptRunHooks& hooks) {
   Checker c(hooks);
-  StoreName(g_optInputPoint, v.inputPoint);
-  if (!g_optInputPoint) return c.Fail(u"Задайте точку входа!", 0, OptField::kInputPoint);
-  blk::Point* input = root->FindPoint(g_optInputPoint, nullptr);
-  if (!input) return c.Fail(u"Точка входа не найдена!", 0, OptField::kInputPoint);
-  if (!Feed(input)) return c.Fail(u"Точка входа должна быть хоть к чему-то подключена!", 0, OptField::kInputPoint);
+  const char16_t* message = nullptr;
+  blk::Point* input = ResolvePoint(root, g_optInputPoint, v.inputPoint, kInputMessages, &message);
+  if (!input) return c.Fail(message, 0, OptField::kInputPoint);
   g_optInputMin = v.inputMin;
   g_optInputMax = v.inputMax;
   g_optInputLevels = v.inputLevels;
   if (g_optInputMax < g_optInputMin)
     return c.Fail(u"Максимальное значение входного сигнала должно быть больше минимального!", 0, OptField::kInputMax);
 
-  StoreName(g_optOutputPoint, v.outputPoint);
-  if (!g_optOutputPoint) return c.Fail(u"Задайте точку выхода или точку сигнала ошибки!", 0, OptField::kOutputPoint);
-  blk::Point* output = root->FindPoint(g_optOutputPoint, nullptr);
-  if (!output) return c.Fail(u"Выходная точка не найдена!", 0, OptField::kOutputPoint);
-  if (!Feed(output))
-    return c.Fail(u"Выходная точка должна быть хоть куда-нибудь подключена!", 0, OptField::kOutputPoint);
+  blk::Point* output = ResolvePoint(root, g_optOutputPoint, v.outputPoint, kOutputMessages, &message);
+  if (!output) return c.Fail(message, 0, OptField::kOutputPoint);
   // Two points on one block output watch the same signal.
   if (Feed(output) == Feed(input))
     return c.Fail(u"Входная и выходная точки не должны совпадать!", 0, OptField::kOutputPoint);
@@ -63,13 +86,8 @@ OptRunCheck ValidateOptRun(const OptFormValues& v, Scheme* root, std::vector<Opt
   g_optUseLoad = v.useLoad;
   blk::Point* load = nullptr;
   if (g_optUseLoad) {
-    StoreName(g_optLoadPoint, v.loadPoint);
-    if (!g_optLoadPoint) return c.Fail(u"Задайте точку входа сигнала нагрузки!", 0, OptField::kLoadPoint);
-    load = root->FindPoint(g_optLoadPoint, nullptr);
-    if (!load) return c.Fail(u"Точка входа сигнала нагрузки не найдена!", 0, OptField::kLoadPoint);
-    if (!Feed(load))
-      return c.Fail(u"Точка входа сигнала нагрузки должна быть хоть к чему-нибудь подключена!", 0,
-                    OptField::kLoadPoint);
+    load = ResolvePoint(root, g_optLoadPoint, v.loadPoint, kLoadMessages, &message);
+    if (!load) return c.Fail(message, 0, OptField::kLoadPoint);
     if (Feed(load) == Feed(input))
       return c.Fail(u"Точка входа сигнала нагрузки не должна совпадать с точкой входа сигнала управления!", 0,
                     OptField::kLoadPoint);

@@ -74,29 +74,14 @@ void TypeIntoCell(Program& program, HWND main, const std::vector<std::string>& d
 }
 
 // The program's message box text read while it shows; the box is left to close by itself.
-std::wstring ReadTimedBox(DWORD pid) {
+std::wstring ReadTimedBox(Program& program) {
   for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(20)) {
-    struct Search {
-      DWORD pid;
-      HWND found;
-    } search = {pid, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          wchar_t className[32] = {};
-          GetClassNameW(window, className, 32);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          if (owner != s->pid || std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
-          s->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.found) continue;
+    HWND box = program.FindBox();
+    if (!box) continue;
     wchar_t text[512] = {}, caption[64] = {};
-    GetDlgItemTextW(search.found, 0xFFFF, text, 512);
-    GetWindowTextW(search.found, caption, 64);
-    for (DWORD gone = GetTickCount() + kWaitMs; IsWindow(search.found) && GetTickCount() < gone;) Sleep(50);
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    GetWindowTextW(box, caption, 64);
+    for (DWORD gone = GetTickCount() + kWaitMs; IsWindow(box) && GetTickCount() < gone;) Sleep(50);
     return std::wstring(caption) + L": " + text;
   }
   return L"<no box>";
@@ -207,9 +192,7 @@ TEST_F(ProgramTest, OptimisationOfThePLoopGain) {
   EXPECT_EQ(weights[0] + " " + weights[1] + " " + weights[2] + " " + weights[3], "0\t20 1\t70 2\t70 3\t70");
 
   PostMessageW(dialog, WM_COMMAND, kOptRun, 0);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(main, &pid);
-  EXPECT_EQ(ReadTimedBox(pid), L"Оптимизация: Оптимизация завершена. Оптимальное решение было применено.");
+  EXPECT_EQ(ReadTimedBox(program), L"Оптимизация: Оптимизация завершена. Оптимальное решение было применено.");
   dump = program.Dump(main);
   EXPECT_EQ(Field(dump, "variable", "K"), ShownNumber(bestK));
   EXPECT_EQ(Lines(dump, "opt_tab")[0], "2\t3");

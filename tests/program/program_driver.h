@@ -137,6 +137,7 @@ class Program {
     return L"<no message box>";
   }
   bool HasMessageBox() { return FindBox() != nullptr; }
+  // The visible message box of the program, or null.
   // Posts a dump request after everything posted so far and returns the dump's lines.
   std::vector<std::string> Dump(HWND main) {
     int n = ++dumps_;
@@ -172,8 +173,6 @@ class Program {
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
   }
-
- private:
   HWND FindBox() {
     struct Search {
       DWORD pid;
@@ -196,6 +195,7 @@ class Program {
     return search.found;
   }
 
+ private:
   std::wstring folder_;
   PROCESS_INFORMATION process_ = {};
   BOOL started_ = FALSE;
