@@ -32,6 +32,8 @@ constexpr double kMostPeriodSteps = 1000000.0;
 // Optimisation and phase portrait.
 namespace analysis_limits {
 
+// The optimisation dialog starts with the largest step divided by this (about 100 steps a period).
+constexpr double kOptDefaultStepDivisor = 20.0;
 // A run of the optimisation must be this many steps shorter than its period (step <= period/100).
 constexpr double kOptLeastStepsPerPeriod = 100.0;
 // Steps of one optimisation run: its sample buffer (160 MB) and one run's time stay bearable.

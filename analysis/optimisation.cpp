@@ -154,6 +154,12 @@ OptPrepareResult OptSearch::Prepare(double newStep, double period) {
   return OptPrepareResult::kReady;
 }
 
+void OptSearch::ReleaseSamples() {
+  std::free(samples_);
+  samples_ = nullptr;
+  steps = 0;
+}
+
 void OptSearch::SetPoints(blk::Point* input, blk::Point* output, blk::Point* load) {
   inputPoint_ = input;
   outputPoint_ = output;

@@ -106,6 +106,8 @@ class OptSearch {
   // here), computes the steps of one run and allocates the sample buffer. The run later uses this
   // step even when a block's check rewrites g_calcStep.
   OptPrepareResult Prepare(double step, double period);
+  // Frees the sample buffer once a search has ended (runs then fail until the next Prepare).
+  void ReleaseSamples();
   // The view points of the search; `load` null (or g_optUseLoad false) runs without a load.
   void SetPoints(blk::Point* input, blk::Point* output, blk::Point* load);
   // Appends a parameter (not owned; must outlive the search); false when memory runs out.

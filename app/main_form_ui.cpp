@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/opt_dialog.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/shell.h"
@@ -297,6 +298,7 @@ void MainForm::UpdateCommands(bool useActiveChild) {
     EnableCommand(CMD_TRANSIENT, false);
     EnableCommand(CMD_PHASE_PORTRAIT, false);
     EnableCommand(CMD_GENERATE_CODE, false);  // the generation checks (and so resets) the blocks
+    EnableCommand(CMD_OPTIMIZATION, false);
   }
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
@@ -462,6 +464,9 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     case CMD_GENERATE_CODE:
       GenerateCode(child);
+      return 0;
+    case CMD_OPTIMIZATION:
+      ShowOptDialog(child);
       return 0;
     case CMD_HELP:
       GetUserDialogs().OpenHelp(hwnd, g_helpFilePath, kHelpDisplayToc, 0);

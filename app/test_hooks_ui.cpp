@@ -7,6 +7,7 @@
 
 #include "analysis/ht_form.h"
 #include "analysis/phase_portrait_form.h"
+#include "analysis/opt_dialog.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
@@ -206,6 +207,7 @@ void WriteTestDump(MainForm* form, int n) {
   }
   DumpVariables(form, out);
   DumpPhasePortraits([&out](const char* key, const std::u16string& value) { out.Line(key, value); });
+  WriteOptDialogDump([&](const char* key, const std::u16string& value) { out.Line(key, value); });
   DumpSettings(out);
   out.Save(TestFile(FormatString(u"dump-%d.txt", n).c_str()));
 }

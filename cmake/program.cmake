@@ -64,6 +64,7 @@ if(TARGET Dalv2023)
                              DALV_PORTRAIT_FIXTURE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/phase_portrait/oscillator_k.dalv"
                              DALV_OPTIMISATION_REFERENCE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/optimisation/reference.txt"
                              DALV_CODEGEN_FIXTURES=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/codegen"
+                             DALV_PLOOP_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/ploop.dalv"
                              DALV_SCREENSHOT_DIR=L"Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_SCREENSHOT_DIR_U=u"Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_LIBRARY_PATH=L"Z:${CMAKE_BINARY_DIR}/DalvLib.dll")

@@ -112,8 +112,12 @@ char16_t* FormatDoubleDigits(double x, char16_t* buffer, int digits) {
   return WidenAscii(FormatDoubleA(x, text, digits), buffer);
 }
 
-double ParseDouble(const char16_t* text, double fallback) {
-  if (!text) return fallback;
+namespace {
+
+enum class ParseOutcome { kValue, kNothing, kOutOfRange };
+
+// The conversion behind ParseDouble: the text filtered to number characters, then from_chars.
+ParseOutcome ParseFiltered(const char16_t* text, double* value) {
   constexpr size_t kMaxFiltered = 127;
   char filtered[kMaxFiltered + 1];
   size_t n = 0;
@@ -126,11 +130,30 @@ double ParseDouble(const char16_t* text, double fallback) {
   // from_chars takes no '+'; the C conversion it stands in for takes one sign, so "+-5" reads nothing.
   const char* start = filtered;
   if (*start == '+' && start[1] != '-' && start[1] != '+') ++start;
+  std::from_chars_result r = std::from_chars(start, filtered + n, *value);
+  if (r.ec == std::errc::result_out_of_range) return ParseOutcome::kOutOfRange;
+  if (r.ec != std::errc()) return ParseOutcome::kNothing;
+  return ParseOutcome::kValue;
+}
+
+}  // namespace
+
+double ParseDouble(const char16_t* text, double fallback) {
+  if (!text) return fallback;
   double value = 0;
-  std::from_chars_result r = std::from_chars(start, filtered + n, value);
-  if (r.ec == std::errc::result_out_of_range) return fallback;
-  if (r.ec != std::errc()) return 0;
+  switch (ParseFiltered(text, &value)) {
+    case ParseOutcome::kOutOfRange: return fallback;
+    case ParseOutcome::kNothing: return 0;
+    case ParseOutcome::kValue: break;
+  }
   return value;
+}
+
+bool TryParseDouble(const char16_t* text, double* out) {
+  double value = 0;
+  if (!text || ParseFiltered(text, &value) != ParseOutcome::kValue) return false;
+  *out = value;
+  return true;
 }
 
 // ---- Heap strings -----------------------------------------------------------------------------

@@ -41,6 +41,8 @@ char* FormatDoubleA(double x, char* buffer, int digits);
 // ',', '.' and '=' read as the decimal point, characters other than digits, signs and exponent
 // letters are skipped; 0 when nothing converts; `fallback` for a null text or a range error.
 double ParseDouble(const char16_t* text, double fallback);
+// As ParseDouble, but false (out untouched) when nothing converts or the value is out of range.
+bool TryParseDouble(const char16_t* text, double* out);
 
 // ---- Heap strings (UTF-16).
 char16_t* CopyString(const char16_t* text);  // null for null

@@ -22,6 +22,7 @@
 #include "model/scheme_busy.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
+#include "support/opt_settings_guard.h"
 
 namespace {
 
@@ -41,37 +42,6 @@ void ExpectRelative(double actual, double expected, const std::string& what) {
   EXPECT_LE(std::fabs(actual - expected), kReferenceTolerance * std::max(std::fabs(expected), 1e-300))
       << what << ": " << actual << " against " << expected;
 }
-
-// Saves every setting a test may change and puts it back.
-struct OptSettingsGuard {
-  double step = g_calcStep, period = g_calcPeriod;
-  bool useLoad = g_optUseLoad;
-  int kind = g_optOutputKind, inputLevels = g_optInputLevels, loadLevels = g_optLoadLevels;
-  double inMin = g_optInputMin, inMax = g_optInputMax, loadMin = g_optLoadMin, loadMax = g_optLoadMax;
-  int n = g_optGridPoints, iterations = g_optIterations, mode = g_optQualityMode;
-  double maxError = g_optMaxError, from = g_optTimeFrom, to = g_optTimeTo;
-  double maxOvershoot = g_optMaxOvershoot, maxVibration = g_optMaxVibration;
-  ~OptSettingsGuard() {
-    g_calcStep = step;
-    g_calcPeriod = period;
-    g_optUseLoad = useLoad;
-    g_optOutputKind = kind;
-    g_optInputLevels = inputLevels;
-    g_optLoadLevels = loadLevels;
-    g_optInputMin = inMin;
-    g_optInputMax = inMax;
-    g_optLoadMin = loadMin;
-    g_optLoadMax = loadMax;
-    g_optGridPoints = n;
-    g_optIterations = iterations;
-    g_optQualityMode = mode;
-    g_optMaxError = maxError;
-    g_optTimeFrom = from;
-    g_optTimeTo = to;
-    g_optMaxOvershoot = maxOvershoot;
-    g_optMaxVibration = maxVibration;
-  }
-};
 
 // Records what a search shows and can act inside its pump.
 struct RecordingHost : OptSearchHost {

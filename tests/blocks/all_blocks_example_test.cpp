@@ -2,8 +2,6 @@
 // anew): every standard block and the variants that change the pictures.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "support/all_blocks_example.h"
@@ -18,12 +16,7 @@ TEST(AllBlocksExample, IsMadeByTheProjectsCode) {
   BuildAllBlocksExample(h);
   const std::string saved = "dalv2023" + SaveSchemeBytes(h.scheme);
   const std::u16string path = AllBlocksExamplePath();
-  if (std::getenv("DALV_WRITE_FIXTURES")) {
-    FILE* f = std::fopen(Utf8(path).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(saved.data(), 1, saved.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(RewriteFixtureIfAsked(path, saved));
   EXPECT_EQ(HexBytes(saved), HexBytes(ReadFileBytes(path))) << "DALV_WRITE_FIXTURES=1 writes it anew";
 }
 

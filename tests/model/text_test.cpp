@@ -237,3 +237,14 @@ TEST(FixedFormatters, TruncateAndTerminate) {
   EXPECT_EQ(FormatText(w, 3, nullptr), 0);
   EXPECT_EQ(FormatText512(nullptr, u"x"), 0);
 }
+
+TEST(ParseDouble, TryTellsNothingFromZero) {
+  double v = 7;
+  for (const char16_t* text : {u"abc", u"", u"+-5", u"1e999", static_cast<const char16_t*>(nullptr)})
+    EXPECT_FALSE(TryParseDouble(text, &v)) << (text ? Utf8(text) : "null");
+  EXPECT_EQ(v, 7) << "untouched";
+  EXPECT_TRUE(TryParseDouble(u"0", &v));
+  EXPECT_EQ(v, 0);
+  EXPECT_TRUE(TryParseDouble(u"12кг", &v));
+  EXPECT_EQ(v, 12);
+}

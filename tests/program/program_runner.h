@@ -137,6 +137,8 @@ class Program {
     return L"<no message box>";
   }
   bool HasMessageBox() { return FindBox() != nullptr; }
+  // The visible message box of the program, or null.
+  HWND FindBox();
   // Posts a dump request after everything posted so far and returns the dump's lines.
   std::vector<std::string> Dump(HWND main) {
     int n = ++dumps_;
@@ -174,34 +176,34 @@ class Program {
   }
 
  private:
-  HWND FindBox() {
-    struct Search {
-      DWORD pid;
-      HWND found;
-    } search = {process_.dwProcessId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          wchar_t className[32] = {};
-          GetClassNameW(window, className, 32);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(window, &pid);
-          if (pid == s->pid && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-
   std::wstring folder_;
   PROCESS_INFORMATION process_ = {};
   BOOL started_ = FALSE;
   UINT dumpMessage_ = 0;
   int dumps_ = 0;
 };
+
+inline HWND Program::FindBox() {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search = {process_.dwProcessId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t className[32] = {};
+        GetClassNameW(window, className, 32);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid == s->pid && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 inline std::vector<std::string> Lines(const std::vector<std::string>& dump, const std::string& key) {
   std::vector<std::string> out;

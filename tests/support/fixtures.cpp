@@ -1,6 +1,7 @@
 // Test helpers (see fixtures.h).
 #include "support/fixtures.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "model/stream.h"
@@ -59,4 +60,12 @@ std::string ReadFileBytes(const std::u16string& path) {
   CMemoryStream stream;
   if (!stream.LoadFromFile(path.c_str())) return std::string();
   return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+bool RewriteFixtureIfAsked(const std::u16string& path, const std::string& bytes) {
+  if (!std::getenv("DALV_WRITE_FIXTURES")) return true;
+  FILE* f = std::fopen(Utf8(path).c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
 }

@@ -13,3 +13,6 @@ std::u16string FixturePath(const char* relative);
 std::u16string ScratchPath(const char16_t* name);
 // Whole file as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::u16string& path);
+// An example or fixture the project's own code makes: with DALV_WRITE_FIXTURES set, `bytes` are
+// written to `path` first. False when that write fails.
+bool RewriteFixtureIfAsked(const std::u16string& path, const std::string& bytes);

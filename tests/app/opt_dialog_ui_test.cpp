@@ -1,0 +1,528 @@
+// The optimisation dialog on the P-loop example in the real main window: shown fields, the
+// variable grid, a failing start, weighted and multi-criteria searches, the results tab, closes
+// during a search or a transient run, and variables that go away after a search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "analysis/ht_form.h"
+#include "analysis/ht_setup_dialog.h"
+#include "analysis/opt_dialog.h"
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app/program_notifier.h"
+#include "app_test_env.h"
+#include "model/scheme.h"
+#include "model/text.h"
+#include "model/scheme_busy.h"
+#include "model/variables.h"
+#include "support/modal_steps_ui.h"
+#include "support/opt_settings_guard.h"
+#include "support/ploop_example.h"
+#include "support/reference_data.h"
+#include "ui/buttons.h"
+#include "ui/framework.h"
+#include "ui/grid.h"
+#include "ui/group_boxes.h"
+#include "ui/labels.h"
+#include "ui/list_controls.h"
+#include "ui/loop_guard.h"
+#include "ui/panel.h"
+#include "ui/progress_bar.h"
+#include "ui/qel_messages.h"
+#include "ui/ribbon.h"
+#include "ui/spin_edit.h"
+#include "ui/tab_control.h"
+#include "ui/track_bar.h"
+
+namespace {
+
+constexpr double kStartK = 0.1;
+// Pumping lets each evaluation's repaint through: the figures are compared as shown.
+constexpr double kReferenceTolerance = 1e-9;
+
+// The boxes and help of the test, answering questions with Cancel (a close then stays refused).
+class OptDialogs : public UserDialogs {
+ public:
+  struct Box {
+    std::u16string text, caption;
+    DWORD milliseconds;
+    bool dialogOpen;  // an optimisation dialog was still open when it showed
+  };
+  OptDialogs() : previous_(&GetUserDialogs()) { SetUserDialogs(this); }
+  ~OptDialogs() override { SetUserDialogs(previous_); }
+  int ShowMessage(HWND, const char16_t* text, const char16_t* caption, UINT style) override {
+    messages.push_back({text ? text : u"", caption ? caption : u"", 0, FindOptDialog() != nullptr});
+    return (style & MB_TYPEMASK) == MB_YESNOCANCEL ? IDCANCEL : IDOK;
+  }
+  int ShowTimedNotice(HWND, const char16_t* text, const char16_t* caption, UINT, DWORD ms) override {
+    notices.push_back({text ? text : u"", caption ? caption : u"", ms, FindOptDialog() != nullptr});
+    return kTimedOut;
+  }
+  HWND OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) override {
+    helpTopics.push_back(topic ? topic : u"");
+    return nullptr;
+  }
+  std::vector<Box> messages, notices;
+  std::vector<std::u16string> helpTopics;
+
+ private:
+  UserDialogs* previous_;
+};
+
+void Select(CQelComboBox* combo, int index) {
+  combo->Send(CB_SETCURSEL, static_cast<WPARAM>(index));
+  SendMessageW(GetOwnerForm(combo->hwnd), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->hwnd));
+}
+
+int IndexOf(CQelComboBox* combo, const char16_t* text) {
+  return static_cast<int>(combo->Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
+}
+
+// Pumps until every queued modal step has run (about two seconds at most).
+void PumpUntilStepsDone() {
+  for (int i = 0; i < 400 && !ModalStepsDone(); ++i) {
+    PumpPending();
+    Sleep(5);
+  }
+  PumpPending();
+}
+
+bool Shown(CQelControl* control) { return control && IsWindowVisible(control->hwnd); }
+
+std::u16string Text(CQelControl* control) {
+  wchar_t text[256] = {};
+  GetWindowTextW(control->hwnd, text, 256);
+  return AsU16(text);
+}
+
+OptEntry* Entry(OptDialog* d, const char16_t* name) {
+  for (OptEntry& e : d->entries)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+class OptDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = TheMainForm();
+    previousNotifier = SetNotifier(&notifier);  // the engine's messages reach the boxes, as in the program
+    g_rememberedRanges.Resize(0);
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+    PumpPending();
+    editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->LoadFromFile(PLoopExamplePath().c_str()));
+    root = editor->scheme;
+    K = root->variables->Find(u"K");
+    ASSERT_NE(K, nullptr);
+  }
+  void TearDown() override {
+    if (OptDialog* d = FindOptDialog()) {
+      d->closePending = false;
+      PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0);
+      PumpPending();
+    }
+    EXPECT_FALSE(LoopGuard::AnyRunning());
+    CloseAllChildren();
+    g_rememberedRanges.Resize(0);
+    SetNotifier(previousNotifier);
+    if (CQelRibbonCategory* start = main->firstCategory->next->next) start->Select(true);
+  }
+
+  // The dialog made as the main window makes it, shown but without its modal loop.
+  OptDialog* Open() {
+    auto* d = new OptDialog(root);
+    ShowWindow(d->hwnd, SW_SHOW);
+    PumpPending();
+    return d;
+  }
+  static void Close(OptDialog* d) {
+    PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0);
+    PumpPending();
+  }
+  // The P-loop's search: "in" at one level 1.0 against "out", step 0.01, period 20, K over
+  // 0.1..10, the full search with `points` points, the weights 20/70/70/70.
+  static void SetUpSearch(OptDialog* d, int points, int qualityMode = 0) {
+    Select(d->inputPointBox, IndexOf(d->inputPointBox, u"in"));
+    d->inputMinEdit->SetValue(1.0);
+    d->inputMaxEdit->SetValue(1.0);
+    d->inputLevelsEdit->SetInt(1);
+    Select(d->outputPointBox, IndexOf(d->outputPointBox, u"out"));
+    Select(d->outputKindBox, 0);
+    d->stepEdit->SetValue(0.01);
+    d->periodEdit->SetValue(20.0);
+    OptEntry* k = Entry(d, u"K");
+    k->range = {true, k->range.variable, 0.1, 10.0};
+    Select(d->methodBox, kOptFull);
+    d->gridPointsEdit->SetInt(points);
+    Select(d->qualityBox, qualityMode);
+    const int weights[] = {20, 70, 70, 70};
+    for (int i = 0; i < 4; ++i) d->weightBars[i]->SetValue(weights[i]);
+    // Targets that every point of the grid meets.
+    d->maxErrorEdit->SetValue(1.0);
+    d->timeFromEdit->SetValue(1e-12);
+    d->timeToEdit->SetValue(10000);
+    d->maxOvershootEdit->SetValue(1000);
+    d->maxVibrationEdit->SetValue(1000);
+    PumpPending();
+  }
+
+  MainForm* main = nullptr;
+  EditorForm* editor = nullptr;
+  Scheme* root = nullptr;
+  SchemeVariable* K = nullptr;
+  OptSettingsGuard settings;
+  OptDialogs boxes;
+  ProgramNotifier notifier;
+  Notifier* previousNotifier = nullptr;
+};
+
+TEST_F(OptDialogTest, ShownFieldsFollowTheLoadMethodAndQuality) {
+  g_optUseLoad = false;
+  OptDialog* d = Open();
+  EXPECT_FALSE(Shown(d->loadPointBox));
+  EXPECT_FALSE(Shown(d->loadLevelsEdit));
+  d->loadCheck->Click();
+  PumpPending();
+  EXPECT_TRUE(Shown(d->loadPointBox));
+  EXPECT_TRUE(Shown(d->loadMaxEdit));
+  EXPECT_TRUE(Shown(d->loadCheck));
+  d->tabs->SetActiveTab(2);
+  const bool kGrid[] = {false, true, false, false, true};
+  for (int method = 0; method < 5; ++method) {
+    Select(d->methodBox, method);
+    EXPECT_EQ(Shown(d->gridPointsEdit), kGrid[method]) << method;
+    EXPECT_EQ(Shown(d->gridPointsLabel), kGrid[method]) << method;
+    EXPECT_EQ(Shown(d->iterationsEdit), method != kOptFull) << method;
+  }
+  Select(d->qualityBox, 1);
+  EXPECT_TRUE(Shown(d->targetsGroup));
+  EXPECT_TRUE(Shown(d->weightsGroup));
+  RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_methods_targets.png"));
+  Select(d->qualityBox, 0);
+  EXPECT_FALSE(Shown(d->targetsGroup));
+  Close(d);
+}
+
+TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
+  root->variables->Append(u"T", 3.0);
+  OptDialog* d = Open();
+  CQelGrid* grid = d->variableGrid;
+  ASSERT_EQ(grid->rowCount, 3);
+  EXPECT_EQ(grid->GetCellText(0, 1), nullptr);  // unticked
+  EXPECT_EQ(std::u16string(grid->GetCellText(1, 1)), u"0.1");
+  EXPECT_EQ(std::u16string(grid->GetCellText(3, 2)), u"20");
+  // The editors: a minimum typed through the grid's editor, a text that is no number, a tick.
+  d->tabs->SetActiveTab(1);
+  grid->SelectCell(2, 1);
+  grid->BeginEdit();
+  ASSERT_NE(grid->editor, nullptr);
+  SetWindowTextW(grid->editor->hwnd, L"0.5");
+  grid->EndEdit();
+  EXPECT_EQ(Entry(d, u"K")->range.minimum, 0.5);
+  grid->SetCellText(3, 1, u"много");
+  EXPECT_EQ(Entry(d, u"K")->range.maximum, 20.0);
+  grid->SetCellText(0, 2, kToggleOnText);
+  EXPECT_TRUE(Entry(d, u"T")->range.ticked);
+  SendMessageW(d->hwnd, WM_COMMAND, kOptTickAllCommand, 0);
+  EXPECT_TRUE(Entry(d, u"K")->range.ticked && Entry(d, u"T")->range.ticked);
+  SendMessageW(d->hwnd, WM_COMMAND, kOptUntickAllCommand, 0);
+  EXPECT_FALSE(Entry(d, u"K")->range.ticked || Entry(d, u"T")->range.ticked);
+  // A weight's label shows the integer part of its bar.
+  d->weightBars[1]->SetValue(42.7);
+  PumpPending();
+  EXPECT_EQ(Text(d->weightLabels[1]), u"42");
+  for (int page = 0; page < 3; ++page) SendMessageW(d->hwnd, WM_COMMAND, kOptHelpCommand + page, 0);
+  ASSERT_EQ(boxes.helpTopics.size(), 3u);
+  for (int page = 0; page < 3; ++page)
+    EXPECT_EQ(boxes.helpTopics[page], std::u16string(g_helpFilePath) + u"::/OptDialog.html#page" +
+                                          std::u16string(1, static_cast<char16_t>(u'0' + page)));
+  Close(d);
+}
+
+TEST_F(OptDialogTest, FailingStartShowsItsMessageTabAndFocusAndStartsNothing) {
+  OptDialog* d = Open();
+  SetUpSearch(d, 10);
+  Select(d->outputPointBox, -1);
+  d->tabs->SetActiveTab(2);
+  SendMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+  ASSERT_EQ(boxes.messages.size(), 1u);
+  EXPECT_EQ(boxes.messages[0].text, u"Задайте точку выхода или точку сигнала ошибки!");
+  EXPECT_EQ(boxes.messages[0].caption, u"Ошибка");
+  EXPECT_EQ(d->tabs->activeTab, 0);
+  EXPECT_EQ(GetFocus(), d->outputPointBox->hwnd);
+  // A reversed range selects its minimum cell on the variables' tab.
+  Select(d->outputPointBox, IndexOf(d->outputPointBox, u"out"));
+  Entry(d, u"K")->range.minimum = 20.0;
+  SendMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+  ASSERT_EQ(boxes.messages.size(), 2u);
+  EXPECT_EQ(boxes.messages[1].text, u"Минимальное значение диапазона параметра должно быть меньше максимального!");
+  EXPECT_EQ(d->tabs->activeTab, 1);
+  EXPECT_EQ(GetFocus(), d->variableGrid->hwnd);
+  EXPECT_EQ(d->variableGrid->currentCell.column, 2);
+  EXPECT_EQ(d->variableGrid->currentCell.row, 1);
+  EXPECT_FALSE(Shown(d->transientButton));
+  EXPECT_EQ(K->value, kStartK);
+  EXPECT_TRUE(boxes.notices.empty());
+  EXPECT_FALSE(editor->modified);
+  Close(d);
+}
+
+TEST_F(OptDialogTest, WeightedFullSearchLeavesTheBestGain) {
+  ReferenceData ref("optimisation/reference.txt");
+  ASSERT_TRUE(ref.Has("ploop_best_k"));
+  OptDialog* d = Open();
+  SetUpSearch(d, 50);
+  d->inputLevelsEdit->SetInt(4);  // four runs at 1.0 each: the same criterion, a search long enough to watch
+  static OptDialog* s_dialog;
+  static bool s_panelSeen, s_tabsHidden, s_shot;
+  s_dialog = d;
+  s_panelSeen = s_tabsHidden = s_shot = false;
+  static TIMERPROC s_watch;
+  s_watch = [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (!s_dialog->Busy()) return;
+    if (s_dialog->progressBar->position < 100) {  // a little later, with figures shown
+      SetTimer(nullptr, 0, 1, s_watch);
+      return;
+    }
+    s_panelSeen = Shown(s_dialog->progressPanel) && Shown(s_dialog->stopButton);
+    s_tabsHidden = !Shown(s_dialog->tabs);
+    s_shot = SaveScreenshot(s_dialog->hwnd, u"opt_progress_panel.png");
+  };
+  SetTimer(nullptr, 0, 1, s_watch);
+  SendMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+  EXPECT_TRUE(s_panelSeen) << "the progress panel during the search";
+  EXPECT_TRUE(s_tabsHidden);
+  EXPECT_TRUE(s_shot);
+  EXPECT_TRUE(boxes.messages.empty());
+  EXPECT_NEAR(K->value, ref.Get("ploop_best_k")[0], kReferenceTolerance);
+  ASSERT_EQ(boxes.notices.size(), 1u);
+  EXPECT_EQ(boxes.notices[0].text, u"Оптимизация завершена. Оптимальное решение было применено.");
+  EXPECT_EQ(boxes.notices[0].caption, u"Оптимизация");
+  EXPECT_EQ(boxes.notices[0].milliseconds, 3000u);
+  EXPECT_EQ(d->tabs->activeTab, 2);
+  EXPECT_EQ(d->tabs->tabCount, 3);
+  EXPECT_TRUE(Shown(d->tabs));
+  EXPECT_FALSE(Shown(d->progressPanel));
+  EXPECT_TRUE(Shown(d->transientButton));
+  EXPECT_EQ(d->progressBar->position, 1000);
+  EXPECT_NE(Text(d->figureLabels[4]), u"0");
+  EXPECT_TRUE(editor->modified);
+  EXPECT_FALSE(IsSchemeBusy(root));
+  // The grid shows the new value; the next dialog starts with the remembered range.
+  char16_t shown[kNumberBufferSize];
+  EXPECT_EQ(std::u16string(d->variableGrid->GetCellText(1, 1)), FormatDouble(K->value, shown, 0));
+  EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_third_tab.png"));
+  Close(d);
+  OptDialog* again = Open();
+  EXPECT_TRUE(Entry(again, u"K")->range.ticked);
+  EXPECT_EQ(Entry(again, u"K")->range.maximum, 10.0);
+  Close(again);
+}
+
+// A variable no block uses, ticked with K: the search's end drops it from the table, and the
+// dialog's rows, parameters and the candidates' apply must not use it any more.
+TEST_F(OptDialogTest, MultiCriteriaResultsApplyAndVariablesThatWentAway) {
+  root->variables->Append(u"U", 5.0);
+  OptDialog* d = Open();
+  SetUpSearch(d, 4, 1);
+  OptEntry* u = Entry(d, u"U");
+  u->range = {true, u->range.variable, 1.0, 2.0};
+  SendMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+  EXPECT_EQ(root->variables->Find(u"U"), nullptr) << "dropped by the main window";
+  ASSERT_EQ(d->entries.size(), 1u);
+  EXPECT_EQ(d->variableGrid->rowCount, 2);
+  ASSERT_EQ(d->search.parameters.count, 1);
+  EXPECT_EQ(d->search.parameters.items[0]->variable, K);
+  ASSERT_EQ(boxes.notices.size(), 1u);
+  EXPECT_EQ(boxes.notices[0].text, u"Оптимизация завершена. Выберите оптимальное решение.");
+  ASSERT_NE(d->resultGrid, nullptr);
+  EXPECT_EQ(d->tabs->tabCount, 4);
+  EXPECT_EQ(d->tabs->activeTab, 3);
+  const int64_t candidates = d->search.candidates.count;
+  EXPECT_EQ(candidates, 17) << "the start and 16 grid points, all within the targets";
+  EXPECT_EQ(d->resultGrid->columnCount, 2 + 4);
+  EXPECT_EQ(d->resultGrid->rowCount, candidates + 1);
+  EXPECT_EQ(K->value, kStartK) << "a multi-criteria search leaves the values alone";
+
+  // Sorting by the settling time, then the other way.
+  RECT header;
+  ASSERT_TRUE(d->resultGrid->GetCellRect(1, 0, &header));
+  auto clickHeader = [&] {
+    const LPARAM at = MAKELPARAM((header.left + header.right) / 2, (header.top + header.bottom) / 2);
+    SendMessageW(d->resultGrid->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(d->resultGrid->hwnd, WM_LBUTTONUP, 0, at);
+  };
+  clickHeader();
+  EXPECT_EQ(g_optSortColumn, 1);
+  EXPECT_EQ(g_optSortDirection, 1);
+  for (int64_t i = 1; i < candidates; ++i)
+    EXPECT_LE(d->search.candidates.items[i - 1]->Figure(1), d->search.candidates.items[i]->Figure(1));
+  clickHeader();
+  EXPECT_EQ(g_optSortDirection, -1);
+  for (int64_t i = 1; i < candidates; ++i)
+    EXPECT_GE(d->search.candidates.items[i - 1]->Figure(1), d->search.candidates.items[i]->Figure(1));
+  RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_results_sorted.png"));
+
+  // "Применить" waits for a data row; applying skips U, which is gone.
+  EXPECT_FALSE(IsWindowEnabled(d->applyButton->hwnd));
+  d->resultGrid->SelectCell(0, 2);
+  EXPECT_TRUE(IsWindowEnabled(d->applyButton->hwnd));
+  const double chosen = d->search.candidates.items[1]->values[0];
+  editor->modified = false;
+  SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(kOptApplyCommand, BN_CLICKED), reinterpret_cast<LPARAM>(d->applyButton->hwnd));
+  EXPECT_EQ(K->value, chosen);
+  EXPECT_EQ(root->variables->Find(u"U"), nullptr);
+  EXPECT_TRUE(editor->modified);
+  ASSERT_EQ(boxes.notices.size(), 2u);
+  EXPECT_EQ(boxes.notices[1].text, u"Параметры применены");
+  EXPECT_EQ(boxes.notices[1].milliseconds, 3000u);
+
+  // A second multi-criteria search replaces the tab; a weighted one removes it.
+  SendMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+  EXPECT_EQ(d->tabs->tabCount, 4);
+  EXPECT_EQ(g_optSortColumn, -1);
+  Select(d->qualityBox, 0);
+  SendMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+  EXPECT_EQ(d->tabs->tabCount, 3);
+  EXPECT_EQ(d->resultGrid, nullptr);
+  EXPECT_EQ(d->applyButton, nullptr);
+  Close(d);
+}
+
+// Closes reaching a search through its pump: the search stops, the start value comes back, no
+// notice shows, the dialog lives until the search has ended and closes then.
+TEST_F(OptDialogTest, ClosesDuringASearchWaitForIt) {
+  struct Case {
+    const char* name;
+    std::function<void(OptDialog*, MainForm*)> act;
+    bool dialogCloses;
+  };
+  const Case kCases[] = {
+      {"stop", [](OptDialog* d, MainForm*) { d->stopButton->Click(); }, false},
+      {"close", [](OptDialog* d, MainForm*) { PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0); }, true},
+      {"caption button", [](OptDialog* d, MainForm*) { PostMessageW(d->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
+      {"escape", [](OptDialog*, MainForm*) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); }, true},
+      {"main window", [](OptDialog*, MainForm* m) { PostMessageW(m->hwnd, WM_CLOSE, 0, 0); }, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    boxes.messages.clear();
+    boxes.notices.clear();
+    K->value = kStartK;
+    OptDialog* d = nullptr;
+    HWND window = nullptr;
+    bool aliveUnderSearch = false, commandsIgnored = false, stillOpen = false;
+    DriveModal({
+        [&] {
+          d = OpenForm<OptDialog>();
+          if (!d) return false;
+          window = d->hwnd;
+          SetUpSearch(d, 2000);
+          PostMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+          return true;
+        },
+        [&] {
+          if (!d->Busy() || d->progressBar->position < 1) return false;
+          c.act(d, main);
+          // Commands posted meanwhile do nothing, even later.
+          PostMessageW(d->hwnd, WM_COMMAND, kOptUntickAllCommand, 0);
+          PostMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+          return true;
+        },
+        [&] {
+          aliveUnderSearch = !d->Busy() || (IsWindow(window) && GetQelObject(window) == d);
+          return true;
+        },
+        [&] {
+          if (IsWindow(window) && d->Busy()) return false;
+          stillOpen = IsWindow(window) && !d->closing;
+          commandsIgnored = !stillOpen || Entry(d, u"K")->range.ticked;
+          if (stillOpen) PostMessageW(window, WM_CLOSE, kModalCancel, 0);
+          return true;
+        },
+    });
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0);
+    PumpUntilStepsDone();
+    EXPECT_TRUE(ModalStepsDone());
+    EXPECT_TRUE(aliveUnderSearch);
+    EXPECT_TRUE(commandsIgnored);
+    EXPECT_EQ(stillOpen, !c.dialogCloses) << "the close ran once the search had ended";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(K->value, kStartK) << "the start value is back";
+    EXPECT_TRUE(boxes.notices.empty());
+    EXPECT_TRUE(IsWindow(main->hwnd));
+    EXPECT_FALSE(LoopGuard::AnyRunning());
+    if (std::string(c.name) == "main window") {
+      // The main close ran after the dialog had gone: it asked about the modified scheme.
+      ASSERT_FALSE(boxes.messages.empty());
+      EXPECT_NE(boxes.messages.back().text.find(u"не сохранен"), std::u16string::npos);
+      EXPECT_FALSE(boxes.messages.back().dialogOpen);
+    }
+  }
+}
+
+TEST_F(OptDialogTest, CloseDuringATransientRunWaitsForIt) {
+  OptDialog* d = nullptr;
+  HWND window = nullptr;
+  bool waited = false;
+  DriveModal({
+      [&] {
+        d = OpenForm<OptDialog>();
+        if (!d) return false;
+        window = d->hwnd;
+        PostMessageW(d->hwnd, WM_COMMAND, kOptTransientCommand, 0);
+        return true;
+      },
+      [&] {
+        HtSetupDialog* setup = OpenForm<HtSetupDialog>();
+        if (!setup) return false;
+        PostMessageW(window, WM_CLOSE, kModalCancel, 0);
+        return true;
+      },
+      [&] {
+        HtSetupDialog* setup = OpenForm<HtSetupDialog>();
+        if (!setup) return false;
+        waited = IsWindow(window) && d->closePending && d->Busy();
+        PostMessageW(setup->hwnd, WM_CLOSE, kModalOk, 0);
+        return true;
+      },
+  });
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0);
+  PumpUntilStepsDone();
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_TRUE(waited);
+  EXPECT_FALSE(IsWindow(window));
+  auto* transient = static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), root));
+  ASSERT_NE(transient, nullptr) << "the run went on";
+  EXPECT_TRUE(transient->IsIdle());
+  EXPECT_FALSE(LoopGuard::AnyRunning());
+}
+
+TEST_F(OptDialogTest, CommandDisabledForABusyRoot) {
+  auto enabled = [&] {
+    for (CQelRibbonButton* b : main->ribbonButtons)
+      if (b->commandId == CMD_OPTIMIZATION) return b->enabled;
+    return false;
+  };
+  main->UpdateCommands(true);
+  EXPECT_TRUE(enabled());
+  {
+    SchemeBusyMark busy(root);
+    main->UpdateCommands(true);
+    EXPECT_FALSE(enabled());
+  }
+  main->UpdateCommands(true);
+  EXPECT_TRUE(enabled());
+}
+
+}  // namespace
