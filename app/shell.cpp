@@ -23,6 +23,8 @@ constexpr int32_t kHandledCommands[] = {
     CMD_PROPERTIES, CMD_CUT_LINK, CMD_PLACE_BLOCK, CMD_FIND_POINT, CMD_DELETE_ALL_POINTS,
     CMD_DELETE_NESTED_POINTS, CMD_TRANSIENT, CMD_EDIT_VARIABLE, CMD_VARIABLE_REFERENCES, CMD_HELP, CMD_ABOUT,
     CMD_WINDOW_LIST, CMD_CLOSE_PROGRAM,
+    CMD_FREQUENCY_RESPONSE, CMD_POPOV, CMD_HODOGRAPH, CMD_SIMPLIFY, CMD_SYNTHESIZE_CONTROLLER, CMD_TRANSFER_FUNCTION,
+    CMD_SYNTHESIZE_STRUCTURE,
 };
 
 constexpr CommandRule kCommandRules[] = {
@@ -48,7 +50,7 @@ constexpr CommandRule kCommandRules[] = {
     {CMD_FREQUENCY_RESPONSE, EnableRule::HasScheme},
     {CMD_SIMPLIFY, EnableRule::HasScheme},
     {CMD_SYNTHESIZE_CONTROLLER, EnableRule::HasScheme},
-    {CMD_SYNTHESIZE_STRUCTURE, EnableRule::HasScheme},
+    {CMD_SYNTHESIZE_STRUCTURE, EnableRule::Always},
     {CMD_OPTIMIZATION, EnableRule::HasScheme},
     {CMD_GENERATE_CODE, EnableRule::HasScheme},
 };
@@ -78,6 +80,7 @@ bool IsCommandEnabled(const CommandRule& rule, const ChildCapabilities& c) {
     case EnableRule::CanEditProperties: return c.canEditProperties;
     case EnableRule::SchemeEditor: return c.isSchemeEditor;
     case EnableRule::HasScheme: return c.hasScheme;
+    case EnableRule::Always: return true;
   }
   return false;
 }

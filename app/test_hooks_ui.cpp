@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/circuit_dump.h"
 #include "analysis/ht_form.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
@@ -201,6 +202,7 @@ void WriteTestDump(MainForm* form, int n) {
                                  static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)));
   }
   DumpVariables(form, out);
+  for (const auto& line : FrequencyDumpLines(form)) out.Line(line.first.c_str(), line.second);
   DumpSettings(out);
   out.Save(TestFile(FormatString(u"dump-%d.txt", n).c_str()));
 }
