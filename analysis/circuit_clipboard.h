@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class CQelMenuItem2;
 class CStream;
 
 // The text the writer puts into a memory stream, ended by a zero character, as CF_UNICODETEXT;
@@ -17,3 +18,7 @@ void CopyPictureBitmap(HWND owner, int width, int height, const std::function<vo
 // resolution) with the description, as CF_ENHMETAFILE.
 void CopyPictureMetafile(HWND owner, int width, int height, const char16_t* description,
                          const std::function<void(HDC)>& paint);
+
+// The popup menu of a frequency window's picture: "Свойства", the two picture copies with their
+// commands, "Копировать данные" and "Экспорт в Excel".
+CQelMenuItem2* MakeCurvePictureMenu(int bitmapCommand, int metafileCommand, int exportCommand);

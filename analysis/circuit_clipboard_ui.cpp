@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <string>
 
+#include "app/commands.h"
 #include "model/stream.h"
 #include "platform/wide.h"
+#include "ui/menu_item.h"
 
 namespace {
+
+constexpr int kPropertiesImage = 118, kCopyPictureImage = 151, kCopyDataImage = 103, kExportImage = 152;
 
 // Hands the data to the clipboard; the caller frees what it did not take.
 bool PutOnClipboard(HWND owner, UINT format, HANDLE data) {
@@ -73,4 +77,16 @@ void CopyPictureMetafile(HWND owner, int width, int height, const char16_t* desc
   LineTo(dc, 0, 0);
   HENHMETAFILE metafile = CloseEnhMetaFile(dc);
   if (metafile && !PutOnClipboard(owner, CF_ENHMETAFILE, metafile)) DeleteEnhMetaFile(metafile);
+}
+
+CQelMenuItem2* MakeCurvePictureMenu(int bitmapCommand, int metafileCommand, int exportCommand) {
+  auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Свойства", kPropertiesImage, CMD_PROPERTIES, 0, 0);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Копировать как Bitmap (растровое)", kCopyPictureImage, bitmapCommand, 0, 0);
+  new CQelMenuItem2(menu, u"Копировать как WMF/EMF (векторное)", kCopyPictureImage, metafileCommand, 0, 0);
+  new CQelMenuItem2(menu, u"Копировать данные", kCopyDataImage, CMD_COPY, 0, 0);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Экспорт в Excel", kExportImage, exportCommand, 0, 0);
+  return menu;
 }

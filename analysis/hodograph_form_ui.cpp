@@ -44,7 +44,6 @@ constexpr int kTextPaneHeight = 50;
 constexpr COLORREF kTextPaneColour = 0xE0E0E0;
 constexpr int kAddImage = 158, kZoomInImage = 148, kZoomOutImage = 147, kAutoScaleImage = 146;
 constexpr int kPropertiesImage = 118, kExportImage = 150, kHodographImage = 182, kEkkuImage = 183;
-constexpr int kCopyPictureImage = 151, kCopyDataImage = 103, kExportMenuImage = 152;
 constexpr COLORREF kGridColour = 0xCCCCCC;
 constexpr COLORREF kMinusOneColour = 0x00CC00;
 constexpr COLORREF kEkkuColour = 0x3300F0;
@@ -156,16 +155,7 @@ void HodographForm::BuildToolbar() {
 }
 
 void HodographForm::BuildPaintMenu() {
-  paintMenu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
-  new CQelMenuItem2(paintMenu, u"Свойства", kPropertiesImage, CMD_PROPERTIES, 0, 0);
-  new CQelMenuItem2(paintMenu, u"-", 0, 0, 0, 0);
-  new CQelMenuItem2(paintMenu, u"Копировать как Bitmap (растровое)", kCopyPictureImage, kHodographCopyBitmapCommand,
-                    0, 0);
-  new CQelMenuItem2(paintMenu, u"Копировать как WMF/EMF (векторное)", kCopyPictureImage,
-                    kHodographCopyMetafileCommand, 0, 0);
-  new CQelMenuItem2(paintMenu, u"Копировать данные", kCopyDataImage, CMD_COPY, 0, 0);
-  new CQelMenuItem2(paintMenu, u"-", 0, 0, 0, 0);
-  new CQelMenuItem2(paintMenu, u"Экспорт в Excel", kExportMenuImage, kHodographExportCommand, 0, 0);
+  paintMenu = MakeCurvePictureMenu(kHodographCopyBitmapCommand, kHodographCopyMetafileCommand, kHodographExportCommand);
   paintBox->contextMenu = paintMenu;
 }
 

@@ -69,7 +69,6 @@ class LFRForm : public CustomMDIChild {
 
  private:
   void BuildToolbar();
-  CQelMenuItem2* BuildPictureMenu(int bitmapCommand, int metafileCommand);
   void PaintScreen(CQelPaintBox* box, bool phase);
   void AddContour();
   void Export();

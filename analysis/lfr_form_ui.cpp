@@ -44,7 +44,6 @@ constexpr int kComboWidth = 110;
 constexpr int kComboHeight = 22;
 constexpr int kSplitterReserve = 100;
 constexpr int kAddImage = 158, kPropertiesImage = 118, kExportImage = 150;
-constexpr int kCopyPictureImage = 151, kCopyDataImage = 103, kExportMenuImage = 152;
 constexpr COLORREF kGridColour = 0xCCCCCC;
 constexpr int kFontHeight = -11;
 constexpr int kBottomRows = 30;     // under the picture: the abscissa labels
@@ -124,8 +123,8 @@ LFRForm::LFRForm(Scheme* root) {
   frequencyBar->high = kViewHigh;
   phaseBar = MakeRangeBar(lower, QEL_POS_RIGHT, true, -kPi / 2, 0.0);
   phaseBox = new CQelPaintBox(lower, 0, QEL_POS_FILL, 100, 100);
-  amplitudeBox->contextMenu = BuildPictureMenu(kLfrCopyAmplitudeBitmapCommand, kLfrCopyAmplitudeMetafileCommand);
-  phaseBox->contextMenu = BuildPictureMenu(kLfrCopyPhaseBitmapCommand, kLfrCopyPhaseMetafileCommand);
+  amplitudeBox->contextMenu = MakeCurvePictureMenu(kLfrCopyAmplitudeBitmapCommand, kLfrCopyAmplitudeMetafileCommand, kLfrExportCommand);
+  phaseBox->contextMenu = MakeCurvePictureMenu(kLfrCopyPhaseBitmapCommand, kLfrCopyPhaseMetafileCommand, kLfrExportCommand);
   Realign();
   created = true;
 }
@@ -150,18 +149,6 @@ void LFRForm::BuildToolbar() {
                                static_cast<int>(std::size(kAmplitudeUnits)), g_lfrAmplitudeUnit);
   phaseUnit = MakeUnitList(bar, u"Ед.изм.фазы:", kLfrPhaseUnitId, kPhaseUnits, static_cast<int>(std::size(kPhaseUnits)),
                            g_lfrPhaseUnit);
-}
-
-CQelMenuItem2* LFRForm::BuildPictureMenu(int bitmapCommand, int metafileCommand) {
-  auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
-  new CQelMenuItem2(menu, u"Свойства", kPropertiesImage, CMD_PROPERTIES, 0, 0);
-  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
-  new CQelMenuItem2(menu, u"Копировать как Bitmap (растровое)", kCopyPictureImage, bitmapCommand, 0, 0);
-  new CQelMenuItem2(menu, u"Копировать как WMF/EMF (векторное)", kCopyPictureImage, metafileCommand, 0, 0);
-  new CQelMenuItem2(menu, u"Копировать данные", kCopyDataImage, CMD_COPY, 0, 0);
-  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
-  new CQelMenuItem2(menu, u"Экспорт в Excel", kExportMenuImage, kLfrExportCommand, 0, 0);
-  return menu;
 }
 
 // ---- Curves, ranges and cursor.

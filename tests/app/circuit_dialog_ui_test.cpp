@@ -14,6 +14,18 @@
 
 namespace {
 
+// A step: the open contour dialog gets the contour a - b and starts "Авто".
+std::function<bool()> StartAuto() {
+  return [] {
+    CircuitDialog* d = OpenForm<CircuitDialog>();
+    if (!d) return false;
+    SelectNamed(d->fromList, u"a");
+    SelectNamed(d->toList, u"b");
+    PostMessageW(d->hwnd, WM_COMMAND, kCircuitAutoCommand, 0);
+    return true;
+  };
+}
+
 class CircuitDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,14 +140,7 @@ TEST_F(CircuitDialogTest, AutoRunsToTheEngineValueWithEveryFormDisabled) {
   bool mainDisabled = false, dialogDisabled = false, waitSeen = false, focusOnValue = false, dialogEnabledAfter = false;
   double shown = -1;
   RunWithSteps(main, CMD_HODOGRAPH,
-               {[&] {
-                  CircuitDialog* d = OpenForm<CircuitDialog>();
-                  if (!d) return false;
-                  SelectNamed(d->fromList, u"a");
-                  SelectNamed(d->toList, u"b");
-                  PostMessageW(d->hwnd, WM_COMMAND, kCircuitAutoCommand, 0);
-                  return true;
-                },
+               {StartAuto(),
                 [&] {
                   WaitingForm* wait = OpenForm<WaitingForm>();
                   if (!wait) return false;
@@ -168,14 +173,7 @@ TEST_F(CircuitDialogTest, AutoCancelledKeepsTheOldValue) {
   g_steadyInputValue = 0.25;
   double shown = -1;
   RunWithSteps(main, CMD_HODOGRAPH,
-               {[&] {
-                  CircuitDialog* d = OpenForm<CircuitDialog>();
-                  if (!d) return false;
-                  SelectNamed(d->fromList, u"a");
-                  SelectNamed(d->toList, u"b");
-                  PostMessageW(d->hwnd, WM_COMMAND, kCircuitAutoCommand, 0);
-                  return true;
-                },
+               {StartAuto(),
                 [&] {
                   WaitingForm* wait = OpenForm<WaitingForm>();
                   if (!wait) return false;
@@ -198,14 +196,7 @@ TEST_F(CircuitDialogTest, CloseDuringAutoEndsTheRunThenTheDialog) {
   g_harmonicBalance = true;
   bool closedWhileRunning = false;
   RunWithSteps(main, CMD_HODOGRAPH,
-               {[&] {
-                  CircuitDialog* d = OpenForm<CircuitDialog>();
-                  if (!d) return false;
-                  SelectNamed(d->fromList, u"a");
-                  SelectNamed(d->toList, u"b");
-                  PostMessageW(d->hwnd, WM_COMMAND, kCircuitAutoCommand, 0);
-                  return true;
-                },
+               {StartAuto(),
                 [&] {
                   if (!OpenForm<WaitingForm>()) return false;
                   CircuitDialog* d = OpenForm<CircuitDialog>();
