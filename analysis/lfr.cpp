@@ -72,6 +72,12 @@ int32_t LfrValueY(double v, double low, double high, int32_t height) {
   return ToPixel(height - std::trunc((height - 40) * (v - low) / (high - low) - 0.5) - 30);
 }
 
+void LfrDrawnRange(double& low, double& high) {
+  if (low != high) return;
+  low -= 1.0;
+  high += 1.0;
+}
+
 double LfrPhaseGridStep(double d) {
   struct Band {
     double below;

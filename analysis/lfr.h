@@ -40,6 +40,9 @@ double LfrUnwrap(double phase, double previous);
 // y of v on [low, high] in a picture of height H: H - trunc((H - 40)·(v - low)/(high - low) - 0.5) - 30,
 // held within the drawable range.
 int32_t LfrValueY(double v, double low, double high, int32_t height);
+// The vertical range a picture draws over for the range bar's view [low, high]: a view of no
+// width gets 1 on each side of its value, so the mapping never divides by 0.
+void LfrDrawnRange(double& low, double& high);
 // The phase grid step for a span d (radians).
 double LfrPhaseGridStep(double span);
 // The horizontal grid lines of a picture of height H over the view [low, high] with step g: the

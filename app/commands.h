@@ -53,6 +53,7 @@ struct ChildCapabilities {
 enum class EnableRule : int32_t {
   CanSave, CanUndo, CanRedo, CanCopy, CanCut, CanPaste, CanDelete, CanEditProperties,
   SchemeEditor, HasScheme,
+  Always,  // needs no document window
 };
 
 // One row of the command table: a command the main window carries out and when it is enabled.

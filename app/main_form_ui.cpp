@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/opt_dialog.h"
+#include "analysis/circuit_commands.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/shell.h"
@@ -293,12 +294,14 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   const CommandRule* rules = GetCommandRules(&count);
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
   DisableUnhandledCommands();
-  // A run owns its root: no new run of it meanwhile.
+  // A run owns its root: no new run of it meanwhile, and no contour of it.
   if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) {
     EnableCommand(CMD_TRANSIENT, false);
     EnableCommand(CMD_PHASE_PORTRAIT, false);
     EnableCommand(CMD_GENERATE_CODE, false);  // the generation checks (and so resets) the blocks
     EnableCommand(CMD_OPTIMIZATION, false);
+    for (int i = 0; i < count; ++i)
+      if (IsContourCommand(rules[i].id)) EnableCommand(rules[i].id, false);
   }
   auto* editor = dynamic_cast<EditorForm*>(c);
   CheckCommand(CMD_CUT_LINK, editor && editor->Mode() == kEditorModeCutLinks);
@@ -402,6 +405,7 @@ LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
   ReleasePaletteButton();
   int id = LOWORD(wParam);
   if (RunVariablesCommand(id)) return 0;
+  if (RunFrequencyCommand(this, id)) return 0;
   if (id >= CMD_RECENT_FILE_FIRST && id < CMD_RECENT_FILE_FIRST + kRecentFileLimit) {
     OpenRecentFile(id - CMD_RECENT_FILE_FIRST);
     return 0;

@@ -25,6 +25,8 @@ constexpr int32_t kHandledCommands[] = {
     CMD_WINDOW_LIST, CMD_CLOSE_PROGRAM,
     CMD_GENERATE_CODE,
     CMD_OPTIMIZATION,
+    CMD_FREQUENCY_RESPONSE, CMD_POPOV, CMD_HODOGRAPH, CMD_SIMPLIFY, CMD_SYNTHESIZE_CONTROLLER, CMD_TRANSFER_FUNCTION,
+    CMD_SYNTHESIZE_STRUCTURE,
 };
 
 constexpr CommandRule kCommandRules[] = {
@@ -50,7 +52,7 @@ constexpr CommandRule kCommandRules[] = {
     {CMD_FREQUENCY_RESPONSE, EnableRule::HasScheme},
     {CMD_SIMPLIFY, EnableRule::HasScheme},
     {CMD_SYNTHESIZE_CONTROLLER, EnableRule::HasScheme},
-    {CMD_SYNTHESIZE_STRUCTURE, EnableRule::HasScheme},
+    {CMD_SYNTHESIZE_STRUCTURE, EnableRule::Always},
     {CMD_OPTIMIZATION, EnableRule::HasScheme},
     {CMD_GENERATE_CODE, EnableRule::HasScheme},
 };
@@ -80,6 +82,7 @@ bool IsCommandEnabled(const CommandRule& rule, const ChildCapabilities& c) {
     case EnableRule::CanEditProperties: return c.canEditProperties;
     case EnableRule::SchemeEditor: return c.isSchemeEditor;
     case EnableRule::HasScheme: return c.hasScheme;
+    case EnableRule::Always: return true;
   }
   return false;
 }

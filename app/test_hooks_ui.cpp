@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/circuit_dump.h"
 #include "analysis/ht_form.h"
 #include "analysis/phase_portrait_form.h"
 #include "analysis/opt_dialog.h"
@@ -208,6 +209,7 @@ void WriteTestDump(MainForm* form, int n) {
   DumpVariables(form, out);
   DumpPhasePortraits([&out](const char* key, const std::u16string& value) { out.Line(key, value); });
   WriteOptDialogDump([&](const char* key, const std::u16string& value) { out.Line(key, value); });
+  for (const auto& line : FrequencyDumpLines(form)) out.Line(line.first.c_str(), line.second);
   DumpSettings(out);
   out.Save(TestFile(FormatString(u"dump-%d.txt", n).c_str()));
 }

@@ -225,6 +225,19 @@ TEST(Lfr, PhaseGridStepsAndMappings) {
   EXPECT_EQ(LfrValueY(1, 0, 1, 100), 11);   // 100 - trunc(59.5) - 30
   EXPECT_EQ(LfrValueY(1e300, 0, 1, 100), -134217727);
   EXPECT_EQ(LfrValueY(NAN, 0, 1, 100), 0);
+  // A view of no width is drawn 1 around its value; any other view as it is.
+  struct Drawn {
+    double low, high, drawnLow, drawnHigh;
+  } const drawn[] = {{3, 3, 2, 4}, {0, 0, -1, 1}, {-2, 5, -2, 5}, {5, -2, 5, -2}};
+  for (const Drawn& d : drawn) {
+    double low = d.low, high = d.high;
+    LfrDrawnRange(low, high);
+    EXPECT_EQ(low, d.drawnLow) << d.low;
+    EXPECT_EQ(high, d.drawnHigh) << d.low;
+  }
+  double low = 7, high = 7;
+  LfrDrawnRange(low, high);
+  EXPECT_EQ(LfrValueY(7, low, high, 100), 41);  // the middle row: 100 - trunc(29.5) - 30
   LfrColumns columns{-2, 5, 700};
   EXPECT_EQ(columns.X(0), 200);
   EXPECT_EQ(columns.X(1e30), 134217727);

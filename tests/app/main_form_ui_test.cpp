@@ -106,8 +106,8 @@ TEST_F(MainFormTest, MainWindowAndRibbon) {
 TEST_F(MainFormTest, CommandsWithoutHandlerAreDisabledInEveryTable) {
   ASSERT_NE(NewEditor(), nullptr);
   main->UpdateCommands(true);
-  ASSERT_NE(Button(CMD_SYNTHESIZE_STRUCTURE), nullptr);
-  EXPECT_FALSE(Button(CMD_SYNTHESIZE_STRUCTURE)->enabled) << "\"Синтез по W(s)\"";
+  ASSERT_NE(Button(CMD_GENERATE_CODE), nullptr);
+  EXPECT_TRUE(Button(CMD_GENERATE_CODE)->enabled) << "\"Ген.программы\" has its handler";
   EXPECT_TRUE(Button(CMD_TRANSIENT)->enabled);
   for (CQelRibbonButton* b : main->ribbonButtons) {
     if (!IsCommandHandled(b->commandId)) {

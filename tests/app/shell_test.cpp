@@ -74,7 +74,9 @@ TEST(ShellTest, EnableRuleFollowsTheActiveWindow) {
     ADD_FAILURE() << "no rule for " << id;
     return false;
   };
-  for (int i = 0; i < count; ++i) EXPECT_FALSE(IsCommandEnabled(rules[i], none)) << "command " << rules[i].id;
+  // Without a document window only the synthesis from a typed W(s) is enabled.
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(IsCommandEnabled(rules[i], none), rules[i].id == CMD_SYNTHESIZE_STRUCTURE) << "command " << rules[i].id;
   EXPECT_TRUE(enabled(CMD_SAVE, editor));
   EXPECT_TRUE(enabled(CMD_SAVE_AS, editor));
   EXPECT_FALSE(enabled(CMD_SAVE, analysis));
@@ -90,10 +92,20 @@ TEST(ShellTest, EnableRuleFollowsTheActiveWindow) {
   EXPECT_FALSE(enabled(CMD_DELETE_ALL_POINTS, analysis));
   EXPECT_TRUE(enabled(CMD_FIND_POINT, editor));
   EXPECT_FALSE(enabled(CMD_FIND_POINT, analysis));
-  // A command without a handler stays disabled whatever the window can do.
-  EXPECT_FALSE(IsCommandHandled(CMD_SYNTHESIZE_STRUCTURE));
-  EXPECT_FALSE(enabled(CMD_SYNTHESIZE_STRUCTURE, editor));
-  EXPECT_FALSE(enabled(CMD_HODOGRAPH, editor));
+  // A command without a handler stays disabled whatever the window can do (every command of the
+  // table has its handler now: an id of none stands for one).
+  const CommandRule unhandled{1, EnableRule::HasScheme};
+  EXPECT_FALSE(IsCommandHandled(unhandled.id));
+  EXPECT_FALSE(IsCommandEnabled(unhandled, editor));
+  EXPECT_TRUE(enabled(CMD_GENERATE_CODE, editor));
+  // The frequency analyses follow the scheme; the synthesis from text needs no window.
+  for (int id : {CMD_FREQUENCY_RESPONSE, CMD_POPOV, CMD_HODOGRAPH, CMD_SIMPLIFY, CMD_SYNTHESIZE_CONTROLLER,
+                 CMD_TRANSFER_FUNCTION}) {
+    EXPECT_TRUE(enabled(id, editor)) << id;
+    EXPECT_TRUE(enabled(id, analysis)) << id;
+    EXPECT_FALSE(enabled(id, none)) << id;
+  }
+  EXPECT_TRUE(enabled(CMD_SYNTHESIZE_STRUCTURE, none));
   EXPECT_TRUE(IsCommandHandled(CMD_CLOSE_PROGRAM));
   EXPECT_TRUE(IsCommandHandled(CMD_RECENT_FILE_FIRST + kRecentFileLimit - 1));
   EXPECT_FALSE(IsCommandHandled(CMD_RECENT_FILE_FIRST + kRecentFileLimit));

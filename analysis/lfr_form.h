@@ -1,0 +1,81 @@
+// LFRForm: the log amplitude and phase frequency responses of contours of one root scheme, one
+// picture above the other over a common log frequency axis, with units, range bars, a cursor
+// read-out, copies and the table export. Every picture evaluates W(jω) per pixel column.
+#pragma once
+#include "analysis/circuit.h"
+#include "analysis/lfr.h"
+#include "app/custom_mdi_child.h"
+
+class CQelComboBox;
+class CQelHSplitter;
+class CQelLengthBar;
+class CQelMenuItem2;
+class CQelPaintBox;
+class CQelPanel;
+class CQelStatusBar;
+
+enum LfrCommand : int {
+  kLfrAddCommand = 25413,
+  kLfrExportCommand = 59255,
+  kLfrCopyAmplitudeBitmapCommand = 51223,
+  kLfrCopyPhaseBitmapCommand = 51224,
+  kLfrCopyAmplitudeMetafileCommand = 51239,
+  kLfrCopyPhaseMetafileCommand = 51240,
+  kLfrFrequencyUnitId = 30101,
+  kLfrAmplitudeUnitId = 30102,
+  kLfrPhaseUnitId = 30103,
+};
+
+class LFRForm : public CustomMDIChild {
+ public:
+  explicit LFRForm(Scheme* root);
+  ~LFRForm() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  bool CanCopy() override { return true; }
+  bool CanEditProperties() override { return true; }
+  void Copy() override;
+  void EditProperties() override;
+
+  // Appends the curve (owned from now on) with its two status parts, then recalculates.
+  bool AddPlot(CircuitPlot* plot);
+  // The ranges of both pictures from every curve over the columns of the amplitude picture.
+  void Recalculate();
+  void UpdateCursor();
+  // One picture (the amplitude's or the phase's) into a DC of width x height.
+  void PaintPicture(HDC dc, int width, int height, bool phase);
+  // The columns of a picture of that width over the frequency bar's view.
+  LfrColumns Columns(int width) const;
+  bool WriteTable(CStream* stream);
+
+  CircuitPlot* plots = nullptr;  // owned, in the order added
+  int cursorX = -1;
+  int amplitudeHeight = 100;
+  int phaseHeight = 100;
+  int width = 1000;
+  int curveCount = 0;
+
+  CQelComboBox* frequencyUnit = nullptr;
+  CQelComboBox* amplitudeUnit = nullptr;
+  CQelComboBox* phaseUnit = nullptr;
+  CQelLengthBar* frequencyBar = nullptr;
+  CQelLengthBar* amplitudeBar = nullptr;
+  CQelLengthBar* phaseBar = nullptr;
+  CQelPaintBox* amplitudeBox = nullptr;
+  CQelPaintBox* phaseBox = nullptr;
+  CQelPanel* upperPanel = nullptr;
+  CQelHSplitter* splitter = nullptr;
+  CQelStatusBar* statusBar = nullptr;
+
+ private:
+  void BuildToolbar();
+  void PaintScreen(CQelPaintBox* box, bool phase);
+  void AddContour();
+  void Export();
+  void CopyPicture(bool phase, bool metafile);
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+};
+
+// The curve of a contour chosen in the contour dialog: named from the main window's last points,
+// its data the contour's W(s) in zero/pole form with common roots cancelled.
+CircuitPlot* MakeLfrPlot(const TransferFunction& w);

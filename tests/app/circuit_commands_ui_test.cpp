@@ -1,0 +1,154 @@
+// The syntheses of the main window: from a typed W(s) with the controller question, the
+// controller of a contour, and the simplification; the transfer-function window's command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <typeinfo>
+
+#include "analysis/circuit_commands.h"
+#include "blocks/arithmetic.h"
+#include "blocks/linear.h"
+#include "model/points.h"
+#include "frequency_test_env.h"
+#include "model/expression.h"
+#include "support/fixtures.h"
+#include "ui/framework.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+// A step: the "Синтез регулятора" form gets the time and closes with the result.
+std::function<bool()> AnswerTimeForm(double time, int result, bool* seen = nullptr) {
+  return [=] {
+    CQelForm* form = OpenForm<CQelForm>();
+    if (!form || WindowText(form->hwnd) != u"Синтез регулятора") return false;
+    for (HWND w = GetWindow(form->hwnd, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (auto* edit = dynamic_cast<CQelSpinEdit*>(GetQelObject(w))) edit->SetValue(time);
+    if (seen) *seen = true;
+    PostMessageW(form->hwnd, WM_CLOSE, static_cast<WPARAM>(result), 0);
+    return true;
+  };
+}
+
+template <typename T>
+std::vector<double> Gains(Scheme* scheme) {
+  std::vector<double> gains;
+  for (T* b : BlocksOf<T>(scheme)) gains.push_back(b->k);
+  std::sort(gains.begin(), gains.end());
+  return gains;
+}
+
+class SynthesisCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = TheMainForm();
+    CloseAllChildren();
+    g_controllerTime = 0.1;
+    main->lastTransferFunctionText.clear();
+  }
+  void TearDown() override {
+    CloseAllChildren();
+    g_controllerTime = 0.1;
+  }
+  // The synthesis from the text with the box answers; the new editor, or null.
+  EditorForm* Synthesize(const char16_t* text, std::deque<int> answers, std::vector<std::function<bool()>> more = {}) {
+    dialogs.answers = std::move(answers);
+    std::vector<std::function<bool()>> steps = {AnswerInputBox(text)};
+    for (auto& step : more) steps.push_back(step);
+    RunWithSteps(main, CMD_SYNTHESIZE_STRUCTURE, steps);
+    PumpPending();
+    return dynamic_cast<EditorForm*>(main->ActiveChild());
+  }
+
+  ScopedProgramNotifier notifier;
+  MainForm* main = nullptr;
+  ScriptedAnswers dialogs;
+};
+
+TEST_F(SynthesisCommandTest, TypedForcingAnsweredNoIsOnePlainBlock) {
+  main->UpdateCommands(true);
+  for (CQelRibbonButton* b : main->ribbonButtons)
+    if (b->commandId == CMD_SYNTHESIZE_STRUCTURE) {
+      EXPECT_TRUE(b->enabled) << "enabled without a document";
+    }
+  EditorForm* editor = Synthesize(u"5*(10*s+1)", {IDNO});
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], u"Синтезируемая структура является регулятором?");
+  EXPECT_EQ(editor->scheme->CountBlocks(), 1);
+  std::vector<blk::Forcing*> forcing = BlocksOf<blk::Forcing>(editor->scheme);
+  ASSERT_EQ(forcing.size(), 1u);
+  EXPECT_NEAR(forcing[0]->k, 5.0, 1e-9);
+  EXPECT_NEAR(forcing[0]->T, 10.0, 1e-9);
+  EXPECT_TRUE(editor->modified) << "closing the new structure asks to save it";
+  EXPECT_EQ(main->lastTransferFunctionText, u"5*(10*s+1)");
+}
+
+TEST_F(SynthesisCommandTest, TypedPidAnsweredYesIsTheCascade) {
+  bool seen = false;
+  EditorForm* editor = Synthesize(u"-2*(s^2+s+1)", {IDYES}, {AnswerTimeForm(4.0, kModalOk, &seen)});
+  ASSERT_TRUE(seen);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(g_controllerTime, 4.0);
+  EXPECT_EQ(Gains<blk::Proportional>(editor->scheme), (std::vector<double>{-0.25, 2.0}));
+  EXPECT_EQ(Gains<blk::Integral>(editor->scheme), (std::vector<double>{2.0}));
+  EXPECT_EQ(Gains<blk::Differential>(editor->scheme), (std::vector<double>{-1.0, -1.0, 2.0}));
+  EXPECT_EQ(BlocksOf<blk::Substractor>(editor->scheme).size(), 2u);
+}
+
+TEST_F(SynthesisCommandTest, HelpOpensItsTopicAndAsksAgain) {
+  EditorForm* editor = Synthesize(u"-2*(s^2+s+1)", {IDYES, IDNO}, {AnswerTimeForm(3.0, kControllerHelpResult)});
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(dialogs.messages.size(), 2u) << "the question asked again";
+  ASSERT_EQ(dialogs.helpTopics.size(), 1u);
+  EXPECT_EQ(dialogs.helpTopics[0], std::u16string(g_helpFilePath) + u"::/AskTctl.html");
+  EXPECT_EQ(g_controllerTime, 3.0);
+  EXPECT_TRUE(BlocksOf<blk::Substractor>(editor->scheme).empty()) << "No: a plain structure";
+}
+
+TEST_F(SynthesisCommandTest, CancelAndBadTextLeaveNoEditor) {
+  EXPECT_EQ(Synthesize(u"-2*(s^2+s+1)", {IDCANCEL}), nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1], u"Не удалось сгенерировать структуру!");
+  EXPECT_TRUE(main->Children().empty());
+
+  dialogs.messages.clear();
+  EXPECT_EQ(Synthesize(u"s^0.5", {}), nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], u"Невозможно возвести в указанную степень");
+  EXPECT_TRUE(main->Children().empty());
+  EXPECT_EQ(main->lastTransferFunctionText, u"s^0.5") << "kept after a bad text";
+}
+
+TEST_F(SynthesisCommandTest, ControllerOfALagAndTheSimplification) {
+  FrequencyScheme s(main);
+  s.Chain({s.Add("Aperiodic", {u"3", u"2"})});
+  RunWithSteps(main, CMD_SYNTHESIZE_CONTROLLER,
+               {AnswerContour(u"a", u"b", [](CircuitDialog* d) { d->controllerTimeEdit->SetValue(1.0); })});
+  auto* controller = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(controller, s.editor);
+  EXPECT_EQ(g_controllerTime, 1.0);
+  EXPECT_EQ(BlocksOf<blk::Substractor>(controller->scheme).size(), 1u);
+  std::vector<double> p = Gains<blk::Proportional>(controller->scheme);
+  std::vector<double> i = Gains<blk::Integral>(controller->scheme);
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(i.size(), 1u);
+  EXPECT_NEAR(p[0], 2.0 / 3, 1e-9);
+  EXPECT_NEAR(i[0], 1.0 / 3, 1e-9);
+  EXPECT_TRUE(controller->modified);
+
+  s.editor->BringToFront();
+  PumpPending();
+  RunWithSteps(main, CMD_SIMPLIFY, {AnswerContour(u"a", u"b")});
+  auto* simplified = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(simplified, nullptr);
+  std::vector<blk::Aperiodic*> lag = BlocksOf<blk::Aperiodic>(simplified->scheme);
+  ASSERT_EQ(lag.size(), 1u);
+  EXPECT_NEAR(lag[0]->k, 3.0, 1e-9);
+  EXPECT_NEAR(lag[0]->T, 2.0, 1e-9);
+}
+
+}  // namespace
