@@ -20,6 +20,7 @@
 #include "model/scheme_busy.h"
 #include "model/stream.h"
 #include "model/text.h"
+#include "model/trig.h"
 #include "platform/wide.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
@@ -328,7 +329,7 @@ void HodographForm::DrawPopov(HDC dc, int w, int h) {
     const double p = -1.0 / data->popovBound;
     if (data->popovLineAngle < kNoPopovLine) {
       const double reach = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h) / plane.scale;
-      const double c = std::cos(data->popovLineAngle) * reach, s = std::sin(data->popovLineAngle) * reach;
+      const double c = trig::Cos(data->popovLineAngle) * reach, s = trig::Sin(data->popovLineAngle) * reach;
       PicturePoint seg[2];
       if (MapPlaneSegment(plane, p - c, -s, p + c, s, kDrawMargin, seg)) {
         HPEN pen = CreatePen(PS_SOLID, kAxisPen, kPopovLineColour);

@@ -20,6 +20,7 @@
 #include "blocks/comment.h"
 #include "blocks/generators.h"
 #include "blocks/linear.h"
+#include "comm/dll_block.h"
 #include "model/dalv_file.h"
 #include "model/macro.h"
 #include "model/points.h"
@@ -162,6 +163,20 @@ TEST(BlockPictures, EveryBlockMatchesItsGolden) {
   for (const Shot& shot : ShotsOf(*macro->inner, static_cast<int>(shots.size()) + 1)) CompareWithGolden(inner, shot);
 
   canvas.image.SavePng(OutputPath("all_blocks").c_str());
+}
+
+// The plug-in block stays out of the example, whose every scheme must run: without a plug-in it
+// refuses the run. Placed without a library it draws its caption "DLL" in green.
+TEST(BlockPictures, PluginBlockMatchesItsGolden) {
+  ProgramMeasuring measuring;
+  Scheme scheme;
+  auto* block = new blk::DLLBlock(&scheme);
+  block->x = 40;
+  block->y = 40;
+  block->LayoutPorts();
+  Canvas canvas(400, 120);
+  scheme.Draw(canvas.painter, false);
+  CompareWithGolden(canvas, ShotsOf(scheme, 1).front());
 }
 
 TEST(BlockPictures, DrawingTheExampleKeepsTheGdiObjectCount) {
