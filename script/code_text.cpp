@@ -346,8 +346,11 @@ void CodeText::SelectRange(int64_t offset1, int64_t offset2) {
 }
 
 void CodeText::ExtendSelection(int32_t oldColumn, int32_t oldLine, int32_t newColumn, int32_t newLine) {
-  // Without an anchor (no selection, or one made by select-all or find) the old position anchors.
-  if (!HasSelection() || anchorLine < 0) {
+  // Without an anchor (no selection, or one made by select-all, find or an insertion) the old
+  // position anchors. An anchor that is neither end of the selection was left by an earlier one.
+  const bool anchorAtAnEnd = (anchorLine == selStartLine && anchorColumn == selStartColumn) ||
+                             (anchorLine == selEndLine && anchorColumn == selEndColumn);
+  if (!HasSelection() || anchorLine < 0 || !anchorAtAnEnd) {
     anchorLine = oldLine;
     anchorColumn = std::min(oldColumn, LineLength(oldLine));
     selStartLine = selEndLine = anchorLine;

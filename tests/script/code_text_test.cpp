@@ -172,6 +172,20 @@ TEST(CodeText, InsertTextSplitsAndSelectsWhatItInserted) {
   EXPECT_EQ(one.log, (std::vector<std::string>{"F0", "focus", "change", "sel"}));
 }
 
+// An anchor left by an earlier Shift move must not extend a selection made since (here by an
+// insertion, after the text shrank): the selection stays inside the text.
+TEST(CodeText, ShiftMoveAfterAnInsertionAnchorsAtTheCaret) {
+  Editor e(u"a\nb\nc|");
+  e.KeyDown(code_keys::kUp, false, true);
+  e.KeyDown(code_keys::kUp, false, true);  // anchored at the end of line 2
+  e.DeleteSelection();
+  e.InsertText(u"\"a\r");
+  ASSERT_EQ(e.lineCount, 2);
+  e.KeyDown(code_keys::kPageUp, false, true);
+  EXPECT_EQ(e.CheckConsistency(), "");
+  EXPECT_LT(e.selEndLine, e.lineCount);
+}
+
 TEST(CodeText, IndentAndUnindent) {
   struct Case {
     std::u16string before;
