@@ -49,20 +49,6 @@ class NewFileStream : public CStream {
   FILE* file_;
 };
 
-// A new file beside `path` under a name nothing has yet; its name in `tempPath`.
-FILE* CreateFileBeside(const std::u16string& path, std::u16string& tempPath) {
-  for (int i = 0; i < kDalvSaveTempNames; ++i) {
-    tempPath = path + u".tmp";
-    if (i > 0) {
-      std::string digits = std::to_string(i);
-      tempPath.append(digits.begin(), digits.end());
-    }
-    if (FILE* file = CreateNewFile(tempPath.c_str())) return file;
-    if (!FileExists(tempPath.c_str())) return nullptr;  // the folder refuses, not the name
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter, void* user) {

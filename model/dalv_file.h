@@ -29,9 +29,6 @@ enum class DalvSaveResult : int32_t {
   WriteFailed,   // writing, flushing or replacing failed; the target is as it was
 };
 
-// New files tried beside the target: "<path>.tmp", then "<path>.tmp1" and on while names are taken.
-constexpr int kDalvSaveTempNames = 100;
-
 // Writes the signature and the scheme stream of `scheme` at the stream's position.
 bool WriteDalvFile(CStream* stream, Scheme* scheme);
 // The stream the writer writes to, given the new file's: tests put a failing stream in between.

@@ -171,3 +171,16 @@ bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
   return ok;
 }
 #endif
+
+FILE* CreateFileBeside(const std::u16string& path, std::u16string& tempPath) {
+  for (int i = 0; i < kBesideFileNames; ++i) {
+    tempPath = path + u".tmp";
+    if (i > 0) {
+      std::string digits = std::to_string(i);
+      tempPath.append(digits.begin(), digits.end());
+    }
+    if (FILE* file = CreateNewFile(tempPath.c_str())) return file;
+    if (!FileExists(tempPath.c_str())) return nullptr;  // the folder refuses, not the name
+  }
+  return nullptr;
+}

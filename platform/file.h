@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // fopen by a UTF-16 path ("rb", "wb", "rt" ...); null on failure.
 FILE* OpenFile(const char16_t* path, const char* mode);
@@ -21,6 +22,11 @@ bool DeleteFileAt(const char16_t* path);
 // Creates `path` for binary writing; fails when anything of that name already exists, so it
 // never writes over a file.
 FILE* CreateNewFile(const char16_t* path);
+// New files tried beside a target: "<path>.tmp", then "<path>.tmp1" and on while names are taken.
+constexpr int kBesideFileNames = 100;
+// A new file beside `path` under a name nothing has yet, for a writer that replaces `path` only
+// after a whole write; its name in `tempPath`. Null when no name is free or the folder refuses.
+FILE* CreateFileBeside(const std::u16string& path, std::u16string& tempPath);
 // Writes the C buffers and the system's cache of the file through to the disk, then closes it
 // (closed whatever the answer). False when any step failed.
 bool FlushAndCloseFile(FILE* file);
