@@ -1,7 +1,8 @@
 // Fuzzy inference speed: one whole step (rules fired, outputs defuzzified) of the default block's
-// system, and, where fuzzylite is installed, evaluations per second of ours against fuzzylite's on
-// the same systems and inputs, reported as the counter "ratio" (goal: at least 3), also on systems
-// of 12 outputs of 64 functions under each aggregation.
+// system, the same with the dialog's rule callback attached in run mode (as a ratio), and, where
+// fuzzylite is installed, evaluations per second of ours against fuzzylite's on the same systems
+// and inputs, reported as the counter "ratio" (goal: at least 3), also on systems of 12 outputs of
+// 64 functions under each aggregation.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fuzzy/fuzzy_block.h"
+#include "fuzzy/rule_compile.h"
 #include "model/scheme.h"
 
 #ifdef DALV_BENCH_FUZZYLITE
@@ -32,6 +34,42 @@ void BM_FuzzyBlockTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FuzzyBlockTick);
+
+// What the dialog's callback costs when it does not pause: the pause rule in run mode, per rule.
+void RunModeCallback(void* data, int rule, double) {
+  if (fuzzy::PausesAtRule(*static_cast<uint8_t*>(data), rule)) benchmark::DoNotOptimize(rule);
+}
+
+// Ticks with the dialog's callback attached in run mode against ticks without one, timed in turns;
+// the counter "ratio" is the time with over the time without (goal: at most 1.05).
+void BM_FuzzyBlockTickWithRunCallback(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kTicksPerTurn = 2000;
+  Scheme scheme;
+  auto* block = new blk::Fuzzy(&scheme);
+  block->SetDefaultContent();
+  double x = -10;
+  block->inputs[0]->directValue = &x;
+  uint8_t runMode = kFuzzyRun;
+  double with = 0, without = 0;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      block->ruleCallback = turn ? RunModeCallback : nullptr;
+      block->ruleCallbackData = &runMode;
+      auto t0 = Clock::now();
+      for (int i = 0; i < kTicksPerTurn; ++i) {
+        x = x < 10 ? x + 0.01 : -10;
+        block->Tick(0.01);
+        benchmark::DoNotOptimize(block->outputs[0]->value);
+      }
+      (turn ? with : without) += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+  }
+  block->ruleCallback = nullptr;
+  state.counters["ratio"] = without > 0 ? with / without : 0;
+  state.SetItemsProcessed(state.iterations() * 2 * kTicksPerTurn);
+}
+BENCHMARK(BM_FuzzyBlockTickWithRunCallback);
 
 #ifdef DALV_BENCH_FUZZYLITE
 

@@ -136,12 +136,7 @@ FuzzyDialog::FuzzyDialog(blk::Fuzzy* block, blk::ChangeCallback onChange, void* 
   BuildParametersPage(tabs->pages[1]);
   tabs->SetActiveTab(0);
   FillTree();
-  char16_t line[fuzzy::kRuleTextLength];
-  for (fuzzy::FuzzyRule* rule : fuzzyBlock->system.rules) {
-    if (!rule || !rule->FormatText(line)) continue;
-    ruleText->AppendText(line);
-    ruleText->AppendText(u"\r\n");
-  }
+  SetRuleText(fuzzy::FormatRuleList(fuzzyBlock->system));
   Realign();
   created = true;
   RebuildEditors();
@@ -199,9 +194,7 @@ void FuzzyDialog::BuildRulesPanel(CQelContainer* page) {
   for (const char16_t* style : {u"Краткий", u"Полный (английский)", u"Полный (русский)"}) ruleStyleBox->AddItem(style, 0);
   ruleStyleBox->Send(CB_SETCURSEL, static_cast<WPARAM>(fuzzy::g_ruleTextStyle));
   new CQelSeparator(bar);
-  // The rule text's behaviour (compiling, the debugger, the edit commands) is not here yet: the
-  // text is read-only and these commands stay disabled.
-  ruleButtons.push_back(CaptionButton(bar, 49255, 293, u"Компиляция правил", u"Компиляция", 110));
+  ruleButtons.push_back(CaptionButton(bar, kCmdCompileRules, 293, u"Компиляция правил", u"Компиляция", 110));
   new CQelSeparator(bar);
   ruleButtons.push_back(ToolButton(bar, 4671, 251, u"Запуск процесса моделирования"));
   ruleButtons.push_back(ToolButton(bar, 4394, 249, u"Запуск по шагам (F11)"));
@@ -216,15 +209,15 @@ void FuzzyDialog::BuildRulesPanel(CQelContainer* page) {
   new CQelSeparator(bar);
   CaptionButton(bar, kCmdBlockHelp, 174, u"Помощь по блоку", u"Помощь", kButtonWidth);
   new CQelSeparator(bar);
-  for (CQelSpdBtn* b : ruleButtons) b->Enable(false);
-  ruleStyleBox->Enable(false);
+  // The debugger's commands wait for the debugger; the text commands follow the text.
+  for (CQelSpdBtn* b : ruleButtons) b->Enable(b->commandId == kCmdCompileRules);
   statusBar = new CQelStatusBar(rulesPanel);
   statusBar->AddPart(50, 1, u"Режим:");
   statusBar->AddPart(120, -1, u"Не запущего");
   statusBar->AddPart(200, 1, u"Достоверность последнего правила:");
   statusBar->AddPart(70, -1, u"");
   statusBar->AddPart(10, -1, u"");
-  ruleText = new CQelMemo(rulesPanel, 0, QEL_POS_FILL, kEditorBoxWidth, kEditorBoxHeight, 0, false, true, true, 0, true);
+  ruleText = new CQelMemo(rulesPanel, 0, QEL_POS_FILL, kEditorBoxWidth, kEditorBoxHeight, 0, false, false, true, 0, true);
   ruleText->SetFont(new CQelFont(u"Courier New", -14, FW_NORMAL));
 }
 
@@ -295,15 +288,11 @@ void FuzzyDialog::BuildParametersPage(CQelContainer* page) {
     const int32_t value = groups[g].value;
     if (value >= 0 && static_cast<size_t>(value) < box->items.size())
       box->items[static_cast<size_t>(value)]->Send(BM_SETCHECK, BST_CHECKED);
-    // Choosing the type and methods comes with the rules page's behaviour: shown, not yet chosen.
-    box->Enable(false);
-    for (CQelControl* item : box->items) item->Enable(false);
     methodGroups[g] = box;
   }
   NewRow(page);
   fisButtons[0] = new CQelButton(page, u"Загрузить из FIS-файла", 0, 0, QEL_POS_AUTO, 140, kButtonHeight, nullptr, 0);
   fisButtons[1] = new CQelButton(page, u"Сохранить в FIS-файл", 0, 0, QEL_POS_AUTO, 140, kButtonHeight, nullptr, 0);
-  for (CQelButton* b : fisButtons) b->Enable(false);
   new CQelButton(page, u"Помощь", 0, kCmdBlockHelp, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, 0);
 }
 
@@ -437,6 +426,8 @@ void FuzzyDialog::ScrollEditorIntoView(FuzzyMFEditor* editor) {
 
 void FuzzyDialog::OnTimer() {
   startupGuard = 0;
+  // A plain edit tells nobody when its selection moves: the text commands follow it here.
+  if (IsWindowVisible(rulesPanel->hwnd)) UpdateTextCommands();
   if (scrollTarget == -1) return;
   scrollSpeed = scrollSpeed < 1 ? scrollSpeed * kScrollAcceleration : 1.0;
   scrollPosition += (scrollTarget - scrollPosition) * scrollSpeed * kScrollShare;
@@ -632,6 +623,7 @@ void FuzzyDialog::OnEditorSelection(WPARAM variableCode, int32_t functionIndex) 
 bool FuzzyDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int command = LOWORD(wParam), code = HIWORD(wParam);
   const HWND from = reinterpret_cast<HWND>(lParam);
+  if (OnRulesCommand(command, code, from)) return true;
   if (from && code == EN_CHANGE) {
     if (from == variableNameEdit->hwnd) OnVariableName();
     else if (from == fromEdit->hwnd) OnRange(false);
@@ -735,7 +727,7 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CLOSE:
-      ShowRulesPanel();
+      if (!MayClose()) return 0;
       break;
     default:
       break;

@@ -7,10 +7,12 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/block_dialog.h"
 #include "fuzzy/fuzzy_block.h"
+#include "fuzzy/rule_compile.h"
 
 class CQelButton;
 class CQelComboBox;
@@ -34,11 +36,10 @@ constexpr int CMD_FUZZY_ADD_INPUT = 44497;
 constexpr int CMD_FUZZY_ADD_OUTPUT = 44496;
 constexpr int CMD_FUZZY_MOVE_UP = 25439;
 constexpr int CMD_FUZZY_MOVE_DOWN = 5137;
+constexpr int kCmdCompileRules = 49255;
 
 // The pictures of the tree's items (image index = item kind) and of the commands.
 enum FuzzyTreeImage { kTreeInput = 0, kTreeOutput = 1, kTreeFunction = 2, kTreeRules = 3 };
-
-enum FuzzyRunMode : uint8_t { kFuzzyRun = 0, kFuzzyStep = 1, kFuzzyCycle = 2 };
 
 class FuzzyDialog : public BlockDialog {
  public:
@@ -65,6 +66,18 @@ class FuzzyDialog : public BlockDialog {
   FuzzyMFEditor* EditorOf(bool isOutput, int32_t index);
   // The tree item of a variable (the index-th child of its root), or null.
   HTREEITEM VariableItem(bool isOutput, int32_t index);
+
+  // The rules panel and the parameters page.
+  // Replaces the system's rules by those of the text; on a failure the caret stands at the start
+  // of the failing line. False at once while running.
+  bool CompileRules();
+  void UpdateTextCommands();
+  // Rebuilds the method groups, the tree, the editors and the rule text from the system.
+  void ReloadFromSystem();
+  // Compiles before a close; after a failure asks whether to close with the rules compiled so far.
+  bool MayClose();
+  // While a run goes on or pauses in a rule, nothing may change the system.
+  bool EditsLocked() const;
 
   blk::Fuzzy* fuzzyBlock;
   uint8_t runMode = kFuzzyRun;
@@ -140,4 +153,14 @@ class FuzzyDialog : public BlockDialog {
   void ShowError(const char16_t* text, CQelControl* focus);
   bool OnCommand(WPARAM wParam, LPARAM lParam);
   void AfterStructuralChange();
+  void SetRuleText(const std::u16string& text);
+  void OnCompileCommand();
+  void OnRuleStyle();
+  void OnTextCommand(int command);
+  void OnRuleTextChange();
+  void OnMethodGroup(int group);
+  void SelectMethodButtons();
+  void LoadFisFile();
+  void SaveFisFile();
+  bool OnRulesCommand(int command, int code, HWND from);
 };

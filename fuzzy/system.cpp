@@ -174,6 +174,20 @@ void FuzzySystem::Clear() {
   SetRuleCount(0);
 }
 
+void FuzzySystem::Swap(FuzzySystem& other) {
+  std::swap(type, other.type);
+  std::swap(andMethod, other.andMethod);
+  std::swap(orMethod, other.orMethod);
+  std::swap(implicationMethod, other.implicationMethod);
+  std::swap(aggregationMethod, other.aggregationMethod);
+  std::swap(defuzzMethod, other.defuzzMethod);
+  inputs.swap(other.inputs);
+  outputs.swap(other.outputs);
+  rules.swap(other.rules);
+  for (FuzzyRule* rule : rules) rule->system = this;
+  for (FuzzyRule* rule : other.rules) rule->system = &other;
+}
+
 // ---- Defuzzification ---------------------------------------------------------------------------
 
 namespace {

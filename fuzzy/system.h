@@ -107,6 +107,9 @@ class FuzzySystem {
   int32_t IndexOfOutput(const FuzzyVariable* variable) const;
   // Inputs, outputs and rules, in that order; the methods stay.
   void Clear();
+  // Exchanges the variables, rules, type and methods with `other`; every rule of both then
+  // points at the system that holds it.
+  void Swap(FuzzySystem& other);
 
   // Defuzzifies one output from its functions' activations into its value; buffer receives the
   // aggregated membership of a Mamdani output over kOutputSamples points.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // fopen by a UTF-16 path ("rb", "wb", "rt" ...); null on failure.
 FILE* OpenFile(const char16_t* path, const char* mode);

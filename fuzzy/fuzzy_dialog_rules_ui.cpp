@@ -1,0 +1,236 @@
+// FuzzyDialog's rules panel and parameters page: compiling the rule text, the rule style, the
+// text commands, the type and method groups, ".fis" files, and the close that compiles first.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/commands.h"
+#include "fuzzy/fis_file.h"
+#include "fuzzy/fuzzy_dialog_ui.h"
+#include "fuzzy/mf_editor_ui.h"
+#include "fuzzy/rule_compile.h"
+#include "platform/wide.h"
+#include "ui/edits.h"
+#include "ui/group_boxes.h"
+#include "ui/list_controls.h"
+#include "ui/speed_button.h"
+#include "ui/user_dialogs.h"
+
+namespace {
+
+constexpr int kCompileNoticeMilliseconds = 2000;
+constexpr int kFisPathLength = 260;
+constexpr char16_t kFisFilter[] = u"fis-файлы\0*.fis\0";
+constexpr char16_t kErrorCaption[] = u"Ошибка";
+
+std::u16string EditText(CQelCustomEdit* edit) {
+  char16_t* text = edit->GetText();
+  std::u16string result = text ? text : u"";
+  std::free(text);
+  return result;
+}
+
+// The standard file dialog of the ".fis" commands; false when cancelled.
+bool AskFisPath(HWND owner, bool save, char16_t (&path)[kFisPathLength]) {
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = owner;
+  request.lpstrFilter = AsWide(kFisFilter);
+  request.lpstrFile = AsWide(path);
+  request.nMaxFile = kFisPathLength;
+  request.lpstrDefExt = L"fis";
+  if (save) {
+    request.lpstrTitle = AsWide(u"Сохранить настройки нечетной логики");
+    request.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  } else {
+    request.lpstrTitle = AsWide(u"Загрузить настройки нечетной логики");
+    request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  }
+  const bool chosen = save ? GetUserDialogs().GetSaveFile(&request) : GetUserDialogs().GetOpenFile(&request);
+  path[kFisPathLength - 1] = 0;
+  return chosen && path[0];
+}
+
+void NotifyDialogChange(void* dialog) { static_cast<FuzzyDialog*>(dialog)->NotifyChange(); }
+
+}  // namespace
+
+bool FuzzyDialog::EditsLocked() const { return running || paused; }
+
+void FuzzyDialog::SetRuleText(const std::u16string& text) {
+  const bool handling = created;
+  created = false;
+  SetWindowTextW(ruleText->hwnd, AsWide(text.c_str()));
+  created = handling;
+}
+
+bool FuzzyDialog::CompileRules() {
+  if (running) return false;
+  fuzzy::RuleCompileResult result = fuzzy::CompileRuleText(fuzzyBlock->system, EditText(ruleText));
+  if (result.ok) return true;
+  SetFocus(ruleText->hwnd);
+  const int start = static_cast<int>(result.failingStart);
+  ruleText->Send(EM_SETSEL, static_cast<WPARAM>(start), start);
+  ruleText->Send(EM_SCROLLCARET);
+  return false;
+}
+
+void FuzzyDialog::OnCompileCommand() {
+  if (paused || !CompileRules()) return;
+  GetUserDialogs().ShowTimedNotice(hwnd, u"Ошибок нет", u"Компиляция", MB_ICONINFORMATION,
+                                   kCompileNoticeMilliseconds);
+}
+
+void FuzzyDialog::OnRuleStyle() {
+  const int chosen = static_cast<int>(ruleStyleBox->Send(CB_GETCURSEL));
+  if (chosen < 0 || EditsLocked() || !CompileRules()) {
+    ruleStyleBox->Send(CB_SETCURSEL, static_cast<WPARAM>(fuzzy::g_ruleTextStyle));
+    return;
+  }
+  fuzzy::g_ruleTextStyle = chosen;
+  SetRuleText(fuzzy::FormatRuleList(fuzzyBlock->system));
+  UpdateTextCommands();
+}
+
+void FuzzyDialog::UpdateTextCommands() {
+  DWORD start = 0, end = 0;
+  ruleText->Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const bool readOnly = (GetWindowLongW(ruleText->hwnd, GWL_STYLE) & ES_READONLY) != 0;
+  const bool selected = !running && start != end;
+  const bool canPaste = !running && !readOnly && IsClipboardFormatAvailable(CF_TEXT);
+  const bool canUndo = !running && ruleText->Send(EM_CANUNDO) != 0;
+  for (CQelSpdBtn* b : ruleButtons) {
+    switch (b->commandId) {
+      case CMD_COPY: b->Enable(selected); break;
+      case CMD_CUT: b->Enable(selected && !readOnly); break;
+      case CMD_PASTE: b->Enable(canPaste); break;
+      case CMD_UNDO: b->Enable(canUndo); break;
+      default: break;
+    }
+  }
+}
+
+void FuzzyDialog::OnTextCommand(int command) {
+  UINT message;
+  switch (command) {
+    case CMD_COPY: message = WM_COPY; break;
+    case CMD_CUT: message = WM_CUT; break;
+    case CMD_PASTE: message = WM_PASTE; break;
+    case CMD_UNDO: message = EM_UNDO; break;
+    default: return;
+  }
+  if (running) return;
+  ruleText->Send(message);
+  UpdateTextCommands();
+}
+
+void FuzzyDialog::OnRuleTextChange() { NotifyChange(); }
+
+void FuzzyDialog::OnMethodGroup(int group) {
+  if (startupGuard || EditsLocked()) return;
+  fuzzy::FuzzySystem& s = fuzzyBlock->system;
+  const int32_t index = methodGroups[group]->GetItemIndex();
+  if (group == 0) {
+    if (index == s.type) return;
+    NotifyChange();
+    s.type = index;
+    RebuildEditors();
+    return;
+  }
+  NotifyChange();
+  int32_t* methods[] = {&s.andMethod, &s.orMethod, &s.implicationMethod, &s.aggregationMethod, &s.defuzzMethod};
+  *methods[group - 1] = index;
+}
+
+void FuzzyDialog::SelectMethodButtons() {
+  const fuzzy::FuzzySystem& s = fuzzyBlock->system;
+  const int32_t values[6] = {s.type, s.andMethod, s.orMethod, s.implicationMethod, s.aggregationMethod, s.defuzzMethod};
+  for (int g = 0; g < 6; ++g) {
+    CQelRadioGroupBox* box = methodGroups[g];
+    if (values[g] < 0 || static_cast<size_t>(values[g]) >= box->items.size()) continue;  // the old choice stays
+    for (size_t i = 0; i < box->items.size(); ++i)
+      box->items[i]->Send(BM_SETCHECK, i == static_cast<size_t>(values[g]) ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
+
+void FuzzyDialog::ReloadFromSystem() {
+  const bool handling = created;
+  created = false;
+  SelectMethodButtons();
+  currentFunction = nullptr;
+  currentVariable = -1;
+  SendMessageW(tree->hwnd, WM_SETREDRAW, FALSE, 0);
+  FillTree();
+  SendMessageW(tree->hwnd, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree->hwnd, nullptr, TRUE);
+  UpdateTreeCommands(false);
+  RebuildEditors();
+  SetRuleText(fuzzy::FormatRuleList(fuzzyBlock->system));
+  created = handling;
+  UpdateTextCommands();
+}
+
+void FuzzyDialog::LoadFisFile() {
+  if (EditsLocked()) return;
+  char16_t path[kFisPathLength] = {};
+  if (!AskFisPath(hwnd, false, path)) return;
+  fuzzy::FisFileResult result = fuzzy::LoadFisFileIntoBlock(*fuzzyBlock, path, NotifyDialogChange, this);
+  if (result != fuzzy::FisFileResult::Ok) {
+    GetUserDialogs().ShowMessage(hwnd, fuzzy::FisFileMessage(result), kErrorCaption, MB_ICONERROR);
+    return;
+  }
+  ReloadFromSystem();
+}
+
+void FuzzyDialog::SaveFisFile() {
+  char16_t path[kFisPathLength] = {};
+  if (!AskFisPath(hwnd, true, path)) return;
+  fuzzy::FisFileResult result = fuzzy::SaveFisFile(path, fuzzyBlock->system);
+  if (result != fuzzy::FisFileResult::Ok)
+    GetUserDialogs().ShowMessage(hwnd, fuzzy::FisFileMessage(result), kErrorCaption, MB_ICONERROR);
+}
+
+bool FuzzyDialog::MayClose() {
+  ShowRulesPanel();
+  if (CompileRules()) return true;
+  const int answer = GetUserDialogs().ShowMessage(hwnd, u"Вы желаете закрыть окно, не сохранив правила?", kErrorCaption,
+                                                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+  if (answer == IDYES) return true;
+  SetFocus(ruleText->hwnd);
+  return false;
+}
+
+bool FuzzyDialog::OnRulesCommand(int command, int code, HWND from) {
+  if (from && from == ruleText->hwnd) {
+    if (code == EN_CHANGE) OnRuleTextChange();
+    return true;
+  }
+  if (from && from == ruleStyleBox->hwnd) {
+    if (code == CBN_SELENDOK) OnRuleStyle();
+    return true;
+  }
+  if (from && code == BN_CLICKED) {
+    for (int g = 0; g < 6; ++g)
+      if (GetParent(from) == methodGroups[g]->hwnd) {
+        OnMethodGroup(g);
+        return true;
+      }
+    if (from == fisButtons[0]->hwnd) {
+      LoadFisFile();
+      return true;
+    }
+    if (from == fisButtons[1]->hwnd) {
+      SaveFisFile();
+      return true;
+    }
+  }
+  for (CQelSpdBtn* b : ruleButtons) {
+    if (!from || from != b->hwnd) continue;
+    if (command == kCmdCompileRules) OnCompileCommand();
+    else OnTextCommand(command);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,157 @@
+// ".fis" files of a fuzzy block: a save and load round trip, every failure leaving the block, its
+// ports and its links as they were, a missing method line keeping the block's method, and a save
+// that never harms the file it replaces.
+#include "fuzzy/fis_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fuzzy/fuzzy_block.h"
+#include "platform/file.h"
+#include "support/block_harness.h"
+#include "support/fixtures.h"
+#include "support/fuzzy_systems.h"
+
+using namespace fuzzy;
+
+namespace {
+
+void WriteBytes(const std::u16string& path, const std::string& bytes) {
+  FILE* file = OpenFile(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+void CountCall(void* count) { ++*static_cast<int*>(count); }
+
+const char kSmall[] =
+    "[System]\nType='mamdani'\nNumInputs=2\nNumOutputs=1\nNumRules=1\nAndMethod='prod'\n"
+    "[Input1]\nName='a'\nRange=[0 1]\nNumMFs=1\nMF1='lo':'trimf',[0 0 1]\n"
+    "[Input2]\nName='b'\nRange=[0 1]\nNumMFs=1\nMF1='hi':'trimf',[0 1 1]\n"
+    "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=1\nMF1='m':'trimf',[0 0.5 1]\n"
+    "[Rules]\n1 1, 1 (1) : 1\n";
+
+// A default block whose input and output are linked to a second block.
+struct LinkedBlock {
+  LinkedBlock() {
+    BuildBlockPalette();
+    block = h.Add<blk::Fuzzy>();
+    block->SetDefaultContent();
+    peer = h.Add<blk::Fuzzy>();
+    peer->SetDefaultContent();
+    BlockHarness::Connect(block, 0, peer, 0);
+    BlockHarness::Connect(peer, 0, block, 0);
+    fis = FisText(block->system);
+  }
+  void ExpectUnchanged(const char* what) {
+    EXPECT_EQ(FisText(block->system), fis) << what;
+    ASSERT_EQ(block->InputCount(), 1) << what;
+    ASSERT_EQ(block->OutputCount(), 1) << what;
+    EXPECT_EQ(block->inputs[0]->connected, peer->outputs[0]) << what;
+    EXPECT_EQ(peer->inputs[0]->connected, block->outputs[0]) << what;
+    for (const FuzzyRule* rule : block->system.rules) EXPECT_EQ(rule->system, &block->system) << what;
+  }
+  BlockHarness h;
+  blk::Fuzzy* block;
+  blk::Fuzzy* peer;
+  std::string fis;
+};
+
+TEST(FisFile, SaveThenLoadGivesTheSameSystemAndPorts) {
+  BlockHarness h;
+  auto* source = h.Add<blk::Fuzzy>();
+  ASSERT_TRUE(LoadFis(source->system, kSmall));
+  std::u16string path = ScratchPath(u"fis_round.fis");
+  ASSERT_EQ(SaveFisFile(path.c_str(), source->system), FisFileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(path), FisText(source->system));
+  EXPECT_FALSE(FileExists((path + u".tmp").c_str()));
+
+  LinkedBlock target;
+  int changes = 0;
+  ASSERT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), CountCall, &changes), FisFileResult::Ok);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(FisText(target.block->system), FisText(source->system));
+  ASSERT_EQ(target.block->InputCount(), 2);
+  EXPECT_EQ(std::u16string(target.block->inputs[1]->name), u"b");
+  EXPECT_EQ(std::u16string(target.block->outputs[0]->name), u"y");
+  for (const FuzzyRule* rule : target.block->system.rules) EXPECT_EQ(rule->system, &target.block->system);
+  DeleteFileAt(path.c_str());
+}
+
+TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    FisFileResult result;
+  };
+  const Case cases[] = {
+      {"empty", "", FisFileResult::ParseFailed},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0[System]\xff\xfe", 19), FisFileResult::ParseFailed},
+      {"no [System]", "[Input1]\nName='a'\nRange=[0 1]\n", FisFileResult::ParseFailed},
+      {"inputs past the limit", "[System]\nNumInputs=1025\nNumOutputs=1\n", FisFileResult::ParseFailed},
+      {"rules past the limit", "[System]\nNumInputs=1\nNumOutputs=1\nNumRules=65537\n", FisFileResult::ParseFailed},
+      {"a wrong function", std::string(kSmall).replace(std::string(kSmall).find("trimf"), 5, "nosuchmf"),
+       FisFileResult::ParseFailed},
+  };
+  std::u16string path = ScratchPath(u"fis_bad.fis");
+  for (const Case& c : cases) {
+    LinkedBlock target;
+    WriteBytes(path, c.bytes);
+    int changes = 0;
+    EXPECT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), CountCall, &changes), c.result) << c.what;
+    EXPECT_EQ(changes, 0) << c.what;
+    target.ExpectUnchanged(c.what);
+    EXPECT_EQ(Utf8(FisFileMessage(c.result)), "Ошибка разбора FIS-файла!") << c.what;
+  }
+  DeleteFileAt(path.c_str());
+
+  LinkedBlock target;
+  std::u16string missing = ScratchPath(u"fis_missing.fis");
+  EXPECT_EQ(LoadFisFileIntoBlock(*target.block, missing.c_str(), nullptr, nullptr), FisFileResult::OpenFailed);
+  target.ExpectUnchanged("missing");
+  EXPECT_EQ(Utf8(FisFileMessage(FisFileResult::OpenFailed)), "Не удалось открыть файл!");
+  // A folder cannot be read as a file, whatever the C library makes of it.
+  std::u16string folder = FixturePath("fuzzy");
+  EXPECT_NE(LoadFisFileIntoBlock(*target.block, folder.c_str(), nullptr, nullptr), FisFileResult::Ok);
+  target.ExpectUnchanged("folder");
+}
+
+TEST(FisFile, TextWithoutMethodLinesKeepsTheBlocksMethods) {
+  LinkedBlock target;
+  target.block->system.andMethod = AND_PROD;
+  target.block->system.defuzzMethod = DEFUZZ_LOM;
+  std::u16string path = ScratchPath(u"fis_methods.fis");
+  WriteBytes(path, "[System]\nNumInputs=1\nNumOutputs=1\nOrMethod='probor'\n[Input1]\nName='x'\n[Output1]\nName='z'\n");
+  ASSERT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), nullptr, nullptr), FisFileResult::Ok);
+  EXPECT_EQ(target.block->system.andMethod, AND_PROD);
+  EXPECT_EQ(target.block->system.defuzzMethod, DEFUZZ_LOM);
+  EXPECT_EQ(target.block->system.orMethod, OR_PROBOR);
+  EXPECT_EQ(target.block->system.RuleCount(), 0);
+  DeleteFileAt(path.c_str());
+}
+
+TEST(FisFile, SaveReplacesOnlyAfterAWholeWrite) {
+  FuzzySystem system;
+  ASSERT_TRUE(LoadFis(system, kSmall));
+  std::u16string path = ScratchPath(u"fis_save.fis");
+  WriteBytes(path, "old file");
+  // Someone else owns "<path>.tmp": the save takes the next name and leaves it alone.
+  WriteBytes(path + u".tmp", "not ours");
+  ASSERT_EQ(SaveFisFile(path.c_str(), system), FisFileResult::Ok);
+  EXPECT_EQ(ReadFileBytes(path), FisText(system));
+  EXPECT_EQ(ReadFileBytes(path + u".tmp"), "not ours");
+  EXPECT_FALSE(FileExists((path + u".tmp1").c_str()));
+  DeleteFileAt((path + u".tmp").c_str());
+
+  // A target whose folder is missing, or no name at all: the failure's message.
+  EXPECT_EQ(SaveFisFile((ScratchPath(u"fis_no_folder") + u"/x.fis").c_str(), system), FisFileResult::CreateFailed);
+  EXPECT_EQ(SaveFisFile(u"", system), FisFileResult::CreateFailed);
+  EXPECT_EQ(Utf8(FisFileMessage(FisFileResult::CreateFailed)), "Ошибка создания файла!");
+  EXPECT_EQ(ReadFileBytes(path), FisText(system));
+  DeleteFileAt(path.c_str());
+}
+
+}  // namespace
