@@ -48,7 +48,8 @@ int RunItemDialog(DataPacket::Item* item, std::function<void(DataPacketItemDialo
     auto* d = OpenForm<DataPacketItemDialog>();
     if (!d) return false;
     act(d);
-    if (!d->closing) PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0);
+    // An action may have run the loop, in which the dialog closed and went: look it up again.
+    if (auto* open = OpenForm<DataPacketItemDialog>()) PostMessageW(open->hwnd, WM_CLOSE, kModalCancel, 0);
     return true;
   }});
   const int result = dialog->ShowModal();

@@ -18,6 +18,7 @@
 #include "model/stream.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/grid.h"
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
@@ -84,8 +85,8 @@ TEST(PacketTestDialog, TestValuesBytesAndHover) {
                      MAKELPARAM(layout.HexX(3) + 1, layout.RowY(0) + 2));
         EXPECT_EQ(d->highlighted, 1);
         EXPECT_EQ(d->grid->currentCell.row, 2) << "the item's row is selected";
-        SendMessageW(d->hwnd, QM_MOUSEMOVE, reinterpret_cast<WPARAM>(d->dump->hwnd),
-                     MAKELPARAM(layout.CharX(17) + 1, layout.RowY(1) + 2));
+        user_mouse::MoveTo(d->dump->hwnd, {layout.CharX(17) + 1, layout.RowY(1) + 2});  // the real mouse
+        user_mouse::RunLoopFor(100);
         EXPECT_EQ(d->highlighted, 2) << "the character column of the second row";
         SaveScreenshot(d->hwnd, u"packet_test_dialog.png");  // for people to look at
         PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
