@@ -1,6 +1,5 @@
 #include "avr/io_tree.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "avr/part_description.h"
@@ -10,13 +9,6 @@ namespace {
 
 constexpr int kTagLength = 128;
 constexpr int kTextLength = 256;
-
-std::u16string FromUtf8(const char* text) {
-  char16_t* wide = Utf8ToWide(text);
-  std::u16string result = wide ? wide : u"";
-  std::free(wide);
-  return result;
-}
 
 // "0x" and hexadecimal digits, else decimal digits; what does not read is 0 ("$25" among it).
 int64_t ReadAddress(const char* text) {
@@ -62,12 +54,7 @@ class Walk {
   const char* Text() { return avr::XmlReadText(cursor_, text_, kTextLength); }
 
   int32_t Image() {
-    const std::u16string path = imageFolder_ + [&] {
-      char16_t* wide = Cp1251ToWide(Text());
-      std::u16string name = wide ? wide : u"";
-      std::free(wide);
-      return name;
-    }();
+    const std::u16string path = imageFolder_ + TakeHeapText(Cp1251ToWide(Text()));
     for (size_t i = 0; i < tree_.images.size(); ++i)
       if (tree_.images[i] == path) return static_cast<int32_t>(i);
     tree_.images.push_back(path);
@@ -76,7 +63,7 @@ class Walk {
 
   IoTreeRow ReadModule() {
     IoTreeRow module;
-    module.text = FromUtf8(tag_);
+    module.text = TakeHeapText(Utf8ToWide(tag_));
     const std::string end = EndOf();
     while (Next() && end != tag_) {
       if (tag_[0] == '/') continue;
@@ -96,7 +83,7 @@ class Walk {
   IoTreeRow ReadRegister() {
     IoTreeRow reg;
     reg.kind = IoTreeRow::Kind::Register;
-    reg.text = FromUtf8(tag_);
+    reg.text = TakeHeapText(Utf8ToWide(tag_));
     bool displayBits = true;
     const std::string end = EndOf();
     while (Next() && end != tag_) {
@@ -135,7 +122,7 @@ class Walk {
       if (Is("NAME") && !avr::XmlIsEmptyElement(cursor_)) {
         char line[kTextLength + 16];
         FormatTextA(line, sizeof line, "%d  %s", bit, Text());
-        row.text = FromUtf8(line);
+        row.text = TakeHeapText(Utf8ToWide(line));
       } else {
         avr::XmlSkipElement(cursor_);
       }

@@ -1,6 +1,5 @@
 #include "avr/port_mapping.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "model/ports.h"
@@ -33,10 +32,7 @@ int32_t Count(const blk::AVR& block, bool input) { return input ? block.InputCou
 
 std::u16string PinText(const blk::AVR& block, int32_t pin) {
   if (!InPackage(block, pin)) return std::u16string();
-  char16_t* wide = Utf8ToWide(block.avr->PinName(pin) ? block.avr->PinName(pin) : "");
-  std::u16string text = wide ? wide : u"";
-  std::free(wide);
-  return text;
+  return TakeHeapText(Utf8ToWide(block.avr->PinName(pin) ? block.avr->PinName(pin) : ""));
 }
 
 bool IsSystemPin(const blk::AVR& block, int32_t pin) {

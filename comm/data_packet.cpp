@@ -178,12 +178,6 @@ std::u16string QuotedText(const std::u16string& text) {
   return result;
 }
 
-std::u16string HeapToString(char16_t* text) {
-  std::u16string result = text ? text : u"";
-  std::free(text);
-  return result;
-}
-
 }  // namespace
 
 // ---- Item: construction and editing ------------------------------------------------------------
@@ -749,10 +743,10 @@ std::u16string DataPacket::Item::GetValueText() const {
           result = value[0] != 0 ? u"1" : u"0";
           break;
         case PACKET_ANSI_STRING:
-          result = QuotedText(HeapToString(Cp1251ToWide(text.c_str())));
+          result = QuotedText(TakeHeapText(Cp1251ToWide(text.c_str())));
           break;
         case PACKET_UTF8_STRING:
-          result = QuotedText(HeapToString(Utf8ToWide(text.c_str())));
+          result = QuotedText(TakeHeapText(Utf8ToWide(text.c_str())));
           break;
         case PACKET_WIDE_STRING:
           result = QuotedText(wideText);

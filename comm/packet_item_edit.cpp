@@ -1,6 +1,5 @@
 #include "comm/packet_item_edit.h"
 
-#include <cstdlib>
 #include <limits>
 
 #include "comm/communication_block.h"
@@ -58,29 +57,6 @@ int EntryOfWidth(const std::vector<PacketWidthEntry>& entries, int32_t width) {
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].width == width) return static_cast<int>(i);
   return -1;
-}
-
-std::string ToCp1251(const std::u16string& text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    int byte = WideCharToCp1251Byte(c);
-    if (byte > 0) bytes += static_cast<char>(byte);
-  }
-  return bytes;
-}
-
-std::string ToUtf8(const std::u16string& text) {
-  char* converted = WideToUtf8(text.c_str());
-  std::string bytes = converted ? converted : "";
-  std::free(converted);
-  return bytes;
-}
-
-std::u16string FromUtf8(const std::string& bytes) {
-  char16_t* converted = Utf8ToWide(bytes.c_str());
-  std::u16string text = converted ? converted : u"";
-  std::free(converted);
-  return text;
 }
 
 std::u16string FromCp1251(const std::string& bytes) {
@@ -329,7 +305,7 @@ PacketItemEdit OpenPacketItem(const DataPacket::Item& item) {
     edit.realShownText = edit.realText = FormatDouble(edit.realValue, buffer, 0);
   }
   if (constant && item.type == PACKET_ANSI_STRING) edit.text = FromCp1251(item.text);
-  if (constant && item.type == PACKET_UTF8_STRING) edit.text = FromUtf8(item.text);
+  if (constant && item.type == PACKET_UTF8_STRING) edit.text = TakeHeapText(Utf8ToWide(item.text.c_str()));
   if (constant && item.type == PACKET_WIDE_STRING) edit.text = item.wideText;
   if (item.kind == PACKET_ARG_PORT && item.packet) {
     for (const PacketPortChoice& choice : PacketPortChoices(*item.packet))
@@ -384,9 +360,9 @@ void ApplyPacketItem(const PacketItemEdit& edit, DataPacket::Item& item) {
   } else if (IsFloat(type) || type == PACKET_DEC) {
     item.SetConstantDouble(edit.RealValue());
   } else if (type == PACKET_ANSI_STRING) {
-    item.SetConstantText(ToCp1251(edit.text));
+    item.SetConstantText(TakeHeapBytes(WideToCp1251(edit.text.c_str())));
   } else if (type == PACKET_UTF8_STRING) {
-    item.SetConstantText(ToUtf8(edit.text));
+    item.SetConstantText(TakeHeapBytes(WideToUtf8(edit.text.c_str())));
   } else if (type == PACKET_WIDE_STRING) {
     item.SetConstantWideText(edit.text);
   } else {

@@ -336,6 +336,18 @@ char* WideToCp1251(const char16_t* text) {
   return out;
 }
 
+std::u16string TakeHeapText(char16_t* text) {
+  std::u16string result = text ? text : u"";
+  std::free(text);
+  return result;
+}
+
+std::string TakeHeapBytes(char* bytes) {
+  std::string result = bytes ? bytes : "";
+  std::free(bytes);
+  return result;
+}
+
 char16_t* Cp1251ToWide(const char* text) {
   if (!text) return nullptr;
   size_t n = std::strlen(text);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Heap strings are zero-terminated, allocated with malloc and freed by their owner with free.
 
@@ -75,3 +76,6 @@ char16_t* Cp1251ToWide(const char* text);
 // One character of the Windows-1251 table: the byte, or -1 when the character has none.
 int WideCharToCp1251Byte(char16_t c);
 char16_t Cp1251ByteToWide(unsigned char byte);
+// A conversion's heap result as a string, the heap copy freed; null gives an empty string.
+std::u16string TakeHeapText(char16_t* text);
+std::string TakeHeapBytes(char* bytes);
