@@ -2,6 +2,8 @@
 // their closing protocol and modal loop, and the frame form's MDI commands.
 #include "ui/form.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -186,6 +188,20 @@ LRESULT CQelForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CQelCustomForm::WndProc(message, wParam, lParam);
 }
 
+namespace {
+
+// The in-place edit of a list or tree item takes Escape itself: it cancels the rename, and the
+// dialog around it must stay open.
+bool IsItemLabelEdit(HWND window) {
+  const HWND parent = window ? GetParent(window) : nullptr;
+  if (!parent) return false;
+  wchar_t className[32] = {};
+  GetClassNameW(parent, className, 32);
+  return lstrcmpiW(className, WC_LISTVIEWW) == 0 || lstrcmpiW(className, WC_TREEVIEWW) == 0;
+}
+
+}  // namespace
+
 bool HasEscapeHandler(HWND window) {
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (SendMessageW(child, QM_WANTESCAPE, 0, 0) == 1 || HasEscapeHandler(child)) return true;
@@ -230,7 +246,7 @@ int CQelForm::ShowModal() {
       break;
     }
     if (got == -1) break;
-    if (message.message == WM_KEYDOWN && LOWORD(message.wParam) == VK_ESCAPE) {
+    if (message.message == WM_KEYDOWN && LOWORD(message.wParam) == VK_ESCAPE && !IsItemLabelEdit(message.hwnd)) {
       bool taken = false;
       for (HWND child = GetWindow(self, GW_CHILD); child && !taken; child = GetWindow(child, GW_HWNDNEXT)) {
         taken = SendMessageW(child, QM_WANTESCAPE, 0, 0) == 1 || HasEscapeHandler(child);

@@ -6,6 +6,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/framework.h"
+#include "ui/list_controls.h"
 #include "ui/mdi_child_form.h"
 #include "ui/qel_messages.h"
 
@@ -87,6 +88,33 @@ TEST(Form, EscapeWithoutTakerIsDispatchedToTheFocus) {
   // The key went through the pre-translation to the edit and was reported to the owner.
   ASSERT_EQ(dialog->Count(QM_KEYDOWN), 1);
   EXPECT_EQ(dialog->Last(QM_KEYDOWN)->wParam, static_cast<WPARAM>(VK_ESCAPE));
+  PumpPending();
+}
+
+// Escape in a list item's rename cancels the rename only: the Cancel button of the dialog around
+// it does not take the key, and the dialog stays open with the item's old name.
+TEST(Form, EscapeInAnItemRenameKeepsTheDialogOpen) {
+  RecordingForm* dialog = MakeDialog();
+  auto* cancel = new EscapeTaker;
+  cancel->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(5, 90), 50, 20, dialog);
+  auto* list = new CQelListView(dialog, MakePosition(5, 5), 150, 80, WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS);
+  list->InsertColumn(0, u"Имя", 120);
+  list->AddItem(u"порт", 0, 1);
+  ShowWindow(dialog->hwnd, SW_SHOW);
+  SetFocus(list->hwnd);
+  HWND edit = reinterpret_cast<HWND>(list->Send(LVM_EDITLABELW, 0));
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextW(edit, L"другой");
+  PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(dialog->hwnd, WM_CLOSE, 1, 0);
+  EXPECT_EQ(dialog->ShowModal(), 1);
+  EXPECT_FALSE(IsWindow(edit));
+  wchar_t text[32] = {};
+  LVITEMW item = {};
+  item.pszText = text;
+  item.cchTextMax = 32;
+  list->Send(LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_STREQ(text, L"порт");
   PumpPending();
 }
 
