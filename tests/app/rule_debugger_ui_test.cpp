@@ -33,6 +33,7 @@
 #include "platform/wide.h"
 #include "support/block_harness.h"
 #include "support/fuzzy_systems.h"
+#include "support/modal_steps_ui.h"
 #include "ui/edits.h"
 #include "ui/form.h"
 #include "ui/group_boxes.h"
@@ -90,14 +91,8 @@ void CALLBACK DrivePause(HWND, UINT, UINT_PTR, DWORD) {
   if (g_inPause) g_inPause(g_pauses.size() - 1);
 }
 
-HtSetupDialog* FindSetupDialog() {
-  for (int64_t i = 0; i < g_formList.count; ++i)
-    if (auto* dialog = dynamic_cast<HtSetupDialog*>(g_formList.items[i]); dialog && dialog->created) return dialog;
-  return nullptr;
-}
-
 void CALLBACK AnswerSetupDialog(HWND, UINT, UINT_PTR, DWORD) {
-  HtSetupDialog* dialog = FindSetupDialog();
+  HtSetupDialog* dialog = OpenForm<HtSetupDialog>();
   if (!dialog || !dialog->stepEdit) return;
   dialog->stepEdit->SetValue(g_step);
   dialog->periodEdit->SetValue(g_period);
@@ -146,6 +141,20 @@ class RuleDebuggerTest : public ::testing::Test {
 
   // step -> fuzzy -> view point in `scheme`, the dialog open on the fuzzy block with `rules` typed.
   void Build(Scheme* scheme, const wchar_t* rules, bool sugeno = false) {
+    BuildScheme(scheme, sugeno);
+    g_dialog = new FuzzyDialog(block, nullptr, nullptr);
+    ASSERT_TRUE(g_dialog->hwnd);
+    dialogWindow = g_dialog->hwnd;
+    ShowWindow(g_dialog->hwnd, SW_SHOW);
+    block->ruleCallback = RecordingCallback;
+    block->ruleCallbackData = nullptr;
+    for (int i = 0; i < 100 && g_dialog->startupGuard; ++i) {
+      Sleep(10);
+      PumpPending();
+    }
+    TypeRules(rules);
+  }
+  void BuildScheme(Scheme* scheme, bool sugeno) {
     blk::Block* step = CreateBlock(scheme, "IdentityGenerator");
     block = static_cast<blk::Fuzzy*>(CreateBlock(scheme, "Fuzzy"));
     blk::Block* point = CreateBlock(scheme, "Point");
@@ -162,17 +171,6 @@ class RuleDebuggerTest : public ::testing::Test {
     step->y = block->y = point->y = 60;
     BlockHarness::Connect(step, 0, block, 0);
     BlockHarness::Connect(block, 0, point, 0);
-    g_dialog = new FuzzyDialog(block, nullptr, nullptr);
-    ASSERT_TRUE(g_dialog->hwnd);
-    dialogWindow = g_dialog->hwnd;
-    ShowWindow(g_dialog->hwnd, SW_SHOW);
-    block->ruleCallback = RecordingCallback;
-    block->ruleCallbackData = nullptr;
-    for (int i = 0; i < 100 && g_dialog->startupGuard; ++i) {
-      Sleep(10);
-      PumpPending();
-    }
-    TypeRules(rules);
   }
   void TypeRules(const wchar_t* text) {
     g_dialog->ruleText->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
@@ -503,6 +501,46 @@ TEST_F(RuleDebuggerTest, BlockInsideAMacroPausesResumesAndStops) {
   EXPECT_EQ(Window(), nullptr);
   EXPECT_EQ(StatusPart(1), u"Остановлено");
   EXPECT_EQ(g_calls, ReferenceCalls());
+}
+
+// The dialog as a double click opens it, modal over the main window: a stop in a pause closes the
+// transient window at once, although the dialog's own loop holds the closes of document windows.
+TEST_F(RuleDebuggerTest, ModalDialogStopClosesTheTransientWindow) {
+  BuildScheme(editor->scheme, false);
+  for (blk::Block* b = editor->scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
+  block->flags |= blk::BLOCK_SELECTED;
+  bool windowInPause = false, windowAfterStop = true;
+  std::u16string stateAfterStop;
+  g_inPause = [&](size_t) {
+    windowInPause = Window() != nullptr;
+    ClickStop();
+  };
+  DriveModal({
+      [&] {
+        g_dialog = OpenForm<FuzzyDialog>();
+        if (!g_dialog) return false;
+        block->ruleCallback = RecordingCallback;
+        // Posted: the run must start in the dialog's loop, not inside this step.
+        PostMessageW(g_dialog->hwnd, WM_COMMAND, MAKEWPARAM(kCmdFuzzyStep, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Button(kCmdFuzzyStep)->hwnd));
+        return true;
+      },
+      [&] {
+        if (g_pauses.empty() || g_dialog->running || g_dialog->paused || g_dialog->runsOnStack) return false;
+        windowAfterStop = Window() != nullptr;
+        stateAfterStop = StatusPart(1);
+        PostMessageW(g_dialog->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
+  g_dialog = nullptr;
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_EQ(g_pauses.size(), 1u);
+  EXPECT_TRUE(windowInPause);
+  EXPECT_FALSE(windowAfterStop);
+  EXPECT_EQ(stateAfterStop, u"Остановлено");
+  EXPECT_EQ(block->ruleCallback, nullptr) << "the closed dialog took its callback off the block";
 }
 
 }  // namespace
