@@ -43,7 +43,7 @@ void FuzzyDialog::AfterStructuralChange() {
 }
 
 void FuzzyDialog::AddVariable(bool isOutput) {
-  if (running || !fuzzy::CanAddVariable(fuzzyBlock->system, isOutput)) return;
+  if (EditsLocked() || !fuzzy::CanAddVariable(fuzzyBlock->system, isOutput)) return;
   NotifyChange();
   const int32_t index = fuzzy::AddVariable(*fuzzyBlock, isOutput);
   if (index < 0) return;
@@ -57,7 +57,7 @@ void FuzzyDialog::AddVariable(bool isOutput) {
 
 void FuzzyDialog::AddMembershipFunction() {
   HTREEITEM item = SelectedItem();
-  if (running || !item) return;
+  if (EditsLocked() || !item) return;
   int image = tree->GetItemImage(item);
   if (image == kTreeFunction) {
     item = TreeView_GetParent(tree->hwnd, item);
@@ -78,7 +78,7 @@ void FuzzyDialog::AddMembershipFunction() {
 
 void FuzzyDialog::DeleteSelected() {
   HTREEITEM item = SelectedItem();
-  if (running || !item || !TreeView_GetParent(tree->hwnd, item) || !tree->GetItemData(item)) return;
+  if (EditsLocked() || !item || !TreeView_GetParent(tree->hwnd, item) || !tree->GetItemData(item)) return;
   const int image = tree->GetItemImage(item);
   char16_t question[fuzzy::kRuleTextLength];
   if (image == kTreeFunction) {
@@ -90,7 +90,7 @@ void FuzzyDialog::DeleteSelected() {
     if (!fuzzy::FindFunctionVariable(fuzzyBlock->system, f, isOutput, variable, index)) return;
     NotifyChange();
     ForgetFunction(f);
-    fuzzy::VariableAt(fuzzyBlock->system, isOutput, variable)->RemoveMF(index);
+    fuzzy::RemoveFunction(fuzzyBlock->system, *fuzzy::VariableAt(fuzzyBlock->system, isOutput, variable), index);
     RefreshVariableEditor(isOutput, variable);
     ShowRulesPanel();
     return;
@@ -147,7 +147,7 @@ void FuzzyDialog::ShowError(const char16_t* text, CQelControl* focus) {
 void FuzzyDialog::OnVariableName() {
   const bool isOutput = currentVariableIsOutput != 0;
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput, currentVariable);
-  if (!v || running) return;
+  if (!v || EditsLocked()) return;
   const std::u16string name = fuzzy::TrimName(WindowText(variableNameEdit->hwnd).c_str());
   const fuzzy::NameCheck check = fuzzy::CheckVariableName(fuzzyBlock->system, v, name);
   if (check == fuzzy::NameCheck::kEmpty) return;
@@ -163,7 +163,7 @@ void FuzzyDialog::OnVariableName() {
 
 void FuzzyDialog::OnRange(bool isTo) {
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, currentVariableIsOutput != 0, currentVariable);
-  if (!v || running) return;
+  if (!v || EditsLocked()) return;
   NotifyChange();
   if (isTo) {
     fuzzy::SetRangeMaximum(*v, toEdit->GetValue());
@@ -176,7 +176,7 @@ void FuzzyDialog::OnRange(bool isTo) {
 }
 
 void FuzzyDialog::OnFunctionName() {
-  if (!currentFunction || running) return;
+  if (!currentFunction || EditsLocked()) return;
   const std::u16string name = fuzzy::TrimName(WindowText(functionNameEdit->hwnd).c_str());
   if (name.empty()) return;
   if (fuzzy::HasForbiddenNameCharacter(name)) {
@@ -202,7 +202,7 @@ void FuzzyDialog::OnFunctionName() {
 void FuzzyDialog::OnKind() {
   MembershipFunction* old = currentFunction;
   const int k = static_cast<int>(kindBox->Send(CB_GETCURSEL));
-  if (!old || running || k < 0 || k >= fuzzy::kMembershipFunctionKindCount) return;
+  if (!old || EditsLocked() || k < 0 || k >= fuzzy::kMembershipFunctionKindCount) return;
   NotifyChange();
   bool isOutput;
   int32_t variable, index;
@@ -228,7 +228,7 @@ void FuzzyDialog::OnKind() {
 
 void FuzzyDialog::OnParameter(size_t row) {
   MembershipFunction* f = currentFunction;
-  if (!f || running || row >= parameterEdits.size() || static_cast<int32_t>(row) >= f->parameterCount) return;
+  if (!f || EditsLocked() || row >= parameterEdits.size() || static_cast<int32_t>(row) >= f->parameterCount) return;
   NotifyChange();
   CQelSpinEdit* edit = parameterEdits[row];
   double value = edit->GetValue();

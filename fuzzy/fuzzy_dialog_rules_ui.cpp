@@ -15,6 +15,7 @@
 #include "ui/edits.h"
 #include "ui/group_boxes.h"
 #include "ui/list_controls.h"
+#include "ui/menu_item.h"
 #include "ui/speed_button.h"
 #include "ui/user_dialogs.h"
 
@@ -110,6 +111,12 @@ void FuzzyDialog::UpdateTextCommands() {
       default: break;
     }
   }
+  CQelMenuItem2* menu = ruleText->contextMenu;
+  menu->EnableCommand(CMD_COPY, selected);
+  menu->EnableCommand(CMD_CUT, selected && !readOnly);
+  menu->EnableCommand(kCmdClearRuleText, selected && !readOnly);
+  menu->EnableCommand(CMD_PASTE, canPaste);
+  menu->EnableCommand(CMD_UNDO, canUndo);
 }
 
 void FuzzyDialog::OnTextCommand(int command) {
@@ -126,7 +133,11 @@ void FuzzyDialog::OnTextCommand(int command) {
   UpdateTextCommands();
 }
 
-void FuzzyDialog::OnRuleTextChange() { NotifyChange(); }
+void FuzzyDialog::OnRuleTextChange() {
+  NotifyChange();
+  // Line i would no longer be rule i: typing ends the debugged run.
+  if (paused) StopRun();
+}
 
 void FuzzyDialog::OnMethodGroup(int group) {
   if (startupGuard || EditsLocked()) return;
@@ -228,9 +239,27 @@ bool FuzzyDialog::OnRulesCommand(int command, int code, HWND from) {
   }
   for (CQelSpdBtn* b : ruleButtons) {
     if (!from || from != b->hwnd) continue;
-    if (command == kCmdCompileRules) OnCompileCommand();
+    if (b == stopButton) StopRun();
+    else if (command == kCmdCompileRules) OnCompileCommand();
+    else if (command == kCmdFuzzyRun) OnRunCommand(kFuzzyRun);
+    else if (command == kCmdFuzzyStep) OnRunCommand(kFuzzyStep);
+    else if (command == kCmdFuzzyCycle) OnRunCommand(kFuzzyCycle);
     else OnTextCommand(command);
     return true;
   }
-  return false;
+  // The rule text's menu and keys.
+  switch (command) {
+    case kCmdFuzzyRun: OnRunCommand(kFuzzyRun); return true;
+    case kCmdFuzzyStep: OnRunCommand(kFuzzyStep); return true;
+    case kCmdFuzzyCycle: OnRunCommand(kFuzzyCycle); return true;
+    case CMD_UNDO:
+    case CMD_COPY:
+    case CMD_CUT:
+    case CMD_PASTE: OnTextCommand(command); return true;
+    case kCmdClearRuleText:
+      if (!running) ruleText->Send(WM_CLEAR);
+      return true;
+    case kCmdSelectAllRuleText: ruleText->Send(EM_SETSEL, 0, -1); return true;
+    default: return false;
+  }
 }

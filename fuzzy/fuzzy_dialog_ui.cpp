@@ -141,6 +141,8 @@ FuzzyDialog::FuzzyDialog(blk::Fuzzy* block, blk::ChangeCallback onChange, void* 
   created = true;
   RebuildEditors();
   UpdateTreeCommands(false);
+  block->ruleCallbackData = this;
+  block->ruleCallback = &FuzzyDialog::RuleCallback;
   SetTimer(hwnd, kTimerId, kTimerPeriod, nullptr);
 }
 
@@ -196,10 +198,11 @@ void FuzzyDialog::BuildRulesPanel(CQelContainer* page) {
   new CQelSeparator(bar);
   ruleButtons.push_back(CaptionButton(bar, kCmdCompileRules, 293, u"Компиляция правил", u"Компиляция", 110));
   new CQelSeparator(bar);
-  ruleButtons.push_back(ToolButton(bar, 4671, 251, u"Запуск процесса моделирования"));
-  ruleButtons.push_back(ToolButton(bar, 4394, 249, u"Запуск по шагам (F11)"));
-  ruleButtons.push_back(ToolButton(bar, 21073, 248, u"Запуск по циклам (F10)"));
-  ruleButtons.push_back(ToolButton(bar, 0, 260, u"Остановить отладку"));
+  ruleButtons.push_back(ToolButton(bar, kCmdFuzzyRun, 251, u"Запуск процесса моделирования"));
+  ruleButtons.push_back(ToolButton(bar, kCmdFuzzyStep, 249, u"Запуск по шагам (F11)"));
+  ruleButtons.push_back(ToolButton(bar, kCmdFuzzyCycle, 248, u"Запуск по циклам (F10)"));
+  stopButton = ToolButton(bar, 0, 260, u"Остановить отладку");
+  ruleButtons.push_back(stopButton);
   new CQelSeparator(bar);
   ruleButtons.push_back(ToolButton(bar, CMD_COPY, 103, u"Копировать текст"));
   ruleButtons.push_back(ToolButton(bar, CMD_CUT, 104, u"Вырезать текст"));
@@ -209,8 +212,9 @@ void FuzzyDialog::BuildRulesPanel(CQelContainer* page) {
   new CQelSeparator(bar);
   CaptionButton(bar, kCmdBlockHelp, 174, u"Помощь по блоку", u"Помощь", kButtonWidth);
   new CQelSeparator(bar);
-  // The debugger's commands wait for the debugger; the text commands follow the text.
-  for (CQelSpdBtn* b : ruleButtons) b->Enable(b->commandId == kCmdCompileRules);
+  // Nothing to stop yet; the text commands follow the text.
+  for (CQelSpdBtn* b : ruleButtons) b->Enable(b != stopButton && b->commandId != CMD_COPY && b->commandId != CMD_CUT &&
+                                              b->commandId != CMD_PASTE && b->commandId != CMD_UNDO);
   statusBar = new CQelStatusBar(rulesPanel);
   statusBar->AddPart(50, 1, u"Режим:");
   statusBar->AddPart(120, -1, u"Не запущего");
@@ -219,6 +223,20 @@ void FuzzyDialog::BuildRulesPanel(CQelContainer* page) {
   statusBar->AddPart(10, -1, u"");
   ruleText = new CQelMemo(rulesPanel, 0, QEL_POS_FILL, kEditorBoxWidth, kEditorBoxHeight, 0, false, false, true, 0, true);
   ruleText->SetFont(new CQelFont(u"Courier New", -14, FW_NORMAL));
+  auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Отмена\tCtrl+Z", 108, CMD_UNDO, 'Z', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Копировать\tCtrl+C", 103, CMD_COPY, 0, 0);
+  new CQelMenuItem2(menu, u"Вырезать\tCtrl+X", 104, CMD_CUT, 0, 0);
+  new CQelMenuItem2(menu, u"Вставить\tCtrl+V", 117, CMD_PASTE, 0, 0);
+  new CQelMenuItem2(menu, u"Удалить\tDel", kImageDelete, kCmdClearRuleText, 0, 0);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Выделить все\tCtrl+A", 0, kCmdSelectAllRuleText, 'A', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
+  new CQelMenuItem2(menu, u"Запуск\tF5", 251, kCmdFuzzyRun, VK_F5, 0);
+  new CQelMenuItem2(menu, u"Шаг отладки\tF11", 249, kCmdFuzzyStep, VK_F11, 0);
+  new CQelMenuItem2(menu, u"Выполнить цикл\tF10", 248, kCmdFuzzyCycle, VK_F10, 0);
+  ruleText->contextMenu = menu;
 }
 
 void FuzzyDialog::BuildVariablePanel(CQelContainer* page) {
@@ -530,6 +548,7 @@ void FuzzyDialog::ShowMFPanel(MembershipFunction* function, bool keepKind) {
     SetWindowPos(edit->hwnd, nullptr, kParameterLabelWidth, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     edit->multiplicative = true;
     edit->SetValue(*row.value);
+    edit->Enable(!EditsLocked());
     parameterEdits.push_back(edit);
   }
   parameterBox->UpdateScrollRange();
@@ -547,7 +566,7 @@ void FuzzyDialog::EnableCommand(int command, bool enabled) {
 
 bool FuzzyDialog::CanMoveSelected(int direction) {
   HTREEITEM item = SelectedItem();
-  if (running || !item || !TreeView_GetParent(tree->hwnd, item)) return false;
+  if (EditsLocked() || !item || !TreeView_GetParent(tree->hwnd, item)) return false;
   const int image = tree->GetItemImage(item);
   auto* v = reinterpret_cast<FuzzyVariable*>(tree->GetItemData(item));
   if ((image != kTreeInput && image != kTreeOutput) || !v) return false;
@@ -561,10 +580,10 @@ void FuzzyDialog::UpdateTreeCommands(bool keepPanels) {
   HTREEITEM parent = item ? TreeView_GetParent(tree->hwnd, item) : nullptr;
   EnableCommand(CMD_FUZZY_MOVE_UP, CanMoveSelected(-1));
   EnableCommand(CMD_FUZZY_MOVE_DOWN, CanMoveSelected(+1));
-  EnableCommand(CMD_DELETE, !running && parent && tree->GetItemData(item));
+  EnableCommand(CMD_DELETE, !EditsLocked() && parent && tree->GetItemData(item));
   const fuzzy::FuzzySystem& s = fuzzyBlock->system;
-  EnableCommand(CMD_FUZZY_ADD_INPUT, !running && fuzzy::CanAddVariable(s, false));
-  EnableCommand(CMD_FUZZY_ADD_OUTPUT, !running && fuzzy::CanAddVariable(s, true));
+  EnableCommand(CMD_FUZZY_ADD_INPUT, !EditsLocked() && fuzzy::CanAddVariable(s, false));
+  EnableCommand(CMD_FUZZY_ADD_OUTPUT, !EditsLocked() && fuzzy::CanAddVariable(s, true));
   if (running) return;
   const int image = item ? tree->GetItemImage(item) : kTreeRules;
   if (!item || image == kTreeRules) {
@@ -575,7 +594,7 @@ void FuzzyDialog::UpdateTreeCommands(bool keepPanels) {
   if (image == kTreeFunction) {
     auto* f = reinterpret_cast<MembershipFunction*>(tree->GetItemData(item));
     auto* v = parent ? reinterpret_cast<FuzzyVariable*>(tree->GetItemData(parent)) : nullptr;
-    EnableCommand(CMD_NEW_MF, v && fuzzy::CanAddFunction(*v));
+    EnableCommand(CMD_NEW_MF, !paused && v && fuzzy::CanAddFunction(*v));
     if (keepPanels || !v || v->IndexOfMF(f) < 0) return;
     for (FuzzyMFEditor* editor : editors) editor->Select(nullptr);
     const bool isOutput = tree->GetItemImage(parent) == kTreeOutput;
@@ -588,7 +607,7 @@ void FuzzyDialog::UpdateTreeCommands(bool keepPanels) {
     return;
   }
   auto* v = reinterpret_cast<FuzzyVariable*>(tree->GetItemData(item));
-  EnableCommand(CMD_NEW_MF, v && fuzzy::CanAddFunction(*v));
+  EnableCommand(CMD_NEW_MF, !paused && v && fuzzy::CanAddFunction(*v));
   if (keepPanels) return;
   if (!v) {
     ShowRulesPanel();
@@ -727,7 +746,7 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CLOSE:
-      if (!MayClose()) return 0;
+      if (CloseWaitsForRun() || !MayClose()) return 0;
       break;
     default:
       break;

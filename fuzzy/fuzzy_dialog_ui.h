@@ -31,12 +31,18 @@ class CQelStatusBar;
 class CQelTabControl;
 class CQelTreeView;
 class FuzzyMFEditor;
+class HtForm;
 
 constexpr int CMD_FUZZY_ADD_INPUT = 44497;
 constexpr int CMD_FUZZY_ADD_OUTPUT = 44496;
 constexpr int CMD_FUZZY_MOVE_UP = 25439;
 constexpr int CMD_FUZZY_MOVE_DOWN = 5137;
 constexpr int kCmdCompileRules = 49255;
+constexpr int kCmdFuzzyRun = 4671;
+constexpr int kCmdFuzzyStep = 4394;
+constexpr int kCmdFuzzyCycle = 21073;
+constexpr int kCmdClearRuleText = 49716;
+constexpr int kCmdSelectAllRuleText = 42871;
 
 // The pictures of the tree's items (image index = item kind) and of the commands.
 enum FuzzyTreeImage { kTreeInput = 0, kTreeOutput = 1, kTreeFunction = 2, kTreeRules = 3 };
@@ -79,6 +85,20 @@ class FuzzyDialog : public BlockDialog {
   // While a run goes on or pauses in a rule, nothing may change the system.
   bool EditsLocked() const;
 
+  // The rule debugger.
+  // The block's rule callback and the start callback of a run; the user data is the dialog.
+  static void RuleCallback(void* dialog, int rule, double degree);
+  static void RunStartCallback(void* dialog);
+  // Pauses in a nested message loop where the run mode says so; always true.
+  bool OnRule(int rule, double degree);
+  void SetRunning(bool value);
+  // Resumes a pause, runs the next period, or compiles and starts a new transient process.
+  void StartRun();
+  // Refused while running: ends the run (and a pause) and closes the transient window.
+  void StopRun();
+  // The transient-process window of the block's root scheme, or null.
+  HtForm* RunWindow() const;
+
   blk::Fuzzy* fuzzyBlock;
   uint8_t runMode = kFuzzyRun;
   uint8_t stopped = 0;
@@ -86,6 +106,8 @@ class FuzzyDialog : public BlockDialog {
   uint8_t paused = 0;
   uint8_t running = 0;
   uint8_t startupGuard = 1;
+  int32_t runsOnStack = 0;    // runs started from the dialog that have not returned yet
+  bool closePending = false;  // a close that waits for such a run to unwind
   CQelTabControl* tabs = nullptr;
   CQelTreeView* tree = nullptr;
   CQelScrollBox* editorBox = nullptr;
@@ -108,6 +130,7 @@ class FuzzyDialog : public BlockDialog {
   CQelSpdBtn* upButton = nullptr;
   CQelSpdBtn* downButton = nullptr;
   std::vector<CQelSpdBtn*> ruleButtons;  // compile, run, step, cycle, stop, copy, cut, paste, undo
+  CQelSpdBtn* stopButton = nullptr;
   CQelComboBox* ruleStyleBox = nullptr;
   int32_t currentVariable = -1;
   int32_t currentVariableIsOutput = 0;
@@ -163,4 +186,19 @@ class FuzzyDialog : public BlockDialog {
   void LoadFisFile();
   void SaveFisFile();
   bool OnRulesCommand(int command, int code, HWND from);
+  CQelSpdBtn* RuleButton(int command) const;
+  // Enables or disables every control that changes the system (editing refused in a pause).
+  void EnableSystemEdits(bool enabled);
+  // A run or a period of it is on the stack without a pause: the root is busy.
+  bool PeriodRunning() const;
+  void OnRunCommand(uint8_t mode);
+  void ShowPauseValues(double degree);
+  void SelectRuleLine(int rule);
+  void RunPauseLoop();
+  void StopFromPause();
+  void ClearDebugMarks();
+  void AfterRun();
+  void CloseStoppedWindow();
+  // WM_CLOSE while a run started here is on the stack: stops it and closes once it has unwound.
+  bool CloseWaitsForRun();
 };

@@ -316,14 +316,15 @@ fuzzy::PlotHit FuzzyMFEditor::HitTest(int x, int y) {
 void FuzzyMFEditor::UpdateCommands() {
   FuzzyVariable* v = Variable();
   const bool has = v && selected && v->IndexOfMF(selected) >= 0;
-  const bool room = v && fuzzy::CanAddFunction(*v);
+  const bool room = !editsLocked && v && fuzzy::CanAddFunction(*v);
+  const bool removable = !editsLocked && has;
   contextMenu->EnableCommand(CMD_COPY, has);
-  contextMenu->EnableCommand(CMD_CUT, has);
-  contextMenu->EnableCommand(CMD_DELETE, has);
+  contextMenu->EnableCommand(CMD_CUT, removable);
+  contextMenu->EnableCommand(CMD_DELETE, removable);
   contextMenu->EnableCommand(CMD_MIRROR_MF, has && room);
   contextMenu->EnableCommand(CMD_PASTE, room && IsClipboardFormatAvailable(RegisterMembershipFunctionClipboardFormat()));
   contextMenu->EnableCommand(CMD_NEW_MF, room);
-  contextMenu->EnableCommand(CMD_DELETE_ALL, v != nullptr);
+  contextMenu->EnableCommand(CMD_DELETE_ALL, !editsLocked && v != nullptr);
 }
 
 void FuzzyMFEditor::Copy() {
@@ -353,6 +354,7 @@ int32_t FuzzyMFEditor::AppendAndSelect(MembershipFunction* function, const std::
 }
 
 void FuzzyMFEditor::Paste() {
+  if (editsLocked) return;
   FuzzyVariable* v = Variable();
   const UINT format = RegisterMembershipFunctionClipboardFormat();
   if (!v || !fuzzy::CanAddFunction(*v) || !IsClipboardFormatAvailable(format)) return;
@@ -375,16 +377,18 @@ void FuzzyMFEditor::Paste() {
 }
 
 void FuzzyMFEditor::DeleteSelected() {
+  if (editsLocked) return;
   FuzzyVariable* v = Variable();
   const int32_t index = v && selected ? v->IndexOfMF(selected) : -1;
   if (index < 0) return;
   Report(QM_FUZZY_CHANGING, 0, 0);
   Report(QM_FUZZY_MF_DELETING, VariableCode(), index);
-  v->RemoveMF(index);
+  fuzzy::RemoveFunction(block->system, *v, index);
   Select(nullptr);
 }
 
 void FuzzyMFEditor::DeleteAll() {
+  if (editsLocked) return;
   FuzzyVariable* v = Variable();
   if (!v) return;
   char16_t question[kMessageLength];
@@ -397,13 +401,14 @@ void FuzzyMFEditor::DeleteAll() {
   Select(nullptr);
   for (int32_t i = v->MFCount() - 1; i >= 0; --i) {
     Report(QM_FUZZY_MF_DELETING, VariableCode(), i);
-    v->RemoveMF(i);
+    fuzzy::RemoveFunction(block->system, *v, i);
   }
   Report(QM_FUZZY_MF_SELECTED, VariableCode(), -1);
   Repaint();
 }
 
 void FuzzyMFEditor::NewMF() {
+  if (editsLocked) return;
   FuzzyVariable* v = Variable();
   if (!v || !fuzzy::CanAddFunction(*v)) return;
   Report(QM_FUZZY_CHANGING, 0, 0);
@@ -416,6 +421,7 @@ void FuzzyMFEditor::NewMF() {
 }
 
 void FuzzyMFEditor::MirrorSelected() {
+  if (editsLocked) return;
   FuzzyVariable* v = Variable();
   if (!v || !selected || v->IndexOfMF(selected) < 0 || !fuzzy::CanAddFunction(*v)) return;
   Report(QM_FUZZY_CHANGING, 0, 0);
@@ -468,6 +474,7 @@ bool FuzzyMFEditor::OnCommand(int command) {
   switch (command) {
     case CMD_COPY: Copy(); break;
     case CMD_CUT:
+      if (editsLocked) break;
       Copy();
       DeleteSelected();
       break;
@@ -492,7 +499,7 @@ void FuzzyMFEditor::OnButtonDown(int x, int y) {
   FuzzyVariable* v = Variable();
   if (selected) {
     fuzzy::PlotHit hit = HitTest(x, y);
-    if (hit.kind == fuzzy::kHitHandle) {
+    if (hit.kind == fuzzy::kHitHandle && !editsLocked) {
       dragHandle = hit.handle;
       pressX = x;
     }

@@ -70,6 +70,9 @@ class FuzzyMFEditor : public CQelControl {
   fuzzy::MembershipFunction* selected = nullptr;
   bool showValue = false;
   bool showResult = false;
+  // Set by the owner while the rule debugger pauses: the functions stay as they are (selecting,
+  // copying and an input's value click still work).
+  bool editsLocked = false;
   double aggregate[fuzzy::kOutputSamples] = {};
   fuzzy::LabelLayout labels;
   int32_t nameWidth = 100;

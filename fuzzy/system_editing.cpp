@@ -273,12 +273,49 @@ int32_t AppendFunction(const FuzzySystem& system, FuzzyVariable& variable, Membe
   return index;
 }
 
-MembershipFunction* ReplaceFunctionKind(const FuzzySystem& system, FuzzyVariable& variable, int32_t index,
-                                        int kindIndex, const char16_t* name) {
+namespace {
+
+// Rewrites the rule entries of one variable: those naming function `removed` (1-based) name
+// `replacement` (0: none), those naming a later function move down by one.
+void RenumberRuleEntries(FuzzySystem& system, const FuzzyVariable& variable, int32_t removed, int32_t replacement) {
+  bool isOutput = false;
+  int32_t v = system.IndexOfInput(&variable);
+  if (v < 0) {
+    isOutput = true;
+    v = system.IndexOfOutput(&variable);
+  }
+  if (v < 0) return;
+  for (FuzzyRule* rule : system.rules) {
+    std::vector<int32_t>* entries = rule ? (isOutput ? &rule->consequent : &rule->antecedent) : nullptr;
+    if (!entries || static_cast<size_t>(v) >= entries->size()) continue;
+    int32_t& e = (*entries)[static_cast<size_t>(v)];
+    const int32_t sign = e < 0 ? -1 : 1;
+    const int64_t magnitude = e < 0 ? -static_cast<int64_t>(e) : e;
+    if (magnitude == removed) e = sign * replacement;
+    else if (magnitude > removed) e -= sign;
+  }
+}
+
+}  // namespace
+
+void RemoveFunction(FuzzySystem& system, FuzzyVariable& variable, int32_t index) {
+  if (index < 0 || index >= variable.MFCount()) return;
   variable.RemoveMF(index);
-  if (kindIndex < 0 || kindIndex >= kMembershipFunctionKindCount) return nullptr;
-  MembershipFunction* f = CreateMembershipFunction(g_membershipFunctionKinds[kindIndex].typeName);
-  return AppendFunction(system, variable, f, name) < 0 ? nullptr : f;
+  RenumberRuleEntries(system, variable, index + 1, 0);
+}
+
+MembershipFunction* ReplaceFunctionKind(FuzzySystem& system, FuzzyVariable& variable, int32_t index, int kindIndex,
+                                        const char16_t* name) {
+  if (index < 0 || index >= variable.MFCount()) return nullptr;
+  variable.RemoveMF(index);
+  MembershipFunction* f = nullptr;
+  int32_t added = -1;
+  if (kindIndex >= 0 && kindIndex < kMembershipFunctionKindCount) {
+    f = CreateMembershipFunction(g_membershipFunctionKinds[kindIndex].typeName);
+    added = AppendFunction(system, variable, f, name);
+  }
+  RenumberRuleEntries(system, variable, index + 1, added + 1);
+  return added < 0 ? nullptr : f;
 }
 
 bool FindFunctionVariable(FuzzySystem& system, const MembershipFunction* function, bool& isOutput,

@@ -91,11 +91,15 @@ MembershipFunction* MakeMiddleTrapezoid(const FuzzyVariable& variable);
 // the variable: its index. At the limit or out of memory the function is deleted and the answer -1.
 int32_t AppendFunction(const FuzzySystem& system, FuzzyVariable& variable, MembershipFunction* function,
                        const char16_t* name);
+// Deletes function `index` of a variable of the system; every rule entry that names it becomes 0
+// (unused) and every entry that names a later function moves down with it, its negation kept.
+void RemoveFunction(FuzzySystem& system, FuzzyVariable& variable, int32_t index);
 // Deletes function `index` and appends a new default one of kind `kindIndex` (into
 // g_membershipFunctionKinds) with the given name: the new function, or null when the kind cannot
-// be made (the old one is gone then). The caller forgets the old function first.
-MembershipFunction* ReplaceFunctionKind(const FuzzySystem& system, FuzzyVariable& variable, int32_t index,
-                                        int kindIndex, const char16_t* name);
+// be made (the old one is gone then, and so are the rule entries naming it). The rule entries that
+// named the old function name the new one. The caller forgets the old function first.
+MembershipFunction* ReplaceFunctionKind(FuzzySystem& system, FuzzyVariable& variable, int32_t index, int kindIndex,
+                                        const char16_t* name);
 // The variable holding the function (inputs first) with its side and index; false when none does.
 bool FindFunctionVariable(FuzzySystem& system, const MembershipFunction* function, bool& isOutput,
                           int32_t& variableIndex, int32_t& functionIndex);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app_test_env.h"
+#include "fuzzy/mf_editor_ui.h"
 #include "fuzzy/system_editing.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -23,6 +24,7 @@
 #include "ui/group_boxes.h"
 #include "ui/list_controls.h"
 #include "ui/speed_button.h"
+#include "ui/spin_edit.h"
 
 namespace {
 
@@ -234,6 +236,59 @@ TEST_F(FuzzyRulesTest, FisFilesThroughTheDialog) {
   std::free(text);
   DestroyWindow(second->hwnd);
   DeleteFileAt(path.c_str());
+}
+
+// A system made only through the dialog (a second input with functions of two more kinds, a new
+// output function, rules typed in all three styles, AND and implication by product), saved with
+// "Сохранить в FIS-файл": the file is the committed fixture the fuzzylite comparison checks.
+TEST_F(FuzzyRulesTest, SystemMadeInTheDialogSavesTheFuzzyliteFixture) {
+  auto type = [&](CQelControl* field, const wchar_t* text) {
+    field->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    field->Send(EM_SETMODIFY, TRUE);
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(field->hwnd));
+  };
+  auto selectFunction = [&](bool isOutput, int variable, int function) {
+    HTREEITEM item = TreeView_GetChild(dialog->tree->hwnd, dialog->VariableItem(isOutput, variable));
+    for (int i = 0; item && i < function; ++i) item = TreeView_GetNextSibling(dialog->tree->hwnd, item);
+    TreeView_SelectItem(dialog->tree->hwnd, item);
+  };
+  auto changeKind = [&](const char* typeName) {
+    for (int k = 0; k < fuzzy::kMembershipFunctionKindCount; ++k)
+      if (std::string(fuzzy::g_membershipFunctionKinds[k].typeName) == typeName) dialog->kindBox->Send(CB_SETCURSEL, k);
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(dialog->kindBox->hwnd));
+  };
+
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_ADD_INPUT, 0);
+  type(dialog->variableNameEdit, L"load");
+  type(dialog->fromEdit, L"0");
+  type(dialog->toEdit, L"8");
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_NEW_MF, 0);  // a trapezoid in the middle: "mf1"
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_NEW_MF, 0);  // "mf2", made a Gaussian
+  changeKind("gaussmf");
+  type(dialog->parameterEdits[0], L"1.5");
+  type(dialog->parameterEdits[1], L"6");
+  selectFunction(false, 0, 1);  // in's "plus", made a generalised bell
+  changeKind("gbellmf");
+  type(dialog->functionNameEdit, L"plus");
+  // A third output function through the output's editor, named in its panel.
+  ASSERT_EQ(dialog->editors.size(), 3u);
+  SendMessageW(dialog->editors[2]->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
+  ASSERT_EQ(block->system.outputs[0]->MFCount(), 3);
+  selectFunction(true, 0, 2);
+  type(dialog->functionNameEdit, L"hold");
+  ChooseRadio(1, 1);  // AND prod
+  ChooseRadio(3, 1);  // implication prod
+  TypeRules(L"in==minus & load==mf1 => out=back (1)\r\n"
+            L"if in is plus or load is mf2 then out is forward (0.8)\r\n"
+            L"ЕСЛИ in ЕСТЬ НЕ minus И load ЕСТЬ mf1 ТО out ЕСТЬ hold (1)\r\n");
+  Compile();
+  ASSERT_EQ(block->system.RuleCount(), 3);
+  const std::u16string path = ScratchPath(u"dialog_made.fis");
+  g_appDialogs.saveAnswers = {path};
+  Click(dialog->fisButtons[1]->hwnd);
+  const std::string saved = ReadFileBytes(path);
+  DeleteFileAt(path.c_str());
+  EXPECT_EQ(saved, ReadFileBytes(FixturePath("fuzzy/dialog_made.fis"))) << saved;
 }
 
 }  // namespace

@@ -152,6 +152,56 @@ TEST(FuzzyEditing, KindChangeReplacesAtTheEnd) {
   EXPECT_EQ(index, 0);
 }
 
+// Rules over input "in" (functions a, b, c) and output "out" (p, q, r): each case removes or
+// replaces one function and lists the rules' entries afterwards.
+TEST(FuzzyEditing, RuleEntriesFollowTheFunctionsThroughDeleteAndKindChange) {
+  const std::string fis =
+      "[System]\nType='mamdani'\nNumInputs=1\nNumOutputs=1\nNumRules=4\n"
+      "[Input1]\nName='in'\nRange=[0 10]\nNumMFs=3\nMF1='a':'trimf',[0 1 2]\nMF2='b':'trimf',[2 3 4]\n"
+      "MF3='c':'trimf',[4 5 6]\n"
+      "[Output1]\nName='out'\nRange=[0 10]\nNumMFs=3\nMF1='p':'trimf',[0 1 2]\nMF2='q':'trimf',[2 3 4]\n"
+      "MF3='r':'trimf',[4 5 6]\n"
+      "[Rules]\n1, 1 (1) : 1\n2, 2 (1) : 1\n-3, -3 (1) : 1\n0, 0 (1) : 1\n";
+  struct Case {
+    const char* what;
+    bool output;
+    int32_t index;
+    int kind;  // -2: delete; otherwise a kind change to this kind index
+    std::vector<int32_t> entries;  // rule by rule, the changed side's entry
+  };
+  const int anyKind = 0;
+  const Case cases[] = {
+      {"delete the first input function", false, 0, -2, {0, 1, -2, 0}},
+      {"delete the middle input function", false, 1, -2, {1, 0, -2, 0}},
+      {"delete the last output function", true, 2, -2, {1, 2, 0, 0}},
+      {"kind change of the first output function", true, 0, anyKind, {3, 1, -2, 0}},
+      {"kind change of the middle input function", false, 1, anyKind, {1, 3, -2, 0}},
+      {"kind change that fails drops the entries", false, 1, -1, {1, 0, -2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FuzzySystem s;
+    ASSERT_TRUE(LoadFis(s, fis));
+    FuzzyVariable& v = *(c.output ? s.outputs[0] : s.inputs[0]);
+    if (c.kind == -2) RemoveFunction(s, v, c.index);
+    else ReplaceFunctionKind(s, v, c.index, c.kind, u"n");
+    std::vector<int32_t> entries;
+    for (FuzzyRule* r : s.rules) entries.push_back(c.output ? r->consequent[0] : r->antecedent[0]);
+    EXPECT_EQ(entries, c.entries);
+    // The other side is untouched.
+    for (size_t r = 0; r < s.rules.size(); ++r)
+      EXPECT_EQ(c.output ? s.rules[r]->antecedent[0] : s.rules[r]->consequent[0], (std::vector<int32_t>{1, 2, -3, 0})[r]);
+  }
+  // The written system still loads: no entry names a function that is gone.
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, fis));
+  RemoveFunction(s, *s.inputs[0], 2);
+  RemoveFunction(s, *s.inputs[0], 7);  // outside: nothing
+  FuzzySystem back;
+  EXPECT_TRUE(LoadFis(back, FisText(s)));
+  EXPECT_EQ(back.inputs[0]->MFCount(), 2);
+}
+
 // ---- Ports follow the variables ----------------------------------------------------------------
 
 blk::Block* Nth(Scheme& scheme, int n) {

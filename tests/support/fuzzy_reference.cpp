@@ -20,6 +20,14 @@ ReferenceCase Fixture(const char* name, const char* file, int32_t method, std::v
           std::move(points)};
 }
 
+// Every pair of an `in` value and a `load` value.
+std::vector<std::vector<double>> Grid(const std::vector<double>& in, const std::vector<double>& load) {
+  std::vector<std::vector<double>> points;
+  for (double x : in)
+    for (double y : load) points.push_back({x, y});
+  return points;
+}
+
 ReferenceCase Random(const char* prefix, uint32_t seed, RandomSystemOptions options) {
   FuzzySystem s;
   MakeRandomSystem(s, seed, options);
@@ -42,6 +50,7 @@ std::vector<ReferenceCase> ReferenceCases() {
       Fixture("plateau_mom", "plateau.fis", DEFUZZ_MOM, {{0.1}, {0.2}, {0.3}, {0.7}, {0.85}}),
       Fixture("sugeno_wtaver", "sugeno.fis", DEFUZZ_WTAVER, {{-1, 2}, {0, 0}, {0.5, -1.5}, {1.2, 3}}),
       Fixture("sugeno_wtsum", "sugeno.fis", DEFUZZ_WTSUM, {{-1, 2}, {0, 0}, {0.5, -1.5}, {1.2, 3}}),
+      Fixture("dialog_made", "dialog_made.fis", -1, Grid({-9, -4.5, -1, 0, 0.5, 4.5, 9}, {0.5, 2, 3.5, 4, 6, 7.5})),
   };
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     cases.push_back(Random("random_centroid_", seed, {false, DEFUZZ_CENTROID}));
