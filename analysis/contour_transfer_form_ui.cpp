@@ -5,6 +5,7 @@
 
 #include "analysis/circuit_clipboard.h"
 #include "analysis/contour_transfer.h"
+#include "analysis/plot_clipboard.h"
 #include "app/commands.h"
 #include "app/main_form.h"
 #include "app/report_list.h"
@@ -197,7 +198,7 @@ void WSForm::Paint(HDC dc, int w, int h) {
 void WSForm::CopyAsPicture() {
   if (!hasResult || (Factored() && !factoredReady)) return;
   const bool factoredForm = Factored();
-  CopyPictureMetafile(hwnd, formulaWidth, formulaHeight, u"Передаточная функция", [&](HDC dc) {
+  CopyPictureAsMetafile(hwnd, formulaWidth, formulaHeight, u"Передаточная функция", [&](HDC dc, int, int) {
     if (factoredForm) DrawFactoredTransferFunction(dc, factored, 0, 0, 0);
     else DrawTransferFunction(dc, transferFunction, 0, 0, 0);
   });

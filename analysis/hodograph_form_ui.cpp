@@ -9,6 +9,7 @@
 #include "analysis/circuit_clipboard.h"
 #include "analysis/circuit_dialog.h"
 #include "analysis/limits.h"
+#include "analysis/plot_clipboard.h"
 #include "analysis/plot_helpers.h"
 #include "app/commands.h"
 #include "app/main_form.h"
@@ -23,7 +24,9 @@
 #include "model/trig.h"
 #include "platform/wide.h"
 #include "ui/edits.h"
+#include "ui/font.h"
 #include "ui/framework.h"
+#include "ui/image.h"
 #include "ui/list_controls.h"
 #include "ui/loop_guard.h"
 #include "ui/menu_item.h"
@@ -41,6 +44,7 @@ constexpr int kToolbarHeight = 32;
 constexpr int kToolbarWidth = 2000;  // wider than any window: the buttons stay on one row
 constexpr int kImageSide = 28;
 constexpr int kTextButtonWidth = 90;
+constexpr int kCaptionGap = 16;  // the speed button's room before and after its caption
 constexpr int kTextPaneHeight = 50;
 constexpr COLORREF kTextPaneColour = 0xE0E0E0;
 constexpr int kAddImage = 158, kZoomInImage = 148, kZoomOutImage = 147, kAutoScaleImage = 146;
@@ -83,6 +87,27 @@ constexpr StatusPart kStatusParts[] = {
 const HodoCustomData* CurveData(const CircuitPlot* plot) { return dynamic_cast<const HodoCustomData*>(plot->data); }
 
 void SelectAndDelete(HDC dc, HGDIOBJ object) { DeleteObject(SelectObject(dc, object)); }
+
+// Widens a text toggle whose picture and caption need more than the toolbar's text-button width
+// (the button draws its picture at 8 and its caption 16 after the picture); answers by how much.
+int FitCaption(CQelSpdBtn* button) {
+  if (!button->hwnd || !button->font) return 0;
+  wchar_t text[64] = {};
+  const int length = GetWindowTextW(button->hwnd, text, 64);
+  HDC dc = ::GetDC(button->hwnd);
+  HGDIOBJ old = SelectObject(dc, button->font->handle);
+  SIZE size = {0, 0};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ::ReleaseDC(button->hwnd, dc);
+  const int picture = button->image ? button->image->GetWidth() / std::max(button->frameCount, 1) + kCaptionGap : 0;
+  const int needed = picture + size.cx + kCaptionGap;
+  RECT r;
+  ::GetClientRect(button->hwnd, &r);
+  if (needed <= r.right) return 0;
+  SetWindowPos(button->hwnd, nullptr, 0, 0, needed, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return needed - r.right;
+}
 
 }  // namespace
 
@@ -153,6 +178,11 @@ void HodographForm::BuildToolbar() {
                               u"Отображать эквивалентный комплексный коэф.усиления нелинейной части системы", true,
                               kTextButtonWidth, kImageSide, u"-1/Wнч(A)", QEL_POS_AUTO, true);
   ekkuToggle->Enable(false);
+  // The flow placed the second toggle after the first one's width: it moves by what that grew.
+  POINT next = ekkuToggle->GetPosition();
+  next.x += FitCaption(hodographToggle);
+  ekkuToggle->SetPosition(next);
+  FitCaption(ekkuToggle);
 }
 
 void HodographForm::BuildPaintMenu() {
@@ -176,16 +206,19 @@ void HodographForm::AddPlot(CircuitPlot* plot) {
   }
   char16_t text[L::kConclusionChars];
   if (data && data->GetConclusion(plot->name, text)) {
-    const int length = GetWindowTextLengthW(textPane->hwnd);
-    textPane->Send(EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
-    textPane->Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(AsWide(text)));
-    const int end = GetWindowTextLengthW(textPane->hwnd);
-    textPane->Send(EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+    // Shown first: a hidden edit has no lines to show, and scrolling to a caret there leaves the
+    // first text out of sight once it appears.
     if (!IsWindowVisible(textPane->hwnd)) {
       textPane->SetVisible(true);
       splitter->SetVisible(true);
       Realign();
     }
+    const int length = GetWindowTextLengthW(textPane->hwnd);
+    textPane->Send(EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+    textPane->Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(AsWide(text)));
+    const int end = GetWindowTextLengthW(textPane->hwnd);
+    textPane->Send(EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+    textPane->Send(EM_SCROLLCARET);
   }
   paintBox->Repaint(false);
 }
@@ -484,13 +517,13 @@ void HodographForm::Copy() {
 void HodographForm::CopyBitmap() {
   RECT r;
   ::GetClientRect(paintBox->hwnd, &r);
-  CopyPictureBitmap(hwnd, r.right, r.bottom, [&](HDC dc) { Paint(dc, r.right, r.bottom); });
+  CopyPictureAsBitmap(hwnd, r.right, r.bottom, [this](HDC dc, int w, int h) { Paint(dc, w, h); });
 }
 
 void HodographForm::CopyMetafile() {
   RECT r;
   ::GetClientRect(paintBox->hwnd, &r);
-  CopyPictureMetafile(hwnd, r.right, r.bottom, u"Годограф", [&](HDC dc) { Paint(dc, r.right, r.bottom); });
+  CopyPictureAsMetafile(hwnd, r.right, r.bottom, u"Годограф", [this](HDC dc, int w, int h) { Paint(dc, w, h); });
 }
 
 void HodographForm::Export() {

@@ -9,6 +9,7 @@
 #include "analysis/circuit_clipboard.h"
 #include "analysis/circuit_dialog.h"
 #include "analysis/limits.h"
+#include "analysis/plot_clipboard.h"
 #include "analysis/plot_helpers.h"
 #include "app/commands.h"
 #include "app/main_form.h"
@@ -384,9 +385,9 @@ void LFRForm::CopyPicture(bool phase, bool metafile) {
   CQelPaintBox* box = phase ? phaseBox : amplitudeBox;
   RECT r;
   ::GetClientRect(box->hwnd, &r);
-  auto paint = [&](HDC dc) { PaintPicture(dc, r.right, r.bottom, phase); };
-  if (metafile) CopyPictureMetafile(hwnd, r.right, r.bottom, phase ? u"ФЧХ" : u"АЧХ", paint);
-  else CopyPictureBitmap(hwnd, r.right, r.bottom, paint);
+  auto paint = [this, phase](HDC dc, int w, int h) { PaintPicture(dc, w, h, phase); };
+  if (metafile) CopyPictureAsMetafile(hwnd, r.right, r.bottom, phase ? u"ФЧХ" : u"АЧХ", paint);
+  else CopyPictureAsBitmap(hwnd, r.right, r.bottom, paint);
 }
 
 LRESULT LFRForm::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -54,7 +54,7 @@ endif()
 if(TARGET Dalv2023)
   file(GLOB DALV_PROGRAM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/program/*_test.cpp)
   add_executable(program_tests ${DALV_PROGRAM_TEST_SOURCES})
-  target_link_libraries(program_tests PRIVATE dalv_program_core gtest_main)
+  target_link_libraries(program_tests PRIVATE dalv_gui_test_support gtest_main)
   target_compile_definitions(program_tests PRIVATE
                              DALV_PROGRAM_PATH=L"Z:${CMAKE_BINARY_DIR}/Dalv2023.exe"
                              DALV_EXAMPLE_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/step_lag.dalv"

@@ -1216,6 +1216,29 @@ def fuzzy_command_picture(ident):
 FUZZY_COMMANDS = [248, 249, 250, 251, 252, 260, 291, 292, 293]
 
 
+# The hodograph window's toggles: the linear part's curve, and the nonlinear part's -1/Wнч(A).
+HODOGRAPH_TOGGLES = {182: "hodograph", 183: "ekku"}
+
+
+def hodograph_toggle_picture(kind):
+    """16 x 16: the complex plane's axes with a Nyquist curve spiralling in, or the -1/Wнч(A) ray
+    along the negative real axis from its start at (-1; j0)."""
+    c = Canvas(16, 16, CLEAR)
+    axis = rgb(0x808080)
+    c.line(1, 8, 15, 8, axis)
+    c.line(10, 1, 10, 15, axis)
+    if kind == "hodograph":
+        brown = rgb(0x8B4513)
+        points = [(14, 8), (13, 11), (10, 13), (7, 12), (6, 9), (7, 6), (9, 6), (10, 8)]
+        for (x1, y1), (x2, y2) in zip(points, points[1:]):
+            c.line(x1, y1, x2, y2, brown, 2)
+    else:
+        c.line(1, 8, 7, 8, rgb(0xF00033), 3)
+        c.polygon([(0, 8), (3, 5), (3, 11)], rgb(0xF00033))
+        c.disc(7, 8, 2, rgb(0x00CC00))
+    return c
+
+
 # ---------------------------------------------------------------- the resource set
 SMALL = {
     102: "close", 112: "maximize", 113: "minimize", 119: "restore",
@@ -1300,6 +1323,8 @@ def main():
         images[ident] = fuzzy_command_picture(ident)
     for ident in FUZZY_KINDS:
         images[ident] = fuzzy_kind_picture(ident)
+    for ident, kind in HODOGRAPH_TOGGLES.items():
+        images[ident] = hodograph_toggle_picture(kind)
     for ident in sorted(images):
         name = "image_%d.png" % ident
         write(os.path.join(OUT, "images", name), png_bytes(images[ident]))

@@ -5,27 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <complex>
 #include <string>
 #include <vector>
 
 #include "blocks/generators.h"
 #include "blocks/linear.h"
-#include "model/expression.h"
 #include "model/points.h"
 #include "model/root_forms.h"
 #include "model/stream.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
+#include "support/frequency_checks.h"
 #include "support/reference_data.h"
 
 namespace {
-
-const ReferenceData& Octave() {
-  static const ReferenceData data("frequency/octave.txt");
-  return data;
-}
 
 std::u16string PolynomialText(const TransferFunction& w) {
   CMemoryStream stream;
@@ -42,8 +35,8 @@ std::u16string FactoredText(const TransferFunction& w) {
 }
 
 TransferFunction FromOctave(const std::string& name) {
-  const std::vector<double>& num = Octave().Get("wtext." + name + ".num");
-  const std::vector<double>& den = Octave().Get("wtext." + name + ".den");
+  const std::vector<double>& num = FrequencyOctave().Get("wtext." + name + ".num");
+  const std::vector<double>& den = FrequencyOctave().Get("wtext." + name + ".den");
   Polynomial n, d;
   n.SetDegree(static_cast<int>(num.size()) - 1);
   d.SetDegree(static_cast<int>(den.size()) - 1);
@@ -54,50 +47,18 @@ TransferFunction FromOctave(const std::string& name) {
   return w;
 }
 
-// The roots of p as (re, im) pairs sorted as the reference script sorts them.
-std::vector<double> SortedRoots(const Polynomial& p) {
-  RootForm form;
-  form.AssignPolynomial(p);
-  std::vector<std::complex<double>> roots(form.roots, form.roots + form.count);
-  std::sort(roots.begin(), roots.end(), [](auto a, auto b) {
-    return a.real() < b.real() - 1e-9 || (std::fabs(a.real() - b.real()) <= 1e-9 && a.imag() < b.imag());
-  });
-  std::vector<double> out;
-  for (auto r : roots) {
-    out.push_back(r.real());
-    out.push_back(r.imag());
-  }
-  return out;
-}
-
-// The text after "W(s) = " evaluated back into a transfer function. The factored text writes a
-// time constant against its s ("0.5s"); the expression language wants the product spelled out.
-TransferFunction ParseBack(const std::u16string& text) {
-  const std::u16string prefix = u"W(s) = ";
-  EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << Utf8(text);
-  std::u16string expression;
-  for (size_t i = prefix.size(); i < text.size(); ++i) {
-    if (text[i] == u's' && !expression.empty() && (std::isdigit(expression.back()) || expression.back() == u'.'))
-      expression += u'*';
-    expression += text[i];
-  }
-  TransferFunction w;
-  EvaluateExpression(w, expression.c_str(), nullptr);
-  return w;
-}
-
 void ExpectMatchesOctave(const std::string& name, const std::u16string& text, double tolerance) {
-  TransferFunction w = ParseBack(text);
+  TransferFunction w = ParseCopiedTransferFunction(text);
   const std::vector<double> zeros = SortedRoots(w.numerator), poles = SortedRoots(w.denominator);
-  const std::vector<double>& octaveZeros = Octave().Get("wtext." + name + ".zeros");
-  const std::vector<double>& octavePoles = Octave().Get("wtext." + name + ".poles");
+  const std::vector<double>& octaveZeros = FrequencyOctave().Get("wtext." + name + ".zeros");
+  const std::vector<double>& octavePoles = FrequencyOctave().Get("wtext." + name + ".poles");
   ASSERT_EQ(zeros.size(), octaveZeros.size()) << name << " " << Utf8(text);
   ASSERT_EQ(poles.size(), octavePoles.size()) << name << " " << Utf8(text);
   for (size_t i = 0; i < zeros.size(); ++i)
     EXPECT_NEAR(zeros[i], octaveZeros[i], tolerance) << name << " zero " << i << " " << Utf8(text);
   for (size_t i = 0; i < poles.size(); ++i)
     EXPECT_NEAR(poles[i], octavePoles[i], tolerance) << name << " pole " << i << " " << Utf8(text);
-  EXPECT_NEAR(w.GetConstantValue(), Octave().Get("wtext." + name + ".dc").at(0), tolerance) << name << " " << Utf8(text);
+  EXPECT_NEAR(w.GetConstantValue(), FrequencyOctave().Get("wtext." + name + ".dc").at(0), tolerance) << name << " " << Utf8(text);
 }
 
 }  // namespace

@@ -14,20 +14,12 @@
 #include "model/root_forms.h"
 #include "model/text.h"
 #include "support/fixtures.h"
+#include "support/frequency_checks.h"
 #include "support/reference_data.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-const ReferenceData& Octave() {
-  static const ReferenceData data("frequency/octave.txt");
-  return data;
-}
-const ReferenceData& Scipy() {
-  static const ReferenceData data("frequency/scipy.txt");
-  return data;
-}
 
 // Hodograph is not copyable; compute into a caller's object.
 void ComputeInto(Hodograph& h, const TransferFunction& w, bool popov) {
@@ -48,9 +40,9 @@ Nonlinearity Make(int32_t kind, std::initializer_list<double> values) {
 // W(jω) from Octave's zeros, poles and gain.
 std::complex<double> ZpkAt(const std::string& name, double omega) {
   const std::complex<double> s(0.0, omega);
-  std::complex<double> w = Octave().Get("hodo." + name + ".gain").at(0);
-  const std::vector<double>& z = Octave().Get("hodo." + name + ".zeros");
-  const std::vector<double>& p = Octave().Get("hodo." + name + ".poles");
+  std::complex<double> w = FrequencyOctave().Get("hodo." + name + ".gain").at(0);
+  const std::vector<double>& z = FrequencyOctave().Get("hodo." + name + ".zeros");
+  const std::vector<double>& p = FrequencyOctave().Get("hodo." + name + ".poles");
   for (size_t i = 0; i + 1 < z.size(); i += 2) w *= s - std::complex<double>(z[i], z[i + 1]);
   for (size_t i = 0; i + 1 < p.size(); i += 2) w /= s - std::complex<double>(p[i], p[i + 1]);
   return w;
@@ -116,7 +108,7 @@ TEST(Hodograph, PointsEqualOctaveZeroPoleForm) {
       {"mixed", TransferFunction(Polynomial({2, 1}), Polynomial({0, 5, 6, 1}))},
       {"lead", TransferFunction(Polynomial({3, 1, 2}), Polynomial({1, 3, 3, 1}))},
   };
-  ASSERT_TRUE(Octave().Has("hodo.lag.poles"));
+  ASSERT_TRUE(FrequencyOctave().Has("hodo.lag.poles"));
   for (const Case& c : cases) {
     for (bool popov : {false, true}) {
       Hodograph h;
@@ -161,7 +153,7 @@ TEST(EKKU, RelayCountsAndNegativeRealAxis) {
   EKKU e;
   ASSERT_TRUE(e.Calculate(&relay, 0.0));
   ASSERT_EQ(e.count, 6571);
-  ASSERT_EQ(e.count, Scipy().Get("ekku.count").at(0));
+  ASSERT_EQ(e.count, FrequencyScipy().Get("ekku.count").at(0));
   int64_t fine = 0;
   for (int64_t i = 0; i < e.count; ++i) {
     const EKKUItem& p = e.items[i];
@@ -214,9 +206,9 @@ TEST(EKKU, DescribingFunctionsOfNumpy) {
     EKKU e;
     ASSERT_TRUE(e.Calculate(&c.f, 0.0));
     const std::string key = std::string("ekku.") + c.name;
-    const std::vector<double>& amplitudes = Scipy().Get(key + ".A");
-    const std::vector<double>& re = Scipy().Get(key + ".re");
-    const std::vector<double>& im = Scipy().Get(key + ".im");
+    const std::vector<double>& amplitudes = FrequencyScipy().Get(key + ".A");
+    const std::vector<double>& re = FrequencyScipy().Get(key + ".re");
+    const std::vector<double>& im = FrequencyScipy().Get(key + ".im");
     ASSERT_FALSE(amplitudes.empty()) << c.name;
     size_t found = 0;
     for (size_t k = 0; k < amplitudes.size(); ++k) {
@@ -251,7 +243,7 @@ TEST(Conclusion, RelayOscillationAgainstOctaveMargin) {
   const std::u16string text(out);
   EXPECT_EQ(text.find(u"График A - B: Устойчивые колебания: ω="), 0u) << Utf8(out);
   EXPECT_EQ(text.find(u"\r\n"), text.size() - 2);  // one line
-  const std::vector<double>& margin = Octave().Get("margin.relay");
+  const std::vector<double>& margin = FrequencyOctave().Get("margin.relay");
   ASSERT_EQ(margin.size(), 2u);
   const double omega = NumberAfter(text, u"ω="), amplitude = NumberAfter(text, u"Ампл.=");
   EXPECT_NEAR(omega, margin[1], 0.025 * margin[1]);
@@ -290,7 +282,7 @@ TEST(Conclusion, CrossingDirectionsAndCut) {
 
 // Popov for 1/(s+1)³ (Octave: gain margin 8): the line exists below the margin, not above.
 TEST(Conclusion, PopovVerdictAroundGainMargin) {
-  EXPECT_NEAR(Octave().Get("margin.popov").at(0), 8.0, 1e-9);
+  EXPECT_NEAR(FrequencyOctave().Get("margin.popov").at(0), 8.0, 1e-9);
   struct Case {
     double k;
     const char16_t* verdict;

@@ -16,20 +16,12 @@
 #include "model/root_forms.h"
 #include "model/stream.h"
 #include "support/fixtures.h"
+#include "support/frequency_checks.h"
 #include "support/reference_data.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-const ReferenceData& Octave() {
-  static const ReferenceData data("frequency/octave.txt");
-  return data;
-}
-const ReferenceData& Scipy() {
-  static const ReferenceData data("frequency/scipy.txt");
-  return data;
-}
 
 ZeroPoleForm Form(const TransferFunction& w) {
   ZeroPoleForm form;
@@ -84,7 +76,7 @@ TEST(Lfr, LagAtOneRadianPerSecond) {
   ZeroPoleForm lag = Form(TransferFunction(Polynomial({1}), Polynomial({1, 1})));
   double amplitude, phase;
   ASSERT_TRUE(LfrResponse(lag, 1.0, amplitude, phase));
-  const std::vector<double>& bode = Octave().Get("bode.lag.1");
+  const std::vector<double>& bode = FrequencyOctave().Get("bode.lag.1");
   ASSERT_EQ(bode.size(), 2u);
   EXPECT_NEAR(LfrAmplitudeInUnit(amplitude, LFR_DECIBEL), bode[0], 1e-9);
   EXPECT_NEAR(LfrAmplitudeInUnit(amplitude, LFR_DECIBEL), -3.0103, 1e-4);
@@ -103,14 +95,14 @@ TEST(Lfr, ThousandColumnsEqualScipy) {
       {"lfr.band", TransferFunction(Polynomial({3, 1}), Polynomial({4, 0.4, 1}), 0.1)},
       {"lfr.neg", TransferFunction(Polynomial({-2}), Polynomial({1, 1}))},
   };
-  const std::vector<double>& w = Scipy().Get("lfr.w");
+  const std::vector<double>& w = FrequencyScipy().Get("lfr.w");
   ASSERT_EQ(w.size(), 1000u);
   LfrColumns columns;
   for (int i = 0; i < 1000; ++i) EXPECT_NEAR(columns.Frequency(i), w[i], 1e-14 * w[i]) << i;
   for (const Curve& c : curves) {
     ZeroPoleForm form = Form(c.w);
-    const std::vector<double>& db = Scipy().Get(std::string(c.name) + ".db");
-    const std::vector<double>& deg = Scipy().Get(std::string(c.name) + ".deg");
+    const std::vector<double>& db = FrequencyScipy().Get(std::string(c.name) + ".db");
+    const std::vector<double>& deg = FrequencyScipy().Get(std::string(c.name) + ".deg");
     ASSERT_EQ(db.size(), 1000u) << c.name;
     for (int i = 0; i < 1000; ++i) {
       double amplitude, phase;
@@ -124,9 +116,9 @@ TEST(Lfr, ThousandColumnsEqualScipy) {
 // A negative gain: |A| and π added, as Octave's bode shows it (once the logarithm of a negative).
 TEST(Lfr, NegativeGainEqualsOctaveBode) {
   ZeroPoleForm form = Form(TransferFunction(Polynomial({-2}), Polynomial({1, 1})));
-  const std::vector<double>& w = Octave().Get("bode.neg.w");
-  const std::vector<double>& db = Octave().Get("bode.neg.db");
-  const std::vector<double>& deg = Octave().Get("bode.neg.deg");
+  const std::vector<double>& w = FrequencyOctave().Get("bode.neg.w");
+  const std::vector<double>& db = FrequencyOctave().Get("bode.neg.db");
+  const std::vector<double>& deg = FrequencyOctave().Get("bode.neg.deg");
   ASSERT_EQ(w.size(), 12u);
   for (size_t i = 0; i < w.size(); ++i) {
     double amplitude, phase;
@@ -141,8 +133,8 @@ TEST(Lfr, TableRowsInBothFrequencyUnits) {
   Curves curves;
   curves.Add(TransferFunction(Polynomial({3, 1}), Polynomial({4, 0.4, 1}), 0.1), u"A - B");
   curves.Add(TransferFunction(Polynomial({-2}), Polynomial({1, 1})), nullptr);
-  const std::vector<double>& w = Scipy().Get("lfr.w");
-  const std::vector<double>& db = Scipy().Get("lfr.band.db");
+  const std::vector<double>& w = FrequencyScipy().Get("lfr.w");
+  const std::vector<double>& db = FrequencyScipy().Get("lfr.band.db");
   for (int unit : {LFR_RAD_PER_SECOND, LFR_HERTZ}) {
     CMemoryStream stream;
     ASSERT_TRUE(WriteLfrTable(&stream, curves.first, LfrColumns{}, unit, LFR_DECIBEL, LFR_DEGREES));

@@ -17,21 +17,16 @@
 #include "blocks/generators.h"
 #include "blocks/linear.h"
 #include "model/parameter.h"
-#include "model/path_solver.h"
 #include "model/points.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
+#include "support/frequency_checks.h"
 #include "support/path_blocks.h"
 #include "support/reference_data.h"
 
 namespace {
-
-const ReferenceData& Octave() {
-  static const ReferenceData data("frequency/octave.txt");
-  return data;
-}
 
 // Scripted answers to the controller question, recorded.
 class ScriptedQuestion : public ControllerQuestion {
@@ -94,32 +89,6 @@ bool Build(BlockHarness& h, const TransferFunction& w, double time, ControllerQu
   EXPECT_EQ(f.numerator.factors, nullptr);  // the factors are used up
   EXPECT_EQ(f.denominator.factors, nullptr);
   return built;
-}
-
-// The built chain's own W(s): a source feeds the block whose input 0 is free, a point reads it, a
-// second point reads the block nobody reads.
-TransferFunction ChainTransferFunction(BlockHarness& h) {
-  std::vector<blk::Block*> blocks = Blocks(h.scheme);
-  blk::Block *first = nullptr, *last = nullptr;
-  for (blk::Block* b : blocks) {
-    if (dynamic_cast<blk::Comment*>(b)) continue;
-    if (!first && !b->inputs.empty() && !b->inputs[0]->IsConnected()) first = b;
-    bool read = false;
-    for (blk::Block* other : blocks)
-      for (blk::Input* in : other->inputs)
-        if (in->connected && in->connected->block == b) read = true;
-    if (!read) last = b;
-  }
-  EXPECT_TRUE(first && last);
-  auto* source = h.Add<blk::LinkPoint>();
-  auto* a = h.Add<blk::Point>();
-  auto* b = h.Add<blk::Point>();
-  BlockHarness::Connect(source, 0, first, 0);
-  BlockHarness::Connect(source, 0, a, 0);
-  BlockHarness::Connect(last, 0, b, 0);
-  TransferFunction w;
-  GetPathTransferFunction(w, a, b);
-  return w;
 }
 
 }  // namespace
@@ -232,22 +201,22 @@ TEST(StructureSynthesis, Refusals) {
 TEST(StructureSynthesis, SeededSystemsKeepTheirResponse) {
   for (int i = 1; i <= 8; ++i) {
     const std::string name = "syn." + std::to_string(i);
-    ASSERT_TRUE(Octave().Has(name + ".num")) << name;
-    const std::vector<double>& num = Octave().Get(name + ".num");
-    const std::vector<double>& den = Octave().Get(name + ".den");
+    ASSERT_TRUE(FrequencyOctave().Has(name + ".num")) << name;
+    const std::vector<double>& num = FrequencyOctave().Get(name + ".num");
+    const std::vector<double>& den = FrequencyOctave().Get(name + ".den");
     Polynomial n, d;
     n.SetDegree(static_cast<int>(num.size()) - 1);
     d.SetDegree(static_cast<int>(den.size()) - 1);
     for (size_t k = 0; k < num.size(); ++k) n.coefficients[k] = num[k];
     for (size_t k = 0; k < den.size(); ++k) d.coefficients[k] = den[k];
-    TransferFunction w(n, d, Octave().Get(name + ".delay").at(0));
+    TransferFunction w(n, d, FrequencyOctave().Get(name + ".delay").at(0));
     w.Normalize();
     BlockHarness h;
     ASSERT_TRUE(Build(h, w, -1)) << name;
-    TransferFunction built = ChainTransferFunction(h);
-    const std::vector<double>& omega = Octave().Get(name + ".w");
-    const std::vector<double>& re = Octave().Get(name + ".re");
-    const std::vector<double>& im = Octave().Get(name + ".im");
+    TransferFunction built = ChainTransferFunction(h.scheme);
+    const std::vector<double>& omega = FrequencyOctave().Get(name + ".w");
+    const std::vector<double>& re = FrequencyOctave().Get(name + ".re");
+    const std::vector<double>& im = FrequencyOctave().Get(name + ".im");
     for (size_t k = 0; k < omega.size(); ++k) {
       const std::complex<double> expected(re[k], im[k]);
       EXPECT_LE(std::abs(EvaluateAt(built, omega[k]) - expected), 1e-6 * std::abs(expected))
@@ -268,7 +237,7 @@ TEST(ControllerSynthesis, CasesAgainstOctaveMinreal) {
               "LinkPoint Substractor Differential Comment Proportional Differential Summator LimitBlock Comment "
               "Substractor Proportional Integral Summator");
     std::vector<blk::Block*> b = Blocks(h.scheme);
-    const std::vector<double>& num = Octave().Get("ctl.pd.num");  // 2 + 4s
+    const std::vector<double>& num = FrequencyOctave().Get("ctl.pd.num");  // 2 + 4s
     ASSERT_EQ(num.size(), 2u);
     EXPECT_NEAR(Gain(b[2]), 1, 1e-9);   // speed feedback
     EXPECT_NEAR(Gain(b[4]), 2, 1e-9);   // position gain 1/T
@@ -291,7 +260,7 @@ TEST(ControllerSynthesis, CasesAgainstOctaveMinreal) {
     ASSERT_TRUE(SynthesizeController(&h.scheme, Tf({3}, {1, 2})));
     ASSERT_EQ(Classes(h.scheme), "Substractor Proportional Integral Summator");
     std::vector<blk::Block*> b = Blocks(h.scheme);
-    const std::vector<double>& num = Octave().Get("ctl.pi.num");  // 1/3 + 2/3 s over s
+    const std::vector<double>& num = FrequencyOctave().Get("ctl.pi.num");  // 1/3 + 2/3 s over s
     EXPECT_NEAR(Gain(b[1]), num[1], 1e-9);
     EXPECT_NEAR(Gain(b[2]), num[0], 1e-9);
     EXPECT_FALSE(b[0]->inputs[0]->IsConnected());

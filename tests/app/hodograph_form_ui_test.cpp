@@ -110,6 +110,11 @@ TEST_F(HodographFormTest, RelayLoopShowsBothCurvesAndItsOscillation) {
   EXPECT_NEAR(omega, 1.414214, 0.025 * 1.414214);
   EXPECT_NEAR(amplitude, 0.212207, 0.025 * 0.212207);
   EXPECT_EQ(text.find(u"График", 1), std::u16string::npos) << "one crossing";
+  EXPECT_EQ(form->textPane->Send(EM_GETFIRSTVISIBLELINE), 0) << "the conclusion in sight";
+  RECT hodographToggle, ekkuToggle;
+  GetWindowRect(form->hodographToggle->hwnd, &hodographToggle);
+  GetWindowRect(form->ekkuToggle->hwnd, &ekkuToggle);
+  EXPECT_GE(ekkuToggle.left, hodographToggle.right) << "the widened toggles side by side";
   EXPECT_EQ(form->view.plane.scale, 200.0) << "a new window keeps 200 pixels a unit";
   EXPECT_TRUE(SaveScreenshot(form->hwnd, u"hodograph_relay.png"));
 }

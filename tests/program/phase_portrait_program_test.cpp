@@ -32,61 +32,9 @@ constexpr double kSweep[] = {1.5, 1.0, 0.5};  // computed newest first
 constexpr double kLevel = 2.0;                // the generator's output
 constexpr double kDamping = 0.2;              // the link's zeta, with T = 1
 
-std::vector<HWND> Children(HWND parent, const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    std::vector<HWND> found;
-  } search{className, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (_wcsicmp(name, s->className) == 0) s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 void Type(HWND edit, const wchar_t* text) {
   PostMessageW(edit, EM_SETSEL, 0, -1);
   for (const wchar_t* c = text; *c; ++c) PostMessageW(edit, WM_CHAR, *c, 0);
-}
-
-std::string ClipboardUtf16() {
-  std::string bytes;
-  if (!OpenClipboard(nullptr)) return bytes;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    const wchar_t* text = static_cast<const wchar_t*>(GlobalLock(data));
-    bytes.assign(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return bytes;
-}
-
-std::vector<std::vector<std::string>> Rows(const std::string& utf16) {
-  std::wstring text(reinterpret_cast<const wchar_t*>(utf16.data()), utf16.size() / sizeof(wchar_t));
-  std::vector<std::vector<std::string>> rows;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(L"\r\n", start);
-    if (end == std::wstring::npos) end = text.size();
-    std::vector<std::string> cells;
-    std::wstring line = text.substr(start, end - start);
-    size_t from = 0;
-    for (;;) {
-      size_t tab = line.find(L'\t', from);
-      cells.push_back(Utf8(line.substr(from, tab == std::wstring::npos ? std::wstring::npos : tab - from)));
-      if (tab == std::wstring::npos) break;
-      from = tab + 1;
-    }
-    rows.push_back(cells);
-    start = end + 2;
-  }
-  return rows;
 }
 
 // "name value" lines of the committed reference of the spiral.
