@@ -38,7 +38,8 @@ class DebuggedBlock {
     EXPECT_TRUE(block->LoadPartDescription());
     block->avr->frequency = kFrequency;
     block->hexPath = CopyString(FixturePath((std::string("avr/") + kFirmware + ".hex").c_str()).c_str());
-    EXPECT_TRUE(harness.Prepare(kStep));  // the reset reads the firmware
+    EXPECT_TRUE(block->LoadHex(false));
+    EXPECT_TRUE(harness.Prepare(kStep));
     lines = avr::MarkInstructions(block->avr->flash, block->avr->flashWords, block->avr->symbols);
     block->debugHook = &Hook;
     block->debugHookData = this;
