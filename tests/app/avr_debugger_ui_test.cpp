@@ -100,6 +100,8 @@ class AvrDebuggerTest : public ::testing::Test {
     g_setupDialogs = 0;
     g_setupAnswer = kModalOk;
     g_setupTimer = SetTimer(nullptr, 0, 10, AnswerSetupDialog);
+    savedStep = g_calcStep;
+    savedPeriod = g_calcPeriod;
     SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
     PumpPending();
     editor = dynamic_cast<EditorForm*>(main->ActiveChild());
@@ -112,6 +114,9 @@ class AvrDebuggerTest : public ::testing::Test {
     KillTimer(nullptr, g_setupTimer);
     g_appDialogs.messageAnswer = IDOK;
     CloseAllChildren();
+    // The runs' setup changed the process-wide step and period.
+    g_calcStep = savedStep;
+    g_calcPeriod = savedPeriod;
   }
 
   // An ATmega328P at 1 MHz running a fixture (recursion: calls, recursion, ICALL and variables), in
@@ -174,6 +179,7 @@ class AvrDebuggerTest : public ::testing::Test {
   blk::AVR* block = nullptr;
   HostWindow* host = nullptr;
   AVRDebugger* page = nullptr;
+  double savedStep = 0, savedPeriod = 0;
 };
 
 TEST_F(AvrDebuggerTest, RunStopsAtABreakpointAndRunAgainLeavesIt) {
