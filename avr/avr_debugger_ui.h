@@ -15,12 +15,20 @@ class AVR;
 }
 class AVRDisassembler;
 class CQelListView;
-class CQelMenuItem2;
 class CQelSpdBtn;
 class CQelTabControl;
 class HtForm;
 class MemoryViewer;
 class RegViewer;
+
+// The page's own commands; Run, Step, Step into and Breakpoint are the code view's (kAvrCmd*).
+enum AvrDebuggerCommand : int {
+  kAvrCmdReset = 0x7A55,
+  kAvrCmdAddWatch = 0x7A56,
+  kAvrCmdRemoveWatch = 0x7A57,
+  kAvrCmdEditDreg = 0x7A58,
+  kAvrCmdEditWatch = 0x7A59,
+};
 
 // What the page needs from the dialog around it.
 class AvrDebuggerHost {
@@ -95,9 +103,19 @@ class AVRDebugger : public CQelContainer {
   CQelSpdBtn* resetButton = nullptr;
 
  private:
+  HtForm* FindRunWindow();
+  // Views, Step, Step into and the code view's commands disabled while running; Run's image.
+  void SetRunning(bool isRunning);
+  // Sets the stop flag of the root's transient-process window: its run ends after this scheme step.
+  void StopRun();
+  void PointMemoryViews();
+  // Each list's "Правка" and second item enabled exactly while it has a selected row.
+  void UpdateListCommands();
+  void AddToWatch();
+  void RemoveFromWatch();
+
   bool running = false;
   bool created = false;
-  int32_t firmwareLoadsSeen = 0;
 };
 
 // The dialog's name for its debugger page.
