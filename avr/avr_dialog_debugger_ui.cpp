@@ -1,12 +1,20 @@
 // The AVR dialog's calls into its debugger page.
 #include "avr/avr_dialog_ui.h"
 
-void AVRForm::CreateDebugger() {}
+#include "avr/disassembly_view_ui.h"
 
-void AVRForm::LoadIoModules() {}
+void AVRForm::CreateDebugger() { debugger = new AVRDebugger(debuggerPage, avrBlock, this); }
 
-void AVRForm::RefreshCode() {}
+void AVRForm::LoadIoModules() {
+  if (debugger) debugger->LoadIoModules();
+}
 
-void AVRForm::FocusCodeView() {}
+void AVRForm::RefreshCode() {
+  if (debugger) debugger->RefreshCode();
+}
 
-bool AVRForm::DebuggerDefersClose(WPARAM) { return false; }
+void AVRForm::FocusCodeView() {
+  if (debugger && debugger->codeView) SetFocus(debugger->codeView->hwnd);
+}
+
+bool AVRForm::DebuggerDefersClose(WPARAM wParam) { return debugger && debugger->DeferClose(wParam); }

@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "analysis/ht_form.h"
+#include "analysis/ht_setup_dialog.h"
+#include "analysis/transient_run.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
@@ -18,8 +22,10 @@
 #include "app_test_env.h"
 #include "avr/avr_block.h"
 #include "avr/avr_dialog_ui.h"
+#include "avr/disassembly_view_ui.h"
 #include "avr/io_module.h"
 #include "avr/port_mapping.h"
+#include "blocks/sampling.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
@@ -501,6 +507,78 @@ TEST_F(AvrDialogTest, ScreenshotsOfTheTwoPackages) {
     dialog = nullptr;
     PumpPending();
   }
+}
+
+// A window that reads the dialog's state when its message arrives: posted before a run, it is
+// dispatched by the run's pump.
+class RunProbe : public CQelForm {
+ public:
+  explicit RunProbe(AVRForm* watched) : dialog(watched) {
+    Create(nullptr, u"probe", MakePosition(0, 0), 50, 50, 0, false, false, false, false);
+  }
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP) {
+      seen = true;
+      modelListEnabled = IsWindowEnabled(dialog->modelList->hwnd);
+      running = dialog->debugger->IsRunning();
+      return 0;
+    }
+    return CQelForm::WndProc(message, wParam, lParam);
+  }
+  AVRForm* dialog;
+  bool seen = false;
+  bool modelListEnabled = true;
+  bool running = false;
+};
+
+// Messages posted once the setup dialog has its answer: the run's pump dispatches them.
+std::vector<std::pair<HWND, std::pair<UINT, WPARAM>>> g_duringRun;
+
+void CALLBACK AnswerSetupWithALongRun(HWND, UINT, UINT_PTR, DWORD) {
+  for (int64_t i = 0; i < g_formList.count; ++i) {
+    auto* setup = dynamic_cast<HtSetupDialog*>(g_formList.items[i]);
+    if (!setup || !setup->created || setup->closing) continue;
+    if (setup->stepEdit) setup->stepEdit->SetValue(1e-5);  // ten clocks at 1 MHz a step
+    if (setup->periodEdit) setup->periodEdit->SetValue(0.5);  // pumped every thousand steps
+    PostMessageW(setup->hwnd, QM_MODALRESULT, kModalOk, 0);
+    setup->closing = true;
+    for (const auto& m : g_duringRun) PostMessageW(m.first, m.second.first, m.second.second, 0);
+    g_duringRun.clear();
+  }
+}
+
+// The dialog's settings are locked while its debugger runs the scheme, and a close meanwhile
+// stops the run and waits for its end.
+TEST_F(AvrDialogTest, DebuggerRunLocksTheSettingsAndACloseWaitsForIt) {
+  const double savedStep = g_calcStep, savedPeriod = g_calcPeriod;
+  ASSERT_TRUE(editor->LoadFromFile(FixturePath("transient/step_lag.dalv").c_str()));
+  block = static_cast<blk::AVR*>(CreateBlock(editor->scheme, "AVR"));
+  SetModel(u"ATmega328P", "PDIP");
+  SetFirmware("busy");
+  block->avr->frequency = 1e6;
+  Open(true);
+  HWND window = dialog->hwnd;
+  auto* probe = new RunProbe(dialog);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, AnswerSetupWithALongRun);
+  g_duringRun = {{probe->hwnd, {WM_APP, 0}}, {window, {WM_COMMAND, kCmdAvrInputAdd}}, {window, {WM_CLOSE, 0}}};
+  SendMessageW(dialog->debugger->hwnd, WM_COMMAND, kAvrCmdRun, 0);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(probe->seen) << "the run pumped the posted messages";
+  EXPECT_TRUE(probe->running);
+  EXPECT_FALSE(probe->modelListEnabled);
+  EXPECT_EQ(block->InputCount(), 0) << "the add command was refused during the run";
+  auto* run = static_cast<HtForm*>(TheMainForm()->FindChildForm(typeid(HtForm), editor->scheme));
+  ASSERT_NE(run, nullptr);
+  EXPECT_LT(run->run.time, 0.25) << "the close stopped the run";
+  ASSERT_TRUE(IsWindow(window)) << "not closed under the run";
+  EXPECT_TRUE(IsWindowEnabled(dialog->modelList->hwnd)) << "unlocked after the run";
+  PumpPending();
+  EXPECT_FALSE(IsWindow(window)) << "the close was posted again";
+  EXPECT_EQ(block->debugHook, nullptr);
+  dialog = nullptr;
+  DestroyWindow(probe->hwnd);
+  g_calcStep = savedStep;
+  g_calcPeriod = savedPeriod;
 }
 
 }  // namespace
