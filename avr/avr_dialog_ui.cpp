@@ -40,7 +40,7 @@ constexpr int kWidth = 1100, kHeight = 700;
 constexpr int kTopPanelHeight = 170;
 constexpr int kLabelWidth = 200, kFieldWidth = 120, kRowHeight = 22;
 constexpr int kButtonWidth = 90, kButtonHeight = 28, kMargin = 4;
-constexpr int kFirmwareButtonWidth = 150;
+constexpr int kFirmwareButtonWidth = 150, kNoteWidth = 300;
 constexpr double kMinFrequencyMHz = 0.01, kMaxFrequencyMHz = 40, kFrequencyStep = 1.0;
 constexpr double kMinVoltage = 0.01, kMaxVoltage = 40, kVoltageStep = 0.1;
 constexpr double kHertzPerMegahertz = 1e6;
@@ -123,7 +123,7 @@ void AVRForm::BuildTopPanel(CQelContainer* page) {
   rows->NewLine();
   label(u"Напряжение питания (В):", kLabelWidth);
   voltageEdit = new CQelSpinEdit(top, 0, false, kMinVoltage, kMaxVoltage, kVoltageStep, 0, kFieldWidth);
-  label(u"<--относительный уровень всех сигналов", 300);
+  label(u"<--относительный уровень всех сигналов", kNoteWidth);
   rows->NewLine();
   label(u"", kLabelWidth);  // the button stands under the fields
   firmwareButton = new CQelImageButton(top, u"Загрузить прошивку", 0, 0, 0, kFirmwareButtonWidth, kButtonHeight,

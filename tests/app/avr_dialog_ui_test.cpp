@@ -43,6 +43,7 @@
 #include "ui/painter.h"
 #include "ui/qel_messages.h"
 #include "ui/speed_button.h"
+#include "ui/tab_control.h"
 #include "ui/spin_edit.h"
 
 namespace {
@@ -503,6 +504,13 @@ TEST_F(AvrDialogTest, ScreenshotsOfTheTwoPackages) {
     EXPECT_EQ(dialog->hoveredPin, c.hovered) << c.package;
     Paint();
     EXPECT_TRUE(SaveScreenshot(dialog->hwnd, c.file)) << c.package;
+    if (c.quad) {  // and the debugger's page in the dialog
+      dialog->tabs->SetActiveTab(1);
+      SendMessageW(dialog->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(dialog->tabs->hwnd));
+      EXPECT_EQ(GetFocus(), dialog->debugger->codeView->hwnd) << "the code view takes the focus";
+      PumpPending();
+      EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_dialog_debugger_page.png"));
+    }
     DestroyWindow(dialog->hwnd);
     dialog = nullptr;
     PumpPending();
