@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -424,6 +425,31 @@ TEST_F(AvrDialogTest, ChangedFirmwareAtActivationReloadsAsOneUndoStep) {
   EXPECT_EQ(g_appDialogs.messages.size(), 2u);
   EXPECT_EQ(block->firmwareLoads, loads + 1);
   EXPECT_EQ(UndoCount(), undo + 1);
+}
+
+// The firmware button: the chosen file is loaded with its notice, and the part's register names
+// join the map's symbols for the listing.
+TEST_F(AvrDialogTest, FirmwareFromTheFileBoxBringsItsMapAndTheRegisterNames) {
+  SetModel(u"ATmega328P", "PDIP");
+  Open();
+  const std::u16string hex = FixturePath("avr/blink.hex");
+  g_appDialogs.openAnswers = {hex};
+  g_appDialogs.messages.clear();
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(dialog->firmwareButton->hwnd));
+  ASSERT_NE(block->hexPath, nullptr);
+  EXPECT_EQ(std::u16string(block->hexPath), hex);
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Обнаружен и загружен map-файл."});
+  EXPECT_EQ(g_changes, 1);
+  const avr::MapSymbolTable& symbols = block->avr->symbols;
+  bool mapLabel = false, portb = false;
+  for (int32_t i = 0; i < symbols.count; ++i) {
+    mapLabel |= symbols.entries[i].kind == avr::kSymbolCode;
+    portb |= symbols.entries[i].kind == avr::kSymbolRegisterName && std::strcmp(symbols.entries[i].name, "PORTB") == 0 &&
+             symbols.entries[i].value == 0x25;
+  }
+  EXPECT_TRUE(mapLabel) << "the map file's labels";
+  EXPECT_TRUE(portb) << "PORTB named at 0x25";
+  g_appDialogs.openAnswers.clear();
 }
 
 TEST_F(AvrDialogTest, ChangedFirmwareAtResetCancelStopsTheRun) {
