@@ -30,6 +30,7 @@ constexpr char16_t kSeparator = u'/';
 #endif
 
 constexpr char16_t kCaption[] = u"Микропроцессор AVR";
+constexpr char16_t kPartExtension[] = u".xml";
 constexpr char16_t kErrorCaption[] = u"Ошибка";
 constexpr char16_t kWarningCaption[] = u"Предупреждение";
 // Sizes of the names "MS Shell Dlg" measures the port names in.
@@ -108,6 +109,33 @@ bool ReadPortTexts(CStream* stream, const blk::PortList<Port>& ports) {
 
 void SetAvrFolderForTests(const std::u16string& folder) { g_testFolder = folder; }
 
+std::u16string GetAvrFolder() {
+  if (!g_testFolder.empty()) return g_testFolder;
+  const std::u16string beside = GetExecutableFolder() + kSeparator + u"AVR";
+  if (FileExists(beside.c_str())) return beside + kSeparator;
+  const std::u16string besideLibrary = GetModuleFolder() + kSeparator + u"AVR";
+  return (FileExists(besideLibrary.c_str()) ? besideLibrary : beside) + kSeparator;
+}
+
+std::vector<std::u16string> ListAvrModels() {
+  const size_t extension = std::char_traits<char16_t>::length(kPartExtension);
+  auto upper = [](char16_t c) { return ToUpperCyrillicChar(c); };
+  std::vector<std::u16string> models;
+  for (std::u16string& name : ListFolderFiles(GetAvrFolder().c_str())) {
+    // As "*.xml" finds them: the extension in any case.
+    if (name.size() <= extension ||
+        !std::equal(name.end() - static_cast<std::ptrdiff_t>(extension), name.end(), kPartExtension,
+                    [&](char16_t a, char16_t b) { return upper(a) == upper(b); }))
+      continue;
+    models.push_back(name.substr(0, name.size() - extension));
+  }
+  std::sort(models.begin(), models.end(), [&](const std::u16string& a, const std::u16string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char16_t x, char16_t y) { return upper(x) < upper(y); });
+  });
+  return models;
+}
+
 namespace blk {
 
 Block* AVR::Create(Scheme* scheme) {
@@ -174,12 +202,7 @@ int32_t AVR::FindPin(const char16_t* description) const {
 
 std::u16string AVR::GetPartDescriptionPath() const {
   if (!modelName || LeavesFolder(modelName)) return std::u16string();
-  std::u16string file = std::u16string(modelName) + u".xml";
-  if (!g_testFolder.empty()) return g_testFolder + file;
-  std::u16string beside = GetExecutableFolder() + kSeparator + u"AVR" + kSeparator + file;
-  if (FileExists(beside.c_str())) return beside;
-  std::u16string besideLibrary = GetModuleFolder() + kSeparator + u"AVR" + kSeparator + file;
-  return FileExists(besideLibrary.c_str()) ? besideLibrary : beside;
+  return GetAvrFolder() + modelName + kPartExtension;
 }
 
 bool AVR::LoadPartDescription() {

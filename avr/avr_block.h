@@ -3,9 +3,7 @@
 // the step holds, and the record keeps the model, clock, supply, firmware path, symbols and the
 // program memory and EEPROM images.
 //
-// The part description of `modelName` is "<model>.xml" in a folder "AVR": beside the host
-// executable, else beside the module holding this code (the engine library), unless a test set
-// the folder (SetAvrFolderForTests).
+// The part description of `modelName` is "<model>.xml" in the AVR folder (GetAvrFolder).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -44,6 +42,12 @@ class AVR : public Block {
   void Tick(double dt) override;
   // A thousand clock periods.
   double GetMaxDT() override;
+#ifdef DALV_UI
+  // White, with a green "AVR".
+  void Draw(CQelPainter* painter) override;
+  // The AVR dialog (avr/avr_dialog_ui.h), modal.
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
+#endif
 
   // Grow or shrink the ports (0 or less removes them all), then FitToPorts.
   void SetInputCount(int32_t n);
@@ -93,6 +97,13 @@ class AVR : public Block {
 
 // Where tests keep the part descriptions (with its trailing separator); empty restores the search.
 void SetAvrFolderForTests(const std::u16string& folder);
+// The folder of the part descriptions and the debugger's pictures, with its trailing separator:
+// the one a test set, else "AVR" beside the host executable, else beside the module holding this
+// code (the engine library); the first when neither exists.
+std::u16string GetAvrFolder();
+// The models of the part descriptions in GetAvrFolder(): the ".xml" files' names without the
+// extension, sorted without case, since listings come in different orders on different systems.
+std::vector<std::u16string> ListAvrModels();
 
 // Registers the AVR block's creator with the palette.
 void RegisterAvrBlocks();

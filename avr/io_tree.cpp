@@ -1,5 +1,6 @@
 #include "avr/io_tree.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "avr/part_description.h"
@@ -143,4 +144,25 @@ class Walk {
 IoTree ReadIoTree(const char* text, int64_t sramSize, const std::u16string& imageFolder) {
   if (!text) return {};
   return Walk(text, sramSize, imageFolder).Read();
+}
+
+void ReplaceIoSymbols(avr::MapSymbolTable& symbols, const IoTree& tree) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < symbols.count; ++i) {
+    avr::MapSymbol& entry = symbols.entries[i];
+    if (entry.kind == avr::kSymbolRegisterName) {
+      std::free(entry.name);
+    } else {
+      symbols.entries[kept++] = entry;
+    }
+  }
+  // The moved-from tail no longer owns names: Resize must not free them.
+  for (int32_t i = kept; i < symbols.count; ++i) symbols.entries[i].name = nullptr;
+  symbols.Resize(kept);
+  for (const IoTreeRow& module : tree.modules)
+    for (const IoTreeRow& reg : module.children) {
+      if (reg.kind != IoTreeRow::Kind::Register || reg.address < 0) continue;
+      const std::string name = TakeHeapBytes(WideToUtf8(reg.text.c_str()));
+      symbols.Add(avr::kSymbolRegisterName, name.c_str(), static_cast<int32_t>(reg.address));
+    }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "avr/symbols.h"
+
 struct IoTreeRow {
   enum class Kind { Module, Register, Bit };
   Kind kind = Kind::Module;
@@ -26,3 +28,8 @@ struct IoTree {
 // hexadecimal after "0x", else decimal, and kept only when 0 <= address < `sramSize`. Pictures
 // are `imageFolder` followed by the ICON text read as Windows-1251.
 IoTree ReadIoTree(const char* text, int64_t sramSize, const std::u16string& imageFolder);
+
+// The I/O register names of the tree into the symbols, where the disassembly prints them: every
+// register-name entry goes (the others keep their order), then each register row that shows a
+// byte adds its tag at its address. An entry that finds no memory is left out.
+void ReplaceIoSymbols(avr::MapSymbolTable& symbols, const IoTree& tree);

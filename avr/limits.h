@@ -83,6 +83,9 @@ constexpr int32_t kMaxDataSymbol = 0xFFFF;
 constexpr int32_t kMaxCodeSymbol = 0x1FFFF;
 // Bytes the debugger shows for one data symbol at most: the whole data space.
 constexpr int64_t kMaxSymbolSize = 0x10000;
+// Characters of a variable's value text in the debugger's lists: the bytes that fit whole, so a
+// large variable costs no more than a short line.
+constexpr int kMaxVariableText = 512;
 
 }  // namespace limits
 }  // namespace avr

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "model/text.h"
 
@@ -86,7 +87,23 @@ bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
   return to && from && MoveFileExW(AsWide(from), AsWide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+std::vector<std::u16string> ListFolderFiles(const char16_t* folder) {
+  std::vector<std::u16string> names;
+  if (!folder) return names;
+  std::u16string pattern = std::u16string(folder) + u"*";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(AsWide(pattern.c_str()), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+      names.emplace_back(AsU16(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +187,25 @@ bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
   std::free(narrowTo);
   std::free(narrowFrom);
   return ok;
+}
+
+std::vector<std::u16string> ListFolderFiles(const char16_t* folder) {
+  std::vector<std::u16string> names;
+  char* narrow = folder ? WideToUtf8(folder) : nullptr;
+  DIR* dir = narrow ? opendir(narrow) : nullptr;
+  if (dir) {
+    while (const dirent* entry = readdir(dir)) {
+      std::string path = std::string(narrow) + entry->d_name;
+      struct stat info;
+      if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+      char16_t* wide = Utf8ToWide(entry->d_name);
+      if (wide) names.emplace_back(wide);
+      std::free(wide);
+    }
+    closedir(dir);
+  }
+  std::free(narrow);
+  return names;
 }
 #endif
 

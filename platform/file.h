@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // fopen by a UTF-16 path ("rb", "wb", "rt" ...); null on failure.
 FILE* OpenFile(const char16_t* path, const char* mode);
@@ -18,6 +19,9 @@ int64_t GetFileSize(const char16_t* path);
 // Last-write time in 100-nanosecond ticks since 1601-01-01 (the Windows file time); -1 on failure.
 int64_t GetFileWriteTime(const char16_t* path);
 bool DeleteFileAt(const char16_t* path);
+// Names of the ordinary files in `folder` (given with its trailing separator), in the order the
+// system lists them; empty when the folder cannot be read.
+std::vector<std::u16string> ListFolderFiles(const char16_t* folder);
 
 // Creates `path` for binary writing; fails when anything of that name already exists, so it
 // never writes over a file.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -355,6 +356,27 @@ TEST_F(AvrBlock, ModelNamesLeavingTheFolderAreRefused) {
   }
   SetAvrFolderForTests(std::u16string());
   for (const std::u16string& path : made) DeleteFileAt(path.c_str());
+}
+
+// The model list: the ".xml" files of the folder, any case of the extension, sorted without case
+// (a listing's own order differs between systems); other files and folders are not models.
+TEST_F(AvrBlock, ModelsAreThePartFilesSortedWithoutCase) {
+  const std::filesystem::path folder(ScratchPath(u"avr_models"));
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  for (const char16_t* name : {u"b.xml", u"A.XML", u"atmega8.xml", u"c.txt", u"d.xml.bak", u".xml"})
+    ASSERT_TRUE(WriteFile((folder / name).u16string(), "<PART/>"));
+  ASSERT_TRUE(std::filesystem::create_directory(folder / u"e.xml"));
+  const std::u16string root = (folder / u"").u16string();
+  SetAvrFolderForTests(root);
+  EXPECT_EQ(GetAvrFolder(), root);
+  EXPECT_EQ(ListAvrModels(), (std::vector<std::u16string>{u"A", u"atmega8", u"b"}));
+  SetAvrFolderForTests(std::u16string());
+  std::filesystem::remove_all(folder);
+  const std::u16string beside = GetAvrFolder();
+  ASSERT_GE(beside.size(), 4u);
+  EXPECT_EQ(beside.substr(beside.size() - 4, 3), u"AVR") << "the folder beside the test program";
+  const std::vector<std::u16string> shipped = ListAvrModels();
+  EXPECT_EQ(shipped, (std::vector<std::u16string>{u"ATmega328P", u"ATmega8"}));
 }
 
 // A block whose firmware file `hex` starts as a copy of the fixture's, loaded.

@@ -58,3 +58,34 @@ TEST(IoTree, TextsThatEndEarly) {
   EXPECT_EQ(tree.modules.size(), 1u);
   EXPECT_EQ(ReadIoTree(nullptr, 0, u"").modules.size(), 0u);
 }
+
+// The register names of the tree replace the last ones among the map's symbols, which keep their
+// order: only registers that show a byte are named.
+TEST(IoTree, RegisterNamesReplaceTheLastOnes) {
+  avr::MapSymbolTable symbols;
+  ASSERT_TRUE(symbols.Add(avr::kSymbolRegisterName, "OLD1", 0x23));
+  ASSERT_TRUE(symbols.Add(avr::kSymbolRegister, "temp", 16));
+  ASSERT_TRUE(symbols.Add(avr::kSymbolRegisterName, "OLD2", 0x24));
+  ASSERT_TRUE(symbols.Add(avr::kSymbolData, "counter", 0x100));
+  const char* text =
+      "<IO_MODULE><PORTB><PORTB><MEM_ADDR>0x25</MEM_ADDR><BIT1><NAME>PB1</NAME></BIT1></PORTB>"
+      "<DDRB><MEM_ADDR>$</MEM_ADDR></DDRB><FAR><MEM_ADDR>0x900</MEM_ADDR></FAR></PORTB></IO_MODULE>";
+  const IoTree tree = ReadIoTree(text, 0x900, u"");
+  for (int round = 0; round < 2; ++round) {  // a second rebuild finds its own names and replaces them
+    ReplaceIoSymbols(symbols, tree);
+    struct Expected {
+      int32_t kind;
+      const char* name;
+      int32_t value;
+    } expected[] = {{avr::kSymbolRegister, "temp", 16},
+                    {avr::kSymbolData, "counter", 0x100},
+                    {avr::kSymbolRegisterName, "PORTB", 0x25},
+                    {avr::kSymbolRegisterName, "DDRB", 0}};
+    ASSERT_EQ(symbols.count, 4) << round;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(symbols.entries[i].kind, expected[i].kind) << round << " " << i;
+      EXPECT_STREQ(symbols.entries[i].name, expected[i].name) << round << " " << i;
+      EXPECT_EQ(symbols.entries[i].value, expected[i].value) << round << " " << i;
+    }
+  }
+}

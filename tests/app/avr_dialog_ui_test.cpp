@@ -1,0 +1,618 @@
+// The AVR block in the program: its size and picture, and its dialog under Wine: the state without
+// a model, the clock and supply edits, model and package changes, ports made on the package
+// drawing, changed firmware at activation and at a run's reset, the settings locked while the
+// root runs, and screenshots of two package drawings.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/ht_form.h"
+#include "analysis/ht_setup_dialog.h"
+#include "analysis/transient_run.h"
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app/program_notifier.h"
+#include "app_test_env.h"
+#include "avr/avr_block.h"
+#include "avr/avr_dialog_ui.h"
+#include "avr/disassembly_view_ui.h"
+#include "avr/io_module.h"
+#include "avr/port_mapping.h"
+#include "blocks/sampling.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/scheme_busy.h"
+#include "model/text.h"
+#include "platform/file.h"
+#include "platform/wide.h"
+#include "support/fixtures.h"
+#include "support/modal_steps_ui.h"
+#include "ui/buttons.h"
+#include "ui/edits.h"
+#include "ui/list_controls.h"
+#include "ui/menu_bar.h"
+#include "ui/menu_item.h"
+#include "ui/paint_box.h"
+#include "ui/painter.h"
+#include "ui/qel_messages.h"
+#include "ui/speed_button.h"
+#include "ui/tab_control.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+int g_changes = 0;
+void CountChange(void*) { ++g_changes; }
+
+// Timer0's counter and its clock select on the ATmega328P.
+constexpr uint16_t kTcnt0 = 0x46, kTccr0b = 0x45;
+
+int ModuleCount(const avr::AVR& core) {
+  int n = 0;
+  for (avr::IO_Module* m = core.modules; m; m = m->next) ++n;
+  return n;
+}
+
+std::vector<std::u16string> MenuTexts(const CQelMenuItem2* menu, std::vector<bool>* enabled = nullptr) {
+  std::vector<std::u16string> texts;
+  for (const CQelMenuItem2* item = menu->firstChild; item; item = item->next) {
+    texts.push_back(item->caption ? item->caption : u"");
+    if (enabled) enabled->push_back(item->enabled);
+  }
+  return texts;
+}
+
+std::u16string Description(const blk::Input* port) { return port->description ? port->description : u""; }
+
+class AvrDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousNotifier_ = SetNotifier(&notifier_);  // the program's: text measured, questions as boxes
+    g_changes = 0;
+    g_appDialogs.messages.clear();
+    g_appDialogs.messageAnswer = IDOK;
+    MainForm* main = TheMainForm();
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+    PumpPending();
+    editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+    ASSERT_NE(editor, nullptr);
+    block = static_cast<blk::AVR*>(CreateBlock(editor->scheme, "AVR"));
+    ASSERT_NE(block, nullptr);
+  }
+  void TearDown() override {
+    if (dialog && IsWindow(dialog->hwnd)) DestroyWindow(dialog->hwnd);
+    PumpPending();
+    g_appDialogs.messageAnswer = IDOK;
+    CloseAllChildren();
+    SetNotifier(previousNotifier_);
+    for (const std::u16string& path : scratch_) DeleteFileAt(path.c_str());
+  }
+  void SetModel(const char16_t* model, const char* package = nullptr) {
+    std::free(block->modelName);
+    block->modelName = CopyString(model);
+    std::free(block->avr->packageName);
+    block->avr->packageName = package ? CopyStringA(package) : nullptr;
+    ASSERT_TRUE(block->LoadPartDescription());
+  }
+  // A firmware file of the block, a scratch copy of the fixture, loaded.
+  void SetFirmware(const char* fixture) {
+    const std::u16string hex = ScratchPath(u"avr_dialog.hex");
+    scratch_.push_back(hex);
+    FILE* file = OpenFile(hex.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string bytes = ReadFileBytes(FixturePath((std::string("avr/") + fixture + ".hex").c_str()));
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    block->hexPath = CopyString(hex.c_str());
+    ASSERT_TRUE(block->LoadHex(false));
+  }
+  // The dialog shown without its modal loop; `editorCallback` reports changes to the editor.
+  AVRForm* Open(bool editorCallback = false) {
+    dialog = editorCallback ? new AVRForm(block, &EditorForm::OnBlockChanged, editor)
+                            : new AVRForm(block, &CountChange, nullptr);
+    ShowWindow(dialog->hwnd, SW_SHOW);
+    PumpPending();
+    return dialog;
+  }
+  // Text typed into a spin edit, as the edit control reports it.
+  void Type(CQelSpinEdit* field, const wchar_t* text) {
+    field->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    field->Send(EM_SETMODIFY, TRUE);
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(field->hwnd));
+  }
+  void Choose(CQelComboBox* list, const char16_t* text) {
+    const LRESULT entry = list->Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(AsWide(text)));
+    ASSERT_GE(entry, 0) << Utf8(text);
+    list->Send(CB_SETCURSEL, static_cast<WPARAM>(entry));
+    SendMessageW(list->hwnd, QM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(list->hwnd));
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(list->hwnd));
+  }
+  void Paint() {
+    InvalidateRect(dialog->packageView->hwnd, nullptr, FALSE);
+    UpdateWindow(dialog->packageView->hwnd);
+  }
+  const PackagePin* PinOnDrawing(int32_t pin) {
+    for (const PackagePin& p : dialog->layout.pins)
+      if (p.pin == pin) return &p;
+    return nullptr;
+  }
+  // The centre of the pin's zone on the drawing.
+  LPARAM PinPoint(int32_t pin) {
+    const PackagePin* p = PinOnDrawing(pin);
+    EXPECT_NE(p, nullptr) << pin;
+    if (!p) return 0;
+    return MAKELPARAM((p->zone.left + p->zone.right) / 2, (p->zone.top + p->zone.bottom) / 2);
+  }
+  int UndoCount() const { return editor->undoHistory.count; }
+
+  EditorForm* editor = nullptr;
+  blk::AVR* block = nullptr;
+  AVRForm* dialog = nullptr;
+
+ private:
+  ProgramNotifier notifier_;
+  Notifier* previousNotifier_ = nullptr;
+  std::vector<std::u16string> scratch_;
+};
+
+TEST_F(AvrDialogTest, BlockSizeAndPicture) {
+  EXPECT_EQ(block->width, 110);
+  EXPECT_EQ(block->height, 40);
+  // A name measured 40 pixels wide in the ports' font.
+  std::u16string name;
+  for (int length = 1; length < 30 && name.empty(); ++length) {
+    const std::u16string candidate(static_cast<size_t>(length), u'n');
+    if (GetNotifier().MeasureText(candidate.c_str(), u"MS Shell Dlg", -12, 0).width == 40) name = candidate;
+  }
+  for (int length = 1; length < 30 && name.empty(); ++length) {
+    const std::u16string candidate = std::u16string(static_cast<size_t>(length), u'i') + u"W";
+    if (GetNotifier().MeasureText(candidate.c_str(), u"MS Shell Dlg", -12, 0).width == 40) name = candidate;
+  }
+  ASSERT_FALSE(name.empty()) << "no test name measures 40 pixels";
+  block->SetInputCount(3);
+  for (blk::Input* in : block->inputs) in->SetName(name.c_str());
+  block->FitToPorts();
+  EXPECT_EQ(block->width, 140);
+  EXPECT_EQ(block->height, 92);
+
+  block->x = 10;
+  block->y = 10;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 120);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all = {0, 0, 200, 120};
+  HBRUSH grey = CreateSolidBrush(0x808080);
+  FillRect(dc, &all, grey);
+  DeleteObject(grey);
+  {
+    CQelPainter painter(dc);
+    block->Draw(&painter);
+  }
+  EXPECT_EQ(GetPixel(dc, block->x + 3, block->y + 3), 0xFFFFFFu);
+  int green = 0;
+  for (int x = block->x; x < block->x + block->width; ++x)
+    for (int y = block->y; y < block->y + block->height; ++y) green += GetPixel(dc, x, y) == 0x00BB00;
+  EXPECT_GT(green, 10);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST_F(AvrDialogTest, WithoutAModel) {
+  block->SetInputCount(1);
+  Open();
+  EXPECT_GE(dialog->modelList->Send(CB_GETCOUNT), 2) << "the part descriptions beside the program";
+  EXPECT_EQ(dialog->modelList->Send(CB_GETCURSEL), CB_ERR);
+  EXPECT_EQ(dialog->packageList->Send(CB_GETCOUNT), 0);
+  EXPECT_FALSE(IsWindowEnabled(dialog->packageList->hwnd));
+  EXPECT_FALSE(IsWindowEnabled(dialog->firmwareButton->hwnd));
+  Paint();
+  EXPECT_FALSE(dialog->layout.drawn) << "the frame only";
+  EXPECT_TRUE(dialog->layout.pins.empty());
+  LRESULT pins = -1;
+  DriveModal({[&] {
+    auto* box = OpenForm<AvrPortBox>();
+    if (!box) return false;
+    pins = box->pinList->Send(CB_GETCOUNT);
+    PostMessageW(box->hwnd, WM_CLOSE, kModalCancel, 0);
+    return true;
+  }});
+  dialog->inputList->SelectItem(0);
+  SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrInputEdit, 0);
+  PumpPending();
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_EQ(pins, 0) << "no pin to choose";
+  EXPECT_EQ(g_changes, 0);
+}
+
+TEST_F(AvrDialogTest, ClockAndSupplyEdits) {
+  SetModel(u"ATmega328P");
+  block->avr->frequency = 1e6;
+  Open();
+  struct Case {
+    const wchar_t* text;
+    double frequency;
+    int changes;
+  } cases[] = {{L"1", 1e6, 0}, {L"16", 16e6, 1}, {L"16", 16e6, 1}, {L"0.5", 0.5e6, 1}};
+  for (const Case& c : cases) {
+    Type(dialog->frequencyEdit, c.text);
+    EXPECT_EQ(block->avr->frequency, c.frequency) << Utf8(AsU16(c.text));
+    EXPECT_EQ(g_changes, c.changes) << Utf8(AsU16(c.text)) << ": one notification per opening, none for the same";
+  }
+  Type(dialog->voltageEdit, L"3.3");
+  EXPECT_EQ(block->avr->vcc, 3.3);
+  EXPECT_EQ(g_changes, 1);
+  // The arrows report by QM_SPINCHANGE.
+  SendMessageW(dialog->hwnd, QM_SPINCHANGE, kSpinStepUp, reinterpret_cast<LPARAM>(dialog->frequencyEdit->hwnd));
+  EXPECT_EQ(block->avr->frequency, 0.5e6);
+  dialog->frequencyEdit->SetValue(2.5);
+  SendMessageW(dialog->hwnd, QM_SPINCHANGE, kSpinStepUp, reinterpret_cast<LPARAM>(dialog->frequencyEdit->hwnd));
+  EXPECT_EQ(block->avr->frequency, 2.5e6);
+}
+
+TEST_F(AvrDialogTest, ModelTwiceThenPackageKeepsOneModuleSet) {
+  Open();
+  Choose(dialog->modelList, u"ATmega8");
+  EXPECT_EQ(std::u16string(block->modelName), u"ATmega8");
+  Choose(dialog->modelList, u"ATmega328P");
+  ASSERT_EQ(dialog->packageList->Send(CB_GETCOUNT), 2);
+  EXPECT_TRUE(IsWindowEnabled(dialog->packageList->hwnd));
+  EXPECT_TRUE(IsWindowEnabled(dialog->firmwareButton->hwnd));
+  Choose(dialog->packageList, u"TQFP");
+  EXPECT_STREQ(block->avr->packageName, "TQFP");
+  EXPECT_EQ(block->avr->pinCount, 32);
+  EXPECT_EQ(g_changes, 1);
+
+  blk::AVR* fresh = static_cast<blk::AVR*>(CreateBlock(editor->scheme, "AVR"));
+  fresh->modelName = CopyString(u"ATmega328P");
+  ASSERT_TRUE(fresh->LoadPartDescription());
+  EXPECT_EQ(ModuleCount(*block->avr), ModuleCount(*fresh->avr));
+  // Timer 0 without prescaler over a program of NOPs: one count per clock, not one per module set.
+  avr::AVR& core = *block->avr;
+  core.Reset();
+  core.data[kTccr0b] = 1;
+  core.NoteChange();
+  for (int i = 0; i < 5; ++i) core.RunClock();
+  const int before = core.data[kTcnt0];
+  for (int i = 0; i < 10; ++i) core.RunClock();
+  EXPECT_EQ(core.data[kTcnt0] - before, 10);
+}
+
+TEST_F(AvrDialogTest, PortsFromThePackageDrawing) {
+  SetModel(u"ATmega328P", "PDIP");
+  Open();
+  Paint();
+  ASSERT_TRUE(dialog->layout.drawn);
+  EXPECT_FALSE(dialog->layout.quad);
+  ASSERT_EQ(dialog->layout.pins.size(), 28u);
+
+  // Pin 7 is VCC: a system pin.
+  std::vector<bool> enabled;
+  CQelMenuItem2* menu = dialog->BuildPinMenu(7);
+  EXPECT_EQ(MenuTexts(menu, &enabled), std::vector<std::u16string>{u"Системная ножка"});
+  EXPECT_EQ(enabled, std::vector<bool>{false});
+  delete menu;
+  menu = dialog->BuildPinMenu(5);
+  EXPECT_EQ(MenuTexts(menu), (std::vector<std::u16string>{u"Подключить ко входу", u"Подключить к выходу"}));
+  delete menu;
+
+  // A click on pin 5 keeps it for the menu; "Подключить ко входу" makes "pin5" and opens its box.
+  const LPARAM at = PinPoint(5);
+  EXPECT_EQ(dialog->PinAt(LOWORD(at), HIWORD(at)), 5);
+  std::u16string title;
+  DriveModal({[&] {  // the pin menu: Enter takes its first entry
+                if (!g_popupMenuOpen) return false;
+                PostMessageW(GetActiveWindow(), WM_KEYDOWN, VK_RETURN, 0);
+                return true;
+              },
+              [&] {
+                auto* box = OpenForm<AvrPortBox>();
+                if (!box) return false;
+                title = WindowText(box->hwnd);
+                PostMessageW(box->hwnd, WM_CLOSE, kModalCancel, 0);
+                return true;
+              }});
+  SendMessageW(dialog->packageView->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(dialog->packageView->hwnd, WM_LBUTTONUP, 0, at);
+  PumpPending();
+  EXPECT_EQ(dialog->menuPin, 5);
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_EQ(title, u"Правка входа");
+  ASSERT_EQ(block->InputCount(), 1);
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"pin5");
+  EXPECT_EQ(Description(block->inputs[0]), u"PD3,INT1,OC2B,PCINT19") << "the pin's whole name text";
+  EXPECT_EQ(dialog->FindInputOnPin(5), 0);
+  EXPECT_EQ(dialog->FindInputOnPin(0), -1);
+  EXPECT_EQ(dialog->FindInputOnPin(29), -1);
+  menu = dialog->BuildPinMenu(5);
+  EXPECT_EQ(MenuTexts(menu), std::vector<std::u16string>{u"Отключить от входа"});
+  delete menu;
+
+  // A second input on pin 15, edited in its box to pin 16 and a new name.
+  DriveModal({[&] {
+    auto* box = OpenForm<AvrPortBox>();
+    if (!box) return false;
+    SetWindowTextW(box->nameEdit->hwnd, L"Кнопка");
+    const LRESULT entries = box->pinList->Send(CB_GETCOUNT);
+    for (LRESULT i = 0; i < entries; ++i)
+      if (box->pinList->Send(CB_GETITEMDATA, static_cast<WPARAM>(i)) == 16) box->pinList->Send(CB_SETCURSEL, static_cast<WPARAM>(i));
+    SendMessageW(box->okButton->hwnd, BM_CLICK, 0, 0);
+    return true;
+  }});
+  dialog->menuPin = 15;
+  SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrConnectInput, 0);
+  PumpPending();
+  ASSERT_EQ(block->InputCount(), 2);
+  EXPECT_EQ(std::u16string(block->inputs[1]->name), u"Кнопка");
+  EXPECT_EQ(Description(block->inputs[1]), u"PB2,SS,OC1B,PCINT2");
+
+  // The first row up and the last down change nothing; the last up exchanges them.
+  dialog->inputList->SelectItem(0);
+  SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrInputUp, 0);
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"pin5");
+  dialog->inputList->SelectItem(1);
+  SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrInputDown, 0);
+  EXPECT_EQ(std::u16string(block->inputs[1]->name), u"Кнопка");
+  SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrInputUp, 0);
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"Кнопка");
+  EXPECT_EQ(block->inputs[0]->index, 0);
+  EXPECT_EQ(block->inputs[1]->index, 1);
+
+  // Disconnecting deletes the port after the question; No keeps it.
+  dialog->menuPin = 5;
+  SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrDisconnect, 0);
+  EXPECT_EQ(block->InputCount(), 2);
+  ASSERT_FALSE(g_appDialogs.messages.empty());
+  EXPECT_EQ(g_appDialogs.messages.back(), u"Удалить вход \"pin5\"?");
+  g_appDialogs.messageAnswer = IDYES;
+  SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrDisconnect, 0);
+  ASSERT_EQ(block->InputCount(), 1);
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"Кнопка");
+  EXPECT_EQ(dialog->inputList->Send(LVM_GETITEMCOUNT), 1);
+  EXPECT_EQ(g_changes, 1);
+}
+
+TEST_F(AvrDialogTest, PinsThePackageLacksAreClearedAtOpening) {
+  SetModel(u"ATmega328P", "TQFP");
+  block->SetInputCount(2);
+  block->SetOutputCount(1);
+  block->inputs[0]->SetDescription(u"ADC6");  // only on the TQFP
+  block->inputs[1]->SetDescription(u"PB1,OC1A,PCINT1");
+  block->outputs[0]->SetDescription(u"GND");  // a system pin
+  SetModel(u"ATmega328P", "PDIP");
+  Open();
+  EXPECT_EQ(block->inputs[0]->description, nullptr);
+  EXPECT_EQ(Description(block->inputs[1]), u"PB1,OC1A,PCINT1");
+  EXPECT_EQ(block->outputs[0]->description, nullptr);
+  EXPECT_EQ(g_changes, 1) << "one notification for all";
+}
+
+TEST_F(AvrDialogTest, ChangedFirmwareAtActivationReloadsAsOneUndoStep) {
+  SetModel(u"ATmega328P", "PDIP");
+  SetFirmware("blink");
+  Open(true);
+  const int undo = UndoCount();
+  const int32_t loads = block->firmwareLoads;
+  const int64_t onDisk = GetFileWriteTime(block->hexPath);
+  block->hexFileTime = 1;  // as if the file changed on disk since its load
+  g_appDialogs.messageAnswer = IDYES;
+  g_appDialogs.messages.clear();
+  SendMessageW(dialog->hwnd, QM_ENDLAYOUT, 0, 0);  // what an activation posts
+  ASSERT_EQ(g_appDialogs.messages.size(), 1u);
+  EXPECT_EQ(g_appDialogs.messages[0], u"Перезагрузить обновленный hex-файл?");
+  EXPECT_EQ(block->firmwareLoads, loads + 1);
+  EXPECT_EQ(block->hexFileTime, onDisk);
+  EXPECT_EQ(UndoCount(), undo + 1);
+  EXPECT_TRUE(editor->modified);
+  SendMessageW(dialog->hwnd, QM_ENDLAYOUT, 0, 0);
+  EXPECT_EQ(g_appDialogs.messages.size(), 1u) << "loaded: nothing to ask";
+
+  // Declined: not asked again at the next activation (the question itself reactivates).
+  block->hexFileTime = 1;
+  g_appDialogs.messageAnswer = IDNO;
+  SendMessageW(dialog->hwnd, QM_ENDLAYOUT, 0, 0);
+  SendMessageW(dialog->hwnd, QM_ENDLAYOUT, 0, 0);
+  EXPECT_EQ(g_appDialogs.messages.size(), 2u);
+  EXPECT_EQ(block->firmwareLoads, loads + 1);
+  EXPECT_EQ(UndoCount(), undo + 1);
+}
+
+// The firmware button: the chosen file is loaded with its notice, and the part's register names
+// join the map's symbols for the listing.
+TEST_F(AvrDialogTest, FirmwareFromTheFileBoxBringsItsMapAndTheRegisterNames) {
+  SetModel(u"ATmega328P", "PDIP");
+  Open();
+  const std::u16string hex = FixturePath("avr/blink.hex");
+  g_appDialogs.openAnswers = {hex};
+  g_appDialogs.messages.clear();
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(dialog->firmwareButton->hwnd));
+  ASSERT_NE(block->hexPath, nullptr);
+  EXPECT_EQ(std::u16string(block->hexPath), hex);
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Обнаружен и загружен map-файл."});
+  EXPECT_EQ(g_changes, 1);
+  const avr::MapSymbolTable& symbols = block->avr->symbols;
+  bool mapLabel = false, portb = false;
+  for (int32_t i = 0; i < symbols.count; ++i) {
+    mapLabel |= symbols.entries[i].kind == avr::kSymbolCode;
+    portb |= symbols.entries[i].kind == avr::kSymbolRegisterName && std::strcmp(symbols.entries[i].name, "PORTB") == 0 &&
+             symbols.entries[i].value == 0x25;
+  }
+  EXPECT_TRUE(mapLabel) << "the map file's labels";
+  EXPECT_TRUE(portb) << "PORTB named at 0x25";
+  g_appDialogs.openAnswers.clear();
+}
+
+TEST_F(AvrDialogTest, ChangedFirmwareAtResetCancelStopsTheRun) {
+  SetModel(u"ATmega328P", "PDIP");
+  SetFirmware("blink");
+  block->avr->frequency = 1e6;
+  const int undo = UndoCount();
+  const int32_t loads = block->firmwareLoads;
+  struct Case {
+    int answer;
+    bool resets;
+    int reloads;
+    int undoSteps;
+  } cases[] = {{IDCANCEL, false, 0, 0}, {IDNO, true, 0, 0}, {IDYES, true, 1, 1}};
+  for (const Case& c : cases) {
+    block->hexFileTime = 1;
+    g_appDialogs.messageAnswer = c.answer;
+    g_appDialogs.messages.clear();
+    EXPECT_EQ(block->Reset(1e-6), c.resets) << c.answer;
+    ASSERT_FALSE(g_appDialogs.messages.empty()) << c.answer;
+    EXPECT_EQ(g_appDialogs.messages[0], u"Перезагрузить обновленный hex-файл?");
+    EXPECT_EQ(block->firmwareLoads, loads + c.reloads) << c.answer;
+    EXPECT_EQ(UndoCount(), undo + c.undoSteps) << c.answer;
+  }
+  EXPECT_TRUE(editor->modified);
+}
+
+TEST_F(AvrDialogTest, SettingsLockedWhileTheRootRuns) {
+  SetModel(u"ATmega328P", "PDIP");
+  block->SetInputCount(1);
+  Open();
+  dialog->inputList->SelectItem(0);
+  {
+    SchemeBusyMark busy(editor->scheme);
+    dialog->SettingsLocked(true);
+    for (CQelControl* control : {static_cast<CQelControl*>(dialog->modelList),
+                                 static_cast<CQelControl*>(dialog->packageList),
+                                 static_cast<CQelControl*>(dialog->frequencyEdit),
+                                 static_cast<CQelControl*>(dialog->voltageEdit),
+                                 static_cast<CQelControl*>(dialog->firmwareButton),
+                                 static_cast<CQelControl*>(dialog->inputList),
+                                 static_cast<CQelControl*>(dialog->packageView)})
+      EXPECT_FALSE(IsWindowEnabled(control->hwnd));
+    EXPECT_FALSE(IsWindowEnabled(dialog->addButtons[0]->hwnd));
+    EXPECT_FALSE(IsWindowEnabled(dialog->inputButtons[0]->hwnd));
+    // Commands that still arrive (keys, posted menus) are refused.
+    SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrInputAdd, 0);
+    Type(dialog->frequencyEdit, L"8");
+    dialog->menuPin = 5;
+    SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrConnectOutput, 0);
+    EXPECT_EQ(block->InputCount(), 1);
+    EXPECT_EQ(block->OutputCount(), 0);
+    EXPECT_EQ(block->avr->frequency, 1e6);
+    dialog->SettingsLocked(false);
+    EXPECT_FALSE(IsWindowEnabled(dialog->modelList->hwnd)) << "the root still runs";
+  }
+  dialog->SettingsLocked(false);
+  EXPECT_TRUE(IsWindowEnabled(dialog->modelList->hwnd));
+  EXPECT_TRUE(IsWindowEnabled(dialog->inputButtons[0]->hwnd));
+  EXPECT_EQ(g_changes, 0);
+}
+
+TEST_F(AvrDialogTest, ScreenshotsOfTheTwoPackages) {
+  struct Case {
+    const char* package;
+    bool quad;
+    size_t pins;
+    int32_t hovered;
+    const char16_t* file;
+  } cases[] = {{"PDIP", false, 28, 5, u"avr_package_pdip.png"}, {"TQFP", true, 32, 12, u"avr_package_tqfp.png"}};
+  for (const Case& c : cases) {
+    SetModel(u"ATmega328P", c.package);
+    Open();
+    Paint();
+    EXPECT_EQ(dialog->layout.quad, c.quad) << c.package;
+    EXPECT_EQ(dialog->layout.pins.size(), c.pins) << c.package;
+    SendMessageW(dialog->packageView->hwnd, WM_MOUSEMOVE, 0, PinPoint(c.hovered));
+    EXPECT_EQ(dialog->hoveredPin, c.hovered) << c.package;
+    Paint();
+    EXPECT_TRUE(SaveScreenshot(dialog->hwnd, c.file)) << c.package;
+    if (c.quad) {  // and the debugger's page in the dialog
+      dialog->tabs->SetActiveTab(1);
+      SendMessageW(dialog->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(dialog->tabs->hwnd));
+      EXPECT_EQ(GetFocus(), dialog->debugger->codeView->hwnd) << "the code view takes the focus";
+      PumpPending();
+      EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_dialog_debugger_page.png"));
+    }
+    DestroyWindow(dialog->hwnd);
+    dialog = nullptr;
+    PumpPending();
+  }
+}
+
+// A window that reads the dialog's state when its message arrives: posted before a run, it is
+// dispatched by the run's pump.
+class RunProbe : public CQelForm {
+ public:
+  explicit RunProbe(AVRForm* watched) : dialog(watched) {
+    Create(nullptr, u"probe", MakePosition(0, 0), 50, 50, 0, false, false, false, false);
+  }
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP) {
+      seen = true;
+      modelListEnabled = IsWindowEnabled(dialog->modelList->hwnd);
+      running = dialog->debugger->IsRunning();
+      return 0;
+    }
+    return CQelForm::WndProc(message, wParam, lParam);
+  }
+  AVRForm* dialog;
+  bool seen = false;
+  bool modelListEnabled = true;
+  bool running = false;
+};
+
+// Messages posted once the setup dialog has its answer: the run's pump dispatches them.
+std::vector<std::pair<HWND, std::pair<UINT, WPARAM>>> g_duringRun;
+
+void CALLBACK AnswerSetupWithALongRun(HWND, UINT, UINT_PTR, DWORD) {
+  for (int64_t i = 0; i < g_formList.count; ++i) {
+    auto* setup = dynamic_cast<HtSetupDialog*>(g_formList.items[i]);
+    if (!setup || !setup->created || setup->closing) continue;
+    if (setup->stepEdit) setup->stepEdit->SetValue(1e-5);  // ten clocks at 1 MHz a step
+    if (setup->periodEdit) setup->periodEdit->SetValue(0.5);  // pumped every thousand steps
+    PostMessageW(setup->hwnd, QM_MODALRESULT, kModalOk, 0);
+    setup->closing = true;
+    for (const auto& m : g_duringRun) PostMessageW(m.first, m.second.first, m.second.second, 0);
+    g_duringRun.clear();
+  }
+}
+
+// The dialog's settings are locked while its debugger runs the scheme, and a close meanwhile
+// stops the run and waits for its end.
+TEST_F(AvrDialogTest, DebuggerRunLocksTheSettingsAndACloseWaitsForIt) {
+  const double savedStep = g_calcStep, savedPeriod = g_calcPeriod;
+  ASSERT_TRUE(editor->LoadFromFile(FixturePath("transient/step_lag.dalv").c_str()));
+  block = static_cast<blk::AVR*>(CreateBlock(editor->scheme, "AVR"));
+  SetModel(u"ATmega328P", "PDIP");
+  SetFirmware("busy");
+  block->avr->frequency = 1e6;
+  Open(true);
+  HWND window = dialog->hwnd;
+  auto* probe = new RunProbe(dialog);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, AnswerSetupWithALongRun);
+  g_duringRun = {{probe->hwnd, {WM_APP, 0}}, {window, {WM_COMMAND, kCmdAvrInputAdd}}, {window, {WM_CLOSE, 0}}};
+  SendMessageW(dialog->debugger->hwnd, WM_COMMAND, kAvrCmdRun, 0);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(probe->seen) << "the run pumped the posted messages";
+  EXPECT_TRUE(probe->running);
+  EXPECT_FALSE(probe->modelListEnabled);
+  EXPECT_EQ(block->InputCount(), 0) << "the add command was refused during the run";
+  auto* run = static_cast<HtForm*>(TheMainForm()->FindChildForm(typeid(HtForm), editor->scheme));
+  ASSERT_NE(run, nullptr);
+  EXPECT_LT(run->run.time, 0.25) << "the close stopped the run";
+  ASSERT_TRUE(IsWindow(window)) << "not closed under the run";
+  EXPECT_TRUE(IsWindowEnabled(dialog->modelList->hwnd)) << "unlocked after the run";
+  PumpPending();
+  EXPECT_FALSE(IsWindow(window)) << "the close was posted again";
+  EXPECT_EQ(block->debugHook, nullptr);
+  dialog = nullptr;
+  DestroyWindow(probe->hwnd);
+  g_calcStep = savedStep;
+  g_calcPeriod = savedPeriod;
+}
+
+}  // namespace
