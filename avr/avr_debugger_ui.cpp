@@ -61,8 +61,8 @@ const char16_t* const kRegisterImageFiles[] = {u"register.bmp", u"processor.bmp"
                                               u"Proc_gren.bmp"};
 enum RegisterImage : int { kImageGroup = 0, kImageLowRegister = 2, kImageHighRegister = 3, kImageProcessorRegister = 4 };
 
-// The folder of the debugger's pictures, with its trailing separator.
-std::u16string ImageFolder() { return GetExecutableFolder() + u"\\AVR\\"; }
+// The debugger's pictures lie beside the part descriptions.
+std::u16string ImageFolder() { return GetAvrFolder(); }
 
 CQelLabel* ColumnHeader(CQelContainer* column, const char16_t* text, int width) {
   auto* header = new CQelLabel(column, text, QEL_POS_TOP, false, width, kHeaderHeight, -1);
