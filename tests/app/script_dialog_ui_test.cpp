@@ -352,3 +352,19 @@ TEST_F(ScriptDialogTest, InsertingAPortNameAndTheBreakpointCommand) {
     EXPECT_FALSE(d->editor->HasBreakpoint(0));
   });
 }
+
+TEST_F(ScriptDialogTest, TheBlockDrawsAsAWhiteBoxWithItsPictureInTheMiddle) {
+  block->x = 60;
+  block->y = 60;
+  RedrawWindow(editor->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC dc = GetDC(editor->hwnd);
+  const int left = block->x - editor->scrollOffset.x, top = block->y - editor->scrollOffset.y;
+  const int cx = left + block->width / 2, cy = top + block->height / 2;
+  EXPECT_EQ(GetPixel(dc, left + 3, top + 3), RGB(255, 255, 255)) << "the box is white";
+  int coloured = 0;  // the picture: 32 x 32 around the middle
+  for (int y = cy - 16; y < cy + 16; ++y)
+    for (int x = cx - 16; x < cx + 16; ++x) coloured += GetPixel(dc, x, y) != RGB(255, 255, 255);
+  EXPECT_GT(coloured, 200);
+  ReleaseDC(editor->hwnd, dc);
+  SaveScreenshot(editor->hwnd, u"script_block.png");
+}
