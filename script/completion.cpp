@@ -160,6 +160,12 @@ int32_t CurrentArgument(const CodeText& text, int32_t column, int32_t line, char
   return index;
 }
 
+std::u16string HintListCounter(int32_t shown, size_t count) {
+  const std::string numbers[2] = {std::to_string(shown + 1), std::to_string(count)};
+  const std::u16string first(numbers[0].begin(), numbers[0].end()), second(numbers[1].begin(), numbers[1].end());
+  return u"▲ " + first + u" из " + second + u" ▼  ";
+}
+
 void ReplaceWordBeforeCaret(CodeText& text, int32_t line, int32_t start, const std::u16string& name) {
   text.SaveUndoSnapshot();
   const int32_t caret = std::min(text.caretColumn, text.LineLength(line));

@@ -97,6 +97,9 @@ CompletionPlan PlanCompletion(const CodeText& text, CodeIdentifiers& entries);
 constexpr int32_t kCallLeft = -1;
 int32_t CurrentArgument(const CodeText& text, int32_t column, int32_t line, char16_t separator);
 
+// The hint's counter of argument lists before the description: "▲ 1 из 2 ▼  " for the first of two.
+std::u16string HintListCounter(int32_t shown, size_t count);
+
 // Completion accept: on `line`, the characters from `start` up to the caret (none when the caret
 // stands at or before it) become `name`, with an undo snapshot before; the caret goes after the name.
 void ReplaceWordBeforeCaret(CodeText& text, int32_t line, int32_t start, const std::u16string& name);

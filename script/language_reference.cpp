@@ -26,7 +26,6 @@ constexpr A kDstOfs{u"dstOfs", u"смещение в приемном буфер
 constexpr A kSrc{u"src", u"источник (binary)"};
 constexpr A kSrcOfs{u"srcOfs", u"смещение в источнике (int)"};
 constexpr A kDev{u"dev", u"дескриптор устройства, открытого с помощью OpenUART, OpenI2C или OpenSPI"};
-constexpr A kReadDst{u"dst", u"приемный буфер (binary)"};
 constexpr A kReadOfs{u"ofs", u"смещение в приемном буфере (int)"};
 constexpr A kReadSize{u"size", u"количество байт (int)"};
 constexpr A kRx{u"rxInput", u"(string) название входа блока для RX (вход приемника)"};
@@ -139,12 +138,12 @@ std::vector<ReferenceEntry> BuildReference() {
   // Devices.
   e.push_back({kCodeFunction, u"Read", u"Чтение с виртуального устройства",
                {L{{kDev}, u"Вернуть количество байт в приемном буфере устройства dev"},
-                L{{kDev, kReadDst},
+                L{{kDev, kDst},
                   u"Прочитать с устройства все данные в указаанный приемный буфер. Вернуть кол-во прочитанных байт"},
-                L{{kDev, kReadDst, kReadOfs},
+                L{{kDev, kDst, kReadOfs},
                   u"Прочитать с устройства все данные в указаанный приемный буфер в смещение ofs. Вернуть кол-во "
                   u"прочитанных байт"},
-                L{{kDev, kReadDst, kReadOfs, kReadSize},
+                L{{kDev, kDst, kReadOfs, kReadSize},
                   u"Прочитать с устройства size байт в указаанный приемный буфер в смещение ofs, ожидая прихода size "
                   u"байт. Вернуть кол-во прочитанных байт"},
                 L{{kDev, A{u"type", u"Тип данных (string), например: \"byte\", \"int\" и т.д."}},

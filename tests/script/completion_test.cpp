@@ -86,9 +86,9 @@ TEST_F(Completion, WhatARunDecides) {
       {u"x +|", Action::kList, 0, 3},                // after an operator
       {u"co|", Action::kList, 6, 0},                 // cos, count, continue, Close, acos, toBool...
       {u"  sin(|", Action::kHint, 0, 5},
-      {u"sin  \t(|", Action::kHint, 0, 7},          // blanks before the '('
+      {u"sin  \t(|", Action::kHint, 0, 6},          // blanks before the '('
       {u"sin\r\n\r\n  (|", Action::kHint, 0, 2},     // the name on an earlier non-empty line
-      {u"\r\n(|", Action::kNothing, 0, 0},           // no line with a name above
+      {u"\r\n  (|", Action::kNothing, 0, 0},         // only empty lines above
       {u"x(|", Action::kNothing, 0, 0},              // no known function
       {u"toto + (|", Action::kNothing, 0, 0},        // the word before the blanks is an operator
       {u"(|", Action::kList, 0, 1},                  // n below 2: the completion branch
@@ -161,6 +161,7 @@ TEST_F(Completion, AcceptReplacesTheWordAndUndoes) {
   ReplaceWordBeforeCaret(before, 0, 1, u"sin");
   EXPECT_EQ(before.GetText(), u"asinb");
   EXPECT_EQ(before.CheckConsistency(), "");
+  EXPECT_EQ(HintListCounter(0, 2), u"▲ 1 из 2 ▼  ");
 }
 
 TEST(CodeIdentifiersList, PortEntriesAreReplacedAndFound) {

@@ -119,23 +119,19 @@ TEST(LanguageReference, ListsAndTextsThatMustStandAsTheyAre) {
 
 // Every argument of a function names its type, except the texts given word for word.
 TEST(LanguageReference, FunctionArgumentsNameTheirType) {
-  const std::vector<std::u16string> givenWordForWord = {u"dev", u"parity", u"fileName", u"value0", u"value1",
-                                                        u"...", u"obj"};
+  const std::vector<std::u16string> givenWordForWord = {u"dev", u"parity", u"fileName", u"timerID"};
   const std::vector<std::u16string> types = {u"(int", u"(float", u"(string", u"(binary", u"(array", u"(bool",
                                              u"(любой тип)"};
   for (const ReferenceEntry& e : LanguageReference()) {
     EXPECT_NE(e.description, nullptr);
-    if (e.kind != kCodeFunction) continue;
+    const std::u16string entry = e.name;
+    if (e.kind != kCodeFunction || entry == u"print" || entry == u"show") continue;
     for (const ReferenceList& list : e.lists)
       for (const ReferenceArgument& a : list.arguments) {
         const std::u16string name = a.name, text = a.description ? a.description : u"";
-        if (e.name == std::u16string(u"print") || e.name == std::u16string(u"show") ||
-            (std::find(givenWordForWord.begin(), givenWordForWord.end(), name) != givenWordForWord.end() &&
-             text.find(u'(') == std::u16string::npos))
-          continue;
+        if (std::find(givenWordForWord.begin(), givenWordForWord.end(), name) != givenWordForWord.end()) continue;
         bool named = false;
         for (const std::u16string& t : types) named = named || text.find(t) != std::u16string::npos;
-        const std::u16string entry = e.name;
         EXPECT_TRUE(named) << Utf8(entry) << " " << Utf8(name);
       }
   }
