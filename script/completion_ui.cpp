@@ -68,11 +68,6 @@ void ClosePopupWindow(CQelForm* form) {
   PostMessageW(form->hwnd, WM_CLOSE, kModalCancel, 0);
 }
 
-std::u16string Decimal(size_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 SIZE TextSize(HDC dc, const std::u16string& text) {
   SIZE size = {};
   GetTextExtentPoint32W(dc, AsWide(text.c_str()), static_cast<int>(text.size()), &size);
@@ -183,6 +178,16 @@ LRESULT CodeIdentifierWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam
   } else if (fromList && message == WM_NOTIFY && header->code == NM_DBLCLK) {
     Accept();
     return 0;
+  } else if (fromList && message == WM_NOTIFY && header->code == NM_CUSTOMDRAW) {
+    // The list never has the focus: its selection is drawn in the focused colours all the same.
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && (draw->nmcd.uItemState & CDIS_SELECTED)) {
+      draw->nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+      draw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+      draw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+    }
+    return CDRF_DODEFAULT;
   } else if (fromList && message == WM_NOTIFY && header->code == NM_SETFOCUS) {
     // A click in the list leaves the keyboard with the editor.
     if (editor && editor->hwnd) SetFocus(editor->hwnd);
@@ -239,8 +244,8 @@ void CodeArgumentWindow::Draw(HDC dc) {
   const CodeIdentifiers::ArgumentList& shown = ShownList();
   int x = kHintMargin;
   if (identifier->lists.size() > 1) {
-    const std::u16string counter = u"▲ " + Decimal(static_cast<size_t>(listIndex) + 1) + u" из " + Decimal(identifier->lists.size()) + u" ▼  ";
-    x = DrawRun(dc, kHintMargin, kHintMargin, counter);  // its width + the margin
+    // x becomes the counter's width + the margin.
+    x = DrawRun(dc, kHintMargin, kHintMargin, HintListCounter(listIndex, identifier->lists.size()));
   }
   ::SetTextColor(dc, kHintDescriptionColour);
   const std::u16string& description = shown.description.empty() ? identifier->description : shown.description;
