@@ -20,14 +20,6 @@
 
 namespace {
 
-void SetModifiers(bool ctrl, bool shift) {
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = ctrl ? 0x80 : 0;
-  keys[VK_SHIFT] = shift ? 0x80 : 0;
-  SetKeyboardState(keys);
-}
-
 std::u16string ItemText(CQelListView* list, int index) {
   wchar_t buffer[128] = {};
   LVITEMW item = {};
@@ -51,7 +43,7 @@ class CompletionUiTest : public ::testing::Test {
     PumpPending();
   }
   void TearDown() override {
-    SetModifiers(false, false);
+    SetCtrlShift(false, false);
     delete owner;
     PumpPending();
   }
@@ -59,9 +51,9 @@ class CompletionUiTest : public ::testing::Test {
     for (; *text; ++text) editor->Send(WM_CHAR, *text, 1);
   }
   void Key(int key, bool ctrl = false) {
-    SetModifiers(ctrl, false);
+    SetCtrlShift(ctrl, false);
     editor->Send(WM_KEYDOWN, key, 1);
-    SetModifiers(false, false);
+    SetCtrlShift(false, false);
   }
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) editor->Send(WM_TIMER, CODE_EDITOR_TIMER_ID, 0);
@@ -176,6 +168,34 @@ TEST_F(CompletionUiTest, HintFollowsTheArgumentsAndClosesWithTheCall) {
   EXPECT_FALSE(IsWindowVisible(hintWindow));
   PumpPending();
   EXPECT_FALSE(IsWindow(hintWindow));
+}
+
+TEST_F(CompletionUiTest, HintDrawsTheCurrentArgumentInBold) {
+  Type(u"y = sin(");
+  Key(VK_SPACE, true);
+  CodeArgumentWindow* hint = editor->argumentWindow;
+  ASSERT_NE(hint, nullptr);
+  constexpr int kWidth = 600, kHeight = 200, kBand = 16;
+  // Without a current argument the hint ends with the call line: its top is the height less a line.
+  hint->argumentIndex = 5;
+  Canvas plain(kWidth, kHeight);
+  hint->Draw(plain.dc);
+  const int callLine = hint->measuredHeight - 20;
+  hint->argumentIndex = 0;
+  Canvas bold(kWidth, kHeight);
+  hint->Draw(bold.dc);
+  EXPECT_GT(hint->measuredHeight, callLine + 20);  // the argument's own line follows
+  // The same call line "sin(x)" has more dark pixels with x in bold.
+  const auto dark = [&](Canvas& canvas) {
+    int n = 0;
+    for (int y = callLine; y < callLine + kBand; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const COLORREF c = canvas.At(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(dark(bold), dark(plain));
 }
 
 TEST_F(CompletionUiTest, SeveralListsSwitchWithDownAndLeftBeforeTheParenthesisCloses) {
