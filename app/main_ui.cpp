@@ -15,6 +15,7 @@
 #include "model/random.h"
 #include "model/registry.h"
 #include "platform/wide.h"
+#include "script/console_ui.h"
 #include "ui/framework.h"
 
 namespace {
@@ -42,6 +43,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   InstallPluginWindowHooks();
   static ProgramNotifier notifier;
   SetNotifier(&notifier);
+  InstallConsoleWindow();  // scripts print into the console window
   BuildBlockPalette();
 
   auto* main = new MainForm();

@@ -30,6 +30,10 @@ class IScript : public Block, public CScriptEngine::SyncCallback, public CScript
 #ifdef DALV_UI
   // The default text for a block the user places.
   void OnInsert() override;
+  // A white box with the block's picture in its middle.
+  void Draw(CQelPainter* painter) override;
+  // The script dialog, shown modally; its modal result.
+  int PropertyDialog(ChangeCallback onChange, void* userValue) override;
 #endif
 
   // Port lists of the given length (negative counts as 0); false when a port cannot be made.

@@ -1,10 +1,24 @@
-// The script block in the program: the default text of a block the user places.
+// The script block in the program: the default text of a block the user places, its picture and
+// its dialog.
+#include <windows.h>
+
 #include <cstdlib>
 
+#include "blocks/block_pictures_ui.h"
 #include "blocks/script.h"
 #include "model/text.h"
+#include "script/script_dialog_ui.h"
+#include "ui/painter.h"
 
 namespace blk {
+
+namespace {
+
+constexpr uint32_t kBoxWhite = 0xFFFFFF;
+constexpr int kPicture = 253;
+constexpr int kPictureSide = 32;
+
+}  // namespace
 
 void IScript::OnInsert() {
   static const char16_t kDefaultText[] =
@@ -26,6 +40,20 @@ void IScript::OnInsert() {
   char* text = WideToCp1251(kDefaultText);
   if (text) SetText(text);
   std::free(text);
+}
+
+void IScript::Draw(CQelPainter* painter) {
+  DrawBox(painter, kBoxWhite);
+  DrawKeptPicture(painter->dc, kPicture, x + (width - kPictureSide) / 2, y + (height - kPictureSide) / 2);
+}
+
+int IScript::PropertyDialog(ChangeCallback onChange, void* userValue) {
+  auto* dialog = new IScriptDialog(this, onChange, userValue);
+  if (!dialog->hwnd) {
+    delete dialog;
+    return kModalCancel;
+  }
+  return dialog->ShowModal();
 }
 
 }  // namespace blk

@@ -1216,6 +1216,46 @@ def fuzzy_command_picture(ident):
 FUZZY_COMMANDS = [248, 249, 250, 251, 252, 260, 291, 292, 293]
 
 
+# ---------------------------------------------------------------- the script dialog
+def script_picture(ident):
+    """16 x 16 pictures of the script dialog: the completion kinds and the editor's own buttons."""
+    c = Canvas(16, 16, CLEAR)
+    ink = rgb(0x303030)
+    blue = rgb(0x0044CC)
+    if ident == 254:  # built-in function: f(x) on a pale card
+        c.rect(1, 2, 14, 13, rgb(0xE8F0FF))
+        c.frame(1, 2, 14, 13, blue)
+        c.text(2, 6, "f(x)", blue)
+    elif ident == 255:  # keyword: a bold blue bar of text
+        c.rect(1, 4, 14, 11, rgb(0xDDE6FF))
+        c.frame(1, 4, 14, 11, blue)
+        c.text(4, 6, "if", blue)
+    elif ident == 256:  # constant: pi in a box
+        c.rect(2, 2, 13, 13, rgb(0xFFF4D0))
+        c.frame(2, 2, 13, 13, rgb(0xC08000))
+        c.text(5, 5, "\u03c0", rgb(0x804000))
+    elif ident in (257, 258):  # indent / unindent: text lines and an arrow
+        for y in (2, 6, 10, 14):
+            c.line(7, y, 15, y, ink)
+        arrow = rgb(0x00AA00) if ident == 257 else rgb(0xCC4400)
+        c.line(1, 8, 5, 8, arrow, 2)
+        if ident == 257:
+            c.polygon([(4, 5), (7, 8.5), (4, 12)], arrow)
+        else:
+            c.polygon([(3, 5), (0, 8.5), (3, 12)], arrow)
+    elif ident == 259:  # console: a black screen with a silver prompt
+        c.rect(0, 1, 15, 14, rgb(0x000000))
+        c.frame(0, 1, 15, 14, rgb(0x606060))
+        c.line(2, 4, 4, 6, rgb(0xC0C0C0))
+        c.line(4, 6, 2, 8, rgb(0xC0C0C0))
+        c.line(6, 9, 10, 9, rgb(0xC0C0C0))
+    return c
+
+
+SCRIPT_PICTURES = [254, 255, 256, 257, 258, 259]
+FONT.setdefault("f", [".##", "#..", "###", "#..", "#.."])
+
+
 # ---------------------------------------------------------------- the resource set
 SMALL = {
     102: "close", 112: "maximize", 113: "minimize", 119: "restore",
@@ -1300,6 +1340,8 @@ def main():
         images[ident] = fuzzy_command_picture(ident)
     for ident in FUZZY_KINDS:
         images[ident] = fuzzy_kind_picture(ident)
+    for ident in SCRIPT_PICTURES:
+        images[ident] = script_picture(ident)
     for ident in sorted(images):
         name = "image_%d.png" % ident
         write(os.path.join(OUT, "images", name), png_bytes(images[ident]))

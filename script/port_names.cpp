@@ -1,0 +1,80 @@
+// Checks and proposals for the names of a script block's ports.
+#include "script/port_names.h"
+
+#include <algorithm>
+
+#include "model/block.h"
+#include "model/format.h"
+#include "model/scheme.h"
+#include "model/variables.h"
+#include "script/engine.h"
+#include "script/limits.h"
+#include "script/script_text.h"
+#include "script/value.h"
+
+namespace {
+
+bool IsNameCharacter(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_' || (c >= u'a' && c <= u'z') ||
+         (c >= u'А' && c <= u'я');  // Ё and ё are no letters to the lexer
+}
+
+bool SameName(const char16_t* a, const char16_t* b) { return std::u16string_view(a ? a : u"") == (b ? b : u""); }
+
+template <typename Ports>
+bool NameTaken(const Ports& ports, const char16_t* name, int32_t skipped) {
+  for (int32_t i = 0; i < static_cast<int32_t>(ports.size()); ++i)
+    if (i != skipped && SameName(ports[i]->name, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::vector<std::u16string>& ScriptLanguageNames() {
+  static const std::vector<std::u16string> names = [] {
+    CScriptEngine engine;
+    std::vector<std::u16string> all;
+    for (int32_t symbol = 0; symbol < CScriptEngine::kFixedSymbols; ++symbol)
+      all.push_back(ScriptTextToWide(engine.SymbolName(symbol)));
+    engine.RegisterBuiltins();
+    std::vector<std::u16string> globals;  // newest first in the scope
+    for (ScriptVariable* variable = engine.globalScope->first; variable; variable = variable->next)
+      if (variable->name) globals.push_back(ScriptTextToWide(variable->name));
+    all.insert(all.end(), globals.rbegin(), globals.rend());
+    return all;
+  }();
+  return names;
+}
+
+std::vector<std::u16string> ReservedPortNames(const Scheme* scheme) {
+  std::vector<std::u16string> reserved = ScriptLanguageNames();
+  if (scheme && scheme->variables) {
+    for (const SchemeVariable* variable = scheme->variables->first; variable; variable = variable->next)
+      if (variable->name) reserved.push_back(variable->name);
+  }
+  return reserved;
+}
+
+std::u16string ValidatePortName(const char16_t* name, bool isInput, int32_t index, const blk::Block& block,
+                                const std::vector<std::u16string>& reserved) {
+  if (!name || !*name) return u"Название не должно быть пустым!";
+  if (*name >= u'0' && *name <= u'9') return u"Название не должно начинаться с цифры!";
+  const std::u16string_view text(name);
+  for (char16_t c : text)
+    if (!IsNameCharacter(c)) return u"Запрещенный символ \"" + std::u16string(1, c) + u"\" в названии!";
+  // A longer name would read as two tokens: the script could never reach the port.
+  if (text.size() > static_cast<size_t>(script_limits::kMaxNameLength))
+    return FormatString(u"Название не должно быть длиннее %d символов!", script_limits::kMaxNameLength);
+  if (std::find(reserved.begin(), reserved.end(), text) != reserved.end())
+    return u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!";
+  if (NameTaken(block.inputs, name, isInput ? index : -1)) return u"Вход с таким названем уже существует!";
+  if (NameTaken(block.outputs, name, isInput ? -1 : index)) return u"Выход с таким названем уже существует!";
+  return u"";
+}
+
+std::u16string ProposePortName(bool isInput, const blk::Block& block, const std::vector<std::u16string>& reserved) {
+  for (int32_t n = (isInput ? block.InputCount() : block.OutputCount()) + 1;; ++n) {
+    std::u16string name = FormatString(isInput ? u"in%d" : u"out%d", n);
+    if (ValidatePortName(name.c_str(), isInput, -1, block, reserved).empty()) return name;
+  }
+}

@@ -1,0 +1,552 @@
+// The script block's dialog: its layout, the port commands with their rules, the editor's
+// commands, the enabling of both and the console button.
+#include "script/script_dialog_ui.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "analysis/ht_form.h"
+#include "app/commands.h"
+#include "app/editor_form.h"  // kCmdBlockHelp
+#include "app/main_form.h"
+#include "model/format.h"
+#include "model/scheme.h"
+#include "platform/wide.h"
+#include "script/code_editor.h"
+#include "script/console_ui.h"
+#include "script/port_names.h"
+#include "script/script_text.h"
+#include "ui/font.h"
+#include "ui/framework.h"
+#include "ui/image_list.h"
+#include "ui/labels.h"
+#include "ui/list_controls.h"
+#include "ui/menu_item.h"
+#include "ui/panel.h"
+#include "ui/qel_messages.h"
+#include "ui/speed_button.h"
+#include "ui/splitter.h"
+#include "ui/user_dialogs.h"
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 600;
+constexpr int kSideWidth = 250;
+constexpr int kHeaderHeight = 18;
+constexpr COLORREF kHeaderBack = 0xCC3300;
+constexpr COLORREF kHeaderText = 0xFFFFFF;
+constexpr int kToolbarHeight = 32;
+constexpr int kToolSide = 28;
+constexpr int kInputListHeight = 200;
+constexpr int kColumnWidth = 220;
+constexpr int kEditorSide = 500;
+constexpr int kImageSide = 16;
+constexpr int kQuestionLength = 256;
+
+// Pictures of the buttons and menus.
+constexpr int kAddImage = 158, kEditImage = 154, kDeleteImage = 105, kUpImage = 195, kDownImage = 194;
+constexpr int kInsertNameImage = 198;
+constexpr int kRunImage = 251, kStopImage = 260, kStepOverImage = 248, kStepIntoImage = 249;
+constexpr int kCopyImage = 103, kCutImage = 104, kPasteImage = 117, kUndoImage = 108, kRedoImage = 107;
+constexpr int kUnindentImage = 258, kIndentImage = 257, kBreakpointImage = 250, kConsoleImage = 259;
+constexpr int kHelpImage = 174, kFindImage = 130;
+// The image list, in the order of the identifier kinds.
+constexpr int kIdentifierImages[] = {255, 254, 256, 126, 242, 243};
+
+enum PortButton { kAddButton, kEditButton, kDeleteButton, kUpButton, kDownButton };
+
+// The keywords the editor colours.
+const char16_t* const kKeywords[] = {u"if",     u"else",   u"for",      u"while", u"do",   u"break", u"continue",
+                                     u"return", u"function", u"var",    u"this",  u"true", u"false"};
+
+// A port's commands: add, edit, delete, up, down, insert its name.
+struct PortCommands {
+  int add, edit, remove, up, down, insert;
+};
+constexpr PortCommands kInputCommands = {CMD_ADD_INPUT,  CMD_EDIT_INPUT, CMD_DELETE_INPUT,
+                                         CMD_INPUT_UP,   CMD_INPUT_DOWN, CMD_INSERT_INPUT_NAME};
+constexpr PortCommands kOutputCommands = {CMD_ADD_OUTPUT, CMD_EDIT_OUTPUT,  CMD_DELETE_OUTPUT,
+                                          CMD_OUTPUT_UP,  CMD_OUTPUT_DOWN, CMD_INSERT_OUTPUT_NAME};
+const PortCommands& CommandsOf(bool isInput) { return isInput ? kInputCommands : kOutputCommands; }
+
+CQelSpdBtn* ToolButton(CQelContainer* bar, int command, int image, const char16_t* hint, bool toggle = false) {
+  return new CQelSpdBtn(bar, command, image, hint, toggle, kToolSide, kToolSide, nullptr, QEL_POS_AUTO, false);
+}
+
+CQelMenuItem2* MenuItem(CQelMenuItem2* menu, const char16_t* text, int image, int command, int key = 0,
+                        int modifiers = 0) {
+  return new CQelMenuItem2(menu, text, image, command, key, modifiers);
+}
+
+void SetItemText(CQelListView* list, int item, const char16_t* text) {
+  LVITEMW change = {};
+  change.iSubItem = 0;
+  change.pszText = const_cast<wchar_t*>(AsWide(text ? text : u""));
+  list->Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&change));
+}
+
+void EnableCommand(CQelSpdBtn* button, CQelMenuItem2* menu, int command, bool enabled) {
+  if (button) button->Enable(enabled);
+  if (menu) menu->EnableCommand(command, enabled);
+}
+
+}  // namespace
+
+// ---- Construction --------------------------------------------------------------------------------
+
+IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, void* userValue)
+    : BlockDialog(block, onChange, userValue), script(block) {
+  created = false;
+  Create(g_mainForm, block->displayName ? block->displayName : u"", QEL_POS_CENTERSCREEN, kWidth, kHeight, 0, true,
+         true, true, true);
+  created = false;
+  if (!hwnd) return;
+  imageList = new CQelImageList(kImageSide, kImageSide);
+  imageList->AddRef();
+  for (int id : kIdentifierImages) imageList->AddResourceImage(id);
+  reservedNames = ReservedPortNames(block->scheme);
+  BuildPortSide();
+  new CQelVSplitter(this, QEL_POS_LEFT);
+  BuildToolbar();
+  BuildEditor();
+  RefreshPortIdentifiers();
+  LoadScriptText();
+  Realign();
+  continueRun = false;
+  script->engine.debugCallback = this;
+  created = true;
+  UpdateInputButtons();
+  UpdateOutputButtons();
+  if (FindRunWindow()) DisablePortEditing();
+  UpdateEditButtons();
+  consoleButton->SetDown(g_consoleWindow != nullptr);
+}
+
+IScriptDialog::~IScriptDialog() {
+  if (script && script->engine.debugCallback == this) script->engine.debugCallback = nullptr;
+  CQelImageList::Release(imageList);
+  imageList = nullptr;
+}
+
+void IScriptDialog::BuildPortSide() {
+  auto* side = new CQelPanel(this, 0, QEL_POS_LEFT, kSideWidth, kHeight, false);
+  auto* headerFont = new CQelFont(u"MS Shell Dlg", -12, FW_BOLD);
+  for (bool isInput : {true, false}) {
+    auto* header = new CQelLabel(side, isInput ? u"Входы" : u"Выходы", QEL_POS_TOP, false, kSideWidth, kHeaderHeight, 0);
+    header->SetFont(headerFont);
+    header->SetBackColor(kHeaderBack);
+    header->SetTextColor(kHeaderText);
+
+    const PortCommands& c = CommandsOf(isInput);
+    CQelSpdBtn** buttons = isInput ? inputButtons : outputButtons;
+    auto* bar = new CQelPanel(side, 1, QEL_POS_TOP, kWidth, kToolbarHeight, true);
+    buttons[kAddButton] = ToolButton(bar, c.add, kAddImage, isInput ? u"Добавить вход" : u"Добавить выход");
+    buttons[kEditButton] = ToolButton(bar, c.edit, kEditImage, isInput ? u"Правка входа" : u"Правка выхода");
+    buttons[kDeleteButton] = ToolButton(bar, c.remove, kDeleteImage, isInput ? u"Удалить вход" : u"Удалить выход");
+    new CQelSeparator(bar);
+    buttons[kUpButton] = ToolButton(bar, c.up, kUpImage, u"Переместить вверх по списку");
+    buttons[kDownButton] = ToolButton(bar, c.down, kDownImage, u"Переместить вниз по списку");
+
+    auto* list = new CQelListView(side, isInput ? QEL_POS_TOP : QEL_POS_FILL, kSideWidth, kInputListHeight,
+                                  WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
+                                      LVS_SHOWSELALWAYS | LVS_EDITLABELS);
+    list->InsertColumn(0, nullptr, kColumnWidth);
+    list->SetImageList(imageList);
+    auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
+    // The input list's item keeps its typo.
+    CQelMenuItem2* insert = MenuItem(menu, isInput ? u"Вставить к код скрипта\tEnter" : u"Вставить в код скрипта\tEnter",
+                                     kInsertNameImage, c.insert, VK_RETURN);
+    insert->bold = true;
+    MenuItem(menu, u"-", 0, 0);
+    MenuItem(menu, u"Добавить\tCtrl+Ins", kAddImage, c.add, VK_INSERT, kShortcutCtrl);
+    MenuItem(menu, u"Правка\tF2", kEditImage, c.edit, VK_F2);
+    MenuItem(menu, u"Удалить\tDel", kDeleteImage, c.remove, VK_DELETE);
+    MenuItem(menu, u"-", 0, 0);
+    MenuItem(menu, u"Поднять вверх\tCtrl+Up", kUpImage, c.up, VK_UP, kShortcutCtrl);
+    MenuItem(menu, u"Опустить вниз\tCtrl+Down", kDownImage, c.down, VK_DOWN, kShortcutCtrl);
+    list->contextMenu = menu;
+    const int image = isInput ? kScriptImageInput : kScriptImageOutput;
+    for (int i = 0; i < PortCount(isInput); ++i) list->AddItem(PortName(isInput, i), image, 0);
+    (isInput ? inputList : outputList) = list;
+    if (isInput) new CQelHSplitter(side, QEL_POS_TOP);
+  }
+}
+
+void IScriptDialog::BuildToolbar() {
+  auto* bar = new CQelPanel(this, 1, QEL_POS_TOP, kWidth, kToolbarHeight, true);
+  runButton = ToolButton(bar, CMD_SCRIPT_RUN, kRunImage, u"Запуск/пауза (F5)");
+  stopButton = ToolButton(bar, 0, kStopImage, u"Стоп");
+  stepOverButton = ToolButton(bar, CMD_SCRIPT_STEP_OVER, kStepOverImage, u"Шаг (F10)");
+  stepIntoButton = ToolButton(bar, CMD_SCRIPT_STEP_INTO, kStepIntoImage, u"Шаг с заходом (F11)");
+  new CQelSeparator(bar);
+  copyButton = ToolButton(bar, CMD_COPY, kCopyImage, u"Копировать (Ctrl+C)");
+  cutButton = ToolButton(bar, CMD_CUT, kCutImage, u"Вырезать (Ctrl+X)");
+  pasteButton = ToolButton(bar, CMD_PASTE, kPasteImage, u"Вставить (Ctrl+V)");
+  new CQelSeparator(bar);
+  unindentButton = ToolButton(bar, CMD_UNINDENT, kUnindentImage, u"Уменьшить отступ (Shift+Tab)");
+  indentButton = ToolButton(bar, CMD_INDENT, kIndentImage, u"Увеличить отступ (Tab)");
+  new CQelSeparator(bar);
+  undoButton = ToolButton(bar, CMD_UNDO, kUndoImage, u"Отмена (Ctrl+Z)");
+  redoButton = ToolButton(bar, CMD_REDO, kRedoImage, u"Повторить (Ctrl+Y)");
+  new CQelSeparator(bar);
+  breakpointButton = ToolButton(bar, CMD_SCRIPT_BREAKPOINT, kBreakpointImage, u"Установить/снять точку останова");
+  consoleButton = ToolButton(bar, 0, kConsoleImage, u"Консоль", true);
+  new CQelSeparator(bar);
+  helpButton = ToolButton(bar, kCmdBlockHelp, kHelpImage, u"Помощь");
+  // The run is the debugger's: until it comes, its buttons stay disabled.
+  for (CQelSpdBtn* button : {runButton, stopButton, stepOverButton, stepIntoButton}) button->Enable(false);
+}
+
+void IScriptDialog::BuildEditor() {
+  editor = new CodeEditor(this, QEL_POS_FILL, kEditorSide, kEditorSide);
+  editor->keywords = kKeywords;
+  editor->keywordCount = static_cast<int32_t>(std::size(kKeywords));
+  editorMenu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
+  MenuItem(editorMenu, u"Увеличить отступ\tTab", kIndentImage, CMD_INDENT);
+  MenuItem(editorMenu, u"Уменьшить отступ\tShift+Tab", kUnindentImage, CMD_UNINDENT);
+  MenuItem(editorMenu, u"-", 0, 0);
+  MenuItem(editorMenu, u"Копировать\tCtrl+C", kCopyImage, CMD_COPY);
+  MenuItem(editorMenu, u"Вырезать\tCtrl+X", kCutImage, CMD_CUT);
+  MenuItem(editorMenu, u"Вставить\tCtrl+V", kPasteImage, CMD_PASTE);
+  MenuItem(editorMenu, u"Удалить\tDel", kDeleteImage, CMD_DELETE);
+  MenuItem(editorMenu, u"-", 0, 0);
+  MenuItem(editorMenu, u"Поиск...\tCtrl+F", kFindImage, CMD_FIND);
+  MenuItem(editorMenu, u"Замена...\tCtrl+H", 0, CMD_REPLACE);
+  MenuItem(editorMenu, u"-", 0, 0);
+  // The editor toggles the caret line's breakpoint with F9 itself; the item does the same by command.
+  MenuItem(editorMenu, u"Установить/снять точку останова\tF9", kBreakpointImage, CMD_SCRIPT_BREAKPOINT);
+  MenuItem(editorMenu, u"-", 0, 0);
+  MenuItem(editorMenu, u"Запустить\tF5", kRunImage, CMD_SCRIPT_RUN, VK_F5);
+  MenuItem(editorMenu, u"Шаг\tF10", kStepOverImage, CMD_SCRIPT_STEP_OVER, VK_F10);
+  MenuItem(editorMenu, u"Шаг с заходом\tF11", kStepIntoImage, CMD_SCRIPT_STEP_INTO, VK_F11);
+  for (int command : {CMD_SCRIPT_RUN, CMD_SCRIPT_STEP_OVER, CMD_SCRIPT_STEP_INTO}) editorMenu->EnableCommand(command, false);
+  editor->contextMenu = editorMenu;
+}
+
+// ---- Text ------------------------------------------------------------------------------------------
+
+void IScriptDialog::LoadScriptText() { editor->SetText(ScriptTextToWide(script->scriptText).c_str()); }
+
+void IScriptDialog::StoreScriptText() {
+  const std::string text = WideToScriptText(editor->GetText().c_str());
+  script->SetText(text.empty() ? nullptr : text.c_str());
+}
+
+// ---- Ports ---------------------------------------------------------------------------------------
+
+int IScriptDialog::PortCount(bool isInput) const { return isInput ? script->InputCount() : script->OutputCount(); }
+
+const char16_t* IScriptDialog::PortName(bool isInput, int index) const {
+  return isInput ? script->inputs[static_cast<size_t>(index)]->name : script->outputs[static_cast<size_t>(index)]->name;
+}
+
+int IScriptDialog::SelectedPort(bool isInput) const {
+  const int item = static_cast<int>(PortList(isInput)->Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return item < PortCount(isInput) ? item : -1;
+}
+
+HtForm* IScriptDialog::FindRunWindow() {
+  MainForm* main = GetMainForm();
+  Scheme* root = script->scheme ? script->scheme->GetRoot() : nullptr;
+  runWindow = main && root ? static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), root)) : nullptr;
+  return runWindow;
+}
+
+void IScriptDialog::RepaintSchemeEditor() {
+  MainForm* main = GetMainForm();
+  if (!main || !script->scheme) return;
+  if (EditorForm* editorForm = main->FindEditorForm(script->scheme)) InvalidateRect(editorForm->hwnd, nullptr, TRUE);
+}
+
+bool IScriptDialog::ValidatePortName(const char16_t* name, bool isInput, int32_t index, bool showMessage) {
+  const std::u16string refusal = ::ValidatePortName(name, isInput, index, *script, reservedNames);
+  if (refusal.empty()) return true;
+  if (showMessage) GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), u"Ошибка", MB_OK | MB_ICONERROR);
+  return false;
+}
+
+void IScriptDialog::RefreshPortIdentifiers() {
+  portIdentifiers.clear();
+  for (int i = 0; i < script->InputCount(); ++i) {
+    const char16_t* name = PortName(true, i);
+    portIdentifiers.push_back({kScriptImageInput, name ? name : u""});
+  }
+  for (int i = 0; i < script->OutputCount(); ++i) {
+    const char16_t* name = PortName(false, i);
+    portIdentifiers.push_back({kScriptImageOutput, name ? name : u""});
+  }
+}
+
+void IScriptDialog::AddPort(bool isInput) {
+  if (FindRunWindow()) return;
+  NotifyChange();
+  const std::u16string name = ProposePortName(isInput, *script, reservedNames);
+  const bool made = isInput ? new (std::nothrow) blk::Input(script, name.c_str(), nullptr) != nullptr
+                            : new (std::nothrow) blk::Output(script, name.c_str(), nullptr) != nullptr;
+  if (!made) return;
+  CQelListView* list = PortList(isInput);
+  const int item = list->AddItem(name.c_str(), isInput ? kScriptImageInput : kScriptImageOutput, 0);
+  list->SelectItem(item);
+  SetFocus(list->hwnd);
+  script->FitToPortNames();
+  RepaintSchemeEditor();
+  RefreshPortIdentifiers();
+  EditPortName(isInput);
+}
+
+void IScriptDialog::EditPortName(bool isInput) {
+  const int selected = SelectedPort(isInput);
+  if (FindRunWindow() || selected < 0) return;
+  CQelListView* list = PortList(isInput);
+  SetFocus(list->hwnd);
+  list->Send(LVM_EDITLABELW, static_cast<WPARAM>(selected));
+}
+
+bool IScriptDialog::RenamePort(bool isInput, const char16_t* text) {
+  const int selected = SelectedPort(isInput);
+  if (selected < 0) return false;
+  // A run window may have come while the edit was open: the ports stay as they are.
+  if (FindRunWindow() || !ValidatePortName(text, isInput, selected, true)) {
+    // The list has shown the typed text already: the port keeps its name, so the item shows it again.
+    SetItemText(PortList(isInput), selected, PortName(isInput, selected));
+    return false;
+  }
+  NotifyChange();
+  const char16_t* name = text && *text ? text : nullptr;
+  if (isInput) {
+    script->inputs[static_cast<size_t>(selected)]->SetName(name);
+  } else {
+    script->outputs[static_cast<size_t>(selected)]->SetName(name);
+  }
+  RepaintSchemeEditor();
+  RefreshPortIdentifiers();
+  return true;
+}
+
+void IScriptDialog::DeletePort(bool isInput) {
+  const int selected = SelectedPort(isInput);
+  if (FindRunWindow() || selected < 0) return;
+  const char16_t* name = PortName(isInput, selected);
+  std::u16string question = FormatString(isInput ? u"Удалить вход \"%s\"?" : u"Удалить выход \"%s\"?", name ? name : u"");
+  if (question.size() >= kQuestionLength) question.resize(kQuestionLength - 1);
+  const int answer = GetUserDialogs().ShowMessage(hwnd, question.c_str(), isInput ? u"Удаление входа" : u"Удаление выхода",
+                                                  MB_ICONQUESTION | MB_YESNO);
+  if (answer != IDYES) return;
+  NotifyChange();
+  if (isInput) {
+    script->RemoveInputAt(selected);
+  } else {
+    script->RemoveOutputAt(selected);  // the inputs that read it are unlinked first
+  }
+  script->FitToPortNames();
+  // The links that went with the port: the editors of the tree drop what they knew of them.
+  MainForm* main = GetMainForm();
+  if (main && script->scheme) main->NotifySchemeTreeChanged(script->scheme->GetRoot());
+  RepaintSchemeEditor();
+  PortList(isInput)->Send(LVM_DELETEITEM, static_cast<WPARAM>(selected));
+  RefreshPortIdentifiers();
+  UpdatePortButtons(isInput);
+}
+
+void IScriptDialog::MovePort(bool isInput, int direction) {
+  if (FindRunWindow()) return;
+  NotifyChange();
+  const int selected = SelectedPort(isInput);
+  const int target = selected + direction;
+  if (selected < 0 || target < 0 || target >= PortCount(isInput)) return;
+  if (isInput) {
+    script->SwapInputs(selected, target);
+  } else {
+    script->SwapOutputs(selected, target);
+  }
+  CQelListView* list = PortList(isInput);
+  SetItemText(list, selected, PortName(isInput, selected));
+  SetItemText(list, target, PortName(isInput, target));
+  list->SelectItem(target);
+  SetFocus(list->hwnd);
+  script->LayoutPorts();
+  RepaintSchemeEditor();
+}
+
+void IScriptDialog::InsertPortName(bool isInput) {
+  const int selected = SelectedPort(isInput);
+  if (FindRunWindow() || selected < 0) return;
+  const char16_t* name = PortName(isInput, selected);
+  editor->SaveUndoSnapshot();
+  editor->InsertText(name ? name : u"");
+  SetFocus(editor->hwnd);
+}
+
+// ---- Enabling ------------------------------------------------------------------------------------
+
+void IScriptDialog::UpdatePortButtons(bool isInput) {
+  const int selected = SelectedPort(isInput);
+  const bool e = selected >= 0 && !FindRunWindow();
+  const PortCommands& c = CommandsOf(isInput);
+  CQelSpdBtn** buttons = isInput ? inputButtons : outputButtons;
+  CQelMenuItem2* menu = PortList(isInput)->contextMenu;
+  for (int b : {kEditButton, kDeleteButton, kUpButton, kDownButton}) buttons[b]->Enable(e);
+  for (int command : {c.insert, c.edit, c.remove}) menu->EnableCommand(command, e);
+  menu->EnableCommand(c.up, e && selected > 0);
+  menu->EnableCommand(c.down, e && selected < PortCount(isInput) - 1);
+}
+
+void IScriptDialog::DisablePortEditing() {
+  for (bool isInput : {true, false}) {
+    const PortCommands& c = CommandsOf(isInput);
+    CQelSpdBtn** buttons = isInput ? inputButtons : outputButtons;
+    for (int b = kAddButton; b <= kDownButton; ++b) buttons[b]->Enable(false);
+    for (int command : {c.insert, c.add, c.edit, c.remove, c.up, c.down})
+      PortList(isInput)->contextMenu->EnableCommand(command, false);
+  }
+  stopButton->Enable(true);
+}
+
+void IScriptDialog::RefreshRunState() {
+  if (FindRunWindow()) {
+    DisablePortEditing();
+    return;
+  }
+  // The run window has gone (also when the user closed it himself): the ports can change again.
+  for (bool isInput : {true, false}) {
+    const PortCommands& c = CommandsOf(isInput);
+    EnableCommand((isInput ? inputButtons : outputButtons)[kAddButton], PortList(isInput)->contextMenu, c.add, true);
+    UpdatePortButtons(isInput);
+  }
+  stopButton->Enable(false);
+}
+
+void IScriptDialog::UpdateEditButtons() {
+  const bool writable = !editor->readOnly;
+  const bool selection = editor->HasSelection();
+  const bool canUndo = writable && editor->undoPosition + 1 - (editor->undoTopIsNew ? 1 : 0) < editor->undoCount;
+  const bool canRedo = writable && editor->undoPosition > 0;
+  const bool canPaste = writable && IsClipboardFormatAvailable(CF_TEXT);
+  undoButton->Enable(canUndo);
+  redoButton->Enable(canRedo);
+  EnableCommand(copyButton, editorMenu, CMD_COPY, selection);
+  EnableCommand(cutButton, editorMenu, CMD_CUT, writable && selection);
+  editorMenu->EnableCommand(CMD_DELETE, writable && selection);
+  EnableCommand(pasteButton, editorMenu, CMD_PASTE, canPaste);
+}
+
+void IScriptDialog::ToggleConsole() {
+  if (g_consoleWindow) {
+    PostMessageW(g_consoleWindow->hwnd, WM_CLOSE, 2, 0);
+  } else {
+    ConsoleWindow::Ensure();
+  }
+}
+
+void IScriptDialog::ToggleCaretBreakpoint() { editor->ToggleBreakpoint(editor->caretLine); }
+
+void IScriptDialog::OnStatement(const char*) {}
+
+// ---- Messages ------------------------------------------------------------------------------------
+
+bool IScriptDialog::HandleCommand(WPARAM wParam, LPARAM lParam) {
+  const HWND from = reinterpret_cast<HWND>(lParam);
+  switch (LOWORD(wParam)) {
+    case CMD_INSERT_INPUT_NAME: InsertInputName(); return true;
+    case CMD_ADD_INPUT: AddInput(); return true;
+    case CMD_EDIT_INPUT: EditInputName(); return true;
+    case CMD_DELETE_INPUT: DeleteInput(); return true;
+    case CMD_INPUT_UP: MoveInput(-1); return true;
+    case CMD_INPUT_DOWN: MoveInput(+1); return true;
+    case CMD_INSERT_OUTPUT_NAME: InsertOutputName(); return true;
+    case CMD_ADD_OUTPUT: AddOutput(); return true;
+    case CMD_EDIT_OUTPUT: EditOutputName(); return true;
+    case CMD_DELETE_OUTPUT: DeleteOutput(); return true;
+    case CMD_OUTPUT_UP: MoveOutput(-1); return true;
+    case CMD_OUTPUT_DOWN: MoveOutput(+1); return true;
+    default: break;
+  }
+  if (from && from == editor->hwnd) {
+    if (HIWORD(wParam) == kCodeChangeNotification) {
+      NotifyChange();
+      UpdateEditButtons();
+      return true;
+    }
+    if (HIWORD(wParam) == kCodeSelectionNotification) {
+      UpdateEditButtons();
+      return true;
+    }
+  }
+  switch (LOWORD(wParam)) {
+    case CMD_COPY: editor->Copy(); UpdateEditButtons(); return true;
+    case CMD_CUT: editor->Cut(); return true;
+    case CMD_PASTE: editor->Paste(); return true;
+    case CMD_DELETE: editor->Delete(); return true;
+    case CMD_UNDO: editor->Undo(); return true;
+    case CMD_REDO: editor->Redo(); return true;
+    case CMD_INDENT: if (!editor->readOnly) editor->Indent(); return true;
+    case CMD_UNINDENT: if (!editor->readOnly) editor->Unindent(); return true;
+    case CMD_FIND: editor->ShowFindDialog(); return true;
+    case CMD_REPLACE: editor->ShowReplaceDialog(); return true;
+    case CMD_SCRIPT_BREAKPOINT: ToggleCaretBreakpoint(); return true;
+    default: break;
+  }
+  if (from && from == consoleButton->hwnd && HIWORD(wParam) <= 1) {
+    ToggleConsole();
+    return true;
+  }
+  return false;
+}
+
+LRESULT IScriptDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!created) return BlockDialog::WndProc(message, wParam, lParam);
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  switch (message) {
+    case QM_NOTIFY:
+      if (header && (header->hwndFrom == inputList->hwnd || header->hwndFrom == outputList->hwnd)) {
+        const bool isInput = header->hwndFrom == inputList->hwnd;
+        if (header->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
+          UpdatePortButtons(isInput);
+          return 0;
+        }
+        if (header->code == static_cast<UINT>(LVN_BEGINLABELEDITW)) return FindRunWindow() ? 1 : 0;
+      }
+      break;
+    case WM_NOTIFY:
+      if (header && header->code == static_cast<UINT>(NM_DBLCLK)) {
+        if (header->hwndFrom == inputList->hwnd) {
+          InsertInputName();
+          return 0;
+        }
+        if (header->hwndFrom == outputList->hwnd) {
+          InsertOutputName();
+          return 0;
+        }
+      }
+      break;
+    case QM_LISTLABELEDITED: {
+      const HWND list = reinterpret_cast<HWND>(wParam);
+      if (list != inputList->hwnd && list != outputList->hwnd) break;
+      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      return RenamePort(list == inputList->hwnd, item ? AsU16(item->pszText) : nullptr) ? 1 : 0;
+    }
+    case WM_COMMAND:
+      if (HandleCommand(wParam, lParam)) return 0;
+      break;
+    case QM_ENDLAYOUT:
+      // The form was activated: the run window may have come or gone meanwhile.
+      RefreshRunState();
+      UpdateEditButtons();
+      break;
+    case QM_CONSOLE_CLOSED:
+      if (consoleButton->down) consoleButton->SetDown(false);
+      return 0;
+    case WM_CLOSE:
+      script->engine.debugCallback = nullptr;
+      if (editor->modified) StoreScriptText();
+      break;
+    default:
+      break;
+  }
+  return BlockDialog::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,178 @@
+// The script console window in the program: opened by the first output of a running script block,
+// its look, trimming, the news of its closing to every other form, and the dialog's console button.
+#include <windows.h>
+
+#include "script/console_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_test_env.h"
+#include "blocks/script.h"
+#include "model/scheme.h"
+#include "platform/wide.h"
+#include "script/console.h"
+#include "script/script_dialog_ui.h"
+#include "script/script_text.h"
+#include "support/fixtures.h"
+#include "support/modal_steps_ui.h"
+#include "ui/edits.h"
+#include "ui/qel_messages.h"
+#include "ui/speed_button.h"
+
+namespace {
+
+std::u16string ConsoleText() {
+  if (!g_consoleWindow) return u"";
+  HWND memo = g_consoleWindow->memo->hwnd;
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(memo)) + 1, L'\0');
+  GetWindowTextW(memo, &text[0], static_cast<int>(text.size()));
+  text.resize(text.size() - 1);
+  return AsU16(text.c_str());
+}
+
+int ConsoleLines() { return static_cast<int>(g_consoleWindow->memo->Send(EM_GETLINECOUNT)); }
+
+void CloseConsole() {
+  if (!g_consoleWindow) return;
+  SendMessageW(g_consoleWindow->hwnd, WM_CLOSE, 2, 0);
+  PumpPending();
+}
+
+// A form that records the console's news.
+class ListeningForm : public CQelForm {
+ public:
+  ListeningForm() { Create(nullptr, u"listener", QEL_POS_AUTO, 100, 100, 0, false, false, true, true); }
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == QM_CONSOLE_CLOSED) ++heard;
+    return CQelForm::WndProc(message, wParam, lParam);
+  }
+  int heard = 0;
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CloseConsole();
+    InstallConsoleWindow();
+  }
+  void TearDown() override {
+    CloseConsole();
+    SetScriptConsole(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(ConsoleTest, TheFirstPrintOfARunningScriptOpensItBlackAndSilver) {
+  Scheme scheme;
+  auto* block = new blk::IScript(&scheme);
+  const std::string text = WideToScriptText(u"print('Привет «мир»\\r\\n'); sync(); print('и ещё');");
+  block->SetText(text.c_str());
+  ASSERT_TRUE(block->Reset(0.01));
+  EXPECT_EQ(g_consoleWindow, nullptr) << "nothing printed yet";
+  block->Tick(0.01);  // the first print runs on the script's fiber
+  ASSERT_NE(g_consoleWindow, nullptr);
+  block->Tick(0.01);
+  EXPECT_EQ(ConsoleText(), u"Привет «мир»\r\nи ещё");
+  RECT r;
+  GetWindowRect(g_consoleWindow->hwnd, &r);
+  EXPECT_EQ(r.right - r.left, ConsoleWindow::kWidth);
+  EXPECT_EQ(r.bottom - r.top, ConsoleWindow::kHeight);
+  wchar_t title[64] = {};
+  GetWindowTextW(g_consoleWindow->hwnd, title, 64);
+  EXPECT_EQ(std::u16string(AsU16(title)), u"Dalv 2023 консоль");
+  EXPECT_TRUE(IsWindowVisible(g_consoleWindow->hwnd));
+  const LONG style = GetWindowLongW(g_consoleWindow->memo->hwnd, GWL_STYLE);
+  EXPECT_EQ(style & (ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL), ES_MULTILINE | ES_READONLY | WS_VSCROLL);
+
+  // The ground is black; the first line has silver text.
+  UpdateWindow(g_consoleWindow->hwnd);
+  HWND memo = g_consoleWindow->memo->hwnd;
+  HDC dc = GetDC(memo);
+  RECT client;
+  GetClientRect(memo, &client);
+  EXPECT_EQ(GetPixel(dc, client.right / 2, client.bottom - 10), RGB(0, 0, 0));
+  int silver = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 120; ++x) silver += GetPixel(dc, x, y) == RGB(0xC0, 0xC0, 0xC0);
+  ReleaseDC(memo, dc);
+  EXPECT_GT(silver, 10) << "silver text";
+  SaveScreenshot(g_consoleWindow->hwnd, u"script_console.png");
+}
+
+TEST_F(ConsoleTest, TrimsTheOldestLinesOncePerAppend) {
+  ConsolePrintf("line %d", 0);
+  for (int i = 1; i < 257; ++i) ConsolePrintf("\nline %d", i);
+  EXPECT_EQ(ConsoleLines(), 129) << "257 lines leave the last 129";
+  EXPECT_EQ(ConsoleText().substr(0, 10), u"line 128\r\n");
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "\r\nmore";
+  ConsolePuts(many.c_str());
+  EXPECT_EQ(ConsoleLines(), 129 + 300 - 128) << "one append is cut once";
+}
+
+TEST_F(ConsoleTest, NullFormatOpensNothingNullTextOpensItEmpty) {
+  ConsolePrintf(nullptr);
+  EXPECT_EQ(g_consoleWindow, nullptr);
+  ConsolePuts(nullptr);
+  ASSERT_NE(g_consoleWindow, nullptr);
+  EXPECT_EQ(ConsoleText(), u"");
+  ConsolePrintf("a\nb\r\nc");
+  EXPECT_EQ(ConsoleText(), u"a\r\nb\r\nc");
+}
+
+TEST_F(ConsoleTest, AScriptErrorShowsWithItsPlace) {
+  Scheme scheme;
+  auto* block = new blk::IScript(&scheme);
+  block->SetText("sync();\r\ny = ;\r\n");
+  ASSERT_TRUE(block->Reset(0.01));
+  block->Tick(0.01);
+  block->Tick(0.01);
+  ASSERT_NE(g_consoleWindow, nullptr);
+  EXPECT_NE(ConsoleText().find(u"! File Основной, line 2\r\n"), std::u16string::npos) << Utf8(ConsoleText());
+}
+
+TEST_F(ConsoleTest, ClosingTellsEveryOtherFormAndTheButtonToggles) {
+  auto* listener = new ListeningForm();
+  ConsolePuts("x");
+  HWND console = g_consoleWindow->hwnd;
+  CloseConsole();
+  EXPECT_FALSE(IsWindow(console));
+  EXPECT_EQ(g_consoleWindow, nullptr);
+  EXPECT_EQ(listener->heard, 1);
+  ConsolePuts("y");
+  EXPECT_EQ(ConsoleText(), u"y") << "the next output opens a new, empty console";
+
+  Scheme scheme;
+  auto* block = new blk::IScript(&scheme);
+  bool ran = false;
+  DriveModal({[&] {
+    auto* d = OpenForm<IScriptDialog>();
+    if (!d) return false;
+    EXPECT_TRUE(d->consoleButton->down) << "the console was open when the dialog opened";
+    CloseConsole();  // by the user: the button comes up
+    EXPECT_FALSE(d->consoleButton->down);
+    EXPECT_EQ(listener->heard, 2);
+    // A click on the button opens the console, a second one closes it.
+    for (bool open : {true, false}) {
+      RECT r;
+      GetClientRect(d->consoleButton->hwnd, &r);
+      const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+      SendMessageW(d->consoleButton->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageW(d->consoleButton->hwnd, WM_LBUTTONUP, 0, at);
+      PumpPending();
+      EXPECT_EQ(g_consoleWindow != nullptr, open);
+      EXPECT_EQ(d->consoleButton->down, open);
+    }
+    ran = true;
+    PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+    return true;
+  }});
+  block->PropertyDialog(nullptr, nullptr);
+  PumpPending();
+  EXPECT_TRUE(ran);
+  SendMessageW(listener->hwnd, WM_CLOSE, 0, 0);
+  PumpPending();
+}

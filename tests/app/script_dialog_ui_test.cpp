@@ -1,0 +1,354 @@
+// The script block's dialog on the real main window: its layout, the port commands with their
+// rules and the change callback, the lock while the scheme's run window is open, the script text
+// byte for byte, and the console button.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "script/script_dialog_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "analysis/ht_form.h"
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app_test_env.h"
+#include "model/scheme.h"
+#include "model/stream.h"
+#include "model/variables.h"
+#include "platform/wide.h"
+#include "script/code_editor.h"
+#include "script/console_ui.h"
+#include "script/script_text.h"
+#include "support/block_harness.h"
+#include "support/modal_steps_ui.h"
+#include "ui/image_list.h"
+#include "ui/list_controls.h"
+#include "ui/menu_item.h"
+#include "ui/qel_messages.h"
+#include "ui/speed_button.h"
+
+namespace {
+
+void CountCall(void* count) { ++*static_cast<int*>(count); }
+
+std::u16string ItemText(CQelListView* list, int item) {
+  wchar_t buffer[128] = {};
+  LVITEMW read = {};
+  read.iSubItem = 0;
+  read.pszText = buffer;
+  read.cchTextMax = 128;
+  list->Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&read));
+  return AsU16(buffer);
+}
+
+int ItemImage(CQelListView* list, int item) {
+  LVITEMW read = {};
+  read.mask = LVIF_IMAGE;
+  read.iItem = item;
+  list->Send(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
+  return read.iImage;
+}
+
+int ItemCount(CQelListView* list) { return static_cast<int>(list->Send(LVM_GETITEMCOUNT)); }
+
+// The end of a label edit as the list reports it: the item shows the typed text, then the owner hears.
+LRESULT FinishLabelEdit(IScriptDialog* d, CQelListView* list, int item, const char16_t* text) {
+  list->SelectItem(item);
+  LVITEMW typed = {};
+  typed.iSubItem = 0;
+  typed.pszText = const_cast<wchar_t*>(AsWide(text));
+  list->Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&typed));
+  LVITEMW report = {};
+  report.mask = LVIF_TEXT;
+  report.iItem = item;
+  report.pszText = const_cast<wchar_t*>(AsWide(text));
+  return SendMessageW(d->hwnd, QM_LISTLABELEDITED, reinterpret_cast<WPARAM>(list->hwnd), reinterpret_cast<LPARAM>(&report));
+}
+
+void Command(IScriptDialog* d, int command) { SendMessageW(d->hwnd, WM_COMMAND, command, 0); }
+
+bool Enabled(CQelControl* control) { return IsWindowEnabled(control->hwnd) != FALSE; }
+
+class ScriptDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = TheMainForm();
+    g_appDialogs.messages.clear();
+    g_appDialogs.messageAnswer = IDYES;
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+    PumpPending();
+    editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+    ASSERT_NE(editor, nullptr);
+    editor->scheme->variables->Append(u"gain", 2.0);
+    block = new blk::IScript(editor->scheme);
+    block->displayName = u"Скрипт";
+    block->SetInputCount(3);
+    block->SetOutputCount(2);
+    const char16_t* inputs[] = {u"a", u"b", u"c"};
+    const char16_t* outputs[] = {u"y", u"z"};
+    for (size_t i = 0; i < 3; ++i) block->inputs[i]->SetName(inputs[i]);
+    for (size_t i = 0; i < 2; ++i) block->outputs[i]->SetName(outputs[i]);
+  }
+  void TearDown() override {
+    g_appDialogs.messageAnswer = IDOK;
+    CloseAllChildren();
+  }
+
+  // Opens the block's dialog modally, runs `body` inside it, then closes it by its close box.
+  void WithDialog(const std::function<void(IScriptDialog*)>& body) {
+    bool ran = false;
+    DriveModal({[&] {
+      auto* d = OpenForm<IScriptDialog>();
+      if (!d) return false;
+      body(d);
+      ran = true;
+      PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+      return true;
+    }});
+    result = block->PropertyDialog(CountCall, &changes);
+    EXPECT_TRUE(ran);
+    PumpPending();
+  }
+
+  MainForm* main = nullptr;
+  EditorForm* editor = nullptr;
+  blk::IScript* block = nullptr;
+  int changes = 0;
+  int result = -1;
+};
+
+}  // namespace
+
+TEST_F(ScriptDialogTest, OpensWithTheBlocksPortsAndTextAndTheRunButtonsDisabled) {
+  const std::string text = WideToScriptText(u"print('« » №');\r\nsync();");
+  block->SetText(text.c_str());
+  WithDialog([&](IScriptDialog* d) {
+    wchar_t title[64] = {};
+    GetWindowTextW(d->hwnd, title, 64);
+    EXPECT_EQ(std::u16string(AsU16(title)), u"Скрипт");
+    ASSERT_EQ(ItemCount(d->inputList), 3);
+    ASSERT_EQ(ItemCount(d->outputList), 2);
+    EXPECT_EQ(ItemText(d->inputList, 2), u"c");
+    EXPECT_EQ(ItemText(d->outputList, 1), u"z");
+    EXPECT_EQ(ItemImage(d->inputList, 0), kScriptImageInput);
+    EXPECT_EQ(ItemImage(d->outputList, 0), kScriptImageOutput);
+    EXPECT_EQ(ImageList_GetImageCount(d->imageList->handle), 6) << "every picture of the image list loads";
+    EXPECT_EQ(d->editor->GetText(), u"print('« » №');\r\nsync();");
+    for (CQelSpdBtn* b : {d->runButton, d->stopButton, d->stepOverButton, d->stepIntoButton}) EXPECT_FALSE(Enabled(b));
+    EXPECT_TRUE(Enabled(d->inputButtons[0])) << "add";
+    EXPECT_FALSE(Enabled(d->inputButtons[1])) << "edit: nothing selected";
+    EXPECT_FALSE(Enabled(d->undoButton));
+    EXPECT_EQ(block->engine.debugCallback, static_cast<CScriptEngine::DebugCallback*>(d));
+    RECT r;
+    GetWindowRect(d->hwnd, &r);
+    EXPECT_EQ(r.right - r.left, 1000);
+    EXPECT_EQ(r.bottom - r.top, 600);
+    d->inputList->SelectItem(1);
+    SaveScreenshot(d->hwnd, u"script_dialog.png");
+  });
+  EXPECT_EQ(block->engine.debugCallback, nullptr);
+  EXPECT_EQ(changes, 0) << "looking changes nothing";
+  EXPECT_EQ(std::string(block->scriptText), text);
+}
+
+TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresOnce) {
+  struct Case {
+    bool isInput;
+    int item;
+    const char16_t* text;
+    bool taken;
+    const char16_t* message;  // null: none
+  };
+  const std::u16string long66(66, u'q');
+  const Case cases[] = {
+      {true, 0, u"sin", false,
+       u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!"},
+      {true, 0, u"Write", false,
+       u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!"},
+      {true, 0, u"gain", false,
+       u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!"},
+      {true, 1, u"2x", false, u"Название не должно начинаться с цифры!"},
+      {true, 1, u"ёж", false, u"Запрещенный символ \"ё\" в названии!"},
+      {false, 0, u"a", false, u"Вход с таким названем уже существует!"},
+      {false, 0, u"z", false, u"Выход с таким названем уже существует!"},
+      {true, 2, long66.c_str(), false, u"Название не должно быть длиннее 65 символов!"},
+      {true, 0, u"a", true, nullptr},  // its own name: passes, and fires the callback
+      {true, 1, u"скорость", true, nullptr},
+      {false, 1, u"out_2", true, nullptr},
+  };
+  WithDialog([&](IScriptDialog* d) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const char16_t* text = c.text;
+      CQelListView* list = c.isInput ? d->inputList : d->outputList;
+      const std::u16string before = c.isInput ? block->inputs[c.item]->name : block->outputs[c.item]->name;
+      g_appDialogs.messages.clear();
+      EXPECT_EQ(FinishLabelEdit(d, list, c.item, text), c.taken ? 1 : 0) << "case " << i;
+      const std::u16string after = c.isInput ? block->inputs[c.item]->name : block->outputs[c.item]->name;
+      if (c.taken) {
+        EXPECT_EQ(after, text) << "case " << i;
+        EXPECT_TRUE(g_appDialogs.messages.empty()) << "case " << i;
+      } else {
+        EXPECT_EQ(after, before) << "case " << i;
+        ASSERT_EQ(g_appDialogs.messages.size(), 1u) << "case " << i;
+        EXPECT_EQ(g_appDialogs.messages[0], c.message) << "case " << i;
+        EXPECT_EQ(changes, 0) << "a refusal changes nothing: case " << i;
+      }
+      EXPECT_EQ(ItemText(list, c.item), after) << "the item shows the port's name: case " << i;
+    }
+    const auto& ids = d->portIdentifiers;
+    ASSERT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids[1].name, u"скорость");
+    EXPECT_EQ(ids[4].kind, kScriptImageOutput);
+  });
+  EXPECT_EQ(changes, 1) << "one opening, one undo snapshot";
+}
+
+TEST_F(ScriptDialogTest, AddMoveAndDeleteKeepTheLinksThroughSaveAndReload) {
+  // Script blocks on both sides: the scheme must load again.
+  auto* source = new blk::IScript(editor->scheme);
+  source->SetOutputCount(3);
+  auto* reader = new blk::IScript(editor->scheme);
+  reader->SetInputCount(2);
+  for (int i = 0; i < 3; ++i) BlockHarness::Connect(source, i, block, i);
+  BlockHarness::Connect(block, 0, reader, 0);
+  BlockHarness::Connect(block, 1, reader, 1);
+  block->outputs[0]->SetName(u"in4");  // the proposal passes it by
+  block->SetOutputCount(3);
+  block->outputs[2]->SetName(u"w");
+  BlockHarness::Connect(block, 2, reader, 1);  // the reader's second input now reads w
+  struct Count {
+    const char* step;
+    int changes;
+  };
+  std::vector<Count> counts;
+  WithDialog([&](IScriptDialog* d) {
+    Command(d, CMD_ADD_INPUT);
+    ASSERT_EQ(block->InputCount(), 4);
+    EXPECT_EQ(std::u16string(block->inputs[3]->name), u"in5");
+    EXPECT_EQ(ItemText(d->inputList, 3), u"in5");
+    SendMessageW(reinterpret_cast<HWND>(d->inputList->Send(LVM_GETEDITCONTROL)), WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpPending();
+    counts.push_back({"add", changes});
+
+    d->inputList->SelectItem(0);
+    Command(d, CMD_INPUT_UP);  // the first cannot move up: the callback fired all the same
+    EXPECT_EQ(std::u16string(block->inputs[0]->name), u"a");
+    counts.push_back({"impossible move", changes});
+    d->inputList->SelectItem(1);
+    Command(d, CMD_INPUT_UP);
+    EXPECT_EQ(std::u16string(block->inputs[0]->name), u"b");
+    EXPECT_EQ(block->inputs[0]->index, 0);
+    EXPECT_EQ(ItemText(d->inputList, 0), u"b");
+    EXPECT_EQ(d->inputList->Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0) << "the moved input stays selected";
+
+    d->outputList->SelectItem(1);
+    g_appDialogs.messageAnswer = IDNO;
+    Command(d, CMD_DELETE_OUTPUT);
+    EXPECT_EQ(block->OutputCount(), 3) << "No keeps the output";
+    g_appDialogs.messageAnswer = IDYES;
+    Command(d, CMD_DELETE_OUTPUT);
+    ASSERT_EQ(block->OutputCount(), 2);
+    EXPECT_EQ(g_appDialogs.messages.back(), u"Удалить выход \"z\"?");
+    EXPECT_EQ(std::u16string(block->outputs[1]->name), u"w");
+    EXPECT_EQ(block->outputs[1]->index, 1);
+    EXPECT_EQ(ItemCount(d->outputList), 2);
+  });
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(counts[0].changes, 1);
+  EXPECT_EQ(counts[1].changes, 1);
+  // The links went with their ports.
+  EXPECT_EQ(block->inputs[0]->connected, source->outputs[1]) << "b kept its source through the move";
+  EXPECT_EQ(block->inputs[1]->connected, source->outputs[0]);
+  EXPECT_EQ(reader->inputs[1]->connected, block->outputs[1]) << "w moved down to index 1, its reader with it";
+
+  CMemoryStream stream;
+  ASSERT_TRUE(editor->scheme->Save(&stream, false));
+  Scheme copy;
+  stream.Seek(0, 0);
+  ASSERT_TRUE(copy.Load(&stream));
+  blk::Block* loaded = nullptr;
+  blk::Block* loadedReader = nullptr;
+  for (blk::Block* b = copy.firstBlock; b; b = b->next) {
+    if (b->InputCount() == 4) loaded = b;
+    if (b->InputCount() == 2) loadedReader = b;
+  }
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loadedReader, nullptr);
+  EXPECT_EQ(loaded->InputCount(), 4);
+  EXPECT_EQ(loadedReader->inputs[1]->connected, loaded->outputs[1]) << "the reader of w after reloading";
+  EXPECT_EQ(loadedReader->inputs[0]->connected, loaded->outputs[0]);
+}
+
+TEST_F(ScriptDialogTest, AnOpenRunWindowLocksThePortsUntilItCloses) {
+  auto* run = new HtForm(editor->scheme);
+  ASSERT_NE(run->hwnd, nullptr);
+  WithDialog([&](IScriptDialog* d) {
+    EXPECT_EQ(d->runWindow, run);
+    for (CQelSpdBtn* b : d->inputButtons) EXPECT_FALSE(Enabled(b));
+    for (CQelSpdBtn* b : d->outputButtons) EXPECT_FALSE(Enabled(b));
+    EXPECT_TRUE(Enabled(d->stopButton));
+    d->inputList->SelectItem(0);
+    for (int command : {CMD_ADD_INPUT, CMD_DELETE_INPUT, CMD_INPUT_DOWN, CMD_ADD_OUTPUT}) Command(d, command);
+    EXPECT_EQ(block->InputCount(), 3);
+    EXPECT_EQ(std::u16string(block->inputs[0]->name), u"a");
+    EXPECT_EQ(block->OutputCount(), 2);
+    EXPECT_EQ(FinishLabelEdit(d, d->inputList, 0, u"q"), 0);
+    EXPECT_EQ(std::u16string(block->inputs[0]->name), u"a");
+    NMHDR begin = {d->inputList->hwnd, 0, static_cast<UINT>(LVN_BEGINLABELEDITW)};
+    EXPECT_EQ(SendMessageW(d->hwnd, QM_NOTIFY, 0, reinterpret_cast<LPARAM>(&begin)), 1) << "no label edit begins";
+    EXPECT_EQ(changes, 0);
+
+    // The run window goes (closed without asking, cut from its scheme first, as other windows
+    // close it): the next activation gives the ports back.
+    run->created = false;
+    run->scheme = nullptr;
+    SendMessageW(run->hwnd, WM_CLOSE, 2, 0);
+    PumpPending();
+    SendMessageW(d->hwnd, QM_ENDLAYOUT, 0, 0);
+    EXPECT_EQ(d->runWindow, nullptr);
+    EXPECT_TRUE(Enabled(d->inputButtons[0]));
+    EXPECT_TRUE(Enabled(d->inputButtons[1])) << "an input is selected";
+    EXPECT_FALSE(Enabled(d->stopButton));
+    Command(d, CMD_ADD_OUTPUT);
+    EXPECT_EQ(block->OutputCount(), 3);
+  });
+}
+
+TEST_F(ScriptDialogTest, EveryByteOfTheScriptComesBackFromTheEditor) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b)
+    if (b != '\r' && b != '\n') bytes.push_back(static_cast<char>(b));
+  bytes += "\r\n";  // a line break is CR LF in the editor
+  block->SetText(bytes.c_str());
+  WithDialog([&](IScriptDialog* d) {
+    EXPECT_EQ(d->editor->GetText(), ScriptTextToWide(bytes.c_str()));
+    d->editor->SetCaret(0, 1);
+    SendMessageW(d->editor->hwnd, WM_CHAR, 'x', 0);
+    EXPECT_TRUE(d->editor->modified);
+  });
+  EXPECT_EQ(changes, 1) << "the first text change";
+  EXPECT_EQ(std::string(block->scriptText), bytes + "x");
+}
+
+TEST_F(ScriptDialogTest, InsertingAPortNameAndTheBreakpointCommand) {
+  block->SetText("y = ;");
+  WithDialog([&](IScriptDialog* d) {
+    d->editor->SetCaret(4, 0);
+    d->inputList->SelectItem(2);
+    NMHDR click = {d->inputList->hwnd, 0, static_cast<UINT>(NM_DBLCLK)};
+    SendMessageW(d->hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(d->editor->GetText(), u"y = c;");
+    EXPECT_TRUE(Enabled(d->undoButton)) << "the insertion can be undone";
+    Command(d, CMD_UNDO);
+    EXPECT_EQ(d->editor->GetText(), u"y = ;");
+    Command(d, CMD_SCRIPT_BREAKPOINT);
+    EXPECT_TRUE(d->editor->HasBreakpoint(0));
+    Command(d, CMD_SCRIPT_BREAKPOINT);
+    EXPECT_FALSE(d->editor->HasBreakpoint(0));
+  });
+}
