@@ -3,6 +3,7 @@
 // statement at line 1 900 against one at line 10 (goal: ratio <= 1.5, no scan of the text).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr int kLines = 2000;
-constexpr int kPasses = 20;
+constexpr int kPasses = 40;
 
 // "i = 0;", a loop whose body fills the lines with assignments, and its end.
 std::string LoopingScript() {
@@ -45,35 +46,36 @@ struct WatchedEngine {
 void BM_ScriptWithStepperAgainstNone(benchmark::State& state) {
   const std::string text = LoopingScript();
   WatchedEngine run(text);
-  double plain = 0, watched = 0;
+  // The fastest of many alternating runs of each: what the load of the machine added is dropped.
+  double plain = 1e9, watched = 1e9;
   for (auto _ : state) {
-    plain += run.RunSeconds(false);
-    watched += run.RunSeconds(true);
+    plain = std::min(plain, run.RunSeconds(false));
+    watched = std::min(watched, run.RunSeconds(true));
   }
   state.counters["ratio"] = watched / plain;
-  state.counters["statements_per_ms_watched"] = double(kLines) * kPasses * state.iterations() / (watched * 1e3);
+  state.counters["statements_per_ms_watched"] = double(kLines) * kPasses / (watched * 1e3);
 }
-BENCHMARK(BM_ScriptWithStepperAgainstNone)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ScriptWithStepperAgainstNone)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_StepperLine1900AgainstLine10(benchmark::State& state) {
   const std::string text = LoopingScript();
   WatchedEngine run(text);
   const char* line10 = run.file->text + text.find("x + 10;") - 6;
   const char* line1900 = run.file->text + text.find("x + 1900;") - 6;
-  constexpr int kCalls = 1000000;
-  double near = 0, far = 0;
+  constexpr int kCalls = 200000;
+  double near = 1e9, far = 1e9;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kCalls; ++i) run.stepper.OnStatement(line10);
     auto t1 = std::chrono::steady_clock::now();
     for (int i = 0; i < kCalls; ++i) run.stepper.OnStatement(line1900);
     auto t2 = std::chrono::steady_clock::now();
-    near += std::chrono::duration<double>(t1 - t0).count();
-    far += std::chrono::duration<double>(t2 - t1).count();
+    near = std::min(near, std::chrono::duration<double>(t1 - t0).count());
+    far = std::min(far, std::chrono::duration<double>(t2 - t1).count());
   }
   state.counters["ratio"] = far / near;
-  state.counters["ns_per_statement_line1900"] = far / (double(kCalls) * state.iterations()) * 1e9;
+  state.counters["ns_per_statement_line1900"] = far / kCalls * 1e9;
 }
-BENCHMARK(BM_StepperLine1900AgainstLine10)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StepperLine1900AgainstLine10)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -25,11 +25,17 @@ const std::string& ScriptStepper::MainFileName() {
   return name;
 }
 
-const CScriptFile* ScriptStepper::WatchedFile(const char* position) const {
+const CScriptFile* ScriptStepper::WatchedFile(const char* position) {
   for (const CScriptFile* file = engine_->files; file; file = file->next) {
     if (!file->Contains(position)) continue;
-    if (file->timerCode || !file->name || MainFileName() != file->name) return nullptr;
-    return file;
+    if (file->timerCode || !file->name) return nullptr;
+    // The name is compared once per file record and name text, not per statement.
+    if (file != namedFile_ || file->name != namedText_) {
+      namedFile_ = file;
+      namedText_ = file->name;
+      namedMain_ = MainFileName() == file->name;
+    }
+    return namedMain_ ? file : nullptr;
   }
   return nullptr;
 }
@@ -39,7 +45,8 @@ void ScriptStepper::OnStatement(const char* position) {
   const CScriptFile* file = WatchedFile(position);
   if (!file || position - file->text >= textLength) return;
   // The text came from the editor with CR LF breaks, so its line feeds count the editor's lines.
-  int32_t line = file->LineOf(position) - 1;
+  lastLine_ = file->LineOf(position, lastLine_);
+  int32_t line = lastLine_ - 1;
   if (line >= editor_->lineCount) line = -1;
   if (continueRun && line >= 0 && editor_->HasBreakpoint(line)) continueRun = false;
   if (continueRun) {
@@ -61,6 +68,8 @@ void ScriptStepper::OnStatement(const char* position) {
 void ScriptStepper::Pause(int32_t) {}
 
 void ScriptStepper::BeginRun(int32_t length) {
+  namedFile_ = nullptr;  // the engine was reset: its records may reuse old addresses
+  lastLine_ = 1;
   textLength = length;
   watching = true;
   continueRun = true;

@@ -64,7 +64,13 @@ class ScriptStepper : public CScriptEngine::DebugCallback {
   // The main file of the running script when it holds `position`, else null. The file is made at
   // the script's first step and freed with the engine's reset, so it is looked up each time
   // (a short list: the main text, included files and timer codes).
-  const CScriptFile* WatchedFile(const char* position) const;
+  const CScriptFile* WatchedFile(const char* position);
+
+  // The last file whose name was compared, by record and name text (compared, never read).
+  const CScriptFile* namedFile_ = nullptr;
+  const char* namedText_ = nullptr;
+  bool namedMain_ = false;
+  int32_t lastLine_ = 1;  // 1-based line of the last watched statement: where the next search starts
 };
 
 // The word under (column, line) of the editor: the run of non-delimiters around the column, at most
