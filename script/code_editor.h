@@ -6,6 +6,7 @@
 
 #include "model/array.h"
 #include "script/code_text.h"
+#include "script/completion.h"
 #include "ui/control.h"
 #include "ui/form.h"
 
@@ -13,8 +14,11 @@ class CQelButton;
 class CQelCheckBox;
 class CQelComboBox;
 class CQelRadioGroupBox;
+class CQelImageList;
+class CodeIdentifierWindow;
+class CodeArgumentWindow;
 
-class CodeEditor : public CQelControl, public CodeText {
+class CodeEditor : public CQelControl, public CodeText, public CodeIdentifiers {
  public:
   // A child of `parent` with the framework's class, the editor font and one empty line.
   CodeEditor(CQelContainer* parent, uint32_t positionCode, int width, int height);
@@ -29,8 +33,11 @@ class CodeEditor : public CQelControl, public CodeText {
   void ReplaceAll(HWND owner, const char16_t* text, const char16_t* replacement, int options);
 
   void ClosePopups(bool keepArgumentHint) override;
-  // Completion comes with the script block dialog.
-  void ShowCompletion() override {}
+  // Offers the argument hint after a '(' or the completion list for the word before the caret
+  // (completion_ui.cpp); nothing without entries.
+  void ShowCompletion() override;
+  // The icons of the completion list: takes a reference on the list and releases the old one.
+  void SetImageList(CQelImageList* list);
   void Copy() override;
   void Cut() override;
   void Paste() override;
@@ -39,6 +46,10 @@ class CodeEditor : public CQelControl, public CodeText {
 
   // The value viewer the owner attached (not owned): ClosePopups closes it.
   CQelControl* valueWindow = nullptr;
+  // The open popups (owned; each clears its pointer when it ends) and the list's icons.
+  CodeIdentifierWindow* completionWindow = nullptr;
+  CodeArgumentWindow* argumentWindow = nullptr;
+  CQelImageList* imageList = nullptr;
 
  protected:
   void Invalidate(const CodeArea& area) override;
@@ -46,9 +57,14 @@ class CodeEditor : public CQelControl, public CodeText {
   void TakeFocus() override;
   void ScrollView(int32_t dx, int32_t dy, int32_t fromX) override;
   void SetScrollBars(const CodeScrollBar& vertical, const CodeScrollBar& horizontal) override;
+  bool AcceptCompletion() override;
+  bool OfferVerticalKey(int delta) override;
+  void UpdateArgumentHint() override;
 
  private:
   void PaintLine(HDC dc, int32_t line, int64_t top, std::vector<CodeToken>& tokens);
+  // Ends the completion popup and, unless kept, the argument hint (completion_ui.cpp).
+  void EndPopups(bool keepArgumentHint);
   CQelFont* editorFont = nullptr;
   CodeScrollBar shownBars[2] = {};  // what the bars show now
   bool shownBarsValid = false;

@@ -67,6 +67,8 @@ CodeEditor::CodeEditor(CQelContainer* parent, uint32_t positionCode, int width, 
 
 CodeEditor::~CodeEditor() {
   completionCountdown = 0;
+  EndPopups(false);
+  SetImageList(nullptr);
   if (valueWindow && valueWindow->hwnd) PostMessageW(valueWindow->hwnd, WM_CLOSE, kModalCancel, 0);
   valueWindow = nullptr;
   CQelFont::Release(editorFont);
@@ -125,6 +127,7 @@ void CodeEditor::SetScrollBars(const CodeScrollBar& vertical, const CodeScrollBa
 
 void CodeEditor::ClosePopups(bool keepArgumentHint) {
   CodeText::ClosePopups(keepArgumentHint);
+  EndPopups(keepArgumentHint);
   if (valueWindow && valueWindow->hwnd) PostMessageW(valueWindow->hwnd, WM_CLOSE, kModalCancel, 0);
   valueWindow = nullptr;
 }

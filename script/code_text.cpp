@@ -587,6 +587,20 @@ void CodeText::InsertText(const char16_t* text, size_t length) {
   Notify(kCodeSelectionNotification);
 }
 
+void CodeText::ReplaceWord(int32_t line, int32_t start, int32_t length, const char16_t* text, size_t textLength) {
+  int32_t endColumn, endLine;
+  ReplaceInLine(line, start, length, text, LengthToZero(text, textLength), endColumn, endLine);
+  caretLine = endLine;
+  caretColumn = endColumn;
+  blinkPhase = 0;
+  if (endLine != line || HoldsCommentPair(Line(line))) InvalidateFrom(line);
+  else InvalidateLine(line);
+  UpdateScrollBars();
+  EnsureCaretVisible();
+  NotifyChange();
+  UpdateBracketMatch();
+}
+
 // ---- Indentation -------------------------------------------------------------------------------
 
 void CodeText::SetIndent(int32_t line, bool indent) {

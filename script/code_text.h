@@ -160,6 +160,9 @@ class CodeText {
   void DeleteSelection();
   void InsertText(const char16_t* text);
   void InsertText(const char16_t* text, size_t length);
+  // Replaces `length` characters at `start` of `line` with a text of one line and puts the caret
+  // after it (completion accept; the caller takes the undo snapshot). Popups stay.
+  void ReplaceWord(int32_t line, int32_t start, int32_t length, const char16_t* text, size_t textLength);
   void IndentLine(int32_t line);
   void UnindentLine(int32_t line);
   void Indent();
@@ -269,6 +272,12 @@ class CodeText {
   // Stops the completion countdown; the window closes its popups too.
   virtual void ClosePopups(bool keepArgumentHint);
   virtual void ShowCompletion() {}
+  // The completion popup takes Enter (true: accepted) and Up and Down (-1, +1; true: taken, by the
+  // popup or by an argument hint that switched its list); an open hint follows typing and Left
+  // and Right.
+  virtual bool AcceptCompletion() { return false; }
+  virtual bool OfferVerticalKey(int /*delta*/) { return false; }
+  virtual void UpdateArgumentHint() {}
   virtual void ScrollView(int32_t /*dx*/, int32_t /*dy*/, int32_t /*fromX*/) {}
   virtual void SetScrollBars(const CodeScrollBar&, const CodeScrollBar&) {}
   virtual void Copy() {}

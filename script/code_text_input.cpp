@@ -33,7 +33,15 @@ bool CodeText::KeyDown(int key, bool ctrl, bool shift) {
     case kSpace:
       if (ctrl) ShowCompletion();
       return false;
-    case kLeft: case kRight: case kUp: case kDown: case kHome: case kEnd: case kPageUp: case kPageDown:
+    case kUp: case kDown:
+      if (OfferVerticalKey(key == kUp ? -1 : 1)) return true;
+      MoveByKey(key, ctrl, shift);
+      return false;
+    case kLeft: case kRight:
+      MoveByKey(key, ctrl, shift);
+      UpdateArgumentHint();
+      return false;
+    case kHome: case kEnd: case kPageUp: case kPageDown:
       MoveByKey(key, ctrl, shift);
       return false;
     case kDelete:
@@ -155,6 +163,7 @@ void CodeText::MoveByKey(int key, bool ctrl, bool shift) {
 
 bool CodeText::CharTyped(char16_t ch, bool ctrl, bool shift) {
   if (readOnly || ctrl) return false;
+  if (ch == u'\r' && AcceptCompletion()) return true;
   if (ch == u'\t') {
     if (shift) {
       Unindent();
@@ -172,6 +181,7 @@ bool CodeText::CharTyped(char16_t ch, bool ctrl, bool shift) {
   } else {
     return false;
   }
+  UpdateArgumentHint();
   completionCountdown = kCodeCompletionDelay;
   return false;
 }

@@ -19,6 +19,7 @@
 #include "model/scheme.h"
 #include "platform/wide.h"
 #include "script/code_editor.h"
+#include "script/completion_ui.h"
 #include "script/console_ui.h"
 #include "script/port_names.h"
 #include "script/script_text.h"
@@ -57,7 +58,8 @@ constexpr int kRunImage = 251, kPauseImage = 252, kStopImage = 260, kStepOverIma
 constexpr int kCopyImage = 103, kCutImage = 104, kPasteImage = 117, kUndoImage = 108, kRedoImage = 107;
 constexpr int kUnindentImage = 258, kIndentImage = 257, kBreakpointImage = 250, kConsoleImage = 259;
 constexpr int kHelpImage = 174, kFindImage = 130;
-// The image list, in the order of the identifier kinds.
+// The image list: the index is the kind of completion entry (kCodeKeyword .. kCodeOutput); the
+// port lists use the last two.
 constexpr int kIdentifierImages[] = {255, 254, 256, 126, 242, 243};
 
 enum PortButton { kAddButton, kEditButton, kDeleteButton, kUpButton, kDownButton };
@@ -111,11 +113,16 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
   imageList = new CQelImageList(kImageSide, kImageSide);
   imageList->AddRef();
   for (int id : kIdentifierImages) imageList->AddResourceImage(id);
-  reservedNames = ReservedPortNames(block->scheme);
   BuildPortSide();
   new CQelVSplitter(this, QEL_POS_LEFT);
   BuildToolbar();
   BuildEditor();
+  AttachCompletion(*editor, imageList, block->scheme ? block->scheme->variables : nullptr);
+  // Check 4 of the port rules: every name the editor offers that is no port (keywords, built-ins,
+  // constants, scheme variables), and the names the engine registers (the reference omits some).
+  reservedNames = ReservedPortNames(block->scheme);
+  for (const CodeIdentifiers::Identifier& entry : editor->identifiers)
+    if (entry.kind <= kCodeSchemeVariable) reservedNames.push_back(entry.name);
   RefreshPortIdentifiers();
   LoadScriptText();
   Realign();
@@ -174,7 +181,7 @@ void IScriptDialog::BuildPortSide() {
     MenuItem(menu, u"Поднять вверх\tCtrl+Up", kUpImage, c.up, VK_UP, kShortcutCtrl);
     MenuItem(menu, u"Опустить вниз\tCtrl+Down", kDownImage, c.down, VK_DOWN, kShortcutCtrl);
     list->contextMenu = menu;
-    const int image = isInput ? kScriptImageInput : kScriptImageOutput;
+    const int image = isInput ? kCodeInput : kCodeOutput;
     for (int i = 0; i < PortCount(isInput); ++i) list->AddItem(PortName(isInput, i), image, 0);
     (isInput ? inputList : outputList) = list;
     if (isInput) new CQelHSplitter(side, QEL_POS_TOP);
@@ -273,15 +280,14 @@ bool IScriptDialog::ValidatePortName(const char16_t* name, bool isInput, int32_t
 }
 
 void IScriptDialog::RefreshPortIdentifiers() {
-  portIdentifiers.clear();
-  for (int i = 0; i < script->InputCount(); ++i) {
-    const char16_t* name = PortName(true, i);
-    portIdentifiers.push_back({kScriptImageInput, name ? name : u""});
+  std::vector<std::u16string> names[2];
+  for (bool isInput : {true, false}) {
+    for (int i = 0; i < PortCount(isInput); ++i) {
+      const char16_t* name = PortName(isInput, i);
+      names[isInput ? 0 : 1].push_back(name ? name : u"");
+    }
   }
-  for (int i = 0; i < script->OutputCount(); ++i) {
-    const char16_t* name = PortName(false, i);
-    portIdentifiers.push_back({kScriptImageOutput, name ? name : u""});
-  }
+  editor->SetPortIdentifiers(names[0], names[1]);
 }
 
 void IScriptDialog::AddPort(bool isInput) {
@@ -292,7 +298,7 @@ void IScriptDialog::AddPort(bool isInput) {
                             : new (std::nothrow) blk::Output(script, name.c_str(), nullptr) != nullptr;
   if (!made) return;
   CQelListView* list = PortList(isInput);
-  const int item = list->AddItem(name.c_str(), isInput ? kScriptImageInput : kScriptImageOutput, 0);
+  const int item = list->AddItem(name.c_str(), isInput ? kCodeInput : kCodeOutput, 0);
   list->SelectItem(item);
   SetFocus(list->hwnd);
   script->FitToPortNames();

@@ -41,17 +41,6 @@ enum ScriptDialogCommand : int {
   CMD_SCRIPT_BREAKPOINT = 48832,
 };
 
-// The images of the dialog's image list: the index is the kind of identifier in the editor's
-// completion list; the port lists use the last two.
-enum ScriptIdentifierImage : int {
-  kScriptImageKeyword = 0,
-  kScriptImageBuiltin = 1,
-  kScriptImageConstant = 2,
-  kScriptImageVariable = 3,
-  kScriptImageInput = 4,
-  kScriptImageOutput = 5,
-};
-
 class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback, public ScriptDebuggerHost {
  public:
 
@@ -84,7 +73,7 @@ class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback, p
   // A finished label edit of a port list: the new name is taken (true) or refused, and then the
   // item shows the port's name again (false).
   bool RenamePort(bool isInput, const char16_t* text);
-  // The editor's identifiers for the ports, renewed from the block's ports.
+  // The editor's completion entries of the ports, renewed from the block's ports.
   void RefreshPortIdentifiers();
 
   // ---- Enabling.
@@ -127,13 +116,7 @@ class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback, p
   CQelMenuItem2* editorMenu = nullptr;
   CQelImageList* imageList = nullptr;
 
-  // Identifiers of the ports for the editor's completion: kind 4 inputs, 5 outputs.
-  struct PortIdentifier {
-    int kind;
-    std::u16string name;
-  };
-  std::vector<PortIdentifier> portIdentifiers;
-  // The names no port may take (the language's, the scheme's variables).
+  // The names no port may take: the language's, the reference's and the scheme's variables.
   std::vector<std::u16string> reservedNames;
 
  private:

@@ -104,6 +104,8 @@ TEST_F(ConsoleTest, TheFirstPrintOfARunningScriptOpensItBlackAndSilver) {
 
 TEST_F(ConsoleTest, TrimsTheOldestLinesOncePerAppend) {
   ConsolePrintf("line %d", 0);
+  // Hidden, a line costs Wine's edit a few milliseconds instead of tens; the lines are the same.
+  ShowWindow(g_consoleWindow->hwnd, SW_HIDE);
   for (int i = 1; i < 257; ++i) ConsolePrintf("\nline %d", i);
   EXPECT_EQ(ConsoleLines(), 129) << "257 lines leave the last 129";
   EXPECT_EQ(ConsoleText().substr(0, 10), u"line 128\r\n");

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/ht_form.h"
 #include "app/commands.h"
@@ -21,6 +23,7 @@
 #include "model/variables.h"
 #include "platform/wide.h"
 #include "script/code_editor.h"
+#include "script/completion_ui.h"
 #include "script/console_ui.h"
 #include "script/script_text.h"
 #include "support/block_harness.h"
@@ -134,8 +137,8 @@ TEST_F(ScriptDialogTest, OpensWithTheBlocksPortsAndTextAndTheRunButtonsDisabled)
     ASSERT_EQ(ItemCount(d->outputList), 2);
     EXPECT_EQ(ItemText(d->inputList, 2), u"c");
     EXPECT_EQ(ItemText(d->outputList, 1), u"z");
-    EXPECT_EQ(ItemImage(d->inputList, 0), kScriptImageInput);
-    EXPECT_EQ(ItemImage(d->outputList, 0), kScriptImageOutput);
+    EXPECT_EQ(ItemImage(d->inputList, 0), kCodeInput);
+    EXPECT_EQ(ItemImage(d->outputList, 0), kCodeOutput);
     EXPECT_EQ(ImageList_GetImageCount(d->imageList->handle), 6) << "every picture of the image list loads";
     EXPECT_EQ(d->editor->GetText(), u"print('« » №');\r\nsync();");
     for (CQelSpdBtn* b : {d->runButton, d->stepOverButton, d->stepIntoButton}) EXPECT_TRUE(Enabled(b));
@@ -201,10 +204,13 @@ TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresOnce) {
       }
       EXPECT_EQ(ItemText(list, c.item), after) << "the item shows the port's name: case " << i;
     }
-    const auto& ids = d->portIdentifiers;
-    ASSERT_EQ(ids.size(), 5u);
-    EXPECT_EQ(ids[1].name, u"скорость");
-    EXPECT_EQ(ids[4].kind, kScriptImageOutput);
+    // The editor's completion knows the ports by their new names.
+    const CodeIdentifiers::Identifier* renamed = d->editor->FindIdentifier(u"скорость", kCodeInput);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->kind, kCodeInput);
+    EXPECT_EQ(d->editor->FindIdentifier(u"b", kCodeOutput), nullptr);
+    ASSERT_NE(d->editor->FindIdentifier(u"out_2", kCodeOutput), nullptr);
+    EXPECT_EQ(d->editor->FindIdentifier(u"out_2", kCodeOutput)->kind, kCodeOutput);
   });
   EXPECT_EQ(changes, 1) << "one opening, one undo snapshot";
 }
@@ -351,5 +357,55 @@ TEST_F(ScriptDialogTest, InsertingAPortNameAndTheBreakpointCommand) {
     EXPECT_TRUE(d->editor->HasBreakpoint(0));
     Command(d, CMD_SCRIPT_BREAKPOINT);
     EXPECT_FALSE(d->editor->HasBreakpoint(0));
+  });
+}
+
+TEST_F(ScriptDialogTest, TheBlockDrawsAsAWhiteBoxWithItsPictureInTheMiddle) {
+  block->x = 60;
+  block->y = 60;
+  RedrawWindow(editor->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC dc = GetDC(editor->hwnd);
+  const int left = block->x - editor->scrollOffset.x, top = block->y - editor->scrollOffset.y;
+  const int cx = left + block->width / 2, cy = top + block->height / 2;
+  EXPECT_EQ(GetPixel(dc, left + 3, top + 3), RGB(255, 255, 255)) << "the box is white";
+  int coloured = 0;  // the picture: 32 x 32 around the middle
+  for (int y = cy - 16; y < cy + 16; ++y)
+    for (int x = cx - 16; x < cx + 16; ++x) coloured += GetPixel(dc, x, y) != RGB(255, 255, 255);
+  EXPECT_GT(coloured, 200);
+  ReleaseDC(editor->hwnd, dc);
+  SaveScreenshot(editor->hwnd, u"script_block.png");
+}
+
+// Completion in the dialog knows the block's ports by their current names, and neither popup takes
+// the activation from the dialog.
+TEST_F(ScriptDialogTest, CompletionOffersThePortsAndLeavesTheDialogActive) {
+  block->SetText("");
+  WithDialog([&](IScriptDialog* d) {
+    CodeEditor* e = d->editor;
+    SetFocus(e->hwnd);
+    EXPECT_EQ(FinishLabelEdit(d, d->inputList, 1, u"bx"), 1);
+    for (char16_t c : std::u16string(u"y = b")) e->Send(WM_CHAR, c, 1);
+    for (int i = 0; i < kCodeCompletionDelay / kCodeTimerPeriod; ++i) e->Send(WM_TIMER, CODE_EDITOR_TIMER_ID, 0);
+    ASSERT_NE(e->completionWindow, nullptr) << "by the timer";
+    CQelListView* list = e->completionWindow->list;
+    std::vector<std::u16string> items;
+    for (int i = 0; i < ItemCount(list); ++i) items.push_back(ItemText(list, i));
+    EXPECT_NE(std::find(items.begin(), items.end(), u"bx"), items.end()) << "the renamed input";
+    EXPECT_EQ(std::find(items.begin(), items.end(), u"b"), items.end()) << "its old name is gone";
+    EXPECT_TRUE(GetWindowLongW(e->completionWindow->hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+    EXPECT_EQ(GetActiveWindow(), d->hwnd);
+    EXPECT_EQ(GetFocus(), e->hwnd);
+    PumpPending();
+    ASSERT_NE(e->completionWindow, nullptr);
+    SaveScreenshot(d->hwnd, u"script_dialog_completion.png");
+    e->Send(WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_EQ(e->completionWindow, nullptr);
+    for (char16_t c : std::u16string(u"x + sin(")) e->Send(WM_CHAR, c, 1);
+    for (int i = 0; i < kCodeCompletionDelay / kCodeTimerPeriod; ++i) e->Send(WM_TIMER, CODE_EDITOR_TIMER_ID, 0);
+    ASSERT_NE(e->argumentWindow, nullptr) << "the hint after a known function's '('";
+    EXPECT_EQ(GetActiveWindow(), d->hwnd);
+    SaveScreenshot(d->hwnd, u"script_dialog_hint.png");
+    e->Send(WM_CHAR, u')', 1);
+    EXPECT_EQ(e->argumentWindow, nullptr) << "the call's ')' closes it";
   });
 }

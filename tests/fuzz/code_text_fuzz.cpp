@@ -1,6 +1,6 @@
 // Fuzz target: random sequences of editor operations (typing line breaks, braces, comment marks and
 // quotes, deleting, selecting, indenting, pasting random UTF-16, undo, redo, replace all, keys,
-// some of them running out of memory halfway). After every step the model's invariants hold and
+// accepting a completion, some of them running out of memory halfway). After every step the model's invariants hold and
 // its comment flags and unclosed-literal mark equal those of a fresh SetText(GetText()).
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "script/code_text.h"
+#include "script/completion.h"
+#include "script/language_reference.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ std::u16string RandomText(Input& in, bool anyUnit) {
 }
 
 void Step(CodeText& e, Input& in) {
-  const uint8_t op = in.Next() % 16;
+  const uint8_t op = in.Next() % 17;
   const int32_t lines = e.lineCount;
   switch (op) {
     case 0: case 1: case 2:
@@ -76,6 +78,16 @@ void Step(CodeText& e, Input& in) {
       for (int i = in.Next() % 25; i > 0; --i) e.Tick();
       break;
     case 14: e.DeleteSelection(); break;
+    case 15: {
+      // A completion run as the editor makes it: the first match replaces the word before the
+      // caret; an argument count from a random '(' position must stay within the text.
+      static CodeIdentifiers entries;
+      if (entries.identifiers.empty()) AddLanguageReference(entries, nullptr);
+      const CompletionPlan plan = PlanCompletion(e, entries);
+      if (!plan.matches.empty()) ReplaceWordBeforeCaret(e, plan.line, plan.column, plan.matches[0]->name);
+      CurrentArgument(e, in.Next() % 40, in.Next() % lines, u',');
+      break;
+    }
     default: {
       CodeAllocationFault::countdown = in.Next() % 8;
       try {

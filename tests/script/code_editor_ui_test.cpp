@@ -23,14 +23,6 @@
 
 namespace {
 
-void SetModifiers(bool ctrl, bool shift) {
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = ctrl ? 0x80 : 0;
-  keys[VK_SHIFT] = shift ? 0x80 : 0;
-  SetKeyboardState(keys);
-}
-
 // Places units on the clipboard as they are: no terminator is added, the block has their size.
 void PutClipboardBlock(HWND owner, const void* bytes, size_t size) {
   HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, size);
@@ -92,7 +84,7 @@ class CodeEditorTest : public ::testing::Test {
     owner->log.clear();
   }
   void TearDown() override {
-    SetModifiers(false, false);
+    SetCtrlShift(false, false);
     delete owner;
     PumpPending();
   }
@@ -100,9 +92,9 @@ class CodeEditorTest : public ::testing::Test {
     for (; *text; ++text) editor->Send(WM_CHAR, *text, 1);
   }
   void Key(int key, bool ctrl = false, bool shift = false) {
-    SetModifiers(ctrl, shift);
+    SetCtrlShift(ctrl, shift);
     editor->Send(WM_KEYDOWN, key, 1);
-    SetModifiers(false, false);
+    SetCtrlShift(false, false);
   }
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) editor->Send(WM_TIMER, CODE_EDITOR_TIMER_ID, 0);
@@ -156,17 +148,17 @@ TEST_F(CodeEditorTest, TypingNotifiesAndUndoGroupsByTheTimer) {
   Key('Y', true);
   EXPECT_EQ(Text(), u"xab");
   // Ctrl held: characters are not typed; Tab indents a selection and Shift+Tab takes it back.
-  SetModifiers(true, false);
+  SetCtrlShift(true, false);
   Type(u"q");
-  SetModifiers(false, false);
+  SetCtrlShift(false, false);
   EXPECT_EQ(Text(), u"xab");
   Key('A', true);
   EXPECT_GT(Notifications(kCodeSelectionNotification), 0);
   editor->Send(WM_CHAR, u'\t', 1);
   EXPECT_EQ(Text(), u"\txab");
-  SetModifiers(false, true);
+  SetCtrlShift(false, true);
   editor->Send(WM_CHAR, u'\t', 1);
-  SetModifiers(false, false);
+  SetCtrlShift(false, false);
   EXPECT_EQ(Text(), u"xab");
   // WM_UNICHAR answers the probe and types otherwise.
   EXPECT_EQ(editor->Send(WM_UNICHAR, UNICODE_NOCHAR, 0), 1);

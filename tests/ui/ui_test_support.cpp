@@ -76,6 +76,14 @@ void PumpPending() {
 
 void PumpFor(DWORD milliseconds) { user_mouse::RunLoopFor(milliseconds); }
 
+void SetCtrlShift(bool ctrl, bool shift) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
 int RecordingDialogs::ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) {
   messages.push_back(text ? text : u"");
   return messageAnswer;

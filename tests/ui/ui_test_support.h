@@ -36,6 +36,8 @@ RecordingForm* MakeOwnerForm(int width = 400, int height = 300);
 void PumpPending();
 // Runs the message loop for about `milliseconds`.
 void PumpFor(DWORD milliseconds);
+// Sets the Ctrl and Shift state GetKeyState reports to this thread (keys sent as messages).
+void SetCtrlShift(bool ctrl, bool shift);
 
 // A 32-bit white canvas to draw on and read back.
 struct Canvas {

@@ -1,0 +1,85 @@
+// dalv_console_ratios: a script block printing one line per step into the console window, timed
+// (run under Wine by hand) and printed as ratios: the cost of a line over the last 1 000 of 10^5
+// steps against the first 1 000 (goal <= 1.5: trimming keeps the console's cost flat), and the
+// whole run against the same run printing into the silent console. An argument sets another step
+// count (at least 2 000): under Wine on a busy display a shown line costs tens of milliseconds.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "blocks/script.h"
+#include "model/scheme.h"
+#include "script/console.h"
+#include "script/console_ui.h"
+#include "ui/form.h"
+#include "ui/framework.h"
+#include "ui/qel_messages.h"
+
+namespace {
+
+constexpr int kDefaultSteps = 100000;
+constexpr int kWindow = 1000;
+constexpr double kStep = 0.01;
+constexpr char kScript[] = "var n = 0; while (true) { print('step ' + n + ', value ' + n * dT + '\\r\\n'); n++; sync(); }";
+
+double Now() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Seconds of every step of a run of the printing script.
+std::vector<double> TimedRun(int steps) {
+  Scheme scheme;
+  auto* block = new blk::IScript(&scheme);
+  block->SetText(kScript);
+  std::vector<double> times(static_cast<size_t>(steps));
+  if (!block->Reset(kStep)) return times;
+  for (int i = 0; i < steps; ++i) {
+    const double start = Now();
+    block->Tick(kStep);
+    times[static_cast<size_t>(i)] = Now() - start;
+    if (i % 1000 == 0) {  // the program's run pumps its messages as often
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+  }
+  return times;
+}
+
+double Sum(const std::vector<double>& v, size_t from, size_t count) {
+  double total = 0.0;
+  for (size_t i = from; i < from + count; ++i) total += v[i];
+  return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::max(2 * kWindow, std::atoi(argv[1])) : kDefaultSteps;
+  g_instance = GetModuleHandleW(nullptr);
+  InitQelFramework();
+  RegisterScriptBlocks();
+  auto* owner = new CQelForm;  // the main form, as in the program: the console is not
+  owner->Create(nullptr, u"Консоль", MakePosition(0, 0), 200, 100, 0, false, false, true, true);
+  SetScriptConsole(nullptr);
+  const std::vector<double> silent = TimedRun(steps);
+  InstallConsoleWindow();
+  const std::vector<double> shown = TimedRun(steps);
+  const double first = Sum(shown, 0, kWindow) / kWindow;
+  const double last = Sum(shown, static_cast<size_t>(steps - kWindow), kWindow) / kWindow;
+  std::printf("a printed line per step: first 1000 steps %.1f us, last 1000 of %d %.1f us, ratio %.2f (goal <= 1.5)\n",
+              first * 1e6, steps, last * 1e6, last / first);
+  const double silentTotal = Sum(silent, 0, silent.size()), shownTotal = Sum(shown, 0, shown.size());
+  std::printf("the whole run: console window %.3f s, silent console %.3f s, ratio %.1f\n", shownTotal, silentTotal,
+              shownTotal / silentTotal);
+  SetScriptConsole(nullptr);
+  if (g_consoleWindow) DestroyWindow(g_consoleWindow->hwnd);
+  owner->noQuit = true;
+  delete owner;
+  return 0;
+}
