@@ -490,14 +490,9 @@ void IScriptDialog::ShowIdle() {
   if (!FindRunWindow()) UnlockPorts();
 }
 
-void IScriptDialog::ShowStoppedRun() {
-  for (bool isInput : {true, false}) {
-    const PortCommands& c = CommandsOf(isInput);
-    EnableCommand((isInput ? inputButtons : outputButtons)[kAddButton], PortList(isInput)->contextMenu, c.add, true);
-    UpdatePortButtons(isInput);
-  }
-  stopButton->Enable(false);
-}
+// The add commands come back at once; the others follow the selection, which looks the closing
+// window up again and keeps them off until it has gone.
+void IScriptDialog::ShowStoppedRun() { UnlockPorts(); }
 
 // ---- Messages ------------------------------------------------------------------------------------
 
