@@ -2,8 +2,8 @@
 // marks; the hovered word and its variable.
 #include "script/stepper.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "model/text.h"
 #include "script/code_text.h"

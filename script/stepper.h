@@ -1,7 +1,7 @@
 // ScriptStepper: the window-free decisions of the script debugger. It watches the statements of a
 // block's main text through the engine's debug callback and decides when to pause (breakpoint,
-// step into, step over, pause request); the script block dialog derives from it and runs its nested
-// message loop in Pause. Also the error line to mark and the variable under the mouse.
+// step into, step over, pause request); the script block dialog's ScriptDebugger derives from it
+// and runs its nested message loop in Pause. Also the error line to mark and the hovered variable.
 #pragma once
 #include <cstdint>
 #include <string>

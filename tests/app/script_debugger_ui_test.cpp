@@ -1,9 +1,8 @@
-// The script debugger in the real main window: a scheme script -> point, the transient process
-// started from a modal dialog holding the debugger, its setup dialog answered from a timer, and the
+// The script debugger in the real script block dialog over the real main window: a scheme script ->
+// point, the transient process started with F5, its setup dialog answered from a timer, and the
 // pauses driven from inside the nested loop by queued steps.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -22,7 +21,6 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
-#include "model/text.h"
 #include "script/code_editor.h"
 #include "script/script_debugger.h"
 #include "script/script_dialog_ui.h"
@@ -345,7 +343,8 @@ TEST_F(ScriptDebuggerTest, NextThenCloseOfTheRunWindowWhilePaused) {
   RunModal({
       AtPause(6, [&] {
         window = RunWindow();
-        SendMessageW(window->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(window->nextButton->hwnd));
+        SendMessageW(window->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(window->nextButton->hwnd));
         EXPECT_TRUE(window->run.stopFlag);
         EXPECT_FALSE(window->QueryClose());
         SendMessageW(window->hwnd, WM_CLOSE, 0, 0);

@@ -122,7 +122,8 @@ TEST(ScriptStepper, PausesOfEachCase) {
   const std::string included = "include('" + include + "');\n\n\n\ny = g();\ny = 4;\n" + loop;
   const Case cases[] = {
       {"breakpoint on the first line", "y = 1;\ny = 2;\n" + loop, {0}, SCRIPT_STEP_NONE, {"F5"}, {0}},
-      {"breakpoints on lines without a statement", "y = 1;\n\n// note\ny = 2;\n" + loop, {1, 2}, SCRIPT_STEP_NONE, {}, {}},
+      {"breakpoints on lines without a statement", "y = 1;\n\n// note\ny = 2;\n" + loop, {1, 2}, SCRIPT_STEP_NONE,
+       {}, {}},
       {"several statements on a line", "y = 1; y = 2; y = 3;\n" + loop, {0}, SCRIPT_STEP_NONE, {"F5", "F5", "F5"},
        {0, 0, 0}},
       {"step into a function", function, {4}, SCRIPT_STEP_NONE, {"F11", "F11", "F11", "stop"}, {4, 1, 2, 5}},
