@@ -145,7 +145,8 @@ int32_t CurrentArgument(const CodeText& text, int32_t column, int32_t line, char
   for (int32_t l = line; l <= caretLine; ++l) {
     const CodeString& s = text.Line(l);
     const int32_t from = l == line ? column + 1 : 0;
-    const int32_t to = l == caretLine ? std::min(caretColumn, static_cast<int32_t>(s.size())) : static_cast<int32_t>(s.size());
+    const int32_t length = static_cast<int32_t>(s.size());
+    const int32_t to = l == caretLine ? std::min(caretColumn, length) : length;
     for (int32_t c = from; c < to; ++c) {
       const char16_t ch = s[static_cast<size_t>(c)];
       if (ch == u'(') {

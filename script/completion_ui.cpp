@@ -167,7 +167,8 @@ void CodeIdentifierWindow::Detach() {
 
 LRESULT CodeIdentifierWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  const bool fromList = (message == WM_NOTIFY || message == QM_NOTIFY) && header && list && header->hwndFrom == list->hwnd;
+  const bool fromList =
+      (message == WM_NOTIFY || message == QM_NOTIFY) && header && list && header->hwndFrom == list->hwnd;
   if (fromList && message == QM_NOTIFY && header->code == LVN_ITEMCHANGED) {
     const int index = SelectedIndex();
     const bool valid = index >= 0 && static_cast<size_t>(index) < descriptions.size();
@@ -358,7 +359,8 @@ void CodeEditor::ShowCompletion() {
     case CompletionPlan::Action::kList:
       if (argumentWindow) argumentWindow->UpdateArgument();
       if (completionWindow) completionWindow->Detach();
-      if (!plan.matches.empty()) completionWindow = new CodeIdentifierWindow(this, plan.column, plan.line, plan.matches);
+      if (plan.matches.empty()) return;
+      completionWindow = new CodeIdentifierWindow(this, plan.column, plan.line, plan.matches);
       return;
   }
 }

@@ -125,15 +125,19 @@ std::vector<ReferenceEntry> BuildReference() {
                {L{{kArr, kItemValue0, kItemValue1, kMoreValues}}}});
   // Binary data.
   e.push_back({kCodeFunction, u"binary", u"Создать бинарные данные (binary)",
-               {L{{}, u"Создать бинарные данные нулевой длины"}, L{{kBinSize}, u"Создать бинарные данные заданного размера"}}});
+               {L{{}, u"Создать бинарные данные нулевой длины"},
+                L{{kBinSize}, u"Создать бинарные данные заданного размера"}}});
   e.push_back({kCodeFunction, u"set_bin_size", u"Изменить размер бинарных данных", {L{{kBin, kBinSize}}}});
   e.push_back({kCodeFunction, u"get_bin_size", u"Вернуть размер бинарных данных в байтах (int)", {L{{kBin}}}});
-  e.push_back({kCodeFunction, u"get_bin_byte", u"Вернуть байт бинарных данных по смещению (int)", {L{{kBin, kBinOfs}}}});
+  e.push_back({kCodeFunction, u"get_bin_byte", u"Вернуть байт бинарных данных по смещению (int)",
+               {L{{kBin, kBinOfs}}}});
   e.push_back({kCodeFunction, u"get_bin", u"Прочитать часть бинарных данных в буфер или одно значение заданного типа",
-               {L{{kBin, kBinOfs, kDst}}, L{{kBin, kBinOfs, kDst, kDstOfs}}, L{{kBin, kBinOfs, kDst, kDstOfs, kBinSize}},
+               {L{{kBin, kBinOfs, kDst}}, L{{kBin, kBinOfs, kDst, kDstOfs}},
+                L{{kBin, kBinOfs, kDst, kDstOfs, kBinSize}},
                 L{{kBin, kBinOfs, kBinType}}, L{{kBin, kBinOfs, kBinType, kBinSize}}}});
   e.push_back({kCodeFunction, u"set_bin", u"Записать в бинарные данные буфер или одно значение заданного типа",
-               {L{{kBin, kBinOfs, kSrc}}, L{{kBin, kBinOfs, kSrc, kSrcOfs}}, L{{kBin, kBinOfs, kSrc, kSrcOfs, kBinSize}},
+               {L{{kBin, kBinOfs, kSrc}}, L{{kBin, kBinOfs, kSrc, kSrcOfs}},
+                L{{kBin, kBinOfs, kSrc, kSrcOfs, kBinSize}},
                 L{{kBin, kBinOfs, A{u"value", u"записываемое значение (int, float или string)"}, kBinType}}}});
   // Devices.
   e.push_back({kCodeFunction, u"Read", u"Чтение с виртуального устройства",
@@ -218,7 +222,8 @@ std::vector<ReferenceEntry> BuildReference() {
   e.push_back(MathOfX(u"round", u"Округлить до ближайшего целого (float)"));
   e.push_back({kCodeFunction, u"rand", u"Случайное число",
                {L{{}, u"Случайное число в диапазоне от 0 до 1 (float)"},
-                L{{A{u"n", u"верхняя граница (int)"}}, u"Случайное число в диапазоне от 0 до n (не включительно) (int)"},
+                L{{A{u"n", u"верхняя граница (int)"}},
+                  u"Случайное число в диапазоне от 0 до n (не включительно) (int)"},
                 L{{A{u"min", u"нижняя граница (int)"}, A{u"max", u"верхняя граница (int)"}},
                   u"Случайное число в диапазоне от min до max (включительно) (int)"}}});
   // Time, synchronisation, files and output.
@@ -233,7 +238,8 @@ std::vector<ReferenceEntry> BuildReference() {
                {L{{A{u"timerID", u"идентификатор таймера, полученный с помощью SetTimer"}}}}});
   e.push_back({kCodeFunction, u"Sleep", kSleepText, {L{{kDuration}}}});
   e.push_back({kCodeFunction, u"sleep", kSleepText, {L{{kDuration}}}});
-  e.push_back({kCodeFunction, u"time", u"Возвращает виртуальное время схемы с момента запуска в секундах (float)", {L{}}});
+  e.push_back({kCodeFunction, u"time", u"Возвращает виртуальное время схемы с момента запуска в секундах (float)",
+               {L{}}});
   e.push_back({kCodeFunction, u"sync", kSyncText, {L{}}});
   e.push_back({kCodeFunction, u"Sync", kSyncText, {L{}}});
   e.push_back({kCodeFunction, u"include", u"Подключить файл кода из папки \"iscripts\"",

@@ -118,8 +118,8 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
   BuildToolbar();
   BuildEditor();
   AttachCompletion(*editor, imageList, block->scheme ? block->scheme->variables : nullptr);
-  // Check 4 of the port rules: every name the editor offers that is no port (keywords, built-ins,
-  // constants, scheme variables), and the names the engine registers (the reference omits some).
+  // The names no port may take: every name the editor offers that is no port (keywords, built-ins,
+  // constants, scheme variables), and every name the engine registers (the reference omits some).
   reservedNames = ReservedPortNames(block->scheme);
   for (const CodeIdentifiers::Identifier& entry : editor->identifiers)
     if (entry.kind <= kCodeSchemeVariable) reservedNames.push_back(entry.name);

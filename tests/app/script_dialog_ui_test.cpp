@@ -18,6 +18,8 @@
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app_test_env.h"
+#include "model/macro.h"
+#include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "model/variables.h"
@@ -407,5 +409,45 @@ TEST_F(ScriptDialogTest, CompletionOffersThePortsAndLeavesTheDialogActive) {
     SaveScreenshot(d->hwnd, u"script_dialog_hint.png");
     e->Send(WM_CHAR, u')', 1);
     EXPECT_EQ(e->argumentWindow, nullptr) << "the call's ')' closes it";
+  });
+}
+
+// The port lists' menu shortcuts act while a list has the focus.
+TEST_F(ScriptDialogTest, ListShortcutsActWhileTheListHasTheFocus) {
+  block->SetText("");
+  WithDialog([&](IScriptDialog* d) {
+    d->inputList->SelectItem(0);
+    SetFocus(d->inputList->hwnd);
+    SendMessageW(d->inputList->hwnd, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(g_appDialogs.messages.back(), u"Удалить вход \"a\"?");
+    EXPECT_EQ(block->InputCount(), 2);
+    d->outputList->SelectItem(1);
+    SetFocus(d->outputList->hwnd);
+    SendMessageW(d->outputList->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(d->editor->GetText(), u"z");
+    d->inputList->SelectItem(0);
+    SetFocus(d->inputList->hwnd);
+    SendMessageW(d->inputList->hwnd, WM_KEYDOWN, VK_F2, 0);
+    HWND edit = reinterpret_cast<HWND>(d->inputList->Send(LVM_GETEDITCONTROL));
+    ASSERT_NE(edit, nullptr) << "F2 begins the label edit";
+    SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpPending();
+  });
+}
+
+// A script block inside a macro block: the run window of the root scheme locks its ports.
+TEST_F(ScriptDialogTest, TheRootsRunWindowLocksABlockInsideAMacro) {
+  auto* macro = static_cast<blk::Macro*>(CreateBlock(editor->scheme, "Macro"));
+  ASSERT_NE(macro, nullptr);
+  block = new blk::IScript(macro->inner);
+  block->SetInputCount(1);
+  block->inputs[0]->SetName(u"u");
+  auto* run = new HtForm(editor->scheme);
+  ASSERT_NE(run->hwnd, nullptr);
+  WithDialog([&](IScriptDialog* d) {
+    EXPECT_EQ(d->runWindow, run);
+    EXPECT_FALSE(Enabled(d->inputButtons[0]));
+    Command(d, CMD_ADD_INPUT);
+    EXPECT_EQ(block->InputCount(), 1);
   });
 }

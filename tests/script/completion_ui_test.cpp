@@ -137,6 +137,21 @@ TEST_F(CompletionUiTest, UpMovesTheSelectionEnterAcceptsAndUndoRestores) {
   EXPECT_EQ(editor->lineCount, 3);
 }
 
+TEST_F(CompletionUiTest, DoubleClickInTheListAccepts) {
+  editor->SetText(u"x = sq");
+  editor->SetCaret(6, 0);
+  Key(VK_SPACE, true);
+  ASSERT_NE(editor->completionWindow, nullptr);
+  editor->completionWindow->MoveSelection(1);
+  CQelListView* list = editor->completionWindow->list;
+  RECT item = {LVIR_LABEL, 0, 0, 0};
+  list->Send(LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  list->Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+  EXPECT_EQ(editor->GetText(), u"x = sqrt");
+  EXPECT_EQ(editor->completionWindow, nullptr);
+  EXPECT_EQ(GetFocus(), editor->hwnd);
+}
+
 TEST_F(CompletionUiTest, HintFollowsTheArgumentsAndClosesWithTheCall) {
   Type(u"y = sin(");
   WaitCompletionDelay();
