@@ -32,11 +32,14 @@ class HtForm : public CustomMDIChild {
   ~HtForm() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // No period runs and none was asked to run: "Далее" sets the stop flag at once, while the
+  // stopped run may still be on the stack (RunOnStack).
   bool IsIdle() const { return run.stopFlag; }
+  bool RunOnStack() const { return runDepth > 0; }
   bool CanCopy() override { return IsIdle(); }
-  bool QueryClose() override { return IsIdle(); }
+  bool QueryClose() override { return IsIdle() && !RunOnStack(); }
   bool CanEditProperties() override { return IsIdle(); }
-  bool IsBusy() override { return !IsIdle(); }
+  bool IsBusy() override { return !IsIdle() || RunOnStack(); }
   void RequestStop() override { run.stopFlag = true; }
   void Copy() override;
   void EditProperties() override;
@@ -46,6 +49,9 @@ class HtForm : public CustomMDIChild {
   // Runs one period from the time reached; refused (nothing done) while a run of the root is on
   // the stack.
   void CalculatePeriod();
+  // Closes the window now, also while a modal dialog's loop would hold a posted close back (the
+  // script dialog's Stop): refused (false) while a run of the window is on the stack.
+  bool CloseIfNoRun();
   // The table of the shown curves: UTF-16 for the export file, Windows-1251 for the clipboard.
   bool WriteExport(CStream& stream, bool utf16);
   void Export();
@@ -58,6 +64,7 @@ class HtForm : public CustomMDIChild {
   void DrawPicture(HDC dc, int width, int height);
 
   TransientRun run;          // step, period, time reached, stop flag
+  int runDepth = 0;          // CalculatePeriod frames on the stack
   HtView view;               // scales and the time and value windows
   ArrayOf<HtPlot*> plots;    // owned
   HBITMAP bitmap = nullptr;

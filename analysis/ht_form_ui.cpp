@@ -206,7 +206,9 @@ void HtForm::CalculatePeriod() {
   {
     // A close of this window dispatched by the run's pump waits for the run's end.
     LoopGuard loop(hwnd, [this] { RequestStop(); }, false);
+    ++runDepth;
     RunPeriod(run, plots, &host);
+    --runDepth;
   }
   view.viewStart = run.viewStart;
   view.viewEnd = run.time;
@@ -221,6 +223,13 @@ void HtForm::CalculatePeriod() {
   plotBox->SetVisible(true);
   RenderPlots();
   plotBox->Repaint(false);
+}
+
+bool HtForm::CloseIfNoRun() {
+  if (RunOnStack() || !hwnd) return false;
+  run.stopFlag = true;
+  SendMessageW(hwnd, QM_DESTROY, 2, 0);
+  return true;
 }
 
 // ---- Scales, buttons, time bar.

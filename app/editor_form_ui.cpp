@@ -239,7 +239,7 @@ void EditorForm::RestoreSnapshot(CMemoryStream* snapshot) {
 }
 
 void EditorForm::Undo() {
-  if (!scheme) return;
+  if (!scheme || IsSchemeBusy(scheme)) return;  // a run of this tree on the stack owns its blocks
   if (undoHistory.NeedsCurrentState()) {
     pristine = false;
     edit.keyMoveSnapshotPending = true;
@@ -248,7 +248,7 @@ void EditorForm::Undo() {
 }
 
 void EditorForm::Redo() {
-  if (!scheme) return;
+  if (!scheme || IsSchemeBusy(scheme)) return;
   if (CMemoryStream* snapshot = undoHistory.StepForward()) RestoreSnapshot(snapshot);
 }
 
@@ -337,10 +337,12 @@ void EditorForm::Copy() {
 }
 
 void EditorForm::Cut() {
+  if (scheme && IsSchemeBusy(scheme)) return;
   if (CanCut() && CopyToClipboard()) DeleteSelection();
 }
 
 void EditorForm::Delete() {
+  if (scheme && IsSchemeBusy(scheme)) return;
   if (CanDelete()) DeleteSelection();
 }
 
@@ -355,7 +357,7 @@ void EditorForm::DeleteSelection() {
 }
 
 void EditorForm::Paste() {
-  if (!scheme || !CanPaste()) return;
+  if (!scheme || IsSchemeBusy(scheme) || !CanPaste()) return;
   // The snapshot is taken first but kept only when the paste changes the scheme.
   CMemoryStream* snapshot = TakeSchemeSnapshot(scheme);
   if (!snapshot) return;

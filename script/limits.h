@@ -78,5 +78,7 @@ constexpr int kMaxIndentTabs = 127;
 // Pixel offsets are summed in 64 bits and clamped to this before they reach GDI or a scroll bar,
 // whose coordinates are 32-bit (and narrower in places on older systems).
 constexpr int64_t kMaxPixelOffset = int64_t(1) << 27;
+// Characters of the word under the mouse that the debugger looks up (names are shorter anyway).
+constexpr size_t kMaxHoverWord = 127;
 
 }  // namespace script_limits

@@ -1,11 +1,12 @@
 // The script block's dialog: its layout, the port commands with their rules, the editor's
-// commands, the enabling of both and the console button.
+// commands, the enabling of both, the console button and the debugger's commands.
 #include "script/script_dialog_ui.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
@@ -30,6 +31,7 @@
 #include "ui/menu_item.h"
 #include "ui/panel.h"
 #include "ui/qel_messages.h"
+#include "ui/resource_image.h"
 #include "ui/speed_button.h"
 #include "ui/splitter.h"
 #include "ui/user_dialogs.h"
@@ -52,7 +54,7 @@ constexpr int kQuestionLength = 256;
 // Pictures of the buttons and menus.
 constexpr int kAddImage = 158, kEditImage = 154, kDeleteImage = 105, kUpImage = 195, kDownImage = 194;
 constexpr int kInsertNameImage = 198;
-constexpr int kRunImage = 251, kStopImage = 260, kStepOverImage = 248, kStepIntoImage = 249;
+constexpr int kRunImage = 251, kPauseImage = 252, kStopImage = 260, kStepOverImage = 248, kStepIntoImage = 249;
 constexpr int kCopyImage = 103, kCutImage = 104, kPasteImage = 117, kUndoImage = 108, kRedoImage = 107;
 constexpr int kUnindentImage = 258, kIndentImage = 257, kBreakpointImage = 250, kConsoleImage = 259;
 constexpr int kHelpImage = 174, kFindImage = 130;
@@ -124,7 +126,7 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
   RefreshPortIdentifiers();
   LoadScriptText();
   Realign();
-  continueRun = false;
+  debugger = new ScriptDebugger(script, editor, this);
   script->engine.debugCallback = this;
   created = true;
   UpdateInputButtons();
@@ -136,6 +138,8 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
 
 IScriptDialog::~IScriptDialog() {
   if (script && script->engine.debugCallback == this) script->engine.debugCallback = nullptr;
+  delete debugger;
+  debugger = nullptr;
   CQelImageList::Release(imageList);
   imageList = nullptr;
 }
@@ -205,8 +209,7 @@ void IScriptDialog::BuildToolbar() {
   consoleButton = ToolButton(bar, 0, kConsoleImage, u"Консоль", true);
   new CQelSeparator(bar);
   helpButton = ToolButton(bar, kCmdBlockHelp, kHelpImage, u"Помощь");
-  // The run is the debugger's: until it comes, its buttons stay disabled.
-  for (CQelSpdBtn* button : {runButton, stopButton, stepOverButton, stepIntoButton}) button->Enable(false);
+  stopButton->Enable(false);
 }
 
 void IScriptDialog::BuildEditor() {
@@ -231,7 +234,6 @@ void IScriptDialog::BuildEditor() {
   MenuItem(editorMenu, u"Запустить\tF5", kRunImage, CMD_SCRIPT_RUN, VK_F5);
   MenuItem(editorMenu, u"Шаг\tF10", kStepOverImage, CMD_SCRIPT_STEP_OVER, VK_F10);
   MenuItem(editorMenu, u"Шаг с заходом\tF11", kStepIntoImage, CMD_SCRIPT_STEP_INTO, VK_F11);
-  for (int command : {CMD_SCRIPT_RUN, CMD_SCRIPT_STEP_OVER, CMD_SCRIPT_STEP_INTO}) editorMenu->EnableCommand(command, false);
   editor->contextMenu = editorMenu;
 }
 
@@ -419,6 +421,10 @@ void IScriptDialog::RefreshRunState() {
     return;
   }
   // The run window has gone (also when the user closed it himself): the ports can change again.
+  UnlockPorts();
+}
+
+void IScriptDialog::UnlockPorts() {
   for (bool isInput : {true, false}) {
     const PortCommands& c = CommandsOf(isInput);
     EnableCommand((isInput ? inputButtons : outputButtons)[kAddButton], PortList(isInput)->contextMenu, c.add, true);
@@ -451,7 +457,42 @@ void IScriptDialog::ToggleConsole() {
 
 void IScriptDialog::ToggleCaretBreakpoint() { editor->ToggleBreakpoint(editor->caretLine); }
 
-void IScriptDialog::OnStatement(const char*) {}
+// ---- Debugger -----------------------------------------------------------------------------------
+
+void IScriptDialog::OnStatement(const char* position) { debugger->OnStatement(position); }
+
+int32_t IScriptDialog::CommitText() {
+  StoreScriptText();
+  editor->modified = false;
+  return script->scriptText ? static_cast<int32_t>(std::strlen(script->scriptText)) : 0;
+}
+
+void IScriptDialog::ShowRunLook(bool running) {
+  runButton->SetImage(CreateImageFromResource(running ? kPauseImage : kRunImage));
+  runButton->Repaint(false);
+  editor->readOnly = running;
+  for (CQelControl* control : {static_cast<CQelControl*>(inputList), static_cast<CQelControl*>(outputList),
+                               static_cast<CQelControl*>(stepOverButton), static_cast<CQelControl*>(stepIntoButton)})
+    control->Enable(!running);
+  for (int command : {CMD_SCRIPT_STEP_OVER, CMD_SCRIPT_STEP_INTO}) editorMenu->EnableCommand(command, !running);
+  UpdateEditButtons();
+}
+
+void IScriptDialog::ShowRunning() {
+  DisablePortEditing();
+  ShowRunLook(true);
+}
+
+void IScriptDialog::ShowIdle() {
+  ShowRunLook(false);
+  // Ports stay as they are while the run window exists; a road that stopped before any run left
+  // none, and then nothing locks them.
+  if (!FindRunWindow()) UnlockPorts();
+}
+
+// The add commands come back at once; the others follow the selection, which looks the closing
+// window up again and keeps them off until it has gone.
+void IScriptDialog::ShowStoppedRun() { UnlockPorts(); }
 
 // ---- Messages ------------------------------------------------------------------------------------
 
@@ -475,7 +516,12 @@ bool IScriptDialog::HandleCommand(WPARAM wParam, LPARAM lParam) {
   if (from && from == editor->hwnd) {
     if (HIWORD(wParam) == kCodeChangeNotification) {
       NotifyChange();
+      debugger->Stop();  // a changed script ends and closes the run window
       UpdateEditButtons();
+      return true;
+    }
+    if (HIWORD(wParam) == CEN_HOVER) {
+      debugger->OnHover();
       return true;
     }
     if (HIWORD(wParam) == kCodeSelectionNotification) {
@@ -495,7 +541,14 @@ bool IScriptDialog::HandleCommand(WPARAM wParam, LPARAM lParam) {
     case CMD_FIND: editor->ShowFindDialog(); return true;
     case CMD_REPLACE: editor->ShowReplaceDialog(); return true;
     case CMD_SCRIPT_BREAKPOINT: ToggleCaretBreakpoint(); return true;
+    case CMD_SCRIPT_RUN: debugger->RunOrPause(); return true;
+    case CMD_SCRIPT_STEP_OVER: debugger->Run(SCRIPT_STEP_OVER); return true;
+    case CMD_SCRIPT_STEP_INTO: debugger->Run(SCRIPT_STEP_INTO); return true;
     default: break;
+  }
+  if (from && from == stopButton->hwnd && HIWORD(wParam) <= 1) {
+    debugger->Stop();
+    return true;
   }
   if (from && from == consoleButton->hwnd && HIWORD(wParam) <= 1) {
     ToggleConsole();
@@ -549,6 +602,11 @@ LRESULT IScriptDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       script->engine.debugCallback = nullptr;
+      // Never destroyed under a run or a pause of its own: the run is stopped, the close comes again.
+      if (debugger->DeferClose(wParam)) {
+        script->engine.debugCallback = this;
+        return 1;
+      }
       if (editor->modified) StoreScriptText();
       break;
     default:

@@ -1,6 +1,6 @@
 // IScriptDialog: the script block's window. Port lists with their toolbars on the left; the script
-// in a code editor with the editor toolbar above it; the console button. The debugger's buttons
-// (run, stop, step) are built here; the run itself is the debugger's.
+// in a code editor with the editor toolbar above it; the console button; the debugger's buttons,
+// whose runs, pauses and value popups are the ScriptDebugger's (script/script_debugger.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "app/block_dialog.h"
 #include "blocks/script.h"
 #include "script/engine.h"
+#include "script/script_debugger.h"
 
 class CodeEditor;
 class CQelImageList;
@@ -40,16 +41,21 @@ enum ScriptDialogCommand : int {
   CMD_SCRIPT_BREAKPOINT = 48832,
 };
 
-class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback {
+class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback, public ScriptDebuggerHost {
  public:
-  enum StepMode : int32_t { SCRIPT_STEP_NONE = 0, SCRIPT_STEP_INTO = 1, SCRIPT_STEP_OVER = 2 };
 
   // Builds the dialog (not yet shown); the block must outlive it.
   IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, void* userValue);
   ~IScriptDialog() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // The debugger's statement hook; nothing is watched yet.
+  // The debugger's statement hook.
   void OnStatement(const char* position) override;
+  // ---- What the debugger asks of the dialog (ScriptDebuggerHost).
+  int32_t CommitText() override;
+  void ShowRunning() override;
+  void ShowIdle() override;
+  void ShowStoppedRun() override;
+  HWND DialogWindow() override { return hwnd; }
 
   // ---- Ports. Every change is refused (silently) while a run window exists.
   void AddInput() { AddPort(true); }
@@ -86,9 +92,7 @@ class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback {
 
   blk::IScript* script;
   HtForm* runWindow = nullptr;
-  int32_t stepMode = SCRIPT_STEP_NONE;
-  int32_t stepDepth = 0;
-  int32_t textLength = 0;
+  ScriptDebugger* debugger = nullptr;  // owned
   CQelListView* inputList = nullptr;
   CQelListView* outputList = nullptr;
   // add, edit, delete, move up, move down
@@ -111,8 +115,6 @@ class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback {
   CQelSpdBtn* helpButton = nullptr;
   CQelMenuItem2* editorMenu = nullptr;
   CQelImageList* imageList = nullptr;
-  bool continueRun = false;
-  bool paused = false;
 
   // The names no port may take: the language's, the reference's and the scheme's variables.
   std::vector<std::u16string> reservedNames;
@@ -127,6 +129,10 @@ class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback {
   void MovePort(bool isInput, int direction);
   void InsertPortName(bool isInput);
   void UpdatePortButtons(bool isInput);
+  // The port commands back (the add commands on, the others by the selection), stop off.
+  void UnlockPorts();
+  // The look of the debugger's buttons, lists and editor while a run goes or not.
+  void ShowRunLook(bool running);
   void RepaintSchemeEditor();
   void ToggleConsole();
   void ToggleCaretBreakpoint();

@@ -202,6 +202,14 @@ int32_t CScriptFile::LineOf(const char* position) const {
   return static_cast<int32_t>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin());
 }
 
+int32_t CScriptFile::LineOf(const char* position, int32_t hint) const {
+  const int32_t offset = static_cast<int32_t>(position - text);
+  const int32_t lines = static_cast<int32_t>(lineStarts_.size());
+  for (int32_t line = std::max(hint, 1); line <= hint + 1 && line <= lines; ++line)
+    if (lineStarts_[size_t(line - 1)] <= offset && (line == lines || offset < lineStarts_[size_t(line)])) return line;
+  return LineOf(position);
+}
+
 int32_t CScriptFile::TokenAt(const char* position) const {
   const int32_t offset = static_cast<int32_t>(position - text);
   auto found = std::lower_bound(tokens.begin(), tokens.end(), offset,

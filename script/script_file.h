@@ -63,6 +63,9 @@ class CScriptFile {
   }
   // Line of a position in the text: 1 + the line feeds before it.
   int32_t LineOf(const char* position) const;
+  // The same, trying the line `hint` and the one after it first (statements mostly run in text
+  // order, so a watcher that passes its last answer rarely searches).
+  int32_t LineOf(const char* position, int32_t hint) const;
   // Index of the first token that starts at or after `position`.
   int32_t TokenAt(const char* position) const;
 

@@ -143,7 +143,8 @@ TEST_F(ScriptDialogTest, OpensWithTheBlocksPortsAndTextAndTheRunButtonsDisabled)
     EXPECT_EQ(ItemImage(d->outputList, 0), kCodeOutput);
     EXPECT_EQ(ImageList_GetImageCount(d->imageList->handle), 6) << "every picture of the image list loads";
     EXPECT_EQ(d->editor->GetText(), u"print('« » №');\r\nsync();");
-    for (CQelSpdBtn* b : {d->runButton, d->stopButton, d->stepOverButton, d->stepIntoButton}) EXPECT_FALSE(Enabled(b));
+    for (CQelSpdBtn* b : {d->runButton, d->stepOverButton, d->stepIntoButton}) EXPECT_TRUE(Enabled(b));
+    EXPECT_FALSE(Enabled(d->stopButton));
     EXPECT_TRUE(Enabled(d->inputButtons[0])) << "add";
     EXPECT_FALSE(Enabled(d->inputButtons[1])) << "edit: nothing selected";
     EXPECT_FALSE(Enabled(d->undoButton));

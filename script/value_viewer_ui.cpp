@@ -1,0 +1,453 @@
+// The value popup: measuring, painting only the visible rows, hit tests, toggles, in-place edits,
+// nested popups, scrolling, and the rule that no popup outlives a pause of the script.
+#include "script/value_viewer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/text.h"
+#include "platform/wide.h"
+#include "script/code_editor.h"
+#include "script/numbers.h"
+#include "script/value.h"
+#include "ui/draw_helpers.h"
+#include "ui/edits.h"
+#include "ui/font.h"
+#include "ui/framework.h"
+#include "ui/qel_messages.h"
+
+using namespace value_viewer;
+
+int64_t ValueWindow::measureCount = 0;
+
+namespace {
+
+std::vector<ValueWindow*> s_live;  // every popup of the process, oldest first
+
+bool IsEditable(int32_t kind) {
+  return kind == SCRIPT_INT || kind == SCRIPT_INT64 || kind == SCRIPT_FLOAT || kind == SCRIPT_STRING;
+}
+bool IsNested(int32_t kind) { return kind == SCRIPT_ARRAY || kind == SCRIPT_OBJECT; }
+
+// The text a scalar shows (arrays and objects show their kind's word).
+std::u16string ValueText(const ScriptValue* v) {
+  char16_t buffer[kNumberBufferSize];
+  switch (v->kind) {
+    case SCRIPT_NULL: return u"null";
+    case SCRIPT_BOOL: return v->payload.boolean ? u"true" : u"false";
+    case SCRIPT_INT: FormatText(buffer, kNumberBufferSize, u"%d", v->payload.integer); return buffer;
+    case SCRIPT_INT64:
+      FormatText(buffer, kNumberBufferSize, u"%lld", static_cast<long long>(v->payload.integer64));
+      return buffer;
+    case SCRIPT_FLOAT: return FormatDouble(v->payload.number, buffer, 0);
+    case SCRIPT_STRING: return v->GetText() ? TakeHeapText(Cp1251ToWide(v->GetText())) : std::u16string();
+    case SCRIPT_BINARY: return u"binary";
+    case SCRIPT_FUNCTION: return u"function";
+    case SCRIPT_BUILTIN: return u"buildinfunc";
+    case SCRIPT_ARRAY: return u"array";
+    case SCRIPT_OBJECT: return u"object";
+    default: return u"";
+  }
+}
+
+// The edit's text as the integer readers take it: characters beyond ASCII end the number.
+std::string AsciiDigits(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
+  return out;
+}
+
+int ElementCount(const ScriptValue* v) {
+  if (v->kind == SCRIPT_ARRAY) return v->payload.array ? v->payload.array->length : 0;
+  if (v->kind == SCRIPT_OBJECT) return v->payload.object ? v->payload.object->fieldCount : 0;
+  return 1;
+}
+
+int DigitCount(int n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+}  // namespace
+
+ValueWindow::ValueWindow(CodeEditor* editor, POINT screenPoint, const char16_t* title, ScriptValue* shown)
+    : value(shown), owner(editor), ownerWindow(editor ? editor->hwnd : nullptr) {
+  s_live.push_back(this);
+  name = CopyString(title);
+  // One font measures and paints.
+  font = CreateDefaultFont();
+  font->AddRef();
+  int labelColumn = 0, valueColumn = 0;
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ oldFont = SelectObject(screen, font->handle);
+  labelX = name ? TextWidth(screen, name) + kNameGap : kLeftMargin;
+  Measure(screen, labelColumn, valueColumn);
+  SelectObject(screen, oldFont);
+  ReleaseDC(nullptr, screen);
+  valueX = labelX + labelColumn;
+
+  int width = valueX + valueColumn + kRightMargin;
+  const int height = std::min(contentHeight, kMaxVisibleHeight) + 4;
+  const bool scrolls = contentHeight > kMaxVisibleHeight;
+  if (scrolls) width += GetSystemMetrics(SM_CXVSCROLL);
+  exStyle = WS_EX_NOACTIVATE | WS_EX_TOPMOST;
+  backColor = kTransparentColor;
+  Create(g_mainForm, nullptr, MakePosition(0, 0), width, height, 0, false, false, false, false);
+  if (!hwnd) return;
+  SetWindowPos(hwnd, HWND_TOPMOST, screenPoint.x, screenPoint.y, width, height, SWP_NOACTIVATE);
+  if (scrolls) {
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    const int page = client.bottom;
+    scrollPos = std::max(0, std::min(scrollPos, contentHeight - page));
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMax = contentHeight;
+    info.nPage = static_cast<UINT>(page);
+    info.nPos = scrollPos;
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  }
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+}
+
+ValueWindow::~ValueWindow() {
+  s_live.erase(std::remove(s_live.begin(), s_live.end(), this), s_live.end());
+  for (ValueWindow* parent : s_live)
+    if (parent->child == this) {
+      parent->child = nullptr;
+      parent->childRow = -1;
+    }
+  // The chain below goes now, not by a posted close: its values may not outlive this moment.
+  if (child && child->hwnd) DestroyWindow(child->hwnd);
+  child = nullptr;
+  // The editor may have gone before a posted close arrived: it is reached only while its window
+  // still holds it.
+  if (owner && ownerWindow && IsWindow(ownerWindow) && GetQelObject(ownerWindow) == owner &&
+      owner->valueWindow == this) {
+    owner->valueWindow = nullptr;
+    SetFocus(ownerWindow);
+  }
+  std::free(name);
+  name = nullptr;
+}
+
+int ValueWindow::TextWidth(HDC dc, const char16_t* text) {
+  ++measureCount;
+  SIZE size = {0, 0};
+  GetTextExtentPoint32W(dc, AsWide(text), static_cast<int>(StringLength(text)), &size);
+  return size.cx;
+}
+
+int ValueWindow::KindWidth(HDC dc, int32_t kind) {
+  switch (kind) {
+    case SCRIPT_STRING: return kStringWidth;
+    case SCRIPT_INT:
+    case SCRIPT_INT64:
+    case SCRIPT_FLOAT: return kNumberWidth;
+    case SCRIPT_NULL:
+    case SCRIPT_BOOL: return TextWidth(dc, u"false");
+    case SCRIPT_BINARY: return TextWidth(dc, u"binary");
+    case SCRIPT_FUNCTION: return TextWidth(dc, u"function");
+    case SCRIPT_BUILTIN: return TextWidth(dc, u"buildinfunc");
+    case SCRIPT_ARRAY: return TextWidth(dc, u"array") + kExpandWidth;
+    case SCRIPT_OBJECT: return TextWidth(dc, u"object") + kExpandWidth;
+    default: return 0;
+  }
+}
+
+void ValueWindow::Measure(HDC dc, int& labelColumn, int& valueColumn) {
+  if (!IsNested(value->kind)) {
+    labelColumn = 0;
+    valueColumn = KindWidth(dc, value->kind);
+    contentHeight = kScalarHeight;
+    return;
+  }
+  const int count = ElementCount(value);
+  // Each kind is measured once, however many rows have it.
+  bool seen[SCRIPT_OBJECT + 1] = {};
+  for (int i = 0; i < count; ++i) {
+    const ScriptValue* row = RowValue(i);
+    if (!row || row->kind == SCRIPT_NULL || row->kind < 0 || row->kind > SCRIPT_OBJECT || seen[row->kind]) continue;
+    seen[row->kind] = true;
+    valueColumn = std::max(valueColumn, KindWidth(dc, row->kind));
+  }
+  if (value->kind == SCRIPT_ARRAY) {
+    // Labels of one digit count are as wide as each other (digits have one width in UI fonts):
+    // the last index of each count is measured.
+    int64_t limit = 10;
+    for (int digits = 1; count > 0 && digits <= DigitCount(count - 1); ++digits, limit *= 10) {
+      const int last = static_cast<int>(std::min<int64_t>(count - 1, limit - 1));
+      char16_t label[32];
+      FormatText(label, 32, u"[%d] = ", last);
+      labelColumn = std::max(labelColumn, TextWidth(dc, label));
+    }
+  } else {
+    const CScriptObject* object = value->payload.object;
+    for (int i = 0; i < count; ++i) {
+      const char* field = object->fieldNames[i];
+      if (!field || !*field) continue;
+      const std::u16string wide = TakeHeapText(Cp1251ToWide(field));
+      labelColumn = std::max(labelColumn, TextWidth(dc, wide.c_str()) + kFieldLabelGap);
+    }
+  }
+  contentHeight = count * kRowHeight + 8;
+}
+
+ScriptValue* ValueWindow::RowValue(int row) const {
+  if (value->kind == SCRIPT_ARRAY) return value->payload.array ? value->payload.array->Get(row) : nullptr;
+  if (value->kind == SCRIPT_OBJECT) {
+    const CScriptObject* object = value->payload.object;
+    return object && row >= 0 && row < object->fieldCount ? object->fieldValues[row] : nullptr;
+  }
+  return row == 0 ? value : nullptr;
+}
+
+std::u16string ValueWindow::RowLabel(int row) const {
+  if (value->kind == SCRIPT_ARRAY) {
+    char16_t buffer[32];
+    FormatText(buffer, 32, u"[%d] =", row);
+    return buffer;
+  }
+  if (value->kind != SCRIPT_OBJECT || !value->payload.object || row < 0 || row >= value->payload.object->fieldCount)
+    return {};
+  const char* field = value->payload.object->fieldNames[row];
+  std::u16string label = field ? TakeHeapText(Cp1251ToWide(field)) : std::u16string();
+  if (label.size() > static_cast<size_t>(kMaxFieldLabel - 1)) label.resize(kMaxFieldLabel - 1);
+  return label + u":";
+}
+
+ValueHit ValueWindow::HitTest(int x, int y, int& row) const {
+  row = (y + scrollPos - kTopMargin) / kRowHeight;  // truncated toward zero: the top margin is row 0
+  if (row < 0 || x < valueX) return kValueHitNone;
+  if (!IsNested(value->kind)) {
+    if (row != 0) return kValueHitNone;
+    if (value->kind == SCRIPT_BOOL) return kValueHitToggle;
+    return IsEditable(value->kind) ? kValueHitEdit : kValueHitNone;
+  }
+  const ScriptValue* element = RowValue(row);
+  if (!element || element->kind == SCRIPT_NULL) return kValueHitNone;
+  const bool array = value->kind == SCRIPT_ARRAY;
+  if (element->kind == SCRIPT_BOOL) return array ? kValueHitElementToggle : kValueHitFieldToggle;
+  if (IsNested(element->kind)) return array ? kValueHitElementNested : kValueHitFieldNested;
+  if (IsEditable(element->kind)) return array ? kValueHitElementEdit : kValueHitFieldEdit;
+  return kValueHitNone;
+}
+
+void ValueWindow::InvalidateRow(int row) {
+  if (!hwnd) return;
+  const int top = row * kRowHeight - scrollPos + kTopMargin;
+  RECT rect = {valueX, top, GetClientWidth() - 1, top + kRowHeight};
+  InvalidateRect(hwnd, &rect, TRUE);
+}
+
+void ValueWindow::BeginEdit(ScriptValue* target, int row) {
+  editRow = row;
+  edit = new CQelEdit(this, 0, MakePosition(valueX, row * kRowHeight - scrollPos + kTopMargin),
+                      GetClientWidth() - valueX - 3, kRowHeight, false, 0);
+  if (!edit->hwnd) {
+    edit = nullptr;
+    editRow = -1;
+    return;
+  }
+  if (target->kind != SCRIPT_BOOL) {
+    const std::u16string text = ValueText(target);
+    SetWindowTextW(edit->hwnd, AsWide(text.c_str()));
+  }
+  SetFocus(edit->hwnd);
+  edit->SetSelection(0, -1);
+}
+
+void ValueWindow::EndEdit() {
+  if (!edit) return;
+  ScriptValue* target = RowValue(editRow);
+  char16_t* text = edit->GetText();
+  if (target) {
+    switch (target->kind) {
+      case SCRIPT_INT: target->SetInt(script_numbers::TextToInt32(AsciiDigits(text).c_str())); break;
+      case SCRIPT_INT64: target->SetInt64(script_numbers::TextToInt64(AsciiDigits(text).c_str())); break;
+      case SCRIPT_FLOAT: target->SetDouble(ParseDouble(text ? text : u"", 0.0)); break;
+      case SCRIPT_STRING: {
+        char* narrow = WideToCp1251(text ? text : u"");
+        target->SetString(narrow ? narrow : "");
+        std::free(narrow);
+        break;
+      }
+      default: break;
+    }
+  }
+  std::free(text);
+  CQelEdit* closing = edit;
+  edit = nullptr;
+  const int row = editRow;
+  editRow = -1;
+  if (closing->hwnd) DestroyWindow(closing->hwnd);
+  InvalidateRow(row);
+}
+
+void ValueWindow::CloseChild() {
+  if (!child) return;
+  InvalidateRow(childRow);
+  if (child->hwnd) PostMessageW(child->hwnd, WM_CLOSE, kModalCancel, 0);
+  child = nullptr;
+  childRow = -1;
+}
+
+void ValueWindow::DestroyAll() {
+  // Edits first, while every value is still what its popup shows.
+  for (ValueWindow* w : s_live) w->EndEdit();
+  while (!s_live.empty()) {
+    ValueWindow* w = s_live.front();
+    if (w->hwnd) DestroyWindow(w->hwnd);  // the destructor takes it off the list
+    else s_live.erase(s_live.begin());
+  }
+}
+
+int ValueWindow::LiveCount() { return static_cast<int>(s_live.size()); }
+
+void ValueWindow::OnButtonUp(int x, int y) {
+  int row = 0;
+  const ValueHit hit = HitTest(x, y, row);
+  EndEdit();
+  CloseChild();
+  ScriptValue* target = RowValue(row);
+  switch (hit) {
+    case kValueHitToggle:
+    case kValueHitElementToggle:
+    case kValueHitFieldToggle:
+      target->SetBool(!target->payload.boolean);
+      InvalidateRow(row);
+      break;
+    case kValueHitEdit:
+    case kValueHitElementEdit:
+    case kValueHitFieldEdit:
+      BeginEdit(target, row);
+      break;
+    case kValueHitElementNested:
+    case kValueHitFieldNested: {
+      POINT at = {valueX + kNestedOffsetX, row * kRowHeight - scrollPos + kNestedOffsetY};
+      ClientToScreen(hwnd, &at);
+      child = new ValueWindow(nullptr, at, nullptr, target);
+      childRow = row;
+      InvalidateRow(row);
+      break;
+    }
+    default: break;
+  }
+}
+
+void ValueWindow::OnVerticalScroll(int code) {
+  CloseChild();
+  EndEdit();
+  const int position = ApplyScrollCode(SB_VERT, code, hwnd);
+  if (position == scrollPos) return;
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  RECT area = {labelX, 1, client.right - 1, client.bottom - 1};
+  ScrollWindowEx(hwnd, 0, scrollPos - position, &area, &area, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+  scrollPos = position;
+}
+
+void ValueWindow::PaintRow(HDC dc, const ScriptValue* row, int x, int y, int h, bool open) {
+  if (!IsNested(row->kind)) {
+    const std::u16string text = ValueText(row);
+    TextOutW(dc, x, y, AsWide(text.c_str()), static_cast<int>(text.size()));
+    return;
+  }
+  Rectangle(dc, x, y, x + h, y + h);  // the DC's default pen and brush: a black frame filled white
+  MoveToEx(dc, x + 3, y + h / 2, nullptr);
+  LineTo(dc, x + 10, y + h / 2);
+  if (!open) {
+    MoveToEx(dc, x + 6, y + h / 2 - 3, nullptr);
+    LineTo(dc, x + 6, y + h / 2 + 4);
+  }
+  const char16_t* word = row->kind == SCRIPT_ARRAY ? u"array" : u"object";
+  TextOutW(dc, x + kExpandWidth, y, AsWide(word), static_cast<int>(StringLength(word)));
+}
+
+void ValueWindow::Paint(HDC dc) {
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  HBRUSH background = CreateSolidBrush(kBackColor);
+  HGDIOBJ oldBrush = SelectObject(dc, background);
+  Rectangle(dc, 0, 0, client.right, client.bottom);
+  SelectObject(dc, oldBrush);
+  DeleteObject(background);
+  IntersectClipRect(dc, 1, 1, client.right - 1, client.bottom - 1);
+  HGDIOBJ oldFont = SelectObject(dc, font->handle);
+  SetBkMode(dc, TRANSPARENT);
+  SIZE letter = {0, 0};
+  GetTextExtentPoint32W(dc, L"A", 1, &letter);
+  const int h = letter.cy;
+  int top = (kRowHeight - h) / 2 + kTopMargin;
+  if (name) {
+    ::SetTextColor(dc, kNameColor);
+    TextOutW(dc, kLeftMargin, top, AsWide(name), static_cast<int>(StringLength(name)));
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, AsWide(name), static_cast<int>(StringLength(name)), &size);
+    TextOutW(dc, kLeftMargin + size.cx, top, L" =", 2);
+  }
+  ::SetTextColor(dc, 0);
+  top -= scrollPos;
+  if (!IsNested(value->kind)) {
+    PaintRow(dc, value, valueX, top, h, false);
+  } else {
+    const int count = ElementCount(value);
+    // Only the rows inside the client area: the first visible one is computed, not searched.
+    const int first = std::max(0, (-top - kRowHeight) / kRowHeight);
+    for (int i = first; i < count; ++i) {
+      const int y = top + kRowHeight * i;
+      if (y + kRowHeight < 0) continue;
+      if (y > client.bottom) break;
+      const std::u16string label = RowLabel(i);
+      TextOutW(dc, labelX, y, AsWide(label.c_str()), static_cast<int>(label.size()));
+      const ScriptValue* row = RowValue(i);
+      if (row && row->kind != SCRIPT_NULL) PaintRow(dc, row, valueX, y, h, i == childRow);
+    }
+  }
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, oldFont);
+}
+
+LRESULT ValueWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      Paint(dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the paint fills everything
+    case WM_CLOSE:
+      EndEdit();
+      break;
+    case WM_DESTROY:
+      EndEdit();  // every road to destruction commits the edit while its control still exists
+      break;
+    case WM_VSCROLL:
+      OnVerticalScroll(LOWORD(wParam));
+      return 0;
+    case WM_MOUSEMOVE: {
+      int row = 0;
+      switch (HitTest(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), row)) {
+        case kValueHitEdit:
+        case kValueHitElementEdit:
+        case kValueHitFieldEdit: cursor = kTextCursor; break;
+        case kValueHitNone: cursor = kArrowCursor; break;
+        default: cursor = kHandCursor; break;
+      }
+      break;
+    }
+    case WM_LBUTTONUP:
+      OnButtonUp(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      break;
+    default:
+      break;
+  }
+  return CQelForm::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,483 @@
+// The script debugger in the real script block dialog over the real main window: a scheme script ->
+// point, the transient process started with F5, its setup dialog answered from a timer, and the
+// pauses driven from inside the nested loop by queued steps.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "analysis/ht_form.h"
+#include "analysis/ht_setup_dialog.h"
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app_test_env.h"
+#include "blocks/sampling.h"
+#include "blocks/script.h"
+#include "model/block.h"
+#include "model/points.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/scheme_busy.h"
+#include "script/code_editor.h"
+#include "script/script_debugger.h"
+#include "script/script_dialog_ui.h"
+#include "script/value_viewer.h"
+#include "support/block_harness.h"
+#include "support/modal_steps_ui.h"
+#include "ui/edits.h"
+#include "ui/framework.h"
+#include "ui/loop_guard.h"
+#include "ui/qel_messages.h"
+#include "ui/speed_button.h"
+
+namespace {
+
+constexpr WPARAM kRunCommand = CMD_SCRIPT_RUN;
+constexpr WPARAM kStepOverCommand = CMD_SCRIPT_STEP_OVER;
+constexpr WPARAM kStepIntoCommand = CMD_SCRIPT_STEP_INTO;
+
+// The destructor probe: the dialog's WM_DESTROY, seen by a thread hook, with the debugger's state
+// at that moment (the object is still whole then).
+IScriptDialog* g_probed = nullptr;
+bool g_destroyedUnderRun = false;
+int g_hostsDestroyed = 0;
+
+LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && g_probed && call->message == WM_DESTROY && call->hwnd == g_probed->hwnd) {
+    ++g_hostsDestroyed;
+    if (g_probed->debugger->RunFrames() > 0 || g_probed->debugger->paused) g_destroyedUnderRun = true;
+    g_probed = nullptr;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK AnswerSetupDialog(HWND, UINT, UINT_PTR, DWORD) {
+  for (int64_t i = 0; i < g_formList.count; ++i)
+    if (auto* dialog = dynamic_cast<HtSetupDialog*>(g_formList.items[i]); dialog && dialog->created && !dialog->closing)
+      PostMessageW(dialog->hwnd, QM_MODALRESULT, kModalOk, 0);
+}
+
+class ScriptDebuggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = TheMainForm();
+    g_appDialogs.messages.clear();
+    g_calcStep = 0.01;
+    g_calcPeriod = 100.0;  // 10 000 steps: the run's pump runs every 1 000
+    g_destroyedUnderRun = false;
+    g_hostsDestroyed = 0;
+    answerTimer = SetTimer(nullptr, 0, 10, AnswerSetupDialog);
+    probe = SetWindowsHookExW(WH_CALLWNDPROC, WatchDestroy, nullptr, GetCurrentThreadId());
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+    PumpPending();
+    editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+    ASSERT_NE(editor, nullptr);
+    block = static_cast<blk::IScript*>(CreateBlock(editor->scheme, "IScript"));
+    ASSERT_NE(block, nullptr);
+    block->SetOutputCount(1);
+    block->outputs[0]->SetName(u"y");
+    auto* point = static_cast<blk::Point*>(CreateBlock(editor->scheme, "Point"));
+    point->x = 200;
+    point->SetName(u"Y");
+    BlockHarness::Connect(block, 0, point, 0);
+  }
+  void TearDown() override {
+    KillTimer(nullptr, answerTimer);
+    UnhookWindowsHookEx(probe);
+    ValueWindow::DestroyAll();
+    CloseAllChildren();
+  }
+  // The block's text (LF breaks become CR LF) and the breakpoints the dialog's editor gets.
+  void Open(const std::string& text, std::vector<int> lines = {}) {
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    block->SetText(crlf.c_str());
+    breakpoints = std::move(lines);
+  }
+  // A step that finds the opened dialog, sets the breakpoints and starts a run with F5.
+  std::function<bool()> Started() {
+    return [this] {
+      host = OpenForm<IScriptDialog>();
+      if (!host) return false;
+      g_probed = host;
+      for (int line : breakpoints) host->editor->ToggleBreakpoint(line);
+      Command(kRunCommand);
+      return true;
+    };
+  }
+  // Opens the block's dialog as the scheme editor does, with `steps` after Started.
+  void ShowDialog(std::vector<std::function<bool()>> steps) {
+    steps.insert(steps.begin(), Started());
+    DriveModal(std::move(steps));
+    block->PropertyDialog(nullptr, nullptr);
+  }
+  HtForm* RunWindow() { return static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), editor->scheme)); }
+  void Command(WPARAM id) { PostMessageW(host->hwnd, WM_COMMAND, id, 0); }
+  // The script's global now, or null.
+  ScriptValue* Global(const char* name) {
+    return FindHoverVariable(block->engine, name);
+  }
+  int GlobalInt(const char* name) {
+    ScriptValue* v = Global(name);
+    return v ? v->ToInt() : -1;
+  }
+  // A step that waits for a pause at `line`, records it and then acts.
+  std::function<bool()> AtPause(int line, std::function<void()> act) {
+    return [this, line, act] {
+      if (!host->debugger->paused) return false;
+      pauses.push_back(host->editor->executionLine);
+      EXPECT_EQ(host->editor->executionLine, line);
+      act();
+      return true;
+    };
+  }
+  // Opens the dialog and starts a run with F5; the steps run inside it and a last one closes it
+  // once no run is left.
+  void RunModal(std::vector<std::function<bool()>> steps) {
+    steps.push_back([this] {
+      if (host->debugger->RunFrames() > 0 || host->debugger->paused) return false;
+      PostMessageW(host->hwnd, WM_CLOSE, kModalCancel, 0);
+      return true;
+    });
+    ShowDialog(std::move(steps));
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone());
+    EXPECT_EQ(g_hostsDestroyed, 1);
+  }
+  static bool Enabled(CQelControl* control) { return IsWindowEnabled(control->hwnd) != FALSE; }
+
+  MainForm* main = nullptr;
+  EditorForm* editor = nullptr;
+  blk::IScript* block = nullptr;
+  IScriptDialog* host = nullptr;
+  std::vector<int> breakpoints;
+  UINT_PTR answerTimer = 0;
+  HHOOK probe = nullptr;
+  std::vector<int32_t> pauses;
+};
+
+const char kLoop[] =
+    "function inc(v) {\n"  // 0
+    "  return v + 1;\n"    // 1
+    "}\n"                  // 2
+    "n = 0;\n"             // 3
+    "while (true) {\n"     // 4
+    "  n = inc(n);\n"      // 5
+    "  y = n;\n"           // 6
+    "  sync();\n"          // 7
+    "}";                   // 8
+
+}  // namespace
+
+TEST_F(ScriptDebuggerTest, BreakpointThenStepIntoOverAndRun) {
+  Open(kLoop, {5});
+  HtForm* window = nullptr;
+  double firstTime = 0;
+  RunModal({
+      AtPause(5, [&] {
+        window = RunWindow();
+        firstTime = window ? window->run.time : 0;
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(host->editor->readOnly);
+        EXPECT_TRUE(Enabled(host->stepOverButton));
+        EXPECT_TRUE(Enabled(host->stepIntoButton));
+        EXPECT_TRUE(Enabled(host->stopButton));
+        EXPECT_FALSE(Enabled(host->inputButtons[0])) << "ports locked";
+        EXPECT_FALSE(Enabled(host->outputButtons[0]));
+        EXPECT_TRUE(IsSchemeBusy(editor->scheme));
+        EXPECT_EQ(host->editor->caretLine, 5);
+        EXPECT_EQ(GlobalInt("n"), 0);
+        Command(kStepIntoCommand);
+      }),
+      AtPause(1, [&] { Command(kStepIntoCommand); }),
+      AtPause(6, [&] { Command(kStepOverCommand); }),
+      AtPause(7, [&] { Command(kRunCommand); }),
+      AtPause(5, [&] {
+        EXPECT_EQ(GlobalInt("n"), 1);
+        EXPECT_NEAR(window->run.time, firstTime + window->run.step, 1e-9);  // one step between the pauses
+        // Stop: the run ends at the script's next sync and its window goes.
+        host->debugger->Stop();
+      }),
+  });
+  EXPECT_EQ(pauses, std::vector<int32_t>({5, 1, 6, 7, 5}));
+  EXPECT_EQ(RunWindow(), nullptr);
+  EXPECT_EQ(host->editor->executionLine, -1);
+  EXPECT_FALSE(IsSchemeBusy(editor->scheme));
+}
+
+TEST_F(ScriptDebuggerTest, RunningOnAfterAFinishedPeriodKeepsTheTime) {
+  Open(kLoop);
+  double firstEnd = 0;
+  int firstN = 0;
+  RunModal({
+      [&] {
+        HtForm* window = RunWindow();
+        if (!window || host->debugger->RunFrames() > 0) return false;
+        firstEnd = window->run.time;
+        firstN = GlobalInt("n");
+        Command(kRunCommand);  // the next period, no reset
+        return true;
+      },
+      [&] {
+        HtForm* window = RunWindow();
+        if (!window || host->debugger->RunFrames() > 0 || window->run.time <= firstEnd) return false;
+        EXPECT_NEAR(window->run.time, 2 * firstEnd, window->run.step);
+        EXPECT_GT(GlobalInt("n"), firstN + 9000);
+        return true;
+      },
+  });
+  EXPECT_GT(firstN, 9000);
+}
+
+TEST_F(ScriptDebuggerTest, TypingWhilePausedStopsTheRun) {
+  Open(kLoop, {6});
+  RunModal({
+      AtPause(6, [&] {
+        SendMessageW(host->editor->hwnd, WM_CHAR, 'x', 1);
+        EXPECT_TRUE(RunWindow()->run.stopFlag);
+        EXPECT_EQ(host->editor->executionLine, -1);
+      }),
+  });
+  EXPECT_EQ(pauses.size(), 1u);
+  EXPECT_EQ(RunWindow(), nullptr);
+}
+
+TEST_F(ScriptDebuggerTest, ErrorLineMarkedClearedByStopAndNotByACleanRun) {
+  Open("y = 1;\nsync();\n\n\ny = missing + 1;\nwhile (true) sync();");
+  RunModal({
+      [&] {
+        if (!RunWindow() || host->debugger->RunFrames() > 0) return false;
+        EXPECT_EQ(host->editor->errorLine, 4);
+        host->debugger->Stop();
+        EXPECT_EQ(host->editor->errorLine, -1);
+        return true;
+      },
+      [&] {
+        if (RunWindow()) return false;
+        host->editor->SetText(u"y = 1;\r\nsync();\r\n\r\n\r\ny = 2;\r\nwhile (true) sync();");
+        Command(kRunCommand);
+        return true;
+      },
+      [&] {
+        if (!RunWindow() || host->debugger->RunFrames() > 0) return false;
+        EXPECT_EQ(host->editor->errorLine, -1);
+        EXPECT_EQ(GlobalInt("y"), 2) << block->scriptText << " t=" << RunWindow()->run.time;
+        return true;
+      },
+  });
+}
+
+// A close of the dialog, or of the main window, while paused or while the run goes: the run stops
+// and the dialog is destroyed only once the run has returned.
+TEST_F(ScriptDebuggerTest, ClosesWaitForTheRun) {
+  struct Case {
+    const char* name;
+    bool paused;
+    bool mainWindow;
+  };
+  const Case cases[] = {
+      {"dialog, paused", true, false},
+      {"dialog, running", false, false},
+      {"main window, paused", true, true},
+      {"main window, running", false, true},
+  };
+  // The main window's close, when it comes, is refused by the modified scheme's "Cancel".
+  EditorForm::MarkModified(editor, true);
+  g_appDialogs.messageAnswer = IDCANCEL;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_destroyedUnderRun = false;
+    g_hostsDestroyed = 0;
+    Open(kLoop, c.paused ? std::vector<int>{6} : std::vector<int>{});
+    const bool toMain = c.mainWindow;
+    auto closeNow = [this, toMain] { PostMessageW(toMain ? main->hwnd : host->hwnd, WM_CLOSE, 0, 0); };
+    std::vector<std::function<bool()>> steps;
+    if (c.paused) {
+      steps.push_back(AtPause(6, closeNow));
+    } else {
+      steps.push_back([this, closeNow] {
+        HtForm* window = RunWindow();
+        if (!window || window->IsIdle()) return false;
+        closeNow();
+        return true;
+      });
+    }
+    // After the main window's close the dialog stays: the test closes it once the run is over.
+    if (c.mainWindow) {
+      steps.push_back([this] {
+        if (host->debugger->RunFrames() > 0 || host->debugger->paused) return false;
+        HtForm* window = RunWindow();
+        EXPECT_TRUE(!window || window->run.time < g_calcPeriod / 2) << "the run stopped early";
+        PostMessageW(host->hwnd, WM_CLOSE, kModalCancel, 0);
+        return true;
+      });
+    }
+    ShowDialog(steps);
+    PumpPending();
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone());
+    EXPECT_EQ(g_hostsDestroyed, 1);
+    EXPECT_FALSE(g_destroyedUnderRun);
+    HtForm* window = RunWindow();
+    EXPECT_TRUE(!window || (window->IsIdle() && window->run.time < g_calcPeriod / 2));
+    EXPECT_FALSE(IsSchemeBusy(editor->scheme));
+    EXPECT_FALSE(LoopGuard::AnyRunning());
+    EXPECT_TRUE(IsWindow(main->hwnd));
+    if (window) SendMessageW(window->hwnd, WM_CLOSE, 0, 0);
+    PumpPending();
+  }
+  g_appDialogs.messageAnswer = IDOK;
+  EditorForm::MarkModified(editor, false);
+}
+
+// "Далее" on the run window while paused, then its close box: the run ends, the window stays until
+// the run has returned, and the pause ends for good.
+TEST_F(ScriptDebuggerTest, NextThenCloseOfTheRunWindowWhilePaused) {
+  Open(kLoop, {6});
+  HtForm* window = nullptr;
+  bool stayedDuringRun = false;
+  RunModal({
+      AtPause(6, [&] {
+        window = RunWindow();
+        SendMessageW(window->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(window->nextButton->hwnd));
+        EXPECT_TRUE(window->run.stopFlag);
+        EXPECT_FALSE(window->QueryClose());
+        SendMessageW(window->hwnd, WM_CLOSE, 0, 0);
+        stayedDuringRun = IsWindow(window->hwnd) && RunWindow() == window;
+      }),
+  });
+  EXPECT_TRUE(stayedDuringRun);
+  EXPECT_EQ(pauses.size(), 1u);
+  EXPECT_EQ(RunWindow(), nullptr);  // closed once the run had returned
+}
+
+// A WM_QUIT taken by the pause ends it as Stop does and waits for the outer loop.
+TEST_F(ScriptDebuggerTest, QuitWhilePausedIsPostedAgain) {
+  Open(kLoop, {6});
+  ShowDialog({AtPause(6, [] { PostQuitMessage(7); })});  // ends on the quit, which it posts again
+  EXPECT_EQ(host->debugger->RunFrames(), 0);
+  bool quitSeen = false;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quitSeen = message.wParam == 7;
+      break;
+    }
+    DispatchMessageW(&message);
+  }
+  EXPECT_TRUE(quitSeen);
+  EXPECT_EQ(pauses.size(), 1u);
+  HtForm* window = RunWindow();
+  EXPECT_TRUE(!window || window->IsIdle());
+  SendMessageW(host->hwnd, WM_CLOSE, kModalCancel, 0);
+  PumpPending();
+  EXPECT_EQ(g_hostsDestroyed, 1);
+}
+
+// While paused, a new run, the run window's next period and the scheme editor's edits are refused.
+TEST_F(ScriptDebuggerTest, CommandsWhilePausedAreRefused) {
+  auto blockCount = [&] {
+    int n = 0;
+    for (blk::Block* b = editor->scheme->firstBlock; b; b = b->next) ++n;
+    return n;
+  };
+  // Something to undo, and a block on the clipboard to paste.
+  blk::Block* spare = CreateBlock(editor->scheme, "Proportional");
+  spare->x = 300;
+  spare->flags |= blk::BLOCK_SELECTED;
+  editor->Copy();
+  editor->Delete();
+  const int blocks = blockCount();
+  Open(kLoop, {6});
+  RunModal({
+      AtPause(6, [&] {
+        HtForm* window = RunWindow();
+        const double timeBefore = window->run.time;
+        main->ShowTransientProcess(nullptr, nullptr);
+        window->CalculatePeriod();
+        block->flags |= blk::BLOCK_SELECTED;
+        editor->Delete();
+        editor->Cut();
+        editor->Paste();
+        editor->Undo();
+        editor->Redo();
+        block->flags &= ~blk::BLOCK_SELECTED;
+        EXPECT_EQ(window->run.time, timeBefore);
+        EXPECT_EQ(blockCount(), blocks);
+        EXPECT_FALSE(window->run.stopFlag);
+        EXPECT_EQ(RunWindow(), window);
+        host->debugger->Stop();
+      }),
+  });
+  EXPECT_EQ(blockCount(), blocks);
+  EXPECT_EQ(pauses.size(), 1u);
+}
+
+// Hover while paused: x = 42 shows "x" with 42; the same name keeps the popup, another replaces it,
+// a name that is no variable shows nothing; an edit made in a popup is seen by the script after F5.
+TEST_F(ScriptDebuggerTest, HoverShowsAndEditsValues) {
+  Open("x = 42;\ncount = 3;\nwhile (true) {\n  y = x + count;\n  sync();\n}", {3});
+  RunModal({
+      AtPause(3, [&] {
+        CodeEditor* e = host->editor;
+        auto hover = [&](int column, int line) {
+          e->lastMousePoint[0] = kCodeTextLeft + column * e->charWidth + 1;
+          e->lastMousePoint[1] = line * e->lineHeight + e->lineHeight / 2;
+          SendMessageW(host->hwnd, WM_COMMAND, MAKEWPARAM(0, CEN_HOVER), reinterpret_cast<LPARAM>(e->hwnd));
+          return static_cast<ValueWindow*>(e->valueWindow);
+        };
+        ValueWindow* first = hover(6, 3);  // "x" of "y = x + count"
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(std::u16string(first->name), u"x");
+        EXPECT_EQ(first->value->payload.integer, 42);
+        EXPECT_EQ(hover(6, 3), first);
+        ValueWindow* second = hover(11, 3);  // "count"
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(ValueWindow::LiveCount(), 1);
+        EXPECT_EQ(std::u16string(second->name), u"count");
+        EXPECT_EQ(hover(2, 2), second);  // "while" is no variable: nothing changes
+        // An edit left open is committed when the script runs on.
+        SendMessageW(second->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(second->valueX + 2, 8));
+        ASSERT_NE(second->edit, nullptr);
+        SetWindowTextW(second->edit->hwnd, L"100");
+        Command(kRunCommand);
+      }),
+      AtPause(3, [&] {
+        EXPECT_EQ(ValueWindow::LiveCount(), 0);
+        EXPECT_EQ(GlobalInt("y"), 142);
+        EXPECT_EQ(GlobalInt("count"), 100);
+        host->debugger->Stop();
+      }),
+  });
+}
+
+// For people to look at: a paused dialog with a breakpoint dot, the execution line and a value
+// popup with a nested popup open.
+TEST_F(ScriptDebuggerTest, ScreenshotOfAPause) {
+  Open("a = array(1, 2.5, 'text', true);\na[4] = array(10, 20);\nwhile (true) {\n  y = a[0];\n  sync();\n}", {3});
+  RunModal({
+      AtPause(3, [&] {
+        CodeEditor* e = host->editor;
+        e->lastMousePoint[0] = kCodeTextLeft + 6 * e->charWidth + 1;  // "a" of "  y = a[0];"
+        e->lastMousePoint[1] = 3 * e->lineHeight + e->lineHeight / 2;
+        POINT at = {e->lastMousePoint[0], e->lastMousePoint[1] + e->lineHeight};
+        ClientToScreen(e->hwnd, &at);
+        SetCursorPos(at.x, at.y);
+        SendMessageW(host->hwnd, WM_COMMAND, MAKEWPARAM(0, CEN_HOVER), reinterpret_cast<LPARAM>(e->hwnd));
+        auto* popup = static_cast<ValueWindow*>(e->valueWindow);
+        ASSERT_NE(popup, nullptr);
+        SendMessageW(popup->hwnd, WM_LBUTTONUP, 0,
+                     MAKELPARAM(popup->valueX + 4, 4 * value_viewer::kRowHeight + value_viewer::kTopMargin + 5));
+        ASSERT_NE(popup->child, nullptr);
+        PumpPending();
+        EXPECT_TRUE(SaveScreenshot(host->hwnd, u"script_debugger_paused.png"));
+        host->debugger->Stop();
+        EXPECT_EQ(ValueWindow::LiveCount(), 0);
+      }),
+  });
+}

@@ -1,0 +1,209 @@
+// The value popup as a window: sizes, toggles and in-place edits into the engine's values, nested
+// popups for arrays and objects, scrolling, measuring without a pass over every element, and the
+// rule that destroys every popup at once.
+#include "script/value_viewer.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "model/text.h"
+#include "platform/wide.h"
+#include "script/code_editor.h"
+#include "script/engine.h"
+#include "support/script_builtins.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/edits.h"
+#include "ui/qel_messages.h"
+
+namespace {
+
+class ValueViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = MakeOwnerForm(520, 420);
+    editor = new CodeEditor(host, MakePosition(10, 10), 480, 360);
+    engine.RegisterBuiltins();
+  }
+  void TearDown() override {
+    ValueWindow::DestroyAll();
+    delete host;
+    PumpPending();
+  }
+  // Runs script text in the engine; its globals are then there to show.
+  void Run(const char* text) {
+    script_test::CapturingConsole console;
+    CScriptFile* file = engine.AddText("main", text);
+    engine.ExecuteList(file->text);
+    ASSERT_FALSE(engine.errorFlag) << console.output;
+  }
+  ScriptValue* Global(const char* name) { return engine.globalScope->Find(name)->value; }
+  ValueWindow* Show(const char16_t* name, ScriptValue* value) {
+    auto* w = new ValueWindow(editor, POINT{200, 150}, name, value);
+    editor->valueWindow = w;
+    PumpPending();
+    return w;
+  }
+  static void Click(ValueWindow* w, int x, int y) { SendMessageW(w->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
+  static void ClickRow(ValueWindow* w, int row) {
+    Click(w, w->valueX + 2, row * value_viewer::kRowHeight - w->scrollPos + value_viewer::kTopMargin + 5);
+  }
+  static void Type(ValueWindow* w, const char16_t* text) {
+    ASSERT_NE(w->edit, nullptr);
+    SetWindowTextW(w->edit->hwnd, AsWide(text));
+  }
+
+  RecordingForm* host = nullptr;
+  CodeEditor* editor = nullptr;
+  CScriptEngine engine;
+};
+
+}  // namespace
+
+TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
+  Run("x = 42; f = 0.5; s = 'abc'; big = toInt64(5); b = true;");
+  ValueWindow* w = Show(u"x", Global("x"));
+  RECT r;
+  GetClientRect(w->hwnd, &r);
+  EXPECT_EQ(r.bottom, value_viewer::kScalarHeight + 4);
+  EXPECT_EQ(w->valueX, w->labelX);
+  EXPECT_TRUE(GetWindowLongW(w->hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+  EXPECT_NE(GetForegroundWindow(), w->hwnd);
+  // A click on 42 opens an edit with the number selected; a click elsewhere commits.
+  ClickRow(w, 0);
+  ASSERT_NE(w->edit, nullptr);
+  wchar_t shown[32] = {};
+  GetWindowTextW(w->edit->hwnd, shown, 32);
+  EXPECT_EQ(std::u16string(AsU16(shown)), u"42");
+  DWORD start = 1, end = 0;
+  SendMessageW(w->edit->hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 2u);
+  Type(w, u"7");
+  Click(w, 1, 1);
+  EXPECT_EQ(w->edit, nullptr);
+  EXPECT_EQ(Global("x")->kind, SCRIPT_INT);
+  EXPECT_EQ(Global("x")->payload.integer, 7);
+
+  struct Case {
+    const char* name;
+    const char16_t* typed;
+    int32_t kind;
+    double expected;  // numbers (strings: the typed text)
+  };
+  const Case cases[] = {
+      {"f", u"1,5", SCRIPT_FLOAT, 1.5},
+      {"f", u"junk", SCRIPT_FLOAT, 0.0},
+      {"x", u"  -12abc", SCRIPT_INT, -12},
+      {"x", u"junk", SCRIPT_INT, 0},
+      {"x", u"99999999999", SCRIPT_INT, 2147483647},
+      {"big", u"-9999999999999999999999", SCRIPT_INT64, -9223372036854775807.0 - 1},
+      {"s", u"новый text", SCRIPT_STRING, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ValueWindow* popup = Show(nullptr, Global(c.name));
+    ClickRow(popup, 0);
+    Type(popup, c.typed);
+    ValueWindow::DestroyAll();  // closing commits too
+    const ScriptValue* v = Global(c.name);
+    ASSERT_EQ(v->kind, c.kind);
+    switch (c.kind) {
+      case SCRIPT_FLOAT: EXPECT_EQ(v->payload.number, c.expected); break;
+      case SCRIPT_INT: EXPECT_EQ(v->payload.integer, static_cast<int32_t>(c.expected)); break;
+      case SCRIPT_INT64: EXPECT_EQ(v->payload.integer64, INT64_MIN); break;
+      default: EXPECT_EQ(TakeHeapText(Cp1251ToWide(v->GetText())), c.typed); break;
+    }
+  }
+  // A bool toggles without an edit.
+  ValueWindow* flag = Show(u"b", Global("b"));
+  ClickRow(flag, 0);
+  EXPECT_EQ(flag->edit, nullptr);
+  EXPECT_EQ(Global("b")->payload.boolean, 0);
+  ClickRow(flag, 0);
+  EXPECT_EQ(Global("b")->payload.boolean, 1);
+}
+
+TEST_F(ValueViewerTest, ArraysScrollAndOpenNestedPopups) {
+  Run("a = array(); for (i = 0; i < 30; i++) a[i] = i; a[3] = true; a[5] = array(1, 2); a[6] = array(3);");
+  ValueWindow* w = Show(u"a", Global("a"));
+  EXPECT_EQ(w->contentHeight, 548);
+  RECT window;
+  GetWindowRect(w->hwnd, &window);
+  EXPECT_EQ(window.bottom - window.top, 404);
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(w->hwnd, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 548);
+  EXPECT_EQ(static_cast<int>(info.nPage), 404);
+  EXPECT_EQ(w->RowLabel(12), u"[12] =");
+  int row = -1;
+  EXPECT_EQ(w->HitTest(w->valueX + 1, 2, row), kValueHitElementEdit);  // the top margin is row 0
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(w->HitTest(w->valueX - 1, 30, row), kValueHitNone);
+  // A bool element toggles in place.
+  ClickRow(w, 3);
+  EXPECT_EQ(Global("a")->payload.array->Get(3)->payload.boolean, 0);
+  // Nested popups: one open at a time, the second click replacing the first.
+  ClickRow(w, 5);
+  ASSERT_NE(w->child, nullptr);
+  EXPECT_EQ(w->childRow, 5);
+  EXPECT_EQ(w->child->owner, nullptr);
+  EXPECT_EQ(w->child->name, nullptr);
+  ClickRow(w, 6);
+  PumpPending();
+  ASSERT_NE(w->child, nullptr);
+  EXPECT_EQ(w->childRow, 6);
+  EXPECT_EQ(ValueWindow::LiveCount(), 2);
+  // Scrolling closes the nested popup and moves the rows.
+  SendMessageW(w->hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+  PumpPending();
+  EXPECT_EQ(w->child, nullptr);
+  EXPECT_EQ(ValueWindow::LiveCount(), 1);
+  EXPECT_EQ(w->scrollPos, 548 - 404);
+  EXPECT_EQ(w->HitTest(w->valueX + 1, 2, row), kValueHitElementEdit);
+  EXPECT_EQ(row, (2 + 144 - 4) / 18);
+}
+
+TEST_F(ValueViewerTest, ObjectFieldsAndTheChainCloseTogether) {
+  Run("o = object(); o.count = 3; o.inner = object(); o.inner.list = array(5); o.flag = false;");
+  Global("o")->payload.object->AddField(nullptr)->SetInt(9);
+  ValueWindow* w = Show(u"o", Global("o"));
+  EXPECT_EQ(w->RowLabel(0), u"count:");
+  EXPECT_EQ(w->RowLabel(3), u":");
+  int row = -1;
+  EXPECT_EQ(w->HitTest(w->valueX + 1, 5 + 18, row), kValueHitFieldNested);
+  EXPECT_EQ(w->HitTest(w->valueX + 1, 5 + 36, row), kValueHitFieldToggle);
+  EXPECT_EQ(w->HitTest(w->valueX + 1, 5 + 54, row), kValueHitFieldEdit);
+  ClickRow(w, 2);
+  EXPECT_EQ(Global("o")->payload.object->FindField("flag")->payload.boolean, 1);
+  ClickRow(w, 1);
+  ASSERT_NE(w->child, nullptr);
+  ValueWindow* inner = w->child;
+  ClickRow(inner, 0);
+  ASSERT_NE(inner->child, nullptr);
+  EXPECT_EQ(ValueWindow::LiveCount(), 3);
+  // An edit open in the innermost popup is committed when the chain goes with its head.
+  ClickRow(inner->child, 0);
+  Type(inner->child, u"6");
+  DestroyWindow(w->hwnd);
+  EXPECT_EQ(ValueWindow::LiveCount(), 0);
+  EXPECT_EQ(editor->valueWindow, nullptr);
+  const ScriptValue* list = Global("o")->payload.object->FindField("inner")->payload.object->FindField("list");
+  EXPECT_EQ(list->payload.array->Get(0)->payload.integer, 6);
+}
+
+// Opening a million-element array measures a label per digit count and a kind per kind, not a row
+// per element.
+TEST_F(ValueViewerTest, HugeArrayIsMeasuredPerDigitCount) {
+  Run("a = array(); a[999999] = 1; a[5] = 2.5;");
+  const int64_t before = ValueWindow::measureCount;
+  ValueWindow* w = Show(u"a", Global("a"));
+  EXPECT_LE(ValueWindow::measureCount - before, 10);
+  EXPECT_EQ(w->contentHeight, 1000000 * 18 + 8);
+  EXPECT_EQ(w->RowLabel(999999), u"[999999] =");
+}
