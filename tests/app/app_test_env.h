@@ -39,5 +39,13 @@ MainForm* TheMainForm();
 void PumpPending();
 // The window as the screen shows it, saved as a PNG of that name in the screenshot folder.
 bool SaveScreenshot(HWND window, const char16_t* name);
+namespace blk { class Block; }
+// A block drawn at (10, 10) on a grey ground of width x height pixels: the colour just inside its
+// top-left corner, and how many pixels inside its rectangle have `color`.
+struct BlockDrawing {
+  COLORREF corner;
+  int matching;
+};
+BlockDrawing DrawBlockOnGrey(blk::Block* block, int width, int height, COLORREF color);
 // Closes every document window at once (no questions) and pumps until they are gone.
 void CloseAllChildren();

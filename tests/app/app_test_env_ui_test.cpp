@@ -9,6 +9,7 @@
 #include "app/custom_mdi_child.h"
 #include "app/main_form.h"
 #include "app/commands.h"
+#include "model/block.h"
 #include "model/format.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -18,6 +19,7 @@
 #include "support/window_capture_ui.h"
 #include "ui/framework.h"
 #include "ui/image.h"
+#include "ui/painter.h"
 
 AppDialogs g_appDialogs;
 
@@ -90,6 +92,31 @@ void PumpPending() {
 bool SaveScreenshot(HWND window, const char16_t* name) {
   CImage shot;
   return CaptureWindowPng(window, name, &shot);
+}
+
+BlockDrawing DrawBlockOnGrey(blk::Block* block, int width, int height, COLORREF color) {
+  block->x = 10;
+  block->y = 10;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all = {0, 0, width, height};
+  HBRUSH grey = CreateSolidBrush(0x808080);
+  FillRect(dc, &all, grey);
+  DeleteObject(grey);
+  {
+    CQelPainter painter(dc);
+    block->Draw(&painter);
+  }
+  BlockDrawing drawing = {GetPixel(dc, block->x + 3, block->y + 3), 0};
+  for (int x = block->x; x < block->x + block->width; ++x)
+    for (int y = block->y; y < block->y + block->height; ++y) drawing.matching += GetPixel(dc, x, y) == color;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return drawing;
 }
 
 void CloseAllChildren() {

@@ -41,7 +41,6 @@
 #include "ui/menu_bar.h"
 #include "ui/menu_item.h"
 #include "ui/paint_box.h"
-#include "ui/painter.h"
 #include "ui/qel_messages.h"
 #include "ui/speed_button.h"
 #include "ui/tab_control.h"
@@ -183,29 +182,9 @@ TEST_F(AvrDialogTest, BlockSizeAndPicture) {
   EXPECT_EQ(block->width, 140);
   EXPECT_EQ(block->height, 92);
 
-  block->x = 10;
-  block->y = 10;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 120);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT all = {0, 0, 200, 120};
-  HBRUSH grey = CreateSolidBrush(0x808080);
-  FillRect(dc, &all, grey);
-  DeleteObject(grey);
-  {
-    CQelPainter painter(dc);
-    block->Draw(&painter);
-  }
-  EXPECT_EQ(GetPixel(dc, block->x + 3, block->y + 3), 0xFFFFFFu);
-  int green = 0;
-  for (int x = block->x; x < block->x + block->width; ++x)
-    for (int y = block->y; y < block->y + block->height; ++y) green += GetPixel(dc, x, y) == 0x00BB00;
-  EXPECT_GT(green, 10);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  const BlockDrawing drawing = DrawBlockOnGrey(block, 200, 120, 0x00BB00);
+  EXPECT_EQ(drawing.corner, 0xFFFFFFu);
+  EXPECT_GT(drawing.matching, 10);
 }
 
 TEST_F(AvrDialogTest, WithoutAModel) {

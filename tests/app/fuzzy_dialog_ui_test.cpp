@@ -24,7 +24,6 @@
 #include "ui/framework.h"
 #include "ui/edits.h"
 #include "ui/list_controls.h"
-#include "ui/painter.h"
 #include "ui/panel.h"
 #include "ui/qel_messages.h"
 #include "ui/spin_edit.h"
@@ -298,29 +297,9 @@ TEST_F(FuzzyDialogTest, PaletteBlockHasDefaultContentAndDrawsWhiteWithGreenCapti
   EXPECT_EQ(block->system.outputs[0]->MFCount(), 2);
   EXPECT_EQ(block->system.RuleCount(), 2);
 
-  block->x = 10;
-  block->y = 10;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT all = {0, 0, 200, 100};
-  HBRUSH grey = CreateSolidBrush(0x808080);
-  FillRect(dc, &all, grey);
-  DeleteObject(grey);
-  {
-    CQelPainter painter(dc);
-    block->Draw(&painter);
-  }
-  EXPECT_EQ(GetPixel(dc, block->x + 3, block->y + 3), 0xFFFFFFu);
-  int green = 0;
-  for (int x = block->x; x < block->x + block->width; ++x)
-    for (int y = block->y; y < block->y + block->height; ++y) green += GetPixel(dc, x, y) == 0x00CC00;
-  EXPECT_GT(green, 10);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  const BlockDrawing drawing = DrawBlockOnGrey(block, 200, 100, 0x00CC00);
+  EXPECT_EQ(drawing.corner, 0xFFFFFFu);
+  EXPECT_GT(drawing.matching, 10);
 }
 
 TEST_F(FuzzyDialogTest, KindChangeLeavesNothingOnTheOldFunctionAndOneChangePerOpening) {

@@ -60,13 +60,9 @@ TEST_F(ProgramTest, AvrDialogOpensOnTheSavedModelAndPackage) {
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   program.Dump(main);
-  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
-  HWND editor = client ? GetWindow(client, GW_CHILD) : nullptr;
+  HWND editor = EditorWindow(main);
   ASSERT_NE(editor, nullptr);
-  const LPARAM at = MAKELPARAM(block->x + block->width / 2, block->y + block->height / 2);
-  PostMessageW(editor, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(editor, WM_LBUTTONUP, 0, at);
-  PostMessageW(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  UserDoubleClick(editor, POINT{block->x + block->width / 2, block->y + block->height / 2});
   HWND dialog = program.FindForm(L"Микропроцессор AVR");
   ASSERT_NE(dialog, nullptr);
   RECT r;

@@ -164,6 +164,12 @@ class Program {
     }
     return nullptr;
   }
+  // Waits until the program has taken the user's input sent so far: the system delivers it after
+  // posted messages, so a message posted next would otherwise overtake it.
+  void TakeInput() {
+    Sleep(200);
+    WaitForInputIdle(process_.hProcess, kWaitMs);
+  }
   // The program's file of that name in its test folder.
   std::string TestFile(const wchar_t* name) { return ReadBytes(folder_ + L"\\" + name); }
   // Exit code after WM_CLOSE; STILL_ACTIVE when it did not end.
@@ -239,6 +245,59 @@ class ProgramTest : public ::testing::Test {
   std::vector<std::wstring> saved_;
   bool hadKey_ = false;
 };
+
+// The active document window of the program's main window (the top MDI child), or null.
+inline HWND EditorWindow(HWND main) {
+  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
+  return client ? GetWindow(client, GW_CHILD) : nullptr;
+}
+
+// A user's clicks at the point of the window's client area: the program's window in front, the
+// real mouse moved there, and `count` clicks of its left button through the system's input.
+inline void UserClicks(HWND window, POINT client, int count) {
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  ClientToScreen(window, &client);
+  SetCursorPos(client.x, client.y);
+  INPUT move = {};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = (client.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = (client.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &move, sizeof(INPUT));
+  for (int i = 0; i < 2 * count; ++i) {
+    INPUT button = {};
+    button.type = INPUT_MOUSE;
+    button.mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &button, sizeof(INPUT));
+  }
+}
+
+inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
+
+// A key pressed with a modifier held (Ctrl+S), as a user types it into the program in front.
+inline void UserChord(WORD modifier, WORD key) {
+  INPUT keys[4] = {};
+  const WORD codes[4] = {modifier, key, key, modifier};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+}
+
+// Text typed by a user into the focused window of the program in front, a key per character.
+inline void UserType(const wchar_t* text) {
+  for (; *text; ++text) {
+    INPUT keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      keys[i].type = INPUT_KEYBOARD;
+      keys[i].ki.wScan = *text;
+      keys[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+    }
+    SendInput(2, keys, sizeof(INPUT));
+  }
+}
 
 // The program's child windows of that class under `parent`, in the order Windows enumerates them.
 inline std::vector<HWND> Children(HWND parent, const wchar_t* className) {

@@ -311,11 +311,6 @@ TEST_F(ProgramTest, VariablesPanelAndReferencesInTheDump) {
 }
 
 // The editor window of the program's only document.
-HWND EditorWindow(HWND main) {
-  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
-  return client ? GetWindow(client, GW_CHILD) : nullptr;
-}
-
 constexpr int kCmdSave = 16666;
 constexpr int kCmdSelectAll = 30890;
 
@@ -895,14 +890,7 @@ std::string GenerateAndSave(int language) {
   if (!text) return "<no code window>";
   // Ctrl+S typed into the focused text of the program in front.
   SetForegroundWindow(main);
-  INPUT keys[4] = {};
-  const WORD codes[4] = {VK_CONTROL, 'S', 'S', VK_CONTROL};
-  for (int i = 0; i < 4; ++i) {
-    keys[i].type = INPUT_KEYBOARD;
-    keys[i].ki.wVk = codes[i];
-    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
-  }
-  SendInput(4, keys, sizeof(INPUT));
+  UserChord(VK_CONTROL, 'S');
   for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50))
     if (GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES) break;
   Sleep(100);

@@ -72,18 +72,20 @@ TEST_F(ProgramTest, ScriptTypedInTheDialogIsSavedByteForByteAndUndone) {
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   program.Dump(main);
-  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
-  HWND editor = client ? GetWindow(client, GW_CHILD) : nullptr;
+  HWND editor = EditorWindow(main);
   ASSERT_NE(editor, nullptr);
-  const LPARAM at = MAKELPARAM(110, 110);
-  PostMessageW(editor, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(editor, WM_LBUTTONUP, 0, at);
-  PostMessageW(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  UserDoubleClick(editor, POINT{110, 110});
   HWND dialog = program.FindForm(kDialogTitle);
   ASSERT_NE(dialog, nullptr);
   HWND code = CodeEditorOf(dialog);
   ASSERT_NE(code, nullptr);
-  for (const wchar_t* c = L"s = '« » №';"; *c; ++c) PostMessageW(code, WM_CHAR, *c, 0);
+  // The user clicks into the script, goes to its start and types.
+  RECT area;
+  GetClientRect(code, &area);
+  UserClicks(code, POINT{area.right / 2, 8}, 1);
+  UserChord(VK_CONTROL, VK_HOME);
+  UserType(L"s = '« » №';");
+  program.TakeInput();
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   for (DWORD until = GetTickCount() + kWaitMs; IsWindow(dialog) && GetTickCount() < until;) Sleep(20);
   ASSERT_FALSE(IsWindow(dialog));
