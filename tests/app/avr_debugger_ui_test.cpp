@@ -217,12 +217,13 @@ TEST_F(AvrDebuggerTest, StepsRunOneInstructionAndStepOverACallRunsItWhole) {
   Breakpoint(Label("main"));
   Command(kAvrCmdRun);
   ASSERT_EQ(Pc(), Label("main"));
-  // Step into and Step on instructions that are not calls: one instruction each.
-  for (int command : {kAvrCmdStepInto, kAvrCmdStep, kAvrCmdStepInto, kAvrCmdStep, kAvrCmdStep, kAvrCmdStep}) {
+  // Step into (F11) and Step (F10) on instructions that are not calls, pressed in the code view:
+  // one instruction each.
+  for (WPARAM key : {VK_F11, VK_F10, VK_F11, VK_F10, VK_F10, VK_F10}) {
     uint32_t next = 0;
     const std::string text = Instruction(Pc(), &next);
-    Command(command);
-    EXPECT_EQ(Pc(), next) << command << " on " << text;
+    SendMessageW(page->codeView->hwnd, WM_KEYDOWN, key, 0);
+    EXPECT_EQ(Pc(), next) << "key " << key << " on " << text;
   }
   const uint32_t call = Pc();
   ASSERT_EQ(Instruction(call).rfind("rcall", 0), 0u) << Instruction(call);
