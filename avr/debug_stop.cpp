@@ -14,14 +14,6 @@ bool IsCall(const char* instruction) {
 
 }  // namespace
 
-bool AvrDebugStop::ShouldRun(uint32_t pc, bool hasBreakpoint) {
-  if (hasBreakpoint && !justResumed) return false;
-  if (runMode == AvrRunMode::RunToAddress && pc == static_cast<uint32_t>(stepOverTarget)) return false;
-  if (runMode == AvrRunMode::SingleInstruction && !justResumed) return false;
-  justResumed = false;
-  return true;
-}
-
 void AvrDebugStop::Run() {
   runMode = AvrRunMode::RunToBreakpoint;
   justResumed = true;

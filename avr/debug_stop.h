@@ -16,8 +16,15 @@ struct AvrDebugStop {
   // the instruction it stopped at.
   bool justResumed = false;
 
-  // True: the instruction at `pc` runs; false: the run stops before it.
-  bool ShouldRun(uint32_t pc, bool hasBreakpoint);
+  // True: the instruction at `pc` runs; false: the run stops before it. Inline: a run asks
+  // before every instruction.
+  bool ShouldRun(uint32_t pc, bool hasBreakpoint) {
+    if (hasBreakpoint && !justResumed) return false;
+    if (runMode == AvrRunMode::RunToAddress && pc == static_cast<uint32_t>(stepOverTarget)) return false;
+    if (runMode == AvrRunMode::SingleInstruction && !justResumed) return false;
+    justResumed = false;
+    return true;
+  }
   // The commands that start or continue a run.
   void Run();
   void StepInto();

@@ -24,6 +24,7 @@
 #include "avr/disassembler.h"
 #include "avr/disassembly_view_ui.h"
 #include "avr/limits.h"
+#include "avr/memory_viewer_ui.h"
 #include "avr/register_viewer_ui.h"
 #include "blocks/sampling.h"
 #include "model/macro.h"
@@ -217,12 +218,13 @@ TEST_F(AvrDebuggerTest, StepsRunOneInstructionAndStepOverACallRunsItWhole) {
   Breakpoint(Label("main"));
   Command(kAvrCmdRun);
   ASSERT_EQ(Pc(), Label("main"));
-  // Step into and Step on instructions that are not calls: one instruction each.
-  for (int command : {kAvrCmdStepInto, kAvrCmdStep, kAvrCmdStepInto, kAvrCmdStep, kAvrCmdStep, kAvrCmdStep}) {
+  // Step into (F11) and Step (F10) on instructions that are not calls, pressed in the code view:
+  // one instruction each.
+  for (WPARAM key : {VK_F11, VK_F10, VK_F11, VK_F10, VK_F10, VK_F10}) {
     uint32_t next = 0;
     const std::string text = Instruction(Pc(), &next);
-    Command(command);
-    EXPECT_EQ(Pc(), next) << command << " on " << text;
+    SendMessageW(page->codeView->hwnd, WM_KEYDOWN, key, 0);
+    EXPECT_EQ(Pc(), next) << "key " << key << " on " << text;
   }
   const uint32_t call = Pc();
   ASSERT_EQ(Instruction(call).rfind("rcall", 0), 0u) << Instruction(call);
@@ -399,7 +401,7 @@ TEST_F(AvrDebuggerTest, RunWhoseResetReloadsTheFirmwareRefreshesTheCode) {
   EXPECT_EQ(Pc(), fib);
 }
 
-TEST_F(AvrDebuggerTest, IoTreeRowsShowTheirRegisters) {
+TEST_F(AvrDebuggerTest, IoTreeRowsShowTheirRegistersAndNoModelLeavesItEmpty) {
   ASSERT_NO_FATAL_FAILURE(OpenPage(editor->scheme));
   RegViewer::Node* portb = nullptr;
   for (RegViewer::Node* row = page->ioTree->roots; row; row = row->next)
@@ -412,6 +414,15 @@ TEST_F(AvrDebuggerTest, IoTreeRowsShowTheirRegisters) {
   ASSERT_NE(processor, nullptr);
   EXPECT_EQ(std::u16string(processor->text), u"Процессор");
   EXPECT_EQ(processor->firstChild->value, reinterpret_cast<uint8_t*>(&block->avr->pc));
+
+  // Without a model the I/O tree is empty and the memory views still show the core.
+  std::free(block->modelName);
+  block->modelName = nullptr;
+  page->LoadIoModules();
+  EXPECT_EQ(page->ioTree->roots, nullptr);
+  EXPECT_EQ(page->ramView->data, block->avr->data);
+  EXPECT_EQ(page->ramView->size, block->avr->sramSize);
+  EXPECT_EQ(page->romView->size, 2ull * block->avr->flashWords);
 }
 
 }  // namespace
