@@ -112,7 +112,12 @@ LFRForm::LFRForm(Scheme* root) {
   statusBar = new CQelStatusBar(this);
   statusBar->AddPart(60, 0, u"Частота:");
   statusBar->AddPart(120, -1, nullptr);
-  upperPanel = new CQelPanel(this, 0, QEL_POS_TOP, 100, std::max(GetClientHeight() / 2, 1), false);
+  // The two pictures share the height the tool bar, the status bar and the frequency bar leave.
+  RECT status = {};
+  GetWindowRect(statusBar->hwnd, &status);
+  const int frequencyBarHeight = GetSystemMetrics(SM_CYHSCROLL) + 2;
+  const int shared = GetClientHeight() - kToolbarHeight - (status.bottom - status.top) - frequencyBarHeight;
+  upperPanel = new CQelPanel(this, 0, QEL_POS_TOP, 100, std::max(shared / 2, 1), false);
   amplitudeBar = MakeRangeBar(upperPanel, QEL_POS_RIGHT, true, 0.0, 1.0);
   amplitudeBox = new CQelPaintBox(upperPanel, 0, QEL_POS_FILL, 100, 100);
   splitter = new CQelHSplitter(this, QEL_POS_TOP);
