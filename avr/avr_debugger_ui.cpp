@@ -23,7 +23,6 @@
 #include "model/format.h"
 #include "model/scheme.h"
 #include "model/text.h"
-#include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/font.h"
 #include "ui/labels.h"
