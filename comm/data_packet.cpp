@@ -511,8 +511,9 @@ void DataPacket::Item::StoreOnOutput(double v) const {
 
 int DataPacket::Item::MatchLength(int64_t received, CMemoryStream* stream) const {
   int64_t n = GetLengthOffset();
-  // A length no buffer can reach would hold up all parsing for ever: it is no match.
-  if (received > limits::kMaxReceiveBytes - n) return -1;
+  // A length no buffer can reach would hold up all parsing for ever, and a negative one names no
+  // message: neither is a match. Both sides compare without forming received + n, which can overflow.
+  if (received > limits::kMaxReceiveBytes - n || received < -n) return -1;
   return stream->GetSize() < received + n ? 0 : 1;
 }
 

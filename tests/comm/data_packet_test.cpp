@@ -401,6 +401,24 @@ TEST(DataPacket, LengthAndChecksumOnReceive) {
   Rig signedLength;
   AddItem(signedLength.receive, PACKET_INT, 32)->SetLength(10);
   EXPECT_EQ(signedLength.Decode(std::string("\xFF\xFF\xFF\x7F", 4)), -1);
+  // A signed length that makes the message shorter than nothing is no match (and must not wrap).
+  struct Negative {
+    int32_t offset;
+    std::string bytes;
+    int result;
+  };
+  const Negative negatives[] = {
+      {0, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8), -1},
+      {-1, std::string("\x00\x00\x00\x00\x00\x00\x00\x80", 8), -1},  // INT64_MIN
+      {0x7FFFFFFF, std::string("\x00\x00\x00\x00\x00\x00\x00\x80", 8), -1},
+      {8, std::string("\xF8\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8), 1},  // -8 + 8: exactly the field
+      {9, std::string("\xF6\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8), -1},
+  };
+  for (const Negative& c : negatives) {
+    Rig rig64;
+    AddItem(rig64.receive, PACKET_INT, 64)->SetLength(c.offset);
+    EXPECT_EQ(rig64.Decode(c.bytes), c.result) << c.offset;
+  }
 }
 
 TEST(DataPacket, UnsignedChecksumComparesWholeNumbers) {
