@@ -29,6 +29,11 @@ bool ReadHex(const char*& p, const char* end, int digits, uint32_t& value) {
   return true;
 }
 
+// Passes over up to `digits` hexadecimal digits.
+void SkipHexDigits(const char*& p, const char* end, uint32_t digits) {
+  for (; digits > 0 && p < end && HexDigit(*p) >= 0; --digits) ++p;
+}
+
 bool IsHexSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 constexpr uint32_t kRecordData = 0x00;
@@ -71,9 +76,16 @@ bool LoadHexImage(uint16_t* flash, uint32_t flashWords, const char* text, size_t
       // there keeps base + address + count within 32 bits.
       uint32_t offset = type == kRecordSegment ? value << 4 : value << 16;
       base = offset < flashBytes ? offset : flashBytes;
+    } else {
+      SkipHexDigits(p, end, 2 * count);  // the data of a record that is passed over
     }
-    // The rest of the line (the checksum) up to its break: LF, CR LF or a CR alone.
-    while (p < end && *p != '\n' && *p != '\r') ++p;
+    // The checksum is not checked. A record after it on the same line is read; anything else up
+    // to the line's break (LF, CR LF or a CR alone) is passed over, unless it hides a record.
+    SkipHexDigits(p, end, 2);
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p < end && *p == ':') continue;
+    for (; p < end && *p != '\n' && *p != '\r'; ++p)
+      if (*p == ':') return false;
   }
 }
 

@@ -39,6 +39,16 @@ TEST(AvrHex, RecordCases) {
       {"bad digit", ":02000000G122CB\n", 8192, false, 0, 0xFFFF},
       {"truncated record keeps the bytes read", ":0400000012", 8192, false, 0, 0xFF12},
       {"records before the fault stay", ":020000001122CB\n:zz\n", 8192, false, 0, 0x2211},
+      // A record after a checksum on the same line is read, whatever came before it.
+      {"second record on a line", ":020000001122CB:020002003344FF\n", 8192, true, 1, 0x4433},
+      {"after blanks", ":020000001122CB \t:020002003344FF\n", 8192, true, 1, 0x4433},
+      {"after end of file", ":00000001FF:020002003344FF\n", 8192, true, 1, 0x4433},
+      {"after a passed-over record", ":0400000300001234B3:020002003344FF\n", 8192, true, 1, 0x4433},
+      {"after a missing checksum", ":020000001122:020002003344FF\n", 8192, true, 1, 0x4433},
+      {"after an extended address", ":020000040000FA:020002003344FF\n", 8192, true, 1, 0x4433},
+      {"bad record after a checksum", ":020000001122CB:zz\n", 8192, false, 0, 0x2211},
+      {"record behind other text fails", ":020000001122CB x :020002003344FF\n", 8192, false, 1, 0xFFFF},
+      {"text after the checksum passed over", ":020000001122CB x\n:020002003344FF\n", 8192, true, 1, 0x4433},
   };
   for (const Case& c : cases) {
     auto a = avr_test::MakeAvr();
