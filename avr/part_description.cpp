@@ -386,18 +386,27 @@ int32_t XmlReadInt(const char*& cursor, int32_t fallback) {
   return ParseNumber(text, fallback);
 }
 
-void XmlSkipElement(const char*& cursor) {
-  if (XmlIsEmptyElement(cursor)) return;
+bool XmlSkipElement(const char*& cursor) {
+  if (XmlIsEmptyElement(cursor)) return true;
   // A counter in place of recursion: any nesting depth costs no stack.
   char tag[limits::kSkipTagBuffer];
   int64_t depth = 1;
   while (XmlNextTag(cursor, tag, sizeof tag)) {
     if (tag[0] == '/') {
-      if (--depth == 0) return;
+      if (--depth == 0) return true;
     } else if (!XmlIsEmptyElement(cursor)) {
       ++depth;
     }
   }
+  return false;
+}
+
+bool HoldsCompletePart(const char* text) {
+  char tag[limits::kSkipTagBuffer];
+  const char* cursor = text;
+  while (XmlNextTag(cursor, tag, sizeof tag))
+    if (tag[0] != '/') return XmlSkipElement(cursor);
+  return false;
 }
 
 void LoadPartDescription(AVR& avr, const char*& cursor) {
@@ -428,7 +437,8 @@ void LoadPartDescriptionText(AVR& avr, const char* text, size_t length) {
 
 bool AVR::LoadPartDescriptionFile(const char16_t* path) {
   std::string text;
-  if (!ReadFileText(path, limits::kMaxPartFileSize, text) || text.empty()) return false;
+  // A text cut short or without any part would load as a chip without ports, pins or vectors.
+  if (!ReadFileText(path, limits::kMaxPartFileSize, text) || !HoldsCompletePart(text.c_str())) return false;
   ClearPartDescription();
   const char* cursor = text.c_str();
   LoadPartDescription(*this, cursor);

@@ -29,8 +29,10 @@ void XmlDecodeEntities(char* text, int length);
 // gives 0); `fallback` when it does not fit in int32.
 int32_t XmlReadInt(const char*& cursor, int32_t fallback);
 // When the current element (the cursor right after its name) is not empty, passes over its
-// children through its closing tag.
-void XmlSkipElement(const char*& cursor);
+// children through its closing tag; false when the text ends before that tag.
+bool XmlSkipElement(const char*& cursor);
+// Whether the text's first element (the part) is complete: empty, or closed at its own depth.
+bool HoldsCompletePart(const char* text);
 
 // The walk over the text from the cursor (the AVR is filled, not cleared first).
 void LoadPartDescription(AVR& avr, const char*& cursor);

@@ -10,6 +10,7 @@
 #include "avr/timer16.h"
 #include "avr/usart.h"
 #include "support/avr_machine.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -95,6 +96,32 @@ TEST(AvrPartDescription, EmptyElementEndsAtItsTag) {
       {" a=\"x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(avr::XmlIsEmptyElement(c.text), c.empty) << c.text;
+}
+
+// A part file must hold its first element whole: a text cut short, or tags that never close,
+// would load as a chip without ports, pins or vectors.
+TEST(AvrPartDescription, CompletePartRequired) {
+  const std::string part = ReadFileBytes(avr_test::PartDescriptionPath("ATmega328P"));
+  ASSERT_GT(part.size(), 1000u);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool complete;
+  } cases[] = {
+      {"the part file", part, true},
+      {"an empty part", "<PART/>", true},
+      {"declaration, comment and part", "<?xml version=\"1.0\"?><!-- x --><PART><MEMORY/></PART>", true},
+      {"stray closing tag first", "</X><PART></PART>", true},
+      {"the part file cut at one eighth", part.substr(0, part.size() / 8), false},
+      {"the part file without its last closing tag", part.substr(0, part.rfind("</PART>")), false},
+      {"a megabyte of <", std::string(1 << 20, '<'), false},
+      {"unclosed tags", "<PART><PACKAGE><PDIP>", false},
+      {"closing tags only", "</PART></X>", false},
+      {"declaration and comment only", "<?xml version=\"1.0\"?><!-- <PART></PART> -->", false},
+      {"no tag", "PART", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(avr::HoldsCompletePart(c.text.c_str()), c.complete) << c.name;
 }
 
 TEST(AvrPartDescription, Vectors) {
