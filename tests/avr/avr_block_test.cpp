@@ -15,6 +15,7 @@
 #include "avr/avr_block.h"
 #include "avr/part_description.h"
 #include "blocks/sampling.h"
+#include "comm/allocation_watch.h"
 #include "model/text.h"
 #include "platform/file.h"
 #include "support/avr_machine.h"
@@ -292,6 +293,13 @@ TEST_F(AvrBlock, HostileRecordsFailCleanly) {
     EXPECT_EQ(block->avr->symbols.count, 0) << count;
     EXPECT_EQ(block->avr->symbols.entries, nullptr) << count;
   }
+  // A stored port count of 2^31-1 is refused before any port is made for it.
+  std::string outputs = build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes());
+  outputs.replace(4, 4, StreamBuilder().I32(0x7FFFFFFF).Bytes());
+  for (const std::string& bytes : {build(0x7FFFFFFF, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()), outputs}) {
+    blk::AVR* block = AddAvr(h, nullptr);
+    EXPECT_TRUE(FailsWithinHeap(kHostileRecordHeapBudget, [&] { return BlockHarness::LoadRecord(block, bytes); }));
+  }
   blk::AVR* big = AddAvr(h, nullptr);
   ASSERT_TRUE(BlockHarness::LoadRecord(
       big, build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(1).Str("d").I32(0x100).Raw(std::string(7, '\0') + "\x7F").Bytes())));
@@ -356,6 +364,42 @@ TEST_F(AvrBlock, ModelNamesLeavingTheFolderAreRefused) {
   }
   SetAvrFolderForTests(std::u16string());
   for (const std::u16string& path : made) DeleteFileAt(path.c_str());
+}
+
+// A part file without a complete part fails the block's load with its message; the whole file
+// in the same place loads.
+TEST_F(AvrBlock, PartFileWithoutACompletePartIsALoadError) {
+  BlockHarness h;
+  const std::string part = ReadFileBytes(avr_test::PartDescriptionPath("ATmega328P"));
+  ASSERT_FALSE(part.empty());
+  const std::string record = BlockHarness::SaveRecord(AddAvr(h));
+  const std::u16string prefix = ScratchPath(u"parts_");
+  const std::u16string path = prefix + u"ATmega328P.xml";
+  SetAvrFolderForTests(prefix);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"whole", part, true},
+      {"cut at one eighth", part.substr(0, part.size() / 8), false},
+      {"4 MB of <", std::string(4 << 20, '<'), false},
+      {"unclosed tags", "<PART><MEMORY><EEPROM>5</EEPROM>", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(path, c.text)) << c.name;
+    blk::AVR* block = AddAvr(h, nullptr);
+    h.notifier.Clear();
+    EXPECT_EQ(BlockHarness::LoadRecord(block, record), c.loads) << c.name;
+    const std::vector<std::u16string> expected =
+        c.loads ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"Ошибка загрузки XML-файла с описанием AVR!"};
+    EXPECT_EQ(h.notifier.Messages(), expected) << c.name;
+    if (c.loads) {
+      EXPECT_GE(block->avr->pinCount, 28) << c.name;
+    }
+  }
+  SetAvrFolderForTests(std::u16string());
+  DeleteFileAt(path.c_str());
 }
 
 // The model list: the ".xml" files of the folder, any case of the extension, sorted without case
@@ -426,8 +470,6 @@ TEST_F(AvrBlock, ChangedFirmwareReloadsAtReset) {
 // reported as a failed load is (the engine library's silent notifier drops it).
 TEST_F(AvrBlock, DamagedFirmwareAtResetKeepsTheOldProgram) {
   std::u16string hex = ScratchPath(u"avr_block_damaged.hex");
-  std::string echo = ReadFileBytes(FixturePath("avr/echo.hex"));
-  ASSERT_GT(echo.size(), 200u);
   for (bool asksUser : {true, false}) {
     BlockHarness h;
     h.notifier.asksUser = asksUser;
@@ -437,8 +479,11 @@ TEST_F(AvrBlock, DamagedFirmwareAtResetKeepsTheOldProgram) {
     block->outputs[0]->SetDescription(u"PB1,OC1A,PCINT1");
     std::vector<uint16_t> toggle(block->avr->flash, block->avr->flash + block->avr->flashWords);
     int32_t symbols = block->avr->symbols.count;
-    // Good records first, then one cut short in its data.
-    ASSERT_TRUE(WriteFile(hex, echo.substr(0, 200) + "\n:10010000"));
+    // Good records that would change the program (zeros over its vector table), then one cut
+    // short in its data.
+    ASSERT_NE(toggle[0], 0);
+    ASSERT_TRUE(WriteFile(hex, ":1000000000000000000000000000000000000000F0\n"
+                               ":1000100000000000000000000000000000000000E0\n:10010000"));
     block->hexFileTime -= 1;
     h.notifier.Clear();
     ASSERT_TRUE(h.Prepare(1e-5)) << "the run goes on with the program loaded before";
