@@ -3,7 +3,8 @@
 // Keystrokes, caret moves and a near bracket match should cost the same at every size (ratio
 // near 1, goal at most 2); whole-text work (a comment opened at line 0, an undo snapshot and its
 // restore, select all and copy, pasting 1 000 lines, a failed find, replacing 1 000 hits) grows
-// linearly (goal at most 150).
+// linearly (goal at most 150). Replace all of 64 000 hits on one line costs what it costs in
+// lines of 40 (goal at most 2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -159,5 +160,34 @@ void BM_CodeTextRatios(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CodeTextRatios)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Replace all of 64 000 one-letter hits by 23 characters: on one line against lines of 40. Each
+// changed line is rebuilt once, so the two cost alike (goal: ratio at most 2).
+double ReplaceAllSeconds(const std::u16string& text) {
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    CodeText t;
+    t.SetText(text.c_str());
+    const double start = ThreadSeconds();
+    const int32_t count = t.ReplaceAllCount(u"a", u"bbbbbbbbbbbbbbbbbbbbbbb", kFindDown | kFindMatchCase);
+    best = std::min(best, ThreadSeconds() - start);
+    if (count != 64000) std::printf("replace all: %d hits instead of 64000\n", count);
+  }
+  return best;
+}
+
+void BM_CodeTextReplaceAllLongLine(benchmark::State& state) {
+  const std::u16string oneLine(64000, u'a');
+  std::u16string lines;
+  for (int i = 0; i < 64000 / 40; ++i) lines += std::u16string(40, u'a') + u"\r\n";
+  for (auto _ : state) {
+    const double line = ReplaceAllSeconds(oneLine), short40 = ReplaceAllSeconds(lines);
+    const double ratio = line / short40;
+    std::printf("replace all of 64 000 hits (ms): one line %.2f, lines of 40 %.2f, ratio %.2f (goal 2)%s\n",
+                line * 1e3, short40 * 1e3, ratio, ratio <= 2 ? "" : "  above the goal");
+    state.counters["one line / lines of 40"] = ratio;
+  }
+}
+BENCHMARK(BM_CodeTextReplaceAllLongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -542,6 +542,29 @@ void CodeText::InsertText(const char16_t* text) {
   InsertText(text, length);
 }
 
+void CodeText::SplitLines(const char16_t* text, size_t length, std::vector<CodeString, CodeAllocator<CodeString>>& pieces) {
+  size_t count = 0;
+  ForEachPiece(text, length, [&](size_t, size_t) { ++count; });
+  pieces.assign(count, CodeString());
+  size_t index = 0;
+  ForEachPiece(text, length, [&](size_t begin, size_t end) { pieces[index++].assign(text + begin, end - begin); });
+}
+
+void CodeText::SplitLines(const char16_t* text, std::vector<CodeString, CodeAllocator<CodeString>>& pieces) {
+  SplitLines(text, std::char_traits<char16_t>::length(text), pieces);
+}
+
+int32_t CodeText::ReplaceLine(int32_t line, std::vector<CodeString, CodeAllocator<CodeString>>& made) {
+  const size_t pieces = made.size();
+  lines_.Reserve(pieces - 1);
+  BeginEdit(line, line);
+  lines_.InsertEmpty(static_cast<size_t>(line) + 1, pieces - 1);
+  for (size_t i = 0; i < pieces; ++i) lines_[static_cast<size_t>(line) + i].text.swap(made[i]);
+  const int32_t endLine = line + static_cast<int32_t>(pieces) - 1;
+  EndEdit(endLine);
+  return endLine;
+}
+
 // Replaces `length` characters at `start` of `line` by the text, split into lines at its breaks;
 // the end of the inserted text comes back in endColumn and endLine. Returns after EndEdit.
 void CodeText::ReplaceInLine(int32_t line, int32_t start, int32_t length, const char16_t* text, size_t textLength,
@@ -549,20 +572,12 @@ void CodeText::ReplaceInLine(int32_t line, int32_t start, int32_t length, const 
   const CodeString& old = Line(line);
   const size_t at = std::min(static_cast<size_t>(start), old.size());
   const size_t cut = std::min(static_cast<size_t>(length), old.size() - at);
-  size_t pieces = 0;
-  ForEachPiece(text, textLength, [&](size_t, size_t) { ++pieces; });
-  std::vector<CodeString, CodeAllocator<CodeString>> made(pieces);
-  size_t index = 0;
-  ForEachPiece(text, textLength, [&](size_t begin, size_t end) { made[index++].assign(text + begin, end - begin); });
-  endColumn = static_cast<int32_t>((pieces == 1 ? at : 0) + made.back().size());
+  std::vector<CodeString, CodeAllocator<CodeString>> made;
+  SplitLines(text, textLength, made);
+  endColumn = static_cast<int32_t>((made.size() == 1 ? at : 0) + made.back().size());
   made.front().insert(0, old, 0, at);
   made.back().append(old, at + cut, CodeString::npos);
-  lines_.Reserve(pieces - 1);
-  BeginEdit(line, line);
-  lines_.InsertEmpty(static_cast<size_t>(line) + 1, pieces - 1);
-  for (size_t i = 0; i < pieces; ++i) lines_[static_cast<size_t>(line) + i].text.swap(made[i]);
-  endLine = line + static_cast<int32_t>(pieces) - 1;
-  EndEdit(endLine);
+  endLine = ReplaceLine(line, made);
 }
 
 void CodeText::InsertText(const char16_t* text, size_t length) {

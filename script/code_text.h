@@ -317,6 +317,11 @@ class CodeText {
   void ClearSelection();
   void ReplaceInLine(int32_t line, int32_t start, int32_t length, const char16_t* text, size_t textLength,
                      int32_t& endColumn, int32_t& endLine);
+  // The text split at CR, LF and CRLF (at least one piece).
+  static void SplitLines(const char16_t* text, size_t length, std::vector<CodeString, CodeAllocator<CodeString>>& pieces);
+  static void SplitLines(const char16_t* text, std::vector<CodeString, CodeAllocator<CodeString>>& pieces);
+  // Line `line` becomes the lines `made` (swapped out) in one edit; returns the last of them.
+  int32_t ReplaceLine(int32_t line, std::vector<CodeString, CodeAllocator<CodeString>>& made);
   static void BuildLines(Lines& into, const char16_t* text, size_t length);
   void AppendText(CodeString& out) const;
   void ChangeIndent(bool indent);

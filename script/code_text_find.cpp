@@ -8,28 +8,38 @@
 
 namespace {
 
-// Whether the pattern (already folded when case does not matter) stands at `at` of the line.
-bool MatchesAt(const CodeString& s, size_t at, const std::u16string& pattern, int options) {
+// Whether the pattern (already folded when case does not matter) stands at `at` of the line;
+// `before` is the character before it (null at the start of a line).
+bool MatchesAt(const CodeString& s, size_t at, const std::u16string& pattern, int options, const char16_t* before) {
   const bool matchCase = (options & kFindMatchCase) != 0;
   for (size_t k = 0; k < pattern.size(); ++k) {
     const char16_t c = matchCase ? s[at + k] : ToUpperCyrillicChar(s[at + k]);
     if (c != pattern[k]) return false;
   }
   if (options & kFindWholeWord) {
-    if (at > 0 && !IsCodeDelimiter(s[at - 1])) return false;
+    if (before && !IsCodeDelimiter(*before)) return false;
     const size_t after = at + pattern.size();
     if (after < s.size() && !IsCodeDelimiter(s[after])) return false;
   }
   return true;
 }
 
+bool MatchesAt(const CodeString& s, size_t at, const std::u16string& pattern, int options) {
+  return MatchesAt(s, at, pattern, options, at > 0 ? &s[at - 1] : nullptr);
+}
+
+std::u16string FoldedPattern(const char16_t* text, int options) {
+  std::u16string pattern(text);
+  if (!(options & kFindMatchCase))
+    for (char16_t& c : pattern) c = ToUpperCyrillicChar(c);
+  return pattern;
+}
+
 }  // namespace
 
 bool CodeText::Find(const char16_t* text, int options, int32_t& column, int32_t& line) const {
   if (!text || !*text) return false;
-  std::u16string pattern(text);
-  if (!(options & kFindMatchCase))
-    for (char16_t& c : pattern) c = ToUpperCyrillicChar(c);
+  const std::u16string pattern = FoldedPattern(text, options);
   const int64_t m = static_cast<int64_t>(pattern.size());
   if (options & kFindDown) {
     int32_t l = std::max(line, 0);
@@ -69,18 +79,43 @@ int32_t CodeText::ReplaceAllCount(const char16_t* text, const char16_t* replacem
   if (readOnly) return -1;
   ClearSelection();
   caretColumn = 0;
-  const int32_t length = static_cast<int32_t>(text ? std::char_traits<char16_t>::length(text) : 0);
-  const size_t replacementLength = replacement ? std::char_traits<char16_t>::length(replacement) : 0;
   int32_t count = 0;
-  int32_t column = -1, line = 0;
-  while (Find(text, options | kFindDown, column, line)) {
-    if (count == 0) SaveUndoSnapshot();
-    int32_t endColumn, endLine;
-    // A replacement with line breaks splits the line, as inserted text does.
-    ReplaceInLine(line, column, length, replacement ? replacement : u"", replacementLength, endColumn, endLine);
-    ++count;
-    column = endColumn - 1;  // the search goes on right after the inserted text
-    line = endLine;
+  if (text && *text) {
+    const std::u16string pattern = FoldedPattern(text, options);
+    const size_t m = pattern.size();
+    // A replacement with line breaks splits its line, as inserted text does.
+    std::vector<CodeString, CodeAllocator<CodeString>> pieces;
+    SplitLines(replacement ? replacement : u"", pieces);
+    // Each line's new text is built in one pass and replaces the line in one edit. The search goes
+    // on after each inserted text, so a whole word's left edge is what the replacement left there.
+    std::vector<CodeString, CodeAllocator<CodeString>> made;
+    for (int32_t line = 0; line < lineCount; ++line) {
+      const CodeString& s = Line(line);
+      if (s.size() < m) continue;
+      made.clear();
+      made.emplace_back();
+      int32_t found = 0;
+      size_t copied = 0;  // s before this is already in `made`
+      for (size_t p = 0; s.size() - p >= m;) {
+        const CodeString& current = made.back();
+        const char16_t* before = p > copied ? &s[p - 1] : current.empty() ? nullptr : &current.back();
+        if (!MatchesAt(s, p, pattern, options, before)) {
+          ++p;
+          continue;
+        }
+        if (found == 0 && count == 0) SaveUndoSnapshot();
+        made.back().append(s, copied, p - copied);
+        made.back().append(pieces.front());
+        for (size_t i = 1; i < pieces.size(); ++i) made.push_back(pieces[i]);
+        p += m;
+        copied = p;
+        ++found;
+      }
+      if (found == 0) continue;
+      made.back().append(s, copied, CodeString::npos);
+      line = ReplaceLine(line, made);
+      count += found;
+    }
   }
   caretLine = std::min(caretLine, lineCount - 1);
   InvalidateAll();

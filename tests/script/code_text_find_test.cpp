@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "script/code_text.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -78,4 +79,78 @@ TEST(CodeTextFind, MatchesPythonRe) {
   }
   EXPECT_GT(finds, 0);
   EXPECT_GT(replaces, 0);
+}
+
+namespace {
+
+// Replace all done one hit at a time, as a user would with find and a typed replacement: each
+// search goes on right after the text put in.
+int32_t ReplaceOneByOne(CodeText& text, const std::u16string& pattern, const std::u16string& replacement, int options) {
+  int32_t count = 0, column = -1, line = 0;
+  while (text.Find(pattern.c_str(), options | kFindDown, column, line)) {
+    text.SetSelection(column, line, column + static_cast<int32_t>(pattern.size()), line);
+    text.InsertText(replacement.c_str());
+    ++count;
+    column = text.caretColumn - 1;
+    line = text.caretLine;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Replace all rebuilds each line in one pass: the text and count equal those of replacing hit by
+// hit, also where a hit's whole-word edge is what the previous replacement left, and where
+// replacements with line breaks meet.
+TEST(CodeTextFind, ReplaceAllEqualsReplacingHitByHit) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* pattern;
+    const char16_t* replacement;
+    int options;
+  };
+  const int kCase = kFindMatchCase, kWord = kFindWholeWord;
+  const Case cases[] = {
+      {u"aaa", u"a", u"b", kCase},
+      {u"aaaa", u"aa", u"a", kCase},
+      {u"aaa", u"aa", u"aaa", kCase},
+      {u"Abc aBC abc", u"abc", u"X", 0},
+      {u"Жук жУК жук", u"жук", u"ёж", 0},
+      {u"Жук жУК жук", u"жук", u"ёж", kCase},
+      {u"a a.a,a aa", u"a", u"b", kWord},
+      {u"a a.a,a aa", u"a", u"", kWord},
+      {u"a a a", u"a", u"", kWord | kCase},
+      {u"..", u".", u"x", kWord},
+      {u".. .", u".", u"", kWord},
+      {u"x.y.z", u".", u"q", kWord},
+      {u"a+b+c", u"+", u"w", kWord},
+      {u"1;2;3", u";", u"\r\n", kCase},
+      {u"abab", u"ab", u"\nx\r", kCase},
+      {u"abab", u"ab", u"\r", kCase},
+      {u"ab\r\nab", u"ab", u"\n", kCase},
+      {u"xa\r\nay\r\n\r\na\r\nqq", u"a", u"1\r\n2", kCase},
+      {u"ab ab\nab", u"ab", u"x y\n", kWord},
+      {u"/* a */ b\r\n*/ c", u"*/", u"x", kCase},
+      {u"short\r\nlines", u"longer than any", u"x", kCase},
+      {u"abc", u"", u"x", kCase},
+      {u"abc", u"b\r\nc", u"x", kCase},
+      {u"no hit", u"z", u"x", 0},
+      {u"a\tb a", u"a", u"\t", kWord},
+  };
+  for (const Case& c : cases) {
+    CodeText all, one;
+    all.SetText(c.text);
+    one.SetText(c.text);
+    const int32_t count = all.ReplaceAllCount(c.pattern, c.replacement, c.options);
+    EXPECT_EQ(count, ReplaceOneByOne(one, c.pattern, c.replacement, c.options)) << Utf8(c.text);
+    EXPECT_EQ(Utf8(all.GetText()), Utf8(one.GetText())) << Utf8(c.text);
+    EXPECT_EQ(all.CheckConsistency(), "") << Utf8(c.text);
+    EXPECT_EQ(all.modified, count > 0) << Utf8(c.text);
+  }
+  // One undo puts the whole text back.
+  CodeText text;
+  text.SetText(u"a\r\nb a\r\na");
+  ASSERT_EQ(text.ReplaceAllCount(u"a", u"cc\r\n", kCase), 3);
+  text.Undo();
+  EXPECT_EQ(Utf8(text.GetText()), "a\r\nb a\r\na");
 }
