@@ -97,6 +97,37 @@ TEST(FisWrite, EveryShortWriteFails) {
   EXPECT_TRUE(s.WriteFis(&enough));
 }
 
+// A stream that refuses only its `refused`-th write (counted from 1; 0 refuses none) and counts
+// the writes asked of it.
+class RefusingStream : public CMemoryStream {
+ public:
+  explicit RefusingStream(int64_t refused) : refused_(refused) {}
+  int64_t Write(const void* buffer, int64_t count) override {
+    return ++writes_ == refused_ ? 0 : CMemoryStream::Write(buffer, count);
+  }
+  int64_t writes() const { return writes_; }
+
+ private:
+  int64_t refused_;
+  int64_t writes_ = 0;
+};
+
+// Every write counts: whichever one is refused, later writes that succeed do not hide it.
+TEST(FisWrite, AnyRefusedWriteFails) {
+  FuzzySystem plain, sugeno;
+  MakeDefaultSystem(plain);
+  MakeRandomSystem(sugeno, 7, {true, DEFUZZ_WTAVER});
+  for (const FuzzySystem* s : {&plain, &sugeno}) {
+    RefusingStream counting(0);
+    ASSERT_TRUE(s->WriteFis(&counting));
+    ASSERT_GT(counting.writes(), 10);
+    for (int64_t k = 1; k <= counting.writes(); ++k) {
+      RefusingStream stream(k);
+      EXPECT_FALSE(s->WriteFis(&stream)) << "write " << k << " of " << counting.writes();
+    }
+  }
+}
+
 TEST(FisRead, ReaderRules) {
   struct Case {
     const char* name;
