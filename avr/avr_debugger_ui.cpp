@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 
@@ -72,25 +73,56 @@ CQelLabel* ColumnHeader(CQelContainer* column, const char16_t* text, int width) 
 }
 
 // A column of the page: a header over a tree (in a panel the splitter below it resizes), and tabs
-// filling the rest.
-struct Column {
-  CQelPanel* panel;
-  CQelPanel* treePanel;
-  CQelTabControl* tabs;
-};
+// filling the rest. The tree's panel never reaches below the column, so that every row of its tree
+// can be scrolled into view on any size of the dialog; it grows back to the height last chosen
+// (the initial one, or the splitter's) when the column has room again.
+class TreeColumn : public CQelPanel {
+ public:
+  TreeColumn(CQelContainer* page, uint32_t side, int width, const char16_t* title)
+      : CQelPanel(page, 0, side, width, kInitialSize, false) {
+    padding = {0, 0, 0, 0};
+    header = ColumnHeader(this, title, width);
+    treePanel = new CQelPanel(this, 0, QEL_POS_TOP, width, kTreeHeight, false);
+    treePanel->padding = {0, 0, 0, 0};
+    splitter = new CQelHSplitter(this, QEL_POS_TOP);
+    tabs = new CQelTabControl(this, width, kInitialSize - kTreeHeight, QEL_POS_FILL);
+    CQelPanel::Realign();
+  }
+  void Realign() override {
+    if (hwnd && tabs) FitTree();
+    CQelPanel::Realign();
+  }
 
-Column MakeColumn(CQelContainer* page, uint32_t side, int width, const char16_t* header) {
-  Column c;
-  c.panel = new CQelPanel(page, 0, side, width, kInitialSize, false);
-  c.panel->padding = {0, 0, 0, 0};
-  ColumnHeader(c.panel, header, width);
-  c.treePanel = new CQelPanel(c.panel, 0, QEL_POS_TOP, width, kTreeHeight, false);
-  c.treePanel->padding = {0, 0, 0, 0};
-  new CQelHSplitter(c.panel, QEL_POS_TOP);
-  c.tabs = new CQelTabControl(c.panel, width, kInitialSize - kTreeHeight, QEL_POS_FILL);
-  c.panel->Realign();
-  return c;
-}
+  CQelLabel* header = nullptr;
+  CQelPanel* treePanel = nullptr;
+  CQelControl* splitter = nullptr;
+  CQelTabControl* tabs = nullptr;
+
+ private:
+  static int HeightOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return r.bottom - r.top;
+  }
+  void FitTree() {
+    RECT client;
+    GetClientRect(&client);
+    const int room = (client.bottom - client.top) - HeightOf(header->hwnd) - HeightOf(splitter->hwnd);
+    const int current = HeightOf(treePanel->hwnd);
+    if (current != fittedHeight) wantedHeight = current;  // the splitter moved it
+    const int fitted = std::max(0, std::min(wantedHeight, room));
+    if (fitted != current) {
+      RECT r;
+      GetWindowRect(treePanel->hwnd, &r);
+      SetWindowPos(treePanel->hwnd, nullptr, 0, 0, r.right - r.left, fitted,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    fittedHeight = fitted;
+  }
+
+  int wantedHeight = kTreeHeight;
+  int fittedHeight = kTreeHeight;
+};
 
 CQelListView* VariableList(CQelContainer* page, CQelMenuItem2* menu) {
   auto* list = new CQelListView(page, QEL_POS_FILL, kLeftColumnWidth, kInitialSize / 2,
@@ -177,8 +209,9 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   resetButton->Enable(false);
   new CQelSeparator(bar);
 
-  Column left = MakeColumn(this, QEL_POS_LEFT, kLeftColumnWidth, u"Регистры");
-  registerTree = new RegViewer(left.treePanel);
+  auto* left = new TreeColumn(this, QEL_POS_LEFT, kLeftColumnWidth, u"Регистры");
+  registerTree = new RegViewer(left->treePanel);
+  left->treePanel->Realign();  // the tree fills its pane
   registerTree->SetCore(&core);
   for (const char16_t* file : kRegisterImageFiles) registerTree->AddImage((ImageFolder() + file).c_str());
   auto* registers = new RegViewer::Node(registerTree, nullptr, u"Регистры", kImageGroup, nullptr, -1);
@@ -196,7 +229,7 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   new RegViewer::Node(registerTree, processor, u"SPH", kImageProcessorRegister, &core.data[kAddressSph], -1);
   registerTree->UpdateScrollRange();
 
-  variableTabs = left.tabs;
+  variableTabs = left->tabs;
   variableTabs->AddTab(u"DREG");
   variableTabs->AddTab(u"Watch");
   variableTabs->Realign();
@@ -208,14 +241,16 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   new CQelMenuItem2(watchMenu, u"Удалить из Watch\tDel", 0, kAvrCmdRemoveWatch, VK_DELETE, 0);
   dregList = VariableList(variableTabs->pages[0], dregMenu);
   watchList = VariableList(variableTabs->pages[1], watchMenu);
+  for (CQelContainer* tabPage : variableTabs->pages) tabPage->Realign();
   UpdateListCommands();
   variableTabs->SetActiveTab(0);
   new CQelVSplitter(this, QEL_POS_LEFT);
 
-  Column right = MakeColumn(this, QEL_POS_RIGHT, kRightColumnWidth, u"I/O модули");
-  ioTree = new RegViewer(right.treePanel);
+  auto* right = new TreeColumn(this, QEL_POS_RIGHT, kRightColumnWidth, u"I/O модули");
+  ioTree = new RegViewer(right->treePanel);
+  right->treePanel->Realign();
   ioTree->SetCore(&core);
-  memoryTabs = right.tabs;
+  memoryTabs = right->tabs;
   memoryTabs->AddTab(u"RAM");
   memoryTabs->AddTab(u"ROM");
   memoryTabs->AddTab(u"EEPROM");
@@ -224,6 +259,7 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   romView = new MemoryViewer(memoryTabs->pages[1], nullptr, 0);
   eepromView = new MemoryViewer(memoryTabs->pages[2], core.eeprom, 0);
   for (MemoryViewer* view : {ramView, romView, eepromView}) view->SetCore(&core);
+  for (CQelContainer* tabPage : memoryTabs->pages) tabPage->Realign();  // each view fills its page
   PointMemoryViews();
   memoryTabs->SetActiveTab(0);
   new CQelVSplitter(this, QEL_POS_RIGHT);
@@ -371,6 +407,11 @@ void AVRDebugger::StartRun() {
     }
   }
   SetRunning(false);
+  // A close of the dialog that stopped this run is carried out now that the run has returned.
+  if (closePending) {
+    closePending = false;
+    PostMessageW(GetAncestor(hwnd, GA_ROOT), WM_CLOSE, closeCode, 0);
+  }
   // The run's reset may have read the firmware again (a failed read counts too): the listing,
   // the breakpoints and the register names follow it, as after any load.
   if (block->firmwareLoads != loadsBefore) {
@@ -412,8 +453,12 @@ bool AVRDebugger::OnInstruction(void* debugger, double) {
 
 bool AVRDebugger::DeferClose(WPARAM wParam) {
   if (!running) return false;
+  // Remembered here rather than with the loops: the dialog's own modal loop stays on the stack
+  // after the run and would hold the close back until the dialog had gone.
   StopRun();
-  return LoopGuard::DeferClose(GetAncestor(hwnd, GA_ROOT), wParam);
+  closePending = true;
+  closeCode = wParam;
+  return true;
 }
 
 // ---- Commands.
@@ -450,7 +495,10 @@ void AVRDebugger::ToggleBreakpoint() {
 
 void AVRDebugger::ResetProcess() {
   if (running) return;
-  if (HtForm* window = FindRunWindow()) PostMessageW(window->hwnd, WM_CLOSE, 2, 0);
+  // A posted close would wait for the dialog's modal loop: the window goes now, so that the next
+  // command starts a new run from time 0 on a reset microcontroller.
+  if (HtForm* window = FindRunWindow())
+    if (!window->CloseIfNoRun()) PostMessageW(window->hwnd, WM_CLOSE, 2, 0);
   htForm = nullptr;
   resetButton->Enable(false);
 }

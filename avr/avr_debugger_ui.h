@@ -116,6 +116,8 @@ class AVRDebugger : public CQelContainer {
 
   bool running = false;
   bool created = false;
+  bool closePending = false;  // a close of the dialog waits for the run's return
+  WPARAM closeCode = 0;
 };
 
 // The dialog's name for its debugger page.

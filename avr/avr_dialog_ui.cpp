@@ -47,6 +47,18 @@ constexpr double kHertzPerMegahertz = 1e6;
 constexpr int kDebuggerPage = 1;
 constexpr char16_t kErrorCaption[] = u"Ошибка";
 
+// Counts a box about the firmware (file box, question, load messages) while it is open.
+class FirmwareBoxScope {
+ public:
+  explicit FirmwareBoxScope(int& open) : open_(open) { ++open_; }
+  ~FirmwareBoxScope() { --open_; }
+  FirmwareBoxScope(const FirmwareBoxScope&) = delete;
+  FirmwareBoxScope& operator=(const FirmwareBoxScope&) = delete;
+
+ private:
+  int& open_;
+};
+
 }  // namespace
 
 // ---- Construction --------------------------------------------------------------------------------
@@ -79,10 +91,7 @@ AVRForm::AVRForm(blk::AVR* block, blk::ChangeCallback onChange, void* userValue)
     LoadIoModules();
   else
     EnableWindow(firmwareButton->hwnd, FALSE);
-  if (avrBlock->CheckHexReload(false) == 1) {
-    NotifyChange();
-    avrBlock->LoadHex(false);
-  }
+  if (avrBlock->hexPath) OfferFirmwareReload();
   RebuildIoSymbols();
   RefreshCode();
   for (CQelContainer* page : tabs->pages) page->Realign();
@@ -243,6 +252,7 @@ void AVRForm::OnVoltageChanged() {
 
 void AVRForm::ChooseFirmware() {
   if (!SettingsEditable() || !avrBlock->modelName) return;
+  FirmwareBoxScope boxes(firmwareBoxes);
   static constexpr char16_t kFilter[] = u"hex-файлы\0*.hex\0";
   char16_t path[MAX_PATH] = {};
   if (avrBlock->hexPath) {
@@ -264,8 +274,14 @@ void AVRForm::ChooseFirmware() {
   NotifyChange();
   std::free(avrBlock->hexPath);
   avrBlock->hexPath = CopyString(path);
-  avrBlock->LoadHex(true);
+  LoadFirmware(true);
   AfterFirmwareLoad();
+}
+
+void AVRForm::LoadFirmware(bool notices) {
+  // A file that failed to load is not offered for a reload until it changes again: its time
+  // counts as a declined one.
+  if (!avrBlock->LoadHex(notices)) declinedFirmwareTime = GetFileWriteTime(avrBlock->hexPath);
 }
 
 void AVRForm::AfterFirmwareLoad() {
@@ -274,16 +290,23 @@ void AVRForm::AfterFirmwareLoad() {
 }
 
 void AVRForm::CheckFirmwareOnDisk() {
-  // A run owns the block: its own reset reloads what changed.
-  if (!SettingsEditable() || !avrBlock->hexPath) return;
+  // A run owns the block: its own reset reloads what changed. While a box about the firmware is
+  // open, its loop dispatches the activation that the box's opening posted: nothing is asked on
+  // top of it.
+  if (!SettingsEditable() || !avrBlock->hexPath || firmwareBoxes > 0) return;
+  if (OfferFirmwareReload()) AfterFirmwareLoad();
+}
+
+bool AVRForm::OfferFirmwareReload() {
   const int64_t onDisk = GetFileWriteTime(avrBlock->hexPath);
-  if (onDisk == declinedFirmwareTime) return;
+  if (onDisk == declinedFirmwareTime) return false;
+  FirmwareBoxScope boxes(firmwareBoxes);
   const int answer = avrBlock->CheckHexReload(false);
   if (answer == 0 && onDisk != avrBlock->hexFileTime) declinedFirmwareTime = onDisk;
-  if (answer != 1) return;
+  if (answer != 1) return false;
   NotifyChange();
-  avrBlock->LoadHex(false);
-  AfterFirmwareLoad();
+  LoadFirmware(false);
+  return true;
 }
 
 void AVRForm::RebuildIoSymbols() {

@@ -53,8 +53,13 @@ class AVRForm : public BlockDialog, public AvrDebuggerHost {
   void OnFrequencyChanged();
   void OnVoltageChanged();
   void ChooseFirmware();
-  // The firmware changed on disk since it was loaded: asks, and reloads on yes.
+  // The firmware changed on disk since it was loaded: asks, and reloads on yes (at activation).
   void CheckFirmwareOnDisk();
+  // Asks about a firmware file changed on disk unless that time was declined or failed to load;
+  // true when it was loaded again.
+  bool OfferFirmwareReload();
+  // LoadHex; a failure remembers the file's time as declined.
+  void LoadFirmware(bool notices);
   // The core's register names from the part description's I/O tree (see ReplaceIoSymbols).
   void RebuildIoSymbols() override;
   // While a debugger run goes on (the page says so, or any run of the block's root), the
@@ -108,9 +113,10 @@ class AVRForm : public BlockDialog, public AvrDebuggerHost {
   AVRDebugger* debugger = nullptr;
   bool ready = false;
   bool lockedByRun = false;
-  // The firmware time stamp whose reload the user declined at an activation: not asked again,
+  // The firmware time stamp whose reload the user declined, or whose load failed: not asked again,
   // since the question itself deactivates and activates the dialog.
   int64_t declinedFirmwareTime = 0;
+  int firmwareBoxes = 0;  // boxes about the firmware open now
 
  private:
   void BuildSettingsPage(CQelContainer* page);

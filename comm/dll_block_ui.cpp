@@ -120,8 +120,7 @@ void DLLBlockDialog::FillLibraries() {
 
 void DLLBlockDialog::FillKinds() {
   kindList->Send(LVM_DELETEALLITEMS, 0, 0);
-  EnableWindow(applyButton->hwnd, FALSE);
-  kindMenu->EnableCommand(kCmdApplyKind, false);
+  UpdateApply();
   if (!dll->library) return;
   const std::vector<PluginBlockKind>& kinds = dll->library->kinds;
   for (size_t i = 0; i < kinds.size(); ++i) {
@@ -133,6 +132,14 @@ void DLLBlockDialog::FillKinds() {
       kindList->Send(LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
     }
   }
+  // The selection's own notification is not heard while the dialog is being built.
+  UpdateApply();
+}
+
+void DLLBlockDialog::UpdateApply() {
+  const bool any = GetSelectedItem(kindList) >= 0;
+  EnableWindow(applyButton->hwnd, any);
+  kindMenu->EnableCommand(kCmdApplyKind, any);
 }
 
 void DLLBlockDialog::SchemeChanged() {
@@ -212,9 +219,7 @@ LRESULT DLLBlockDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case QM_NOTIFY:
       if (header && header->hwndFrom == kindList->hwnd && header->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
-        const bool any = GetSelectedItem(kindList) >= 0;
-        EnableWindow(applyButton->hwnd, any);
-        kindMenu->EnableCommand(kCmdApplyKind, any);
+        UpdateApply();
         return 0;
       }
       break;

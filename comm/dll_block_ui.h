@@ -39,6 +39,8 @@ class DLLBlockDialog : public BlockDialog {
  private:
   void FillLibraries();
   void FillKinds();
+  // "Применить" and its menu item enabled exactly while a kind is selected.
+  void UpdateApply();
   void ChooseLibrary(PluginLibrary* library);
   void Browse();
   void ApplyKind();

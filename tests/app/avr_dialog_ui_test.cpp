@@ -26,6 +26,7 @@
 #include "avr/disassembly_view_ui.h"
 #include "avr/io_module.h"
 #include "avr/port_mapping.h"
+#include "avr/register_viewer_ui.h"
 #include "blocks/sampling.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -35,8 +36,13 @@
 #include "platform/wide.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
+#include "ui/font.h"
+#include "ui/framework.h"
+#include "ui/hint_window.h"
+#include "ui/image.h"
 #include "ui/list_controls.h"
 #include "ui/menu_bar.h"
 #include "ui/menu_item.h"
@@ -592,6 +598,450 @@ TEST_F(AvrDialogTest, DebuggerRunLocksTheSettingsAndACloseWaitsForIt) {
   DestroyWindow(probe->hwnd);
   g_calcStep = savedStep;
   g_calcPeriod = savedPeriod;
+}
+
+
+// ---- Firmware boxes, layout of the debugger's trees, the firmware button's hint.
+
+// The newest message box of the thread that is open, or null.
+HWND OpenMessageBox() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM out) {
+        wchar_t name[16];
+        if (IsWindowVisible(window) && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0) {
+          *reinterpret_cast<HWND*>(out) = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+class SystemBoxes;
+SystemBoxes* g_systemBoxes = nullptr;
+
+// The system's own message boxes, each closed from inside its loop after a while, so that the loop
+// dispatches what waits meanwhile: a question with Yes (the first two) or No, any other box with
+// OK; it counts the boxes whose owner was enabled when they closed (a nested box closed before
+// them gave it back). File boxes are the test layer's; one that closes posts what the activation
+// of the window under the system's file box would.
+class SystemBoxes : public AppDialogs {
+ public:
+  SystemBoxes() : previous_(&GetUserDialogs()) {
+    SetUserDialogs(this);
+    g_systemBoxes = this;
+  }
+  ~SystemBoxes() override {
+    SetUserDialogs(previous_);
+    g_systemBoxes = nullptr;
+  }
+  int ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) override {
+    messages.push_back(text ? text : u"");
+    SetTimer(nullptr, 0, kOpenFor, CloseNewest);
+    return UserDialogs::ShowMessage(owner, text, caption, style);
+  }
+  bool GetOpenFile(OPENFILENAMEW* request) override {
+    const bool chosen = AppDialogs::GetOpenFile(request);
+    PostMessageW(request->hwndOwner, QM_ENDLAYOUT, 0, 0);
+    return chosen;
+  }
+
+  int enabledUnderABox = 0;
+  int questions = 0;
+
+ private:
+  static constexpr UINT kOpenFor = 150;
+  static void CALLBACK CloseNewest(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND box = OpenMessageBox();
+    if (!g_systemBoxes || !box) return;
+    HWND owner = GetWindow(box, GW_OWNER);
+    if (owner && IsWindowEnabled(owner)) ++g_systemBoxes->enabledUnderABox;
+    if (GetDlgItem(box, IDYES))
+      EndDialog(box, ++g_systemBoxes->questions <= 2 ? IDYES : IDNO);
+    else
+      EndDialog(box, IDOK);
+  }
+  UserDialogs* previous_;
+};
+
+// A damaged HEX file chosen with the firmware button gives its one error and no reload question,
+// and the dialog stays disabled under the box; reopening the dialog on it asks once.
+TEST_F(AvrDialogTest, BrokenFirmwareFromTheButtonGivesOneMessage) {
+  SetModel(u"ATmega328P", "PDIP");
+  const std::u16string broken = ScratchPath(u"avr_dialog_broken.hex");
+  FILE* file = OpenFile(broken.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs(":10000000zz\n", file);
+  std::fclose(file);
+  {
+    Open();
+    SystemBoxes boxes;
+    boxes.openAnswers = {broken};
+    RECT r;
+    GetClientRect(dialog->firmwareButton->hwnd, &r);
+    UserClick(dialog->firmwareButton->hwnd, {r.right / 2, r.bottom / 2});
+    user_mouse::RunLoopFor(300);  // the activations after the box
+    EXPECT_EQ(boxes.messages, std::vector<std::u16string>{u"Не удалось загрузить hex-файл!"});
+    EXPECT_EQ(boxes.enabledUnderABox, 0);
+    EXPECT_EQ(OpenMessageBox(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(dialog->hwnd));
+    ASSERT_NE(block->hexPath, nullptr);
+    EXPECT_EQ(std::u16string(block->hexPath), broken);
+    DestroyWindow(dialog->hwnd);
+    dialog = nullptr;
+    PumpPending();
+
+    // Opened again: the file differs from what was loaded, so it is offered once; Yes fails.
+    boxes.messages.clear();
+    Open();
+    user_mouse::RunLoopFor(300);
+    EXPECT_EQ(boxes.messages,
+              (std::vector<std::u16string>{u"Перезагрузить обновленный hex-файл?", u"Не удалось загрузить hex-файл!"}));
+    EXPECT_EQ(boxes.enabledUnderABox, 0);
+  }
+  DeleteFileAt(broken.c_str());
+
+  // A changed file declined at the opening is not asked about again at the activation.
+  DestroyWindow(dialog->hwnd);
+  dialog = nullptr;
+  SetFirmware("blink");
+  block->hexFileTime = 1;
+  g_appDialogs.messageAnswer = IDNO;
+  g_appDialogs.messages.clear();
+  Open();
+  SendMessageW(dialog->hwnd, QM_ENDLAYOUT, 0, 0);
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Перезагрузить обновленный hex-файл?"});
+}
+
+// The last row shown by a tree (the deepest last child of the expanded rows).
+RegViewer::Node* LastRow(RegViewer* tree) {
+  RegViewer::Node* row = tree->roots;
+  while (row && row->next) row = row->next;
+  while (row && row->expanded && row->firstChild) {
+    row = row->firstChild;
+    while (row->next) row = row->next;
+  }
+  return row;
+}
+
+RECT ScreenRect(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+// Both trees fill their panes on every size of the dialog: every register row can be scrolled into
+// view, and in the I/O tree no register name runs under its bit boxes.
+TEST_F(AvrDialogTest, DebuggerTreesFillTheirPanesOnEverySize) {
+  SetModel(u"ATmega328P", "PDIP");
+  Open();
+  dialog->tabs->SetActiveTab(1);
+  SendMessageW(dialog->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(dialog->tabs->hwnd));
+  RegViewer* registers = dialog->debugger->registerTree;
+  RegViewer* io = dialog->debugger->ioTree;
+  for (RegViewer::Node* module = io->roots; module; module = module->next) module->expanded = true;
+  io->UpdateScrollRange();
+  ASSERT_NE(LastRow(registers), nullptr);
+  ASSERT_EQ(std::u16string(LastRow(registers)->text), u"SPH");
+  struct Size {
+    const char* name;
+    int width, height;  // 0: maximised
+  } sizes[] = {{"small", 700, 320}, {"default", 1100, 700}, {"maximised", 0, 0}, {"default again", 1100, 700}};
+  for (const Size& size : sizes) {
+    if (size.width) {
+      ShowWindow(dialog->hwnd, SW_RESTORE);
+      SetWindowPos(dialog->hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+    } else {
+      ShowWindow(dialog->hwnd, SW_MAXIMIZE);
+    }
+    PumpPending();
+    const RECT shown = ScreenRect(dialog->debugger->hwnd);
+    for (RegViewer* tree : {registers, io}) {
+      HWND pane = GetParent(tree->hwnd);
+      RECT paneClient;
+      GetClientRect(pane, &paneClient);
+      RECT client;
+      GetClientRect(tree->hwnd, &client);
+      const RECT treeRect = ScreenRect(tree->hwnd);
+      EXPECT_EQ(treeRect.right - treeRect.left, paneClient.right) << size.name;
+      EXPECT_EQ(treeRect.bottom - treeRect.top, paneClient.bottom) << size.name;
+      EXPECT_TRUE(Inside(treeRect, ScreenRect(GetParent(pane)))) << size.name << ": the pane lies in its column";
+      EXPECT_TRUE(Inside(treeRect, shown)) << size.name;
+      EXPECT_GE(client.bottom, 18) << size.name << ": a row fits";
+    }
+    // Scrolled to the end, the last register row lies whole in the view.
+    SendMessageW(registers->hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+    int top = 0, indent = 0;
+    ASSERT_TRUE(registers->RowPlace(LastRow(registers), &top, &indent));
+    RECT client;
+    GetClientRect(registers->hwnd, &client);
+    EXPECT_GE(top, 0) << size.name;
+    EXPECT_LE(top + 18, client.bottom) << size.name << ": SPH can be seen";
+    SendMessageW(registers->hwnd, WM_VSCROLL, SB_TOP, 0);
+
+    // Every register name of the I/O tree ends left of its bit boxes.
+    GetClientRect(io->hwnd, &client);
+    HDC dc = GetDC(io->hwnd);
+    HGDIOBJ old = SelectObject(dc, io->font->handle);
+    int checked = 0;
+    for (RegViewer::Node* module = io->roots; module; module = module->next)
+      for (RegViewer::Node* reg = module->firstChild; reg; reg = reg->next) {
+        if (!reg->namedBits || !reg->text) continue;
+        ASSERT_TRUE(io->RowPlace(reg, &top, &indent));
+        int captionX = indent + 20;
+        if (reg->image >= 0 && reg->image < io->images.count && io->images.items[reg->image])
+          captionX = indent + 18 + io->images.items[reg->image]->GetWidth() + 4;
+        SIZE extent;
+        GetTextExtentPoint32W(dc, AsWide(reg->text), static_cast<int>(std::u16string(reg->text).size()), &extent);
+        EXPECT_LT(captionX + extent.cx, client.right - 197) << size.name << " " << Utf8(reg->text);
+        ++checked;
+      }
+    SelectObject(dc, old);
+    ReleaseDC(io->hwnd, dc);
+    EXPECT_GT(checked, 20) << size.name;
+  }
+  // For people to look at: the default size, the register tree at its end, the ports' registers.
+  SendMessageW(registers->hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+  PumpPending();
+  EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_debugger_trees.png"));
+}
+
+// The firmware button is the toolkit's image button with its hint. The screenshot is taken with the
+// mouse resting on it (the hint shows there once hints show over dialogs).
+TEST_F(AvrDialogTest, FirmwareButtonHasItsHint) {
+  SetModel(u"ATmega328P", "PDIP");
+  Open();
+  CQelImageButton* button = dialog->firmwareButton;
+  ASSERT_NE(button->hint, nullptr);
+  EXPECT_EQ(std::u16string(button->hint), u"Загрузить прошивку");
+  EXPECT_NE(button->image, nullptr) << "picture 115";
+  RECT r;
+  GetClientRect(button->hwnd, &r);
+  user_mouse::MoveTo(button->hwnd, {r.right / 2, r.bottom / 2});
+  const DWORD start = GetTickCount();
+  while (!g_hintWindow && GetTickCount() - start < kHintRestTime * 3) user_mouse::RunLoopFor(50);
+  EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_firmware_hint.png"));
+  user_mouse::MoveTo(dialog->hwnd, {5, 5});
+}
+
+
+// ---- The debugger in the modal dialog, driven with the real mouse and keyboard.
+
+// Presses and releases a key on the real keyboard, with Alt held for `alt`.
+void PressKey(WORD key, bool alt = false) {
+  std::vector<INPUT> strokes;
+  auto stroke = [&](WORD k, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = k;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    strokes.push_back(input);
+  };
+  if (alt) stroke(VK_MENU, false);
+  stroke(key, false);
+  stroke(key, true);
+  if (alt) stroke(VK_MENU, true);
+  SendInput(static_cast<UINT>(strokes.size()), strokes.data(), sizeof(INPUT));
+}
+
+int g_setups = 0;
+double g_setupPeriod = 0.01;
+
+// Answers the transient-process setup with ten clocks a step (1 MHz) and g_setupPeriod.
+void CALLBACK AnswerSetup(HWND, UINT, UINT_PTR, DWORD) {
+  for (int64_t i = 0; i < g_formList.count; ++i) {
+    auto* setup = dynamic_cast<HtSetupDialog*>(g_formList.items[i]);
+    if (!setup || !setup->created || setup->closing) continue;
+    ++g_setups;
+    if (setup->stepEdit) setup->stepEdit->SetValue(1e-5);
+    if (setup->periodEdit) setup->periodEdit->SetValue(g_setupPeriod);
+    PostMessageW(setup->hwnd, QM_MODALRESULT, kModalOk, 0);
+    setup->closing = true;
+  }
+}
+
+class AvrDialogUserTest : public AvrDialogTest {
+ protected:
+  void SetUp() override {
+    AvrDialogTest::SetUp();
+    savedStep_ = g_calcStep;
+    savedPeriod_ = g_calcPeriod;
+    g_setups = 0;
+    g_setupPeriod = 0.01;
+    timer_ = SetTimer(nullptr, 0, 10, AnswerSetup);
+    ASSERT_TRUE(editor->LoadFromFile(FixturePath("transient/step_lag.dalv").c_str()));
+    block = static_cast<blk::AVR*>(CreateBlock(editor->scheme, "AVR"));
+    ASSERT_NE(block, nullptr);
+  }
+  void TearDown() override {
+    KillTimer(nullptr, timer_);
+    const DWORD start = GetTickCount();
+    while (!ModalStepsDone() && GetTickCount() - start < 3000) user_mouse::RunLoopFor(20);
+    AvrDialogTest::TearDown();
+    g_calcStep = savedStep_;
+    g_calcPeriod = savedPeriod_;
+  }
+  // An ATmega328P at 1 MHz with the firmware fixture.
+  void Prepare(const char* firmware) {
+    SetModel(u"ATmega328P", "PDIP");
+    block->avr->frequency = 1e6;
+    std::free(block->hexPath);
+    block->hexPath = CopyString(FixturePath((std::string("avr/") + firmware + ".hex").c_str()).c_str());
+    ASSERT_TRUE(block->LoadHex(false));
+  }
+  // The open dialog once it is ready, shown on its debugger page with the code view focused.
+  AVRForm* DebuggerPage() {
+    auto* open = OpenForm<AVRForm>();
+    if (!open || !open->ready) return nullptr;
+    if (open->tabs->activeTab != 1) {
+      open->tabs->SetActiveTab(1);
+      SendMessageW(open->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(open->tabs->hwnd));
+    }
+    return open;
+  }
+  HtForm* RunWindow() {
+    return static_cast<HtForm*>(TheMainForm()->FindChildForm(typeid(HtForm), editor->scheme));
+  }
+  uint32_t Label(const char* name) {
+    const avr::MapSymbolTable& symbols = block->avr->symbols;
+    for (int32_t i = 0; i < symbols.count; ++i)
+      if (symbols.entries[i].kind == avr::kSymbolCode && std::strcmp(symbols.entries[i].name, name) == 0)
+        return static_cast<uint32_t>(symbols.entries[i].value);
+    ADD_FAILURE() << "no label " << name;
+    return 0;
+  }
+  uint16_t Sp() { return static_cast<uint16_t>(block->avr->data[0x5D] | (block->avr->data[0x5E] << 8)); }
+  std::vector<uint8_t> Registers() { return std::vector<uint8_t>(block->avr->r, block->avr->r + 32); }
+  // A user's click in the middle of a control.
+  static void ClickMiddle(HWND control) {
+    RECT r;
+    GetClientRect(control, &r);
+    UserClick(control, {r.right / 2, r.bottom / 2});
+  }
+  // The last step: a dialog still open is closed, so that no test waits for ever.
+  std::function<bool()> CloseLeftOver(bool* leftOpen) {
+    return [leftOpen] {
+      if (AVRForm* open = OpenForm<AVRForm>()) {
+        *leftOpen = true;
+        PostMessageW(open->hwnd, WM_CLOSE, 0, 0);
+      }
+      return true;
+    };
+  }
+
+ private:
+  UINT_PTR timer_ = 0;
+  double savedStep_ = 0, savedPeriod_ = 0;
+};
+
+// After a stop at a breakpoint, "Сброс" closes the transient-process window at once, under the
+// dialog's modal loop; F5 then opens the setup again and runs from time 0 on a reset chip: it
+// stops at the first breakpoint hit at the same time with the same registers as the first run.
+TEST_F(AvrDialogUserTest, ResetClosesTheRunAtOnceAndF5StartsAFreshRun) {
+  ASSERT_NO_FATAL_FAILURE(Prepare("recursion"));
+  const uint32_t fib = Label("fib");
+  double firstTime = -1, deeperTime = -1, freshTime = -1;
+  uint16_t firstSp = 0, deeperSp = 0, freshSp = 0;
+  std::vector<uint8_t> firstRegisters, freshRegisters;
+  bool closedAtOnce = false, resetDisabled = false, resetEnabledAfterRun = false, leftOpen = false;
+  int setupsAfterReset = 0;
+  DriveModal({
+      [&] {
+        AVRForm* d = DebuggerPage();
+        if (!d || GetFocus() != d->debugger->codeView->hwnd) return false;
+        d->debugger->codeView->ToggleBreakpoint(fib);
+        PressKey(VK_F5);
+        return true;
+      },
+      [&] {  // stopped at fib; F5 goes on to its recursive call
+        AVRForm* d = DebuggerPage();
+        if (!d || d->debugger->IsRunning() || !RunWindow() || block->avr->pc != fib) return false;
+        firstTime = RunWindow()->run.time;
+        firstSp = Sp();
+        firstRegisters = Registers();
+        PressKey(VK_F5);
+        return true;
+      },
+      [&] {  // deeper in fib: "Сброс", a click into the listing, F5
+        AVRForm* d = DebuggerPage();
+        if (!d || d->debugger->IsRunning() || block->avr->pc != fib || Sp() >= firstSp) return false;
+        deeperTime = RunWindow() ? RunWindow()->run.time : -1;
+        deeperSp = Sp();
+        ClickMiddle(d->debugger->resetButton->hwnd);
+        closedAtOnce = RunWindow() == nullptr;
+        resetDisabled = !IsWindowEnabled(d->debugger->resetButton->hwnd);
+        ClickMiddle(d->debugger->codeView->hwnd);
+        PressKey(VK_F5);
+        return true;
+      },
+      [&] {
+        AVRForm* d = DebuggerPage();
+        if (!d || d->debugger->IsRunning() || !RunWindow() || block->avr->pc != fib ||
+            RunWindow()->run.time == deeperTime)
+          return false;
+        setupsAfterReset = g_setups;
+        freshTime = RunWindow()->run.time;
+        freshSp = Sp();
+        freshRegisters = Registers();
+        resetEnabledAfterRun = IsWindowEnabled(d->debugger->resetButton->hwnd);
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+      CloseLeftOver(&leftOpen),
+  });
+  block->PropertyDialog(&CountChange, nullptr);
+  EXPECT_FALSE(leftOpen);
+  ASSERT_GT(firstTime, 0);
+  EXPECT_LT(deeperSp, firstSp);
+  EXPECT_GT(deeperTime, firstTime);
+  EXPECT_TRUE(closedAtOnce) << "the window went with the click";
+  EXPECT_TRUE(resetDisabled);
+  EXPECT_EQ(setupsAfterReset, 2) << "the new run opened the setup";
+  EXPECT_EQ(freshTime, firstTime) << "a run from time 0";
+  EXPECT_EQ(freshSp, firstSp);
+  EXPECT_EQ(freshRegisters, firstRegisters) << "the registers of a reset chip";
+  EXPECT_TRUE(resetEnabledAfterRun);
+}
+
+// One close of the dialog (Alt+F4) during a debugger run stops the run and closes the dialog once
+// the run has returned.
+TEST_F(AvrDialogUserTest, OneCloseDuringARunClosesTheDialog) {
+  ASSERT_NO_FATAL_FAILURE(Prepare("busy"));
+  g_setupPeriod = 0.5;  // fifty thousand steps, pumped every thousand
+  HWND window = nullptr;
+  bool leftOpen = false;
+  DriveModal({
+      [&] {
+        AVRForm* d = DebuggerPage();
+        if (!d || GetFocus() != d->debugger->codeView->hwnd) return false;
+        window = d->hwnd;
+        PressKey(VK_F5);
+        return true;
+      },
+      [&] {  // in the run's pump
+        AVRForm* d = OpenForm<AVRForm>();
+        if (!d || !d->debugger->IsRunning() || !RunWindow()) return false;
+        PressKey(VK_F4, true);
+        return true;
+      },
+      [&] { return !IsWindow(window); },
+      CloseLeftOver(&leftOpen),
+  });
+  block->PropertyDialog(&CountChange, nullptr);
+  PumpPending();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(leftOpen) << "a second close was needed";
+  ASSERT_NE(RunWindow(), nullptr);
+  EXPECT_LT(RunWindow()->run.time, 0.25) << "the close stopped the run";
+  EXPECT_EQ(block->debugHook, nullptr);
 }
 
 }  // namespace

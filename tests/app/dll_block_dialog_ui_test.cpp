@@ -1,7 +1,8 @@
 // The plug-in block's dialog on the real main window: placing opens it; "Обзор" loads the test
 // plug-in; kinds applied one after another (surplus outputs go with their links, the caption comes
 // back to "DLL"); the two refusals; the plug-in's settings through the host's parameter dialog, with
-// the main window as entry 2's answer; and closing, which unloads a library no block holds.
+// the main window as entry 2's answer; closing, which unloads a library no block holds; and "Применить"
+// offered at once when the dialog opens on an applied kind.
 #include <windows.h>
 
 #include "comm/dll_block_ui.h"
@@ -21,6 +22,7 @@
 #include "support/test_blocks.h"
 #include "ui/buttons.h"
 #include "ui/list_controls.h"
+#include "ui/menu_item.h"
 #include "ui/spin_edit.h"
 
 namespace {
@@ -165,4 +167,46 @@ TEST_F(DllBlockDialogTest, PlacingOpensTheDialogAndClosingUnloadsWhatNobodyHolds
   ASSERT_TRUE(ModalStepsDone());
   EXPECT_FALSE(Loaded(u"\\test_plugin.dll")) << "the dialog held the first library alone";
   EXPECT_TRUE(Loaded(u"\\test_plugin_nullcreate.dll")) << "the block holds the second";
+}
+
+// Opened again on a block whose kind is applied, the dialog shows that kind selected with
+// "Применить" and its menu item enabled.
+TEST_F(DllBlockDialogTest, ReopenedOnAnAppliedKindOffersApply) {
+  auto* block = new blk::DLLBlock(&scheme);
+  g_appDialogs.openAnswers = {PluginBesideTests(u"test_plugin")};
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<blk::DLLBlockDialog>();
+        if (!d) return false;
+        Command(d, blk::kCmdBrowsePlugin);
+        ApplyKindAt(d, 1);
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  block->PropertyDialog(nullptr, nullptr);
+  PumpPending();
+  ASSERT_TRUE(ModalStepsDone());
+  ASSERT_NE(block->pluginBlock, nullptr);
+
+  LRESULT selected = -1;
+  bool applyEnabled = false, menuEnabled = false;
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<blk::DLLBlockDialog>();
+        if (!d) return false;
+        selected = d->kindList->Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+        applyEnabled = IsWindowEnabled(d->applyButton->hwnd);
+        for (CQelMenuItem2* item = d->kindMenu->firstChild; item; item = item->next)
+          if (item->commandId == blk::kCmdApplyKind) menuEnabled = item->enabled;
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  block->PropertyDialog(nullptr, nullptr);
+  PumpPending();
+  ASSERT_TRUE(ModalStepsDone());
+  EXPECT_EQ(selected, 1);
+  EXPECT_TRUE(applyEnabled);
+  EXPECT_TRUE(menuEnabled);
 }
