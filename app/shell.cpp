@@ -15,9 +15,8 @@ bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/' || c == u'|'; 
 
 constexpr char16_t kHelpFileName[] = u"dalv2023.chm";
 
-// The commands the main window carries out today; every other one stays disabled wherever it
-// shows (ribbon, quick-access bar, application menu). The analyses' and syntheses' commands join
-// with their windows.
+// The commands the main window carries out; a command missing here stays disabled wherever it
+// shows (ribbon, quick-access bar, application menu).
 constexpr int32_t kHandledCommands[] = {
     CMD_NEW, CMD_OPEN, CMD_SAVE, CMD_SAVE_AS, CMD_UNDO, CMD_REDO, CMD_COPY, CMD_CUT, CMD_PASTE, CMD_DELETE,
     CMD_PROPERTIES, CMD_CUT_LINK, CMD_PLACE_BLOCK, CMD_FIND_POINT, CMD_DELETE_ALL_POINTS,

@@ -1,7 +1,8 @@
-# Benchmarks (native only): one program with every file of bench/, run by hand or by the test script.
+# Benchmarks: one program with every file of bench/, run by hand, in the build without sanitizers
+# (`tools/build.sh bench`; no test runs it, and sanitized timings mean nothing).
 file(GLOB DALV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 find_package(benchmark QUIET)
-if(DALV_BENCH_SOURCES AND benchmark_FOUND)
+if(DALV_NO_SANITIZERS AND DALV_BENCH_SOURCES AND benchmark_FOUND)
   # The library's loader is measured too (file against memory load).
   add_executable(dalv_bench ${DALV_BENCH_SOURCES} ${CMAKE_SOURCE_DIR}/lib/loader.cpp)
   target_link_libraries(dalv_bench PRIVATE dalv_engine benchmark::benchmark benchmark::benchmark_main)

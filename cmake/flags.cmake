@@ -12,8 +12,17 @@ elseif(DALV_BUILD STREQUAL "native" AND NOT DALV_NO_SANITIZERS)
 elseif(DALV_BUILD STREQUAL "fuzz")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
 endif()
+# The native builds keep debug information for the sanitizers' and fuzzers' reports. The Windows
+# builds are the product: optimised as much, with none (it was 36 of the program's 41 MB, and it
+# slowed every compile).
 if(NOT CMAKE_BUILD_TYPE)
-  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+  if(WIN32)
+    set(CMAKE_BUILD_TYPE Release)
+    set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+  else()
+    set(CMAKE_BUILD_TYPE RelWithDebInfo)
+  endif()
 endif()
 
 # Warnings are errors only in the project's own code, never in googletest.
@@ -21,16 +30,25 @@ function(dalv_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# A GoogleTest program: GoogleTest's headers are parsed once per program, not once per test file.
-# Test code is compiled for compile speed, the code under test keeps its flags: the Windows test
-# programs carry no debug information (under Wine it only doubled their compile time), the native
-# ones are not optimised (under the sanitizers optimising them cost four times the compile time).
+# What ships (Dalv2023.exe, DalvLib.dll) is linked without symbols or debug sections: the C
+# runtime's static libraries bring their own.
+function(dalv_shipped target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -s)
+  endif()
+endfunction()
+
+# A GoogleTest program: GoogleTest's headers are parsed once per build, into the test support's
+# precompiled header, which the test programs defined after it reuse (they share its flags).
+# Test code is compiled for compile speed, the code under test keeps its flags: test programs are
+# not optimised (under the sanitizers optimising them cost four times the compile time, under mingw
+# a fifth to two fifths more).
 function(dalv_test_program target)
   dalv_project_target(${target})
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-  if(WIN32)
-    target_compile_options(${target} PRIVATE -g0)
-  elseif(DALV_BUILD STREQUAL "native")
-    target_compile_options(${target} PRIVATE -O0)
+  if(TARGET dalv_test_support AND NOT target STREQUAL "dalv_test_support")
+    target_precompile_headers(${target} REUSE_FROM dalv_test_support)
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   endif()
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()

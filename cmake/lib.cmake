@@ -3,16 +3,22 @@
 # host that uses it through the public header, and the in-process library tests.
 file(GLOB DALV_LIB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lib/*.cpp)
 
-add_library(DalvLib SHARED ${DALV_LIB_SOURCES})
-target_link_libraries(DalvLib PRIVATE dalv_engine)
+# The library's own code, compiled once for the library and its in-process tests.
+add_library(dalv_lib_objects OBJECT ${DALV_LIB_SOURCES})
+target_link_libraries(dalv_lib_objects PUBLIC dalv_engine)
+dalv_project_target(dalv_lib_objects)
+
+add_library(DalvLib SHARED)
+target_link_libraries(DalvLib PRIVATE dalv_lib_objects)
 dalv_project_target(DalvLib)
+dalv_shipped(DalvLib)
 if(WIN32)
   # The .def pins the names; without it the i686 linker would also export everything.
   set_target_properties(DalvLib PROPERTIES PREFIX "" IMPORT_PREFIX "")
   target_link_options(DalvLib PRIVATE ${CMAKE_SOURCE_DIR}/lib/dalvlib.def -static-libgcc -static-libstdc++)
   set_property(TARGET DalvLib APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/lib/dalvlib.def)
 else()
-  set_property(TARGET dalv_engine PROPERTY POSITION_INDEPENDENT_CODE ON)
+  set_property(TARGET dalv_engine dalv_lib_objects PROPERTY POSITION_INDEPENDENT_CODE ON)
   target_link_options(DalvLib PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/lib/dalvlib.map)
   set_property(TARGET DalvLib APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/lib/dalvlib.map)
 endif()
@@ -40,8 +46,8 @@ add_test(NAME dalvlib_host_${DALV_BUILD} COMMAND dalvlib_host ${DALV_LIB_SCRATCH
 # In-process tests of the library's code over schemes the engine builds and saves.
 file(GLOB DALV_LIB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/lib/*_test.cpp)
 if(DALV_LIB_TEST_SOURCES)
-  add_executable(dalvlib_tests ${DALV_LIB_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/lib/engine_runs.cpp ${DALV_LIB_SOURCES})
-  target_link_libraries(dalvlib_tests PRIVATE dalv_test_support gtest_main)
+  add_executable(dalvlib_tests ${DALV_LIB_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/lib/engine_runs.cpp)
+  target_link_libraries(dalvlib_tests PRIVATE dalv_lib_objects dalv_test_support gtest_main)
   dalv_test_program(dalvlib_tests)
   add_test(NAME dalvlib_tests_${DALV_BUILD} COMMAND dalvlib_tests --gtest_brief=1)
 endif()

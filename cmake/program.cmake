@@ -48,6 +48,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/main_ui.cpp)
   target_link_options(Dalv2023 PRIVATE -municode -mwindows)
   target_link_libraries(Dalv2023 PRIVATE dalv_program_core)
   dalv_project_target(Dalv2023)
+  dalv_shipped(Dalv2023)
 endif()
 
 # Starts the real program and drives it from outside.

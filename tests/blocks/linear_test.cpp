@@ -1,5 +1,5 @@
 // Linear links: step and ramp responses against scipy's lfilter of each explicit step and the
-// continuous step responses, transfer functions against scipy.signal.freqs, the Part's edge cases,
+// continuous step responses, transfer functions against scipy.signal.freqs, the links' edge cases,
 // the stable largest step of the oscillatory link and the generated code.
 #include "blocks/linear.h"
 
