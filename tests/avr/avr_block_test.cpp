@@ -264,7 +264,6 @@ TEST_F(AvrBlock, HostileRecordsFailCleanly) {
     bool loads;
   } cases[] = {
       {"plain", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()), true},
-      {"huge input count", build(0x7FFFFFFF, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
       {"negative input count", build(-1, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()), false},
       {"huge symbol count", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(50000000).Bytes()), false},
       {"register symbol 32", build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(1).U8(0).Str("r").I32(32).Bytes()), false},
@@ -293,7 +292,8 @@ TEST_F(AvrBlock, HostileRecordsFailCleanly) {
     EXPECT_EQ(block->avr->symbols.count, 0) << count;
     EXPECT_EQ(block->avr->symbols.entries, nullptr) << count;
   }
-  // A stored port count of 2^31-1 is refused before any port is made for it.
+  // A stored port count of 2^31-1 is refused before any port is made for it (the budget turns
+  // a missing check into a quick failure, not gigabytes of ports).
   std::string outputs = build(0, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes());
   outputs.replace(4, 4, StreamBuilder().I32(0x7FFFFFFF).Bytes());
   for (const std::string& bytes : {build(0x7FFFFFFF, nullptr, 1e6, 5.0, StreamBuilder().I32(0).Bytes()), outputs}) {
