@@ -32,7 +32,9 @@
 #include "model/scheme.h"
 #include "model/text.h"
 #include "platform/wide.h"
+#include "support/avr_machine.h"
 #include "support/fixtures.h"
+#include "support/transient_setup_ui.h"
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -52,15 +54,7 @@ UINT_PTR g_setupTimer = 0;
 
 // Answers the transient-process setup dialog with a short run.
 void CALLBACK AnswerSetupDialog(HWND, UINT, UINT_PTR, DWORD) {
-  for (int64_t i = 0; i < g_formList.count; ++i) {
-    auto* dialog = dynamic_cast<HtSetupDialog*>(g_formList.items[i]);
-    if (!dialog || !dialog->created || dialog->closing) continue;
-    ++g_setupDialogs;
-    if (dialog->stepEdit) dialog->stepEdit->SetValue(kRunStep);
-    if (dialog->periodEdit) dialog->periodEdit->SetValue(kRunPeriod);
-    PostMessageW(dialog->hwnd, QM_MODALRESULT, static_cast<WPARAM>(g_setupAnswer), 0);
-    dialog->closing = true;
-  }
+  g_setupDialogs += AnswerTransientSetups(kRunStep, kRunPeriod, g_setupAnswer);
 }
 
 // The dialog's part as the page sees it: a window holding the page, recording the host calls and
@@ -134,12 +128,9 @@ class AvrDebuggerTest : public ::testing::Test {
     page = host->page;
   }
   uint32_t Label(const char* name) {
-    const avr::MapSymbolTable& symbols = block->avr->symbols;
-    for (int32_t i = 0; i < symbols.count; ++i)
-      if (symbols.entries[i].kind == avr::kSymbolCode && std::strcmp(symbols.entries[i].name, name) == 0)
-        return static_cast<uint32_t>(symbols.entries[i].value);
-    ADD_FAILURE() << "no label " << name;
-    return 0;
+    const int32_t word = avr_test::CodeLabel(*block->avr, name);
+    if (word < 0) ADD_FAILURE() << "no label " << name;
+    return word < 0 ? 0 : static_cast<uint32_t>(word);
   }
   void Command(int id) { SendMessageW(page->hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0); }
   HtForm* Window() { return static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), editor->scheme)); }

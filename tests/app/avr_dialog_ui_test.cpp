@@ -34,8 +34,10 @@
 #include "model/text.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "support/avr_machine.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/transient_setup_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
@@ -554,16 +556,10 @@ class RunProbe : public CQelForm {
 std::vector<std::pair<HWND, std::pair<UINT, WPARAM>>> g_duringRun;
 
 void CALLBACK AnswerSetupWithALongRun(HWND, UINT, UINT_PTR, DWORD) {
-  for (int64_t i = 0; i < g_formList.count; ++i) {
-    auto* setup = dynamic_cast<HtSetupDialog*>(g_formList.items[i]);
-    if (!setup || !setup->created || setup->closing) continue;
-    if (setup->stepEdit) setup->stepEdit->SetValue(1e-5);  // ten clocks at 1 MHz a step
-    if (setup->periodEdit) setup->periodEdit->SetValue(0.5);  // pumped every thousand steps
-    PostMessageW(setup->hwnd, QM_MODALRESULT, kModalOk, 0);
-    setup->closing = true;
-    for (const auto& m : g_duringRun) PostMessageW(m.first, m.second.first, m.second.second, 0);
-    g_duringRun.clear();
-  }
+  // Ten clocks at 1 MHz a step, pumped every thousand steps.
+  if (AnswerTransientSetups(1e-5, 0.5) == 0) return;
+  for (const auto& m : g_duringRun) PostMessageW(m.first, m.second.first, m.second.second, 0);
+  g_duringRun.clear();
 }
 
 // The dialog's settings are locked while its debugger runs the scheme, and a close meanwhile
@@ -602,23 +598,6 @@ TEST_F(AvrDialogTest, DebuggerRunLocksTheSettingsAndACloseWaitsForIt) {
 
 
 // ---- Firmware boxes, layout of the debugger's trees, the firmware button's hint.
-
-// The newest message box of the thread that is open, or null.
-HWND OpenMessageBox() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM out) {
-        wchar_t name[16];
-        if (IsWindowVisible(window) && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0) {
-          *reinterpret_cast<HWND*>(out) = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 class SystemBoxes;
 SystemBoxes* g_systemBoxes = nullptr;
@@ -856,17 +835,7 @@ int g_setups = 0;
 double g_setupPeriod = 0.01;
 
 // Answers the transient-process setup with ten clocks a step (1 MHz) and g_setupPeriod.
-void CALLBACK AnswerSetup(HWND, UINT, UINT_PTR, DWORD) {
-  for (int64_t i = 0; i < g_formList.count; ++i) {
-    auto* setup = dynamic_cast<HtSetupDialog*>(g_formList.items[i]);
-    if (!setup || !setup->created || setup->closing) continue;
-    ++g_setups;
-    if (setup->stepEdit) setup->stepEdit->SetValue(1e-5);
-    if (setup->periodEdit) setup->periodEdit->SetValue(g_setupPeriod);
-    PostMessageW(setup->hwnd, QM_MODALRESULT, kModalOk, 0);
-    setup->closing = true;
-  }
-}
+void CALLBACK AnswerSetup(HWND, UINT, UINT_PTR, DWORD) { g_setups += AnswerTransientSetups(1e-5, g_setupPeriod); }
 
 class AvrDialogUserTest : public AvrDialogTest {
  protected:
@@ -911,12 +880,9 @@ class AvrDialogUserTest : public AvrDialogTest {
     return static_cast<HtForm*>(TheMainForm()->FindChildForm(typeid(HtForm), editor->scheme));
   }
   uint32_t Label(const char* name) {
-    const avr::MapSymbolTable& symbols = block->avr->symbols;
-    for (int32_t i = 0; i < symbols.count; ++i)
-      if (symbols.entries[i].kind == avr::kSymbolCode && std::strcmp(symbols.entries[i].name, name) == 0)
-        return static_cast<uint32_t>(symbols.entries[i].value);
-    ADD_FAILURE() << "no label " << name;
-    return 0;
+    const int32_t word = avr_test::CodeLabel(*block->avr, name);
+    if (word < 0) ADD_FAILURE() << "no label " << name;
+    return word < 0 ? 0 : static_cast<uint32_t>(word);
   }
   uint16_t Sp() { return static_cast<uint16_t>(block->avr->data[0x5D] | (block->avr->data[0x5E] << 8)); }
   std::vector<uint8_t> Registers() { return std::vector<uint8_t>(block->avr->r, block->avr->r + 32); }

@@ -70,24 +70,9 @@ class SystemBoxes : public AppDialogs {
   int closed = 0;
 
  private:
-  static HWND OpenBox() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM out) {
-          wchar_t name[16];
-          if (IsWindowVisible(window) && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0) {
-            *reinterpret_cast<HWND*>(out) = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-  }
   static void CALLBACK Inside(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    HWND box = OpenBox();
+    HWND box = OpenMessageBox();
     if (!g_boxes || !box) {
       SetTimer(nullptr, 0, modal_steps::kDelay, Inside);
       return;
@@ -98,7 +83,7 @@ class SystemBoxes : public AppDialogs {
   }
   static void CALLBACK Settled(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    HWND box = OpenBox();
+    HWND box = OpenMessageBox();
     if (!g_boxes || !box) return;
     if (g_boxes->settled && g_boxes->closed == 0) g_boxes->settled(box);
     ++g_boxes->closed;

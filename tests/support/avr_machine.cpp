@@ -55,6 +55,13 @@ std::u16string PartDescriptionPath(const char* device) {
   return path + U16(device) + u".xml";
 }
 
+int32_t CodeLabel(const avr::AVR& a, const char* name) {
+  for (int32_t i = 0; i < a.symbols.count; ++i)
+    if (a.symbols.entries[i].kind == avr::kSymbolCode && std::strcmp(a.symbols.entries[i].name, name) == 0)
+      return a.symbols.entries[i].value;
+  return -1;
+}
+
 int32_t FixtureDataSymbol(const char* fixture, const char* symbol) {
   std::string text = ReadFileBytes(FixturePath((std::string("avr/") + fixture + ".map").c_str()));
   avr::MapSymbolTable table;

@@ -25,6 +25,8 @@ int64_t RunToEndLoop(avr::AVR& a, int64_t maxInstructions);
 std::u16string PartDescriptionPath(const char* device);
 // Address of a data symbol of the fixture's map file, or -1.
 int32_t FixtureDataSymbol(const char* fixture, const char* symbol);
+// Word address of a code label among the core's symbols, or -1.
+int32_t CodeLabel(const avr::AVR& a, const char* name);
 // A device read from its part description beside the test program, with the fixture's firmware
 // when one is named, reset.
 std::unique_ptr<avr::AVR> MakeDevice(const char* device, const char* firmware = nullptr);

@@ -62,6 +62,23 @@ T* OpenForm() {
   return nullptr;
 }
 
+// The system message box of this thread that is open on top, or null.
+inline HWND OpenMessageBox() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM out) {
+        wchar_t name[16];
+        if (IsWindowVisible(window) && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0) {
+          *reinterpret_cast<HWND*>(out) = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // Records the message boxes and help topics asked for while it lives, answering without a window.
 class ScopedDialogLog : public UserDialogs {
  public:
