@@ -8,7 +8,7 @@ namespace analysis_limits {
 constexpr uint64_t kStepsPerPump = 1000;
 // Messages dispatched by one bounded pump of a run loop.
 constexpr int kMessagesPerPump = 51;
-// Sample buffers grow by this many doubles (128 KiB), so a long run reallocates rarely.
+// Sample buffers start with this many doubles (128 KiB) and double in size from there.
 constexpr uint64_t kSampleGranule = 16384;
 // Samples at the start of a run from time 0 left out of a curve's minimum and maximum (the
 // blocks' first outputs before their state settles).

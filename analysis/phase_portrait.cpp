@@ -186,6 +186,8 @@ bool PhasePortrait::CalculateItem(PPPlot& plot, int k, int n) {
       y = (x - prev) / plot.step;
       prev = x;
     }
+    // The points double their room (Add alone grows by 256); a refused doubling leaves that to Add.
+    if (static_cast<uint64_t>(plot.points.count) == plot.points.capacity) plot.points.Reserve(2 * plot.points.capacity);
     plot.points.Add({x, y, t});  // a point that finds no memory is dropped
     root_->Tick(plot.step);
     t += plot.step;

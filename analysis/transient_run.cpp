@@ -49,14 +49,24 @@ void HtPlot::SetName(const char16_t* text) {
 
 SampleReallocator g_sampleReallocator = std::realloc;
 
-bool HtPlot::Reserve() {
-  if (count % L::kSampleGranule != 0 || (count == 0 && samples)) return true;
-  uint64_t capacity = count + L::kSampleGranule;
-  if (capacity > SIZE_MAX / sizeof(double)) return false;
-  void* grown = g_sampleReallocator(samples, static_cast<size_t>(capacity) * sizeof(double));
+namespace {
+
+bool ResizeSamples(HtPlot& plot, uint64_t n) {
+  if (n > SIZE_MAX / sizeof(double)) return false;
+  void* grown = g_sampleReallocator(plot.samples, static_cast<size_t>(n) * sizeof(double));
   if (!grown) return false;
-  samples = static_cast<double*>(grown);
+  plot.samples = static_cast<double*>(grown);
+  plot.capacity = n;
   return true;
+}
+
+}  // namespace
+
+bool HtPlot::Reserve() {
+  if (count < capacity) return true;
+  const uint64_t step = capacity > L::kSampleGranule ? capacity : L::kSampleGranule;
+  return (capacity <= UINT64_MAX - step && ResizeSamples(*this, capacity + step)) ||
+         (step > L::kSampleGranule && ResizeSamples(*this, capacity + L::kSampleGranule));
 }
 
 HtPlot* MakePlot(blk::Point* point) {

@@ -34,7 +34,9 @@ struct HtPlot {
 
   // Replaces the name with a copy of `text` (null or "" give null).
   void SetName(const char16_t* text);
-  // Room for one more sample, growing by whole granules; false when memory runs out.
+  // Room for one more sample; false (samples kept) when memory runs out. The buffer doubles, in
+  // whole granules, so that a run of n steps copies O(n) samples even where the heap's realloc
+  // copies every block it grows (Wine's); when doubling is refused, one granule is tried.
   bool Reserve();
   void Append(double v) { samples[count++] = v; }
   // Keeps the first `n` samples.
@@ -48,6 +50,7 @@ struct HtPlot {
   uint32_t colour = 0;
   blk::Point* point = nullptr;  // sampled while not null; not owned
   double* samples = nullptr;    // owned
+  uint64_t capacity = 0;        // of samples
   double minimum = 0;
   double maximum = 0;
   double absMax = 0;

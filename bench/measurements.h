@@ -17,3 +17,15 @@ TimedPair MeasureCriterionAgainstTransientRun();
 // proportional blocks; resets not counted.
 TimedPair MeasureScriptBlocksAgainstProportional(int steps);
 constexpr int kScriptChain = 10;
+
+// A transient run of a small scheme (a sine generator through a lag, two curves) of `longSteps`
+// steps against one of `shortSteps` steps, each as seconds per step: the ratio shows how the
+// curves' sample storage grows (goal: at most 1.2 from 0.25 M to 4 M steps).
+TimedPair MeasureLongRunAgainstShortRun(int longSteps, int shortSteps);
+constexpr int kLongRunSteps = 4000000;
+constexpr int kShortRunSteps = 250000;
+
+// trig::Sin and trig::Cos against the C library's sin and cos on the same arguments, each as
+// seconds per call: `huge` false takes the arguments a sine generator passes (0 … 1e4 rad), true
+// arguments from 1e6 to 1e300 (uniform in the exponent).
+TimedPair MeasureTrigAgainstLibrary(bool huge);

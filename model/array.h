@@ -35,6 +35,11 @@ class ArrayOf {
     return 0;
   }
 
+  // Makes room for at least n elements; false (array unchanged) when memory runs out. For arrays
+  // that grow by one element a step for millions of steps, which would copy themselves
+  // quadratically often where the heap's realloc copies (Wine's) if they grew by 256 only.
+  bool Reserve(uint64_t n) { return n <= capacity || Resize(n); }
+
   // Removes without freeing; an index at or beyond count does nothing; the capacity stays.
   void RemoveAt(uint64_t index) {
     if (index >= static_cast<uint64_t>(count)) return;
@@ -48,8 +53,9 @@ class ArrayOf {
   T* items = nullptr;
 
  private:
-  bool Grow() {
-    uint64_t grown = capacity + kGrowth;
+  bool Grow() { return Resize(capacity + kGrowth); }
+
+  bool Resize(uint64_t grown) {
     if (grown > SIZE_MAX / sizeof(T)) return false;
     T* moved = static_cast<T*>(std::realloc(static_cast<void*>(items), static_cast<size_t>(grown) * sizeof(T)));
     if (!moved) return false;

@@ -10,11 +10,36 @@ namespace trig {
 
 namespace {
 
-// sin(hi + lo) = sin(hi) + lo·cos(hi) to far below an ulp, since |lo| ≤ ulp(hi)/2: the runtime's
-// sine of the head and the tail's first-order term.
-double SinKernel(double hi, double lo) { return std::sin(hi) + lo * (1.0 - 0.5 * (hi * hi)); }
+// The kernels' polynomials on [−π/4, π/4] (tools/gen_trig_kernels.py): with z = x²,
+// sin x = x + x³·(S1 + z·S2 + … + z⁵·S6) to 2^-57.3 and cos x = 1 − z/2 + z²·(C1 + … + z⁵·C6) to
+// 2^-62.7 of the value, the coefficients as the doubles they are here.
+constexpr double kSinPoly[] = {-0x1.5555555555555p-3, 0x1.11111111106b5p-7,  -0x1.a01a019d84676p-13,
+                               0x1.71de368970316p-19, -0x1.ae5f220be143fp-26, 0x1.5dc3b58eb512cp-33};
+constexpr double kCosPoly[] = {0x1.5555555555555p-5,  -0x1.6c16c16c16289p-10, 0x1.a01a019e23beep-16,
+                               -0x1.27e4f8f7639bbp-22, 0x1.1eea7dae5822ep-29, -0x1.8ff3a665e85bfp-37};
 
-double CosKernel(double hi, double lo) { return std::cos(hi) - lo * (hi - hi * (hi * hi) / 6.0); }
+// sin(hi + lo) = sin(hi) + lo·cos(hi) to far below an ulp, since |lo| ≤ ulp(hi)/2. The head hi is
+// added last: the rest is below a tenth of it, so its few roundings cost a quarter ulp at most.
+double SinKernel(double hi, double lo) {
+  const double z = hi * hi;
+  const double v = z * hi;
+  const double r = kSinPoly[1] + z * (kSinPoly[2] + z * (kSinPoly[3] + z * (kSinPoly[4] + z * kSinPoly[5])));
+  return hi + (v * (kSinPoly[0] + z * r) + lo * (1.0 - 0.5 * z));
+}
+
+// cos(hi + lo) = cos(hi) − lo·sin(hi). 1 − z/2 is taken with its rounding error and z = hi² exactly,
+// so only the small rest rounds before the last addition.
+double CosKernel(double hi, double lo) {
+  const DoubleDouble z = TwoProduct(hi, hi);
+  const double hz = 0.5 * z.hi;
+  const double w = 1.0 - hz;
+  const double e = ((1.0 - w) - hz) - 0.5 * z.lo;  // 1 − hi²/2 − w, exact but for the last term
+  const double zz = z.hi * z.hi;
+  const double r =
+      kCosPoly[0] +
+      z.hi * (kCosPoly[1] + z.hi * (kCosPoly[2] + z.hi * (kCosPoly[3] + z.hi * (kCosPoly[4] + z.hi * kCosPoly[5]))));
+  return w + (e + (zz * r - hi * lo));
+}
 
 // tan x = x + x³·Σ kTanTaylor[k]·x^(2k), for |x| < kTanFoldFrom to 2^-62 relative.
 constexpr double kTanTaylor[] = {
@@ -65,27 +90,25 @@ double TanKernel(double hi, double lo, bool odd) {
 
 // sin(quadrant·π/2 + hi + lo); the cosine is the sine one quadrant on.
 double SinInQuadrant(int quadrant, double hi, double lo) {
-  switch (quadrant & 3) {
-    case 0: return SinKernel(hi, lo);
-    case 1: return CosKernel(hi, lo);
-    case 2: return -SinKernel(hi, lo);
-    default: return -CosKernel(hi, lo);
-  }
+  const double v = (quadrant & 1) ? CosKernel(hi, lo) : SinKernel(hi, lo);
+  return (quadrant & 2) ? -v : v;
 }
 
 }  // namespace
 
 double Sin(double x) {
   if (!std::isfinite(x)) return x - x;
-  if (std::fabs(x) <= kQuarterPiHi) return std::sin(x);
-  const Reduction r = ReduceByHalfPi(x);
+  const double ax = std::fabs(x);
+  if (ax < 0x1p-26) return x;  // sin x rounds to x; keeps the sign of a zero
+  if (ax <= kQuarterPiHi) return SinKernel(x, 0.0);
+  const Reduction r = Reduce(x);
   return SinInQuadrant(r.quadrant, r.hi, r.lo);
 }
 
 double Cos(double x) {
   if (!std::isfinite(x)) return x - x;
-  if (std::fabs(x) <= kQuarterPiHi) return std::cos(x);
-  const Reduction r = ReduceByHalfPi(x);
+  if (std::fabs(x) <= kQuarterPiHi) return CosKernel(x, 0.0);
+  const Reduction r = Reduce(x);
   return SinInQuadrant(r.quadrant + 1, r.hi, r.lo);
 }
 
@@ -93,7 +116,7 @@ double Tan(double x) {
   if (!std::isfinite(x)) return x - x;
   if (x == 0.0) return x;  // keeps the sign of a zero
   if (std::fabs(x) <= kQuarterPiHi) return TanKernel(x, 0.0, false);
-  const Reduction r = ReduceByHalfPi(x);
+  const Reduction r = Reduce(x);
   return TanKernel(r.hi, r.lo, (r.quadrant & 1) != 0);
 }
 

@@ -2,13 +2,11 @@
 // analyses call these, never the C library's sin, cos or tan.
 //
 // Every build reduces the argument itself, exactly for every finite double (Cody–Waite below
-// kCodyWaiteLimit, Payne–Hanek beyond), and calls the C library's sin and cos only on
-// [−π/4, π/4]. The mingw-w64 runtime reduces with a 66-bit π and loses hundreds of ulps from 1e3
-// on and about 1e8 ulps from 1e6 on; glibc (2.36) reduces well but not at the hardest argument
-// (0x1.6ac5b262ca1ffp+849: cos 8 ulps, tan 14 ulps off). The tangent's kernel is our own, since
-// the odd quadrants need −1/tan(r) to more than double precision. Every build is then within 1 ulp
-// of the true value, and the builds differ only where their sine or cosine on [−π/4, π/4] rounds
-// differently.
+// kCodyWaiteLimit, Payne–Hanek beyond), and evaluates its own polynomial kernels on [−π/4, π/4]
+// in double arithmetic only. The C library is not called: the mingw-w64 runtime reduces with a
+// 66-bit π (hundreds of ulps off from 1e3 on, about 1e8 from 1e6 on) and evaluates on the x87;
+// glibc (2.36) misses the hardest argument (0x1.6ac5b262ca1ffp+849: cos 8 ulps, tan 14 ulps off).
+// Every build is within 1 ulp of the true value and computes the same bits as every other.
 #pragma once
 
 namespace trig {

@@ -1,7 +1,7 @@
 // Exact reduction of an argument by multiples of π/2 (see trig.h): Cody–Waite with π/2 in four
 // pieces for moderate arguments, Payne–Hanek with the bits of 2/π beyond.
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "model/trig.h"
 #include "model/trig_arithmetic.h"
@@ -10,14 +10,13 @@ namespace trig {
 
 namespace {
 
-constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
-
-// π/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + kHalfPi4 to 152 bits. The first three have 33 significant
-// bits, so their products with a quotient up to 2^20 are exact.
-constexpr double kHalfPi1 = 0x1.921fb544p+0;
-constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
-constexpr double kHalfPi3 = 0x1.3198a2ep-69;
-constexpr double kHalfPi4 = 0x1.b839a252049c1p-104;
+// 2^k for −1022 ≤ k ≤ 1023, from its bits (exact, and cheaper than ldexp).
+double TwoPower(int k) {
+  const uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
 
 // The bits of 2/π after the binary point, 32 to a word, most significant first: enough for the
 // largest finite double (its lowest bit is 2^971, so the words from bit 969 on matter, and seven
@@ -36,15 +35,6 @@ constexpr int kProductLimbs = kWordsUsed + 2;
 constexpr int kLargestExponent = 971;  // of the lowest significand bit of the largest double
 static_assert((kLargestExponent - 2) / 32 + kWordsUsed <= static_cast<int>(sizeof kTwoOverPiWords / 4),
               "the table of 2/π covers every finite double");
-
-Reduction ReduceModerate(double ax) {
-  const double n = std::floor(ax * kTwoOverPi + 0.5);
-  const double a = ax - n * kHalfPi1;  // exact: both are multiples of min(ulp(ax), 2^-32), |a| < 1
-  DoubleDouble r = TwoSum(a, -(n * kHalfPi2));
-  const DoubleDouble s = TwoSum(r.hi, -(n * kHalfPi3));
-  r = FastTwoSum(s.hi, (r.lo + s.lo) - n * kHalfPi4);
-  return {static_cast<int>(static_cast<int64_t>(n) & 3), r.hi, r.lo};
-}
 
 // A little-endian array of 32-bit limbs read as one big integer.
 struct BigNumber {
@@ -67,14 +57,16 @@ struct BigNumber {
   }
 };
 
+}  // namespace
+
 // ax = m·2^e with m a 53-bit integer. Only the bits of 2/π from 2^-(e−1) on change x·2/π modulo 4;
 // the product with the next 224 bits gives the quadrant and a fraction of at least 190 bits, which
 // holds the closest approach of any double to a multiple of π/2 (about 2^-61) with 120 bits to spare.
 Reduction ReduceLarge(double ax) {
-  int exponent = 0;
-  const double f = std::frexp(ax, &exponent);
-  const uint64_t m = static_cast<uint64_t>(std::ldexp(f, 53));
-  const int e = exponent - 53;
+  uint64_t bits;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+  const int e = static_cast<int>(bits >> 52) - 1075;
   const int firstWord = e > 2 ? (e - 2) / 32 : 0;
 
   BigNumber p;  // m times the words, the last word at limb 0
@@ -113,21 +105,14 @@ Reduction ReduceLarge(double ax) {
   // The fraction's leading 106 bits as a double-double, times π/2.
   const int top = fraction.HighestBit();
   constexpr uint64_t kMask53 = (uint64_t{1} << 53) - 1;
-  const double head = std::ldexp(static_cast<double>(fraction.Window64(top - 52) & kMask53), top - 52 - point);
-  const double tail = std::ldexp(static_cast<double>(fraction.Window64(top - 105) & kMask53), top - 105 - point);
+  const double head = static_cast<double>(fraction.Window64(top - 52) & kMask53) * TwoPower(top - 52 - point);
+  const double tail = static_cast<double>(fraction.Window64(top - 105) & kMask53) * TwoPower(top - 105 - point);
   DoubleDouble r = TwoProduct(head, kHalfPiHi);
   r = FastTwoSum(r.hi, r.lo + (head * kHalfPiLo + tail * kHalfPiHi));
   if (negative) r = {-r.hi, -r.lo};
   return {quadrant & 3, r.hi, r.lo};
 }
 
-}  // namespace
-
-Reduction ReduceByHalfPi(double x) {
-  const double ax = std::fabs(x);
-  Reduction r = ax < kCodyWaiteLimit ? ReduceModerate(ax) : ReduceLarge(ax);
-  if (x < 0) r = {(4 - r.quadrant) & 3, -r.hi, -r.lo};
-  return r;
-}
+Reduction ReduceByHalfPi(double x) { return Reduce(x); }
 
 }  // namespace trig

@@ -31,5 +31,13 @@ int main() {
   const double blockSteps = double(kScriptSteps) * kScriptChain;
   std::printf("script block %.1f ns, proportional block %.1f ns per block-step, ratio %.1f\n",
               script.subject / blockSteps * 1e9, script.reference / blockSteps * 1e9, script.Ratio());
+  const TimedPair storage = Best([] { return MeasureLongRunAgainstShortRun(kLongRunSteps, kShortRunSteps); });
+  std::printf("transient run %.1f ns per step at %d steps, %.1f ns at %d, ratio %.3f (goal <= 1.2)\n",
+              storage.subject * 1e9, kLongRunSteps, storage.reference * 1e9, kShortRunSteps, storage.Ratio());
+  for (bool huge : {false, true}) {
+    const TimedPair trig = Best([huge] { return MeasureTrigAgainstLibrary(huge); });
+    std::printf("sin/cos on %s: %.2f ns per call, the C library's %.2f ns, ratio %.3f\n",
+                huge ? "1e6 ... 1e300" : "0 ... 1e4", trig.subject * 1e9, trig.reference * 1e9, trig.Ratio());
+  }
   return 0;
 }

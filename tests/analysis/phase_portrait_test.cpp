@@ -158,6 +158,17 @@ TEST(PhasePortraitRun, TrajectoryEqualsTheTransientRunBitForBit) {
   FreePlots(plots);
 }
 
+// A long trajectory's points double their room (growing by 256 points at a time copies a long
+// trajectory quadratically often where realloc copies).
+TEST(PhasePortraitRun, LongTrajectoryDoublesItsRoom) {
+  LagScheme s;
+  PhasePortrait p(&s.h.scheme, 3.0, nullptr);
+  ASSERT_TRUE(p.AddTrajectories(u"y", nullptr, 0.001, nullptr));
+  ASSERT_EQ(p.Count(), 1);
+  EXPECT_GT(p.plots->points.count, 2900);
+  EXPECT_EQ(p.plots->points.capacity, 4096u);  // 256, 512, … 4096; by 256 it would be 3072
+}
+
 TEST(PhasePortraitRun, SameNamesAreMarkedAndKept) {
   SweepGuard guard;
   LagScheme s;

@@ -251,6 +251,38 @@ TEST(TransientRun, OutOfMemoryEndsTheRunWithLevelCurves) {
   EXPECT_EQ(s.h.notifier.calls[0].caption, u"Ошибка");
 }
 
+// A curve's buffer doubles (a long run copies each sample a bounded number of times even where
+// realloc always copies); when doubling is refused it takes one granule more, and when that is
+// refused too it keeps every sample.
+size_t g_largestGrant = 0;
+int g_growths = 0;
+void* ReallocUpToALimit(void* samples, size_t bytes) {
+  if (bytes > g_largestGrant) return nullptr;
+  ++g_growths;
+  return std::realloc(samples, bytes);
+}
+
+TEST(TransientRun, SampleBufferDoublesThenTakesOneGranuleThenRefuses) {
+  struct Restore {
+    ~Restore() { g_sampleReallocator = std::realloc; }
+  } restore;
+  g_sampleReallocator = ReallocUpToALimit;
+  constexpr uint64_t kGranule = 16384;
+  g_largestGrant = 11 * kGranule * sizeof(double);
+  g_growths = 0;
+  HtPlot plot;
+  uint64_t n = 0;
+  while (plot.Reserve()) plot.Append(static_cast<double>(n++));
+  // 1, 2, 4, 8 granules, then 9, 10, 11 one at a time (a growth by one granule at every granule
+  // would have taken 11).
+  EXPECT_EQ(n, 11 * kGranule);
+  EXPECT_EQ(plot.count, n);
+  EXPECT_EQ(plot.capacity, n);
+  EXPECT_EQ(g_growths, 4 + 3);
+  for (uint64_t i = 0; i < n; i += 997) ASSERT_EQ(plot.samples[i], static_cast<double>(i)) << i;
+  EXPECT_EQ(plot.samples[n - 1], static_cast<double>(n - 1));
+}
+
 TEST(TransientRun, DeletedPointStopsItsCurveWhichKeepsItsSamples) {
   LagScheme s(1.0, 1.0);
   ASSERT_TRUE(s.Start(0.1, 1.0));

@@ -208,7 +208,7 @@ uint64_t UlpsApart(double a, double b) {
 // A 1 kHz sine past 1e6 radians, where the Windows runtime's own sine was 1e8 ulps off: a sine
 // generator whose phase (57295780°) puts its argument there, and a phase ramp integrated at 2π·1000
 // rad/s from 1e6 radians (where a time ramp is after 159 s) into a sine block. The library ticks
-// both like the engine, and DalvLib.dll's samples lie within 2 ulps of libDalvLib.so's, kept in
+// both like the engine, and DalvLib.dll's samples have the same bits as libDalvLib.so's, kept in
 // tests/fixtures/lib/sine_past_1e6.txt (the native test writes that file when DALV_WRITE_SINE_SAMPLES
 // names it).
 TEST(DalvLibBuilt, SinePastAMillionRadiansAgreesWithTheNativeLibrary) {
@@ -258,7 +258,7 @@ TEST(DalvLibBuilt, SinePastAMillionRadiansAgreesWithTheNativeLibrary) {
     ASSERT_EQ(native[p].size(), samples[p].size());
     uint64_t worst = 0;
     for (int i = 0; i < ticks; ++i) {
-      EXPECT_LE(UlpsApart(samples[p][i], native[p][i]), 2u) << Utf8(points[p]) << " tick " << i;
+      EXPECT_EQ(UlpsApart(samples[p][i], native[p][i]), 0u) << Utf8(points[p]) << " tick " << i;
       worst = std::max(worst, UlpsApart(samples[p][i], native[p][i]));
     }
     std::printf("%s: %d samples, at most %llu ulps from libDalvLib.so's\n", Utf8(points[p]).c_str(), ticks,

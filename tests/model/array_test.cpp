@@ -17,6 +17,20 @@ TEST(ArrayOf, GrowsBy256) {
   EXPECT_EQ(a.items[257], 10);
 }
 
+TEST(ArrayOf, ReserveGrowsOnlyAndKeepsTheElements) {
+  ArrayOf<int> a;
+  for (int i = 0; i < 300; ++i) a.Add(i);
+  ASSERT_TRUE(a.Reserve(2000));
+  EXPECT_EQ(a.capacity, 2000u);
+  ASSERT_TRUE(a.Reserve(10));
+  EXPECT_EQ(a.capacity, 2000u);
+  EXPECT_EQ(a.count, 300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(a.items[i], i);
+  EXPECT_FALSE(a.Reserve(UINT64_MAX));  // refused, the array unchanged
+  EXPECT_EQ(a.capacity, 2000u);
+  EXPECT_EQ(a.items[299], 299);
+}
+
 TEST(ArrayOf, InsertFirstAndRemoveAt) {
   ArrayOf<char> a;
   EXPECT_EQ(a.InsertFirst('a'), 0);

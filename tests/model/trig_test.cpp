@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -132,5 +134,36 @@ TEST(Trig, ReductionRebuildsTheArgumentOnBothSidesOfTheSwitch) {
     EXPECT_EQ(static_cast<int>(std::fmod(k, 4.0)), r.quadrant) << x;
   }
 }
+
+// Every build computes the same bits: FNV-1a over the bits of sin, cos and tan of 30 000 arguments
+// (|x| up to π/4, a sine generator's 0 … 1e4 rad, and 2^-30 … 2^1023 with any significand) drawn
+// by exact arithmetic, so that each build draws the same ones; the value is the native build's.
+uint64_t SweepHash() {
+  uint64_t hash = 0xcbf29ce484222325ull, state = 1;
+  auto mix = [&hash](double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((bits >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+  };
+  for (int i = 0; i < 30000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double u = static_cast<double>(state >> 11) * 0x1p-53;  // [0, 1)
+    double x = 0;
+    switch (i % 3) {
+      case 0: x = (2 * u - 1) * 0.7853981633974483; break;
+      case 1: x = 1e4 * u; break;
+      default: {
+        uint64_t bits = (static_cast<uint64_t>(993 + (state >> 3) % 1054) << 52) | (state >> 12);
+        std::memcpy(&x, &bits, sizeof x);  // exponents 2^-30 … 2^1023, any significand
+      }
+    }
+    mix(trig::Sin(x));
+    mix(trig::Cos(x));
+    mix(trig::Tan(x));
+  }
+  return hash;
+}
+
+TEST(Trig, EveryBuildComputesTheSameBits) { EXPECT_EQ(SweepHash(), 0x542e9aebe5871969ull); }
 
 }  // namespace
