@@ -46,9 +46,32 @@ void ConsoleWindow::Ensure() {
 
 void ConsoleWindow::Append(const char* text, size_t length) {
   if (!memo || !text) return;
-  const std::u16string wide = ScriptTextToWide(text, length);
-  memo->AppendText(wide.c_str());
-  TrimLines();
+  // A script may print on every step, and every change of a shown edit costs Wine tens of
+  // milliseconds: the console takes each text into its queue at once and hands the queue to the
+  // memo at most every kRepaintInterval milliseconds (the rest when the repaint timer comes).
+  pending += ScriptTextToWide(text, length);
+  ++pendingAppends;
+  if (GetTickCount64() - lastShown >= kRepaintInterval) ShowText();
+  else SetTimer(hwnd, kRepaintTimer, kRepaintInterval, nullptr);
+}
+
+void ConsoleWindow::ShowText() {
+  if (hwnd) KillTimer(hwnd, kRepaintTimer);
+  lastShown = GetTickCount64();
+  if (!memo || pendingAppends == 0) return;
+  memo->AppendText(pending.c_str());
+  // As many trims as the queued appends would have made one by one.
+  for (int i = 0; i < pendingAppends && memo->Send(EM_GETLINECOUNT) > kTrimAbove; ++i) TrimLines();
+  pending.clear();
+  pendingAppends = 0;
+}
+
+LRESULT ConsoleWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kRepaintTimer) {
+    ShowText();
+    return 0;
+  }
+  return CQelForm::WndProc(message, wParam, lParam);
 }
 
 void ConsoleWindow::TrimLines() {
