@@ -42,6 +42,7 @@ void ConsoleWindow::Ensure() {
   g_consoleWindow = form;
   ShowWindow(form->hwnd, SW_SHOW);
   UpdateWindow(form->hwnd);
+  form->lastShown = GetTickCount64();  // the first picture: the first text waits for the timer
 }
 
 void ConsoleWindow::Append(const char* text, size_t length) {
@@ -57,13 +58,14 @@ void ConsoleWindow::Append(const char* text, size_t length) {
 
 void ConsoleWindow::ShowText() {
   if (hwnd) KillTimer(hwnd, kRepaintTimer);
-  lastShown = GetTickCount64();
   if (!memo || pendingAppends == 0) return;
   memo->AppendText(pending.c_str());
   // As many trims as the queued appends would have made one by one.
   for (int i = 0; i < pendingAppends && memo->Send(EM_GETLINECOUNT) > kTrimAbove; ++i) TrimLines();
   pending.clear();
   pendingAppends = 0;
+  // Counted from the end: a hand-over slower than the interval must not start the next at once.
+  lastShown = GetTickCount64();
 }
 
 LRESULT ConsoleWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
