@@ -161,15 +161,41 @@ void FuzzyDialog::OnVariableName() {
   if (HTREEITEM item = VariableItem(isOutput, currentVariable)) tree->SetItemText(item, v->name);
 }
 
+// The number typed so far; false while the text holds none yet ("", "-", an overflow): nothing
+// is applied then, and the field settles its text when it loses the focus.
+bool FuzzyDialog::ReadTypedNumber(CQelSpinEdit* edit, double& typed) {
+  char16_t text[CQelSpinEdit::kReadLimit] = {};
+  GetWindowTextW(edit->hwnd, AsWide(text), CQelSpinEdit::kReadLimit);
+  if (!TryParseDouble(text, &typed) || !std::isfinite(typed)) return false;
+  edit->GetValue();  // takes the text over
+  return true;
+}
+
+// A field whose value the dialog had to correct shows the value applied at once, so that the
+// field and the block never disagree; the caret stays at the end for further typing.
+void FuzzyDialog::ShowApplied(CQelSpinEdit* edit, double typed, double applied) {
+  if (applied == typed) return;
+  const bool handling = created;
+  created = false;
+  edit->SetValue(applied);
+  created = handling;
+  const int length = GetWindowTextLengthW(edit->hwnd);
+  edit->Send(EM_SETSEL, static_cast<WPARAM>(length), length);
+}
+
 void FuzzyDialog::OnRange(bool isTo) {
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, currentVariableIsOutput != 0, currentVariable);
-  if (!v || EditsLocked()) return;
+  CQelSpinEdit* edit = isTo ? toEdit : fromEdit;
+  double typed;
+  if (!v || EditsLocked() || !ReadTypedNumber(edit, typed)) return;
   NotifyChange();
   if (isTo) {
-    fuzzy::SetRangeMaximum(*v, toEdit->GetValue());
+    fuzzy::SetRangeMaximum(*v, typed);
+    ShowApplied(toEdit, typed, v->max);
     fromEdit->maximum = v->max - fuzzy::kMinRangeSpan;
   } else {
-    fuzzy::SetRangeMinimum(*v, fromEdit->GetValue());
+    fuzzy::SetRangeMinimum(*v, typed);
+    ShowApplied(fromEdit, typed, v->min);
     toEdit->minimum = v->min + fuzzy::kMinRangeSpan;
   }
   RefreshVariableEditor(currentVariableIsOutput != 0, currentVariable);
@@ -229,11 +255,12 @@ void FuzzyDialog::OnKind() {
 void FuzzyDialog::OnParameter(size_t row) {
   MembershipFunction* f = currentFunction;
   if (!f || EditsLocked() || row >= parameterEdits.size() || static_cast<int32_t>(row) >= f->parameterCount) return;
-  NotifyChange();
   CQelSpinEdit* edit = parameterEdits[row];
-  double value = edit->GetValue();
-  if (!std::isfinite(value)) return;  // a typed text that is no number changes nothing
-  value = std::max(edit->minimum, std::min(value, edit->maximum));
+  double typed;
+  if (!ReadTypedNumber(edit, typed)) return;
+  NotifyChange();
+  const double value = std::max(edit->minimum, std::min(typed, edit->maximum));
+  ShowApplied(edit, typed, value);
   *f->parameters[row].value = value;
   const int32_t j = static_cast<int32_t>(row);
   for (size_t k = 0; k < parameterEdits.size() && static_cast<int32_t>(k) < f->parameterCount; ++k) {

@@ -167,6 +167,8 @@ class FuzzyDialog : public BlockDialog {
   void ShowPanel(CQelPanel* panel);
   void OnVariableName();
   void OnRange(bool isTo);
+  bool ReadTypedNumber(CQelSpinEdit* edit, double& typed);
+  void ShowApplied(CQelSpinEdit* edit, double typed, double applied);
   void OnFunctionName();
   void OnKind();
   void OnParameter(size_t row);

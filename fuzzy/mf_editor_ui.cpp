@@ -431,7 +431,6 @@ void FuzzyMFEditor::MirrorSelected() {
                                  MB_ICONERROR);
     return;
   }
-  mirror->kind = selected->kind;
   AppendAndSelect(mirror, fuzzy::MirrorName(*v, selected->name), true);
 }
 

@@ -40,8 +40,10 @@ std::vector<RuleLine> SplitRuleLines(const std::u16string& text) {
   }
 }
 
-RuleCompileResult CompileRuleText(FuzzySystem& system, const std::u16string& text) {
-  system.SetRuleCount(0);
+namespace {
+
+// Appends a rule for every non-empty line; stops at the first that fails.
+RuleCompileResult CompileLines(FuzzySystem& system, const std::u16string& text) {
   std::vector<RuleLine> lines = SplitRuleLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     const RuleLine& line = lines[i];
@@ -64,6 +66,23 @@ RuleCompileResult CompileRuleText(FuzzySystem& system, const std::u16string& tex
     rule.release();
   }
   return {};
+}
+
+}  // namespace
+
+RuleCompileResult CompileRuleText(FuzzySystem& system, const std::u16string& text) {
+  // The rules are parsed into the system's own list (the parser and the limit see them there);
+  // the old list waits aside and comes back when a line fails, so the user's rules survive a typo.
+  std::vector<FuzzyRule*> kept;
+  kept.swap(system.rules);
+  RuleCompileResult result = CompileLines(system, text);
+  if (result.ok) {
+    for (FuzzyRule* rule : kept) delete rule;
+  } else {
+    system.SetRuleCount(0);
+    system.rules.swap(kept);
+  }
+  return result;
 }
 
 std::u16string FormatRuleList(const FuzzySystem& system) {

@@ -171,7 +171,9 @@ void FuzzyDialog::SetRunning(bool value) {
   }
   if (CQelSpdBtn* compile = RuleButton(kCmdCompileRules)) compile->Enable(!value && !paused);
   ruleText->Enable(!value);
-  UpdateTreeCommands(false);
+  // The debugger's own states never bring back the tree's panel: the rules, the status and the
+  // run buttons stay in view between periods and after a stop.
+  UpdateTreeCommands(true);
   UpdateTextCommands();
   if (value) {
     stopButton->Enable(false);

@@ -42,13 +42,38 @@ void ConsoleWindow::Ensure() {
   g_consoleWindow = form;
   ShowWindow(form->hwnd, SW_SHOW);
   UpdateWindow(form->hwnd);
+  form->lastShown = GetTickCount64();  // the first picture: the first text waits for the timer
 }
 
 void ConsoleWindow::Append(const char* text, size_t length) {
   if (!memo || !text) return;
-  const std::u16string wide = ScriptTextToWide(text, length);
-  memo->AppendText(wide.c_str());
-  TrimLines();
+  // A script may print on every step, and every change of a shown edit costs Wine tens of
+  // milliseconds: the console takes each text into its queue at once and hands the queue to the
+  // memo at most every kRepaintInterval milliseconds (the rest when the repaint timer comes).
+  pending += ScriptTextToWide(text, length);
+  ++pendingAppends;
+  if (GetTickCount64() - lastShown >= kRepaintInterval) ShowText();
+  else SetTimer(hwnd, kRepaintTimer, kRepaintInterval, nullptr);
+}
+
+void ConsoleWindow::ShowText() {
+  if (hwnd) KillTimer(hwnd, kRepaintTimer);
+  if (!memo || pendingAppends == 0) return;
+  memo->AppendText(pending.c_str());
+  // As many trims as the queued appends would have made one by one.
+  for (int i = 0; i < pendingAppends && memo->Send(EM_GETLINECOUNT) > kTrimAbove; ++i) TrimLines();
+  pending.clear();
+  pendingAppends = 0;
+  // Counted from the end: a hand-over slower than the interval must not start the next at once.
+  lastShown = GetTickCount64();
+}
+
+LRESULT ConsoleWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kRepaintTimer) {
+    ShowText();
+    return 0;
+  }
+  return CQelForm::WndProc(message, wParam, lParam);
 }
 
 void ConsoleWindow::TrimLines() {

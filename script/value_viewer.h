@@ -59,8 +59,11 @@ class ValueWindow : public CQelForm {
   ValueHit HitTest(int x, int y, int& row) const;
   void InvalidateRow(int row);
   void BeginEdit(ScriptValue* target, int row);
-  // Commits an open edit into its value (the kind never changes) and removes it.
-  void EndEdit();
+  // Commits an open edit into its value (the kind never changes; `commit` false drops the typed
+  // text) and removes it; the focus it held goes back to the code editor.
+  void EndEdit(bool commit = true);
+  // The code editor the popup chain belongs to, or null when it has gone.
+  HWND EditorWindow() const;
   void Paint(HDC dc);
   // The value a row shows: the value itself for row 0 of a scalar, an element or a field.
   ScriptValue* RowValue(int row) const;

@@ -26,6 +26,27 @@ namespace {
 
 std::vector<ValueWindow*> s_live;  // every popup of the process, oldest first
 
+// Posted by the in-place edit to its popup: wParam 1 commits the edit, 0 drops it.
+constexpr UINT kEndEditMessage = WM_APP + 0x122;
+
+// Enter commits the in-place edit and Escape drops it; the popup ends it once the key is handled,
+// as no window should destroy itself inside its own key message.
+class InPlaceEdit : public CQelEdit {
+ public:
+  using CQelEdit::CQelEdit;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const bool endKey = wParam == VK_RETURN || wParam == VK_ESCAPE;
+    if (message == WM_KEYDOWN && endKey) {
+      PostMessageW(GetParent(hwnd), kEndEditMessage, wParam == VK_RETURN ? 1 : 0, 0);
+      return 0;
+    }
+    if (message == WM_CHAR && endKey) return 0;  // no beep
+    // Enter is the edit's own, not a default button's of the window behind the popup.
+    if (message == WM_GETDLGCODE) return CQelEdit::WndProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+    return CQelEdit::WndProc(message, wParam, lParam);
+  }
+};
+
 bool IsEditable(int32_t kind) {
   return kind == SCRIPT_INT || kind == SCRIPT_INT64 || kind == SCRIPT_FLOAT || kind == SCRIPT_STRING;
 }
@@ -246,8 +267,8 @@ void ValueWindow::InvalidateRow(int row) {
 
 void ValueWindow::BeginEdit(ScriptValue* target, int row) {
   editRow = row;
-  edit = new CQelEdit(this, 0, MakePosition(valueX, row * kRowHeight - scrollPos + kTopMargin),
-                      GetClientWidth() - valueX - 3, kRowHeight, false, 0);
+  edit = new InPlaceEdit(this, 0, MakePosition(valueX, row * kRowHeight - scrollPos + kTopMargin),
+                         GetClientWidth() - valueX - 3, kRowHeight, false, 0);
   if (!edit->hwnd) {
     edit = nullptr;
     editRow = -1;
@@ -261,9 +282,9 @@ void ValueWindow::BeginEdit(ScriptValue* target, int row) {
   edit->SetSelection(0, -1);
 }
 
-void ValueWindow::EndEdit() {
+void ValueWindow::EndEdit(bool commit) {
   if (!edit) return;
-  ScriptValue* target = RowValue(editRow);
+  ScriptValue* target = commit ? RowValue(editRow) : nullptr;
   char16_t* text = edit->GetText();
   if (target) {
     switch (target->kind) {
@@ -284,8 +305,25 @@ void ValueWindow::EndEdit() {
   edit = nullptr;
   const int row = editRow;
   editRow = -1;
+  const bool hadFocus = closing->hwnd && GetFocus() == closing->hwnd;
   if (closing->hwnd) DestroyWindow(closing->hwnd);
   InvalidateRow(row);
+  // The keys of the debugger (F5, F10, F11) act in the code editor: the focus goes back there
+  // rather than to no window at all.
+  if (hadFocus)
+    if (HWND editor = EditorWindow()) SetFocus(editor);
+}
+
+HWND ValueWindow::EditorWindow() const {
+  const ValueWindow* top = this;
+  for (size_t hops = 0; hops < s_live.size(); ++hops) {
+    auto parent = std::find_if(s_live.begin(), s_live.end(), [top](const ValueWindow* w) { return w->child == top; });
+    if (parent == s_live.end()) break;
+    top = *parent;
+  }
+  if (!top->owner || !top->ownerWindow || !IsWindow(top->ownerWindow) || GetQelObject(top->ownerWindow) != top->owner)
+    return nullptr;
+  return top->ownerWindow;
 }
 
 void ValueWindow::CloseChild() {
@@ -431,6 +469,9 @@ LRESULT ValueWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_VSCROLL:
       OnVerticalScroll(LOWORD(wParam));
+      return 0;
+    case kEndEditMessage:
+      EndEdit(wParam != 0);
       return 0;
     case WM_MOUSEMOVE: {
       int row = 0;

@@ -1,8 +1,9 @@
 // dalv_console_ratios: a script block printing one line per step into the console window, timed
-// (run under Wine by hand) and printed as ratios: the cost of a line over the last 1 000 of 10^5
-// steps against the first 1 000 (goal <= 1.5: trimming keeps the console's cost flat), and the
-// whole run against the same run printing into the silent console. An argument sets another step
-// count (at least 2 000): under Wine on a busy display a shown line costs tens of milliseconds.
+// (run under Wine by hand) and printed as ratios: the whole 10 000-step run with the console open
+// against the same run printing into no console (goal <= 1.5: the console shows at most about 30
+// pictures a second, whatever the script prints), and the cost of a step over the last 1 000 steps
+// against the first 1 000 (goal <= 1.5: trimming keeps the console's cost flat). An argument sets
+// another step count (at least 2 000).
 #include <windows.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kDefaultSteps = 100000;
+constexpr int kDefaultSteps = 10000;
 constexpr int kWindow = 1000;
 constexpr double kStep = 0.01;
 constexpr char kScript[] = "var n = 0; while (true) { print('step ' + n + ', value ' + n * dT + '\\r\\n'); n++; sync(); }";
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
   std::printf("a printed line per step: first 1000 steps %.1f us, last 1000 of %d %.1f us, ratio %.2f (goal <= 1.5)\n",
               first * 1e6, steps, last * 1e6, last / first);
   const double silentTotal = Sum(silent, 0, silent.size()), shownTotal = Sum(shown, 0, shown.size());
-  std::printf("the whole run: console window %.3f s, silent console %.3f s, ratio %.1f\n", shownTotal, silentTotal,
-              shownTotal / silentTotal);
+  std::printf("the whole run of %d steps: console open %.3f s, no console %.3f s, ratio %.2f (goal <= 1.5)\n", steps,
+              shownTotal, silentTotal, shownTotal / silentTotal);
   SetScriptConsole(nullptr);
   if (g_consoleWindow) DestroyWindow(g_consoleWindow->hwnd);
   owner->noQuit = true;

@@ -25,6 +25,7 @@ namespace {
 
 std::u16string ConsoleText() {
   if (!g_consoleWindow) return u"";
+  g_consoleWindow->ShowText();
   HWND memo = g_consoleWindow->memo->hwnd;
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(memo)) + 1, L'\0');
   GetWindowTextW(memo, &text[0], static_cast<int>(text.size()));
@@ -32,7 +33,10 @@ std::u16string ConsoleText() {
   return AsU16(text.c_str());
 }
 
-int ConsoleLines() { return static_cast<int>(g_consoleWindow->memo->Send(EM_GETLINECOUNT)); }
+int ConsoleLines() {
+  g_consoleWindow->ShowText();
+  return static_cast<int>(g_consoleWindow->memo->Send(EM_GETLINECOUNT));
+}
 
 void CloseConsole() {
   if (!g_consoleWindow) return;
@@ -113,6 +117,19 @@ TEST_F(ConsoleTest, TrimsTheOldestLinesOncePerAppend) {
   for (int i = 0; i < 300; ++i) many += "\r\nmore";
   ConsolePuts(many.c_str());
   EXPECT_EQ(ConsoleLines(), 129 + 300 - 128) << "one append is cut once";
+}
+
+// Lines printed faster than the console repaints are all queued at once and reach the memo, in
+// order and trimmed as one by one, within a repaint interval.
+TEST_F(ConsoleTest, QuickLinesAreQueuedAndShownByTheTimer) {
+  for (int i = 0; i < 300; ++i) ConsolePrintf("quick %d\r\n", i);
+  for (int i = 0; i < 200 && g_consoleWindow->pendingAppends > 0; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    PumpPending();
+  }
+  EXPECT_EQ(g_consoleWindow->pendingAppends, 0);
+  EXPECT_EQ(ConsoleLines(), 300 - 128 + 1);
+  EXPECT_EQ(ConsoleText().substr(0, 11), u"quick 128\r\n");
 }
 
 TEST_F(ConsoleTest, NullFormatOpensNothingNullTextOpensItEmpty) {

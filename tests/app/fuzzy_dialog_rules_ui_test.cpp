@@ -141,19 +141,48 @@ TEST_F(FuzzyRulesTest, StyleChangeWithAWrongRuleKeepsTheStyleAndTheText) {
   fuzzy::g_ruleTextStyle = style;
 }
 
-TEST_F(FuzzyRulesTest, CloseWithAWrongRuleAsksAndKeepsTheRulesBeforeIt) {
-  TypeRules(L"if in is plus then out is forward\r\nnonsense\r\nif in is minus then out is back");
+// A function that the rules use is deleted: the text no longer compiles, and the block keeps its
+// rules through the question, a save and the close until a compile succeeds.
+TEST_F(FuzzyRulesTest, AFailedCompileKeepsTheBlocksRulesThroughCloseAndSave) {
+  FuzzyMFEditor* in = dialog->editors[0];
+  in->Select(block->system.inputs[0]->functions[0]);  // "minus", used by the first rule
+  SendMessageW(in->hwnd, WM_KEYDOWN, VK_DELETE, 0);
+  ASSERT_EQ(block->system.inputs[0]->MFCount(), 1);
+  ASSERT_EQ(block->system.RuleCount(), 2);
+  const std::string rules = FisText(block->system);
   g_appDialogs.messageAnswer = IDNO;
   SendMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
   PumpPending();
   ASSERT_TRUE(IsWindow(dialog->hwnd));
   EXPECT_EQ(g_appDialogs.messages.back(), u"Вы желаете закрыть окно, не сохранив правила?");
   EXPECT_EQ(GetFocus(), dialog->ruleText->hwnd);
+  EXPECT_EQ(FisText(block->system), rules);
+
+  const std::u16string path = ScratchPath(u"dialog_kept_rules.fis");
+  g_appDialogs.saveAnswers = {path};
+  Click(dialog->fisButtons[1]->hwnd);
+  const std::string saved = ReadFileBytes(path);
+  DeleteFileAt(path.c_str());
+  EXPECT_NE(saved.find("NumRules=2"), std::string::npos) << saved;
+  EXPECT_EQ(saved, rules);
+
+  // A wrong line after good ones keeps the old rules too.
+  TypeRules(L"if in is plus then out is forward\r\nnonsense\r\nif in is plus then out is back");
   g_appDialogs.messageAnswer = IDYES;
   SendMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
   PumpPending();
   EXPECT_FALSE(IsWindow(dialog->hwnd));
+  EXPECT_EQ(FisText(block->system), rules);
+}
+
+TEST_F(FuzzyRulesTest, ASuccessfulCompileReplacesTheRules) {
+  TypeRules(L"if in is plus then out is forward");
+  Compile();
+  ASSERT_EQ(block->system.RuleCount(), 1);
+  TypeRules(L"if in is minus then out is back\r\nbroken");
+  Compile();
   EXPECT_EQ(block->system.RuleCount(), 1);
+  EXPECT_EQ(block->system.rules[0]->consequent[0], 2);  // forward
 }
 
 TEST_F(FuzzyRulesTest, TypeAndMethodGroupsChangeTheSystem) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "fuzzy/system_editing.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "platform/file.h"
 #include "platform/wide.h"
+#include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 #include "support/recording_notifier.h"
 #include "ui/framework.h"
@@ -340,6 +343,188 @@ TEST_F(FuzzyDialogTest, KindChangeLeavesNothingOnTheOldFunctionAndOneChangePerOp
   SendMessageW(dialog->editors[0]->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
   EXPECT_EQ(block->InputCount(), 2);
   EXPECT_EQ(g_changes, 1);
+}
+
+// Every kind that has a mirror, mirrored through the editor: the mirror keeps the kind its shape
+// has (S <-> Z, linS <-> linZ), shows it in the kind box, and a ".fis" file saved by the dialog
+// and loaded into another block's dialog gives the same output at every sample. The file is the
+// committed fixture that the fuzzylite comparison checks.
+TEST_F(FuzzyDialogTest, EveryKindsMirrorKeepsItsShapeAndKindThroughAFisFile) {
+  Open();
+  struct Case {
+    const char* kind;
+    std::vector<const wchar_t*> parameters;  // typed in row order
+    const char* mirrorKind;
+  };
+  const Case cases[] = {
+      {"trimf", {L"-7", L"-3", L"1"}, "trimf"},
+      {"trapmf", {L"-8", L"-6", L"-2", L"1"}, "trapmf"},
+      {"pimmf", {L"-8", L"-6", L"-2", L"1"}, "pimmf"},
+      {"gaussmf", {L"1.5", L"-4"}, "gaussmf"},
+      {"gauss2mf", {L"1", L"-1", L"2", L"0.5"}, "gauss2mf"},  // centres from -1.02 on
+      {"gbellmf", {L"2", L"3", L"-4"}, "gbellmf"},
+      {"sigmf", {L"2", L"-3"}, "sigmf"},
+      {"dsigmf", {L"3", L"-1", L"3", L"0.8"}, "dsigmf"},
+      {"psigmf", {L"2", L"-6", L"-2", L"-1"}, "psigmf"},
+      {"smf", {L"-6", L"2"}, "zmf"},
+      {"zmf", {L"-5", L"3"}, "smf"},
+      {"linsmf", {L"-7", L"1"}, "linzmf"},
+      {"linzmf", {L"-3", L"5"}, "linsmf"},
+  };
+  auto kindIndex = [](const char* typeName) {
+    for (int k = 0; k < fuzzy::kMembershipFunctionKindCount; ++k)
+      if (std::string(fuzzy::g_membershipFunctionKinds[k].typeName) == typeName) return k;
+    return -1;
+  };
+  auto shownKind = [&](FuzzyDialog* d) {
+    wchar_t text[80] = {};
+    d->kindBox->Send(CB_GETLBTEXT, d->kindBox->Send(CB_GETCURSEL), reinterpret_cast<LPARAM>(text));
+    return std::u16string(AsU16(text));
+  };
+  FuzzyMFEditor* in = dialog->editors[0];
+  std::vector<std::u16string> mirrors;
+  std::wstring rules;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    SendMessageW(in->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
+    dialog->kindBox->Send(CB_SETCURSEL, kindIndex(c.kind));
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(dialog->kindBox->hwnd));
+    fuzzy::MembershipFunction* original = dialog->currentFunction;
+    ASSERT_EQ(std::string(original->GetTypeName()), c.kind);
+    ASSERT_EQ(dialog->parameterEdits.size(), c.parameters.size());
+    for (size_t row = 0; row < c.parameters.size(); ++row) Type(dialog->parameterEdits[row], c.parameters[row]);
+    for (size_t row = 0; row < c.parameters.size(); ++row)
+      ASSERT_EQ(*original->parameters[row].value, std::wcstod(c.parameters[row], nullptr)) << row;
+
+    SendMessageW(in->hwnd, WM_COMMAND, CMD_MIRROR_MF, 0);
+    fuzzy::MembershipFunction* mirror = in->selected;
+    ASSERT_NE(mirror, original);
+    EXPECT_EQ(dialog->currentFunction, mirror);
+    EXPECT_EQ(std::string(mirror->GetTypeName()), c.mirrorKind);
+    EXPECT_EQ(shownKind(dialog), std::u16string(fuzzy::g_membershipFunctionKinds[kindIndex(c.mirrorKind)].caption));
+    // The mirror's shape: the original seen from the other side (the sigmoid's "mirror" is its
+    // complement).
+    for (double x = -10; x <= 10; x += 0.25) {
+      const double expected = std::string(c.kind) == "sigmf" ? 1 - original->GetValue(x) : original->GetValue(-x);
+      ASSERT_NEAR(mirror->GetValue(x), expected, 1e-12) << x;
+    }
+    if (std::string(c.kind) == "smf") {
+      UpdateWindow(dialog->hwnd);
+      PumpPending();
+      EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"fuzzy_dialog_mirror_of_smf.png"));
+    }
+    mirrors.push_back(mirror->name);
+    rules += L"if in is " + std::wstring(AsWide(mirror->name)) + (mirrors.size() % 2 ? L" then out is back\r\n"
+                                                                                    : L" then out is forward\r\n");
+  }
+  Type(dialog->ruleText, rules.c_str());
+  ASSERT_TRUE(dialog->CompileRules());
+  ASSERT_EQ(block->system.RuleCount(), 13);
+
+  constexpr int kSamples = 4999;
+  auto outputs = [&](fuzzy::FuzzySystem& s) {
+    std::vector<double> values;
+    for (int k = 0; k < kSamples; ++k) values.push_back(EvaluateSystem(s, {-10 + 20.0 * k / (kSamples - 1)})[0]);
+    return values;
+  };
+  const std::vector<double> before = outputs(block->system);
+  const std::u16string path = ScratchPath(u"dialog_mirrored.fis");
+  g_appDialogs.saveAnswers = {path};
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(dialog->fisButtons[1]->hwnd));
+  const std::string saved = ReadFileBytes(path);
+  EXPECT_EQ(saved, ReadFileBytes(FixturePath("fuzzy/mirrored.fis"))) << saved;
+
+  // Reopened in another block's dialog: the kinds and the output are those of the first.
+  blk::Fuzzy* other = static_cast<blk::Fuzzy*>(CreateBlock(&scheme, "Fuzzy"));
+  other->OnInsert();
+  FuzzyDialog* second = new FuzzyDialog(other, &CountChange, nullptr);
+  g_appDialogs.openAnswers = {path};
+  SendMessageW(second->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(second->fisButtons[0]->hwnd));
+  DeleteFileAt(path.c_str());
+  EXPECT_EQ(FisText(other->system), FisText(block->system));
+  const std::vector<double> after = outputs(other->system);
+  int differing = 0;
+  for (int k = 0; k < kSamples; ++k) differing += after[k] != before[k];
+  EXPECT_EQ(differing, 0);
+  fuzzy::FuzzyVariable& reopened = *other->system.inputs[0];
+  for (size_t i = 0; i < mirrors.size(); ++i) {
+    const int32_t index = [&] {
+      for (int32_t f = 0; f < reopened.MFCount(); ++f)
+        if (mirrors[i] == reopened.functions[f]->name) return f;
+      return -1;
+    }();
+    ASSERT_GE(index, 0) << Utf8(mirrors[i]);
+    HTREEITEM item = TreeView_GetChild(second->tree->hwnd, second->VariableItem(false, 0));
+    for (int32_t f = 0; item && f < index; ++f) item = TreeView_GetNextSibling(second->tree->hwnd, item);
+    TreeView_SelectItem(second->tree->hwnd, item);
+    EXPECT_EQ(shownKind(second), std::u16string(fuzzy::g_membershipFunctionKinds[kindIndex(cases[i].mirrorKind)].caption))
+        << Utf8(mirrors[i]);
+  }
+  DestroyWindow(second->hwnd);
+}
+
+// What the dialog corrects (a range end past the other end, a parameter past its neighbour) shows
+// in the field at once; text that is no number yet applies nothing.
+TEST_F(FuzzyDialogTest, ACorrectedRangeOrParameterShowsInItsFieldAtOnce) {
+  Open();
+  auto shown = [](CQelControl* field) {
+    wchar_t text[64] = {};
+    GetWindowTextW(field->hwnd, text, 64);
+    return std::wstring(text);
+  };
+  fuzzy::FuzzyVariable& in = *block->system.inputs[0];
+  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 0));
+  ASSERT_TRUE(IsWindowVisible(dialog->variablePanel->hwnd));
+  struct RangeCase {
+    bool to;
+    const wchar_t* typed;
+    double min, max;
+    const wchar_t* shown;
+  };
+  const RangeCase ranges[] = {
+      {false, L"-10", -10, 10, L"-10"},
+      {true, L"-20", -10, -10 + fuzzy::kMinRangeSpan, L"-9.999"},
+      {true, L"5", -10, 5, L"5"},
+      {false, L"8", 5 - fuzzy::kMinRangeSpan, 5, L"4.999"},
+      {false, L"-", 5 - fuzzy::kMinRangeSpan, 5, L"-"},  // still being typed
+      {false, L"-3", -3, 5, L"-3"},
+  };
+  for (const RangeCase& c : ranges) {
+    CQelSpinEdit* field = c.to ? dialog->toEdit : dialog->fromEdit;
+    Type(field, c.typed);
+    EXPECT_EQ(in.min, c.min) << c.typed;
+    EXPECT_EQ(in.max, c.max) << c.typed;
+    EXPECT_EQ(shown(field), c.shown) << c.typed;
+  }
+
+  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
+  const int tri = 1;  // "tri - треугольник" in the kind table
+  ASSERT_EQ(std::string(fuzzy::g_membershipFunctionKinds[tri].typeName), "trimf");
+  dialog->kindBox->Send(CB_SETCURSEL, tri);
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(dialog->kindBox->hwnd));
+  auto* f = static_cast<fuzzy::TriMF*>(dialog->currentFunction);
+  ASSERT_EQ(std::string(f->GetTypeName()), "trimf");
+  struct ParameterCase {
+    size_t row;
+    const wchar_t* typed;
+    double a, b, c;
+    const wchar_t* shown;
+  };
+  const ParameterCase parameters[] = {
+      {2, L"4", f->a, f->b, 4, L"4"},
+      {1, L"0", f->a, 0, 4, L"0"},
+      {0, L"3", 0, 0, 4, L"0"},  // a may not pass b
+      {0, L"-2", -2, 0, 4, L"-2"},
+      {1, L"9", -2, 4, 4, L"4"},  // nor b pass c
+  };
+  for (const ParameterCase& c : parameters) {
+    Type(dialog->parameterEdits[c.row], c.typed);
+    EXPECT_EQ(f->a, c.a) << c.row << " " << c.typed;
+    EXPECT_EQ(f->b, c.b) << c.row << " " << c.typed;
+    EXPECT_EQ(f->c, c.c) << c.row << " " << c.typed;
+    EXPECT_EQ(shown(dialog->parameterEdits[c.row]), c.shown) << c.row << " " << c.typed;
+  }
+  EXPECT_TRUE(g_appDialogs.messages.empty());
 }
 
 TEST_F(FuzzyDialogTest, FunctionNamesAreCheckedAsTyped) {

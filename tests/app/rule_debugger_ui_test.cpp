@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -38,6 +39,7 @@
 #include "ui/form.h"
 #include "ui/group_boxes.h"
 #include "ui/list_controls.h"
+#include "ui/panel.h"
 #include "ui/qel_messages.h"
 #include "ui/speed_button.h"
 #include "ui/spin_edit.h"
@@ -226,6 +228,20 @@ TEST_F(RuleDebuggerTest, StepModePausesBeforeEveryRuleAndAfterTheLast) {
   Build(editor->scheme, kThreeRules);
   EXPECT_EQ(StatusPart(1), u"Не запущего");
   EXPECT_FALSE(IsWindowEnabled(g_dialog->stopButton->hwnd));
+  // A variable selected in the tree: its panel shows until the run takes the rules panel.
+  TreeView_SelectItem(g_dialog->tree->hwnd, g_dialog->VariableItem(false, 0));
+  ASSERT_TRUE(IsWindowVisible(g_dialog->variablePanel->hwnd));
+  // While a period runs the rule text stays in view, disabled, with the rules in it.
+  int runningCallbacks = 0;
+  g_onCallback = [&](const Call&) {
+    if (!g_dialog->running) return;
+    ++runningCallbacks;
+    EXPECT_TRUE(IsWindowVisible(g_dialog->ruleText->hwnd));
+    EXPECT_FALSE(IsWindowEnabled(g_dialog->ruleText->hwnd));
+    char16_t* text = g_dialog->ruleText->GetText();
+    EXPECT_EQ(fuzzy::SplitRuleLines(text ? text : u"").size(), 4u);  // three rules and the empty end
+    std::free(text);
+  };
   bool saved = false;
   g_inPause = [&](size_t pause) {
     // Before the last rule of the second tick: a selected line, input markers and a partial curve.
@@ -259,9 +275,19 @@ TEST_F(RuleDebuggerTest, StepModePausesBeforeEveryRuleAndAfterTheLast) {
   EXPECT_EQ(StatusPart(1), u"Пауза");
   EXPECT_TRUE(IsWindowEnabled(g_dialog->stopButton->hwnd));
 
-  // Stop after a finished period: the window closes and editing comes back.
+  EXPECT_GT(runningCallbacks, 0);
+  EXPECT_TRUE(IsWindowVisible(g_dialog->rulesPanel->hwnd));
+
+  // Stop after a finished period: the window closes and editing comes back; the rules panel with
+  // its status and run buttons stays.
   ClickStop();
   PumpPending();
+  EXPECT_TRUE(IsWindowVisible(g_dialog->rulesPanel->hwnd));
+  EXPECT_TRUE(IsWindowVisible(g_dialog->statusBar->hwnd));
+  EXPECT_TRUE(IsWindowVisible(Button(kCmdFuzzyRun)->hwnd));
+  EXPECT_FALSE(IsWindowVisible(g_dialog->variablePanel->hwnd));
+  UpdateWindow(g_dialog->hwnd);
+  EXPECT_TRUE(SaveScreenshot(g_dialog->hwnd, u"fuzzy_rules_after_stop.png"));
   EXPECT_EQ(Window(), nullptr);
   EXPECT_EQ(StatusPart(1), u"Остановлено");
   EXPECT_FALSE(IsWindowEnabled(g_dialog->stopButton->hwnd));
@@ -477,7 +503,7 @@ TEST_F(RuleDebuggerTest, CloseInAPauseStopsTheRunThenAsks) {
   EXPECT_FALSE(IsWindow(dialogWindow));
   ASSERT_FALSE(g_appDialogs.messages.empty());
   EXPECT_EQ(g_appDialogs.messages.back(), u"Вы желаете закрыть окно, не сохранив правила?");
-  EXPECT_EQ(block->system.RuleCount(), 1);
+  EXPECT_EQ(block->system.RuleCount(), 3) << "the rules the run compiled stay";
 }
 
 // A block inside a macro block is debugged with its root's window: it pauses, resumes in run

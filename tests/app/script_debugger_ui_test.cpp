@@ -456,6 +456,60 @@ TEST_F(ScriptDebuggerTest, HoverShowsAndEditsValues) {
   });
 }
 
+// Real keys: an in-place edit ended by Enter (committed) or Escape (dropped) gives the keyboard back
+// to the code editor, so that F10 steps on at once.
+TEST_F(ScriptDebuggerTest, AnInPlaceEditEndedByAKeyGivesTheKeysBackToTheEditor) {
+  Open("x = 42;\ncount = 3;\nwhile (true) {\n  y = x + count;\n  sync();\n}", {3});
+  auto press = [](WORD key) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+  };
+  ValueWindow* popup = nullptr;
+  // Opens the value popup of "count" and its in-place edit, then types a digit and the end key.
+  auto editCount = [&](WORD digit, WORD end) {
+    CodeEditor* e = host->editor;
+    e->lastMousePoint[0] = kCodeTextLeft + 11 * e->charWidth + 1;  // "count" of "  y = x + count;"
+    e->lastMousePoint[1] = 3 * e->lineHeight + e->lineHeight / 2;
+    SendMessageW(host->hwnd, WM_COMMAND, MAKEWPARAM(0, CEN_HOVER), reinterpret_cast<LPARAM>(e->hwnd));
+    popup = static_cast<ValueWindow*>(e->valueWindow);
+    ASSERT_NE(popup, nullptr);
+    SendMessageW(popup->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(popup->valueX + 2, 8));
+    ASSERT_NE(popup->edit, nullptr);
+    ASSERT_EQ(GetFocus(), popup->edit->hwnd);
+    press(digit);
+    press(end);
+  };
+  // Once the edit has gone: the editor has the focus and F10 goes to it.
+  auto editEnded = [&](int count) {
+    return [&, count] {
+      if (!popup || popup->edit) return false;
+      EXPECT_EQ(GetFocus(), host->editor->hwnd);
+      EXPECT_EQ(GlobalInt("count"), count);
+      press(VK_F10);
+      return true;
+    };
+  };
+  RunModal({
+      AtPause(3, [&] { editCount('7', VK_RETURN); }),
+      editEnded(7),
+      [&] { return host->debugger->paused && host->editor->executionLine == 4; },
+      [&] {
+        editCount('9', VK_ESCAPE);
+        return true;
+      },
+      editEnded(7),
+      [&] {
+        if (!host->debugger->paused || host->editor->executionLine == 4) return false;
+        EXPECT_EQ(GlobalInt("y"), 49);
+        host->debugger->Stop();
+        return true;
+      },
+  });
+}
+
 // For people to look at: a paused dialog with a breakpoint dot, the execution line and a value
 // popup with a nested popup open.
 TEST_F(ScriptDebuggerTest, ScreenshotOfAPause) {

@@ -39,7 +39,7 @@ class RuleCompileTest : public testing::Test {
   FuzzySystem system;
 };
 
-TEST_F(RuleCompileTest, FailingLineAndRulesBeforeIt) {
+TEST_F(RuleCompileTest, FailingLineAndTheRulesAfterwards) {
   struct Case {
     const char* text;
     bool ok;
@@ -51,15 +51,15 @@ TEST_F(RuleCompileTest, FailingLineAndRulesBeforeIt) {
       {"", true, 0, -1, 0},
       {" \r\n\t\n", true, 0, -1, 0},
       {"if in is minus then out is back", true, 1, -1, 0},
-      // The third line names no function: two rules stay, the caret goes to line 2.
+      // The third line names no function: the rule of the last success stays, the caret goes to line 2.
       {"if in is minus then out is back\r\nif in is plus then out is forward\r\nif in is nothing then out is back\r\n",
-       false, 2, 2, 68},
+       false, 1, 2, 68},
       {"if in is minus then out is back\nif in is plus then out is forward\nif in is nothing then out is back\n", false,
-       2, 2, 66},
+       1, 2, 66},
       // Blank lines are skipped but counted.
       {"\r\n  if in is minus then out is back  \r\n\r\n\r\nif in2 is higher then out is back\r\n", false, 1, 4, 43},
       {"in==minus => out=back (1)\nЕСЛИ in2 = high ТО out = forward\n\n", true, 2, -1, 0},
-      {"if in is minus then out is back\r\n\r\nbroken", false, 1, 2, 35},
+      {"if in is minus then out is back\r\n\r\nbroken", false, 2, 2, 35},
   };
   for (const Case& c : cases) {
     RecordingNotifier notifier;
@@ -74,12 +74,18 @@ TEST_F(RuleCompileTest, FailingLineAndRulesBeforeIt) {
   }
 }
 
-TEST_F(RuleCompileTest, CompileFirstDeletesEveryRule) {
+TEST_F(RuleCompileTest, AFailedCompileKeepsTheRulesOfTheLastSuccess) {
   RecordingNotifier notifier;
   ASSERT_TRUE(CompileRuleText(system, u"if in is minus then out is back\nif in is plus then out is forward").ok);
   ASSERT_EQ(system.RuleCount(), 2);
-  EXPECT_FALSE(CompileRuleText(system, u"nonsense\nif in is minus then out is back").ok);
-  EXPECT_EQ(system.RuleCount(), 0);
+  const std::string before = FisText(system);
+  for (const char16_t* text : {u"nonsense\nif in is minus then out is back", u"if in is plus then out is back\nbroken"}) {
+    EXPECT_FALSE(CompileRuleText(system, text).ok);
+    EXPECT_EQ(FisText(system), before);
+    for (const FuzzyRule* rule : system.rules) EXPECT_EQ(rule->system, &system);
+  }
+  ASSERT_TRUE(CompileRuleText(system, u"if in is plus then out is back").ok);
+  EXPECT_EQ(system.RuleCount(), 1);
 }
 
 TEST_F(RuleCompileTest, OneRulePastTheLimitIsRefusedOnItsLine) {
@@ -88,7 +94,7 @@ TEST_F(RuleCompileTest, OneRulePastTheLimitIsRefusedOnItsLine) {
   RecordingNotifier notifier;
   RuleCompileResult r = CompileRuleText(system, text);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(system.RuleCount(), kMaxRules);
+  EXPECT_EQ(system.RuleCount(), 0);
   EXPECT_EQ(r.failingLine, kMaxRules);
   EXPECT_EQ(r.failingStart, static_cast<size_t>(kMaxRules) * 27);
   ASSERT_EQ(notifier.Messages().size(), 1u);

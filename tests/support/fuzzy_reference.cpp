@@ -51,6 +51,8 @@ std::vector<ReferenceCase> ReferenceCases() {
       Fixture("sugeno_wtaver", "sugeno.fis", DEFUZZ_WTAVER, {{-1, 2}, {0, 0}, {0.5, -1.5}, {1.2, 3}}),
       Fixture("sugeno_wtsum", "sugeno.fis", DEFUZZ_WTSUM, {{-1, 2}, {0, 0}, {0.5, -1.5}, {1.2, 3}}),
       Fixture("dialog_made", "dialog_made.fis", -1, Grid({-9, -4.5, -1, 0, 0.5, 4.5, 9}, {0.5, 2, 3.5, 4, 6, 7.5})),
+      Fixture("mirrored", "mirrored.fis", -1,
+              {{-9.5}, {-7}, {-5.5}, {-3.3}, {-1}, {0}, {0.7}, {2.5}, {4}, {5.2}, {6.6}, {8}, {9.9}}),
   };
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     cases.push_back(Random("random_centroid_", seed, {false, DEFUZZ_CENTROID}));
