@@ -365,6 +365,33 @@ TEST_F(MainFormTest, FirstRibbonClickAfterADialogSwitchesTheTab) {
   SetCursorPos(0, 0);
 }
 
+// Two quick clicks of the real mouse on a palette button press it and release it again: the second
+// one, a double click for the system, is not lost.
+TEST_F(MainFormTest, QuickSecondClickOnAPaletteButtonCounts) {
+  ASSERT_NE(NewEditor(), nullptr);
+  CQelRibbonButton* button = nullptr;
+  CQelRibbonCategory* palette = main->firstCategory;
+  for (; palette && !button; palette = button ? palette : palette->next)
+    for (CQelRibbonPanel* panel = palette->firstPanel; panel && !button; panel = panel->next)
+      for (CQelRibbonControl* item = panel->firstItem; item && !button; item = item->next) {
+        auto* candidate = dynamic_cast<CQelRibbonButton*>(item);
+        if (candidate && candidate->commandId == CMD_PLACE_BLOCK && candidate != PaletteButton("MacroInput"))
+          button = candidate;
+      }
+  ASSERT_NE(button, nullptr);
+  CQelRibbonCategory* before = main->currentCategory;
+  palette->Select(true);
+  SetForegroundWindow(main->hwnd);
+  PumpPending();
+  const POINT middle = {(button->rect.left + button->rect.right) / 2, (button->rect.top + button->rect.bottom) / 2};
+  UserClick(main->hwnd, middle, 30);
+  EXPECT_EQ(main->pressedPaletteButton, button);
+  UserClick(main->hwnd, middle, 30);
+  EXPECT_EQ(main->pressedPaletteButton, nullptr) << "the second click released it";
+  before->Select(true);
+  SetCursorPos(0, 0);
+}
+
 // New scheme windows cascade, each one wholly inside the document area.
 TEST_F(MainFormTest, NewWindowsLieWithinTheDocumentArea) {
   for (int i = 0; i < 5; ++i) {
