@@ -134,6 +134,8 @@ void CQelControl::Enable(bool enabled) {
   if (!hwnd) return;
   EnableWindow(hwnd, enabled ? TRUE : FALSE);
   Repaint(true);
+  // Child windows (a spin edit's arrows) follow the look of their control.
+  if (GetWindow(hwnd, GW_CHILD)) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 bool CQelControl::HasFocus() { return hwnd && GetFocus() == hwnd; }
@@ -160,6 +162,21 @@ void CQelControl::ReportButtonUp(LPARAM lParam) {
   if (PtInRect(&r, p)) Click();
 }
 
+// Transparent children (speed buttons on a tool bar) are not clipped out of their parent's
+// painting: where the parent painted its background it covered them, and they must paint again
+// over it, also when only the parent was invalidated.
+static void RepaintTransparentChildren(HWND parent, const RECT& area) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) || !IsWindowVisible(child)) continue;
+    RECT r, covered;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    if (!IntersectRect(&covered, &r, &area)) continue;
+    OffsetRect(&covered, -r.left, -r.top);
+    InvalidateRect(child, &covered, FALSE);
+  }
+}
+
 static void FillBackground(CQelControl* control, HDC dc) {
   RECT r;
   ::GetClientRect(control->hwnd, &r);
@@ -180,7 +197,11 @@ LRESULT CQelControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SendMessageW(GetOwnerForm(hwnd), QM_SIZE, 0, self);
       break;
     case WM_ERASEBKGND:
-      if (backColor != kTransparentColor) FillBackground(this, reinterpret_cast<HDC>(wParam));
+      if (backColor != kTransparentColor) {
+        FillBackground(this, reinterpret_cast<HDC>(wParam));
+        RECT erased;
+        if (GetClipBox(reinterpret_cast<HDC>(wParam), &erased) != ERROR) RepaintTransparentChildren(hwnd, erased);
+      }
       return 1;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -288,8 +309,19 @@ static CQelContainer* ParentContainer(HWND window) {
 
 void CQelControl::SetVisible(bool visible) {
   if (!hwnd) return;
+  HWND parentWindow = GetParent(hwnd);
+  RECT was = {};
+  const bool hiding = !visible && parentWindow && IsWindowVisible(hwnd);
+  if (hiding) {
+    GetWindowRect(hwnd, &was);
+    MapWindowPoints(nullptr, parentWindow, reinterpret_cast<POINT*>(&was), 2);
+  }
   ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
   if (CQelContainer* parent = ParentContainer(hwnd)) parent->Realign();
+  // What lay under a hidden control paints again, neighbours included; a shown one paints whole,
+  // with its own child windows (a spin edit's arrows).
+  if (hiding) RedrawWindow(parentWindow, &was, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  if (visible) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 int CQelControl::GetClientWidth() {

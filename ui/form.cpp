@@ -4,13 +4,13 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "model/text.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
+#include "ui/mdi_child_form.h"
 #include "ui/mdi_select_form.h"
 #include "ui/qel_messages.h"
 #include "ui/user_dialogs.h"
@@ -122,25 +122,12 @@ LRESULT CQelForm::DefWndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // Document windows take the client area they live in: one larger than it is made to fit and moved
-// into it (one that merely lies partly outside, where the user dragged it, stays). A window sized
-// from the frame's rectangle before the system settled the frame's real size (a maximisation that
-// a display without window manager never carries out) would otherwise stay larger than its area.
+// into it. A window sized from the frame's rectangle before the system settled the frame's real
+// size (a maximisation that a display without window manager never carries out) would otherwise
+// stay larger than its area.
 static void FitDocumentWindows(HWND mdiClient) {
-  RECT area;
-  GetClientRect(mdiClient, &area);
-  if (area.right <= 0 || area.bottom <= 0) return;
-  for (HWND child = GetWindow(mdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (IsZoomed(child) || IsIconic(child) || !IsWindowVisible(child)) continue;
-    RECT r;
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, mdiClient, reinterpret_cast<POINT*>(&r), 2);
-    if (r.right - r.left <= area.right && r.bottom - r.top <= area.bottom) continue;
-    const int width = std::min<int>(r.right - r.left, area.right);
-    const int height = std::min<int>(r.bottom - r.top, area.bottom);
-    const int x = std::max<int>(0, std::min<int>(r.left, area.right - width));
-    const int y = std::max<int>(0, std::min<int>(r.top, area.bottom - height));
-    SetWindowPos(child, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  for (HWND child = GetWindow(mdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowVisible(child)) FitDocumentWindow(child, true);
 }
 
 void CQelForm::Realign() {

@@ -19,11 +19,21 @@ void StartHoverTimer() {
   if (!g_hoverTimer) g_hoverTimer = SetTimer(nullptr, 0, kHoverTimerPeriod, HoverTimerProc);
 }
 
-// Moves the hover to the framework object under the cursor (null for none or a foreign window),
-// with the leave and enter notices; the hover stays while some window holds the mouse capture.
+// The framework object under the cursor that the user can reach: null over a foreign window and
+// over a window whose top-level window is disabled (a form a modal form or a message box holds
+// off). The active modal form and windows opened above it stay enabled.
+static CQelControl* ReachableObjectAt(POINT p) {
+  HWND window = WindowFromPoint(p);
+  HWND root = window ? GetAncestor(window, GA_ROOT) : nullptr;
+  if (!root || !IsWindowEnabled(root)) return nullptr;
+  return GetQelObject(window);
+}
+
+// Moves the hover to the reachable framework object under the cursor, with the leave and enter
+// notices; the hover stays while some window holds the mouse capture.
 static void FollowCursor(POINT p) {
   if (GetCapture()) return;
-  CQelControl* under = GetQelObject(WindowFromPoint(p));
+  CQelControl* under = ReachableObjectAt(p);
   if (under == g_hoverControl) return;
   if (g_hoverControl) g_hoverControl->Send(QM_MOUSELEAVE);
   g_hoverControl = under;
@@ -45,10 +55,9 @@ static void HoverTick(DWORD time) {
     delete g_hintWindow;
     s_hintShown = true;
     // The control last entered may lie under a window opened since, or have gone: a hint is only
-    // for what is under the cursor now, and never over a modal form.
-    if (GetModalWindow()) return;
+    // for what is under the cursor now, and never for a window a modal form disables.
     FollowCursor(p);
-    if (GetCapture() || !g_hoverControl || g_hoverControl != GetQelObject(WindowFromPoint(p))) return;
+    if (GetCapture() || !g_hoverControl || g_hoverControl != ReachableObjectAt(p)) return;
     if (g_hoverControl->hint) new CHintWindow(g_hoverControl->hint);  // owned by its window
   }
 }

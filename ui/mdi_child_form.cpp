@@ -1,6 +1,8 @@
 // Document windows in the main form's MDI client and their state reports to the main form.
 #include "ui/mdi_child_form.h"
 
+#include <algorithm>
+
 #include "platform/wide.h"
 #include "ui/font.h"
 #include "ui/framework.h"
@@ -8,6 +10,24 @@
 
 // The main form: the owner of the MDI client that holds the child.
 static HWND MainOf(HWND child) { return child ? GetOwnerForm(GetParent(child)) : nullptr; }
+
+void FitDocumentWindow(HWND child, bool onlyLarger) {
+  HWND client = GetParent(child);
+  RECT area;
+  if (!client || !GetClientRect(client, &area) || area.right <= 0 || area.bottom <= 0) return;
+  if (IsZoomed(child) || IsIconic(child)) return;
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+  const bool larger = r.right - r.left > area.right || r.bottom - r.top > area.bottom;
+  const bool outside = r.left < 0 || r.top < 0 || r.right > area.right || r.bottom > area.bottom;
+  if (!larger && (onlyLarger || !outside)) return;
+  const int width = std::min<int>(r.right - r.left, area.right);
+  const int height = std::min<int>(r.bottom - r.top, area.bottom);
+  const int x = std::max<int>(0, std::min<int>(r.left, area.right - width));
+  const int y = std::max<int>(0, std::min<int>(r.top, area.bottom - height));
+  SetWindowPos(child, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 CQelMDIChildForm::~CQelMDIChildForm() {
   if (hwnd && IsWindow(hwnd)) {
@@ -55,6 +75,8 @@ void CQelMDIChildForm::Create(const char16_t* title, int width, int height) {
   creatingWindow = false;
   if (!window) return;
   hwnd = window;
+  // The client cascades a new window below the last one: it must still lie wholly in the area.
+  FitDocumentWindow(hwnd, false);
   if (doubleBuffered) SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_COMPOSITED);
   ShowWindow(hwnd, SW_SHOW);
   created = true;

@@ -15,6 +15,11 @@ class CQelMDIChildForm : public CQelCustomForm {
   void Create(const char16_t* title, int width, int height);
 };
 
+// Moves a document window into its MDI client's area, shrunk to the area where larger. With
+// `onlyLarger` a window whose size fits stays where it is, also partly outside (where the user
+// dragged it). Maximized and minimized windows are left alone.
+void FitDocumentWindow(HWND child, bool onlyLarger);
+
 constexpr wchar_t kMdiChildClassName[] = L"MDIChild";
 constexpr int kMdiFirstChildId = 0xFF00;
 constexpr DWORD kMdiChildStyle = 0x12CF0001;

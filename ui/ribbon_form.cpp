@@ -326,7 +326,11 @@ LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       MouseMoved(x, y);
       break;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // The class asks for double clicks, but the ribbon has none: a second quick click at the
+      // same place (a palette button pressed and released, a tab right after a click there) is
+      // one more click, not a message to drop.
       if (pressedItem) {  // a button-up that never came
         CQelRibbonControl* lost = pressedItem;
         pressedItem = nullptr;

@@ -2,9 +2,10 @@
 #include "ui/spin_edit.h"
 
 #include <commctrl.h>
-#include <shlwapi.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "model/text.h"
 #include "platform/wide.h"
@@ -71,14 +72,50 @@ void CQelSpinEdit::Clamp() {
   if (value < minimum) value = minimum;
 }
 
+// The leading integer of a typed text (spaces, one sign, digits; 0 when no digit follows), as a
+// double so that a number too long for an int is still a number beyond any limit.
+static double ReadLeadingInteger(const char16_t* text) {
+  while (*text == u' ' || *text == u'\t') ++text;
+  const bool negative = *text == u'-';
+  if (*text == u'-' || *text == u'+') ++text;
+  double n = 0;
+  for (; *text >= u'0' && *text <= u'9'; ++text) n = n * 10 + (*text - u'0');
+  return negative ? -n : n;
+}
+
+// A typed number as ParseDouble reads it (0 when unreadable), except that a number too large for
+// a double is taken as the largest double of its sign, so that the clamp makes it the nearest
+// limit like any other number out of range, and one too small as zero.
+static double ReadTypedNumber(const char16_t* text) {
+  const double n = ParseDouble(text, std::numeric_limits<double>::quiet_NaN());
+  if (!std::isnan(n)) return n;
+  bool negative = false;
+  for (const char16_t* p = text; *p; ++p) {
+    if (*p == u'e' || *p == u'E') {
+      if (p[1] == u'-') return 0;
+      break;
+    }
+    if (*p == u'-') negative = true;
+  }
+  return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+}
+
+// Limits an integer value to the int range too, for a spin edit without limits.
+static int32_t ToInt32(double x) {
+  if (x >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (x <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(x);
+}
+
 int32_t CQelSpinEdit::GetInt() {
   if (IsModified()) {
-    wchar_t text[kReadLimit] = {};
-    GetWindowTextW(hwnd, text, kReadLimit);
-    value = StrToIntW(text);
+    char16_t text[kReadLimit] = {};
+    GetWindowTextW(hwnd, AsWide(text), kReadLimit);
+    value = ReadLeadingInteger(text);
     ClearModified();
   }
   Clamp();
+  value = ToInt32(value);
   return static_cast<int32_t>(value);
 }
 
@@ -95,7 +132,7 @@ double CQelSpinEdit::GetValue() {
   if (IsModified()) {
     char16_t text[kReadLimit] = {};
     GetWindowTextW(hwnd, AsWide(text), kReadLimit);
-    value = ParseDouble(text, minimum);
+    value = ReadTypedNumber(text);
     ClearModified();
   }
   Clamp();
@@ -134,26 +171,38 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_KILLFOCUS:
-      if (IsModified() && !keepOnFocusLoss) {
-        // An emptied text keeps the previous value and shows it again.
-        if (GetWindowTextLengthW(hwnd) > 0) {
-          if (integerMode) {
-            GetInt();
-          } else {
-            GetValue();
-          }
-        }
-        Clamp();
+    case WM_KILLFOCUS: {
+      if (keepOnFocusLoss) break;
+      const bool typed = IsModified();
+      // An emptied text keeps the previous value and shows it again.
+      if (typed && GetWindowTextLengthW(hwnd) > 0) {
         if (integerMode) {
-          SetInt(static_cast<int32_t>(value));
+          GetInt();
+        } else {
+          GetValue();
+        }
+      }
+      Clamp();
+      // The edit shows the value in force, also when the owner read the typed text before (which
+      // clamped the value and took the modified flag, leaving an out-of-range text on view).
+      char16_t shown[kReadLimit] = {}, inForce[kReadLimit];
+      GetWindowTextW(hwnd, AsWide(shown), kReadLimit);
+      if (integerMode) {
+        FormatText(inForce, kReadLimit, u"%d", static_cast<int>(ToInt32(value)));
+      } else {
+        FormatDouble(value, inForce, -1);
+      }
+      if (!StringsEqual(shown, inForce)) {
+        if (integerMode) {
+          SetInt(ToInt32(value));
         } else {
           SetValue(value);
         }
-        SendMessageW(GetOwnerForm(hwnd), QM_SPINCHANGE, kSpinTyped, reinterpret_cast<LPARAM>(hwnd));
-        ClearModified();
       }
+      if (typed) SendMessageW(GetOwnerForm(hwnd), QM_SPINCHANGE, kSpinTyped, reinterpret_cast<LPARAM>(hwnd));
+      ClearModified();
       break;
+    }
     case WM_PAINT:
       notYetPainted = false;
       break;

@@ -105,9 +105,10 @@ void CQelUserCaptureForm::LayoutCaptionButtons() {
   }
 }
 
-bool CQelUserCaptureForm::CaptionActive() {
-  // The program is active while the foreground window is one of its own: its popups and dialogs
-  // leave the caption active.
+bool CQelUserCaptureForm::CaptionActive() const {
+  // The program is active while the foreground window is one of its own: its popups and its
+  // modeless windows leave the caption active, a modal form or box (which disables this one) not.
+  if (hwnd && !IsWindowEnabled(hwnd)) return false;
   HWND foreground = GetForegroundWindow();
   DWORD process = 0;
   if (foreground) GetWindowThreadProcessId(foreground, &process);
@@ -199,6 +200,7 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE:
+    case WM_ENABLE:
       InvalidateCaption();  // the bar follows the program's activation, painted later
       break;
     case WM_PAINT: {

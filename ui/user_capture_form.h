@@ -43,8 +43,9 @@ class CQelUserCaptureForm : public CQelForm {
   void LayoutCaptionButtons();
   // Repaints the bar (later, through WM_PAINT).
   void InvalidateCaption();
-  // Whether the bar shows the active colours: while the program is the active one.
-  static bool CaptionActive();
+  // Whether the bar shows the active colours: while the program is the active one and the form
+  // is not held off by a modal form or box.
+  bool CaptionActive() const;
 
   bool maximized = false;
   int32_t maximizeImageId = 0;

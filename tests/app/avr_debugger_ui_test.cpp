@@ -21,6 +21,7 @@
 #include "avr/avr.h"
 #include "avr/avr_block.h"
 #include "avr/avr_debugger_ui.h"
+#include "avr/code_listing.h"
 #include "avr/disassembler.h"
 #include "avr/disassembly_view_ui.h"
 #include "avr/limits.h"
@@ -35,7 +36,10 @@
 #include "support/avr_machine.h"
 #include "support/fixtures.h"
 #include "support/transient_setup_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/form.h"
+#include "ui/framework.h"
+#include "ui/hint_window.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
@@ -414,6 +418,72 @@ TEST_F(AvrDebuggerTest, IoTreeRowsShowTheirRegistersAndNoModelLeavesItEmpty) {
   EXPECT_EQ(page->ramView->data, block->avr->data);
   EXPECT_EQ(page->ramView->size, block->avr->sramSize);
   EXPECT_EQ(page->romView->size, 2ull * block->avr->flashWords);
+}
+
+// The modal debugger as a user meets it with the real mouse: resting over a tool button and over an
+// operand of the code view shows their hints; over the main window, which the dialog disables,
+// nothing shows.
+TEST_F(AvrDebuggerTest, HintsShowInTheModalDebuggerAndNotOverTheWindowItDisables) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage(editor->scheme));
+  AVRDisassembler* view = page->codeView;
+  view->ShowLine(Label("fib"));  // past the vector table: code with register operands
+  PumpPending();
+  RECT client;
+  GetClientRect(view->hwnd, &client);
+  static POINT operand = {-1, -1};
+  operand = {-1, -1};
+  for (int y = avr::listing::kLineHeight / 2; y < client.bottom && operand.x < 0; y += avr::listing::kLineHeight) {
+    for (int x = 0; x < client.right; x += 2) {
+      const avr::HoverHint hint = avr::HintFor(view->HitTest(x, y), *view->core, view->lineFlags);
+      if (hint.text.rfind(u"r", 0) == 0 && hint.text.find(u'=') != std::u16string::npos) {
+        operand = {x, y};
+        break;
+      }
+    }
+  }
+  ASSERT_GE(operand.x, 0) << "no register operand on view";
+
+  static struct Seen {
+    std::u16string button, code;
+    bool overMain = true;
+    bool shot = false;
+  } seen;
+  seen = Seen{};
+  static decltype(this) test = nullptr;
+  test = this;
+  g_hintsEnabled = true;
+  SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    // Waits up to 2 s for the hint after the cursor came to rest; its text, or empty.
+    auto restAt = [](HWND window, POINT point) {
+      user_mouse::MoveTo(window, point);
+      user_mouse::RunLoopFor(80);  // the hover sees the move: a hint shown before goes
+      const DWORD start = GetTickCount();
+      while (!g_hintWindow && GetTickCount() - start < 2000) user_mouse::RunLoopFor(20);
+      return g_hintWindow && g_hintWindow->text ? std::u16string(g_hintWindow->text) : std::u16string();
+    };
+    RECT button;
+    GetClientRect(test->page->runButton->hwnd, &button);
+    seen.button = restAt(test->page->runButton->hwnd, {button.right / 2, button.bottom / 2});
+    seen.code = restAt(test->page->codeView->hwnd, operand);
+    if (g_hintWindow) seen.shot = SaveScreenshot(test->host->hwnd, u"avr_debugger_hint.png");
+    // The main window's caption, right of the debugger.
+    RECT host;
+    GetWindowRect(test->host->hwnd, &host);
+    user_mouse::MoveScreen({host.right + 20, 10});
+    user_mouse::RunLoopFor(800);
+    seen.overMain = g_hintWindow != nullptr;
+    PostMessageW(test->host->hwnd, QM_MODALRESULT, kModalCancel, 0);
+  });
+  host->ShowModal();
+  g_hintsEnabled = false;
+  delete g_hintWindow;
+  SetCursorPos(0, 0);
+  EXPECT_EQ(seen.button, u"Запуск (F5)");
+  EXPECT_EQ(seen.code.substr(0, 1), u"r") << "an operand's value";
+  EXPECT_NE(seen.code.find(u'='), std::u16string::npos);
+  EXPECT_TRUE(seen.shot);
+  EXPECT_FALSE(seen.overMain) << "no hint over the disabled main window";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,12 +20,15 @@
 #include "platform/file.h"
 #include "platform/wide.h"
 #include "support/fixtures.h"
+#include "support/user_mouse_ui.h"
 #include "ui/framework.h"
+#include "ui/input_box.h"
 #include "ui/loop_guard.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
 #include "ui/ribbon_menu.h"
 #include "ui/speed_button.h"
+#include "ui/user_dialogs.h"
 
 namespace {
 
@@ -299,6 +303,114 @@ TEST_F(MainFormTest, OpenUsesThePristineEditorAndRecentFiles) {
   EXPECT_EQ(main->Children().size(), before + 2);
   SendMessageW(main->hwnd, WM_COMMAND, CMD_RECENT_FILE_FIRST + kRecentFileLimit - 1, 0);  // no such entry
   EXPECT_EQ(main->Children().size(), before + 2);
+}
+
+// Clicks the OK button of the thread's message box or modal form with the real mouse once it shows
+// (the timer comes again until then).
+BOOL CALLBACK FindOkChild(HWND child, LPARAM found) {
+  wchar_t className[16] = {}, text[16] = {};
+  GetClassNameW(child, className, 16);
+  GetWindowTextW(child, text, 16);
+  if (lstrcmpiW(className, L"Button") != 0 || lstrcmpW(text, L"OK") != 0 || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+BOOL CALLBACK FindOkButton(HWND window, LPARAM found) {
+  if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (lstrcmpW(className, L"#32770") == 0) *reinterpret_cast<HWND*>(found) = GetDlgItem(window, IDOK);
+  else EnumChildWindows(window, FindOkChild, found);
+  return *reinterpret_cast<HWND*>(found) == nullptr;
+}
+void CALLBACK ClickOkWhenShown(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND ok = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindOkButton, reinterpret_cast<LPARAM>(&ok));
+  if (!ok) return;
+  KillTimer(nullptr, id);
+  RECT r;
+  GetWindowRect(ok, &r);
+  user_mouse::MoveScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+}
+
+// The first click after a message box or a modal form was closed with the mouse acts like any
+// other: a click on a ribbon tab switches the tab at once.
+TEST_F(MainFormTest, FirstRibbonClickAfterADialogSwitchesTheTab) {
+  SetForegroundWindow(main->hwnd);
+  PumpPending();
+  CQelRibbonCategory* start = main->currentCategory;
+  auto clickTab = [&](CQelRibbonCategory* tab) {
+    const RECT r = tab->TabRect();
+    UserClick(main->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  };
+  auto otherTab = [&] { return main->currentCategory == main->firstCategory ? main->firstCategory->next : main->firstCategory; };
+  UserDialogs system;
+  for (int round = 0; round < 2; ++round) {
+    SetTimer(nullptr, 0, 50, ClickOkWhenShown);
+    system.ShowMessage(main->hwnd, u"Сообщение", u"Проверка", MB_OK);
+    CQelRibbonCategory* target = otherTab();
+    clickTab(target);
+    EXPECT_EQ(main->currentCategory, target) << "after a message box, round " << round;
+
+    SetTimer(nullptr, 0, 50, ClickOkWhenShown);
+    std::free(InputBox(main, u"Точка", u"Имя точки:", u"A"));
+    target = otherTab();
+    clickTab(target);
+    EXPECT_EQ(main->currentCategory, target) << "after a modal form, round " << round;
+  }
+  clickTab(start);
+  EXPECT_EQ(main->currentCategory, start);
+  SetCursorPos(0, 0);
+}
+
+// Two quick clicks of the real mouse on a palette button press it and release it again: the second
+// one, a double click for the system, is not lost.
+TEST_F(MainFormTest, QuickSecondClickOnAPaletteButtonCounts) {
+  ASSERT_NE(NewEditor(), nullptr);
+  CQelRibbonButton* button = nullptr;
+  CQelRibbonCategory* palette = main->firstCategory;
+  for (; palette && !button; palette = button ? palette : palette->next)
+    for (CQelRibbonPanel* panel = palette->firstPanel; panel && !button; panel = panel->next)
+      for (CQelRibbonControl* item = panel->firstItem; item && !button; item = item->next) {
+        auto* candidate = dynamic_cast<CQelRibbonButton*>(item);
+        if (candidate && candidate->commandId == CMD_PLACE_BLOCK && candidate != PaletteButton("MacroInput"))
+          button = candidate;
+      }
+  ASSERT_NE(button, nullptr);
+  CQelRibbonCategory* before = main->currentCategory;
+  palette->Select(true);
+  SetForegroundWindow(main->hwnd);
+  PumpPending();
+  const POINT middle = {(button->rect.left + button->rect.right) / 2, (button->rect.top + button->rect.bottom) / 2};
+  UserClick(main->hwnd, middle, 30);
+  EXPECT_EQ(main->pressedPaletteButton, button);
+  UserClick(main->hwnd, middle, 30);
+  EXPECT_EQ(main->pressedPaletteButton, nullptr) << "the second click released it";
+  before->Select(true);
+  SetCursorPos(0, 0);
+}
+
+// New scheme windows cascade, each one wholly inside the document area.
+TEST_F(MainFormTest, NewWindowsLieWithinTheDocumentArea) {
+  for (int i = 0; i < 5; ++i) {
+    EditorForm* editor = NewEditor();
+    ASSERT_NE(editor, nullptr);
+    RECT area;  // the area changes with the panels an editor brings
+    GetClientRect(main->mdiClient, &area);
+    ASSERT_FALSE(IsZoomed(editor->hwnd));
+    RECT r;
+    GetWindowRect(editor->hwnd, &r);
+    MapWindowPoints(nullptr, main->mdiClient, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_GE(r.left, 0) << "window " << i;
+    EXPECT_GE(r.top, 0) << "window " << i;
+    EXPECT_LE(r.right, area.right) << "window " << i;
+    EXPECT_LE(r.bottom, area.bottom) << "window " << i;
+    if (i > 0) {
+      EXPECT_GT(r.bottom - r.top, area.bottom / 2) << "window " << i << " keeps a useful size";
+    }
+  }
 }
 
 TEST_F(MainFormTest, PaletteButtonPressAndRelease) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/ui/ui_test_support.h"
 #include "ui/framework.h"
 #include "ui/hint_window.h"
@@ -111,9 +113,9 @@ TEST(HintWindow, ShowsOnceAfterTheCursorRestsAndEndsOnMove) {
 }
 
 // A hint is only for what lies under the cursor when it is due: not for a control covered since
-// it was entered (a window opened over it while the mouse held the capture), and not while a modal
-// form runs.
-TEST(HintWindow, OnlyForWhatIsUnderTheCursorAndNeverOverAModalForm) {
+// it was entered (a window opened over it while the mouse held the capture), and not for a control
+// of a form that a modal form disables; the modal form's own controls have theirs.
+TEST(HintWindow, OnlyForWhatIsUnderTheCursorAndReachable) {
   RecordingForm* owner = MakeOwnerForm();
   POINT centre;
   HoverProbe* control = MakeHintedProbe(owner, 200, 120, u"Блок", &centre);
@@ -136,27 +138,40 @@ TEST(HintWindow, OnlyForWhatIsUnderTheCursorAndNeverOverAModalForm) {
   delete cover;
   PumpPending();
 
-  // While a modal form runs, nothing, also over a control outside it.
+  // While a modal form runs: its own control's hint, nothing over the control of the disabled owner.
   SetCursorPos(0, 0);
   PumpFor(120);
-  bool hintDuringModal = true;
   auto* modal = new CQelForm;
   modal->Create(nullptr, u"Модальная", MakePosition(600, 500), 200, 100, 0, false, false, true, true);
-  static bool* seen = nullptr;
-  seen = &hintDuringModal;
+  auto* inside = new CQelControl;
+  inside->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(10, 10), 100, 40, modal);
+  inside->SetHintText(u"Внутри");
+  static struct {
+    POINT outside, inside;
+    bool outsideHint;
+    std::u16string insideHint;
+  } seen;
+  seen = {centre, {60, 30}, true, u""};
+  ClientToScreen(modal->hwnd, &seen.inside);
+  // Over the owner's control, then over the modal form's, each time resting longer than the delay.
   SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    // Back over the control, resting longer than the hint's delay.
+    SetCursorPos(seen.outside.x, seen.outside.y);
     SetTimer(nullptr, 0, 600, [](HWND, UINT, UINT_PTR id, DWORD) {
       KillTimer(nullptr, id);
-      *seen = g_hintWindow != nullptr;
-      PostMessageW(GetModalWindow(), WM_CLOSE, kModalCancel, 0);
+      seen.outsideHint = g_hintWindow != nullptr;
+      SetCursorPos(seen.inside.x, seen.inside.y);
+      SetTimer(nullptr, 0, 600, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        if (g_hintWindow) seen.insideHint = g_hintWindow->text;
+        PostMessageW(GetModalWindow(), WM_CLOSE, kModalCancel, 0);
+      });
     });
   });
-  SetCursorPos(centre.x, centre.y);
   modal->ShowModal();
   PumpPending();
-  EXPECT_FALSE(hintDuringModal);
+  EXPECT_FALSE(seen.outsideHint) << "a control of the disabled owner";
+  EXPECT_EQ(seen.insideHint, u"Внутри") << "a control of the modal form";
   g_hintsEnabled = false;
   SetCursorPos(0, 0);
   delete g_hintWindow;

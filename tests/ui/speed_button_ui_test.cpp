@@ -9,6 +9,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/image.h"
 #include "ui/image_prepare.h"
+#include "ui/panel.h"
 #include "ui/qel_messages.h"
 #include "ui/speed_button.h"
 
@@ -134,6 +135,59 @@ TEST(SpeedButton, DisabledIndexedImageIsDrawnAsAGreyCopy) {
   RedrawWindow(button->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   EXPECT_EQ(GetPixel(dc, x + 2, y + 8), 0u);
   ReleaseDC(button->hwnd, dc);
+  delete form;
+}
+
+// On a tool bar (a gradient panel, transparent buttons) a disabled button's picture stays on view,
+// faded, whatever repaints the bar or the button: nothing paints the bar over it afterwards.
+TEST(SpeedButton, DisabledPictureOnAToolBarSurvivesRepaints) {
+  SetCursorPos(0, 0);
+  RecordingForm* form = MakeOwnerForm(300, 120);
+  auto* bar = new CQelPanel(form, 1, QEL_POS_TOP, 300, 30, true);
+  CQelSpdBtn* buttons[3];
+  for (CQelSpdBtn*& button : buttons) {
+    button = new CQelSpdBtn(bar, 0, 0, nullptr, false, 24, 24, nullptr, QEL_POS_AUTO, false);
+    auto* image = new CImage;
+    ASSERT_TRUE(image->Create(16, 16, 32, true));
+    for (int y = 0; y < 16; ++y) {
+      auto* pixel = static_cast<BYTE*>(image->GetPixelAddress(0, y));
+      for (int x = 0; x < 16; ++x, pixel += 4) pixel[0] = pixel[1] = pixel[2] = 0, pixel[3] = 255;  // opaque black
+    }
+    button->SetImage(image);
+  }
+  // The middle of each picture against the bar's own colour at the same height right of the buttons.
+  auto faded = [&](CQelSpdBtn* button) {
+    PumpFor(60);
+    POINT middle = {12, 12}, beside = {290, 0};
+    ClientToScreen(button->hwnd, &middle);
+    beside.y = middle.y;
+    ClientToScreen(bar->hwnd, &beside);
+    beside.y = middle.y;
+    HDC screen = GetDC(nullptr);
+    const COLORREF picture = GetPixel(screen, middle.x, middle.y), ground = GetPixel(screen, beside.x, beside.y);
+    ReleaseDC(nullptr, screen);
+    return GetGValue(picture) + 20 < GetGValue(ground);
+  };
+  const struct Step {
+    const char* name;
+    void (*run)(CQelPanel* bar, CQelSpdBtn** buttons);
+  } steps[] = {
+      {"disabled", [](CQelPanel*, CQelSpdBtn** b) { for (int i = 0; i < 3; ++i) b[i]->Enable(false); }},
+      {"disabled again", [](CQelPanel*, CQelSpdBtn** b) { for (int i = 0; i < 3; ++i) b[i]->Enable(false); }},
+      {"the bar repainted", [](CQelPanel* bar, CQelSpdBtn**) { InvalidateRect(bar->hwnd, nullptr, TRUE); }},
+      {"the form repainted", [](CQelPanel* bar, CQelSpdBtn**) {
+         RedrawWindow(GetParent(bar->hwnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+       }},
+      {"the bar realigned", [](CQelPanel* bar, CQelSpdBtn**) { bar->Realign(); }},
+      {"a neighbour enabled", [](CQelPanel*, CQelSpdBtn** b) { b[0]->Enable(true); }},
+      {"the bar painted at once", [](CQelPanel* bar, CQelSpdBtn**) {
+         RedrawWindow(bar->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.run(bar, buttons);
+    for (int i = 1; i < 3; ++i) EXPECT_TRUE(faded(buttons[i])) << step.name << ", button " << i;
+  }
   delete form;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "model/expression.h"
@@ -14,6 +15,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/container.h"
 #include "ui/spin_edit.h"
+#include "ui/tab_control.h"
 #include "ui/qel_messages.h"
 
 namespace {
@@ -124,6 +126,11 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
       {"clamped", false, L"500", 100, u"100", 1},
       {"integer", true, L"42", 42, u"42", 1},
       {"integer unreadable is 0, clamped", true, L"x", 1, u"1", 1},
+      {"overflow takes the maximum", false, L"1e400", 100, u"100", 1},
+      {"negative overflow takes the minimum", false, L"-1e400", 1, u"1", 1},
+      {"underflow is 0, clamped", false, L"1e-400", 1, u"1", 1},
+      {"integer overflow takes the maximum", true, L"99999999999", 100, u"100", 1},
+      {"integer negative overflow takes the minimum", true, L"-99999999999", 1, u"1", 1},
   };
   for (const Case& c : cases) {
     auto* spin = new CQelSpinEdit(form, 0, c.integerMode, 1, 100, 1, 0, 100);
@@ -140,6 +147,85 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
     EXPECT_EQ(TextOf(spin->hwnd), c.shown) << c.name;
     EXPECT_EQ(SpinChanges(form, kSpinTyped), c.changes) << c.name;
   }
+  delete form;
+}
+
+// The owner may read a typed value before the focus leaves (the value is clamped then): the edit
+// still shows the value in force once the focus has gone. Without limits an overflow stays finite.
+TEST(SpinEdit, FocusLossShowsTheValueInForce) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
+  auto* spin = new CQelSpinEdit(form, 0, false, -9.999, 9.999, 1, 0, 100);
+  auto* counter = new CQelSpinEdit(form, 0, true, 1, 10, 1, 0, 100);
+  SetFocus(spin->hwnd);
+  Type(spin, L"-20");
+  EXPECT_EQ(spin->GetValue(), -9.999);
+  EXPECT_EQ(TextOf(spin->hwnd), u"-20") << "not while the user types";
+  SetFocus(counter->hwnd);
+  EXPECT_EQ(TextOf(spin->hwnd), u"-9.999");
+  Type(counter, L"12");
+  EXPECT_EQ(counter->GetInt(), 10);
+  SetFocus(other->hwnd);
+  EXPECT_EQ(TextOf(counter->hwnd), u"10");
+
+  Type(other, L"1e400");
+  SetFocus(spin->hwnd);
+  EXPECT_EQ(other->GetValue(), std::numeric_limits<double>::max());
+  Type(other, L"-1e400");
+  SetFocus(counter->hwnd);
+  EXPECT_EQ(other->GetValue(), -std::numeric_limits<double>::max());
+  delete form;
+}
+
+// What the screen shows at a point of a window's client area, after every waiting paint.
+COLORREF ScreenPixel(HWND window, POINT client) {
+  PumpFor(100);
+  ClientToScreen(window, &client);
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, client.x, client.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+// How many pixels of a window's client rectangle (in its parent) are not `colour` on the screen.
+int ForeignPixels(HWND parent, RECT r, COLORREF colour) {
+  PumpFor(100);
+  MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  HDC screen = GetDC(nullptr);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += GetPixel(screen, x, y) != colour;
+  ReleaseDC(nullptr, screen);
+  return n;
+}
+
+// As dialogs use them: spin edits on a tab page that shows later, disabled until an option turns
+// them on, and one hidden when an option no longer needs it. The arrows show once the page does,
+// and a hidden spin edit leaves no frame behind.
+TEST(SpinEdit, ArrowsShowWithThePageAndHidingLeavesNoFrame) {
+  RecordingForm* form = MakeOwnerForm(400, 300);
+  auto* tabs = new CQelTabControl(form, 380, 260, MakePosition(0, 0));
+  tabs->AddTab(u"Первая");
+  tabs->AddTab(u"Вторая");
+  CQelContainer* page = tabs->pages[1];
+  auto* spin = new CQelSpinEdit(page, 0, false, 0, 0, 1, 0, 120);
+  auto* hidden = new CQelSpinEdit(page, 0, false, 0, 0, 1, 0, 120);
+  spin->Enable(false);
+  PumpFor(50);
+  tabs->SetActiveTab(1);
+  PumpFor(50);
+  spin->Enable(true);
+  RECT arrows;
+  GetClientRect(spin->arrows->hwnd, &arrows);
+  const POINT arrowFace = {arrows.right / 2, 2};
+  EXPECT_NE(ScreenPixel(spin->arrows->hwnd, arrowFace), RGB(255, 255, 255)) << "the up arrow's face";
+
+  RECT was;
+  GetWindowRect(hidden->hwnd, &was);
+  MapWindowPoints(nullptr, page->hwnd, reinterpret_cast<POINT*>(&was), 2);
+  PumpFor(50);
+  hidden->SetVisible(false);
+  EXPECT_EQ(ForeignPixels(page->hwnd, was, page->backColor), 0) << "the hidden edit's frame";
   delete form;
 }
 

@@ -164,7 +164,8 @@ TEST_F(CaptionFormTest, HitTestTrackingSizesAndSystemCommands) {
 }
 
 // The bar is painted active while the program is the active one: also while one of its popups or
-// dialogs is the active window, and again after it is gone.
+// modeless windows is the active window, and again after it is gone; not while a modal form or box
+// disables the form.
 TEST_F(CaptionFormTest, CaptionActiveWhileTheProgramIsActive) {
   MakeForm();
   const COLORREF active = RGB(200, 0, 0), inactive = RGB(0, 0, 200);
@@ -184,6 +185,13 @@ TEST_F(CaptionFormTest, CaptionActiveWhileTheProgramIsActive) {
   delete dialog;
   PumpPending();
   EXPECT_EQ(bar(), active) << "after it";
+
+  ValidateRect(form->hwnd, nullptr);
+  EnableWindow(form->hwnd, FALSE);
+  EXPECT_EQ(bar(), inactive) << "disabled by a modal form";
+  EXPECT_TRUE(GetUpdateRect(form->hwnd, nullptr, FALSE)) << "the bar is painted again";
+  EnableWindow(form->hwnd, TRUE);
+  EXPECT_EQ(bar(), active) << "enabled again";
 }
 
 TEST_F(CaptionFormTest, ChildButtonsOnlyWithAMaximizedActiveChild) {
