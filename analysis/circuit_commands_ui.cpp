@@ -128,6 +128,7 @@ void ShowTransferFunctionWindow(MainForm* main) {
   CustomMDIChild* child = main->ActiveChild();
   if (!child || !child->scheme) return;
   Scheme* root = child->scheme->GetRoot();
+  if (IsSchemeBusy(root)) return;  // a run owns its root
   if (WSForm* form = FindForm<WSForm>(main, root)) form->BringToFront();
   else new WSForm(root);
 }
@@ -144,7 +145,7 @@ void SynthesizeFromText(MainForm* main) {
   EditorForm* editor = nullptr;
   try {
     TransferFunction w(0.0);
-    EvaluateExpression(w, main->lastTransferFunctionText.c_str(), variables ? variables : &scratch);
+    EvaluateCompleteExpression(w, main->lastTransferFunctionText.c_str(), variables ? variables : &scratch);
     if (g_expressionErrorText) {
       ShowError(main, g_expressionErrorText);
       return;

@@ -11,6 +11,7 @@
 #include "app/report_list.h"
 #include "model/points.h"
 #include "model/scheme.h"
+#include "model/scheme_busy.h"
 #include "model/stream.h"
 #include "model/transfer_function_text.h"
 #include "ui/buttons.h"
@@ -133,6 +134,7 @@ void WSForm::UpdateCopyCommands() {
 }
 
 void WSForm::Calculate() {
+  if (IsSchemeBusy(scheme)) return;  // a run owns the blocks the computation checks
   const std::u16string from = SelectedName(fromList);
   const std::u16string to = SelectedName(toList);
   TransferFunction w(0.0);

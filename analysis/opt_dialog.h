@@ -68,6 +68,7 @@ class OptDialog : public CQelForm, public OptSearchHost {
   CImage* checkedImage = nullptr;    // 143
   bool closePending = false;         // a close came while a loop of this dialog ran
   WPARAM closeResult = 0;
+  bool transientRunning = false;     // the transient process started here is running
 
   CQelTabControl* tabs = nullptr;
   CQelComboBox* inputPointBox = nullptr;
@@ -120,6 +121,10 @@ class OptDialog : public CQelForm, public OptSearchHost {
   void ShowProgressPanel(bool shown);
   void SearchGuarded(int method);
   void ShowTransient();
+  // Called by the transient command just before its run: the progress panel's "Стоп" stands for
+  // the run's own stop, which the disabled main window keeps out of reach.
+  static void BeforeTransientRun(void* dialog);
+  void StopTransientRun();
   void AfterVariablesChanged();
   void PostPendingClose();
   void RequestClose(WPARAM result);

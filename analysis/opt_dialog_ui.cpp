@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <typeinfo>
 
+#include "analysis/ht_form.h"
 #include "analysis/opt_dialog_rules.h"
 #include "analysis/transient_run.h"
 #include "app/custom_mdi_child.h"
@@ -546,6 +548,7 @@ bool OptDialog::Busy() { return hwnd && LoopGuard::Count(hwnd) > 0; }
 
 void OptDialog::RequestClose(WPARAM result) {
   search.stopRequested = true;
+  StopTransientRun();
   if (!closePending) closeResult = result;
   closePending = true;
 }
@@ -617,9 +620,29 @@ void OptDialog::ShowTransient() {
   if (!main) return;
   {
     LoopGuard loop(hwnd, [this] { RequestClose(kModalCancel); });
-    main->ShowTransientProcess(nullptr, nullptr);
+    main->ShowTransientProcess(&OptDialog::BeforeTransientRun, this);
+  }
+  if (transientRunning) {
+    transientRunning = false;
+    ShowProgressPanel(false);
+    progressBar->SetVisible(true);
   }
   PostPendingClose();
+}
+
+void OptDialog::BeforeTransientRun(void* dialog) {
+  auto* self = static_cast<OptDialog*>(dialog);
+  self->transientRunning = true;
+  self->progressBar->SetVisible(false);  // the run shows its progress in its own window
+  self->ShowProgressPanel(true);
+  // A close that came during the setup dialog stops the run as soon as its pump sees it again.
+  if (self->closePending) PostMessageW(self->hwnd, WM_CLOSE, self->closeResult, 0);
+}
+
+void OptDialog::StopTransientRun() {
+  MainForm* main = GetMainForm();
+  if (!transientRunning || !main) return;
+  if (CustomMDIChild* window = main->FindChildForm(typeid(HtForm), root)) window->RequestStop();
 }
 
 MulticriteryItem* OptDialog::RowCandidate(int row) {
@@ -781,6 +804,7 @@ LRESULT OptDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   if ((code == 0 || code == 1) && from) {
     if (from == stopButton->hwnd) {
       search.stopRequested = true;
+      StopTransientRun();
       return 0;
     }
     if (from == loadCheck->hwnd) {

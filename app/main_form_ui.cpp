@@ -300,6 +300,7 @@ void MainForm::UpdateCommands(bool useActiveChild) {
     EnableCommand(CMD_PHASE_PORTRAIT, false);
     EnableCommand(CMD_GENERATE_CODE, false);  // the generation checks (and so resets) the blocks
     EnableCommand(CMD_OPTIMIZATION, false);
+    EnableCommand(CMD_TRANSFER_FUNCTION, false);  // its computation checks the blocks as well
     for (int i = 0; i < count; ++i)
       if (IsContourCommand(rules[i].id)) EnableCommand(rules[i].id, false);
   }

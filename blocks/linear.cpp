@@ -112,14 +112,19 @@ void Integral::GetTransferFunction(TransferFunction& result, int, int) {
 
 bool Integral::GenerateCode(codegen::Language* language) {
   if (!EmitComment(language, u"Интегрирующее звено")) return false;
+  // With no gain the output holds its initial value (within the limit) whatever comes in.
+  if (k == 0.0) {
+    const double held = !useLimit ? y0 : y0 > limit ? limit : y0 < -limit ? -limit : y0;
+    return language->PushConstant(held) && language->DropSecond();
+  }
   char sum[32];
   TakeName(language, sum, "sum%d");
   // A negative gain keeps the initial output as well as a positive one does.
-  double initial = k != 0.0 ? y0 / (k * language->dT) : 0.0;
+  double initial = y0 / (k * language->dT);
   if (!EmitDeclareGlobal(language, sum, initial, 2, u"Интегральная сумма")) return false;
   if (!language->AddVariable(sum)) return false;
   // As the tick clamps y = sum·k·dT to ±limit, the sum is clamped to ±|limit / (k·dT)|.
-  if (useLimit && k != 0.0) {
+  if (useLimit) {
     const double bound = std::fabs(limit / (k * language->dT));
     if (!language->Saturate(bound, -bound)) return false;
   }

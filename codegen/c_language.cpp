@@ -27,6 +27,20 @@ std::string& RememberedSuffix() {
 
 constexpr TextLanguage::Style kCStyle = {"\t", "in", true, false, true};
 
+// The cast that forms x · mantissa in a type twice as wide as the integer type, so a product
+// shifted right back into range does not wrap first: 16-bit types in long (at least 32 bits),
+// 32-bit ones, and those only known to hold 32 (int, long, int_fast32_t), in long long. Bytes are
+// promoted to int anyway; 64-bit types have nothing wider.
+const char* WideProductCast(const std::string& type) {
+  static const char* const kSixteen[] = {"short", "int16_t", "int_least16_t", "int_fast16_t"};
+  static const char* const kThirtyTwo[] = {"int", "long", "int32_t", "int_least32_t", "int_fast32_t"};
+  for (const char* name : kSixteen)
+    if (type == name) return "(long)";
+  for (const char* name : kThirtyTwo)
+    if (type == name) return "(long long)";
+  return "";
+}
+
 }  // namespace
 
 bool IsFloatingCType(const char* type) {
@@ -106,7 +120,8 @@ bool CLanguage::MulConstantFixed(double v) {
   }
   bool ok;
   if (s > 0)
-    ok = Line(minus ? "%s=-((%s * %d)>>%d);\r\n" : "%s=(%s * %d)>>%d;\r\n", tn, tn, e, s);
+    ok = Line(minus ? "%s=-((%s%s * %d)>>%d);\r\n" : "%s=(%s%s * %d)>>%d;\r\n", tn, WideProductCast(typeName), tn, e,
+              s);
   else if (s < 0)
     ok = Line(minus ? "%s=-((%s * %d)<<%d);\r\n" : "%s=(%s * %d)<<%d;\r\n", tn, tn, e, -s);
   else

@@ -75,6 +75,7 @@ SelectCodeLanguageDialog::SelectCodeLanguageDialog(Scheme* shown) : scheme(shown
   periodEdit = new CQelSpinEdit(this, 0, false, codegen::limits::kLeastPeriod, codegen::limits::kLargestPeriod,
                                 codegen::limits::kPeriodStepFactor, 0, kPeriodWidth);
   periodEdit->multiplicative = true;
+  periodEdit->keepOnFocusLoss = true;  // OK checks the period as typed, 0 and below included
   periodEdit->SetValue(remembered.period);
 
   flow->NewLine();

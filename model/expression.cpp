@@ -503,6 +503,22 @@ void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVa
   }
 }
 
+void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables) {
+  EvaluateExpression(result, text, variables);
+  if (!text || g_expressionErrorText) return;
+  const char16_t* cursor = text;
+  const char16_t* dangling = nullptr;  // a last token that is an operator other than ")"
+  Token token;
+  int level = 0;
+  while (ReadToken(cursor, token)) {
+    if (token.Is(u'(')) ++level;
+    if (token.Is(u')') && --level < 0) return Fail(result, kUnknownOperation, token.start);
+    dangling = token.kind == EXPRESSION_TOKEN_OPERATOR && !token.Is(u')') ? token.start : nullptr;
+  }
+  if (level > 0) return Fail(result, kMissingParenthesis, cursor);
+  if (dangling) Fail(result, kCannotEvaluate, dangling);
+}
+
 double EvaluateRealExpression(const char16_t* text, SchemeVariableTable* variables) {
   TransferFunction value;
   EvaluateExpression(value, text, variables);

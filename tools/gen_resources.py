@@ -1061,6 +1061,58 @@ def variables_picture(kind):
         c.line(0, 8, 15, 8, ink)
         c.disc(8, 8, 4.5, rgb(0xC03020))
         c.disc(8, 8, 2, rgb(0xFFFFFF))
+    elif kind == "derivative":  # dX/dt: a step response and its tangent at a probe point
+        curve = lambda x: 14 - 12 * (1 - math.exp(-x / 4.0))
+        for x in range(15):
+            c.line(x, round(curve(x)), x + 1, round(curve(x + 1)), ink, 2)
+        x0 = 3
+        slope = -3 * math.exp(-x0 / 4.0)
+        c.line(0, round(curve(x0) - slope * x0), 9, round(curve(x0) + slope * (9 - x0)), rgb(0x2060D0), 2)
+        c.disc(x0, round(curve(x0)), 2.2, rgb(0xC03020))
+    return c
+
+
+def loop_point_picture(kind):
+    """40 x 40 pictures of the optimisation dialog's point groups: a plant block with the view
+    point (the red probe ring of the point list) where the control input, the output or the load
+    enters or leaves it."""
+    c = Canvas(40, 40, CLEAR)
+    ink = rgb(0x303030)
+    red = rgb(0xC03020)
+
+    def probe(x, y):
+        c.disc(x, y, 4.5, red)
+        c.disc(x, y, 2, rgb(0xFFFFFF))
+
+    def arrow_right(x1, x2, y):
+        c.line(x1, y, x2 - 3, y, ink)
+        c.polygon([(x2, y + 0.5), (x2 - 4, y - 3), (x2 - 4, y + 4)], ink)
+
+    c.rect(13, 16, 27, 31, rgb(0xCCE0FF))
+    c.frame(13, 16, 27, 31, rgb(0x1F4E9A))
+    letter = [(16, 20), (18, 27), (20, 22), (22, 27), (24, 20)]  # W
+    for (x1, y1), (x2, y2) in zip(letter, letter[1:]):
+        c.line(x1, y1, x2, y2, rgb(0x1F4E9A))
+    arrow_right(0, 13, 23)
+    arrow_right(27, 39, 23)
+    green = rgb(0x2F9040)
+    if kind == "input":  # a step entering the block
+        for (x1, y1), (x2, y2) in (((1, 10), (5, 10)), ((5, 10), (5, 4)), ((5, 4), (11, 4))):
+            c.line(x1, y1, x2, y2, green, 2)
+        probe(5, 23)
+    elif kind == "output":  # the block's output with its step response above
+        points = [(28, 11), (30, 6), (33, 4), (36, 5), (39, 5)]
+        for (x1, y1), (x2, y2) in zip(points, points[1:]):
+            c.line(x1, y1, x2, y2, green, 2)
+        probe(32, 23)
+    else:  # the load: a disturbance coming down into the block from above
+        points = [(4, 6), (6, 2), (8, 8), (10, 3), (12, 6), (14, 4)]
+        for (x1, y1), (x2, y2) in zip(points, points[1:]):
+            c.line(x1, y1, x2, y2, rgb(0xD09020))
+        c.line(14, 4, 20, 4, ink)
+        c.line(20, 4, 20, 12, ink)
+        c.polygon([(20.5, 16), (17, 11), (24, 11)], ink)
+        probe(20, 6)
     return c
 
 
@@ -1304,7 +1356,9 @@ BLOCK_PICTURES = {192: "friction", 230: "demux", 231: "mux", 238: "encoder", 239
 APP_BUTTON = {109: "normal", 110: "pressed", 111: "hot"}
 # The communication editors: data input, data output, insert, packet and packet field.
 COMM_PICTURES = {242: "data_input", 243: "data_output", 244: "insert", 245: "packet", 246: "packet_field"}
-VARIABLES_PICTURES = {126: "variable", 154: "edit", 155: "refresh", 156: "show", 157: "point"}
+VARIABLES_PICTURES = {126: "variable", 154: "edit", 155: "refresh", 156: "show", 157: "point", 196: "derivative"}
+# The optimisation dialog's groups: output, control input and load points.
+LOOP_POINT_PICTURES = {227: "output", 228: "input", 229: "load"}
 PALETTE = [159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 175, 177, 179, 180, 184, 185, 186,
            187, 188, 189, 190, 191, 193, 199, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213,
            214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 232, 233, 234, 235, 236, 237, 240,
@@ -1354,6 +1408,8 @@ def main():
     images[115] = image_button_picture()
     for ident, kind in VARIABLES_PICTURES.items():
         images[ident] = variables_picture(kind)
+    for ident, kind in LOOP_POINT_PICTURES.items():
+        images[ident] = loop_point_picture(kind)
     images[202] = about_picture()
     for ident, kind in COMM_PICTURES.items():
         images[ident] = comm_glyph(kind)

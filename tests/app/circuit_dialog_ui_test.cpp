@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "analysis/circuit_dialog.h"
+#include "analysis/contour_transfer_form.h"
 #include "analysis/hodograph_form.h"
 #include "analysis/lfr_form.h"
 #include "frequency_test_env.h"
@@ -238,6 +239,14 @@ TEST_F(CircuitDialogTest, BusyRootRefusesTheContourCommands) {
         EXPECT_FALSE(button->enabled) << id;
       }
   }
+  // The transfer-function window reads the same blocks.
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_TRANSFER_FUNCTION, 0);
+  PumpPending();
+  EXPECT_EQ(main->FindChildForm(typeid(WSForm), s->scheme), nullptr);
+  for (CQelRibbonButton* button : main->ribbonButtons)
+    if (button->commandId == CMD_TRANSFER_FUNCTION) {
+      EXPECT_FALSE(button->enabled);
+    }
 }
 
 }  // namespace

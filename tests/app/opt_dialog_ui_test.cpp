@@ -25,6 +25,8 @@
 #include "support/opt_settings_guard.h"
 #include "support/ploop_example.h"
 #include "support/reference_data.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
@@ -32,6 +34,7 @@
 #include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/loop_guard.h"
+#include "ui/paint_box.h"
 #include "ui/panel.h"
 #include "ui/progress_bar.h"
 #include "ui/qel_messages.h"
@@ -193,6 +196,14 @@ TEST_F(OptDialogTest, ShownFieldsFollowTheLoadMethodAndQuality) {
   EXPECT_TRUE(Shown(d->loadPointBox));
   EXPECT_TRUE(Shown(d->loadMaxEdit));
   EXPECT_TRUE(Shown(d->loadCheck));
+  // Each point group (input, output, load) shows its picture.
+  int pictures = 0;
+  for (HWND group : {GetParent(d->inputPointBox->hwnd), GetParent(d->outputPointBox->hwnd), d->loadGroup->hwnd})
+    for (HWND child = GetWindow(group, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (auto* box = dynamic_cast<CQelImageBox*>(GetQelObject(child)); box && box->image) ++pictures;
+  EXPECT_EQ(pictures, 3);
+  RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_first_tab.png"));
   d->tabs->SetActiveTab(2);
   const bool kGrid[] = {false, true, false, false, true};
   for (int method = 0; method < 5; ++method) {
@@ -506,6 +517,115 @@ TEST_F(OptDialogTest, CloseDuringATransientRunWaitsForIt) {
   ASSERT_NE(transient, nullptr) << "the run went on";
   EXPECT_TRUE(transient->IsIdle());
   EXPECT_FALSE(LoopGuard::AnyRunning());
+}
+
+// The dialog's caption close button on the screen, found by asking the window itself.
+bool CaptionCloseButton(HWND window, POINT& client) {
+  RECT r;
+  GetWindowRect(window, &r);
+  for (LONG y = r.top + 2; y < r.top + 40; y += 2)
+    for (LONG x = r.right - 2; x > r.right - 80; x -= 2)
+      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+        client = {x, y};
+        ScreenToClient(window, &client);
+        return true;
+      }
+  return false;
+}
+
+// A run of 2·10^7 steps started from the dialog: the user's close of the dialog (its caption
+// button clicked, Escape pressed) stops the run at once and then closes the dialog; the progress
+// panel's "Стоп" stops the run and leaves the dialog open.
+TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
+  struct Case {
+    const char* name;
+    std::function<void(OptDialog*)> act;
+    bool dialogCloses;
+  };
+  const Case kCases[] = {
+      {"caption button clicked",
+       [](OptDialog* d) {
+         POINT close;
+         ASSERT_TRUE(CaptionCloseButton(d->hwnd, close));
+         UserCaptionClick(d->hwnd, close);
+       },
+       true},
+      {"escape pressed", [](OptDialog*) { UserPress(VK_ESCAPE); }, true},
+      {"stop clicked",
+       [](OptDialog* d) {
+         RECT r;
+         GetClientRect(d->stopButton->hwnd, &r);
+         UserClick(d->stopButton->hwnd, {r.right / 2, r.bottom / 2});
+       },
+       false},
+  };
+  constexpr DWORD kGiveUp = 5000;  // a run that is not stopped would take minutes: end it then
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    boxes.messages.clear();
+    boxes.notices.clear();
+    OptDialog* d = nullptr;
+    HWND window = nullptr;
+    HtForm* transient = nullptr;
+    DWORD acted = 0, ended = 0;
+    bool panelShown = false, stillOpen = false;
+    DriveModal({
+        [&] {
+          d = OpenForm<OptDialog>();
+          if (!d) return false;
+          window = d->hwnd;
+          PostMessageW(d->hwnd, WM_COMMAND, kOptTransientCommand, 0);
+          return true;
+        },
+        [&] {
+          HtSetupDialog* setup = OpenForm<HtSetupDialog>();
+          if (!setup) return false;
+          setup->stepEdit->SetValue(0.005);
+          setup->periodEdit->SetValue(100000);
+          PostMessageW(setup->hwnd, WM_CLOSE, kModalOk, 0);
+          return true;
+        },
+        [&] {
+          transient = static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), root));
+          if (!transient || transient->IsIdle() || transient->run.time < 1) return false;
+          panelShown = Shown(d->stopButton);
+          SetForegroundWindow(d->hwnd);
+          acted = GetTickCount();
+          c.act(d);
+          return true;
+        },
+        [&] {
+          const bool running = IsWindow(window) && d->Busy();
+          if (running && GetTickCount() - acted < kGiveUp) return false;
+          if (running) transient->RequestStop();
+          ended = GetTickCount();
+          stillOpen = IsWindow(window) && !d->closing;
+          if (stillOpen) PostMessageW(window, WM_CLOSE, kModalCancel, 0);
+          return true;
+        },
+    });
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0);
+    for (int i = 0; i < 2000 && !ModalStepsDone(); ++i) {
+      PumpPending();
+      Sleep(5);
+    }
+    PumpPending();
+    ASSERT_TRUE(ModalStepsDone());
+    EXPECT_TRUE(panelShown) << "the dialog shows its own stop during the run";
+    EXPECT_LT(ended - acted, 1000u) << "the run stops within a second";
+    EXPECT_EQ(stillOpen, !c.dialogCloses);
+    EXPECT_FALSE(IsWindow(window));
+    ASSERT_NE(transient, nullptr);
+    EXPECT_TRUE(transient->IsIdle());
+    EXPECT_LT(transient->run.time, 1000.0) << "stopped long before its period";
+    EXPECT_TRUE(boxes.messages.empty());
+    EXPECT_TRUE(boxes.notices.empty());
+    EXPECT_FALSE(LoopGuard::AnyRunning());
+    // The next run asks its step and period in a new window.
+    SendMessageW(transient->hwnd, WM_CLOSE, 0, 0);
+    PumpPending();
+    SendMessageW(main->mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor->hwnd), 0);
+  }
 }
 
 TEST_F(OptDialogTest, CommandDisabledForABusyRoot) {

@@ -3,6 +3,9 @@
 // failures, colours, export and copy, and the picture.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
@@ -155,8 +158,8 @@ TEST_F(PhasePortraitTest, SetupDialogChecksKeepItOpenAndRemembersTheChoice) {
   ASSERT_NE(editor, nullptr);
   struct Seen {
     std::u16string xItems, yItems, variables;
-    int x = -2, y = -2;
-    bool okEnabled = true;
+    int x = -2, y = -2, images = 0;
+    bool okEnabled = true, shot = false;
     size_t samePointMessages = 0, noVariableMessages = 0, rangeMessages = 0;
     bool closedAfterSamePoint = true, closedWithoutVariable = true, closedAfterRange = true;
   } seen;
@@ -169,6 +172,11 @@ TEST_F(PhasePortraitTest, SetupDialogChecksKeepItOpenAndRemembersTheChoice) {
     seen.x = GetSelectedItem(d->xList);
     seen.y = GetSelectedItem(d->yList);
     seen.okEnabled = IsWindowEnabled(d->okButton->hwnd) != FALSE;
+    // The view points' picture and that of "dX/dt".
+    auto images = reinterpret_cast<HIMAGELIST>(d->yList->Send(LVM_GETIMAGELIST, LVSIL_SMALL));
+    seen.images = images ? ImageList_GetImageCount(images) : 0;
+    RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    seen.shot = SaveScreenshot(d->hwnd, u"phase_portrait_setup.png");
     // The same point in both lists.
     d->xList->SelectItem(0);
     d->yList->SelectItem(1);
@@ -194,6 +202,8 @@ TEST_F(PhasePortraitTest, SetupDialogChecksKeepItOpenAndRemembersTheChoice) {
   }}));
   EXPECT_EQ(seen.xItems, u"x");
   EXPECT_EQ(seen.yItems, u"dX/dt|x");
+  EXPECT_EQ(seen.images, 2);
+  EXPECT_TRUE(seen.shot);
   EXPECT_EQ(seen.variables, u"k");
   EXPECT_EQ(seen.x, -1) << "no last X point: none selected";
   EXPECT_EQ(seen.y, 0) << "no last Y point: dX/dt";

@@ -192,6 +192,40 @@ TEST(Expression, TransferFunctionsAndDelays) {
   EXPECT_TRUE(w.numerator.IsZero());
 }
 
+// A W(s) typed as a whole must end where its expression does; the lenient reading of parameter
+// texts would take "5*(s+" for 5·s.
+TEST(Expression, CompleteTextsOnly) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* error;  // null: accepted
+    int position;
+  } cases[] = {
+      {u"5*(s+", u"Не найдена \")\"", 5},
+      {u"(s+1", u"Не найдена \")\"", 4},
+      {u"5*s+ ", u"Выражение не может быть вычислено!", 3},
+      {u"1/(s+1)*", u"Выражение не может быть вычислено!", 7},
+      {u"(s+1))", u"Неизвестная операция", 5},
+      {u"sin(1", u"Не найдена \")\"", 5},  // the parser's own refusal comes first
+      {u"5*(s+1)/(s^2+2*s+1)", nullptr, 0},
+      {u" e^(-0.5*s)/(s+1) ", nullptr, 0},
+      {u"2", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SchemeVariableTable table;
+    TransferFunction w;
+    EvaluateCompleteExpression(w, c.text, &table);
+    if (!c.error) {
+      EXPECT_EQ(g_expressionErrorText, nullptr) << Show(c.text) << ": " << Show(g_expressionErrorText);
+      EXPECT_FALSE(w.numerator.IsZero()) << Show(c.text);
+      continue;
+    }
+    ASSERT_NE(g_expressionErrorText, nullptr) << Show(c.text);
+    EXPECT_EQ(std::u16string(g_expressionErrorText), c.error) << Show(c.text);
+    EXPECT_EQ(g_expressionErrorPos - c.text, c.position) << Show(c.text);
+    EXPECT_TRUE(w.numerator.IsZero()) << Show(c.text);
+  }
+}
+
 TEST(Expression, Variables) {
   SchemeVariableTable table;
   EXPECT_EQ(EvaluateRealExpression(u"k*x", &table), 1.0);

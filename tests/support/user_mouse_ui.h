@@ -73,3 +73,12 @@ inline POINT SpinArrowPoint(CQelSpinEdit* spin, bool up) {
 inline void ClickSpinArrow(CQelSpinEdit* spin, bool up, DWORD holdMilliseconds = user_mouse::kQuickClick) {
   UserClick(spin->arrows->hwnd, SpinArrowPoint(spin, up), holdMilliseconds);
 }
+
+// A click whose button comes up before the loop runs: for a window's caption and its buttons,
+// where the system tracks the button in a loop of its own until it sees the button come up.
+inline void UserCaptionClick(HWND window, POINT client) {
+  user_mouse::MoveTo(window, client);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  user_mouse::RunLoopFor(100);
+}

@@ -22,18 +22,21 @@ struct EngineRuns {
   std::vector<std::vector<double>> inputs, outputs;
 };
 
-// The engine's runs of the corpus on the edge signal of each entry's amplitude (or byte one).
-const EngineRuns& Engine(bool bytes) {
-  static EngineRuns runs[2];
-  EngineRuns& r = runs[bytes];
-  if (!r.inputs.empty()) return r;
-  for (const CorpusEntry& entry : EdgeCorpus()) {
+// The engine's runs of a corpus on the edge signal of each entry's amplitude (or byte one).
+EngineRuns RunEngine(const std::vector<CorpusEntry>& corpus, bool bytes) {
+  EngineRuns r;
+  for (const CorpusEntry& entry : corpus) {
     const double amplitude = bytes ? entry.byteAmplitude : entry.amplitude;
     r.inputs.push_back(EdgeSignal(amplitude > 0 ? amplitude : 1));
     auto scheme = BuildScheme(entry);
     r.outputs.push_back(Simulate(*scheme, r.inputs.back()));
   }
   return r;
+}
+
+const EngineRuns& Engine(bool bytes) {
+  static const EngineRuns runs[2] = {RunEngine(EdgeCorpus(), false), RunEngine(EdgeCorpus(), true)};
+  return runs[bytes];
 }
 
 void ExpectFloating(const char* target, const std::vector<std::vector<double>>& outputs, double tolerance) {
@@ -49,17 +52,21 @@ void ExpectFloating(const char* target, const std::vector<std::vector<double>>& 
 }
 
 // Exactly the model, and the engine within the entry's quantisation.
-void ExpectInteger(const std::string& target, size_t k, const std::vector<double>& outputs, IntegerModel& model,
-                   int bits, bool bytes) {
-  const EngineRuns& engine = Engine(bytes);
-  const CorpusEntry& entry = EdgeCorpus()[k];
+void ExpectInteger(const std::string& target, const CorpusEntry& entry, const std::vector<double>& inputs,
+                   const std::vector<double>& engine, const std::vector<double>& outputs, IntegerModel& model,
+                   int bits) {
   for (size_t i = 0; i < outputs.size(); ++i) {
-    const double x = engine.inputs[k][i], y = engine.outputs[k][i];
+    const double x = inputs[i], y = engine[i];
     const int64_t modelled = WrapSigned(model.Run(static_cast<int64_t>(x)), bits);
     ASSERT_EQ(outputs[i], static_cast<double>(modelled)) << target << ", " << entry.name << ", step " << i;
     ASSERT_LE(std::fabs(outputs[i] - y), entry.relative * std::fabs(y) + entry.absolute)
         << target << ", " << entry.name << ", step " << i << ", input " << x << ", engine " << y;
   }
+}
+void ExpectInteger(const std::string& target, size_t k, const std::vector<double>& outputs, IntegerModel& model,
+                   int bits, bool bytes) {
+  const EngineRuns& engine = Engine(bytes);
+  ExpectInteger(target, EdgeCorpus()[k], engine.inputs[k], engine.outputs[k], outputs, model, bits);
 }
 
 TEST(EdgeCorpus, FloatingCFollowsTheEngine) {
@@ -112,6 +119,22 @@ TEST(EdgeCorpus, IntegerCFollowsTheEngine) {
       ASSERT_FALSE(Generate(*scheme, model).empty()) << EdgeCorpus()[k].name;
       ExpectInteger(v.first, k, run.outputs[k], model, v.second, false);
     }
+  }
+}
+
+// Products of 32-bit values by 8-bit mantissas need more than 32 bits before their shift.
+TEST(EdgeCorpus, Int32FollowsTheEngineOnInputsUpTo2To30) {
+  const EngineRuns engine = RunEngine(WideCorpus(), false);
+  const ProgramRun& run = RunC("int32_t", "", WideCorpus(), engine.inputs);
+  ASSERT_TRUE(run.error.empty()) << run.error;
+  for (size_t k = 0; k < WideCorpus().size(); ++k) {
+    const CorpusEntry& entry = WideCorpus()[k];
+    const double largest = *std::max_element(engine.inputs[k].begin(), engine.inputs[k].end());
+    ASSERT_EQ(largest, std::ldexp(1.0, 30)) << entry.name;
+    auto scheme = BuildScheme(entry);
+    IntegerModel model(32);
+    ASSERT_FALSE(Generate(*scheme, model).empty()) << entry.name;
+    ExpectInteger("int32_t", entry, engine.inputs[k], engine.outputs[k], run.outputs[k], model, 32);
   }
 }
 

@@ -78,6 +78,8 @@ const std::vector<CorpusEntry>& EdgeCorpus() {
       {"digital integral keeping the last exceeding sum", [](ContourScheme& s) { return LimitedSum(s, false); }, 64,
        0, 0, 1},
       {"digital integral cut to its limit", [](ContourScheme& s) { return LimitedSum(s, true); }, 64, 0, 0, 1},
+      {"integral without gain holds its initial value",
+       [](ContourScheme& s) { return Chain(s, s.source, "Integral", {u"0", u"3"}); }, 64, 32, 0, 0},
       {"limit block", [](ContourScheme& s) { return Chain(s, s.source, "LimitBlock", {u"40", u"-24"}); }, 64, 32, 0,
        0},
       {"three-position relay",
@@ -102,6 +104,17 @@ const std::vector<CorpusEntry>& EdgeCorpus() {
          return table;
        },
        64, 32, 0, 0},
+  };
+  return corpus;
+}
+
+const std::vector<CorpusEntry>& WideCorpus() {
+  constexpr double kAmplitude = 1 << 29;
+  static const std::vector<CorpusEntry> corpus = {
+      Gain(u"1.9", "gain 1.9", kAmplitude, 0),
+      Gain(u"0.01", "gain 0.01", kAmplitude, 0),
+      Gain(u"-0.7", "gain -0.7", kAmplitude, 0),
+      Gain(u"0.3", "gain 0.3", kAmplitude, 0),
   };
   return corpus;
 }

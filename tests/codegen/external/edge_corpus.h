@@ -13,6 +13,10 @@ namespace codegen_checks {
 // a signed byte (their `byteAmplitude`).
 const std::vector<CorpusEntry>& EdgeCorpus();
 
+// Gains whose products leave 32 bits before their shift while their results stay within them:
+// the edge signal of amplitude 2^29 (inputs up to 2^30), for 32-bit integer targets.
+const std::vector<CorpusEntry>& WideCorpus();
+
 // Square waves long enough to reach and hold every limit, a ramp up and down in steps of
 // amplitude / 16 (every threshold of the corpus is one of its values) and noise from the project's
 // generator, rounded to whole numbers; kEdgeSteps values.

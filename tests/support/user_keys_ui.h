@@ -1,0 +1,44 @@
+// Keys as a user presses them: real keyboard input through SendInput to the focused window of the
+// foreground one, with the program's loop running after each key so the window sees it in order.
+#pragma once
+#include <windows.h>
+
+#include <initializer_list>
+
+#include "user_mouse_ui.h"
+
+namespace user_keys {
+
+inline void SendKey(WORD key, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof(input));
+}
+
+}  // namespace user_keys
+
+// Presses the key with the modifiers held (none, or VK_CONTROL, VK_SHIFT …) and lets the loop run.
+inline void UserPress(WORD key, std::initializer_list<WORD> modifiers = {}) {
+  for (WORD m : modifiers) user_keys::SendKey(m, false);
+  user_keys::SendKey(key, false);
+  user_mouse::RunLoopFor(20);
+  user_keys::SendKey(key, true);
+  for (WORD m : modifiers) user_keys::SendKey(m, true);
+  user_mouse::RunLoopFor(30);
+}
+
+// Types the text a character a key, as a keyboard with that layout would.
+inline void UserType(const wchar_t* text) {
+  for (; *text; ++text) {
+    INPUT keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      keys[i].type = INPUT_KEYBOARD;
+      keys[i].ki.wScan = *text;
+      keys[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+    }
+    SendInput(2, keys, sizeof(INPUT));
+    user_mouse::RunLoopFor(10);
+  }
+}
