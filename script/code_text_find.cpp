@@ -94,6 +94,14 @@ int32_t CodeText::ReplaceAllCount(const char16_t* text, const char16_t* replacem
       if (s.size() < m) continue;
       made.clear();
       made.emplace_back();
+      if (pieces.size() == 1 && pieces.front().size() > m) {
+        // Room for the line grown by every hit (whole words aside): one allocation, not a
+        // doubling string that copies and touches fresh memory at every step.
+        size_t hits = 0;
+        for (size_t p = 0; s.size() - p >= m;) p += MatchesAt(s, p, pattern, options & ~kFindWholeWord) ? (++hits, m) : 1;
+        if (hits == 0) continue;
+        made.back().reserve(s.size() + hits * (pieces.front().size() - m));
+      }
       int32_t found = 0;
       size_t copied = 0;  // s before this is already in `made`
       for (size_t p = 0; s.size() - p >= m;) {
