@@ -8,6 +8,10 @@
 
 constexpr COLORREF kCanvasWhite = 0xFFFFFF;
 
+// In a namespace of its own: the toolkit tests' simpler Canvas shares the test program, and two
+// classes of one name there break the one-definition rule once their members are not inlined.
+namespace drawing_test {
+
 class Canvas {
  public:
   Canvas(int width, int height) {
@@ -67,3 +71,7 @@ class Canvas {
   HDC dc = nullptr;
   CQelPainter* painter = nullptr;
 };
+
+}  // namespace drawing_test
+
+using drawing_test::Canvas;
