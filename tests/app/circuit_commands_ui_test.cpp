@@ -120,6 +120,13 @@ TEST_F(SynthesisCommandTest, CancelAndBadTextLeaveNoEditor) {
   EXPECT_EQ(dialogs.messages[0], u"Невозможно возвести в указанную степень");
   EXPECT_TRUE(main->Children().empty());
   EXPECT_EQ(main->lastTransferFunctionText, u"s^0.5") << "kept after a bad text";
+
+  // A text that stops inside its expression is refused, not read as 5*s.
+  dialogs.messages.clear();
+  EXPECT_EQ(Synthesize(u"5*(s+", {}), nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], u"Не найдена \")\"");
+  EXPECT_TRUE(main->Children().empty());
 }
 
 TEST_F(SynthesisCommandTest, ControllerOfALagAndTheSimplification) {

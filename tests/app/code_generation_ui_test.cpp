@@ -29,6 +29,7 @@
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "ui/edits.h"
 #include "ui/list_controls.h"
 #include "ui/qel_messages.h"
@@ -273,6 +274,43 @@ TEST_F(CodeGenerationTest, RefusalsFocusTheirControlAndKeepTheDialogOpen) {
   }
   EXPECT_EQ(codegen::RememberedGenerationChoices().period, 0.0) << "remembered on failure";
   EXPECT_EQ(CodeWindow(), nullptr);
+}
+
+// As a user does it: a click in the period field, 0 or -1 typed over its text, a mouse click on OK.
+// The text must still be what was typed when OK reads it, though the field has lost the focus.
+TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) {
+  for (const wchar_t* typed : {L"0", L"-1"}) {
+    dialogs.messages.clear();
+    std::u16string shown;
+    HWND focused = nullptr, field = nullptr;
+    RunDialog({[&] {
+                 auto* dialog = OpenForm<SelectCodeLanguageDialog>();
+                 if (!dialog) return false;
+                 SetForegroundWindow(dialog->hwnd);
+                 dialog->startList->SelectItem(ItemNamed(dialog->startList, u"A"));
+                 dialog->endList->SelectItem(ItemNamed(dialog->endList, u"B"));
+                 field = dialog->periodEdit->hwnd;
+                 RECT r;
+                 GetClientRect(field, &r);
+                 UserClick(field, {8, r.bottom / 2});
+                 UserPress(VK_END);
+                 for (int i = 0; i < 12; ++i) UserPress(VK_BACK);
+                 UserType(typed);
+                 HWND ok = FindWindowExW(dialog->hwnd, nullptr, nullptr, L"OK");
+                 if (!ok) return true;
+                 GetClientRect(ok, &r);
+                 UserClick(ok, {r.right / 2, r.bottom / 2});
+                 focused = GetFocus();
+                 shown = WindowText(field);
+                 return true;
+               },
+               CloseDialog()});
+    ASSERT_EQ(dialogs.messages.size(), 1u) << (typed[0] == L'-' ? "-1" : "0");
+    EXPECT_TRUE(dialogs.messages[0] == u"Шаг расчета должен быть строго больше нуля!");
+    EXPECT_EQ(focused, field) << "the focus back in the field";
+    EXPECT_TRUE(shown == AsU16(typed)) << "the typed text kept";
+    EXPECT_EQ(CodeWindow(), nullptr);
+  }
 }
 
 TEST_F(CodeGenerationTest, CancellingAnOptionsDialogKeepsTheLanguageDialogOpen) {

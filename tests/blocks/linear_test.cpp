@@ -279,6 +279,7 @@ TEST(LinearLinks, GeneratedCodeSequences) {
       {"integral, negative gain and limit", "Integral", {u"-2", u"1", u"8"}, true,
        {"Comment Интегрирующее звено", "DeclareGlobal sum3 -25 2 Интегральная сумма",
         "AddVariable sum3", "Saturate 200 -200", "StoreTop sum3", "MulConstantDT -2"}},
+      // With no gain the output holds its initial value, as the block's tick does.
       {"integral, zero gain", "Integral", {u"0", u"1"}, false,
        {"Comment Интегрирующее звено", "PushConstant 1", "DropSecond"}},
       {"differential", "Differential", {u"0.5"}, false,
