@@ -85,6 +85,16 @@ SIZE Extent(HWND control, std::wstring text) {
   return size;
 }
 
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+std::string ClassOf(HWND window) {
+  CQelControl* object = GetQelObject(window);
+  return object ? typeid(*object).name() : "";
+}
+
 RECT ClientOnScreen(HWND window) {
   RECT r;
   GetClientRect(window, &r);
@@ -98,6 +108,13 @@ bool Displayed(HWND window, HWND form) {
     if (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) continue;
     if (!dynamic_cast<CQelTabControl*>(GetQelObject(GetParent(w)))) return false;
   }
+  return true;
+}
+
+// Shown now: a hidden tab page is laid out only when its tab is chosen.
+bool Shown(HWND window, HWND form) {
+  for (HWND w = window; w && w != form; w = GetParent(w))
+    if (!(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE)) return false;
   return true;
 }
 
@@ -133,11 +150,14 @@ class Auditor {
     RECT client;
     GetClientRect(control, &client);
     CQelControl* holder = GetQelObject(parent);
-    if (checkInside && object && dynamic_cast<CQelContainer*>(holder) && !dynamic_cast<CQelScrollBox*>(holder)) {
+    if (checkInside && object && Shown(control, form_) && dynamic_cast<CQelContainer*>(holder) &&
+        !dynamic_cast<CQelScrollBox*>(holder)) {
       RECT r, inside = ClientOnScreen(parent), both;
       GetWindowRect(control, &r);
       if (!IntersectRect(&both, &r, &inside) || !EqualRect(&both, &r))
-        Report(control, text, "lies outside its parent");
+        Report(control, text,
+               ClassOf(control) + " lies outside its parent: " + RectText(r) + " in " + RectText(inside) + " (" +
+                   ClassOf(parent) + ")");
     }
     const LONG style = GetWindowLongW(control, GWL_STYLE);
     if (IsClass(control, L"Button") && !text.empty() && !(style & (BS_BITMAP | BS_ICON | BS_MULTILINE))) {
@@ -313,10 +333,7 @@ TEST_F(CaptionFitTest, EveryDialogShowsItsCaptionsWholeAndItsControlsInside) {
   const auto cancel = ModalAudit::Cancel;
 
   // The dialog of every block of the example with all blocks, and the dialogs they open.
-  {
-    BlockHarness h;
-    BuildAllBlocksExample(h);
-    for (blk::Block* block = h.scheme.firstBlock; block; block = block->next) {
+  const auto auditBlock = [&](blk::Block* block) {
       const std::string className = block->GetClassName();
       const std::string name = "block " + className;
       std::vector<std::function<bool()>> steps = {audit.Audit(name)};
@@ -341,9 +358,12 @@ TEST_F(CaptionFitTest, EveryDialogShowsItsCaptionsWholeAndItsControlsInside) {
       }
       steps.push_back(cancel());
       audit.Run([block] { block->PropertyDialog(nullptr, nullptr); }, steps);
-    }
+  };
+  {
+    BlockHarness h;
+    BuildAllBlocksExample(h);
+    for (blk::Block* block = h.scheme.firstBlock; block; block = block->next) auditBlock(block);
   }
-
   // The options of every code language.
   for (int32_t index = 0; auto language = codegen::CreateLanguage(index); ++index) {
     const std::string name = "options of language " + std::to_string(index);
