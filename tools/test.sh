@@ -3,8 +3,16 @@
 # under Wine (GUI tests on an Xvfb display started here), the win32 checks and the fuzz targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/tools/setup.sh"
-"$root/tools/build.sh"
+# Seconds each step took, printed last so that a run's log shows where its time went.
+times=()
+timed() {
+  local label="$1" start=$SECONDS
+  shift
+  "$@"
+  times+=("$label $((SECONDS - start))s")
+}
+timed setup "$root/tools/setup.sh"
+for b in native win64 win32 fuzz; do timed "build-$b" "$root/tools/build.sh" "$b"; done
 source "$root/tools/wine_env.sh"
 
 xvfb_pid=""
@@ -39,6 +47,9 @@ for b in native win64 win32 fuzz; do
   # Native programs and fuzz targets are independent: run them side by side. The Windows programs
   # share one display and one wineserver, so they run one at a time.
   jobs=1; [ "$b" = native ] || [ "$b" = fuzz ] && jobs=$(nproc)
+  start=$SECONDS
   (cd "$root/build/$b" && ctest --output-on-failure -j "$jobs") || failed=1
+  times+=("test-$b $((SECONDS - start))s")
 done
+echo "== times: ${times[*]}; total ${SECONDS}s"
 exit $failed

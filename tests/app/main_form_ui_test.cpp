@@ -279,6 +279,8 @@ TEST_F(MainFormTest, OpenUsesThePristineEditorAndRecentFiles) {
   std::u16string path = TempFile(u"dalv_good scheme.dalv", kEmptySchemeFile);
   EditorForm* editor = NewEditor();
   ASSERT_NE(editor, nullptr);
+  // Earlier tests of this program may have filled the list up to its last entry.
+  main->applicationMenu->recentPaths.clear();
   size_t before = main->Children().size();
   g_appDialogs.openAnswers = {path};
   SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
