@@ -793,22 +793,49 @@ TEST_F(AvrDialogTest, DebuggerTreesFillTheirPanesOnEverySize) {
   EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_debugger_trees.png"));
 }
 
-// The firmware button is the toolkit's image button with its hint. The screenshot is taken with the
-// mouse resting on it (the hint shows there once hints show over dialogs).
+// The firmware button is the toolkit's image button with its hint, and the hint shows to a user
+// resting the real mouse on it in the modal dialog (the test program keeps hints off elsewhere).
 TEST_F(AvrDialogTest, FirmwareButtonHasItsHint) {
   SetModel(u"ATmega328P", "PDIP");
-  Open();
-  CQelImageButton* button = dialog->firmwareButton;
-  ASSERT_NE(button->hint, nullptr);
-  EXPECT_EQ(std::u16string(button->hint), u"Загрузить прошивку");
-  EXPECT_NE(button->image, nullptr) << "picture 115";
-  RECT r;
-  GetClientRect(button->hwnd, &r);
-  user_mouse::MoveTo(button->hwnd, {r.right / 2, r.bottom / 2});
-  const DWORD start = GetTickCount();
-  while (!g_hintWindow && GetTickCount() - start < kHintRestTime * 3) user_mouse::RunLoopFor(50);
-  EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_firmware_hint.png"));
-  user_mouse::MoveTo(dialog->hwnd, {5, 5});
+  std::u16string hint, shown;
+  bool image = false, shot = false;
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<AVRForm>();
+        if (!d || !d->ready) return false;
+        CQelImageButton* button = d->firmwareButton;
+        if (button->hint) hint = button->hint;
+        image = button->image != nullptr;
+        RECT r;
+        GetClientRect(button->hwnd, &r);
+        g_hintsEnabled = true;
+        // A rest off the button first: the hover must see the mouse arrive, wherever it was left.
+        user_mouse::MoveTo(d->hwnd, {5, 5});
+        user_mouse::RunLoopFor(2 * kHoverTimerPeriod);
+        user_mouse::MoveTo(button->hwnd, {r.right / 2, r.bottom / 2});
+        return true;
+      },
+      [&] {  // the hint window, shown, with the button's text; taken for people to look at
+        if (!g_hintWindow || !g_hintWindow->text || !IsWindowVisible(g_hintWindow->hwnd)) return false;
+        shown = g_hintWindow->text;
+        auto* d = OpenForm<AVRForm>();
+        shot = d && SaveScreenshot(d->hwnd, u"avr_firmware_hint.png");
+        return true;
+      },
+      [&] {
+        g_hintsEnabled = false;
+        delete g_hintWindow;
+        if (auto* d = OpenForm<AVRForm>()) PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  block->PropertyDialog(&CountChange, nullptr);
+  g_hintsEnabled = false;
+  SetCursorPos(0, 0);
+  EXPECT_EQ(hint, u"Загрузить прошивку");
+  EXPECT_TRUE(image) << "picture 115";
+  EXPECT_EQ(shown, u"Загрузить прошивку") << "the hint over the button in the modal dialog";
+  EXPECT_TRUE(shot);
 }
 
 
