@@ -1,9 +1,10 @@
 // dalv_console_ratios: a script block printing one line per step into the console window, timed
-// (run under Wine by hand) and printed as ratios: the whole 10 000-step run with the console open
-// against the same run printing into no console (goal <= 1.5: the console shows at most about 30
-// pictures a second, whatever the script prints), and the cost of a step over the last 1 000 steps
-// against the first 1 000 (goal <= 1.5: trimming keeps the console's cost flat). An argument sets
-// another step count (at least 2 000).
+// (run under Wine by hand) and printed as ratios: the whole 10 000-step run, the run loop's message
+// pumps included, with the console open (shown before the run, as a user has it) against the same
+// run printing into no console (goal <= 1.5: the console takes lines into its own copy and shows
+// them at most about 30 times a second, whatever the script prints), and the cost of a step over
+// the last 1 000 steps against the first 1 000 (goal <= 1.5: trimming keeps the console's cost
+// flat). An argument sets another step count (at least 2 000).
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kDefaultSteps = 10000;
 constexpr int kWindow = 1000;
+constexpr int kRepeats = 7;
 constexpr double kStep = 0.01;
 constexpr char kScript[] = "var n = 0; while (true) { print('step ' + n + ', value ' + n * dT + '\\r\\n'); n++; sync(); }";
 
@@ -43,11 +45,8 @@ std::vector<double> TimedRun(int steps) {
   for (int i = 0; i < steps; ++i) {
     const double start = Now();
     block->Tick(kStep);
+    if (i % 1000 == 999) PumpMessages();  // as the program's run loop does
     times[static_cast<size_t>(i)] = Now() - start;
-    if (i % 1000 == 0) {  // the program's run pumps its messages as often
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
   }
   return times;
 }
@@ -56,6 +55,28 @@ double Sum(const std::vector<double>& v, size_t from, size_t count) {
   double total = 0.0;
   for (size_t i = from; i < from + count; ++i) total += v[i];
   return total;
+}
+
+// Waits until the console has shown everything printed so far (its timer fires in the pumps).
+bool ConsoleShown() {
+  for (int i = 0; i < 300 && g_consoleWindow && g_consoleWindow->pendingAppends > 0; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpMessages();
+  }
+  return g_consoleWindow && g_consoleWindow->pendingAppends == 0;
+}
+
+// The run of median total time among kRepeats: a short run is easily disturbed by the machine.
+std::vector<double> MedianRun(int steps, bool console, bool* allShown) {
+  std::vector<std::vector<double>> runs;
+  for (int i = 0; i < kRepeats; ++i) {
+    runs.push_back(TimedRun(steps));
+    if (console && !ConsoleShown()) *allShown = false;
+  }
+  std::sort(runs.begin(), runs.end(), [](const std::vector<double>& a, const std::vector<double>& b) {
+    return Sum(a, 0, a.size()) < Sum(b, 0, b.size());
+  });
+  return runs[kRepeats / 2];
 }
 
 }  // namespace
@@ -68,16 +89,23 @@ int main(int argc, char** argv) {
   auto* owner = new CQelForm;  // the main form, as in the program: the console is not
   owner->Create(nullptr, u"Консоль", MakePosition(0, 0), 200, 100, 0, false, false, true, true);
   SetScriptConsole(nullptr);
-  const std::vector<double> silent = TimedRun(steps);
+  bool allShown = true;
+  const std::vector<double> silent = MedianRun(steps, false, &allShown);
   InstallConsoleWindow();
-  const std::vector<double> shown = TimedRun(steps);
+  ConsoleWindow::Ensure();
+  for (int i = 0; i < 20; ++i) {  // its first picture, before the runs
+    PumpMessages();
+    Sleep(10);
+  }
+  const std::vector<double> shown = MedianRun(steps, true, &allShown);
   const double first = Sum(shown, 0, kWindow) / kWindow;
   const double last = Sum(shown, static_cast<size_t>(steps - kWindow), kWindow) / kWindow;
   std::printf("a printed line per step: first 1000 steps %.1f us, last 1000 of %d %.1f us, ratio %.2f (goal <= 1.5)\n",
               first * 1e6, steps, last * 1e6, last / first);
   const double silentTotal = Sum(silent, 0, silent.size()), shownTotal = Sum(shown, 0, shown.size());
-  std::printf("the whole run of %d steps: console open %.3f s, no console %.3f s, ratio %.2f (goal <= 1.5)\n", steps,
-              shownTotal, silentTotal, shownTotal / silentTotal);
+  std::printf("the whole run of %d steps (median of %d): console open %.3f s, no console %.3f s, ratio %.2f (goal <= 1.5)\n",
+              steps, kRepeats, shownTotal, silentTotal, shownTotal / silentTotal);
+  if (!allShown) std::printf("the console did not show the last lines of a run\n");
   SetScriptConsole(nullptr);
   if (g_consoleWindow) DestroyWindow(g_consoleWindow->hwnd);
   owner->noQuit = true;
