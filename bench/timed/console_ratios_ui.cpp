@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kDefaultSteps = 10000;
 constexpr int kWindow = 1000;
-constexpr int kRepeats = 7;
+constexpr int kRepeats = 11;
 constexpr double kStep = 0.01;
 constexpr char kScript[] = "var n = 0; while (true) { print('step ' + n + ', value ' + n * dT + '\\r\\n'); n++; sync(); }";
 
@@ -66,17 +66,12 @@ bool ConsoleShown() {
   return g_consoleWindow && g_consoleWindow->pendingAppends == 0;
 }
 
-// The run of median total time among kRepeats: a short run is easily disturbed by the machine.
-std::vector<double> MedianRun(int steps, bool console, bool* allShown) {
-  std::vector<std::vector<double>> runs;
-  for (int i = 0; i < kRepeats; ++i) {
-    runs.push_back(TimedRun(steps));
-    if (console && !ConsoleShown()) *allShown = false;
-  }
+// The run of median total time.
+const std::vector<double>& Median(std::vector<std::vector<double>>& runs) {
   std::sort(runs.begin(), runs.end(), [](const std::vector<double>& a, const std::vector<double>& b) {
     return Sum(a, 0, a.size()) < Sum(b, 0, b.size());
   });
-  return runs[kRepeats / 2];
+  return runs[runs.size() / 2];
 }
 
 }  // namespace
@@ -88,16 +83,29 @@ int main(int argc, char** argv) {
   RegisterScriptBlocks();
   auto* owner = new CQelForm;  // the main form, as in the program: the console is not
   owner->Create(nullptr, u"Консоль", MakePosition(0, 0), 200, 100, 0, false, false, true, true);
-  SetScriptConsole(nullptr);
-  bool allShown = true;
-  const std::vector<double> silent = MedianRun(steps, false, &allShown);
   InstallConsoleWindow();
   ConsoleWindow::Ensure();
   for (int i = 0; i < 20; ++i) {  // its first picture, before the runs
     PumpMessages();
     Sleep(10);
   }
-  const std::vector<double> shown = MedianRun(steps, true, &allShown);
+  // Runs with and without the console take turns, each first every other time, so that a busy
+  // moment of the machine falls on both alike; a short run is easily disturbed, so the median of
+  // each is compared.
+  std::vector<std::vector<double>> silentRuns, shownRuns;
+  bool allShown = true;
+  for (int i = 0; i < 2 * kRepeats; ++i) {
+    if ((i % 4 == 0) == (i % 4 == 3)) {  // silent, shown, shown, silent, ...
+      InstallConsoleWindow();
+      shownRuns.push_back(TimedRun(steps));
+      if (!ConsoleShown()) allShown = false;  // the last lines reach the window after the run
+    } else {
+      SetScriptConsole(nullptr);
+      silentRuns.push_back(TimedRun(steps));
+    }
+  }
+  const std::vector<double>& silent = Median(silentRuns);
+  const std::vector<double>& shown = Median(shownRuns);
   const double first = Sum(shown, 0, kWindow) / kWindow;
   const double last = Sum(shown, static_cast<size_t>(steps - kWindow), kWindow) / kWindow;
   std::printf("a printed line per step: first 1000 steps %.1f us, last 1000 of %d %.1f us, ratio %.2f (goal <= 1.5)\n",
@@ -106,6 +114,9 @@ int main(int argc, char** argv) {
   std::printf("the whole run of %d steps (median of %d): console open %.3f s, no console %.3f s, ratio %.2f (goal <= 1.5)\n",
               steps, kRepeats, shownTotal, silentTotal, shownTotal / silentTotal);
   if (!allShown) std::printf("the console did not show the last lines of a run\n");
+  if (g_consoleWindow)
+    std::printf("the console's wait for a hand-over: %llu ms (three times its last text change, 33 ms at least)\n",
+                static_cast<unsigned long long>(g_consoleWindow->interval));
   SetScriptConsole(nullptr);
   if (g_consoleWindow) DestroyWindow(g_consoleWindow->hwnd);
   owner->noQuit = true;
