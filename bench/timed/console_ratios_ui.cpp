@@ -66,12 +66,12 @@ bool ConsoleShown() {
   return g_consoleWindow && g_consoleWindow->pendingAppends == 0;
 }
 
-// The run of median total time.
-const std::vector<double>& Median(std::vector<std::vector<double>>& runs) {
-  std::sort(runs.begin(), runs.end(), [](const std::vector<double>& a, const std::vector<double>& b) {
-    return Sum(a, 0, a.size()) < Sum(b, 0, b.size());
-  });
-  return runs[runs.size() / 2];
+// The median over the runs of the seconds of `count` steps from `from`.
+double Median(const std::vector<std::vector<double>>& runs, size_t from, size_t count) {
+  std::vector<double> sums;
+  for (const std::vector<double>& run : runs) sums.push_back(Sum(run, from, count));
+  std::sort(sums.begin(), sums.end());
+  return sums[sums.size() / 2];
 }
 
 }  // namespace
@@ -104,13 +104,12 @@ int main(int argc, char** argv) {
       silentRuns.push_back(TimedRun(steps));
     }
   }
-  const std::vector<double>& silent = Median(silentRuns);
-  const std::vector<double>& shown = Median(shownRuns);
-  const double first = Sum(shown, 0, kWindow) / kWindow;
-  const double last = Sum(shown, static_cast<size_t>(steps - kWindow), kWindow) / kWindow;
+  const size_t all = static_cast<size_t>(steps), window = kWindow;
+  const double first = Median(shownRuns, 0, window) / kWindow;
+  const double last = Median(shownRuns, all - window, window) / kWindow;
   std::printf("a printed line per step: first 1000 steps %.1f us, last 1000 of %d %.1f us, ratio %.2f (goal <= 1.5)\n",
               first * 1e6, steps, last * 1e6, last / first);
-  const double silentTotal = Sum(silent, 0, silent.size()), shownTotal = Sum(shown, 0, shown.size());
+  const double silentTotal = Median(silentRuns, 0, all), shownTotal = Median(shownRuns, 0, all);
   std::printf("the whole run of %d steps (median of %d): console open %.3f s, no console %.3f s, ratio %.2f (goal <= 1.5)\n",
               steps, kRepeats, shownTotal, silentTotal, shownTotal / silentTotal);
   if (!allShown) std::printf("the console did not show the last lines of a run\n");
