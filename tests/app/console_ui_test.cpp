@@ -29,9 +29,11 @@ int ConsoleLines() {
   return static_cast<int>(g_consoleWindow->memo->Send(EM_GETLINECOUNT));
 }
 
-// Pumps until the repaint timer has handed every taken line to the memo.
+// Pumps until the repaint timer has handed every taken line to the memo (its wait grows to at most
+// a second when the window is slow).
 void WaitUntilShown() {
-  for (int i = 0; i < 200 && g_consoleWindow->pendingAppends > 0; ++i) {
+  const ULONGLONG start = GetTickCount64();
+  while (g_consoleWindow->pendingAppends > 0 && GetTickCount64() - start < 3 * ConsoleWindow::kLongestInterval) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     PumpPending();
   }
