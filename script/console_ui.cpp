@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "script/console.h"
 #include "script/script_text.h"
 #include "platform/wide.h"
@@ -42,30 +44,38 @@ void ConsoleWindow::Ensure() {
   g_consoleWindow = form;
   ShowWindow(form->hwnd, SW_SHOW);
   UpdateWindow(form->hwnd);
-  form->lastShown = GetTickCount64();  // the first picture: the first text waits for the timer
 }
 
-void ConsoleWindow::Append(const char* text, size_t length) {
-  if (!memo || !text) return;
+void ConsoleWindow::Append(const char* appended, size_t length) {
+  if (!memo || !appended) return;
   // A script may print on every step, and every change of a shown edit costs Wine tens of
-  // milliseconds: the console takes each text into its queue at once and hands the queue to the
-  // memo at most every kRepaintInterval milliseconds (the rest when the repaint timer comes).
-  pending += ScriptTextToWide(text, length);
+  // milliseconds whatever its size: the text goes into the console's own copy, and the memo gets
+  // all of it in one change when the repaint timer fires. Converted in place, up to a zero byte;
+  // the memo refuses text beyond its limit.
+  for (size_t i = 0; i < length && appended[i] && text.size() < static_cast<size_t>(kTextLimit); ++i) {
+    text.push_back(ScriptByteToChar(static_cast<unsigned char>(appended[i])));
+    if (appended[i] == '\n') lineStarts.push_back(text.size());
+  }
+  TrimLines();  // once per append, as the memo was trimmed after each
   ++pendingAppends;
-  if (GetTickCount64() - lastShown >= kRepaintInterval) ShowText();
-  else SetTimer(hwnd, kRepaintTimer, kRepaintInterval, nullptr);
+  if (!timerArmed) timerArmed = SetTimer(hwnd, kRepaintTimer, static_cast<UINT>(interval), nullptr) != 0;
 }
 
 void ConsoleWindow::ShowText() {
-  if (hwnd) KillTimer(hwnd, kRepaintTimer);
+  if (timerArmed && hwnd) KillTimer(hwnd, kRepaintTimer);
+  timerArmed = false;
   if (!memo || pendingAppends == 0) return;
-  memo->AppendText(pending.c_str());
-  // As many trims as the queued appends would have made one by one.
-  for (int i = 0; i < pendingAppends && memo->Send(EM_GETLINECOUNT) > kTrimAbove; ++i) TrimLines();
-  pending.clear();
+  const ULONGLONG start = GetTickCount64();
+  // The new tail is appended; after a trim the whole text is replaced. Either way one change,
+  // which leaves the caret at the end.
+  const size_t from = rewrite ? 0 : shownLength;
+  memo->Send(EM_SETSEL, from, static_cast<LPARAM>(GetWindowTextLengthW(memo->hwnd)));
+  memo->Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(AsWide(text.c_str() + from)));
+  memo->Send(EM_SCROLLCARET);
+  shownLength = text.size();
+  rewrite = false;
   pendingAppends = 0;
-  // Counted from the end: a hand-over slower than the interval must not start the next at once.
-  lastShown = GetTickCount64();
+  interval = std::clamp<ULONGLONG>(3 * (GetTickCount64() - start), kRepaintInterval, kLongestInterval);
 }
 
 LRESULT ConsoleWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -77,13 +87,12 @@ LRESULT ConsoleWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ConsoleWindow::TrimLines() {
-  if (memo->Send(EM_GETLINECOUNT) <= kTrimAbove) return;
-  const LRESULT cut = memo->Send(EM_LINEINDEX, kTrimLines);
-  memo->Send(EM_SETSEL, 0, cut);
-  memo->Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-  const LRESULT end = memo->Send(WM_GETTEXTLENGTH);
-  memo->Send(EM_SETSEL, end, end);
-  memo->Send(EM_SCROLLCARET);
+  if (lineStarts.size() + 1 <= static_cast<size_t>(kTrimAbove)) return;
+  const size_t cut = lineStarts[kTrimLines - 1];  // where line 128 begins
+  text.erase(0, cut);
+  lineStarts.erase(lineStarts.begin(), lineStarts.begin() + kTrimLines);
+  for (size_t& lineStart : lineStarts) lineStart -= cut;
+  rewrite = true;
 }
 
 ConsoleWindow::~ConsoleWindow() {

@@ -2,6 +2,7 @@
 // prints, created on first output and shared by all script blocks until the user closes it.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "ui/form.h"
 
@@ -20,25 +21,33 @@ class ConsoleWindow : public CQelForm {
   // Creates and shows the console when there is none. It never runs a message loop of its own:
   // the first output often comes from inside a run, on a script's fiber.
   static void Ensure();
-  static constexpr ULONGLONG kRepaintInterval = 33;  // ms: about 30 pictures a second
+  static constexpr ULONGLONG kRepaintInterval = 33;  // ms: about 30 pictures a second at most
+  static constexpr ULONGLONG kLongestInterval = 1000;  // ms: new text shows within about a second
   static constexpr UINT_PTR kRepaintTimer = 1;
 
-  // Queues 8-bit script text (converted without loss); the memo gets the queue at once when the
-  // last hand-over is kRepaintInterval old, otherwise when the repaint timer fires.
+  // Takes 8-bit script text (converted without loss) into the console's own copy of the memo's
+  // text, cut to the text limit and trimmed as the memo would be; no window is touched but the
+  // repaint timer, armed once for every hand-over. The memo gets the text when the timer fires.
   void Append(const char* text, size_t length);
-  // Hands the queued text to the memo now and trims once for every queued append that passed
-  // the limit.
+  // Hands the taken text to the memo now: one text change, the caret at the end, scrolled once.
   void ShowText();
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Drops the oldest 128 lines when the memo holds more than 256 and shows the end.
+  // Drops the oldest 128 lines when the text holds more than 256 (lines end at LF, as in the memo).
   void TrimLines();
   // Tells every other form that the console has gone (QM_CONSOLE_CLOSED).
   ~ConsoleWindow() override;
 
   CQelMemo* memo = nullptr;
-  std::u16string pending;
-  int pendingAppends = 0;
-  ULONGLONG lastShown = 0;
+  std::u16string text;             // the memo's text once the taken text is handed over
+  std::vector<size_t> lineStarts;  // where lines 1, 2, ... of `text` begin (after each LF)
+  size_t shownLength = 0;          // the memo holds the first shownLength characters of `text`
+  bool rewrite = false;            // a trim since the last hand-over: the memo's text is replaced
+  int pendingAppends = 0;          // appends the memo has not got yet
+  bool timerArmed = false;
+  // The wait from the first new text to its hand-over: three times the last hand-over's time, so
+  // a slow edit (Wine under load) costs a run at most about a quarter of its time, within
+  // kRepaintInterval and kLongestInterval.
+  ULONGLONG interval = kRepaintInterval;
 
  private:
   ConsoleWindow() = default;

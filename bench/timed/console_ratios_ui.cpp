@@ -1,9 +1,10 @@
 // dalv_console_ratios: a script block printing one line per step into the console window, timed
-// (run under Wine by hand) and printed as ratios: the whole 10 000-step run with the console open
-// against the same run printing into no console (goal <= 1.5: the console shows at most about 30
-// pictures a second, whatever the script prints), and the cost of a step over the last 1 000 steps
-// against the first 1 000 (goal <= 1.5: trimming keeps the console's cost flat). An argument sets
-// another step count (at least 2 000).
+// (run under Wine by hand) and printed as ratios: the whole 10 000-step run, the run loop's message
+// pumps included, with the console open (shown before the run, as a user has it) against the same
+// run printing into no console (goal <= 1.5: the console takes lines into its own copy and shows
+// them at most about 30 times a second, whatever the script prints), and the cost of a step over
+// the last 1 000 steps against the first 1 000 (goal <= 1.5: trimming keeps the console's cost
+// flat). An argument sets another step count (at least 2 000).
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kDefaultSteps = 10000;
 constexpr int kWindow = 1000;
+constexpr int kRepeats = 11;
 constexpr double kStep = 0.01;
 constexpr char kScript[] = "var n = 0; while (true) { print('step ' + n + ', value ' + n * dT + '\\r\\n'); n++; sync(); }";
 
@@ -43,11 +45,8 @@ std::vector<double> TimedRun(int steps) {
   for (int i = 0; i < steps; ++i) {
     const double start = Now();
     block->Tick(kStep);
+    if (i % 1000 == 999) PumpMessages();  // as the program's run loop does
     times[static_cast<size_t>(i)] = Now() - start;
-    if (i % 1000 == 0) {  // the program's run pumps its messages as often
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
   }
   return times;
 }
@@ -56,6 +55,23 @@ double Sum(const std::vector<double>& v, size_t from, size_t count) {
   double total = 0.0;
   for (size_t i = from; i < from + count; ++i) total += v[i];
   return total;
+}
+
+// Waits until the console has shown everything printed so far (its timer fires in the pumps).
+bool ConsoleShown() {
+  for (int i = 0; i < 300 && g_consoleWindow && g_consoleWindow->pendingAppends > 0; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpMessages();
+  }
+  return g_consoleWindow && g_consoleWindow->pendingAppends == 0;
+}
+
+// The median over the runs of the seconds of `count` steps from `from`.
+double Median(const std::vector<std::vector<double>>& runs, size_t from, size_t count) {
+  std::vector<double> sums;
+  for (const std::vector<double>& run : runs) sums.push_back(Sum(run, from, count));
+  std::sort(sums.begin(), sums.end());
+  return sums[sums.size() / 2];
 }
 
 }  // namespace
@@ -67,17 +83,39 @@ int main(int argc, char** argv) {
   RegisterScriptBlocks();
   auto* owner = new CQelForm;  // the main form, as in the program: the console is not
   owner->Create(nullptr, u"Консоль", MakePosition(0, 0), 200, 100, 0, false, false, true, true);
-  SetScriptConsole(nullptr);
-  const std::vector<double> silent = TimedRun(steps);
   InstallConsoleWindow();
-  const std::vector<double> shown = TimedRun(steps);
-  const double first = Sum(shown, 0, kWindow) / kWindow;
-  const double last = Sum(shown, static_cast<size_t>(steps - kWindow), kWindow) / kWindow;
+  ConsoleWindow::Ensure();
+  for (int i = 0; i < 20; ++i) {  // its first picture, before the runs
+    PumpMessages();
+    Sleep(10);
+  }
+  // Runs with and without the console take turns, each first every other time, so that a busy
+  // moment of the machine falls on both alike; a short run is easily disturbed, so the median of
+  // each is compared.
+  std::vector<std::vector<double>> silentRuns, shownRuns;
+  bool allShown = true;
+  for (int i = 0; i < 2 * kRepeats; ++i) {
+    if ((i % 4 == 0) == (i % 4 == 3)) {  // silent, shown, shown, silent, ...
+      InstallConsoleWindow();
+      shownRuns.push_back(TimedRun(steps));
+      if (!ConsoleShown()) allShown = false;  // the last lines reach the window after the run
+    } else {
+      SetScriptConsole(nullptr);
+      silentRuns.push_back(TimedRun(steps));
+    }
+  }
+  const size_t all = static_cast<size_t>(steps), window = kWindow;
+  const double first = Median(shownRuns, 0, window) / kWindow;
+  const double last = Median(shownRuns, all - window, window) / kWindow;
   std::printf("a printed line per step: first 1000 steps %.1f us, last 1000 of %d %.1f us, ratio %.2f (goal <= 1.5)\n",
               first * 1e6, steps, last * 1e6, last / first);
-  const double silentTotal = Sum(silent, 0, silent.size()), shownTotal = Sum(shown, 0, shown.size());
-  std::printf("the whole run of %d steps: console open %.3f s, no console %.3f s, ratio %.2f (goal <= 1.5)\n", steps,
-              shownTotal, silentTotal, shownTotal / silentTotal);
+  const double silentTotal = Median(silentRuns, 0, all), shownTotal = Median(shownRuns, 0, all);
+  std::printf("the whole run of %d steps (median of %d): console open %.3f s, no console %.3f s, ratio %.2f (goal <= 1.5)\n",
+              steps, kRepeats, shownTotal, silentTotal, shownTotal / silentTotal);
+  if (!allShown) std::printf("the console did not show the last lines of a run\n");
+  if (g_consoleWindow)
+    std::printf("the console's wait for a hand-over: %llu ms (three times its last text change, 33 ms at least)\n",
+                static_cast<unsigned long long>(g_consoleWindow->interval));
   SetScriptConsole(nullptr);
   if (g_consoleWindow) DestroyWindow(g_consoleWindow->hwnd);
   owner->noQuit = true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app_test_env.h"
@@ -23,9 +24,22 @@
 
 namespace {
 
-std::u16string ConsoleText() {
-  if (!g_consoleWindow) return u"";
+int ConsoleLines() {
   g_consoleWindow->ShowText();
+  return static_cast<int>(g_consoleWindow->memo->Send(EM_GETLINECOUNT));
+}
+
+// Pumps until the repaint timer has handed every taken line to the memo (its wait grows to at most
+// a second when the window is slow).
+void WaitUntilShown() {
+  const ULONGLONG start = GetTickCount64();
+  while (g_consoleWindow->pendingAppends > 0 && GetTickCount64() - start < 3 * ConsoleWindow::kLongestInterval) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    PumpPending();
+  }
+}
+
+std::u16string MemoText() {
   HWND memo = g_consoleWindow->memo->hwnd;
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(memo)) + 1, L'\0');
   GetWindowTextW(memo, &text[0], static_cast<int>(text.size()));
@@ -33,9 +47,10 @@ std::u16string ConsoleText() {
   return AsU16(text.c_str());
 }
 
-int ConsoleLines() {
+std::u16string ConsoleText() {
+  if (!g_consoleWindow) return u"";
   g_consoleWindow->ShowText();
-  return static_cast<int>(g_consoleWindow->memo->Send(EM_GETLINECOUNT));
+  return MemoText();
 }
 
 void CloseConsole() {
@@ -123,13 +138,49 @@ TEST_F(ConsoleTest, TrimsTheOldestLinesOncePerAppend) {
 // order and trimmed as one by one, within a repaint interval.
 TEST_F(ConsoleTest, QuickLinesAreQueuedAndShownByTheTimer) {
   for (int i = 0; i < 300; ++i) ConsolePrintf("quick %d\r\n", i);
-  for (int i = 0; i < 200 && g_consoleWindow->pendingAppends > 0; ++i) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    PumpPending();
-  }
+  WaitUntilShown();
   EXPECT_EQ(g_consoleWindow->pendingAppends, 0);
   EXPECT_EQ(ConsoleLines(), 300 - 128 + 1);
   EXPECT_EQ(ConsoleText().substr(0, 11), u"quick 128\r\n");
+}
+
+// A run's prints only go into the console's copy (the memo is not touched between the run's
+// pumps); after the run every line is in the memo, in order, trimmed as one by one.
+TEST_F(ConsoleTest, ARunsLinesAllArriveInOrderAfterIt) {
+  ConsolePuts("");
+  PumpPending();
+  Sleep(2 * ConsoleWindow::kRepaintInterval);  // no hand-over is due to an old picture either
+  Scheme scheme;
+  auto* block = new blk::IScript(&scheme);
+  block->SetText("var n = 0; while (true) { print('line ' + n + '\\r\\n'); n++; sync(); }");
+  ASSERT_TRUE(block->Reset(0.01));
+  for (int i = 0; i < 1000; ++i) {
+    block->Tick(0.01);
+    if (i == 98) {
+      EXPECT_EQ(MemoText(), u"") << "99 prints, no pump: the memo is untouched";
+    }
+    if (i % 100 == 99) PumpPending();  // as the run loop pumps
+  }
+  WaitUntilShown();
+  EXPECT_EQ(g_consoleWindow->pendingAppends, 0);
+  // Trims after lines 256, 384, ..., 896 leave lines 768 to 999.
+  std::u16string expected;
+  for (int i = 768; i < 1000; ++i) expected += ScriptTextToWide(("line " + std::to_string(i) + "\r\n").c_str());
+  EXPECT_EQ(MemoText(), expected);
+}
+
+// Lines are counted as printed, not as the window wraps them: a trim never cuts a line in two.
+TEST_F(ConsoleTest, LongLinesAreTrimmedWhole) {
+  const std::string tail(200, 'x');
+  ConsolePrintf("line 0 %s", tail.c_str());
+  for (int i = 1; i < 257; ++i) ConsolePrintf("\nline %d %s", i, tail.c_str());
+  const std::u16string text = ConsoleText();
+  EXPECT_GT(ConsoleLines(), 129) << "the lines wrap in the window";
+  EXPECT_EQ(text.substr(0, 9), u"line 128 ");
+  EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 128);
+  const std::u16string last = ScriptTextToWide(("\r\nline 256 " + tail).c_str());
+  ASSERT_GT(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
 }
 
 TEST_F(ConsoleTest, NullFormatOpensNothingNullTextOpensItEmpty) {
