@@ -57,4 +57,6 @@ endif()
 add_executable(dalvlib_compare ${CMAKE_SOURCE_DIR}/tests/lib/dll_compare.cpp ${CMAKE_SOURCE_DIR}/tests/lib/engine_runs.cpp)
 target_link_libraries(dalvlib_compare PRIVATE DalvLib dalv_test_support gtest_main)
 dalv_project_target(dalvlib_compare)
+# Test code, unoptimised as every test program's; too few files to be worth a precompiled header.
+target_compile_options(dalvlib_compare PRIVATE -O0)
 add_test(NAME dalvlib_compare_${DALV_BUILD} COMMAND dalvlib_compare --gtest_brief=1)

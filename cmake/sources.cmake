@@ -45,3 +45,7 @@ set(DALV_APP_TEST_SOURCES ${DALV_UI_TEST_SOURCES})
 list(FILTER DALV_APP_TEST_SOURCES INCLUDE REGEX "/tests/app/")
 list(FILTER DALV_UI_TEST_SOURCES EXCLUDE REGEX "/tests/app/")
 file(GLOB DALV_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+
+# One function that builds a constant table of some hundred nested lists, run once per program:
+# optimising it took most of a minute under the sanitizers and gains nothing.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/script/language_reference.cpp PROPERTIES COMPILE_OPTIONS -O0)
