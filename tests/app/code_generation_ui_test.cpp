@@ -31,6 +31,7 @@
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "ui/edits.h"
+#include "ui/framework.h"
 #include "ui/list_controls.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
@@ -276,6 +277,16 @@ TEST_F(CodeGenerationTest, RefusalsFocusTheirControlAndKeepTheDialogOpen) {
   EXPECT_EQ(CodeWindow(), nullptr);
 }
 
+// Where the period check misses, the click on OK goes on to an options dialog, whose loop would
+// wait inside the clicking step for ever: this one-shot timer cancels the form opened over the
+// language dialog, so the test fails at once.
+void CALLBACK CancelOptionsDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto* newest = g_formList.count ? dynamic_cast<CQelForm*>(g_formList.items[g_formList.count - 1]) : nullptr;
+  if (newest && newest != g_mainForm && newest->hwnd && !dynamic_cast<SelectCodeLanguageDialog*>(newest))
+    PostMessageW(newest->hwnd, QM_MODALRESULT, kModalCancel, 0);
+}
+
 // As a user does it: a click in the period field, 0 or -1 typed over its text, a mouse click on OK.
 // The text must still be what was typed when OK reads it, though the field has lost the focus.
 TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) {
@@ -299,7 +310,10 @@ TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) 
                  HWND ok = FindWindowExW(dialog->hwnd, nullptr, nullptr, L"OK");
                  if (!ok) return true;
                  GetClientRect(ok, &r);
+                 constexpr UINT kGiveUp = 1000;
+                 const UINT_PTR giveUp = SetTimer(nullptr, 0, kGiveUp, CancelOptionsDialog);
                  UserClick(ok, {r.right / 2, r.bottom / 2});
+                 KillTimer(nullptr, giveUp);
                  focused = GetFocus();
                  shown = WindowText(field);
                  return true;
