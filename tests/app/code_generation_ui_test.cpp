@@ -440,6 +440,33 @@ TEST_F(CodeGenerationTest, CodeWindowEditCommandsFollowTheText) {
   EXPECT_FALSE(IsWindow(frame));
 }
 
+// A real click in the code text leaves the keyboard focus in the text, though the window takes
+// the focus on a click where none of its windows had it: Ctrl+A and Ctrl+C on the keyboard are the
+// text's own and copy what it shows.
+TEST_F(CodeGenerationTest, KeyboardCtrlCInTheCodeTextAfterAClickCopiesTheText) {
+  auto* window = new CodeViewerForm("int x;\r\nint y;\r\n", u"c");
+  HWND text = window->text->hwnd;
+  SetForegroundWindow(main->hwnd);
+  SetFocus(nullptr);
+  ASSERT_TRUE(OpenClipboard(main->hwnd));
+  EmptyClipboard();
+  CloseClipboard();
+  RECT r;
+  GetClientRect(text, &r);
+  UserClick(text, {r.right / 2, r.bottom / 2});
+  EXPECT_EQ(GetFocus(), text);
+  UserPress('A', {VK_CONTROL});
+  UserPress('C', {VK_CONTROL});
+  std::u16string copied;
+  ASSERT_TRUE(OpenClipboard(main->hwnd));
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    copied = AsU16(static_cast<const wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  EXPECT_TRUE(copied == u"int x;\r\nint y;\r\n") << "copied " << copied.size() << " units";
+}
+
 TEST_F(CodeGenerationTest, SaveWritesANewFileAndKeepsTheOldOneOnFailure) {
   auto* window = new CodeViewerForm("int x;\r\n", u"c");
   const std::u16string path = ScratchPath(u"generated.c");
