@@ -466,21 +466,6 @@ TEST_F(TransientProcessTest, CtrlCCopiesTheTable) {
   EXPECT_EQ(withoutCtrl, "") << "C alone copies nothing";
 }
 
-// A point on the window's caption, away from its buttons, found by asking the window itself.
-bool CaptionPoint(HWND window, POINT& client) {
-  RECT r;
-  GetWindowRect(window, &r);
-  for (LONG y = r.top + 2; y < r.top + 40; y += 2) {
-    const LONG x = (r.left + r.right) / 2;
-    if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCAPTION) {
-      client = {x, y};
-      ScreenToClient(window, &client);
-      return true;
-    }
-  }
-  return false;
-}
-
 // Ctrl+C on the keyboard after a real click on the plot, or on the window's caption, copies the
 // table: after a run the window is the active one, but the keyboard focus is in none of its
 // windows until the click gives it the focus.
@@ -499,7 +484,7 @@ TEST_F(TransientProcessTest, KeyboardCtrlCAfterAClickOnThePlotOrTheCaptionCopies
       {"caption",
        [](HtForm* w) {
          POINT caption;
-         ASSERT_TRUE(CaptionPoint(w->hwnd, caption));
+         ASSERT_TRUE(FindFramePoint(w->hwnd, HTCAPTION, caption));
          UserCaptionClick(w->hwnd, caption);
        }},
   };
