@@ -101,6 +101,18 @@ LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       PostMessageW(hwnd, QM_DESTROY, wParam, 0);
       return 0;
+    case WM_MOUSEACTIVATE: {
+      // A click on the window (its caption, a plot) gives it the keyboard focus unless one of its
+      // own windows has it: an active document window may have the focus nowhere (a modal form
+      // that ended restores the focus it found, maybe none), and its keys (Ctrl+C) must reach it.
+      // A control that takes the focus on its own click still takes it afterwards. The default
+      // answer for the caption is "no activation" (the caption click activates by itself), so the
+      // answer does not decide this.
+      const LRESULT result = CQelCustomForm::WndProc(message, wParam, lParam);
+      HWND focus = GetFocus();
+      if (!IsIconic(hwnd) && focus != hwnd && !IsChild(hwnd, focus)) SetFocus(hwnd);
+      return result;
+    }
     case WM_NCACTIVATE:
       SendMessageW(hwnd, QM_ENDLAYOUT, wParam, 0);
       PostMessageW(MainOf(hwnd), QM_MDICHILDSTATE, wParam ? kMdiStateActive : kMdiStateClosed, 0);

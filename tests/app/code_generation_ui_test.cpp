@@ -31,6 +31,7 @@
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "ui/edits.h"
+#include "ui/framework.h"
 #include "ui/list_controls.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
@@ -276,6 +277,16 @@ TEST_F(CodeGenerationTest, RefusalsFocusTheirControlAndKeepTheDialogOpen) {
   EXPECT_EQ(CodeWindow(), nullptr);
 }
 
+// Where the period check misses, the click on OK goes on to an options dialog, whose loop would
+// wait inside the clicking step for ever: this one-shot timer cancels the form opened over the
+// language dialog, so the test fails at once.
+void CALLBACK CancelOptionsDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto* newest = g_formList.count ? dynamic_cast<CQelForm*>(g_formList.items[g_formList.count - 1]) : nullptr;
+  if (newest && newest != g_mainForm && newest->hwnd && !dynamic_cast<SelectCodeLanguageDialog*>(newest))
+    PostMessageW(newest->hwnd, QM_MODALRESULT, kModalCancel, 0);
+}
+
 // As a user does it: a click in the period field, 0 or -1 typed over its text, a mouse click on OK.
 // The text must still be what was typed when OK reads it, though the field has lost the focus.
 TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) {
@@ -299,7 +310,10 @@ TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) 
                  HWND ok = FindWindowExW(dialog->hwnd, nullptr, nullptr, L"OK");
                  if (!ok) return true;
                  GetClientRect(ok, &r);
+                 constexpr UINT kGiveUp = 1000;
+                 const UINT_PTR giveUp = SetTimer(nullptr, 0, kGiveUp, CancelOptionsDialog);
                  UserClick(ok, {r.right / 2, r.bottom / 2});
+                 KillTimer(nullptr, giveUp);
                  focused = GetFocus();
                  shown = WindowText(field);
                  return true;
@@ -424,6 +438,33 @@ TEST_F(CodeGenerationTest, CodeWindowEditCommandsFollowTheText) {
   PumpPending();
   EXPECT_TRUE(dialogs.messages.empty()) << "closing asks nothing";
   EXPECT_FALSE(IsWindow(frame));
+}
+
+// A real click in the code text leaves the keyboard focus in the text, though the window takes
+// the focus on a click where none of its windows had it: Ctrl+A and Ctrl+C on the keyboard are the
+// text's own and copy what it shows.
+TEST_F(CodeGenerationTest, KeyboardCtrlCInTheCodeTextAfterAClickCopiesTheText) {
+  auto* window = new CodeViewerForm("int x;\r\nint y;\r\n", u"c");
+  HWND text = window->text->hwnd;
+  SetForegroundWindow(main->hwnd);
+  SetFocus(nullptr);
+  ASSERT_TRUE(OpenClipboard(main->hwnd));
+  EmptyClipboard();
+  CloseClipboard();
+  RECT r;
+  GetClientRect(text, &r);
+  UserClick(text, {r.right / 2, r.bottom / 2});
+  EXPECT_EQ(GetFocus(), text);
+  UserPress('A', {VK_CONTROL});
+  UserPress('C', {VK_CONTROL});
+  std::u16string copied;
+  ASSERT_TRUE(OpenClipboard(main->hwnd));
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    copied = AsU16(static_cast<const wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  EXPECT_TRUE(copied == u"int x;\r\nint y;\r\n") << "copied " << copied.size() << " units";
 }
 
 TEST_F(CodeGenerationTest, SaveWritesANewFileAndKeepsTheOldOneOnFailure) {

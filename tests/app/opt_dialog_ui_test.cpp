@@ -519,20 +519,6 @@ TEST_F(OptDialogTest, CloseDuringATransientRunWaitsForIt) {
   EXPECT_FALSE(LoopGuard::AnyRunning());
 }
 
-// The dialog's caption close button on the screen, found by asking the window itself.
-bool CaptionCloseButton(HWND window, POINT& client) {
-  RECT r;
-  GetWindowRect(window, &r);
-  for (LONG y = r.top + 2; y < r.top + 40; y += 2)
-    for (LONG x = r.right - 2; x > r.right - 80; x -= 2)
-      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
-        client = {x, y};
-        ScreenToClient(window, &client);
-        return true;
-      }
-  return false;
-}
-
 // A run of 2·10^7 steps started from the dialog: the user's close of the dialog (its caption
 // button clicked, Escape pressed) stops the run at once and then closes the dialog; the progress
 // panel's "Стоп" stops the run and leaves the dialog open.
@@ -546,7 +532,7 @@ TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
       {"caption button clicked",
        [](OptDialog* d) {
          POINT close;
-         ASSERT_TRUE(CaptionCloseButton(d->hwnd, close));
+         ASSERT_TRUE(FindFramePoint(d->hwnd, HTCLOSE, close));
          UserCaptionClick(d->hwnd, close);
        },
        true},

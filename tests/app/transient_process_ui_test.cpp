@@ -21,6 +21,7 @@
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "support/fixtures.h"
+#include "support/user_keys_ui.h"
 #include "ui/edits.h"
 #include "ui/form.h"
 #include "ui/grid.h"
@@ -463,6 +464,50 @@ TEST_F(TransientProcessTest, CtrlCCopiesTheTable) {
   EXPECT_EQ(fromWindow, table);
   EXPECT_EQ(fromControl, table);
   EXPECT_EQ(withoutCtrl, "") << "C alone copies nothing";
+}
+
+// Ctrl+C on the keyboard after a real click on the plot, or on the window's caption, copies the
+// table: after a run the window is the active one, but the keyboard focus is in none of its
+// windows until the click gives it the focus.
+TEST_F(TransientProcessTest, KeyboardCtrlCAfterAClickOnThePlotOrTheCaptionCopiesTheTable) {
+  struct Case {
+    const char* where;
+    std::function<void(HtForm*)> click;
+  };
+  const Case cases[] = {
+      {"plot",
+       [](HtForm* w) {
+         RECT r;
+         GetClientRect(w->plotBox->hwnd, &r);
+         UserClick(w->plotBox->hwnd, {r.right / 2, r.bottom / 2});
+       }},
+      {"caption",
+       [](HtForm* w) {
+         POINT caption;
+         ASSERT_TRUE(FindFramePoint(w->hwnd, HTCAPTION, caption));
+         UserCaptionClick(w->hwnd, caption);
+       }},
+  };
+  editor = OpenFixture("step_lag.dalv");
+  ASSERT_NE(editor, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    RunCommand();
+    HtForm* w = Window(editor->scheme);
+    ASSERT_NE(w, nullptr);
+    SetForegroundWindow(main->hwnd);
+    PumpPending();
+    ASSERT_EQ(main->ActiveChild(), w);
+    ASSERT_FALSE(GetFocus() == w->hwnd || IsChild(w->hwnd, GetFocus())) << "the state the click must mend";
+    CMemoryStream expected;
+    ASSERT_TRUE(WriteTransientTable(expected, w->plots, w->run.step, false));
+    const std::string table(reinterpret_cast<const char*>(expected.GetData()), expected.GetSize());
+    EmptyTheClipboard(w->hwnd);
+    c.click(w);
+    UserPress('C', {VK_CONTROL});
+    const std::string copied = ClipboardText(w->hwnd);
+    EXPECT_TRUE(copied == table) << "copied " << copied.size() << " bytes of " << table.size();
+  }
 }
 
 // "Далее" and "Добавить" draw a new picture: the cross-hair of the old one and its read-out go.

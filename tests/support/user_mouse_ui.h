@@ -74,6 +74,21 @@ inline void ClickSpinArrow(CQelSpinEdit* spin, bool up, DWORD holdMilliseconds =
   UserClick(spin->arrows->hwnd, SpinArrowPoint(spin, up), holdMilliseconds);
 }
 
+// A point of the window's frame where it answers `hitTest` (HTCAPTION, HTCLOSE …), found by asking
+// the window itself along the top of its frame, from the right; false where there is none.
+inline bool FindFramePoint(HWND window, LRESULT hitTest, POINT& client) {
+  RECT r;
+  GetWindowRect(window, &r);
+  for (LONG y = r.top + 2; y < r.top + 40; y += 2)
+    for (LONG x = r.right - 2; x > r.left; x -= 2)
+      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hitTest) {
+        client = {x, y};
+        ScreenToClient(window, &client);
+        return true;
+      }
+  return false;
+}
+
 // A click whose button comes up before the loop runs: for a window's caption and its buttons,
 // where the system tracks the button in a loop of its own until it sees the button come up.
 inline void UserCaptionClick(HWND window, POINT client) {
