@@ -576,8 +576,8 @@ TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
           if (!transient || transient->IsIdle() || transient->run.time < 1) return false;
           panelShown = Shown(d->stopButton);
           SetForegroundWindow(d->hwnd);
-          acted = GetTickCount();
           c.act(d);
+          acted = GetTickCount();  // the second counts from the released button or key
           return true;
         },
         [&] {
