@@ -3,6 +3,7 @@
 #include "ui/caption_fit.h"
 
 #include <algorithm>
+#include <commctrl.h>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ui/labels.h"
 #include "ui/qel_messages.h"
 #include "ui/scroll_box.h"
+#include "ui/speed_button.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr int kPushButtonMargin = 6;
 constexpr int kCheckCaptionGap = 8;
 // A drop-down list's field and list: the edges and the text inset, besides the arrow.
 constexpr int kComboTextMargin = 8;
+// A list header's text inset on each side, as the header control draws it (three edges).
+constexpr int kHeaderEdgesPerSide = 3;
 // The longest window text measured.
 constexpr int kMaxCaption = 512;
 
@@ -88,8 +92,8 @@ struct Owed {
   int height = 0;
 };
 
-// Grows a child by (dx, dy) and moves its siblings that start at or beyond its old right edge
-// (bottom edge) by the same amount. Docked siblings are placed by their container; anchored ones
+// Grows a child by (dx, dy) and moves its siblings that start at or beyond its old right edge in
+// its row (at or below its old bottom edge) by the same amount. Docked siblings are placed by their container; anchored ones
 // follow the container's own growth, which `owed` records.
 void Grow(HWND child, int dx, int dy, Owed* owed) {
   const RECT old = RectInParent(child);
@@ -99,7 +103,8 @@ void Grow(HWND child, int dx, int dy, Owed* owed) {
     if (sibling == child || IsDocked(sibling)) continue;
     const RECT r = RectInParent(sibling);
     const uint8_t anchors = AnchorsOf(sibling);
-    const int moveX = dx > 0 && r.left >= old.right ? dx : 0;
+    const bool sameRow = r.top < old.bottom && r.bottom > old.top;
+    const int moveX = dx > 0 && sameRow && r.left >= old.right ? dx : 0;
     const int moveY = dy > 0 && r.top >= old.bottom ? dy : 0;
     const bool followsX = (anchors & (layout::kAnchorRight | layout::kAnchorCenterX)) != 0;
     const bool followsY = (anchors & (layout::kAnchorBottom | layout::kAnchorCenterY)) != 0;
@@ -107,6 +112,18 @@ void Grow(HWND child, int dx, int dy, Owed* owed) {
     if (followsY && moveY) owed->height = std::max(owed->height, moveY);
     const int x = followsX ? 0 : moveX, y = followsY ? 0 : moveY;
     if (x || y) SetWindowPos(sibling, nullptr, r.left + x, r.top + y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// Widens each column of a report list to its header's text (the list scrolls what then lies beyond).
+void FitColumnHeaders(HWND list) {
+  if ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_REPORT) return;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int count = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int i = 0; i < count; ++i) {
+    const int needed = ColumnWidthNeeded(list, i);
+    if (needed > SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0))
+      SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(needed, 0));
   }
 }
 
@@ -136,6 +153,7 @@ Owed FitChildren(HWND container) {
   std::stable_sort(children.begin(), children.end(),
                    [](HWND a, HWND b) { return RectInParent(a).left < RectInParent(b).left; });
   for (HWND child : children) {
+    if (HasClass(child, WC_LISTVIEWW)) FitColumnHeaders(child);
     if (HasClass(child, L"ComboBox")) {
       const int dropped = DroppedWidthNeeded(child);
       if (dropped > SendMessageW(child, CB_GETDROPPEDWIDTH, 0, 0)) SendMessageW(child, CB_SETDROPPEDWIDTH, dropped, 0);
@@ -146,13 +164,14 @@ Owed FitChildren(HWND container) {
     GetClientRect(child, &client);
     if (needed > client.right) Grow(child, needed - client.right, 0, &owed);
   }
-  // What the children stick out of the client area, the padding kept.
+  // What the children stick out of the client area, the padding kept; hidden ones too, as a choice
+  // in the form may show them.
   RECT client;
   GetClientRect(container, &client);
   RECT padding = {0, 0, 0, 0};
   if (auto* object = dynamic_cast<CQelContainer*>(GetQelObject(container))) padding = object->padding;
   for (HWND child : ChildrenOf(container)) {
-    if (IsDocked(child) || !(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+    if (IsDocked(child)) continue;
     const RECT r = RectInParent(child);
     owed.width = std::max(owed.width, static_cast<int>(r.right + padding.right - client.right));
     owed.height = std::max(owed.height, static_cast<int>(r.bottom + padding.bottom - client.bottom));
@@ -200,7 +219,22 @@ int DroppedWidthNeeded(HWND combo) {
   return widest > 0 ? widest + kComboTextMargin + GetSystemMetrics(SM_CXVSCROLL) : 0;
 }
 
+int ColumnWidthNeeded(HWND list, int column) {
+  wchar_t text[kMaxCaption] = {};
+  LVCOLUMNW item = {};
+  item.mask = LVCF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = kMaxCaption;
+  if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)) || !text[0])
+    return 0;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  HFONT font = header ? reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)) : nullptr;
+  if (!font) font = FontOf(list);
+  return TextWidthInFont(font, text) + 2 * kHeaderEdgesPerSide * GetSystemMetrics(SM_CXEDGE);
+}
+
 int CaptionWidthNeeded(HWND control) {
+  if (auto* button = dynamic_cast<CQelSpdBtn*>(GetQelObject(control))) return button->CaptionWidthNeeded();
   const LONG style = GetWindowLongW(control, GWL_STYLE);
   if (HasClass(control, L"Button")) {
     if (style & (BS_BITMAP | BS_ICON | BS_MULTILINE)) return 0;

@@ -12,11 +12,15 @@ int LineHeightOfFont(HFONT font);
 
 // The client width a control needs to show its whole text on one line in its own font: labels,
 // push buttons, check boxes and radio buttons, drop-down lists (their widest item); 0 for any
-// other window, for a label more than one line high and for a button that wraps its text.
+// other window, for a label more than one line high and for a button that wraps its text. Speed
+// buttons with a caption count their picture too.
 int CaptionWidthNeeded(HWND control);
+// The width a report list's column needs to show its header's text.
+int ColumnWidthNeeded(HWND list, int column);
 // The width a drop-down list needs to show its widest item.
 int DroppedWidthNeeded(HWND combo);
 
 // Fits the captions of every control inside the window (see the file comment); the window itself
 // grows to hold its children. Docked children follow their container; scroll boxes are left alone.
+// Report lists' columns widen to their headers.
 void FitCaptions(HWND form);
