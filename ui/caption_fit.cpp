@@ -92,9 +92,9 @@ struct Owed {
   int height = 0;
 };
 
-// Grows a child by (dx, dy) and moves its siblings that start at or beyond its old right edge in
-// its row (at or below its old bottom edge) by the same amount. Docked siblings are placed by their container; anchored ones
-// follow the container's own growth, which `owed` records.
+// Grows a child by (dx, dy) and moves by as much its siblings that start at or beyond its old right
+// edge in its row, or at or below its old bottom edge. Docked siblings are placed by their
+// container; anchored ones follow the container's own growth, which `owed` records.
 void Grow(HWND child, int dx, int dy, Owed* owed) {
   const RECT old = RectInParent(child);
   SetWindowPos(child, nullptr, 0, 0, old.right - old.left + dx, old.bottom - old.top + dy,
