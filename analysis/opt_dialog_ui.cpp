@@ -21,6 +21,7 @@
 #include "model/variables.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
+#include "ui/container.h"
 #include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
@@ -308,12 +309,19 @@ void OptDialog::BuildInputPage(CQelContainer* page) {
 
   loadGroup = new CQelGroupBox(page, u"Точка входа сигнала нагрузки (возмущения)", QEL_POS_TOP, width, kLoadGroupHeight);
   page->Realign();
+  // The check box on a row of its own beside the picture, the fields under it: after the check box
+  // they would not fit the group's width and wrap below it.
+  CQelFlowCursor* loadRows = loadGroup->GetFlowCursor();
+  loadRows->BeginColumn(kPictureSide + loadRows->spacing);
   picture(loadGroup, kLoadPicture);
+  loadRows->BeginColumn(-1);
   loadCheck = new CQelCheckBox(loadGroup, u"Использовать сигнал нагрузки", g_optUseLoad, 0, QEL_POS_AUTO,
                                kLoadCheckWidth, kLoadCheckHeight);
+  loadRows->NewLine();
   Label(loadGroup, u"Точка:");
   loadPointBox = PointCombo(loadGroup, root, g_optLoadPoint);
   AddLevelFields(loadGroup, g_optLoadMin, g_optLoadMax, g_optLoadLevels, &loadMinEdit, &loadMaxEdit, &loadLevelsEdit);
+  loadRows->EndColumns();
 
   Label(page, u"Шаг расчета системы (сек):");
   stepEdit = DoubleField(page, 1e-16, 1000, kStepFieldWidth, g_calcStep);

@@ -76,6 +76,9 @@ EditorForm::~EditorForm() {
   MainForm* main = GetMainForm();
   if (scheme && !scheme->parent) {
     if (main && scheme->variables == main->shownVariableTable) main->shownVariableTable = nullptr;
+    // Destroyed without its close (the close question cuts them too): no window of the tree may
+    // keep the scheme that goes now.
+    CloseSubschemeEditors();
     delete scheme;
   }
   scheme = nullptr;

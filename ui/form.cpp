@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/text.h"
+#include "ui/caption_fit.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
 #include "ui/mdi_child_form.h"
@@ -214,6 +215,7 @@ int CQelForm::ShowModal() {
   HWND self = hwnd;
   HWND owner = GetWindow(self, GW_OWNER);
   if (!owner) owner = GetParent(self);
+  FitCaptions(self);  // sizes were written for one font; the system's may be wider
   ShowWindow(self, SW_SHOW);
   SetActiveWindow(self);
   // While the loop runs, whatever opened the form keeps its objects: closes and commands wait.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/wide.h"
+#include "ui/caption_fit.h"
 #include "ui/container.h"
 #include "ui/draw_helpers.h"
 #include "ui/font.h"
@@ -25,14 +26,9 @@ CQelLabel::CQelLabel(CQelContainer* parent, const char16_t* text, uint32_t posit
   if ((width == kMeasureFromText || height == kMeasureFromText)) {
     int measuredWidth = kDefaultWidth, measuredHeight = kDefaultHeight;
     if (text) {
-      HDC screen = GetDC(nullptr);
-      HGDIOBJ saved = parent && parent->font ? SelectObject(screen, parent->font->handle) : nullptr;
-      SIZE size = {};
-      GetTextExtentPoint32W(screen, AsWide(text), static_cast<int>(std::char_traits<char16_t>::length(text)), &size);
-      if (saved) SelectObject(screen, saved);
-      ReleaseDC(nullptr, screen);
-      measuredWidth = size.cx;
-      measuredHeight = size.cy + 2;
+      const HFONT parentFont = parent && parent->font ? parent->font->handle : nullptr;
+      measuredWidth = TextWidthInFont(parentFont, AsWide(text));
+      measuredHeight = LineHeightOfFont(parentFont) + 2;
     }
     if (width == kMeasureFromText) width = measuredWidth;
     if (height == kMeasureFromText) height = measuredHeight;

@@ -1,12 +1,15 @@
 // List box, combo box, tree view, list view and status bar wrappers.
 #include "ui/list_controls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "model/text.h"
 #include "platform/wide.h"
+#include "ui/caption_fit.h"
 #include "ui/container.h"
+#include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/image_list.h"
 #include "ui/qel_messages.h"
@@ -412,12 +415,21 @@ void CQelStatusBar::ResizePartArrays() {
   partAlignments.resize(static_cast<size_t>(partCount));
 }
 
+// A status-bar part's borders and the inset of its text, both sides together.
+static constexpr int kPartTextMargin = 12;
+
+// The width a part needs to show its text on one line in the bar's font.
+static int PartWidthNeeded(const CQelFont* font, const char16_t* text) {
+  if (!text || !*text) return 0;
+  return TextWidthInFont(font ? font->handle : nullptr, AsWide(text)) + kPartTextMargin;
+}
+
 int CQelStatusBar::AddPart(int width, signed char alignment, const char16_t* text) {
   const int index = partCount++;
   ResizePartArrays();
   partEdges[index] = -1;  // the last part reaches the right border
   Send(SB_SETPARTS, static_cast<WPARAM>(partCount), reinterpret_cast<LPARAM>(partEdges.data()));
-  partEdges[index] = width + (index > 0 ? partEdges[index - 1] : 0);
+  partEdges[index] = std::max(width, PartWidthNeeded(font, text)) + (index > 0 ? partEdges[index - 1] : 0);
   partAlignments[index] = alignment;
   SetPartText(index, text);
   return index;
@@ -425,6 +437,18 @@ int CQelStatusBar::AddPart(int width, signed char alignment, const char16_t* tex
 
 void CQelStatusBar::SetPartText(int index, const char16_t* text) {
   if (index < 0 || index >= partCount) return;
+  // A text wider than its part widens it and moves the parts after it (the last one reaches the
+  // border anyway).
+  if (index + 1 < partCount) {
+    const int left = index > 0 ? partEdges[static_cast<size_t>(index) - 1] : 0;
+    const int grow = PartWidthNeeded(font, text) - (partEdges[static_cast<size_t>(index)] - left);
+    if (grow > 0) {
+      for (int i = index; i < partCount; ++i) partEdges[static_cast<size_t>(i)] += grow;
+      std::vector<int32_t> shown(partEdges);
+      shown.back() = -1;
+      Send(SB_SETPARTS, static_cast<WPARAM>(partCount), reinterpret_cast<LPARAM>(shown.data()));
+    }
+  }
   const signed char alignment = partAlignments[static_cast<size_t>(index)];
   std::u16string shown;
   if (alignment == 0) shown = u"\t";

@@ -4,12 +4,19 @@
 #include <algorithm>
 
 #include "platform/wide.h"
+#include "ui/caption_fit.h"
 #include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 
 // The main form: the owner of the MDI client that holds the child.
 static HWND MainOf(HWND child) { return child ? GetOwnerForm(GetParent(child)) : nullptr; }
+
+// Posted by Create: the window's controls are built once the constructor that called it is done.
+static UINT FitCaptionsMessage() {
+  static const UINT message = RegisterWindowMessageW(L"DalvDocumentFitCaptions");
+  return message;
+}
 
 void FitDocumentWindow(HWND child, bool onlyLarger) {
   HWND client = GetParent(child);
@@ -77,6 +84,7 @@ void CQelMDIChildForm::Create(const char16_t* title, int width, int height) {
   hwnd = window;
   // The client cascades a new window below the last one: it must still lie wholly in the area.
   FitDocumentWindow(hwnd, false);
+  PostMessageW(hwnd, FitCaptionsMessage(), 0, 0);
   if (doubleBuffered) SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_COMPOSITED);
   ShowWindow(hwnd, SW_SHOW);
   created = true;
@@ -94,6 +102,11 @@ void CQelMDIChildForm::BringToFront() {
 }
 
 LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == FitCaptionsMessage() && message != 0) {
+    FitCaptions(hwnd);  // sizes were written for one font; the system's may be wider
+    FitDocumentWindow(hwnd, true);
+    return 0;
+  }
   switch (message) {
     case WM_SIZE:
       SendMessageW(MainOf(hwnd), QM_MDICHILDSTATE, kMdiStateResized, 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/text.h"
+#include "ui/caption_fit.h"
 #include "ui/container.h"
 #include "ui/draw_helpers.h"
 #include "ui/font.h"
@@ -15,6 +16,16 @@
 #include "ui/resource_image.h"
 
 bool g_transparentSpeedButtons = false;
+
+namespace {
+
+// A caption beside the picture: the picture's left margin and the gap after it; the caption
+// keeps the same margin on its right.
+constexpr int kBesideImageLeft = 8, kBesideTextGap = 8;
+// A caption under the picture (or alone): its margin on each side.
+constexpr int kCentredTextMargin = 4;
+
+}  // namespace
 
 CQelSpdBtn::CQelSpdBtn(CQelContainer* parent, int command, int imageId, const char16_t* hintText, bool isToggle,
                        int width, int height, const char16_t* text, uint32_t positionCode, bool beside)
@@ -165,6 +176,22 @@ void CQelSpdBtn::DrawImage(HDC dc, int x, int y, bool enabled) {
   }
 }
 
+int CQelSpdBtn::ImageWidth() const {
+  if (!image) return 0;
+  return frameCount >= 2 ? image->GetWidth() / frameCount : image->GetWidth();
+}
+
+int CQelSpdBtn::CaptionWidthNeeded() const {
+  const int length = hwnd ? GetWindowTextLengthW(hwnd) : 0;
+  if (length <= 0) return 0;
+  std::vector<wchar_t> text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(hwnd, text.data(), length + 1);
+  const int textWidth = TextWidthInFont(font ? font->handle : nullptr, text.data(), length);
+  if (textBeside)
+    return (image ? kBesideImageLeft + ImageWidth() + kBesideTextGap : 0) + textWidth + kBesideImageLeft;
+  return std::max(ImageWidth(), textWidth) + 2 * kCentredTextMargin;
+}
+
 void CQelSpdBtn::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(hwnd, &paint);
@@ -200,13 +227,13 @@ void CQelSpdBtn::Paint() {
   HGDIOBJ savedFont = SelectObject(dc, font->handle);
   SIZE textSize = {0, 0};
   if (text[0]) GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size() - 1), &textSize);
-  const int imageWidth = image ? (frameCount >= 2 ? image->GetWidth() / frameCount : image->GetWidth()) : 0;
+  const int imageWidth = ImageWidth();
   const int imageHeight = image ? image->GetHeight() : 0;
   const int clientHeight = r.bottom - r.top;
   const int contentHeight = textBeside ? std::max<int>(textSize.cy, imageHeight) : textSize.cy + 2 + imageHeight;
   const int contentTop = (clientHeight - contentHeight) / 2;
   if (image && !image->IsNull()) {
-    const int x = textBeside ? 8 : (r.right - imageWidth) / 2;
+    const int x = textBeside ? kBesideImageLeft : (r.right - imageWidth) / 2;
     const int y = textBeside ? (clientHeight - imageHeight) / 2 : contentTop;
     DrawImage(dc, x, y, enabled);
   }
@@ -214,7 +241,7 @@ void CQelSpdBtn::Paint() {
     ::SetTextColor(dc, enabled ? textColor : BlendColor(backColor, 0x000000, 64));
     SetBkMode(dc, TRANSPARENT);
     if (textBeside) {
-      const int x = image ? imageWidth + 16 : 0;
+      const int x = image ? kBesideImageLeft + imageWidth + kBesideTextGap : 0;
       TextOutW(dc, x, (clientHeight - textSize.cy) / 2, text.data(), static_cast<int>(text.size() - 1));
     } else {
       const int y = image ? contentTop + imageHeight + 2 : contentTop;

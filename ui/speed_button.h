@@ -16,6 +16,9 @@ class CQelSpdBtn : public CQelTitleControl {
   // Takes ownership (null allowed); an image at least twice as wide as high is a strip of square frames.
   void SetImage(CImage* newImage);
   void SetDown(bool value);
+  // The width its picture and caption need side by side (or one above the other) in its font; 0
+  // without a caption (a picture button keeps the size it was given).
+  int CaptionWidthNeeded() const;
 
   enum State : int32_t { kNormal = 0, kHot = 1, kDown = 2 };
   bool captured = false;
@@ -33,4 +36,5 @@ class CQelSpdBtn : public CQelTitleControl {
   void SetState(int32_t value);
   void Paint();
   void DrawImage(HDC dc, int x, int y, bool enabled);
+  int ImageWidth() const;
 };

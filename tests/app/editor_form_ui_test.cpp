@@ -1,7 +1,7 @@
 // The scheme editor under Wine: mouse editing by posted messages and SendInput, the clipboard's
 // three formats, dropped files through real HDROPs, saving and the save question, undo through the
 // commands, the block dialogs' change callback, point deletion, a placed point that destroys
-// itself, and screenshots of its painting.
+// itself, an editor destroyed under a result window of its scheme, and screenshots of its painting.
 #include "app/editor_form.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,15 @@
 
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
+
+#include "analysis/lfr_form.h"
 
 #include "app/commands.h"
 #include "app/main_form.h"
 #include "app_test_env.h"
+#include "frequency_test_env.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
 #include "model/points.h"
@@ -542,6 +546,23 @@ TEST_F(EditorFormTest, ACancelledViewPointGoesAndTheEditorGoesOn) {
   auto* point = static_cast<blk::Point*>(editor->scheme->lastBlock);
   ASSERT_STREQ(point->GetClassName(), "Point");
   EXPECT_EQ(std::u16string(point->name), u"A") << "the cancelled point left its letter free";
+}
+
+// An editor destroyed without its close (the MDI client takes its window, as when the program's
+// windows go) takes its scheme along: a result window of that scheme is cut from it and closes.
+TEST_F(EditorFormTest, DestroyedEditorCutsTheResultWindowsOfItsScheme) {
+  FrequencyScheme s(main);
+  s.Chain({s.Add("Aperiodic", {u"1", u"1"})});
+  RunWithSteps(main, CMD_FREQUENCY_RESPONSE, {AnswerContour(u"a", u"b")});
+  CustomMDIChild* window = main->FindChildForm(typeid(LFRForm), s.scheme);
+  ASSERT_NE(window, nullptr);
+  const HWND windowHandle = window->hwnd;
+  SendMessageW(main->mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(s.editor->hwnd), 0);
+  ASSERT_TRUE(IsWindow(windowHandle));
+  EXPECT_EQ(window->scheme, nullptr) << "the window keeps the freed scheme";
+  window->scheme = nullptr;  // failing, the test goes on without reading freed memory
+  PumpPending();
+  EXPECT_FALSE(IsWindow(windowHandle));
 }
 
 TEST_F(EditorFormTest, Screenshots) {
