@@ -52,12 +52,6 @@ bool HasClass(HWND window, const wchar_t* name) {
   return _wcsicmp(className, name) == 0;
 }
 
-// The font the control draws with: the toolkit's own for its controls, else the window's.
-HFONT FontOf(HWND control) {
-  CQelControl* object = GetQelObject(control);
-  if (object && object->font && object->font->handle) return object->font->handle;
-  return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-}
 
 RECT RectInParent(HWND child) {
   RECT r;
@@ -181,6 +175,12 @@ Owed FitChildren(HWND container) {
 
 }  // namespace
 
+HFONT ControlFontOf(HWND control) {
+  CQelControl* object = GetQelObject(control);
+  if (object && object->font && object->font->handle) return object->font->handle;
+  return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+}
+
 int TextWidthInFont(HFONT font, const wchar_t* text, int length) {
   if (!text) return 0;
   if (length < 0) length = static_cast<int>(wcslen(text));
@@ -206,7 +206,7 @@ int LineHeightOfFont(HFONT font) {
 }
 
 int DroppedWidthNeeded(HWND combo) {
-  const HFONT font = FontOf(combo);
+  const HFONT font = ControlFontOf(combo);
   const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   int widest = 0;
   for (int i = 0; i < count; ++i) {
@@ -229,7 +229,7 @@ int ColumnWidthNeeded(HWND list, int column) {
     return 0;
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   HFONT font = header ? reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)) : nullptr;
-  if (!font) font = FontOf(list);
+  if (!font) font = ControlFontOf(list);
   return TextWidthInFont(font, text) + 2 * kHeaderEdgesPerSide * GetSystemMetrics(SM_CXEDGE);
 }
 
@@ -240,7 +240,7 @@ int CaptionWidthNeeded(HWND control) {
     if (style & (BS_BITMAP | BS_ICON | BS_MULTILINE)) return 0;
     const std::wstring text = WithoutMnemonics(WindowTextOf(control));
     if (text.empty()) return 0;
-    const int width = TextWidthInFont(FontOf(control), text.c_str());
+    const int width = TextWidthInFont(ControlFontOf(control), text.c_str());
     switch (style & BS_TYPEMASK) {
       case BS_PUSHBUTTON:
       case BS_DEFPUSHBUTTON:
@@ -259,7 +259,7 @@ int CaptionWidthNeeded(HWND control) {
   if (HasClass(control, L"ComboBox")) return (style & 3) == CBS_DROPDOWNLIST ? DroppedWidthNeeded(control) : 0;
   if (dynamic_cast<CQelLabel*>(GetQelObject(control))) {
     const std::wstring text = WindowTextOf(control);
-    const HFONT font = FontOf(control);
+    const HFONT font = ControlFontOf(control);
     RECT client;
     GetClientRect(control, &client);
     // A label with room for more lines wraps between words by design.

@@ -9,6 +9,8 @@
 int TextWidthInFont(HFONT font, const wchar_t* text, int length = -1);
 // The height of a line in a font.
 int LineHeightOfFont(HFONT font);
+// The font a control draws with: the toolkit's own for its controls, else the window's.
+HFONT ControlFontOf(HWND control);
 
 // The client width a control needs to show its whole text on one line in its own font: labels,
 // push buttons, check boxes and radio buttons, drop-down lists (their widest item); 0 for any

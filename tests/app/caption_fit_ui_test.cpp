@@ -44,6 +44,7 @@
 #include "support/modal_steps_ui.h"
 #include "support/ploop_example.h"
 #include "ui/buttons.h"
+#include "ui/caption_fit.h"
 #include "ui/edits.h"
 #include "ui/font.h"
 #include "ui/framework.h"
@@ -71,12 +72,6 @@ bool IsClass(HWND window, const wchar_t* name) {
   return _wcsicmp(className, name) == 0;
 }
 
-HFONT DrawingFont(HWND control) {
-  CQelControl* object = GetQelObject(control);
-  if (object && object->font) return object->font->handle;
-  return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-}
-
 // The text's width and line height in the control's own font.
 SIZE Extent(HWND control, std::wstring text) {
   if (IsClass(control, L"Button")) {  // "&x" shows as an underlined x
@@ -85,7 +80,7 @@ SIZE Extent(HWND control, std::wstring text) {
     text = shown;
   }
   HDC dc = GetDC(nullptr);
-  HGDIOBJ saved = SelectObject(dc, DrawingFont(control));
+  HGDIOBJ saved = SelectObject(dc, ControlFontOf(control));
   SIZE size = {0, 0};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, saved);
