@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/typed_char.h"
 #include "ui/image.h"
 
 constexpr DWORD kWaitMs = 15000;
@@ -288,15 +289,7 @@ inline void UserChord(WORD modifier, WORD key) {
 
 // Text typed by a user into the focused window of the program in front, a key per character.
 inline void UserType(const wchar_t* text) {
-  for (; *text; ++text) {
-    INPUT keys[2] = {};
-    for (int i = 0; i < 2; ++i) {
-      keys[i].type = INPUT_KEYBOARD;
-      keys[i].ki.wScan = *text;
-      keys[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
-    }
-    SendInput(2, keys, sizeof(INPUT));
-  }
+  for (; *text; ++text) SendTypedChar(*text);
 }
 
 // The program's child windows of that class under `parent`, in the order Windows enumerates them.

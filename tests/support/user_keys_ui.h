@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "typed_char.h"
 #include "user_mouse_ui.h"
 
 namespace user_keys {
@@ -32,13 +33,7 @@ inline void UserPress(WORD key, std::initializer_list<WORD> modifiers = {}) {
 // Types the text a character a key, as a keyboard with that layout would.
 inline void UserType(const wchar_t* text) {
   for (; *text; ++text) {
-    INPUT keys[2] = {};
-    for (int i = 0; i < 2; ++i) {
-      keys[i].type = INPUT_KEYBOARD;
-      keys[i].ki.wScan = *text;
-      keys[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
-    }
-    SendInput(2, keys, sizeof(INPUT));
+    SendTypedChar(*text);
     user_mouse::RunLoopFor(10);
   }
 }
