@@ -33,6 +33,19 @@ class AppDialogs : public UserDialogs {
   int messageAnswer = IDOK;
 };
 
+// An AppDialogs layer that answers in the program's place while it lives, then gives the
+// program back the layer it found.
+class InstalledAppDialogs : public AppDialogs {
+ public:
+  InstalledAppDialogs() : previous_(&GetUserDialogs()) { SetUserDialogs(this); }
+  ~InstalledAppDialogs() override { SetUserDialogs(previous_); }
+  InstalledAppDialogs(const InstalledAppDialogs&) = delete;
+  InstalledAppDialogs& operator=(const InstalledAppDialogs&) = delete;
+
+ private:
+  UserDialogs* previous_;
+};
+
 extern AppDialogs g_appDialogs;
 MainForm* TheMainForm();
 // Dispatches every waiting message.

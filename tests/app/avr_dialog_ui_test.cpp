@@ -607,16 +607,10 @@ SystemBoxes* g_systemBoxes = nullptr;
 // OK; it counts the boxes whose owner was enabled when they closed (a nested box closed before
 // them gave it back). File boxes are the test layer's; one that closes posts what the activation
 // of the window under the system's file box would.
-class SystemBoxes : public AppDialogs {
+class SystemBoxes : public InstalledAppDialogs {
  public:
-  SystemBoxes() : previous_(&GetUserDialogs()) {
-    SetUserDialogs(this);
-    g_systemBoxes = this;
-  }
-  ~SystemBoxes() override {
-    SetUserDialogs(previous_);
-    g_systemBoxes = nullptr;
-  }
+  SystemBoxes() { g_systemBoxes = this; }
+  ~SystemBoxes() override { g_systemBoxes = nullptr; }
   int ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) override {
     messages.push_back(text ? text : u"");
     SetTimer(nullptr, 0, kOpenFor, CloseNewest);
@@ -644,7 +638,6 @@ class SystemBoxes : public AppDialogs {
     else
       EndDialog(box, IDOK);
   }
-  UserDialogs* previous_;
 };
 
 // A damaged HEX file chosen with the firmware button gives its one error and no reload question,

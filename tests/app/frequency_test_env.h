@@ -112,10 +112,8 @@ inline void RunWithSteps(MainForm* main, int command, std::vector<std::function<
 }
 
 // Message boxes answered in turn from `answers` (IDOK once they run out); the rest is the app's.
-class ScriptedAnswers : public AppDialogs {
+class ScriptedAnswers : public InstalledAppDialogs {
  public:
-  ScriptedAnswers() : previous_(&GetUserDialogs()) { SetUserDialogs(this); }
-  ~ScriptedAnswers() override { SetUserDialogs(previous_); }
   int ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) override {
     messages.push_back(text ? text : u"");
     if (answers.empty()) return IDOK;
@@ -124,9 +122,6 @@ class ScriptedAnswers : public AppDialogs {
     return answer;
   }
   std::deque<int> answers;
-
- private:
-  UserDialogs* previous_;
 };
 
 inline std::u16string ClipboardText() {

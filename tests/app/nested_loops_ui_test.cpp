@@ -48,16 +48,10 @@ SystemBoxes* g_boxes = nullptr;
 // each answered from inside its own loop: `inside` runs first and may post, `settled` runs once
 // the box's loop has dispatched that, then the box closes with OK. File dialogs and the rest are
 // answered by the test layer.
-class SystemBoxes : public AppDialogs {
+class SystemBoxes : public InstalledAppDialogs {
  public:
-  SystemBoxes() : previous_(&GetUserDialogs()) {
-    SetUserDialogs(this);
-    g_boxes = this;
-  }
-  ~SystemBoxes() override {
-    SetUserDialogs(previous_);
-    g_boxes = nullptr;
-  }
+  SystemBoxes() { g_boxes = this; }
+  ~SystemBoxes() override { g_boxes = nullptr; }
   int ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) override {
     messages.push_back(text ? text : u"");
     SetTimer(nullptr, 0, modal_steps::kDelay, Inside);
@@ -89,8 +83,6 @@ class SystemBoxes : public AppDialogs {
     ++g_boxes->closed;
     EndDialog(box, IDOK);
   }
-
-  UserDialogs* previous_;
 };
 
 // Engine messages go through the program's notifier, as in the program.

@@ -110,6 +110,18 @@ OptEntry* Entry(OptDialog* d, const char16_t* name) {
   return nullptr;
 }
 
+// The first step of a transient run from the dialog: the dialog, once open, asked for
+// "Переходный процесс".
+std::function<bool()> OpenDialogAndAskTransient(OptDialog*& d, HWND& window) {
+  return [&d, &window] {
+    d = OpenForm<OptDialog>();
+    if (!d) return false;
+    window = d->hwnd;
+    PostMessageW(d->hwnd, WM_COMMAND, kOptTransientCommand, 0);
+    return true;
+  };
+}
+
 class OptDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -487,13 +499,7 @@ TEST_F(OptDialogTest, CloseDuringATransientRunWaitsForIt) {
   HWND window = nullptr;
   bool waited = false;
   DriveModal({
-      [&] {
-        d = OpenForm<OptDialog>();
-        if (!d) return false;
-        window = d->hwnd;
-        PostMessageW(d->hwnd, WM_COMMAND, kOptTransientCommand, 0);
-        return true;
-      },
+      OpenDialogAndAskTransient(d, window),
       [&] {
         HtSetupDialog* setup = OpenForm<HtSetupDialog>();
         if (!setup) return false;
@@ -556,13 +562,7 @@ TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
     DWORD acted = 0, ended = 0;
     bool panelShown = false, stillOpen = false;
     DriveModal({
-        [&] {
-          d = OpenForm<OptDialog>();
-          if (!d) return false;
-          window = d->hwnd;
-          PostMessageW(d->hwnd, WM_COMMAND, kOptTransientCommand, 0);
-          return true;
-        },
+        OpenDialogAndAskTransient(d, window),
         [&] {
           HtSetupDialog* setup = OpenForm<HtSetupDialog>();
           if (!setup) return false;
