@@ -181,12 +181,13 @@ blk::Block* Scheme::Reset(double dt) {
 void Scheme::GatherOutputValues() {
   size_t count = 0;
   for (blk::Block* b = firstBlock; b; b = b->next) count += b->outputs.size();
+  // One slot more in front, which no output takes: the first block's slot before its own.
   try {
-    gatheredValues_.resize(count);
+    gatheredValues_.assign(count + 1, 0.0);
   } catch (const std::bad_alloc&) {
     return;
   }
-  double* slot = gatheredValues_.data();
+  double* slot = gatheredValues_.data() + 1;
   for (blk::Block* b = firstBlock; b; b = b->next)
     for (blk::Output* output : b->outputs) output->MoveValueTo(slot++);
   valuesGathered_ = true;
@@ -228,13 +229,20 @@ void Scheme::Tick(double dt) {
   }
   blk::Block* const* order = tickOrder_.data();
   const size_t count = tickOrder_.size();
-  if (count < kPrefetchFromBlocks) {
+  if (!valuesGathered_) {
     for (size_t i = 0; i < count; ++i) order[i]->Tick(dt);
+    return;
+  }
+  // Each block hands on the value of the last slot so far (see Block::TickPassing); the step starts
+  // with the unused front slot's 0.
+  double passed = 0.0;
+  if (count < kPrefetchFromBlocks) {
+    for (size_t i = 0; i < count; ++i) passed = order[i]->TickPassing(dt, passed);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
     if (i + kPrefetchBlockAhead < count) PrefetchBlock(order[i + kPrefetchBlockAhead]);
-    order[i]->Tick(dt);
+    passed = order[i]->TickPassing(dt, passed);
   }
 }
 
