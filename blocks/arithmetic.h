@@ -38,7 +38,7 @@ class Summator final : public MultiInputBlock {
  private:
   // Tick with input i read by read(i): sets the output and returns it.
   template <typename Read>
-  double Step(Read read);
+  inline double Step(Read read);
 };
 
 // y = x_0·x_1·…
@@ -74,7 +74,7 @@ class Substractor final : public Block {
 
  private:
   // Tick on the input values: sets the output and returns it.
-  double Step(double plus, double minus);
+  inline double Step(double plus, double minus);
 };
 
 // y = x / y, the divisor kept at least 1e-12 in magnitude.

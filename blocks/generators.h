@@ -51,7 +51,7 @@ class SinGenerator final : public Generator {
 
  private:
   // Tick: sets the output and returns it.
-  double Step(double dt);
+  inline double Step(double dt);
   // What Tick needs of the frequency and the phase, derived once for the values they were derived
   // from (the same operations Tick would do, so the same bits).
   void Derive();

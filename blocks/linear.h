@@ -29,7 +29,7 @@ class Proportional final : public Block {
 
  private:
   // Tick on the input value x: sets the output and returns it.
-  double Step(double x, double dt);
+  inline double Step(double x, double dt);
 };
 
 // k/s: y += (x·k)·dt, optionally held within ±L.
@@ -54,7 +54,7 @@ class Integral final : public Block {
 
  private:
   // Tick on the input value x: sets the output and returns it.
-  double Step(double x, double dt);
+  inline double Step(double x, double dt);
 };
 
 // The state of the two links that difference their input: the previous input.
@@ -84,7 +84,7 @@ class Differential final : public DifferencingLink {
 
  private:
   // Tick on the input value x: sets the output and returns it.
-  double Step(double x, double dt);
+  inline double Step(double x, double dt);
 };
 
 // k/(T·s + 1) by the explicit Euler step; a lag shorter than the step passes k·x.
@@ -109,7 +109,7 @@ class Aperiodic final : public Block {
 
  private:
   // Tick on the input value x: sets the output and returns it.
-  double Step(double x, double dt);
+  inline double Step(double x, double dt);
 };
 
 // k·(T·s + 1): y = ((x − x_prev)/dt·T + x)·k.
@@ -131,7 +131,7 @@ class Forcing final : public DifferencingLink {
 
  private:
   // Tick on the input value x: sets the output and returns it.
-  double Step(double x, double dt);
+  inline double Step(double x, double dt);
 };
 
 // k/(T²·s² + 2·T·z·s + 1) by a semi-implicit step: the velocity first, then the output with the
@@ -164,7 +164,7 @@ class Oscillatory final : public Block {
 
  private:
   // Tick on the input value x: sets the output and returns it.
-  double Step(double x, double dt);
+  inline double Step(double x, double dt);
 };
 
 // k·e^(−τ·s): a ring buffer of n = trunc(τ/dt + 0.5) steps; the first n outputs are y0.
@@ -190,7 +190,7 @@ class Delay final : public Block {
 
  private:
   // Tick on the input value x: sets the output and returns it.
-  double Step(double x, double dt);
+  inline double Step(double x, double dt);
 };
 
 }  // namespace blk
