@@ -181,13 +181,12 @@ blk::Block* Scheme::Reset(double dt) {
 void Scheme::GatherOutputValues() {
   size_t count = 0;
   for (blk::Block* b = firstBlock; b; b = b->next) count += b->outputs.size();
-  // One slot more in front, which no output takes: the first block's slot before its own.
   try {
-    gatheredValues_.assign(count + 1, 0.0);
+    gatheredValues_.resize(count);
   } catch (const std::bad_alloc&) {
     return;
   }
-  double* slot = gatheredValues_.data() + 1;
+  double* slot = gatheredValues_.data();
   for (blk::Block* b = firstBlock; b; b = b->next)
     for (blk::Output* output : b->outputs) output->MoveValueTo(slot++);
   valuesGathered_ = true;
@@ -207,7 +206,7 @@ namespace {
 // ports read and write lie in tick order in one array, which the processor fetches ahead by
 // itself). Smaller schemes would only pay the extra work.
 constexpr size_t kPrefetchFromBlocks = 4096;
-constexpr size_t kPrefetchBlockAhead = 32;
+constexpr size_t kPrefetchBlockAhead = 64;
 // The bytes of a block asked for: the base with its port pointers, and the fields of most blocks.
 constexpr size_t kPrefetchBlockBytes = 256;
 constexpr size_t kCacheLineBytes = 64;
@@ -233,8 +232,8 @@ void Scheme::Tick(double dt) {
     for (size_t i = 0; i < count; ++i) order[i]->Tick(dt);
     return;
   }
-  // Each block hands on the value of the last slot so far (see Block::TickPassing); the step starts
-  // with the unused front slot's 0.
+  // Each block hands on the value of the last slot so far (see Block::TickPassing). Before the first
+  // slot lies no value anything reads: the step starts with a 0 that no block takes.
   double passed = 0.0;
   if (count < kPrefetchFromBlocks) {
     for (size_t i = 0; i < count; ++i) passed = order[i]->TickPassing(dt, passed);
