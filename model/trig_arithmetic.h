@@ -33,12 +33,6 @@ inline DoubleDouble FastTwoSum(double a, double b) {
   return {s, b - (s - a)};
 }
 
-// a − b exactly, for any a and b: FastTwoSum's three operations where it holds, which is nearly
-// always in the reduction below (its result is the same exact pair).
-inline DoubleDouble TwoDifference(double a, double b) {
-  return std::fabs(a) >= std::fabs(b) ? FastTwoSum(a, -b) : TwoSum(a, -b);
-}
-
 // a·b exactly (Dekker's product with Veltkamp's split), barring overflow and underflow.
 inline DoubleDouble TwoProduct(double a, double b) {
   constexpr double kSplit = 134217729.0;  // 2^27 + 1
@@ -64,8 +58,8 @@ inline Reduction ReduceModerate(double ax) {
   constexpr double kRoundingShift = 0x1.8p52;
   const double n = (ax * kTwoOverPi + kRoundingShift) - kRoundingShift;
   const double a = ax - n * kHalfPi1;  // exact: both are multiples of min(ulp(ax), 2^-32), |a| < 1
-  DoubleDouble r = TwoDifference(a, n * kHalfPi2);
-  const DoubleDouble s = TwoDifference(r.hi, n * kHalfPi3);
+  DoubleDouble r = TwoSum(a, -(n * kHalfPi2));
+  const DoubleDouble s = TwoSum(r.hi, -(n * kHalfPi3));
   r = FastTwoSum(s.hi, (r.lo + s.lo) - n * kHalfPi4);
   return {static_cast<int>(static_cast<int64_t>(n) & 3), r.hi, r.lo};
 }
