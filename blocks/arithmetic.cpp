@@ -70,10 +70,20 @@ bool Summator::SetInputCount(int n) {
   return ok;
 }
 
-void Summator::Tick(double) {
+template <typename Read>
+inline double Summator::Step(Read read) {
   double sum = 0.0;
-  for (size_t i = 0; i < inputs.size(); ++i) sum += InputValue(i);
+  for (size_t i = 0; i < inputs.size(); ++i) sum += read(i);
   OutputValue(0) = sum;
+  return sum;
+}
+
+void Summator::Tick(double) {
+  Step([this](size_t i) { return InputValue(i); });
+}
+
+double Summator::TickPassing(double, double previous) {
+  return Step([this, previous](size_t i) { return PassedInputValue(i, previous); });
 }
 
 void Summator::GetTransferFunction(TransferFunction& result, int, int) { result = TransferFunction(1.0); }
@@ -122,7 +132,16 @@ Substractor::Substractor(Scheme* scheme) : Block(scheme) {
   LayoutPorts();
 }
 
-void Substractor::Tick(double) { OutputValue(0) = InputValue(0) - InputValue(1); }
+inline double Substractor::Step(double plus, double minus) {
+  const double y = plus - minus;
+  OutputValue(0) = y;
+  return y;
+}
+
+void Substractor::Tick(double) { Step(InputValue(0), InputValue(1)); }
+double Substractor::TickPassing(double, double previous) {
+  return Step(PassedInputValue(0, previous), PassedInputValue(1, previous));
+}
 
 void Substractor::GetTransferFunction(TransferFunction& result, int input, int) {
   result = TransferFunction(input == 0 ? 1.0 : -1.0);

@@ -21,18 +21,24 @@ class MultiInputBlock : public Block {
 };
 
 // y = x_0 + x_1 + …; every input is named "+".
-class Summator : public MultiInputBlock {
+class Summator final : public MultiInputBlock {
  public:
   static Block* Create(Scheme* scheme);
   explicit Summator(Scheme* scheme);
   const char* GetClassName() const override { return "Summator"; }
   bool GenerateCode(codegen::Language* language) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
   bool SetInputCount(int n) override;
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;
 #endif
+
+ private:
+  // Tick with input i read by read(i): sets the output and returns it.
+  template <typename Read>
+  inline double Step(Read read);
 };
 
 // y = x_0·x_1·…
@@ -53,17 +59,22 @@ class Multiplier : public MultiInputBlock {
 };
 
 // y = x_0 − x_1 ("+" minus "-").
-class Substractor : public Block {
+class Substractor final : public Block {
  public:
   static Block* Create(Scheme* scheme);
   explicit Substractor(Scheme* scheme);
   const char* GetClassName() const override { return "Substractor"; }
   bool GenerateCode(codegen::Language* language) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;
 #endif
+
+ private:
+  // Tick on the input values: sets the output and returns it.
+  inline double Step(double plus, double minus);
 };
 
 // y = x / y, the divisor kept at least 1e-12 in magnitude.

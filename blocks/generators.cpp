@@ -87,12 +87,17 @@ bool SinGenerator::Reset(double) {
   return true;
 }
 
-void SinGenerator::Tick(double dt) {
+inline double SinGenerator::Step(double dt) {
   // Parameters changed without a reset (or NaN ones) are derived again.
   if (!(frequency == derivedFrequency && phase == derivedPhase)) Derive();
-  OutputValue(0) = trig::Sin(phaseRadians + angularFrequency * t) * amplitude + offset;
+  const double y = trig::Sin(phaseRadians + angularFrequency * t) * amplitude + offset;
+  OutputValue(0) = y;
   t = WrapIntoOpenClosedPeriod(t + dt, period);
+  return y;
 }
+
+void SinGenerator::Tick(double dt) { Step(dt); }
+double SinGenerator::TickPassing(double dt, double) { return Step(dt); }
 
 double SinGenerator::GetMaxDT() { return 0.25 / frequency; }
 

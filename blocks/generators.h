@@ -30,13 +30,14 @@ class IdentityGenerator : public Generator {
 };
 
 // y = sin(φ·π/180 + 2π·f·t)·A + m.
-class SinGenerator : public Generator {
+class SinGenerator final : public Generator {
  public:
   static Block* Create(Scheme* scheme);
   explicit SinGenerator(Scheme* scheme);
   const char* GetClassName() const override { return "SinGenerator"; }
   bool Reset(double dt) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   double GetMaxDT() override;
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;
@@ -49,6 +50,8 @@ class SinGenerator : public Generator {
   double offset = 0.0;
 
  private:
+  // Tick: sets the output and returns it.
+  inline double Step(double dt);
   // What Tick needs of the frequency and the phase, derived once for the values they were derived
   // from (the same operations Tick would do, so the same bits).
   void Derive();

@@ -60,7 +60,14 @@ bool Proportional::CheckParams() {
   return Block::CheckParams();
 }
 
-void Proportional::Tick(double) { OutputValue(0) = InputValue(0) * k; }
+inline double Proportional::Step(double x, double) {
+  const double y = x * k;
+  OutputValue(0) = y;
+  return y;
+}
+
+void Proportional::Tick(double dt) { Step(InputValue(0), dt); }
+double Proportional::TickPassing(double dt, double previous) { return Step(PassedInputValue(0, previous), dt); }
 
 void Proportional::GetTransferFunction(TransferFunction& result, int, int) {
   result = TransferFunction(Polynomial{(flags & BLOCK_AS_NONLINEAR) ? 1.0 : k}, Polynomial{1.0});
@@ -95,8 +102,8 @@ bool Integral::Reset(double) {
   return true;
 }
 
-void Integral::Tick(double dt) {
-  double y = (InputValue(0) * k) * dt + OutputValue(0);
+inline double Integral::Step(double x, double dt) {
+  double y = (x * k) * dt + OutputValue(0);
   if (useLimit) {
     if (y > limit)
       y = limit;
@@ -104,7 +111,11 @@ void Integral::Tick(double dt) {
       y = -limit;
   }
   OutputValue(0) = y;
+  return y;
 }
+
+void Integral::Tick(double dt) { Step(InputValue(0), dt); }
+double Integral::TickPassing(double dt, double previous) { return Step(PassedInputValue(0, previous), dt); }
 
 void Integral::GetTransferFunction(TransferFunction& result, int, int) {
   result = TransferFunction(Polynomial{k}, Polynomial{0.0, 1.0});
@@ -146,11 +157,15 @@ Differential::Differential(Scheme* scheme) : DifferencingLink(scheme) {
   InitGain(this, &k);
 }
 
-void Differential::Tick(double dt) {
-  double x = InputValue(0);
-  OutputValue(0) = (x - previousInput) * k / dt;
+inline double Differential::Step(double x, double dt) {
+  const double y = (x - previousInput) * k / dt;
+  OutputValue(0) = y;
   previousInput = x;
+  return y;
 }
+
+void Differential::Tick(double dt) { Step(InputValue(0), dt); }
+double Differential::TickPassing(double dt, double previous) { return Step(PassedInputValue(0, previous), dt); }
 
 void Differential::GetTransferFunction(TransferFunction& result, int, int) {
   result = TransferFunction(Polynomial{0.0, k}, Polynomial{1.0});
@@ -174,11 +189,15 @@ Forcing::Forcing(Scheme* scheme) : DifferencingLink(scheme) {
   Parameter::InitDouble(this, kTimeConstantCaption, &T, 0, 0, kSpinStep);
 }
 
-void Forcing::Tick(double dt) {
-  double x = InputValue(0);
-  OutputValue(0) = ((x - previousInput) / dt * T + x) * k;
+inline double Forcing::Step(double x, double dt) {
+  const double y = ((x - previousInput) / dt * T + x) * k;
+  OutputValue(0) = y;
   previousInput = x;
+  return y;
 }
+
+void Forcing::Tick(double dt) { Step(InputValue(0), dt); }
+double Forcing::TickPassing(double dt, double previous) { return Step(PassedInputValue(0, previous), dt); }
 
 void Forcing::GetTransferFunction(TransferFunction& result, int, int) {
   result = TransferFunction(Polynomial{k, T * k}, Polynomial{1.0});
@@ -211,11 +230,15 @@ bool Aperiodic::Reset(double) {
   return true;
 }
 
-void Aperiodic::Tick(double dt) {
-  double x = InputValue(0);
-  double y = OutputValue(0);
-  OutputValue(0) = dt >= T ? x * k : ((x * k - y) * dt) / T + y;
+inline double Aperiodic::Step(double x, double dt) {
+  const double y = OutputValue(0);
+  const double next = dt >= T ? x * k : ((x * k - y) * dt) / T + y;
+  OutputValue(0) = next;
+  return next;
 }
+
+void Aperiodic::Tick(double dt) { Step(InputValue(0), dt); }
+double Aperiodic::TickPassing(double dt, double previous) { return Step(PassedInputValue(0, previous), dt); }
 
 double Aperiodic::GetMaxDT() { return T * 0.25; }
 
@@ -265,12 +288,16 @@ bool Oscillatory::Reset(double) {
   return true;
 }
 
-void Oscillatory::Tick(double dt) {
-  double x = InputValue(0);
-  double y = OutputValue(0);
+inline double Oscillatory::Step(double x, double dt) {
+  const double y = OutputValue(0);
   v = (((x * k - y) * a - v) * dt) / b + v;
-  OutputValue(0) = v * dt + y;
+  const double next = v * dt + y;
+  OutputValue(0) = next;
+  return next;
 }
+
+void Oscillatory::Tick(double dt) { Step(InputValue(0), dt); }
+double Oscillatory::TickPassing(double dt, double previous) { return Step(PassedInputValue(0, previous), dt); }
 
 // b/5 = T/(10·z) alone lets a lightly damped link grow (its step's spectral radius passes 1
 // below z ≈ 0.07); at a step of T the radius is sqrt(1 − 2·z), so the smaller of the two keeps
@@ -350,16 +377,21 @@ bool Delay::Reset(double dt) {
   return true;
 }
 
-void Delay::Tick(double) {
-  double x = InputValue(0);
+inline double Delay::Step(double x, double) {
   if (length <= 0) {
-    OutputValue(0) = x * k;
-    return;
+    const double y = x * k;
+    OutputValue(0) = y;
+    return y;
   }
-  OutputValue(0) = buffer[position];
+  const double y = buffer[position];
+  OutputValue(0) = y;
   buffer[position] = x * k;
   if (++position >= length) position = 0;
+  return y;
 }
+
+void Delay::Tick(double dt) { Step(InputValue(0), dt); }
+double Delay::TickPassing(double dt, double previous) { return Step(PassedInputValue(0, previous), dt); }
 
 void Delay::GetTransferFunction(TransferFunction& result, int, int) {
   result = TransferFunction(Polynomial{k}, Polynomial{1.0}, tau);

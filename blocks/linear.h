@@ -10,7 +10,7 @@ namespace blk {
 
 // y = k·x. The path solver may turn it into a nonlinear gain (BLOCK_AS_NONLINEAR) until the next
 // CheckParams.
-class Proportional : public Block {
+class Proportional final : public Block {
  public:
   static Block* Create(Scheme* scheme);
   explicit Proportional(Scheme* scheme);
@@ -18,6 +18,7 @@ class Proportional : public Block {
   bool GenerateCode(codegen::Language* language) override;
   bool CheckParams() override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
   Nonlinearity* GetNonlinearity(int input, int output) override;
 #ifdef DALV_UI
@@ -25,10 +26,14 @@ class Proportional : public Block {
 #endif
 
   double k = 1.0;
+
+ private:
+  // Tick on the input value x: sets the output and returns it.
+  inline double Step(double x, double dt);
 };
 
 // k/s: y += (x·k)·dt, optionally held within ±L.
-class Integral : public Block {
+class Integral final : public Block {
  public:
   static Block* Create(Scheme* scheme);
   explicit Integral(Scheme* scheme);
@@ -36,6 +41,7 @@ class Integral : public Block {
   bool GenerateCode(codegen::Language* language) override;
   bool Reset(double dt) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;
@@ -45,6 +51,10 @@ class Integral : public Block {
   double y0 = 0.0;
   bool useLimit = false;
   double limit = 1.0;
+
+ private:
+  // Tick on the input value x: sets the output and returns it.
+  inline double Step(double x, double dt);
 };
 
 // The state of the two links that difference their input: the previous input.
@@ -57,23 +67,28 @@ class DifferencingLink : public Block {
 };
 
 // k·s: y = (x − x_prev)·k/dt (the first step after a reset kicks k·x/dt).
-class Differential : public DifferencingLink {
+class Differential final : public DifferencingLink {
  public:
   static Block* Create(Scheme* scheme);
   explicit Differential(Scheme* scheme);
   const char* GetClassName() const override { return "Differential"; }
   bool GenerateCode(codegen::Language* language) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;
 #endif
 
   double k = 1.0;
+
+ private:
+  // Tick on the input value x: sets the output and returns it.
+  inline double Step(double x, double dt);
 };
 
 // k/(T·s + 1) by the explicit Euler step; a lag shorter than the step passes k·x.
-class Aperiodic : public Block {
+class Aperiodic final : public Block {
  public:
   static Block* Create(Scheme* scheme);
   explicit Aperiodic(Scheme* scheme);
@@ -81,6 +96,7 @@ class Aperiodic : public Block {
   bool GenerateCode(codegen::Language* language) override;
   bool Reset(double dt) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   double GetMaxDT() override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 #ifdef DALV_UI
@@ -90,16 +106,21 @@ class Aperiodic : public Block {
   double k = 1.0;
   double T = 0.1;
   double y0 = 0.0;
+
+ private:
+  // Tick on the input value x: sets the output and returns it.
+  inline double Step(double x, double dt);
 };
 
 // k·(T·s + 1): y = ((x − x_prev)/dt·T + x)·k.
-class Forcing : public DifferencingLink {
+class Forcing final : public DifferencingLink {
  public:
   static Block* Create(Scheme* scheme);
   explicit Forcing(Scheme* scheme);
   const char* GetClassName() const override { return "Forcing"; }
   bool GenerateCode(codegen::Language* language) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;
@@ -107,11 +128,15 @@ class Forcing : public DifferencingLink {
 
   double k = 1.0;
   double T = 0.1;
+
+ private:
+  // Tick on the input value x: sets the output and returns it.
+  inline double Step(double x, double dt);
 };
 
 // k/(T²·s² + 2·T·z·s + 1) by a semi-implicit step: the velocity first, then the output with the
 // new velocity.
-class Oscillatory : public Block {
+class Oscillatory final : public Block {
  public:
   static Block* Create(Scheme* scheme);
   explicit Oscillatory(Scheme* scheme);
@@ -119,6 +144,7 @@ class Oscillatory : public Block {
   bool GenerateCode(codegen::Language* language) override;
   bool Reset(double dt) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   double GetMaxDT() override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 #ifdef DALV_UI
@@ -135,16 +161,21 @@ class Oscillatory : public Block {
   double T = 1.0;
   double z = 0.3;
   double y0 = 0.0;
+
+ private:
+  // Tick on the input value x: sets the output and returns it.
+  inline double Step(double x, double dt);
 };
 
 // k·e^(−τ·s): a ring buffer of n = trunc(τ/dt + 0.5) steps; the first n outputs are y0.
-class Delay : public Block {
+class Delay final : public Block {
  public:
   static Block* Create(Scheme* scheme);
   explicit Delay(Scheme* scheme);
   const char* GetClassName() const override { return "Delay"; }
   bool Reset(double dt) override;
   void Tick(double dt) override;
+  double TickPassing(double dt, double previous) override;
   void GetTransferFunction(TransferFunction& result, int input, int output) override;
 #ifdef DALV_UI
   void Draw(CQelPainter* painter) override;
@@ -156,6 +187,10 @@ class Delay : public Block {
   double k = 1.0;
   double tau = 1.0;
   double y0 = 0.0;
+
+ private:
+  // Tick on the input value x: sets the output and returns it.
+  inline double Step(double x, double dt);
 };
 
 }  // namespace blk

@@ -170,11 +170,13 @@ void Block::SwapOutputs(int32_t a, int32_t b) {
 void Block::PublishInputSource(const Input* input) {
   const size_t i = static_cast<size_t>(input->index);
   if (i < kDirectPorts && i < inputs.size() && inputs[i] == input) inputSources_[i] = input->source;
+  NotePassedInputs();
 }
 
 void Block::PublishOutputSlot(const Output* output) {
   const size_t i = static_cast<size_t>(output->index);
   if (i < kDirectPorts && i < outputs.size() && outputs[i] == output) outputSlots_[i] = output->value.Slot();
+  NotePassedInputs();
 }
 
 void Block::RefreshDirectPorts() {
@@ -182,6 +184,16 @@ void Block::RefreshDirectPorts() {
     inputSources_[i] = i < inputs.size() ? inputs[i]->source : nullptr;
     outputSlots_[i] = i < outputs.size() ? outputs[i]->value.Slot() : nullptr;
   }
+  NotePassedInputs();
+}
+
+// Compared as addresses: the slot before the first one of an array is no pointer to form.
+void Block::NotePassedInputs() {
+  passedInputs_ = 0;
+  if (!outputSlots_[0]) return;
+  const uintptr_t before = reinterpret_cast<uintptr_t>(outputSlots_[0]) - sizeof(double);
+  for (size_t i = 0; i < kDirectPorts; ++i)
+    if (inputSources_[i] && reinterpret_cast<uintptr_t>(inputSources_[i]) == before) passedInputs_ |= 1u << i;
 }
 
 void* Block::operator new(size_t size) {
@@ -207,6 +219,11 @@ bool Block::Reset(double) {
 }
 
 void Block::Tick(double) {}
+
+double Block::TickPassing(double dt, double previous) {
+  Tick(dt);
+  return outputs.empty() ? previous : *outputs.back()->value.Slot();
+}
 
 double Block::GetMaxDT() { return kNoStepLimit; }
 

@@ -93,8 +93,15 @@ class Block {
   virtual bool CheckParams();
   // Prepares a run with step dt: the base zeroes the outputs. False (after a message) refuses dt.
   virtual bool Reset(double dt);
-  // One step of dt: reads the inputs, sets the outputs. The base does nothing.
+  // One step of dt: reads the inputs, sets the outputs (its own only). The base does nothing.
   virtual void Tick(double dt);
+  // Tick as a scheme's run calls it while its output values lie in tick order in one array:
+  // `previous` is the value of the slot just before the block's first output slot (the last one the
+  // blocks ticked before have written); returns the value of the block's last slot (`previous` when
+  // it has no output). The base ticks and reads that back. The common kinds take an input that reads
+  // the slot before from `previous` (PassedInputValue): a chain of blocks then hands its values on in
+  // registers instead of reading each one back from memory just written.
+  virtual double TickPassing(double dt, double previous);
   // The largest step at which the explicit step stays sound.
   virtual double GetMaxDT();
   // From input to output: the base gives 1 from input 0 to output 0, else 0.
@@ -127,6 +134,10 @@ class Block {
     return i < kDirectPorts ? *inputSources_[i] : inputs[i]->GetValue();
   }
   double& OutputValue(size_t i) { return i < kDirectPorts ? *outputSlots_[i] : *outputs[i]->value.Slot(); }
+  // InputValue inside TickPassing: `previous` where input i reads the slot just before output 0's.
+  double PassedInputValue(size_t i, double previous) const {
+    return i < kDirectPorts && ((passedInputs_ >> i) & 1u) != 0 ? previous : InputValue(i);
+  }
 
   int32_t InputCount() const { return static_cast<int32_t>(inputs.size()); }
   int32_t OutputCount() const { return static_cast<int32_t>(outputs.size()); }
@@ -157,6 +168,8 @@ class Block {
   // First, beside the class pointer: a tick then reads both from one cache line.
   const double* inputSources_[kDirectPorts] = {};
   double* outputSlots_[kDirectPorts] = {};
+  // Bit i: input i reads the slot just before output 0's (kept with the pointers above).
+  uint8_t passedInputs_ = 0;
 
  public:
   Scheme* scheme;
@@ -182,6 +195,8 @@ class Block {
  private:
   // Points the direct pointers at what the first ports hold now (null past the last port).
   void RefreshDirectPorts();
+  // passedInputs_ from the direct pointers.
+  void NotePassedInputs();
 };
 
 // The block's class name (8-bit text).

@@ -206,7 +206,7 @@ namespace {
 // ports read and write lie in tick order in one array, which the processor fetches ahead by
 // itself). Smaller schemes would only pay the extra work.
 constexpr size_t kPrefetchFromBlocks = 4096;
-constexpr size_t kPrefetchBlockAhead = 32;
+constexpr size_t kPrefetchBlockAhead = 64;
 // The bytes of a block asked for: the base with its port pointers, and the fields of most blocks.
 constexpr size_t kPrefetchBlockBytes = 256;
 constexpr size_t kCacheLineBytes = 64;
@@ -228,13 +228,20 @@ void Scheme::Tick(double dt) {
   }
   blk::Block* const* order = tickOrder_.data();
   const size_t count = tickOrder_.size();
-  if (count < kPrefetchFromBlocks) {
+  if (!valuesGathered_) {
     for (size_t i = 0; i < count; ++i) order[i]->Tick(dt);
+    return;
+  }
+  // Each block hands on the value of the last slot so far (see Block::TickPassing). Before the first
+  // slot lies no value anything reads: the step starts with a 0 that no block takes.
+  double passed = 0.0;
+  if (count < kPrefetchFromBlocks) {
+    for (size_t i = 0; i < count; ++i) passed = order[i]->TickPassing(dt, passed);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
     if (i + kPrefetchBlockAhead < count) PrefetchBlock(order[i + kPrefetchBlockAhead]);
-    order[i]->Tick(dt);
+    passed = order[i]->TickPassing(dt, passed);
   }
 }
 

@@ -19,10 +19,13 @@ ptrdiff_t Distance(const void* from, const void* to) {
 
 TEST(BlockMemory, BlocksMadeInARowLieInARow) {
   if (!blk::BlockMemoryIsPooled()) GTEST_SKIP() << "blocks come from the general heap in this build";
+  // Places freed by earlier tests would serve first, as many as they freed of this size: no block
+  // lives between tests, so the pieces go back and the blocks are cut from new ones.
+  EXPECT_TRUE(blk::ReleaseUnusedBlockMemory());
   Scheme scheme;
   std::vector<PlainBlock*> blocks;
   for (int i = 0; i < 300; ++i) blocks.push_back(new PlainBlock(&scheme));
-  // Places freed by earlier tests may serve a few; the rest are cut one after another.
+  // A piece may end within the row.
   const ptrdiff_t step = (sizeof(PlainBlock) + 15) / 16 * 16;
   int inARow = 0;
   for (size_t i = 1; i < blocks.size(); ++i) inARow += Distance(blocks[i - 1], blocks[i]) == step;

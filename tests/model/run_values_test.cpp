@@ -3,6 +3,11 @@
 // its output whenever the block list changes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "blocks/arithmetic.h"
+#include "blocks/generators.h"
+#include "blocks/linear.h"
 #include "model/block.h"
 #include "model/scheme.h"
 #include "support/block_harness.h"
@@ -112,6 +117,63 @@ TEST(RunValues, ComeHomeWhenTheBlockListChanges) {
   p.Start();
   p.scheme.Clear();  // the scheme may go while its values are gathered
   EXPECT_EQ(p.scheme.firstBlock, nullptr);
+}
+
+// Blocks that hand their last output on to the next one in a register during a run, among blocks
+// that do not: a block with three outputs, one without any, an adder whose second input reads the
+// block before, a difference that reads an earlier output from memory. In list order.
+std::vector<blk::Block*> BuildHandOnChain(Scheme* scheme) {
+  std::vector<blk::Block*> blocks = {
+      new blk::Proportional(scheme),  // its input unconnected
+      new blk::SinGenerator(scheme),  new FanBlock(scheme),           new blk::Proportional(scheme),
+      new PlainBlock(scheme, 1, 0),   new blk::Aperiodic(scheme),     new blk::Summator(scheme),
+      new blk::Substractor(scheme),   new blk::Integral(scheme),      new blk::Oscillatory(scheme),
+      new blk::Delay(scheme),         new blk::Differential(scheme),  new blk::Forcing(scheme)};
+  // {from, its output, to, its input}, by index in the list.
+  const int links[][4] = {{1, 0, 2, 0}, {1, 0, 2, 1}, {2, 2, 3, 0}, {3, 0, 4, 0}, {3, 0, 5, 0},
+                          {1, 0, 6, 0}, {5, 0, 6, 1}, {2, 0, 7, 0}, {6, 0, 7, 1}, {7, 0, 8, 0},
+                          {8, 0, 9, 0}, {9, 0, 10, 0}, {10, 0, 11, 0}, {11, 0, 12, 0}};
+  for (const auto& l : links) BlockHarness::Connect(blocks[l[0]], l[1], blocks[l[2]], l[3]);
+  return blocks;
+}
+
+// The run's ticks agree bit for bit with every block ticked in list order reading its inputs from
+// memory, also while an output is redirected and an input forced, and in a scheme large enough to
+// be walked with its memory fetched ahead.
+TEST(RunValues, BlocksHandingValuesOnTickAsTheyWouldAlone) {
+  constexpr double kStep = 0.01;
+  for (int groups : {1, 400}) {
+    Scheme run, alone;
+    std::vector<blk::Block*> runBlocks, aloneBlocks;
+    for (int g = 0; g < groups; ++g) {
+      for (blk::Block* b : BuildHandOnChain(&run)) runBlocks.push_back(b);
+      for (blk::Block* b : BuildHandOnChain(&alone)) aloneBlocks.push_back(b);
+    }
+    ASSERT_EQ(run.Check(), nullptr);
+    ASSERT_EQ(alone.Check(), nullptr);
+    ASSERT_EQ(run.Reset(kStep), nullptr);
+    ASSERT_EQ(alone.Reset(kStep), nullptr);
+    double forced = 0.25;
+    auto force = [&forced](std::vector<blk::Block*>& blocks, bool on) {
+      for (size_t i = 0; i < blocks.size(); i += 13) {
+        blocks[i + 3]->outputs[0]->valuePointer = on ? &forced : nullptr;  // the lag reads it instead
+        blocks[i + 9]->inputs[0]->directValue = on ? &forced : nullptr;     // not the integral
+      }
+    };
+    for (int step = 0; step < 300; ++step) {
+      if (step == 100 || step == 200) {
+        force(runBlocks, step == 100);
+        force(aloneBlocks, step == 100);
+      }
+      run.Tick(kStep);
+      for (blk::Block* b : aloneBlocks) b->Tick(kStep);
+    }
+    for (size_t i = 0; i < runBlocks.size(); ++i)
+      for (int o = 0; o < runBlocks[i]->OutputCount(); ++o) {
+        const double ran = runBlocks[i]->outputs[o]->value, ticked = aloneBlocks[i]->outputs[o]->value;
+        ASSERT_EQ(ran, ticked) << groups << " groups, block " << i << " output " << o;
+      }
+  }
 }
 
 }  // namespace
