@@ -22,6 +22,9 @@ if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
   else()
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
+    # Line tables are all the reports use; full debug information cost a fifth of every compile.
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
   endif()
 endif()
 
@@ -51,4 +54,14 @@ function(dalv_test_program target)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   endif()
   target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+# A test program of many files: compiled in batches of files, each batch one compile, so the headers
+# they share are parsed once per batch (a third of the compile time). Files of one batch share one
+# anonymous namespace: helpers of different test files need different names. A fixture in an
+# anonymous namespace draws a warning there only because its file counts as included.
+function(dalv_batched_test_program target)
+  dalv_test_program(${target})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()

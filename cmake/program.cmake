@@ -27,7 +27,7 @@ if(DALV_UI_TEST_SOURCES)
   # Screenshots of test forms, for people to look at.
   target_compile_definitions(gui_tests PRIVATE DALV_SCREENSHOT_DIR="Z:${CMAKE_BINARY_DIR}/screenshots")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots)
-  dalv_test_program(gui_tests)
+  dalv_batched_test_program(gui_tests)
   add_test(NAME gui_tests_win64 COMMAND gui_tests --gtest_brief=1)
 endif()
 
@@ -37,7 +37,11 @@ if(DALV_APP_TEST_SOURCES)
   target_link_libraries(app_tests PRIVATE dalv_gui_test_support gtest)
   target_compile_definitions(app_tests PRIVATE DALV_SCREENSHOT_DIR="Z:${CMAKE_BINARY_DIR}/screenshots"
                              DALV_EXAMPLE_PATH_U=u"Z:${CMAKE_SOURCE_DIR}/examples/step_lag.dalv")
-  dalv_test_program(app_tests)
+  dalv_batched_test_program(app_tests)
+  # Undoes a Windows macro before the packet header names its own SetPort: an earlier file of a
+  # batch would have brought that header in with the macro still on.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/app/packet_test_dialog_ui_test.cpp
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   # The plug-in block's dialog loads the test plug-ins from beside the program.
   add_dependencies(app_tests ${DALV_TEST_PLUGINS})
   add_test(NAME app_tests_win64 COMMAND app_tests --gtest_brief=1)

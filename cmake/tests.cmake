@@ -18,7 +18,7 @@ dalv_test_program(dalv_test_support)
 
 add_executable(engine_tests ${DALV_ENGINE_TEST_SOURCES})
 target_link_libraries(engine_tests PRIVATE dalv_test_support gtest_main)
-dalv_test_program(engine_tests)
+dalv_batched_test_program(engine_tests)
 add_test(NAME engine_tests_${DALV_BUILD} COMMAND engine_tests --gtest_brief=1)
 
 # The engine's layering (tools/check_layers.sh), once per test run: in the native build.
@@ -32,7 +32,7 @@ if(DALV_BUILD STREQUAL "native")
   file(GLOB DALV_CODEGEN_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/codegen/external/*.cpp)
   add_executable(codegen_checks ${DALV_CODEGEN_CHECK_SOURCES})
   target_link_libraries(codegen_checks PRIVATE dalv_test_support gtest_main)
-  dalv_test_program(codegen_checks)
+  dalv_batched_test_program(codegen_checks)
   add_test(NAME codegen_checks COMMAND codegen_checks --gtest_brief=1)
 endif()
 

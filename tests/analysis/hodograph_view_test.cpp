@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kHalfTurn = 3.141592653589793;
 
 // A curve list owned by the test, each curve with its hodograph and -1/Wнч(A) points.
 struct Curves {
@@ -49,7 +49,7 @@ HodographView View(const Curves& curves, int32_t width, int32_t height, double s
 TEST(HodographView, AutoScaleCountsShownPointsBelowTheReach) {
   Curves curves;
   // (2, 0) and (0, 0.5j) count; magnitudes of 1000 and -5000 (a negative gain) do not.
-  curves.Add(u"a", {{2, 0, 1}, {0.5, kPi / 2, 2}, {1000, 0, 3}, {-5000, 0, 4}}, {{-3, 4, 1}, {800, 800, 2}});
+  curves.Add(u"a", {{2, 0, 1}, {0.5, kHalfTurn / 2, 2}, {1000, 0, 3}, {-5000, 0, 4}}, {{-3, 4, 1}, {800, 800, 2}});
   struct Case {
     bool hodograph, ekku;
     int32_t width, height;
@@ -121,9 +121,9 @@ TEST(HodographView, HitTestFindsTheStrictlyNearestShownSegment) {
   Curves curves;
   // (1, 0) at ω 1 and j at ω 2: pixels (300, 200) and (200, 100) on a 400 x 400 picture at 100.
   // The -1/Wнч(A) points -1 (A 0.5) and -1 - j (A 1): pixels (100, 200) and (100, 300).
-  curves.Add(u"a", {{1, 0, 1}, {1, kPi / 2, 2}}, {{-1, 0, 0.5}, {-1, -1, 1}});
+  curves.Add(u"a", {{1, 0, 1}, {1, kHalfTurn / 2, 2}}, {{-1, 0, 0.5}, {-1, -1, 1}});
   // The same hodograph again: never strictly nearer than the first.
-  curves.Add(u"b", {{1, 0, 1}, {1, kPi / 2, 2}});
+  curves.Add(u"b", {{1, 0, 1}, {1, kHalfTurn / 2, 2}});
   HodographView view = View(curves, 400, 400, 100);
   view.showEkku = true;
   struct Probe {
@@ -190,8 +190,8 @@ TEST(HodographView, HitTestOfPointsFarOutsideAndNotFinite) {
 
 TEST(HodographView, TableOfThreeAndFivePoints) {
   Curves curves;
-  curves.Add(u"a", {{1, 0, 0.1}, {0.5, -kPi / 2, 1}, {0.25, -kPi, 10}});
-  curves.Add(nullptr, {{2, 0, 0.01}, {2, 0, 0.02}, {2, 0, 0.03}, {2, 0, 0.04}, {1.5, kPi / 4, 100}},
+  curves.Add(u"a", {{1, 0, 0.1}, {0.5, -kHalfTurn / 2, 1}, {0.25, -kHalfTurn, 10}});
+  curves.Add(nullptr, {{2, 0, 0.01}, {2, 0, 0.02}, {2, 0, 0.03}, {2, 0, 0.04}, {1.5, kHalfTurn / 4, 100}},
              {{-1, 0, 0.5}, {-2, -0.25, 2}});
   HodographView view = View(curves, 400, 400, 100);
   CMemoryStream stream;

@@ -8,6 +8,7 @@
 
 #include "ui/user_dialogs.h"
 
+class CQelRibbonCategory;
 class MainForm;
 
 class AppDialogs : public UserDialogs {
@@ -48,6 +49,8 @@ class InstalledAppDialogs : public AppDialogs {
 
 extern AppDialogs g_appDialogs;
 MainForm* TheMainForm();
+// The ribbon tab that was current when the main window had just opened (tests change it later).
+CQelRibbonCategory* CategoryAtStart();
 // Dispatches every waiting message.
 void PumpPending();
 // The window as the screen shows it, saved as a PNG of that name in the screenshot folder.

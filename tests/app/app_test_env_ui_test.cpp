@@ -73,9 +73,11 @@ HWND AppDialogs::OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) {
 
 namespace {
 MainForm* g_theMainForm = nullptr;
+CQelRibbonCategory* g_categoryAtStart = nullptr;
 }
 
 MainForm* TheMainForm() { return g_theMainForm; }
+CQelRibbonCategory* CategoryAtStart() { return g_categoryAtStart; }
 
 void PumpPending() {
   MSG message;
@@ -181,6 +183,7 @@ int main(int argc, char** argv) {
   }
   ShowWindow(g_theMainForm->hwnd, SW_SHOW);
   PumpPending();
+  g_categoryAtStart = g_theMainForm->currentCategory;
   int result = RUN_ALL_TESTS();
   g_theMainForm->noQuit = true;
   CloseAllChildren();

@@ -60,7 +60,7 @@
 
 namespace {
 
-std::wstring TextOf(HWND window) {
+std::wstring WideTextOf(HWND window) {
   wchar_t text[512] = {};
   GetWindowTextW(window, text, 512);
   return text;
@@ -132,7 +132,7 @@ class Auditor {
   // its tab controls are each chosen in turn (a page is laid out when its tab is chosen).
   void Audit(HWND form, const std::string& where) {
     form_ = form;
-    where_ = where + " (\"" + Utf8(AsU16(TextOf(form).c_str())) + "\")";
+    where_ = where + " (\"" + Utf8(AsU16(WideTextOf(form).c_str())) + "\")";
     placesOnly_ = false;
     EnumChildWindows(form, &Auditor::Visit, reinterpret_cast<LPARAM>(this));
     std::vector<CQelTabControl*> tabs;
@@ -204,7 +204,7 @@ class Auditor {
     if (placesOnly_ && !Shown(control, form_)) return;
     CQelControl* object = GetQelObject(control);
     HWND parent = GetParent(control);
-    const std::wstring text = TextOf(control);
+    const std::wstring text = WideTextOf(control);
     RECT client;
     GetClientRect(control, &client);
     CQelControl* holder = GetQelObject(parent);
@@ -328,7 +328,7 @@ struct ModalAudit {
         return;
       }
       if (HWND form = GetModalWindow()) {
-        ADD_FAILURE() << "stuck in \"" << Utf8(AsU16(TextOf(form).c_str())) << "\": closed";
+        ADD_FAILURE() << "stuck in \"" << Utf8(AsU16(WideTextOf(form).c_str())) << "\": closed";
         PostMessageW(form, WM_CLOSE, kModalCancel, 0);
       }
     });

@@ -31,7 +31,7 @@ void Choose(DataPacketItemDialog* d, CQelComboBox* box, int index) {
   SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box->hwnd));
 }
 
-bool Shown(CQelControl* c) { return IsWindowVisible(c->hwnd) != FALSE; }
+bool Visible(CQelControl* c) { return IsWindowVisible(c->hwnd) != FALSE; }
 bool Enabled(CQelControl* c) { return IsWindowEnabled(c->hwnd) != FALSE; }
 CQelPanel* PanelOf(DataPacketItemDialog* d, PacketValuePanel p) { return d->panels[static_cast<int>(p)]; }
 
@@ -81,31 +81,31 @@ TEST(PacketItemDialog, ListsFollowTheRules) {
   item->SetType(PACKET_INT, 16);
   item->SetConstantInt(-5);
   RunItemDialog(item, [&](DataPacketItemDialog* d) {
-    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Integer)));
+    EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Integer)));
     wchar_t shown[32] = {};
     GetWindowTextW(d->decimalEdit->hwnd, shown, 32);
     EXPECT_EQ(std::u16string(AsU16(shown)), u"-5");
     Choose(d, d->typeBox, PACKET_CHAR);
     EXPECT_EQ(d->kindBox->Send(CB_GETCURSEL), PACKET_ARG_CONSTANT);
     EXPECT_FALSE(Enabled(d->kindBox));
-    EXPECT_FALSE(Shown(d->widthBox));
-    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Character)));
+    EXPECT_FALSE(Visible(d->widthBox));
+    EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Character)));
     Choose(d, d->typeBox, PACKET_BOOL);
     EXPECT_TRUE(Enabled(d->kindBox));
-    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Truth)));
+    EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Truth)));
     Choose(d, d->typeBox, PACKET_WIDE_STRING);
     EXPECT_FALSE(Enabled(d->kindBox));
-    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Text)));
+    EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Text)));
 
     Choose(d, d->typeBox, PACKET_HEX);
     Choose(d, d->widthBox, 1);
     EXPECT_EQ(Entry(d->widthBox, 1), u"HEX4");
     EXPECT_TRUE(d->hexBox->IsChecked());
-    EXPECT_TRUE(Shown(d->hexEdit));
-    EXPECT_FALSE(Shown(d->decimalEdit));
+    EXPECT_TRUE(Visible(d->hexEdit));
+    EXPECT_FALSE(Visible(d->decimalEdit));
 
     Choose(d, d->kindBox, PACKET_ARG_CHECKSUM);
-    EXPECT_TRUE(Shown(PanelOf(d, PacketValuePanel::Checksum)));
+    EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Checksum)));
     const struct {
       int method;
       bool initial, polynomial, flags;
@@ -114,10 +114,10 @@ TEST(PacketItemDialog, ListsFollowTheRules) {
                    {CHECKSUM_CRC32_POLY, true, true, true}};
     for (const auto& m : methods) {
       Choose(d, d->methodBox, m.method);
-      EXPECT_EQ(Shown(d->initialEdit), m.initial) << m.method;
-      EXPECT_EQ(Shown(d->polynomialEdit), m.polynomial) << m.method;
-      EXPECT_EQ(Shown(d->reflectedBox), m.flags) << m.method;
-      EXPECT_EQ(Shown(d->invertedBox), m.flags) << m.method;
+      EXPECT_EQ(Visible(d->initialEdit), m.initial) << m.method;
+      EXPECT_EQ(Visible(d->polynomialEdit), m.polynomial) << m.method;
+      EXPECT_EQ(Visible(d->reflectedBox), m.flags) << m.method;
+      EXPECT_EQ(Visible(d->invertedBox), m.flags) << m.method;
     }
     SaveScreenshot(d->hwnd, u"packet_item_checksum.png");  // for people to look at
     SendMessageW(d->hwnd, WM_COMMAND, kCmdBlockHelp, 0);

@@ -55,7 +55,7 @@ LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void CALLBACK AnswerSetupDialog(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK ConfirmSetupDialog(HWND, UINT, UINT_PTR, DWORD) {
   for (int64_t i = 0; i < g_formList.count; ++i)
     if (auto* dialog = dynamic_cast<HtSetupDialog*>(g_formList.items[i]); dialog && dialog->created && !dialog->closing)
       PostMessageW(dialog->hwnd, QM_MODALRESULT, kModalOk, 0);
@@ -70,7 +70,7 @@ class ScriptDebuggerTest : public ::testing::Test {
     g_calcPeriod = 100.0;  // 10 000 steps: the run's pump runs every 1 000
     g_destroyedUnderRun = false;
     g_hostsDestroyed = 0;
-    answerTimer = SetTimer(nullptr, 0, 10, AnswerSetupDialog);
+    answerTimer = SetTimer(nullptr, 0, 10, ConfirmSetupDialog);
     probe = SetWindowsHookExW(WH_CALLWNDPROC, WatchDestroy, nullptr, GetCurrentThreadId());
     SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
     PumpPending();

@@ -46,7 +46,7 @@ HtSetupDialog* FindSetupDialog() {
   return nullptr;
 }
 
-void CALLBACK AnswerSetupDialog(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK AnswerTransientSetup(HWND, UINT, UINT_PTR, DWORD) {
   HtSetupDialog* dialog = FindSetupDialog();
   if (!dialog) return;
   ++g_dialogsSeen;
@@ -68,7 +68,7 @@ class TransientProcessTest : public ::testing::Test {
     g_separatePlots = false;
     g_dialogsSeen = 0;
     g_dialogAction = nullptr;
-    g_dialogTimer = SetTimer(nullptr, 0, 10, AnswerSetupDialog);
+    g_dialogTimer = SetTimer(nullptr, 0, 10, AnswerTransientSetup);
   }
   void TearDown() override {
     KillTimer(nullptr, g_dialogTimer);

@@ -31,7 +31,7 @@
 
 namespace {
 
-void CountCall(void* calls) { ++*static_cast<int*>(calls); }
+void CountInvocation(void* calls) { ++*static_cast<int*>(calls); }
 
 // The first window below `parent` whose object is a T.
 template <typename T>
@@ -61,7 +61,7 @@ LineControls LinePage(CQelTabControl* tabs) {
 // Runs the block's dialog with the steps acting inside its loop; the steps must close it.
 int RunDialog(blk::UartBlock* block, int* calls, std::vector<std::function<bool()>> steps) {
   DriveModal(std::move(steps));
-  const int result = block->PropertyDialog(&CountCall, calls);
+  const int result = block->PropertyDialog(&CountInvocation, calls);
   PumpPending();
   EXPECT_TRUE(ModalStepsDone());
   return result;

@@ -46,7 +46,7 @@ std::u16string Title(HWND window) {
 
 std::u16string Cell(CQelListView* list, int item, int column) { return GetItemSubText(list, item, column); }
 
-int ItemCount(CQelListView* list) { return static_cast<int>(list->Send(LVM_GETITEMCOUNT)); }
+int ListItemCount(CQelListView* list) { return static_cast<int>(list->Send(LVM_GETITEMCOUNT)); }
 
 // The window's children of type T, in z-order.
 template <typename T>
@@ -151,7 +151,7 @@ class VariablesPanelTest : public ::testing::Test {
     main->UpdateCommands(true);
   }
   int FindVariableRow(const char16_t* name) {
-    for (int i = 0; i < ItemCount(main->variablesList); ++i)
+    for (int i = 0; i < ListItemCount(main->variablesList); ++i)
       if (Cell(main->variablesList, i, 0) == name) return i;
     return -1;
   }
@@ -171,7 +171,7 @@ TEST_F(VariablesPanelTest, PanelListsTheUsedVariablesAndHidesWhenTheLastGoes) {
   Open(scheme);
   main->UpdateVariables();
   ASSERT_TRUE(PanelShown());
-  ASSERT_EQ(ItemCount(main->variablesList), 1) << "the variable no block uses is purged";
+  ASSERT_EQ(ListItemCount(main->variablesList), 1) << "the variable no block uses is purged";
   EXPECT_EQ(Cell(main->variablesList, 0, 0), u"gain_k");
   EXPECT_EQ(Cell(main->variablesList, 0, 1), u"3");
   EXPECT_EQ(main->shownVariableTable, scheme->variables);
@@ -182,7 +182,7 @@ TEST_F(VariablesPanelTest, PanelListsTheUsedVariablesAndHidesWhenTheLastGoes) {
   innerGain->Delete();
   main->UpdateVariables();
   EXPECT_FALSE(PanelShown()) << "the last variable went";
-  EXPECT_EQ(ItemCount(main->variablesList), 0);
+  EXPECT_EQ(ListItemCount(main->variablesList), 0);
   EXPECT_EQ(scheme->variables->first, nullptr);
 
   // A document window without variables keeps the panel hidden; one with variables shows it.
@@ -252,7 +252,7 @@ TEST_F(VariablesPanelTest, ReferenceWindowListsAndShowsTheBlocks) {
   GetWindowRect(refs->hwnd, &refRect);
   EXPECT_EQ(refRect.left, mainRect.right - 500);
   EXPECT_EQ(refRect.top, mainRect.top + 200);
-  ASSERT_EQ(ItemCount(refs->list), 2);
+  ASSERT_EQ(ListItemCount(refs->list), 2);
   EXPECT_EQ(Cell(refs->list, 0, 0), rootGain->displayName);
   EXPECT_EQ(Cell(refs->list, 0, 1), u"<Без имени>");
   EXPECT_EQ(Cell(refs->list, 1, 0), innerGain->displayName);
@@ -281,7 +281,7 @@ TEST_F(VariablesPanelTest, ReferenceWindowListsAndShowsTheBlocks) {
   EXPECT_EQ(g_appDialogs.messages[0], u"Блок не найден!");
   // "Обновить" re-reads the tree.
   SendMessageW(refs->hwnd, WM_COMMAND, CMD_REFRESH_REFERENCES, 0);
-  EXPECT_EQ(ItemCount(refs->list), 1);
+  EXPECT_EQ(ListItemCount(refs->list), 1);
 
   // A new reference window closes the old one.
   SendMessageW(main->hwnd, WM_COMMAND, CMD_VARIABLE_REFERENCES, 0);
@@ -311,7 +311,7 @@ TEST_F(VariablesPanelTest, ReferenceWindowFromAnAnalysisWindowListsNothing) {
   main->variablesList->SelectItem(FindVariableRow(u"gain_k"));
   SendMessageW(main->hwnd, WM_COMMAND, CMD_VARIABLE_REFERENCES, 0);
   ASSERT_NE(main->varRefForm, nullptr);
-  EXPECT_EQ(ItemCount(main->varRefForm->list), 0);
+  EXPECT_EQ(ListItemCount(main->varRefForm->list), 0);
   main->varRefForm->list->SelectItem(0);
   SendMessageW(main->varRefForm->hwnd, WM_COMMAND, CMD_SHOW_REFERENCED_BLOCK, 0);
   EXPECT_TRUE(g_appDialogs.messages.empty()) << "without a search root \"Показать\" does nothing";
@@ -355,7 +355,7 @@ TEST_F(VariablesPanelTest, PointListShowsThePointAndStaysOpen) {
       [&](HWND form) {
         auto* dialog = dynamic_cast<PointListDialog*>(GetQelObject(form));
         if (dialog) {
-          items = ItemCount(dialog->list);
+          items = ListItemCount(dialog->list);
           showEnabled = dialog->list->contextMenu->firstChild->enabled;
           PostMessageW(dialog->list->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);  // Escape closes the list
         }
@@ -384,7 +384,7 @@ TEST_F(VariablesPanelTest, PointListShowsThePointAndStaysOpen) {
       [&](HWND form) {
         auto* dialog = dynamic_cast<PointListDialog*>(GetQelObject(form));
         if (!dialog) return;
-        for (int i = 0; i < ItemCount(dialog->list); ++i) names.push_back(Cell(dialog->list, i, 0));
+        for (int i = 0; i < ListItemCount(dialog->list); ++i) names.push_back(Cell(dialog->list, i, 0));
         DoubleClickRow(dialog->list, 1);
         openAfter = IsWindowVisible(form) != FALSE;
         PostMessageW(form, WM_CLOSE, kModalCancel, 0);
@@ -469,7 +469,7 @@ TEST_F(VariablesPanelTest, ScreenshotOfThePanelAndTheReferenceWindow) {
   Sleep(200);
   PumpPending();
   EXPECT_TRUE(SaveScreenshot(main->hwnd, u"variables_panel.png"));
-  EXPECT_EQ(ItemCount(main->variablesList), 3) << Utf8(Cell(main->variablesList, 0, 0));
+  EXPECT_EQ(ListItemCount(main->variablesList), 3) << Utf8(Cell(main->variablesList, 0, 0));
 }
 
 }  // namespace

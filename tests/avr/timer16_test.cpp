@@ -26,9 +26,9 @@ using avr_test::kPinOCA;
 using avr_test::kPinOCB;
 using avr_test::kPinOCC;
 using avr_test::OneTimerPart;
+using avr_test::kVcc;
+using avr_test::RunTimerTable;
 using avr_test::TimerCase;
-
-constexpr double kVcc = 5.0;
 
 const std::string kControl = " TCCR1A=0x4F TCCR1B=0x4E";
 const std::string kControlC = " TCCR1C=0x7A";
@@ -38,12 +38,8 @@ const std::string kCounters = " TCNT1L=0x4C TCNT1H=0x4D ICR1L=0x46 ICR1H=0x47";
 const std::string kThreeUnits =
     "TIMSK=0x57 ETIMSK=0x7D TIFR=0x56 ETIFR=0x7C" + kControl + kControlC + kCompareAB + kCompareC + kCounters;
 
-void RunTable(const std::string& part, const std::vector<TimerCase>& cases) {
-  for (const TimerCase& c : cases) avr_test::RunTimerCase(part, c);
-}
-
 TEST(Timer16, SixteenModes) {
-  RunTable(OneTimerPart("t16pwm1_01.xml", kThreeUnits.c_str(), '1'), {
+  RunTimerTable(OneTimerPart("t16pwm1_01.xml", kThreeUnits.c_str(), '1'), {
       {"mode 0: the overflow flag (bit 2) rises at 0xFFFF",
        {{kTcnt, 0xFFFE}, {kTccrB, 1}}, {}, 1, {{kTcnt, 0xFFFF}, {kTifr, 0x04}}, {}},
       {"mode 0: compare A (bit 4) and B (bit 3) against the registers",
@@ -101,7 +97,7 @@ TEST(Timer16, SixteenModes) {
 
 TEST(Timer16, PwmBitModel) {
   const std::string part = "TIMSK=0x59 TIFR=0x58" + kControl + kCompareAB + kCounters;
-  RunTable(OneTimerPart("t16pwm1_2.xml", part.c_str(), '1'), {
+  RunTimerTable(OneTimerPart("t16pwm1_2.xml", part.c_str(), '1'), {
       {"flags: overflow bit 7, compare A bit 6, compare B bit 5",
        {{kOcrA, 3}, {kOcrB, 5}, {kTcnt, 0xFFF0}, {kTccrB, 1}}, {}, 0x0F + 6, {{kTifr, 0xE0}}, {}},
       {"8-bit PWM, OCRA 0x40, COMA 2: period 256, high OCRA + 1",

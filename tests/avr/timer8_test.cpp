@@ -24,18 +24,12 @@ using avr_test::kPinOCB;
 using avr_test::kPinT;
 using avr_test::kPinTOSC1;
 using avr_test::OneTimerPart;
+using avr_test::kVcc;
+using avr_test::RunTimerTable;
 using avr_test::TimerCase;
 
-constexpr double kVcc = 5.0;
-
-void RunTable(const std::string& part, const std::vector<TimerCase>& cases) {
-  for (const TimerCase& c : cases) avr_test::RunTimerCase(part, c);
-}
-
-const char* const kTwoUnit0 = "TIMSK0=0x6E TIFR0=0x35 TCCR0A=0x44 TCCR0B=0x45 OCR0A=0x47 OCR0B=0x48 TCNT0=0x46 GTCCR=0x43";
-
 TEST(Timer8, At8pwm0_01) {
-  RunTable(OneTimerPart("At8pwm0_01", kTwoUnit0), {
+  RunTimerTable(OneTimerPart("At8pwm0_01", avr_test::kTwoUnitTimer0), {
       {"mode 0: the overflow flag rises at 0xFF, not at the wrap",
        {{kTcnt, 0xFE}, {kOcrA, 0x10}, {kOcrB, 0x20}, {kTccrB, 1}}, {}, 1, {{kTcnt, 0xFF}, {kTifr, 0x01}}, {}},
       {"mode 0: one clock later TCNT wraps to 0 and no further flag rises",
@@ -73,7 +67,7 @@ TEST(Timer8, At8pwm0_01) {
 }
 
 TEST(Timer8, At8pwm0_01OcrWrittenMidPeriodTakesEffectAfterTheTop) {
-  auto a = avr_test::MakeTimerAvr(OneTimerPart("At8pwm0_01", kTwoUnit0));
+  auto a = avr_test::MakeTimerAvr(OneTimerPart("At8pwm0_01", avr_test::kTwoUnitTimer0));
   avr::Timer* t = avr_test::Timers(*a)[0];
   *t->Register(kTccrA) = 0x83;
   *t->Register(kOcrA) = 0x40;
@@ -91,7 +85,7 @@ const char* const kTwoUnit2 =
     "TIMSK2=0x70 TIFR2=0x37 TCCR2A=0xB0 TCCR2B=0xB1 OCR2A=0xB3 OCR2B=0xB4 TCNT2=0xB2 GTCCR=0x43 ASSR=0xB6";
 
 TEST(Timer8, At8pwm2_07) {
-  RunTable(OneTimerPart("At8pwm2_07", kTwoUnit2, '2'), {
+  RunTimerTable(OneTimerPart("At8pwm2_07", kTwoUnit2, '2'), {
       {"clock select 3 divides by 32", {{kTccrB, 3}}, {}, 64, {{kTcnt, 2}}, {}},
       {"clock select 6 divides by 256", {{kTccrB, 6}}, {}, 512, {{kTcnt, 2}}, {}},
       {"TCCRB bit 7 forces unit A and leaves TCCRB 0",
@@ -109,7 +103,7 @@ TEST(Timer8, At8pwm2_07) {
 const char* const kOneUnit0 = "TIMSK=0x59 TIFR=0x58 TCCR0=0x53 TCNT0=0x52 OCR0=0x5C";
 
 TEST(Timer8, At8pwm0_03) {
-  RunTable(OneTimerPart("At8pwm0_03", kOneUnit0), {
+  RunTimerTable(OneTimerPart("At8pwm0_03", kOneUnit0), {
       {"flags: compare in bit 1", {{kOcrA, 5}, {kTccrA, 1}}, {}, 5, {{kTcnt, 5}, {kTifr, 0x02}}, {}},
       {"flags: overflow in bit 0", {{kOcrA, 5}, {kTcnt, 0xFE}, {kTccrA, 1}}, {}, 1, {{kTifr, 0x01}}, {}},
       // The chip clears the counter one timer clock after the match: a period of OCR + 1.
@@ -128,7 +122,7 @@ TEST(Timer8, At8pwm0_03) {
 const char* const kOneUnit2 = "TIMSK=0x59 TIFR=0x58 TCCR2=0x45 TCNT2=0x44 OCR2=0x43";
 
 TEST(Timer8, At8pwm2_02) {
-  RunTable(OneTimerPart("At8pwm2_02", kOneUnit2, '2'), {
+  RunTimerTable(OneTimerPart("At8pwm2_02", kOneUnit2, '2'), {
       {"flags: compare in bit 7", {{kOcrA, 5}, {kTccrA, 1}}, {}, 5, {{kTifr, 0x80}}, {}},
       {"flags: overflow in bit 6", {{kOcrA, 5}, {kTcnt, 0xFE}, {kTccrA, 1}}, {}, 1, {{kTifr, 0x40}}, {}},
       {"clock select 3 divides by 32", {{kTccrA, 3}}, {}, 64, {{kTcnt, 2}}, {}},
@@ -140,7 +134,7 @@ TEST(Timer8, At8pwm2_02) {
 }
 
 TEST(Timer8, At8pwm2_00) {
-  RunTable(OneTimerPart("At8pwm2_00", kOneUnit2, '2'), {
+  RunTimerTable(OneTimerPart("At8pwm2_00", kOneUnit2, '2'), {
       {"normal, COM 2, OCR 0x40: set at the wrap to 0, cleared at 0x40",
        {{kOcrA, 0x40}, {kTccrA, 0x21}}, {}, 1000, {}, {}, kPinOCA, 256, 0x40},
       {"bit 3 as well: cleared at every match, never set, no overflow",
@@ -159,7 +153,7 @@ TEST(Timer8, At8pwm2_00) {
 const char* const kAsync = "TIMSK=0x59 TIFR=0x58 TCCR2=0x45 TCNT2=0x44 OCR2=0x43 ASSR=0x42";
 
 TEST(Timer8, At8pwm1) {
-  RunTable(OneTimerPart("At8pwm1", kAsync, '2'), {
+  RunTimerTable(OneTimerPart("At8pwm1", kAsync, '2'), {
       {"flags in bits 0 and 1", {{kOcrA, 5}, {kTccrA, 1}}, {}, 5, {{kTifr, 0x02}}, {}},
       {"synchronous: clock select 4 divides by 64", {{kTccrA, 4}}, {}, 128, {{kTcnt, 2}}, {}},
       // The clock between the two writes already sampled TOSC1 high.
@@ -174,7 +168,7 @@ TEST(Timer8, At8pwm1) {
 const char* const kPwm1 = "TIMSK=0x59 TIFR=0x58 TCCR1=0x50 OCR1A=0x4F OCR1B=0x4B TCNT1=0x4E SFIOR=0x40";
 
 TEST(Timer8, T8pwm1_00) {
-  RunTable(OneTimerPart("t8pwm1_00", kPwm1, '1'), {
+  RunTimerTable(OneTimerPart("t8pwm1_00", kPwm1, '1'), {
       {"clock select 8: a timer clock every 4 CPU clocks", {{kTccrA, 8}}, {}, 40, {{kTcnt, 10}}, {}},
       {"clock select 5: every CPU clock", {{kTccrA, 5}}, {}, 40, {{kTcnt, 40}}, {}},
       {"clock select 15: every 512 CPU clocks", {{kTccrA, 15}}, {}, 1024, {{kTcnt, 2}}, {}},
@@ -205,7 +199,7 @@ TEST(Timer8, T8pwm1_00CountsEverySecondRisingEdgeWithClockSelect2) {
 const char* const kCounterOnly = "TIMSK=0x59 TIFR=0x58 TCCR0=0x53 TCNT0=0x52";
 
 TEST(Timer8, T81) {
-  RunTable(OneTimerPart("t81", kCounterOnly), {
+  RunTimerTable(OneTimerPart("t81", kCounterOnly), {
       {"overflow flag in bit 0 when TCNT becomes 0xFF", {{kTcnt, 0xFE}, {kTccrA, 1}}, {}, 1, {{kTifr, 0x01}}, {}},
       {"clock select 2 divides by 8", {{kTccrA, 2}}, {}, 16, {{kTcnt, 2}}, {}},
       {"clock select 7, the T pin high from the start: one rising edge", {{kTccrA, 7}}, {{kPinT, kVcc}}, 10, {{kTcnt, 1}}, {}},

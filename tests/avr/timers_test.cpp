@@ -21,12 +21,10 @@ using avr::kTimsk;
 using avr_test::kPinOCA;
 using avr_test::kPinT;
 using avr_test::OneTimerPart;
-
-const char* const kTwoUnit0 = "TIMSK0=0x6E TIFR0=0x35 TCCR0A=0x44 TCCR0B=0x45 OCR0A=0x47 OCR0B=0x48 TCNT0=0x46 GTCCR=0x43";
 constexpr uint16_t kTifrAddress = 0x35;
 
 struct Machine {
-  explicit Machine(const std::string& part = OneTimerPart("At8pwm0_01", kTwoUnit0))
+  explicit Machine(const std::string& part = OneTimerPart("At8pwm0_01", avr_test::kTwoUnitTimer0))
       : a(avr_test::MakeTimerAvr(part)), t(avr_test::Timers(*a).at(0)) {}
   uint8_t& R(avr::TimerRegister r) { return *t->Register(r); }
   void Run(int clocks) {
@@ -163,7 +161,7 @@ TEST(Timers, TwoDueSourcesEnterThePriorOneAndKeepTheOther) {
 }
 
 TEST(Timers, AVectorMissingFromThePartEntersAddressZero) {
-  std::string part = OneTimerPart("At8pwm0_01", kTwoUnit0);
+  std::string part = OneTimerPart("At8pwm0_01", avr_test::kTwoUnitTimer0);
   part.replace(part.find("TIMER0 OVF"), 10, "TIMER9 OVF");
   Machine m(part);
   EXPECT_EQ(m.t->vectors[avr::kSourceOverflow], 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/ports.h"
+#include "support/window_text_ui.h"
 
 namespace dialog_driver {
 
@@ -50,12 +51,6 @@ inline bool ForgetDialogSteps() {
   dialog_driver::PendingTimer() = 0;
   dialog_driver::PendingSteps() = nullptr;
   return true;
-}
-
-inline std::u16string WindowText(HWND window) {
-  wchar_t buffer[512] = {};
-  GetWindowTextW(window, buffer, 512);
-  return reinterpret_cast<const char16_t*>(buffer);
 }
 
 // The `index`-th child edit (spin edits and memos are "EDIT" windows), in creation order.

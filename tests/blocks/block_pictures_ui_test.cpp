@@ -86,7 +86,7 @@ std::vector<Shot> ShotsOf(Scheme& scheme, int first) {
   return shots;
 }
 
-std::unique_ptr<CImage> Crop(const Canvas& canvas, const RECT& r) {
+std::unique_ptr<CImage> Crop(const PainterCanvas& canvas, const RECT& r) {
   auto image = std::make_unique<CImage>();
   image->Create(r.right - r.left, r.bottom - r.top, 32);
   HDC dc = image->GetDC();
@@ -113,7 +113,7 @@ std::u16string OutputPath(const std::string& name) {
 
 // Compares one block's picture with its golden; on failure writes the actual and the difference
 // images beside the screenshots and says which class failed.
-void CompareWithGolden(const Canvas& canvas, const Shot& shot) {
+void CompareWithGolden(const PainterCanvas& canvas, const Shot& shot) {
   std::unique_ptr<CImage> actual = Crop(canvas, shot.rect);
   if (std::getenv("DALV_WRITE_DRAWING_GOLDENS")) {
     ASSERT_TRUE(actual->SavePng(GoldenPath(shot.name).c_str())) << shot.name;
@@ -147,7 +147,7 @@ TEST(BlockPictures, EveryBlockMatchesItsGolden) {
   Scheme scheme;
   ASSERT_TRUE(LoadExample(scheme));
   FitMeasuredWidths(scheme);
-  Canvas canvas(kCanvasWidth, kCanvasHeight);
+  PainterCanvas canvas(kCanvasWidth, kCanvasHeight);
   scheme.Draw(canvas.painter, false);
   std::vector<Shot> shots = ShotsOf(scheme, 1);
   ASSERT_GT(shots.size(), 72u);
@@ -158,7 +158,7 @@ TEST(BlockPictures, EveryBlockMatchesItsGolden) {
   for (blk::Block* b = scheme.firstBlock; b && !macro; b = b->next) macro = dynamic_cast<blk::Macro*>(b);
   ASSERT_NE(macro, nullptr);
   FitMeasuredWidths(*macro->inner);
-  Canvas inner(400, 100);
+  PainterCanvas inner(400, 100);
   macro->inner->Draw(inner.painter, false);
   for (const Shot& shot : ShotsOf(*macro->inner, static_cast<int>(shots.size()) + 1)) CompareWithGolden(inner, shot);
 
@@ -174,7 +174,7 @@ TEST(BlockPictures, PluginBlockMatchesItsGolden) {
   block->x = 40;
   block->y = 40;
   block->LayoutPorts();
-  Canvas canvas(400, 120);
+  PainterCanvas canvas(400, 120);
   scheme.Draw(canvas.painter, false);
   CompareWithGolden(canvas, ShotsOf(scheme, 1).front());
 }
@@ -183,7 +183,7 @@ TEST(BlockPictures, DrawingTheExampleKeepsTheGdiObjectCount) {
   ProgramMeasuring measuring;
   Scheme scheme;
   ASSERT_TRUE(LoadExample(scheme));
-  Canvas canvas(kCanvasWidth, kCanvasHeight);
+  PainterCanvas canvas(kCanvasWidth, kCanvasHeight);
   TransferFunction w(Polynomial{1, 2}, Polynomial{1, 3, 2}, 0.5);
   scheme.Draw(canvas.painter, false);  // loads the kept pictures
   DrawTransferFunction(canvas.dc, w, 10, 10, 0);
@@ -201,7 +201,7 @@ TEST(BlockPictures, RepaintingANoiseBlockLeavesTheRunsSamplesAlone) {
     auto* noise = h.Add<blk::NoiseGenerator>();  // uniform, a new value every step
     EXPECT_TRUE(h.Prepare(0.01));
     SeedRand(12345);
-    Canvas canvas(100, 100);
+    PainterCanvas canvas(100, 100);
     std::vector<double> samples;
     for (int i = 0; i < 50; ++i) {
       if (repaint) noise->Draw(canvas.painter);
@@ -216,8 +216,8 @@ TEST(BlockPictures, RepaintingANoiseBlockLeavesTheRunsSamplesAlone) {
 // ---- Relations that text decides -----------------------------------------------------------------
 
 // The scheme's text font on a canvas, as Scheme::Draw selects it.
-struct TextCanvas : Canvas {
-  TextCanvas(int w, int h) : Canvas(w, h), font(new CQelFont(u"Arial", -12, FW_NORMAL)) { painter->SetFont(font); }
+struct TextCanvas : PainterCanvas {
+  TextCanvas(int w, int h) : PainterCanvas(w, h), font(new CQelFont(u"Arial", -12, FW_NORMAL)) { painter->SetFont(font); }
   int Width(const std::u16string& text) {
     SIZE size = {0, 0};
     GetTextExtentPoint32W(dc, AsWide(text.c_str()), static_cast<int>(text.size()), &size);

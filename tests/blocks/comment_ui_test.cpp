@@ -20,9 +20,9 @@ constexpr char16_t kLongText[] =
     u"Регулятор скорости с ограничением интегральной составляющей и фильтром на входе датчика";
 
 // The program's notifier for the test's life: texts measured on the screen.
-struct ProgramMeasuring {
-  ProgramMeasuring() { previous = SetNotifier(&notifier); }
-  ~ProgramMeasuring() { SetNotifier(previous); }
+struct ProgramTextMeasuring {
+  ProgramTextMeasuring() { previous = SetNotifier(&notifier); }
+  ~ProgramTextMeasuring() { SetNotifier(previous); }
   ProgramNotifier notifier;
   Notifier* previous;
 };
@@ -50,7 +50,7 @@ TEST(CommentDialog, TextAndWidthAppliedAndHeightFitted) {
   };
   for (const Case& c : cases) {
     BlockHarness h;
-    ProgramMeasuring measuring;
+    ProgramTextMeasuring measuring;
     auto* comment = static_cast<blk::Comment*>(h.Create("Comment"));
     ASSERT_NE(comment, nullptr);
     comment->SetText(u"Старый текст");
@@ -93,7 +93,7 @@ TEST(CommentDialog, TextAndWidthAppliedAndHeightFitted) {
 
 // A long text wraps at 150 pixels onto several lines; at 1000 it is one line and keeps the least height.
 TEST(CommentDialog, LongTextWrapsAtTheNarrowWidth) {
-  ProgramMeasuring measuring;
+  ProgramTextMeasuring measuring;
   EXPECT_GT(FittedHeight(kLongText, 150), 2 * FittedHeight(kLongText, 1000));
   EXPECT_EQ(FittedHeight(kLongText, 1000), 20);
 }

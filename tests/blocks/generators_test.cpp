@@ -18,7 +18,7 @@
 
 namespace {
 
-const ReferenceData& Reference() {
+const ReferenceData& GeneratorReference() {
   static const ReferenceData data("blocks/generators.txt");
   return data;
 }
@@ -54,7 +54,7 @@ TEST(Generators, SineAgainstReference) {
     blk::Block* sine = h.Create("SinGenerator");
     BlockHarness::SetTexts(sine, c.texts);
     ASSERT_TRUE(h.Prepare(c.dt));
-    const std::vector<double>& expected = Reference().Get(c.name);
+    const std::vector<double>& expected = GeneratorReference().Get(c.name);
     ASSERT_EQ(expected.size(), 250u) << c.name;
     EXPECT_NEAR(h.Out(sine), expected[0], 1e-14) << c.name;  // Reset gives the value at t = 0
     std::vector<double> actual = Outputs(h, sine, c.dt, 250);
@@ -220,11 +220,11 @@ TEST(Generators, TimeWrapsWithoutLooping) {
 
 TEST(Generators, NoiseTwisterIsNumpysMT19937) {
   std::mt19937 twister;  // a copy of the start-up state, so the shared generator is not disturbed
-  const std::vector<double>& first = Reference().Get("mt19937.first");
+  const std::vector<double>& first = GeneratorReference().Get("mt19937.first");
   ASSERT_EQ(first.size(), 8u);
   for (double expected : first) EXPECT_EQ(static_cast<double>(twister()), expected);
   twister.discard(10000 - 9);
-  EXPECT_EQ(static_cast<double>(twister()), Reference().Get("mt19937.10000th").at(0));
+  EXPECT_EQ(static_cast<double>(twister()), GeneratorReference().Get("mt19937.10000th").at(0));
 }
 
 TEST(Generators, NormalNoiseAgainstReference) {
@@ -240,7 +240,7 @@ TEST(Generators, NormalNoiseAgainstReference) {
     BlockHarness::SetTexts(noise, c.texts);
     noise->distribution = blk::NoiseGenerator::kNormal;
     ASSERT_TRUE(h.Prepare(0.01));
-    const std::vector<double>& expected = Reference().Get(c.name);
+    const std::vector<double>& expected = GeneratorReference().Get(c.name);
     ASSERT_EQ(expected.size(), c.steps);
     std::vector<double> actual = Outputs(h, noise, 0.01, static_cast<int>(c.steps));
     for (size_t i = 0; i < c.steps; ++i)

@@ -20,7 +20,7 @@
 
 namespace {
 
-const ReferenceData& Reference() {
+const ReferenceData& LinearReference() {
   static const ReferenceData data("blocks/linear.txt");
   return data;
 }
@@ -67,14 +67,14 @@ void ExpectSequence(const std::vector<double>& actual, const std::vector<double>
 }
 
 TEST(LinearLinks, StepAndRampResponsesEqualTheRecurrence) {
-  ASSERT_GT(Reference().Size(), 0u);
+  ASSERT_GT(LinearReference().Size(), 0u);
   for (const LinearCase& c : kCases) {
     std::string name = c.name;
     double dt = c.dt;
     // Only the rounding of the products differs from lfilter's; it grows slowly over the run.
-    ExpectSequence(Respond(c, [](int) { return 1.0; }), Reference().Get(name + ".step"), 1e-10, 1e-12,
+    ExpectSequence(Respond(c, [](int) { return 1.0; }), LinearReference().Get(name + ".step"), 1e-10, 1e-12,
                    name + " step");
-    ExpectSequence(Respond(c, [dt](int i) { return i * dt; }), Reference().Get(name + ".ramp"), 1e-10, 1e-12,
+    ExpectSequence(Respond(c, [dt](int i) { return i * dt; }), LinearReference().Get(name + ".ramp"), 1e-10, 1e-12,
                    name + " ramp");
   }
 }
@@ -83,10 +83,10 @@ TEST(LinearLinks, StepResponsesFollowTheContinuousLinkWithinTheStepError) {
   int checked = 0;
   for (const LinearCase& c : kCases) {
     std::string name = c.name;
-    if (!Reference().Has(name + ".continuous")) continue;
+    if (!LinearReference().Has(name + ".continuous")) continue;
     ++checked;
-    double bound = Reference().Get(name + ".bound").at(0);
-    ExpectSequence(Respond(c, [](int) { return 1.0; }), Reference().Get(name + ".continuous"), 0.0, bound,
+    double bound = LinearReference().Get(name + ".bound").at(0);
+    ExpectSequence(Respond(c, [](int) { return 1.0; }), LinearReference().Get(name + ".continuous"), 0.0, bound,
                    name + " continuous");
   }
   EXPECT_EQ(checked, 7);
@@ -107,16 +107,16 @@ TEST(LinearLinks, TransferFunctionsAndFrequencyResponses) {
     block->EvaluateParams();
     TransferFunction tf;
     block->GetTransferFunction(tf, 0, 0);
-    const std::vector<double>& num = Reference().Get(name + ".num");
-    const std::vector<double>& den = Reference().Get(name + ".den");
+    const std::vector<double>& num = LinearReference().Get(name + ".num");
+    const std::vector<double>& den = LinearReference().Get(name + ".den");
     ASSERT_EQ(tf.numerator.degree + 1, static_cast<int>(num.size())) << name;
     ASSERT_EQ(tf.denominator.degree + 1, static_cast<int>(den.size())) << name;
     for (size_t i = 0; i < num.size(); ++i) EXPECT_EQ(tf.numerator.coefficients[i], num[i]) << name << " num " << i;
     for (size_t i = 0; i < den.size(); ++i) EXPECT_EQ(tf.denominator.coefficients[i], den[i]) << name << " den " << i;
-    EXPECT_EQ(tf.delay, Reference().Get(name + ".delay").at(0)) << name;
+    EXPECT_EQ(tf.delay, LinearReference().Get(name + ".delay").at(0)) << name;
 
-    const std::vector<double>& w = Reference().Get(name + ".freqs");
-    const std::vector<double>& response = Reference().Get(name + ".response");
+    const std::vector<double>& w = LinearReference().Get(name + ".freqs");
+    const std::vector<double>& response = LinearReference().Get(name + ".response");
     ASSERT_EQ(response.size(), 2 * w.size()) << name;
     for (size_t i = 0; i < w.size(); ++i) {
       std::complex<double> s(0.0, w[i]);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const ReferenceData& Reference() {
+const ReferenceData& MathReference() {
   static const ReferenceData data("blocks/math_functions.txt");
   return data;
 }
@@ -30,14 +30,14 @@ TEST(MathFunctions, OneInputFunctionsAgainstNumpy) {
   const char* classes[] = {"Math_sin",        "Math_cos",        "Math_SafeTg", "Math_Safectan", "Math_fabs",
                            "Math_sign",       "Math_sqr",        "Math_SafeArcsin", "Math_SafeArccos",
                            "Math_atan",       "Math_exp",        "Math_SafeLn", "Math_lead",     "Math_sqrt"};
-  const std::vector<double>& inputs = Reference().Get("inputs");
+  const std::vector<double>& inputs = MathReference().Get("inputs");
   ASSERT_GT(inputs.size(), 30u);
   for (const char* name : classes) {
     BlockHarness h;
     blk::Block* block = h.Create(name);
     ASSERT_NE(block, nullptr) << name;
     EXPECT_STREQ(block->GetClassName(), name);
-    const std::vector<double>& expected = Reference().Get(name);
+    const std::vector<double>& expected = MathReference().Get(name);
     ASSERT_EQ(expected.size(), inputs.size()) << name;
     ASSERT_TRUE(h.Prepare(0.01));
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -106,8 +106,8 @@ TEST(MathFunctions, TwoInputFunctionsAgainstNumpy) {
   for (const Case& c : cases) {
     BlockHarness h;
     blk::Block* block = h.Create(c.className);
-    const std::vector<double>& in = Reference().Get(c.pairs);
-    const std::vector<double>& expected = Reference().Get(c.className);
+    const std::vector<double>& in = MathReference().Get(c.pairs);
+    const std::vector<double>& expected = MathReference().Get(c.className);
     ASSERT_EQ(in.size(), 2 * expected.size()) << c.className;
     ASSERT_TRUE(h.Prepare(0.01));
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -13,15 +13,15 @@ namespace {
 
 using codegen::AVRAsmLanguage;
 
-struct BodyCase {
+struct AvrBodyCase {
   const char* name;
   int bits;
   std::function<bool(AVRAsmLanguage&)> ops;
   ExpectedText expected;
 };
 
-void CheckBodies(const std::vector<BodyCase>& cases) {
-  for (const BodyCase& c : cases) {
+void CheckAvrBodies(const std::vector<AvrBodyCase>& cases) {
+  for (const AvrBodyCase& c : cases) {
     AVRAsmLanguage language;
     language.SetOptions(c.bits, 0xFFFC);
     language.nameCounter = 1;
@@ -65,7 +65,7 @@ TEST(AVRAsmLanguage, GlobalsTakeRegisterPairsThenSram) {
 }
 
 TEST(AVRAsmLanguage, StackOperations) {
-  CheckBodies({
+  CheckAvrBodies({
       {"8-bit constants", 8, [](AVRAsmLanguage& l) { return l.PushConstant(0) && l.PushConstant(-3.7) && l.AddConstant(5) && l.SubConstant(0); },
        "\t\tclr\t\tr17\r\n\t\tldi\t\tr18, -3\r\n\r\n\t\t; r18+=5\r\n\t\tsubi\t\tr18,-5\r\n"},
       {"16-bit constants", 16, [](AVRAsmLanguage& l) { return l.AddConstant(300) && l.SubConstant(-2); },
@@ -115,7 +115,7 @@ TEST(AVRAsmLanguage, StackOperations) {
 TEST(AVRAsmLanguage, Sequences) {
   const POINT2D two[] = {{0, -5}, {10, 7}};
   const POINT2D wideSteps[] = {{0, -1000}, {-100, 0}, {1000, 1000}};
-  CheckBodies({
+  CheckAvrBodies({
       {"gain 0.5 in 8 bits", 8, [](AVRAsmLanguage& l) { return l.MulConstant(0.5); },
        "\r\n\t\t; r16*=0.50000\r\n\t\tasr\t\tr16\r\n\r\n"},
       {"gain -0.5 in 8 bits", 8, [](AVRAsmLanguage& l) { return l.MulConstant(-0.5); },

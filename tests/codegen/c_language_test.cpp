@@ -13,14 +13,14 @@ namespace {
 
 using codegen::CLanguage;
 
-struct BodyCase {
+struct CBodyCase {
   const char* name;
   std::function<bool(CLanguage&)> ops;
   ExpectedText expected;  // the Windows-1251 body
 };
 
-void CheckBodies(const char* type, const char* suffix, const std::vector<BodyCase>& cases) {
-  for (const BodyCase& c : cases) {
+void CheckCBodies(const char* type, const char* suffix, const std::vector<CBodyCase>& cases) {
+  for (const CBodyCase& c : cases) {
     CLanguage language;
     language.SetOptions(type, suffix);
     ASSERT_TRUE(language.Begin()) << c.name;
@@ -31,7 +31,7 @@ void CheckBodies(const char* type, const char* suffix, const std::vector<BodyCas
 
 TEST(CLanguage, FloatingOperations) {
   const POINT2D steps[] = {{0, -1}, {1, 0}, {2, 5}};
-  CheckBodies(
+  CheckCBodies(
       "float", "f",
       {
           {"comment", [](CLanguage& l) { return l.Comment(Cp(u"Звено").c_str()) && l.Comment(nullptr); },
@@ -87,7 +87,7 @@ TEST(CLanguage, FloatingOperations) {
 
 TEST(CLanguage, IntegerOperations) {
   const POINT2D steps[] = {{0, -1.5}, {1.7, 0}, {2, 5}};
-  CheckBodies(
+  CheckCBodies(
       "int32_t", "",
       {
           {"constants truncate",

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double kBaud = 9600;
-constexpr double kStep = 1.0 / 96000;  // ten steps a bit
+constexpr double kStepTenthBit = 1.0 / 96000;  // ten steps a bit
 
 // A transmitter sending its first data input as UINT8 at every chance, linked to a receiver
 // whose first data output takes the byte.
@@ -42,11 +42,11 @@ struct Line {
 TEST(Uart, ByteWaveformAtTenStepsABit) {
   Line line;
   line.h.Feed(line.tx, 0, 0x55);
-  ASSERT_TRUE(line.h.Prepare(kStep));
+  ASSERT_TRUE(line.h.Prepare(kStepTenthBit));
   EXPECT_EQ(line.tx->outputs[0]->value, 5.0) << "idle line";
   std::vector<double> tx;
   for (int i = 0; i < 130; ++i) {
-    line.h.Tick(kStep);
+    line.h.Tick(kStepTenthBit);
     tx.push_back(line.tx->outputs[0]->value);
   }
   // Runs of equal levels: idle, start 0, data 1,0,1,0,1,0,1,0 (0x55 from bit 0), stop 1.
@@ -73,24 +73,24 @@ TEST(Uart, ParityCodesOnTheLine) {
   for (uint8_t parity : {blk::UART_PARITY_NONE, blk::UART_PARITY_ODD, blk::UART_PARITY_EVEN}) {
     Line line(parity);
     line.h.Feed(line.tx, 0, 0xA7);
-    ASSERT_TRUE(line.h.Prepare(kStep));
-    line.h.Tick(kStep, 300);
+    ASSERT_TRUE(line.h.Prepare(kStepTenthBit));
+    line.h.Tick(kStepTenthBit, 300);
     EXPECT_EQ(line.rx->outputs[0]->value, 0xA7) << "parity " << int(parity);
   }
   Line mismatch(blk::UART_PARITY_EVEN);
   mismatch.rx->line.parity = blk::UART_PARITY_ODD;
   mismatch.h.Feed(mismatch.tx, 0, 0xA7);
-  ASSERT_TRUE(mismatch.h.Prepare(kStep));
-  mismatch.h.Tick(kStep, 300);
+  ASSERT_TRUE(mismatch.h.Prepare(kStepTenthBit));
+  mismatch.h.Tick(kStepTenthBit, 300);
   EXPECT_EQ(mismatch.rx->outputs[0]->value, 0.0) << "frames of the other parity are dropped";
 }
 
 TEST(Uart, InvertedLevelsDeliverBytes) {
   Line line(blk::UART_PARITY_NONE, 5.0, 0.0);
   line.h.Feed(line.tx, 0, 0x3C);
-  ASSERT_TRUE(line.h.Prepare(kStep));
+  ASSERT_TRUE(line.h.Prepare(kStepTenthBit));
   EXPECT_EQ(line.tx->outputs[0]->value, 0.0) << "idle is logical 1";
-  line.h.Tick(kStep, 300);
+  line.h.Tick(kStepTenthBit, 300);
   EXPECT_EQ(line.rx->outputs[0]->value, 0x3C);
 }
 
@@ -122,8 +122,8 @@ TEST(Uart, PacketWithCrcTravelsTxToRx) {
   send->interval = 0.01;
   line.h.Feed(line.tx, 0, -1234);
   line.h.Feed(line.tx, 1, 2.5);
-  ASSERT_TRUE(line.h.Prepare(kStep));
-  line.h.Tick(kStep, 960 + 11 * 100 + 20);
+  ASSERT_TRUE(line.h.Prepare(kStepTenthBit));
+  line.h.Tick(kStepTenthBit, 960 + 11 * 100 + 20);
   EXPECT_EQ(line.rx->outputs[0]->value, -1234);
   EXPECT_EQ(line.rx->outputs[1]->value, 2.5);
   EXPECT_EQ(line.rx->receive.GetSize(), 0);
@@ -133,10 +133,10 @@ TEST(Uart, NoiseAndFramingErrorsAppendNothing) {
   BlockHarness h;
   auto* rx = h.Add<blk::UARTReceiver>();
   rx->AddDefaultPortsAndPacket();
-  ASSERT_TRUE(h.Prepare(kStep));
+  ASSERT_TRUE(h.Prepare(kStepTenthBit));
   auto drive = [&](int steps, double level) {
     h.Feed(rx, 0, level);
-    h.Tick(kStep, steps);
+    h.Tick(kStepTenthBit, steps);
   };
   drive(20, 5);
   drive(4, 0);  // shorter than half a bit

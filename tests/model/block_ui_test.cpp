@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
-
 struct NamedPortsBlock : PlainBlock {
   explicit NamedPortsBlock(Scheme* scheme) : PlainBlock(scheme, 0, 0) {
     new blk::Input(this, u"вх", nullptr);
@@ -41,7 +39,7 @@ TEST(BlockDrawing, BoxAndEllipseFillTheBlockRectangle) {
       {"outside ellipse corner", true, 21, 21, kCanvasWhite},
   };
   for (const Case& c : cases) {
-    Canvas canvas(140, 100);
+    PainterCanvas canvas(140, 100);
     if (c.ellipse)
       block.DrawEllipse(canvas.painter);
     else
@@ -54,7 +52,7 @@ TEST(BlockDrawing, BaseDrawIsThePaleYellowBox) {
   Scheme scheme;
   PlainBlock block(&scheme);
   block.SetRect(10, 10, 80, 50);
-  Canvas canvas(120, 80);
+  PainterCanvas canvas(120, 80);
   block.Draw(canvas.painter);
   EXPECT_EQ(canvas.At(50, 35), 0xCCFFFFu);
   EXPECT_EQ(canvas.At(10, 35), kBlack);
@@ -64,7 +62,7 @@ TEST(BlockDrawing, AxesFormASquareCrossWithArrowheads) {
   Scheme scheme;
   PlainBlock block(&scheme);
   block.SetRect(10, 10, 100, 60);  // cx = 60, h2 = 30: arms from 16 to 64 and from 36 to 84
-  Canvas canvas(140, 90);
+  PainterCanvas canvas(140, 90);
   block.DrawAxes(canvas.painter);
   struct Case {
     const char* what;
@@ -90,7 +88,7 @@ TEST(BlockDrawing, PortsAreTrianglesAndNamesStandBesideThem) {
   NamedPortsBlock block(&scheme);
   block.SetRect(40, 20, 120, 60);
   block.LayoutPorts();  // inputs at 15 and 45, output at 30
-  Canvas canvas(220, 100);
+  PainterCanvas canvas(220, 100);
   block.DrawPorts(canvas.painter);
   const int in0 = 20 + 15, in1 = 20 + 45, out = 20 + 30;
   struct Case {
@@ -135,7 +133,7 @@ TEST(BlockDrawing, CaptionIsCentredBetweenThePortNames) {
     blk::Block* block = c.namedPorts ? static_cast<blk::Block*>(new NamedPortsBlock(&scheme))
                                      : static_cast<blk::Block*>(new PlainBlock(&scheme, 0, 0));
     block->SetRect(20, 20, c.width, 80);
-    Canvas canvas(260, 140);
+    PainterCanvas canvas(260, 140);
     auto* font = new CQelFont(u"Arial", -12, FW_NORMAL);
     canvas.painter->SetFont(font);
     block->DrawCaption(canvas.painter, c.text, 0x0000FF);

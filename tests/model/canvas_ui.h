@@ -7,14 +7,15 @@
 #include "ui/painter.h"
 
 constexpr COLORREF kCanvasWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
 
-// In a namespace of its own: the toolkit tests' simpler Canvas shares the test program, and two
-// classes of one name there break the one-definition rule once their members are not inlined.
+// Named apart from the toolkit tests' simpler Canvas, which shares the test program (and, compiled
+// in batches, a file): two classes of one name break the one-definition rule.
 namespace drawing_test {
 
-class Canvas {
+class PainterCanvas {
  public:
-  Canvas(int width, int height) {
+  PainterCanvas(int width, int height) {
     image.Create(width, height, 32);
     dc = image.GetDC();
     RECT all = {0, 0, width, height};
@@ -23,12 +24,12 @@ class Canvas {
     DeleteObject(white);
     painter = new CQelPainter(dc);
   }
-  ~Canvas() {
+  ~PainterCanvas() {
     delete painter;
     image.ReleaseDC();
   }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
+  PainterCanvas(const PainterCanvas&) = delete;
+  PainterCanvas& operator=(const PainterCanvas&) = delete;
 
   COLORREF At(int x, int y) const {
     GdiFlush();
@@ -74,4 +75,4 @@ class Canvas {
 
 }  // namespace drawing_test
 
-using drawing_test::Canvas;
+using drawing_test::PainterCanvas;

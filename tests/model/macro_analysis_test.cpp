@@ -20,8 +20,6 @@
 
 namespace {
 
-void Link(blk::Block* from, blk::Block* to, int input = 0) { BlockHarness::Connect(from, 0, to, input); }
-
 // A macro with one input and one output port block in its inner scheme.
 struct MacroWithPorts {
   explicit MacroWithPorts(Scheme* outer) : macro(new blk::Macro(outer)) {

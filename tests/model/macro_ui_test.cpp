@@ -24,7 +24,7 @@
 #include "ui/labels.h"
 #include "ui/spin_edit.h"
 
-// The GUI test program's support (its header's Canvas would clash with this folder's): dispatches
+// The GUI test program's support (its header's PainterCanvas would clash with this folder's): dispatches
 // every waiting message; saves a window as the screen shows it in the screenshot folder.
 void PumpPending();
 bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot);
@@ -35,7 +35,7 @@ TEST(MacroDrawing, LilacBoxWithTheCaptionInBlue) {
   Scheme scheme;
   blk::Macro macro(&scheme);
   macro.SetRect(10, 10, 220, 80);
-  Canvas canvas(250, 100);
+  PainterCanvas canvas(250, 100);
   canvas.painter->SetFont(new CQelFont(u"Arial", -12, FW_NORMAL));
   macro.Draw(canvas.painter);
   EXPECT_EQ(canvas.At(14, 14), 0xCCCCFFu);

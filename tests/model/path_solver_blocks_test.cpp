@@ -18,8 +18,6 @@
 
 namespace {
 
-void Link(blk::Block* from, blk::Block* to, int input = 0) { BlockHarness::Connect(from, 0, to, input); }
-
 struct RealContour {
   RecordingNotifier notifier;
   Scheme scheme;

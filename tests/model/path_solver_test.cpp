@@ -29,8 +29,6 @@ TransferFunction G2() { return TransferFunction({3, 1}, {5, 2, 1}); }
 TransferFunction G3() { return TransferFunction({0.5, 0, 1}, {2, 4, 3, 1}); }
 TransferFunction H() { return TransferFunction({1}, {1, 0.5}); }
 
-void Link(blk::Block* from, blk::Block* to, int input = 0) { BlockHarness::Connect(from, 0, to, input); }
-
 // A two-input summing block with weights w0 and w1, reading x0 and x1.
 TfBlock* Sum(Scheme& s, blk::Block* x0, double w0, blk::Block* x1, double w1) {
   auto* sum = new TfBlock(&s, 2, 1);

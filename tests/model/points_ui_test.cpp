@@ -20,21 +20,19 @@
 #include "ui/font.h"
 #include "ui/image.h"
 
-// The GUI test program's support (its header's Canvas would clash with this folder's): dispatches
+// The GUI test program's support (its header's PainterCanvas would clash with this folder's): dispatches
 // every waiting message; saves a window as the screen shows it in the screenshot folder.
 void PumpPending();
 bool CaptureWindowPng(HWND window, const char16_t* fileName, CImage* shot);
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
-
 TEST(PointDrawing, BlueDotWithTheNameBesideIt) {
   Scheme scheme;
   blk::Point point(&scheme);
   point.SetRect(10, 10, 40, 20);  // cy = 20
   point.SetName(u"AB");
-  Canvas canvas(100, 50);
+  PainterCanvas canvas(100, 50);
   canvas.painter->SetFont(new CQelFont(u"Arial", -12, FW_NORMAL));
   point.Draw(canvas.painter);
   EXPECT_EQ(canvas.At(22, 20), 0xCC0000u);  // the dot's middle
@@ -48,7 +46,7 @@ TEST(PointDrawing, BlueDotWithTheNameBesideIt) {
   EXPECT_GE(name.top, 12);
   EXPECT_TRUE(canvas.HasColour(name, kBlack));
 
-  Canvas unnamed(100, 50);
+  PainterCanvas unnamed(100, 50);
   point.SetName(nullptr);
   point.Draw(unnamed.painter);
   EXPECT_EQ(unnamed.CountInk(28, 0, 100, 50), 0);
@@ -58,7 +56,7 @@ TEST(PointDrawing, JunctionIsALineWithADot) {
   Scheme scheme;
   blk::LinkPoint junction(&scheme);
   junction.SetRect(10, 10, 24, 8);  // cx = 22, cy = 14
-  Canvas canvas(50, 30);
+  PainterCanvas canvas(50, 30);
   junction.Draw(canvas.painter);
   struct Case {
     const char* what;
@@ -193,7 +191,7 @@ TEST(PointInsert, WithEveryLetterTakenTheDialogOpensEmpty) {
   EXPECT_EQ(PointCount(root), 26);
 }
 
-void CountChange(void* count) { ++*static_cast<int*>(count); }
+void CountPointChange(void* count) { ++*static_cast<int*>(count); }
 
 TEST(PointDialog, RefusesEmptyAndTakenNamesThenAcceptsItsOwn) {
   RecordingNotifier notifier;
@@ -208,7 +206,7 @@ TEST(PointDialog, RefusesEmptyAndTakenNamesThenAcceptsItsOwn) {
   int changes = 0;
   // Each refusal leaves the dialog open with the name unchanged and nothing reported as changed.
   DriveModal({AnswerOk(u""), AnswerOk(u"Q"), AnswerOk(u"ABCD")});
-  EXPECT_EQ(point->PropertyDialog(&CountChange, &changes), kModalOk);
+  EXPECT_EQ(point->PropertyDialog(&CountPointChange, &changes), kModalOk);
   PumpPending();
   EXPECT_TRUE(ModalStepsDone());
   EXPECT_EQ(log.messages,
@@ -219,9 +217,9 @@ TEST(PointDialog, RefusesEmptyAndTakenNamesThenAcceptsItsOwn) {
 
   // A new name: the width follows it; a cancel changes nothing.
   DriveModal({AnswerOk(u"Выход")});
-  EXPECT_EQ(point->PropertyDialog(&CountChange, &changes), kModalOk);
+  EXPECT_EQ(point->PropertyDialog(&CountPointChange, &changes), kModalOk);
   DriveModal({Leave(false)});
-  EXPECT_EQ(point->PropertyDialog(&CountChange, &changes), kModalCancel);
+  EXPECT_EQ(point->PropertyDialog(&CountPointChange, &changes), kModalCancel);
   PumpPending();
   EXPECT_EQ(std::u16string(point->name), u"Выход");
   EXPECT_EQ(point->width, 5 * 10 + 22);

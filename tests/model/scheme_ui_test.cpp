@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kHighlighted = 0x33FF33;
 constexpr COLORREF kCaptionFill = 0xE8F4FF;
 
@@ -171,7 +170,7 @@ bool InsideAnyBlock(Scheme& scheme, int px, int py) {
 }
 
 // The middle of every segment of every drawn link that no block covers carries the link's colour.
-void ExpectLinksAlongRoutes(Scheme& scheme, const Canvas& canvas, int originY, int leastChecked) {
+void ExpectLinksAlongRoutes(Scheme& scheme, const PainterCanvas& canvas, int originY, int leastChecked) {
   int checked = 0;
   for (blk::Block* b = scheme.firstBlock; b; b = b->next)
     for (blk::Input* input : b->inputs) {
@@ -191,7 +190,7 @@ void ExpectLinksAlongRoutes(Scheme& scheme, const Canvas& canvas, int originY, i
 
 TEST(SchemeDrawing, LinksFollowTheirRoutesInTheirColour) {
   DemoScheme demo;
-  Canvas canvas(720, 420);
+  PainterCanvas canvas(720, 420);
   demo.scheme.Draw(canvas.painter, false);
   ExpectLinksAlongRoutes(demo.scheme, canvas, 0, 12);
   // The highlighted link goes backwards: out 20, down to 160 below the output, back to 30 left of
@@ -208,7 +207,7 @@ TEST(SchemeDrawing, LinksFollowTheirRoutesInTheirColour) {
 
 TEST(SchemeDrawing, BlocksPortsAndTheSelectionFrame) {
   DemoScheme demo;
-  Canvas canvas(720, 420);
+  PainterCanvas canvas(720, 420);
   demo.scheme.Draw(canvas.painter, false);
   struct Case {
     const char* what;
@@ -243,7 +242,7 @@ TEST(SchemeDrawing, BlocksPortsAndTheSelectionFrame) {
 
 TEST(SchemeDrawing, SelectionAloneForTheClipboardPicture) {
   DemoScheme demo;
-  Canvas canvas(720, 420);
+  PainterCanvas canvas(720, 420);
   demo.scheme.Draw(canvas.painter, true);
   // Only the gain, its ports and its input's link; no frame.
   EXPECT_EQ(canvas.At(195, 75), kCaptionFill);
@@ -272,7 +271,7 @@ TEST(SchemeDrawing, OnlyBlocksMeetingThePaintedAreaAreDrawn) {
   std::vector<CountingBlock*> blocks;
   for (const Case& c : cases) blocks.push_back(Make<CountingBlock>(&scheme, "CountingBlock", c.x, c.y, 80, 50));
   {
-    Canvas canvas(100, 100);
+    PainterCanvas canvas(100, 100);
     scheme.Draw(canvas.painter, false);
   }
   for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i]->draws, cases[i].drawn ? 1 : 0) << cases[i].what;
@@ -286,7 +285,7 @@ TEST(SchemeDrawing, OnlyBlocksMeetingThePaintedAreaAreDrawn) {
   auto* right = Make<CountingBlock>(&scrolled, "CountingBlock", 220, 20, 60, 50);
   auto* distant = Make<CountingBlock>(&scrolled, "CountingBlock", 420, 20, 80, 50);
   Connect(left, 0, distant, 0);
-  Canvas canvas(100, 100);
+  PainterCanvas canvas(100, 100);
   SetViewportOrgEx(canvas.dc, -200, 0, nullptr);
   scrolled.Draw(canvas.painter, false);
   EXPECT_EQ(left->draws, 0);
@@ -332,7 +331,7 @@ TEST(SchemeDrawing, EveryPaletteClassDraws) {
       }
   ASSERT_GT(made, 3);
   // Room for a wide block in the last column.
-  Canvas canvas(20 + kColumns * kCellWidth + 240, 20 + (made + kColumns - 1) / kColumns * kCellHeight);
+  PainterCanvas canvas(20 + kColumns * kCellWidth + 240, 20 + (made + kColumns - 1) / kColumns * kCellHeight);
   scheme.Draw(canvas.painter, false);
   for (blk::Block* b = scheme.firstBlock; b; b = b->next)
     EXPECT_GT(canvas.CountInk(b->x, b->y, b->x + b->width, b->y + b->height), 0) << b->GetClassName();
@@ -344,7 +343,7 @@ TEST(SchemeDrawing, EveryPaletteClassDraws) {
 TEST(SchemeDrawing, Screenshot) {
   DemoScheme demo;
   constexpr int kInnerTop = 440;
-  Canvas canvas(720, 600);
+  PainterCanvas canvas(720, 600);
   demo.scheme.Draw(canvas.painter, false);
   // The macro's inner scheme below a rule, as its own editor would show it.
   canvas.painter->SetPen(PS_SOLID, 1, 0x808080);

@@ -10,10 +10,8 @@
 namespace {
 
 constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kBlack = 0x000000;
-
 // The longest horizontal run of black pixels anywhere in the rectangle.
-int LongestBlackRun(const Canvas& canvas, const RECT& r) {
+int LongestBlackRun(const PainterCanvas& canvas, const RECT& r) {
   int best = 0;
   for (int y = r.top; y < r.bottom; ++y) {
     int run = 0;
@@ -40,7 +38,7 @@ TEST(TransferFunctionPicture, MeasuringDrawsNothingAndInkStaysInsideForEveryAlig
   const unsigned alignments[] = {0, TF_CENTER, TF_RIGHT, TF_VCENTER, TF_BOTTOM, TF_CENTER | TF_VCENTER,
                                  TF_RIGHT | TF_BOTTOM};
   for (unsigned flags : alignments) {
-    Canvas canvas(600, 300);
+    PainterCanvas canvas(600, 300);
     const SIZE measured = DrawTransferFunction(canvas.dc, w, 300, 150, flags | TF_MEASURE_ONLY);
     EXPECT_EQ(canvas.CountInk(0, 0, 600, 300), 0) << "flags " << flags;
     const SIZE drawn = DrawTransferFunction(canvas.dc, w, 300, 150, flags);
@@ -71,7 +69,7 @@ TEST(TransferFunctionPicture, AFractionLineUnlessTheDenominatorIsOne) {
       {"(s+1)/1", TransferFunction(Polynomial{1, 1}, Polynomial{1}), false},
   };
   for (const Case& c : cases) {
-    Canvas canvas(300, 100);
+    PainterCanvas canvas(300, 100);
     const SIZE size = DrawTransferFunction(canvas.dc, c.w, 10, 10, 0);
     // Right of "W(s) = " (whose "=" has short strokes of its own), a line is the only long run.
     const int prefix = TextWidth(canvas.dc, -16, u"W(s) = ");
@@ -84,7 +82,7 @@ TEST(TransferFunctionPicture, AFractionLineUnlessTheDenominatorIsOne) {
 }
 
 TEST(TransferFunctionPicture, ADelayAddsTheWidthOfItsExponential) {
-  Canvas canvas(10, 10);
+  PainterCanvas canvas(10, 10);
   const SIZE plain = DrawTransferFunction(canvas.dc, TransferFunction(Polynomial{2}, Polynomial{1, 1}), 0, 0, TF_MEASURE_ONLY);
   const SIZE delayed =
       DrawTransferFunction(canvas.dc, TransferFunction(Polynomial{2}, Polynomial{1, 1}, 0.5), 0, 0, TF_MEASURE_ONLY);
@@ -99,7 +97,7 @@ TEST(TransferFunctionPicture, TheFactoredPolarFactorShowsABlackJInItsExponent) {
   w.numerator.gain = 1;
   ASSERT_TRUE(w.numerator.AppendFactor(FACTOR_POLAR, 2, 0.5));
   w.denominator.gain = 1;
-  Canvas canvas(400, 100);
+  PainterCanvas canvas(400, 100);
   const SIZE size = DrawFactoredTransferFunction(canvas.dc, w, 10, 10, 0);
   // Without a fraction the row is moved down 6 pixels for the exponent: the band above it holds
   // only the raised "-j 0.5", all black; the row below holds the blue s.
@@ -114,7 +112,7 @@ TEST(TransferFunctionPicture, TheFactoredPolarFactorShowsABlackJInItsExponent) {
 
 // A table of pictures for people to look at (build/win64/screenshots/transfer_functions.png).
 TEST(TransferFunctionPicture, ScreenshotOfATable) {
-  Canvas canvas(560, 420);
+  PainterCanvas canvas(560, 420);
   int y = 10;
   const TransferFunction polynomials[] = {
       TransferFunction(Polynomial{1}, Polynomial{1, 1}),

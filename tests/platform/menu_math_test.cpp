@@ -27,9 +27,9 @@ TEST(MenuMeasure, OrdinaryPopup) {
   EXPECT_EQ(g.width, 224 + 52);
   EXPECT_EQ(g.height, 2 + 4 * 25 + 3);
   ASSERT_EQ(g.entryItems, (std::vector<int>{0, 2, 4}));
-  const Rect expected[] = {{2, 2, 274, 25}, {2, 30, 274, 53}, {2, 80, 274, 103}};
+  const menu::Rect expected[] = {{2, 2, 274, 25}, {2, 30, 274, 53}, {2, 80, 274, 103}};
   for (int i = 0; i < 3; ++i) {
-    const Rect& r = g.entryRects[i];
+    const menu::Rect& r = g.entryRects[i];
     EXPECT_TRUE(r.left == expected[i].left && r.top == expected[i].top && r.right == expected[i].right &&
                 r.bottom == expected[i].bottom)
         << "entry " << i << ": " << r.left << "," << r.top << " - " << r.right << "," << r.bottom;

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::u16string FromHex(const std::string& field) {
+std::u16string TextFromHex(const std::string& field) {
   std::u16string text;
   if (field == "-") return text;
   for (size_t i = 0; i + 4 <= field.size(); i += 4)
@@ -58,9 +58,9 @@ TEST(CodeTextFind, MatchesPythonRe) {
     const std::vector<std::string>& c = cases[i];
     const int options = std::stoi(c[1]);
     CodeText text;
-    const std::u16string source = FromHex(c[2]);
+    const std::u16string source = TextFromHex(c[2]);
     text.SetText(source.data(), source.size());
-    const std::u16string pattern = FromHex(c[3]);
+    const std::u16string pattern = TextFromHex(c[3]);
     if (c[0] == "find") {
       ASSERT_EQ(c.size(), 5u) << i;
       EXPECT_EQ(Hits(text, pattern, options, true), c[4]) << "case " << i << " downward";
@@ -68,12 +68,12 @@ TEST(CodeTextFind, MatchesPythonRe) {
       ++finds;
     } else {
       ASSERT_EQ(c.size(), 7u) << i;
-      const std::u16string replacement = FromHex(c[4]);
+      const std::u16string replacement = TextFromHex(c[4]);
       EXPECT_EQ(text.ReplaceAllCount(pattern.c_str(), replacement.c_str(), options), std::stoi(c[5])) << "case " << i;
       std::u16string result;
       for (int32_t l = 0; l < text.lineCount; ++l)
         result += (l ? u"\n" : u"") + std::u16string(text.Line(l).data(), text.Line(l).size());
-      EXPECT_TRUE(result == FromHex(c[6])) << "case " << i;
+      EXPECT_TRUE(result == TextFromHex(c[6])) << "case " << i;
       ++replaces;
     }
   }

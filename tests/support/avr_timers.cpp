@@ -155,4 +155,8 @@ void RunTimerCase(const std::string& partText, const TimerCase& c) {
   }
 }
 
+void RunTimerTable(const std::string& partText, const std::vector<TimerCase>& cases) {
+  for (const TimerCase& c : cases) RunTimerCase(partText, c);
+}
+
 }  // namespace avr_test

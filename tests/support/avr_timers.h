@@ -69,5 +69,13 @@ struct TimerCase {
 };
 // Runs the case on a fresh machine of the part text (its first timer); failures name the case.
 void RunTimerCase(const std::string& partText, const TimerCase& c);
+// Every case of a table, each on a fresh machine.
+void RunTimerTable(const std::string& partText, const std::vector<TimerCase>& cases);
+
+// The pin level of a high output.
+constexpr double kVcc = 5.0;
+// Timer 0 with two compare units, at the addresses of the chips that have them.
+constexpr const char* kTwoUnitTimer0 =
+    "TIMSK0=0x6E TIFR0=0x35 TCCR0A=0x44 TCCR0B=0x45 OCR0A=0x47 OCR0B=0x48 TCNT0=0x46 GTCCR=0x43";
 
 }  // namespace avr_test

@@ -64,6 +64,9 @@ class BlockHarness {
   std::deque<double> fed_;  // stable addresses behind the direct values
 };
 
+// Links output 0 of `from` to input `input` of `to`.
+inline void Link(blk::Block* from, blk::Block* to, int input = 0) { BlockHarness::Connect(from, 0, to, input); }
+
 // Every class with a creator in the palette, in palette order, each once.
 std::vector<const char*> RegisteredBlockClasses();
 // Gives every parameter of `block` a value other than its default: number texts "2.5" (or "3"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/wide.h"
+#include "support/window_text_ui.h"
 #include "ui/form.h"
 #include "ui/user_dialogs.h"
 
@@ -101,12 +102,6 @@ class ScopedDialogLog : public UserDialogs {
  private:
   UserDialogs* previous_;
 };
-
-inline std::u16string WindowText(HWND window) {
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return AsU16(text);
-}
 
 // What an input box showed when a step found it: its title, the proposed text and the texts of
 // its controls in order (the prompt first).
