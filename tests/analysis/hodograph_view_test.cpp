@@ -49,7 +49,8 @@ HodographView View(const Curves& curves, int32_t width, int32_t height, double s
 TEST(HodographView, AutoScaleCountsShownPointsBelowTheReach) {
   Curves curves;
   // (2, 0) and (0, 0.5j) count; magnitudes of 1000 and -5000 (a negative gain) do not.
-  curves.Add(u"a", {{2, 0, 1}, {0.5, kHalfTurn / 2, 2}, {1000, 0, 3}, {-5000, 0, 4}}, {{-3, 4, 1}, {800, 800, 2}});
+  curves.Add(u"a", {{2, 0, 1}, {0.5, kHalfTurn / 2, 2}, {1000, 0, 3}, {-5000, 0, 4}},
+             {{-3, 4, 1}, {800, 800, 2}});
   struct Case {
     bool hodograph, ekku;
     int32_t width, height;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kHalfTurnRadians = 3.141592653589793;
+constexpr double kPiRad = 3.141592653589793;
 
 ZeroPoleForm Form(const TransferFunction& w) {
   ZeroPoleForm form;
@@ -82,7 +82,7 @@ TEST(Lfr, LagAtOneRadianPerSecond) {
   EXPECT_NEAR(LfrAmplitudeInUnit(amplitude, LFR_DECIBEL), -3.0103, 1e-4);
   EXPECT_NEAR(LfrAmplitudeInUnit(amplitude, LFR_POWER_DECIBEL), bode[0] / 2, 1e-9);
   EXPECT_NEAR(LfrAmplitudeInUnit(amplitude, LFR_PLAIN), std::sqrt(0.5), 1e-12);
-  EXPECT_NEAR(phase * 180 / kHalfTurnRadians, bode[1], 1e-9);
+  EXPECT_NEAR(phase * 180 / kPiRad, bode[1], 1e-9);
 }
 
 // 1000 columns of a 1000-pixel window: the column frequencies and both curves (one delayed, one of
@@ -108,7 +108,7 @@ TEST(Lfr, ThousandColumnsEqualScipy) {
       double amplitude, phase;
       ASSERT_TRUE(LfrResponse(form, columns.Frequency(i), amplitude, phase)) << c.name << " column " << i;
       EXPECT_NEAR(LfrAmplitudeInUnit(amplitude, LFR_DECIBEL), db[i], 1e-9) << c.name << " column " << i;
-      EXPECT_NEAR(TurnDifference(phase * 180 / kHalfTurnRadians, deg[i]), 0.0, 1e-9) << c.name << " column " << i;
+      EXPECT_NEAR(TurnDifference(phase * 180 / kPiRad, deg[i]), 0.0, 1e-9) << c.name << " column " << i;
     }
   }
 }
@@ -124,7 +124,7 @@ TEST(Lfr, NegativeGainEqualsOctaveBode) {
     double amplitude, phase;
     ASSERT_TRUE(LfrResponse(form, w[i], amplitude, phase));
     EXPECT_NEAR(LfrAmplitudeInUnit(amplitude, LFR_DECIBEL), db[i], 1e-9) << i;
-    EXPECT_NEAR(TurnDifference(phase * 180 / kHalfTurnRadians, deg[i]), 0.0, 1e-9) << i;
+    EXPECT_NEAR(TurnDifference(phase * 180 / kPiRad, deg[i]), 0.0, 1e-9) << i;
   }
 }
 
@@ -145,7 +145,7 @@ TEST(Lfr, TableRowsInBothFrequencyUnits) {
     for (size_t i = 1; i < rows.size(); ++i) {
       std::vector<std::u16string> cells = RowCells(rows[i]);
       ASSERT_EQ(cells.size(), 5u) << i;
-      const double f = unit == LFR_HERTZ ? w[i - 1] / (2 * kHalfTurnRadians) : w[i - 1];
+      const double f = unit == LFR_HERTZ ? w[i - 1] / (2 * kPiRad) : w[i - 1];
       EXPECT_NEAR(Number(cells[0]), f, 5e-7) << i;
       EXPECT_NEAR(Number(cells[1]), db[i - 1], 5e-7) << i;
     }
@@ -166,7 +166,7 @@ TEST(Lfr, ZeroResponseHasNoColumn) {
   ASSERT_TRUE(LfrRecalculate(curves.first, LfrColumns{}, LFR_DECIBEL, ranges));
   EXPECT_EQ(ranges.amplitudeLow, 0.0);
   EXPECT_EQ(ranges.amplitudeHigh, 1.0);
-  EXPECT_EQ(ranges.phaseLow, -kHalfTurnRadians / 2);
+  EXPECT_EQ(ranges.phaseLow, -kPiRad / 2);
   EXPECT_EQ(ranges.phaseHigh, 0.0);
   CMemoryStream stream;
   ASSERT_TRUE(WriteLfrTable(&stream, curves.first, LfrColumns{-2, 5, 2}, 0, 0, 0));
@@ -186,7 +186,7 @@ TEST(Lfr, RangesOfAGainAndUnwrappingAcrossCurves) {
   LfrRanges ranges;
   ASSERT_TRUE(LfrRecalculate(one.first, LfrColumns{}, LFR_DECIBEL, ranges));
   EXPECT_EQ(ranges.amplitudeHigh, 1.0);
-  EXPECT_EQ(ranges.phaseLow, -kHalfTurnRadians / 2);
+  EXPECT_EQ(ranges.phaseLow, -kPiRad / 2);
   EXPECT_FALSE(LfrRecalculate(one.first, LfrColumns{-2, 5, 0}, LFR_DECIBEL, ranges));
 
   // A double integrator (raw phase -π: two roots at the origin, π/2 each), then a lag unwrapped
@@ -195,22 +195,25 @@ TEST(Lfr, RangesOfAGainAndUnwrappingAcrossCurves) {
   two.Add(TransferFunction(Polynomial({1}), Polynomial({0, 0, 1})), u"a");
   two.Add(TransferFunction(Polynomial({1}), Polynomial({1, 1})), u"b");
   ASSERT_TRUE(LfrRecalculate(two.first, LfrColumns{-2, 5, 50}, LFR_DECIBEL, ranges));
-  EXPECT_NEAR(ranges.phaseLow, -kHalfTurnRadians, 1e-12);
+  EXPECT_NEAR(ranges.phaseLow, -kPiRad, 1e-12);
   EXPECT_EQ(ranges.phaseHigh, 0.0);
   EXPECT_NEAR(ranges.amplitudeHigh, -40 * std::log10(LfrColumns{-2, 5, 50}.Frequency(0)), 1e-9);
 
   struct Unwrap {
     double phase, previous, expected;
-  } const unwraps[] = {{0.1, 0.0, 0.1}, {3 * kHalfTurnRadians, 0.0, kHalfTurnRadians}, {-5 * kHalfTurnRadians, 0.5, kHalfTurnRadians}, {7.0, 7.0 + 2 * kHalfTurnRadians, 7.0 + 2 * kHalfTurnRadians}};
+  } const unwraps[] = {{0.1, 0.0, 0.1},
+                       {3 * kPiRad, 0.0, kPiRad},
+                       {-5 * kPiRad, 0.5, kPiRad},
+                       {7.0, 7.0 + 2 * kPiRad, 7.0 + 2 * kPiRad}};
   for (const Unwrap& u : unwraps) EXPECT_NEAR(LfrUnwrap(u.phase, u.previous), u.expected, 1e-12) << u.phase;
 }
 
 TEST(Lfr, PhaseGridStepsAndMappings) {
   struct Step {
     double span, step;
-  } const steps[] = {{0.1, kHalfTurnRadians / 256}, {0.3, kHalfTurnRadians / 128}, {0.5, kHalfTurnRadians / 16}, {3.0, kHalfTurnRadians / 8},   {12.0, kHalfTurnRadians / 4},
-                     {25.0, kHalfTurnRadians / 2},  {50.0, kHalfTurnRadians},      {200, 2 * kHalfTurnRadians},  {800, 10 * kHalfTurnRadians}, {3000, 100 * kHalfTurnRadians},
-                     {5000, 500}};
+  } const steps[] = {{0.1, kPiRad / 256}, {0.3, kPiRad / 128}, {0.5, kPiRad / 16},  {3.0, kPiRad / 8},
+                     {12.0, kPiRad / 4},   {25.0, kPiRad / 2},  {50.0, kPiRad},       {200, 2 * kPiRad},
+                     {800, 10 * kPiRad},   {3000, 100 * kPiRad}, {5000, 500}};
   for (const Step& s : steps) EXPECT_DOUBLE_EQ(LfrPhaseGridStep(s.span), s.step) << s.span;
 
   EXPECT_EQ(LfrValueY(0, 0, 1, 100), 70);   // 100 - trunc(-0.5) - 30
@@ -245,7 +248,7 @@ TEST(Lfr, CursorTexts) {
   CircuitPlot* lag = curves.Add(TransferFunction(Polynomial({1}), Polynomial({1, 1})), u"a");
   LfrCursorCurve(lag, 1.0, LFR_DECIBEL, LFR_DEGREES, text);
   EXPECT_EQ(std::u16string(text), u"-3.010 [дБ]/ -45.00 [°]");
-  EXPECT_NEAR(lag->cursorPhase, -kHalfTurnRadians / 4, 1e-12);
+  EXPECT_NEAR(lag->cursorPhase, -kPiRad / 4, 1e-12);
   LfrCursorCurve(lag, 1.0, LFR_PLAIN, LFR_RADIANS, text);
   EXPECT_EQ(std::u16string(text), u"0.707 [Ед]/ -0.79 [рад]");
 }
@@ -272,7 +275,7 @@ TEST(Lfr, GridLinesStartInsideTheView) {
   struct View {
     double low, high;
     int32_t height;
-  } const views[] = {{-40, 12, 300}, {0, 1, 100}, {-kHalfTurnRadians, 0, 200}, {3.7, 9.2, 45},
+  } const views[] = {{-40, 12, 300}, {0, 1, 100}, {-kPiRad, 0, 200}, {3.7, 9.2, 45},
                      {-9.2, -3.7, 41}, {50, 51, 500}, {-0.35, 0.35, 60}, {0, 20, 40}};
   double lines[analysis_limits::kLfrMaxGridLines];
   for (const View& v : views) {

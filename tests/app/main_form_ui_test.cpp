@@ -99,7 +99,8 @@ TEST_F(MainFormTest, MainWindowAndRibbon) {
   ASSERT_NE(main->firstCategory, nullptr);
   EXPECT_EQ(std::u16string(main->firstCategory->caption), u"Главная");
   ASSERT_NE(main->firstCategory->next, nullptr);
-  EXPECT_EQ(CategoryAtStart(), main->firstCategory->next->next) << "the palette's second tab is current at start";
+  EXPECT_EQ(CategoryAtStart(), main->firstCategory->next->next)
+      << "the palette's second tab is current at start";
   EXPECT_NE(main->mdiClient, nullptr);
   EXPECT_NE(PaletteButton("MacroInput"), nullptr);
   EXPECT_NE(Button(CMD_FIND_POINT), nullptr);

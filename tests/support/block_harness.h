@@ -65,7 +65,9 @@ class BlockHarness {
 };
 
 // Links output 0 of `from` to input `input` of `to`.
-inline void Link(blk::Block* from, blk::Block* to, int input = 0) { BlockHarness::Connect(from, 0, to, input); }
+inline void Link(blk::Block* from, blk::Block* to, int input = 0) {
+  BlockHarness::Connect(from, 0, to, input);
+}
 
 // Every class with a creator in the palette, in palette order, each once.
 std::vector<const char*> RegisteredBlockClasses();
