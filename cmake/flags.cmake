@@ -57,9 +57,9 @@ function(dalv_test_program target)
 endfunction()
 
 # A test program of many files: compiled in batches of files, each batch one compile, so the headers
-# they share are parsed once per batch (a third of the compile time). Files of one batch share one
-# anonymous namespace: helpers of different test files need different names. A fixture in an
-# anonymous namespace draws a warning there only because its file counts as included.
+# they share are parsed once per batch, not once per file (most of their compile time). Files of
+# one batch share one anonymous namespace: helpers of different test files need different names. A
+# fixture in an anonymous namespace draws a warning there only because its file counts as included.
 function(dalv_batched_test_program target)
   dalv_test_program(${target})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
