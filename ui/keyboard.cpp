@@ -101,6 +101,11 @@ void PreTranslateKeyboard(MSG* message) {
   if (reportsToOther) SendMessageW(owner, QM_KEYDOWN, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
   if (message->wParam != VK_RETURN) return;
   if (DialogCode(GetFocus()) & (DLGC_WANTALLKEYS | DLGC_BUTTON)) return;
+  // A field's typed text is taken first; one refused or corrected is shown before anything acts.
+  if (SendMessageW(GetFocus(), QM_COMMITTYPED, 0, 0) == kKeepEnter) {
+    message->message = 0;
+    return;
+  }
   HWND active = GetActiveWindow();
   HWND button = nullptr;
   if (active && IsUsableDefaultButton(active)) {

@@ -41,6 +41,12 @@ constexpr unsigned QM_WANTESCAPE = 0x99EC;
 constexpr unsigned QM_MDICHILDSTATE = 0x99FA;
 // The AVR code view to its debugger: the user dragged the program counter (wParam 0, lParam 0).
 constexpr unsigned QM_AVR_PC_MOVED = 0x99FB;
+// A spin edit to itself, posted when the focus left it holding a refused text: say why.
+constexpr unsigned QM_SPINREFUSED = 0x99FC;
+// Enter's pre-translation to the focused control before the default button is pressed: take over
+// typed text. kKeepEnter in reply: the text was refused or corrected, so Enter presses nothing.
+constexpr unsigned QM_COMMITTYPED = 0x99FD;
+constexpr int kKeepEnter = 1;
 
 // Position codes: x | y << 16 (unsigned 16 bits each) for an explicit position; a code with both
 // bits 0x80008000 set is a layout code.

@@ -8,10 +8,14 @@
 #include <limits>
 
 #include "model/text.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
+#include "ui/buttons.h"
 #include "ui/container.h"
+#include "ui/form.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
+#include "ui/user_dialogs.h"
 
 CQelUpDown::CQelUpDown(HWND spinEdit, int x, int width, int height) {
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_UPDOWN_CLASS};
@@ -72,34 +76,6 @@ void CQelSpinEdit::Clamp() {
   if (value < minimum) value = minimum;
 }
 
-// The leading integer of a typed text (spaces, one sign, digits; 0 when no digit follows), as a
-// double so that a number too long for an int is still a number beyond any limit.
-static double ReadLeadingInteger(const char16_t* text) {
-  while (*text == u' ' || *text == u'\t') ++text;
-  const bool negative = *text == u'-';
-  if (*text == u'-' || *text == u'+') ++text;
-  double n = 0;
-  for (; *text >= u'0' && *text <= u'9'; ++text) n = n * 10 + (*text - u'0');
-  return negative ? -n : n;
-}
-
-// A typed number as ParseDouble reads it (0 when unreadable), except that a number too large for
-// a double is taken as the largest double of its sign, so that the clamp makes it the nearest
-// limit like any other number out of range, and one too small as zero.
-static double ReadTypedNumber(const char16_t* text) {
-  const double n = ParseDouble(text, std::numeric_limits<double>::quiet_NaN());
-  if (!std::isnan(n)) return n;
-  bool negative = false;
-  for (const char16_t* p = text; *p; ++p) {
-    if (*p == u'e' || *p == u'E') {
-      if (p[1] == u'-') return 0;
-      break;
-    }
-    if (*p == u'-') negative = true;
-  }
-  return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
-}
-
 // Limits an integer value to the int range too, for a spin edit without limits.
 static int32_t ToInt32(double x) {
   if (x >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
@@ -107,13 +83,42 @@ static int32_t ToInt32(double x) {
   return static_cast<int32_t>(x);
 }
 
-int32_t CQelSpinEdit::GetInt() {
-  if (IsModified()) {
-    char16_t text[kReadLimit] = {};
-    GetWindowTextW(hwnd, AsWide(text), kReadLimit);
-    value = ReadLeadingInteger(text);
-    ClearModified();
+// True for a button that cancels its form: leaving a refused text for it needs no word.
+static bool IsCancelButton(HWND window) {
+  auto* button = dynamic_cast<CQelButton*>(GetQelObject(window));
+  return button && button->modalResult == kModalCancel;
+}
+
+// Reads typed text not yet taken over. A number is taken (limited where it lies beyond a limit,
+// a number too large for a double as the largest of its sign); any other text is refused, keeps
+// the edit modified and leaves the reason in `refusal` (none for an emptied field).
+CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
+  if (!IsModified()) return Typed::kNone;
+  char16_t text[kReadLimit] = {};
+  GetWindowTextW(hwnd, AsWide(text), kReadLimit);
+  const TypedNumber read = ReadTypedNumber(text);
+  refusal.clear();
+  if (read.kind == TypedNumberKind::kEmpty) return Typed::kRefused;
+  const bool notWhole = read.kind == TypedNumberKind::kNumber && integerMode && !IsWholeNumber(read.value);
+  if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
+    char16_t message[kReadLimit + 64];
+    FormatTypedNumberRefusal(message, sizeof message / sizeof message[0], text, notWhole);
+    refusal = message;
+    return Typed::kRefused;
   }
+  if (notPositiveMessage && !(read.value > 0)) {
+    refusal = notPositiveMessage;
+    return Typed::kRefused;
+  }
+  value = std::isinf(read.value) ? std::copysign(std::numeric_limits<double>::max(), read.value) : read.value;
+  Clamp();
+  if (integerMode) value = ToInt32(value);
+  ClearModified();
+  return value == read.value ? Typed::kTaken : Typed::kLimited;
+}
+
+int32_t CQelSpinEdit::GetInt() {
+  ReadTyped();
   Clamp();
   value = ToInt32(value);
   return static_cast<int32_t>(value);
@@ -129,12 +134,7 @@ void CQelSpinEdit::SetInt(int32_t n) {
 }
 
 double CQelSpinEdit::GetValue() {
-  if (IsModified()) {
-    char16_t text[kReadLimit] = {};
-    GetWindowTextW(hwnd, AsWide(text), kReadLimit);
-    value = ReadTypedNumber(text);
-    ClearModified();
-  }
+  ReadTyped();
   Clamp();
   return value;
 }
@@ -146,6 +146,53 @@ void CQelSpinEdit::SetValue(double x) {
   FormatDouble(value, text, -1);
   Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(text)));
   ClearModified();
+}
+
+// The edit shows the value in force, also when the owner read the typed text before (which
+// clamped the value and took the modified flag, leaving an out-of-range text on view).
+void CQelSpinEdit::ShowValueInForce() {
+  Clamp();
+  char16_t shown[kReadLimit] = {}, inForce[kReadLimit];
+  GetWindowTextW(hwnd, AsWide(shown), kReadLimit);
+  if (integerMode) {
+    FormatText(inForce, kReadLimit, u"%d", static_cast<int>(ToInt32(value)));
+  } else {
+    FormatDouble(value, inForce, -1);
+  }
+  if (StringsEqual(shown, inForce)) return;
+  if (integerMode) {
+    SetInt(ToInt32(value));
+  } else {
+    SetValue(value);
+  }
+}
+
+// Takes typed text over as leaving the field does; the owner hears of a value taken from it.
+CQelSpinEdit::Typed CQelSpinEdit::Commit() {
+  const Typed typed = ReadTyped();
+  ShowValueInForce();
+  ClearModified();
+  if (typed == Typed::kTaken || typed == Typed::kLimited)
+    SendMessageW(GetOwnerForm(hwnd), QM_SPINCHANGE, kSpinTyped, reinterpret_cast<LPARAM>(hwnd));
+  return typed;
+}
+
+bool CQelSpinEdit::CommitTyped() {
+  const Typed typed = Commit();
+  if (typed == Typed::kRefused) SayRefusal();
+  return typed != Typed::kRefused && typed != Typed::kLimited;
+}
+
+// Tells the user why the typed text was refused, then brings the user back to the field.
+void CQelSpinEdit::SayRefusal() {
+  if (refusal.empty()) return;
+  const std::u16string text = std::move(refusal);
+  refusal.clear();
+  const HWND field = hwnd;
+  GetUserDialogs().ShowMessage(GetAncestor(field, GA_ROOT), text.c_str(), u"Ошибка", MB_ICONERROR);
+  if (!IsWindow(field) || !IsWindowVisible(field)) return;
+  SetFocus(field);
+  SendMessageW(field, EM_SETSEL, 0, -1);
 }
 
 void CQelSpinEdit::Step(bool up) {
@@ -171,38 +218,22 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_KILLFOCUS: {
+    case WM_KILLFOCUS:
       if (keepOnFocusLoss) break;
-      const bool typed = IsModified();
-      // An emptied text keeps the previous value and shows it again.
-      if (typed && GetWindowTextLengthW(hwnd) > 0) {
-        if (integerMode) {
-          GetInt();
+      // The reason is said once the focus has settled: a box shown while it moves would move it again.
+      if (Commit() == Typed::kRefused && !refusal.empty()) {
+        if (IsCancelButton(reinterpret_cast<HWND>(wParam))) {
+          refusal.clear();
         } else {
-          GetValue();
+          PostMessageW(hwnd, QM_SPINREFUSED, 0, 0);
         }
       }
-      Clamp();
-      // The edit shows the value in force, also when the owner read the typed text before (which
-      // clamped the value and took the modified flag, leaving an out-of-range text on view).
-      char16_t shown[kReadLimit] = {}, inForce[kReadLimit];
-      GetWindowTextW(hwnd, AsWide(shown), kReadLimit);
-      if (integerMode) {
-        FormatText(inForce, kReadLimit, u"%d", static_cast<int>(ToInt32(value)));
-      } else {
-        FormatDouble(value, inForce, -1);
-      }
-      if (!StringsEqual(shown, inForce)) {
-        if (integerMode) {
-          SetInt(ToInt32(value));
-        } else {
-          SetValue(value);
-        }
-      }
-      if (typed) SendMessageW(GetOwnerForm(hwnd), QM_SPINCHANGE, kSpinTyped, reinterpret_cast<LPARAM>(hwnd));
-      ClearModified();
       break;
-    }
+    case QM_SPINREFUSED:
+      SayRefusal();
+      return 0;
+    case QM_COMMITTYPED:
+      return keepOnFocusLoss || CommitTyped() ? 0 : kKeepEnter;
     case WM_PAINT:
       notYetPainted = false;
       break;

@@ -1,6 +1,13 @@
 // CQelSpinEdit: a numeric edit with up and down arrows, holding a clamped double or integer that
 // steps additively or multiplicatively and reports each change with QM_SPINCHANGE.
+//
+// Typed text is read strictly (model/typed_number.h): the whole text is one number or it is
+// refused. A refused text keeps the value in force; when the user leaves the field or presses Enter
+// in it the field shows that value again and a message says what was wrong. A number beyond a
+// limit (one too large for a double too) takes the limit, shown in the field.
 #pragma once
+#include <string>
+
 #include "ui/edits.h"
 
 // The arrows of a spin edit (a child of the edit); their own position and range are not used.
@@ -27,6 +34,10 @@ class CQelSpinEdit : public CQelCustomEdit {
   int32_t GetInt();
   void SetInt(int32_t n);
   void Clamp();
+  // Takes over typed text as leaving the field does: a refused text shows the value in force again
+  // and the refusal is said at once. False when the text was refused or had to be limited, so the
+  // user sees what the field holds before anything acts on it.
+  bool CommitTyped();
 
   int arrowWidth = 15;
   double value;
@@ -35,6 +46,9 @@ class CQelSpinEdit : public CQelCustomEdit {
   double step;
   bool multiplicative = false;
   bool keepOnFocusLoss = false;  // typed text (an expression) stays as typed when the focus leaves
+  // Set where a value must be above zero (a step, a time constant): a typed value that is not is
+  // refused with this message instead of being limited to the minimum.
+  const char16_t* notPositiveMessage = nullptr;
   double minimum;
   double maximum;
   CQelUpDown* arrows = nullptr;
@@ -45,8 +59,16 @@ class CQelSpinEdit : public CQelCustomEdit {
   static constexpr int kReadLimit = 64;  // characters read back, terminator included
 
  private:
+  // What became of typed text when it was read.
+  enum class Typed { kNone, kTaken, kLimited, kRefused };
+  Typed ReadTyped();
+  Typed Commit();
+  void ShowValueInForce();
+  void SayRefusal();
   void SetTextMargin();
   bool IsModified() { return Send(EM_GETMODIFY) != 0; }
   void ClearModified() { Send(EM_SETMODIFY, FALSE); }
   void Step(bool up);
+
+  std::u16string refusal;  // what the last refused text was told, until it is said
 };

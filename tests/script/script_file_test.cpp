@@ -14,7 +14,7 @@
 namespace {
 
 // A scratch path a script string can hold: forward slashes only (Windows takes them too).
-std::string ScratchPath(const char* name) {
+std::string ScriptScratchPath(const char* name) {
   std::string path = ::testing::TempDir() + name;
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -43,7 +43,7 @@ TEST(ScriptPaths, OverLongPathsAreRefusedNotCut) {
   EXPECT_EQ(ScriptResolvePath((half + "/").c_str(), half.c_str()), u"");
 
   // The file a cut would name exists, and still the longer path finds nothing.
-  const std::string folder = ScratchPath("");
+  const std::string folder = ScriptScratchPath("");
   std::string existing = folder + std::string(script_limits::kMaxIncludePath - folder.size(), 'c');
   ASSERT_EQ(existing.size(), script_limits::kMaxIncludePath);
   FILE* file = std::fopen(existing.c_str(), "wb");
@@ -62,7 +62,7 @@ TEST(ScriptPaths, OverLongPathsAreRefusedNotCut) {
 
 // An included file may hold at most 64 MiB; one byte more is refused before anything is read.
 TEST(ScriptFiles, SizeLimitOfAnIncludedFile) {
-  const std::string path = ScratchPath("dalv_script_size_test.i");
+  const std::string path = ScriptScratchPath("dalv_script_size_test.i");
   for (int64_t size : {script_limits::kMaxScriptFileSize, script_limits::kMaxScriptFileSize + 1}) {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);

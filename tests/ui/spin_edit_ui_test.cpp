@@ -11,9 +11,12 @@
 
 #include "model/expression.h"
 #include "platform/wide.h"
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/buttons.h"
 #include "ui/container.h"
+#include "ui/framework.h"
 #include "ui/spin_edit.h"
 #include "ui/tab_control.h"
 #include "ui/qel_messages.h"
@@ -30,6 +33,28 @@ std::u16string TextOf(HWND window) {
 void Type(CQelSpinEdit* spin, const wchar_t* text) {
   spin->Send(EM_SETSEL, 0, -1);
   for (const wchar_t* c = text; *c; ++c) spin->Send(WM_CHAR, *c, 0);
+}
+
+std::string AsNarrowForTest(const wchar_t* text) {
+  std::string s;
+  for (; *text; ++text) s += *text < 128 ? static_cast<char>(*text) : '?';
+  return s;
+}
+
+// A real Enter key, dispatched by a loop that pre-translates keys as the program's loops do.
+void PressEnterInLoop() {
+  user_keys::SendKey(VK_RETURN, false);
+  user_keys::SendKey(VK_RETURN, true);
+  const DWORD start = GetTickCount();
+  MSG message;
+  while (GetTickCount() - start < 80) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      PreTranslateKeyboard(&message);
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
 }
 
 int SpinChanges(const RecordingForm* form, WPARAM kind) {
@@ -108,6 +133,8 @@ TEST(SpinEdit, ValueRules) {
   delete form;
 }
 
+// The whole text is one number or it is refused: a refused text keeps the value, shows it again
+// and says why, once the focus has left; a number beyond a limit takes the limit.
 TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
   RecordingForm* form = MakeOwnerForm();
   auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
@@ -118,24 +145,32 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
     double expected;
     std::u16string shown;
     int changes;
+    std::u16string message;  // empty: none
   } cases[] = {
-      {"comma decimal", false, L"5,5", 5.5, u"5.5", 1},
-      {"nothing typed", false, nullptr, 2, u"2", 0},
-      {"emptied keeps the value", false, L"", 2, u"2", 1},
-      {"unreadable becomes the minimum", false, L"abc", 1, u"1", 1},
-      {"clamped", false, L"500", 100, u"100", 1},
-      {"integer", true, L"42", 42, u"42", 1},
-      {"integer unreadable is 0, clamped", true, L"x", 1, u"1", 1},
-      {"overflow takes the maximum", false, L"1e400", 100, u"100", 1},
-      {"negative overflow takes the minimum", false, L"-1e400", 1, u"1", 1},
-      {"underflow is 0, clamped", false, L"1e-400", 1, u"1", 1},
-      {"integer overflow takes the maximum", true, L"99999999999", 100, u"100", 1},
-      {"integer negative overflow takes the minimum", true, L"-99999999999", 1, u"1", 1},
+      {"comma decimal", false, L"5,5", 5.5, u"5.5", 1, u""},
+      {"blanks around", false, L" 7 ", 7, u"7", 1, u""},
+      {"nothing typed", false, nullptr, 2, u"2", 0, u""},
+      {"emptied keeps the value", false, L"", 2, u"2", 0, u""},
+      {"letters refused", false, L"abc", 2, u"2", 0, u"Введено не число: \"abc\""},
+      {"two numbers refused", false, L"2 3", 2, u"2", 0, u"Введено не число: \"2 3\""},
+      {"a number and letters refused", false, L"0.0015x", 2, u"2", 0, u"Введено не число: \"0.0015x\""},
+      {"clamped", false, L"500", 100, u"100", 1, u""},
+      {"integer", true, L"42", 42, u"42", 1, u""},
+      {"integer letters refused", true, L"5abc", 2, u"2", 0, u"Введено не число: \"5abc\""},
+      {"integer fraction refused", true, L"2.5", 2, u"2", 0, u"Введено не целое число: \"2.5\""},
+      {"integer in exponent form", true, L"1e1", 10, u"10", 1, u""},
+      {"overflow takes the maximum", false, L"1e400", 100, u"100", 1, u""},
+      {"negative overflow takes the minimum", false, L"-1e400", 1, u"1", 1, u""},
+      {"underflow is 0, clamped", false, L"1e-400", 1, u"1", 1, u""},
+      {"integer overflow takes the maximum", true, L"1e400", 100, u"100", 1, u""},
+      {"integer long overflow takes the maximum", true, L"99999999999", 100, u"100", 1, u""},
+      {"integer negative overflow takes the minimum", true, L"-1e400", 1, u"1", 1, u""},
   };
   for (const Case& c : cases) {
     auto* spin = new CQelSpinEdit(form, 0, c.integerMode, 1, 100, 1, 0, 100);
     spin->SetValue(2);
     form->log.clear();
+    g_recordingDialogs.messages.clear();
     SetFocus(spin->hwnd);
     if (c.typed) {
       spin->Send(EM_SETSEL, 0, -1);
@@ -143,10 +178,72 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
       Type(spin, c.typed);
     }
     SetFocus(other->hwnd);
+    PumpPending();
     EXPECT_EQ(spin->GetValue(), c.expected) << c.name;
     EXPECT_EQ(TextOf(spin->hwnd), c.shown) << c.name;
     EXPECT_EQ(SpinChanges(form, kSpinTyped), c.changes) << c.name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(g_recordingDialogs.messages.empty()) << c.name;
+    } else {
+      ASSERT_EQ(g_recordingDialogs.messages.size(), 1u) << c.name;
+      EXPECT_EQ(g_recordingDialogs.messages[0], c.message) << c.name;
+      EXPECT_EQ(GetFocus(), spin->hwnd) << c.name << ": back in the field";
+    }
   }
+  delete form;
+}
+
+// Typed as a user types, with real keys: Enter takes the field's text before the default button
+// acts, and keeps the form open when the text was refused or corrected. A step that must be above
+// zero refuses the others with its own message; a refused text left for Cancel needs no word.
+TEST(SpinEdit, EnterTakesTheTextBeforeTheDefaultButton) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* step = new CQelSpinEdit(form, 0, false, 1e-10, 10, 1, 0, 100);
+  step->notPositiveMessage = u"Шаг должен быть больше нуля!";
+  step->SetValue(0.5);
+  auto* ok = new CQelButton(form, u"OK", BS_DEFPUSHBUTTON, 41, QEL_POS_AUTO, 80, 25, nullptr, 0);
+  auto* cancel = new CQelButton(form, u"Отмена", 0, 42, QEL_POS_AUTO, 80, 25, nullptr, kModalCancel);
+  (void)ok;
+  struct Case {
+    const wchar_t* typed;
+    double value;
+    bool pressed;
+    std::u16string message;
+  } cases[] = {
+      {L"abc", 0.5, false, u"Введено не число: \"abc\""},
+      {L"-1", 0.5, false, u"Шаг должен быть больше нуля!"},
+      {L"0", 0.5, false, u"Шаг должен быть больше нуля!"},
+      {L"-1e400", 0.5, false, u"Шаг должен быть больше нуля!"},
+      {L"1e400", 10, false, u""},
+      {L"0,25", 0.25, true, u""},
+  };
+  for (const Case& c : cases) {
+    SetFocus(step->hwnd);
+    step->Send(EM_SETSEL, 0, -1);
+    g_recordingDialogs.messages.clear();
+    form->log.clear();
+    UserType(c.typed);
+    PressEnterInLoop();
+    const std::string name = AsNarrowForTest(c.typed);
+    int pressed = 0;
+    for (const RecordedMessage& m : form->log) pressed += m.message == WM_COMMAND && LOWORD(m.wParam) == 41;
+    EXPECT_EQ(pressed, c.pressed ? 1 : 0) << name;
+    EXPECT_EQ(step->GetValue(), c.value) << name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(g_recordingDialogs.messages.empty()) << name;
+    } else {
+      ASSERT_EQ(g_recordingDialogs.messages.size(), 1u) << name;
+      EXPECT_EQ(g_recordingDialogs.messages[0], c.message) << name;
+    }
+  }
+  SetFocus(step->hwnd);
+  step->Send(EM_SETSEL, 0, -1);
+  g_recordingDialogs.messages.clear();
+  UserType(L"abc");
+  SetFocus(cancel->hwnd);
+  PumpPending();
+  EXPECT_TRUE(g_recordingDialogs.messages.empty());
+  EXPECT_EQ(TextOf(step->hwnd), u"0.25");
   delete form;
 }
 

@@ -1,0 +1,94 @@
+// Strict reading of typed numbers: the grammar is checked here, the conversion is from_chars.
+#include "model/typed_number.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "model/text.h"
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// An exponent beyond any double's, where counting further changes nothing.
+constexpr int64_t kExponentCeiling = 100000;
+
+}  // namespace
+
+TypedNumber ReadTypedNumber(const char16_t* text) {
+  const TypedNumber notANumber = {TypedNumberKind::kNotANumber, 0.0};
+  if (!text) return {TypedNumberKind::kEmpty, 0.0};
+  const char16_t* p = text;
+  while (IsBlank(*p)) ++p;
+  const char16_t* end = p + StringLength(p);
+  while (end > p && IsBlank(end[-1])) --end;
+  if (p == end) return {TypedNumberKind::kEmpty, 0.0};
+
+  // The number as from_chars reads it: no '+', '.' as the decimal point.
+  std::string ascii;
+  bool negative = false;
+  if (*p == u'+' || *p == u'-') {
+    negative = *p == u'-';
+    if (negative) ascii += '-';
+    ++p;
+  }
+  // Where the first significant digit stands, to tell an overflow from an underflow.
+  int64_t firstSignificant = -1;
+  int64_t digitsBeforePoint = 0;
+  int64_t digits = 0;
+  bool point = false;
+  for (; p < end && (IsDigit(*p) || *p == u'.' || *p == u','); ++p) {
+    if (*p == u'.' || *p == u',') {
+      if (point) return notANumber;
+      point = true;
+      ascii += '.';
+      continue;
+    }
+    if (firstSignificant < 0 && *p != u'0') firstSignificant = digits;
+    ++digits;
+    if (!point) ++digitsBeforePoint;
+    ascii += static_cast<char>(*p);
+  }
+  if (digits == 0) return notANumber;
+  int64_t exponent = 0;
+  if (p < end && (*p == u'e' || *p == u'E')) {
+    ascii += 'e';
+    ++p;
+    bool exponentNegative = false;
+    if (p < end && (*p == u'+' || *p == u'-')) {
+      exponentNegative = *p == u'-';
+      if (exponentNegative) ascii += '-';
+      ++p;
+    }
+    if (p == end || !IsDigit(*p)) return notANumber;
+    for (; p < end && IsDigit(*p); ++p) {
+      ascii += static_cast<char>(*p);
+      if (exponent < kExponentCeiling) exponent = exponent * 10 + (*p - u'0');
+    }
+    if (exponentNegative) exponent = -exponent;
+  }
+  if (p != end) return notANumber;
+
+  double value = 0.0;
+  const std::from_chars_result r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  if (r.ec == std::errc::result_out_of_range) {
+    // The decimal exponent of the first significant digit decides: above zero, too large.
+    if (firstSignificant >= 0 && digitsBeforePoint - 1 - firstSignificant + exponent > 0) {
+      const double infinity = std::numeric_limits<double>::infinity();
+      return {TypedNumberKind::kOverflow, negative ? -infinity : infinity};
+    }
+    return {TypedNumberKind::kNumber, negative ? -0.0 : 0.0};
+  }
+  if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size()) return notANumber;
+  return {TypedNumberKind::kNumber, value};
+}
+
+bool IsWholeNumber(double value) { return std::isfinite(value) && std::floor(value) == value; }
+
+void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber) {
+  FormatText(buffer, size, wholeNumber ? kNotAWholeNumberMessage : kNotANumberMessage, typed ? typed : u"");
+}

@@ -1,0 +1,30 @@
+// Numbers a user types into a field, read strictly: the whole text is one number or it is refused.
+// Stored texts keep the lenient ParseDouble (model/text.h), which skips what it cannot read.
+#pragma once
+#include <cstddef>
+
+enum class TypedNumberKind {
+  kNumber,      // value holds the number (one too small for a double reads as 0 of its sign)
+  kEmpty,       // nothing but blanks
+  kNotANumber,  // anything else: letters, two numbers, a sign alone, an exponent without digits
+  kOverflow,    // a number too large for a double: value is infinity of its sign
+};
+
+struct TypedNumber {
+  TypedNumberKind kind;
+  double value;
+};
+
+// Blanks around the text aside, the text must be: an optional sign, digits with at most one decimal
+// point ('.' or ','), at least one digit, and an optional exponent (e or E, an optional sign,
+// digits). Nothing else is taken: "2 3", "5abc", "0x10", "inf" are no numbers.
+TypedNumber ReadTypedNumber(const char16_t* text);
+
+// True when a number read from a typed text is a whole number (a whole-number field refuses others).
+bool IsWholeNumber(double value);
+
+// The message that refuses a typed text: what was typed and what the field wanted.
+constexpr const char16_t* kNotANumberMessage = u"Введено не число: \"%s\"";
+constexpr const char16_t* kNotAWholeNumberMessage = u"Введено не целое число: \"%s\"";
+// Writes the refusal of `typed` (cut to fit) into `buffer` of `size` characters.
+void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber);

@@ -1,0 +1,92 @@
+// Strict reading of typed numbers: one number or a refusal, overflow told from underflow.
+#include "model/typed_number.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+std::string TypedTextName(const char16_t* text) {
+  std::string s;
+  for (const char16_t* p = text; *p; ++p) s += *p < 128 ? static_cast<char>(*p) : '?';
+  return s;
+}
+
+}  // namespace
+
+TEST(TypedNumber, ReadsOneWholeNumberOrRefuses) {
+  struct Case {
+    const char16_t* text;
+    TypedNumberKind kind;
+    double value;
+  } cases[] = {
+      {u"5", TypedNumberKind::kNumber, 5},
+      {u"  -2.5 ", TypedNumberKind::kNumber, -2.5},
+      {u"5,5", TypedNumberKind::kNumber, 5.5},
+      {u"+.5", TypedNumberKind::kNumber, 0.5},
+      {u"5.", TypedNumberKind::kNumber, 5},
+      {u"1e3", TypedNumberKind::kNumber, 1000},
+      {u"1,5E-3", TypedNumberKind::kNumber, 0.0015},
+      {u"\t0.0015\u00A0", TypedNumberKind::kNumber, 0.0015},
+      {u"115200", TypedNumberKind::kNumber, 115200},
+      {u"1e-400", TypedNumberKind::kNumber, 0},
+      {u"0.000e999999999999", TypedNumberKind::kNumber, 0},
+      {u"0.00001e-320", TypedNumberKind::kNumber, 0},
+      {u"1e400", TypedNumberKind::kOverflow, kInfinity},
+      {u"-1e400", TypedNumberKind::kOverflow, -kInfinity},
+      {u"123456789e301", TypedNumberKind::kOverflow, kInfinity},
+      {u"0.01e310", TypedNumberKind::kNumber, 1e308},
+      {u"", TypedNumberKind::kEmpty, 0},
+      {u"   ", TypedNumberKind::kEmpty, 0},
+      {u"abc", TypedNumberKind::kNotANumber, 0},
+      {u"5abc", TypedNumberKind::kNotANumber, 0},
+      {u"2 3", TypedNumberKind::kNotANumber, 0},
+      {u"0.0015x", TypedNumberKind::kNotANumber, 0},
+      {u"115200x", TypedNumberKind::kNotANumber, 0},
+      {u"-", TypedNumberKind::kNotANumber, 0},
+      {u".", TypedNumberKind::kNotANumber, 0},
+      {u"1e", TypedNumberKind::kNotANumber, 0},
+      {u"1e+", TypedNumberKind::kNotANumber, 0},
+      {u"e5", TypedNumberKind::kNotANumber, 0},
+      {u"1.2.3", TypedNumberKind::kNotANumber, 0},
+      {u"+-5", TypedNumberKind::kNotANumber, 0},
+      {u"0x10", TypedNumberKind::kNotANumber, 0},
+      {u"inf", TypedNumberKind::kNotANumber, 0},
+      {u"nan", TypedNumberKind::kNotANumber, 0},
+      {u"1=5", TypedNumberKind::kNotANumber, 0},
+      {u"пять", TypedNumberKind::kNotANumber, 0},
+  };
+  for (const Case& c : cases) {
+    const TypedNumber read = ReadTypedNumber(c.text);
+    EXPECT_EQ(read.kind, c.kind) << TypedTextName(c.text);
+    if (read.kind == TypedNumberKind::kNumber || read.kind == TypedNumberKind::kOverflow) {
+      EXPECT_EQ(read.value, c.value) << TypedTextName(c.text);
+    }
+  }
+  EXPECT_EQ(ReadTypedNumber(nullptr).kind, TypedNumberKind::kEmpty);
+  EXPECT_TRUE(std::signbit(ReadTypedNumber(u"-1e-999").value));
+}
+
+TEST(TypedNumber, LongTextsAndWholeNumbers) {
+  // Hundreds of digits still read as the number they write.
+  std::u16string longOne = u"0." + std::u16string(400, u'0') + u"1e401";
+  EXPECT_EQ(ReadTypedNumber(longOne.c_str()).value, 1);
+  std::u16string huge = std::u16string(400, u'9');
+  EXPECT_EQ(ReadTypedNumber(huge.c_str()).kind, TypedNumberKind::kOverflow);
+
+  EXPECT_TRUE(IsWholeNumber(1e3));
+  EXPECT_TRUE(IsWholeNumber(-7));
+  EXPECT_FALSE(IsWholeNumber(2.5));
+  EXPECT_FALSE(IsWholeNumber(kInfinity));
+
+  char16_t message[64];
+  FormatTypedNumberRefusal(message, 64, u"abc", false);
+  EXPECT_EQ(std::u16string(message), u"Введено не число: \"abc\"");
+  FormatTypedNumberRefusal(message, 64, u"2.5", true);
+  EXPECT_EQ(std::u16string(message), u"Введено не целое число: \"2.5\"");
+}
