@@ -171,6 +171,7 @@ int AskControllerTime(double& time) {
                 kLabelHeight, -1);
   auto* edit = new CQelSpinEdit(form, 0, false, kLeastTime, kLargestTime, kTimeFactor, 0, kTimeEditWidth);
   edit->multiplicative = true;
+  edit->notPositiveMessage = kControllerTimeNotPositive;
   edit->SetValue(time);
   form->GetFlowCursor()->NewLine();
   form->GetFlowCursor()->BeginCenteredRows();

@@ -14,6 +14,9 @@ class CQelListView;
 class CQelGrid;
 class CQelSpinEdit;
 
+// A controller's time constant must be above zero: a typed value that is not is refused with this.
+constexpr const char16_t* kControllerTimeNotPositive = u"Постоянная времени должна быть больше нуля!";
+
 enum CircuitDialogCommand : int {
   kCircuitOkCommand = 17415,
   kCircuitAutoCommand = 57568,

@@ -139,6 +139,7 @@ CircuitDialog::CircuitDialog(Scheme* root, const char16_t* title, bool harmonicB
     controllerTimeEdit = new CQelSpinEdit(this, 0, false, kLeastControllerTime, kLargestControllerTime,
                                           kControllerTimeFactor, 0, kTimeEditWidth);
     controllerTimeEdit->multiplicative = true;
+    controllerTimeEdit->notPositiveMessage = kControllerTimeNotPositive;
     controllerTimeEdit->SetValue(g_controllerTime);
     GetFlowCursor()->NewLine();
   }

@@ -25,6 +25,7 @@
 #include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
+#include "ui/typed_entry.h"
 #include "ui/group_boxes.h"
 #include "ui/image.h"
 #include "ui/labels.h"
@@ -325,6 +326,7 @@ void OptDialog::BuildInputPage(CQelContainer* page) {
 
   Label(page, u"Шаг расчета системы (сек):");
   stepEdit = DoubleField(page, 1e-16, 1000, kStepFieldWidth, g_calcStep);
+  stepEdit->notPositiveMessage = kOptStepNotPositive;  // checked as typed, before the field's limit
   Label(page, u"Период расчета (сек):");
   periodEdit = DoubleField(page, 1e-12, 200000, kStepFieldWidth, g_calcPeriod);
   AddBottomButtons(page, {{u"Помощь", kOptHelpCommand, kButtonWidth},
@@ -736,9 +738,9 @@ LRESULT OptDialog::OnVariableGrid(int code, const GridNotifyRecord& record) {
     case kGridSetText:
       if (!entry || Busy()) return 1;
       if (record.column == 0) entry->range.ticked = record.text && *record.text;
-      // A text that does not convert keeps the old bound.
-      if (record.column == 2) TryParseDouble(record.text, &entry->range.minimum);
-      if (record.column == 3) TryParseDouble(record.text, &entry->range.maximum);
+      // A text that is not one number keeps the old bound, and says why.
+      if (record.column == 2) TakeTypedNumber(hwnd, record.text, false, &entry->range.minimum);
+      if (record.column == 3) TakeTypedNumber(hwnd, record.text, false, &entry->range.maximum);
       variableGrid->InvalidateCell(record.column, record.row);
       return 1;
     default:

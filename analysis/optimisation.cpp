@@ -128,7 +128,7 @@ OptPrepareResult OptSearch::Prepare(double newStep, double period) {
   g_calcStep = newStep;
   g_calcPeriod = period;
   if (!(newStep > 0) || !std::isfinite(newStep)) {
-    ShowError(u"Такт расчета должен больше нуля!", u"Ошибка");
+    ShowError(kOptStepNotPositive, u"Ошибка");
     return OptPrepareResult::kBadStep;
   }
   if (newStep > period / L::kOptLeastStepsPerPeriod) {

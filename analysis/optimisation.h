@@ -38,6 +38,9 @@ enum OptMethod { kOptCombined = 0, kOptCoordinate = 1, kOptGradient = 2, kOptRan
 // The method combo box's texts, by OptMethod.
 extern const char16_t* const kOptMethodNames[5];
 
+// A calculation step of 0 or below, refused by the search and by the dialog's field as typed.
+constexpr const char16_t* kOptStepNotPositive = u"Такт расчета должен больше нуля!";
+
 // The criterion of a set of variables that cannot be run (failing check, failing run, a figure
 // that is not a number): worse than any finite criterion.
 constexpr double kOptFailedCriterion = 1e20;

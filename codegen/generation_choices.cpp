@@ -2,8 +2,10 @@
 #include "codegen/generation_choices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "codegen/avr_language.h"
 #include "codegen/c_language.h"
@@ -13,6 +15,7 @@
 #include "model/points.h"
 #include "model/ports.h"
 #include "model/text.h"
+#include "model/typed_number.h"
 
 namespace codegen {
 
@@ -28,12 +31,6 @@ std::u16string RememberedName(const char16_t* name) {
 
 const blk::Output* Source(const blk::Point* point) { return point->inputs[0]->connected; }
 
-bool HasDigit(const char16_t* text) {
-  for (const char16_t* p = text; p && *p; ++p)
-    if (*p >= u'0' && *p <= u'9') return true;
-  return false;
-}
-
 }  // namespace
 
 const char16_t* const kLanguageNames[kLanguageCount] = {u"C/C++", u"C#", u"IScript", u"AVR Assembler"};
@@ -44,10 +41,11 @@ GenerationChoices& RememberedGenerationChoices() {
 }
 
 double ReadPeriodText(const char16_t* text) {
-  if (!HasDigit(text)) return limits::kLeastPeriod;
-  const double value = ParseDouble(text, limits::kLeastPeriod);
-  if (value <= 0) return value;
-  return std::clamp(value, limits::kLeastPeriod, limits::kLargestPeriod);
+  const TypedNumber read = ReadTypedNumber(text);
+  if (read.kind != TypedNumberKind::kNumber && read.kind != TypedNumberKind::kOverflow)
+    return std::numeric_limits<double>::quiet_NaN();
+  if (!(read.value > 0)) return read.value;
+  return std::clamp(read.value, limits::kLeastPeriod, limits::kLargestPeriod);
 }
 
 std::unique_ptr<Language> CreateLanguage(int32_t index) {
@@ -73,9 +71,10 @@ std::unique_ptr<Language> AcceptGenerationRequest(const GenerationRequest& reque
     return refuse(u"Точки начала и конца контура не должны совпадать!", ChoiceControl::EndList);
   remembered.languageIndex = request.languageIndex;
   if (request.languageIndex < 0) return refuse(kNoLanguage, ChoiceControl::LanguageList);
-  remembered.period = ReadPeriodText(request.periodText);
-  if (!(remembered.period > 0))
-    return refuse(u"Шаг расчета должен быть строго больше нуля!", ChoiceControl::PeriodField);
+  const double period = ReadPeriodText(request.periodText);
+  if (!std::isnan(period)) remembered.period = period;  // a text that is no number leaves the last one
+  if (!(period > 0))
+    return refuse(kPeriodNotPositive, ChoiceControl::PeriodField);
   remembered.startName = RememberedName(request.start->name);
   remembered.endName = RememberedName(request.end->name);
   std::unique_ptr<Language> language = CreateLanguage(request.languageIndex);

@@ -52,8 +52,12 @@ struct ChoiceRefusal {
 // refuses. Returns the generator of the chosen language with its period, or null and the refusal.
 std::unique_ptr<Language> AcceptGenerationRequest(const GenerationRequest& request, ChoiceRefusal& refusal);
 
-// The period field's text read before the field clamps it: a value of 0 or below as it reads (to
-// be refused), a text without a digit as the field's minimum, anything else clamped to the field.
+// A period of 0 or below, refused by OK and by the dialog's field as typed.
+constexpr const char16_t* kPeriodNotPositive = u"Шаг расчета должен быть строго больше нуля!";
+
+// The period field's text read strictly before the field clamps it: a value of 0 or below as it
+// reads (to be refused), a text that is no number as NaN (refused too), anything else clamped to
+// the field (a number too large for a double to the field's largest).
 double ReadPeriodText(const char16_t* text);
 
 // A new generator for the language list's index (dT still its default), or null.

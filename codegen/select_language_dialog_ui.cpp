@@ -75,7 +75,8 @@ SelectCodeLanguageDialog::SelectCodeLanguageDialog(Scheme* shown) : scheme(shown
   periodEdit = new CQelSpinEdit(this, 0, false, codegen::limits::kLeastPeriod, codegen::limits::kLargestPeriod,
                                 codegen::limits::kPeriodStepFactor, 0, kPeriodWidth);
   periodEdit->multiplicative = true;
-  periodEdit->keepOnFocusLoss = true;  // OK checks the period as typed, 0 and below included
+  // Checked as typed: a period of 0 or below is refused, not limited to the field's least.
+  periodEdit->notPositiveMessage = codegen::kPeriodNotPositive;
   periodEdit->SetValue(remembered.period);
 
   flow->NewLine();
@@ -125,6 +126,7 @@ void SelectCodeLanguageDialog::Refuse(const char16_t* message, HWND focus) {
 }
 
 void SelectCodeLanguageDialog::Generate() {
+  if (!periodEdit->CommitTyped()) return;  // the field has said what it did with the text
   wchar_t periodText[kPeriodTextLength] = {};
   GetWindowTextW(periodEdit->hwnd, periodText, kPeriodTextLength);
   codegen::GenerationRequest request;

@@ -11,6 +11,7 @@
 #include "model/ports.h"
 #include "model/registry.h"
 #include "model/stream.h"
+#include "model/typed_number.h"
 
 namespace blk {
 
@@ -74,20 +75,19 @@ bool UartLine::CheckRun(double dt, const char16_t* noBaud, const char16_t* tooLo
   return true;
 }
 
-int32_t UartLine::BaudFromText(const char16_t* text) {
-  if (!text) return kDefaultBaud;
-  const char16_t* p = text;
-  while (*p == u' ') ++p;
-  int64_t value = 0;
-  const char16_t* digits = p;
-  for (; *p >= u'0' && *p <= u'9'; ++p) {
-    value = value * 10 + (*p - u'0');
-    if (value > INT32_MAX) return kDefaultBaud;
+UartLine::TypedBaud UartLine::ReadTypedBaud(const char16_t* text) {
+  const TypedNumber read = ReadTypedNumber(text);
+  switch (read.kind) {
+    case TypedNumberKind::kEmpty: return {TypedBaudKind::kTaken, kDefaultBaud};
+    case TypedNumberKind::kNotANumber: return {TypedBaudKind::kNotANumber, kDefaultBaud};
+    case TypedNumberKind::kNumber:
+    case TypedNumberKind::kOverflow: break;
   }
-  const bool whole = p != digits;
-  while (*p == u' ') ++p;
-  if (!whole || *p != 0 || value == 0) return kDefaultBaud;
-  return static_cast<int32_t>(value);
+  if (read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value)) return {TypedBaudKind::kNotWhole, kDefaultBaud};
+  if (read.value == 0) return {TypedBaudKind::kTaken, kDefaultBaud};
+  if (read.value < 1) return {TypedBaudKind::kLimited, 1};
+  if (read.value > INT32_MAX) return {TypedBaudKind::kLimited, INT32_MAX};
+  return {TypedBaudKind::kTaken, static_cast<int32_t>(read.value)};
 }
 
 UartLineIndexes UartLine::ToIndexes() const { return {dataBits - kMinDataBits, parity, stopBits - 1}; }

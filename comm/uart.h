@@ -46,10 +46,18 @@ struct UartLine {
   // message (`noBaud`, or `tooLong` with the bit time) and false.
   bool CheckRun(double dt, const char16_t* noBaud, const char16_t* tooLong) const;
 
-  // The baud a typed text gives: a whole number from 1 to 2^31 - 1, spaces around it allowed.
-  // Any other text (empty, signed, fractional, too large) gives the default, so no typed text can
-  // leave a line without a rate or with a bit time too short to run.
-  static int32_t BaudFromText(const char16_t* text);
+  // How a typed baud reads (the whole text one number, blanks around it aside).
+  enum class TypedBaudKind {
+    kTaken,     // baud as typed; 0 or an empty text give the default
+    kLimited,   // beyond 1 … 2^31 - 1: baud is the nearest limit
+    kNotANumber,
+    kNotWhole,
+  };
+  struct TypedBaud {
+    TypedBaudKind kind;
+    int32_t baud;  // the rate to take when the text is taken or limited
+  };
+  static TypedBaud ReadTypedBaud(const char16_t* text);
   UartLineIndexes ToIndexes() const;
   // Takes the three list indexes; an index outside its list (no choice made) leaves its setting.
   void SetFromIndexes(const UartLineIndexes& indexes);

@@ -2,14 +2,14 @@
 // port and packet panels, which change the block at once.
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "app/block_dialog.h"
 #include "app/editor_form.h"
 #include "blocks/block_pictures_ui.h"
 #include "comm/comm_editors_ui.h"
 #include "comm/uart.h"
 #include "model/format.h"
+#include "model/text.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
 #include "ui/framework.h"
@@ -19,6 +19,7 @@
 #include "ui/qel_messages.h"
 #include "ui/spin_edit.h"
 #include "ui/tab_control.h"
+#include "ui/user_dialogs.h"
 
 namespace blk {
 
@@ -33,6 +34,8 @@ constexpr int kMargin = 8;
 constexpr int kLabelWidth = 200;
 constexpr int kFieldWidth = 150;
 constexpr int kRowHeight = 22;
+// The longest refusal of a typed rate: the message with the text of the baud field.
+constexpr size_t kRefusalLength = 160;
 // The level fields have no limits and step by this factor.
 constexpr double kLevelStep = 1.5151515151515151;
 
@@ -87,11 +90,40 @@ LinePage BuildLinePage(CQelContainer* page, const UartLine& line) {
   return controls;
 }
 
-// Writes the first page into the line ("OK" only).
+void ShowBaud(CQelComboBox* list, int32_t baud) {
+  SetWindowTextW(list->hwnd, AsWide(FormatString(u"%d", baud).c_str()));
+}
+
+// OK's check of the typed rate: a text that is no whole number is refused with its reason and the
+// rate in force shown again; one beyond the rates a line can run shows the limit it takes. Either
+// way the dialog stays open, so the user sees what the field holds.
+bool AcceptTypedBaud(BlockDialog* dialog, CQelComboBox* list, int32_t baudInForce) {
+  const std::u16string typed = TakeHeapText(list->GetText());
+  const UartLine::TypedBaud read = UartLine::ReadTypedBaud(typed.c_str());
+  switch (read.kind) {
+    case UartLine::TypedBaudKind::kTaken:
+      return true;
+    case UartLine::TypedBaudKind::kLimited:
+      ShowBaud(list, read.baud);
+      break;
+    case UartLine::TypedBaudKind::kNotANumber:
+    case UartLine::TypedBaudKind::kNotWhole: {
+      char16_t message[kRefusalLength];
+      FormatTypedNumberRefusal(message, kRefusalLength, typed.c_str(),
+                               read.kind == UartLine::TypedBaudKind::kNotWhole);
+      ShowBaud(list, baudInForce);
+      GetUserDialogs().ShowMessage(dialog->hwnd, message, u"Ошибка", MB_ICONERROR);
+      break;
+    }
+  }
+  SetFocus(list->hwnd);
+  return false;
+}
+
+// Writes the first page into the line ("OK" only, once the rate was accepted).
 void ApplyLinePage(const LinePage& controls, UartLine& line) {
-  char16_t* baud = controls.baud->GetText();
-  line.baud = UartLine::BaudFromText(baud);
-  std::free(baud);
+  const std::u16string baud = TakeHeapText(controls.baud->GetText());
+  line.baud = UartLine::ReadTypedBaud(baud.c_str()).baud;
   auto index = [](CQelComboBox* list) { return static_cast<int32_t>(list->Send(CB_GETCURSEL)); };
   line.SetFromIndexes({index(controls.dataBits), index(controls.parity), index(controls.stopBits)});
   line.level0 = controls.level0->GetValue();
@@ -129,6 +161,7 @@ int UartBlock::PropertyDialog(ChangeCallback onChange, void* userValue) {
   new CommDataPacketListEditor(tabs->pages[static_cast<size_t>(packetPage)], dialog, sends);
   for (CQelContainer* page : tabs->pages) page->Realign();
 
+  dialog->acceptOk = [this, dialog, lineControls] { return AcceptTypedBaud(dialog, lineControls.baud, line.baud); };
   SetFocus(lineControls.baud->hwnd);
   dialog->created = true;
   const int result = dialog->ShowModal();

@@ -54,6 +54,8 @@ constexpr double kLeastTick = 1e-12;
 constexpr double kLargestTick = 1000.0;
 constexpr double kTickArrowFactor = 2.0;
 constexpr double kProposedTick = 0.001;
+// A tick of 0 or below would leave the inner scheme stepping for ever: refused as typed, not limited.
+constexpr const char16_t* kTickNotPositive = u"Такт расчета должен больше нуля!";
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 28;
 constexpr int kOpenButtonWidth = 290;
@@ -148,6 +150,7 @@ MacroPropertyDialog::MacroPropertyDialog(Macro* macro) {
   tickLabel = new CQelLabel(this, u"Такт расчета (сек):", QEL_POS_AUTO, false, kMeasureFromText, kMeasureFromText, -1);
   tickEdit = new CQelSpinEdit(this, 0, false, kLeastTick, kLargestTick, kTickArrowFactor, 0, kTickEditWidth);
   tickEdit->multiplicative = true;
+  tickEdit->notPositiveMessage = kTickNotPositive;
   tickEdit->SetValue(hasOwnTick ? macro->ownTick : kProposedTick);
   flow->NewLine();
   new CQelButton(this, u"OK", BS_DEFPUSHBUTTON, 0, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, kModalOk);

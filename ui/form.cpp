@@ -145,6 +145,7 @@ LRESULT CQelForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // A second WM_CLOSE (a doubly reflected button, a double click) must not post a second result.
       if (closing) return 0;
+      if (wParam == kModalOk && acceptOk && !acceptOk()) return 0;
       closing = true;
       PostMessageW(hwnd, QM_MODALRESULT, wParam, 0);
       PostMessageW(hwnd, QM_DESTROY, 0, 0);
@@ -186,6 +187,18 @@ bool IsItemLabelEdit(HWND window) {
   wchar_t className[32] = {};
   GetClassNameW(parent, className, 32);
   return lstrcmpiW(className, WC_LISTVIEWW) == 0 || lstrcmpiW(className, WC_TREEVIEWW) == 0;
+}
+
+// A drop-down list whose list is open, seen from the window with the keyboard: the combo box
+// itself, or the edit of an editable one.
+bool IsDroppedComboBox(HWND window) {
+  for (HWND w = window; w; w = GetParent(w)) {
+    wchar_t className[32] = {};
+    GetClassNameW(w, className, 32);
+    if (lstrcmpiW(className, WC_COMBOBOXW) == 0) return SendMessageW(w, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    if (w != window) return false;  // the edit's parent only
+  }
+  return false;
 }
 
 }  // namespace
@@ -235,7 +248,9 @@ int CQelForm::ShowModal() {
       break;
     }
     if (got == -1) break;
-    if (message.message == WM_KEYDOWN && LOWORD(message.wParam) == VK_ESCAPE && !IsItemLabelEdit(message.hwnd)) {
+    // Escape over an open drop-down list closes the list alone, as the list itself does.
+    if (message.message == WM_KEYDOWN && LOWORD(message.wParam) == VK_ESCAPE && !IsItemLabelEdit(message.hwnd) &&
+        !IsDroppedComboBox(message.hwnd)) {
       bool taken = false;
       for (HWND child = GetWindow(self, GW_CHILD); child && !taken; child = GetWindow(child, GW_HWNDNEXT)) {
         taken = SendMessageW(child, QM_WANTESCAPE, 0, 0) == 1 || HasEscapeHandler(child);

@@ -1,6 +1,8 @@
 // Top-level windows: CQelCustomForm (base of every form and document window, kept in the form
 // list), CQelForm (popup forms and dialogs, with the modal loop) and HasEscapeHandler.
 #pragma once
+#include <functional>
+
 #include "model/array.h"
 #include "ui/container.h"
 
@@ -49,6 +51,9 @@ class CQelForm : public CQelCustomForm {
   // In ShowModal, an Escape no child takes closes the form with Cancel (forms without a button
   // that takes it, such as lists to choose from); otherwise it goes to the focused control.
   bool closesOnEscape = false;
+  // Asked before OK (result 1) closes the form: false keeps it open (a field's text refused or
+  // corrected, which the check has shown).
+  std::function<bool()> acceptOk;
 };
 
 constexpr int kModalOk = 1;

@@ -114,6 +114,7 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   Clamp();
   if (integerMode) value = ToInt32(value);
   ClearModified();
+  textTaken = true;
   return value == read.value ? Typed::kTaken : Typed::kLimited;
 }
 
@@ -129,7 +130,7 @@ void CQelSpinEdit::SetInt(int32_t n) {
   Clamp();
   char16_t text[kReadLimit];
   FormatText(text, kReadLimit, u"%d", static_cast<int>(value));
-  Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(text)));
+  ShowText(text);
   ClearModified();
 }
 
@@ -144,8 +145,26 @@ void CQelSpinEdit::SetValue(double x) {
   Clamp();
   char16_t text[kReadLimit];
   FormatDouble(value, text, -1);
-  Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(text)));
+  ShowText(text);
   ClearModified();
+}
+
+void CQelSpinEdit::ShowText(const char16_t* text) {
+  textTaken = false;
+  showingValue = true;
+  Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(text)));
+  showingValue = false;
+}
+
+// A number its owner put into the field as text is the value in force from then on, so that a
+// refused text later shows it again; any other text (an expression) leaves the value alone.
+void CQelSpinEdit::TakeShownNumber() {
+  char16_t text[kReadLimit] = {};
+  GetWindowTextW(hwnd, AsWide(text), kReadLimit);
+  const TypedNumber read = ReadTypedNumber(text);
+  textTaken = false;
+  if (read.kind != TypedNumberKind::kNumber || (integerMode && !IsWholeNumber(read.value))) return;
+  value = read.value;
 }
 
 // The edit shows the value in force, also when the owner read the typed text before (which
@@ -167,10 +186,12 @@ void CQelSpinEdit::ShowValueInForce() {
   }
 }
 
-// Takes typed text over as leaving the field does; the owner hears of a value taken from it.
+// Takes typed text over as leaving the field does; the owner hears of a value taken from it. A
+// text its owner put there stays as it is until the user types.
 CQelSpinEdit::Typed CQelSpinEdit::Commit() {
   const Typed typed = ReadTyped();
-  ShowValueInForce();
+  if (typed != Typed::kNone || textTaken) ShowValueInForce();
+  textTaken = false;
   ClearModified();
   if (typed == Typed::kTaken || typed == Typed::kLimited)
     SendMessageW(GetOwnerForm(hwnd), QM_SPINCHANGE, kSpinTyped, reinterpret_cast<LPARAM>(hwnd));
@@ -237,6 +258,11 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       notYetPainted = false;
       break;
+    case WM_SETTEXT: {
+      const LRESULT result = CQelCustomEdit::WndProc(message, wParam, lParam);
+      if (!showingValue) TakeShownNumber();
+      return result;
+    }
     case WM_NOTIFY: {
       auto* change = reinterpret_cast<NMUPDOWN*>(lParam);
       if (change->hdr.code == static_cast<UINT>(UDN_DELTAPOS) && change->iDelta != 0) Step(change->iDelta < 0);

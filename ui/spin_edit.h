@@ -64,11 +64,15 @@ class CQelSpinEdit : public CQelCustomEdit {
   Typed ReadTyped();
   Typed Commit();
   void ShowValueInForce();
+  void ShowText(const char16_t* text);
+  void TakeShownNumber();
   void SayRefusal();
   void SetTextMargin();
   bool IsModified() { return Send(EM_GETMODIFY) != 0; }
   void ClearModified() { Send(EM_SETMODIFY, FALSE); }
   void Step(bool up);
 
-  std::u16string refusal;  // what the last refused text was told, until it is said
+  std::u16string refusal;     // what the last refused text was told, until it is said
+  bool showingValue = false;  // the text being set shows the value in force
+  bool textTaken = false;     // typed text read before the user left the field, not yet shown again
 };

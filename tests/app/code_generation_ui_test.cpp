@@ -288,11 +288,12 @@ void CALLBACK CancelOptionsDialog(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 // As a user does it: a click in the period field, 0 or -1 typed over its text, a mouse click on OK.
-// The text must still be what was typed when OK reads it, though the field has lost the focus.
+// The field refuses the text as the focus leaves it, shows the period in force again and brings
+// the focus back; no code is made from the refused text.
 TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) {
   for (const wchar_t* typed : {L"0", L"-1"}) {
     dialogs.messages.clear();
-    std::u16string shown;
+    std::u16string shown, before;
     HWND focused = nullptr, field = nullptr;
     RunDialog({[&] {
                  auto* dialog = OpenForm<SelectCodeLanguageDialog>();
@@ -301,6 +302,7 @@ TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) 
                  dialog->startList->SelectItem(ItemNamed(dialog->startList, u"A"));
                  dialog->endList->SelectItem(ItemNamed(dialog->endList, u"B"));
                  field = dialog->periodEdit->hwnd;
+                 before = WindowText(field);
                  RECT r;
                  GetClientRect(field, &r);
                  UserClick(field, {8, r.bottom / 2});
@@ -322,7 +324,7 @@ TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) 
     ASSERT_EQ(dialogs.messages.size(), 1u) << (typed[0] == L'-' ? "-1" : "0");
     EXPECT_TRUE(dialogs.messages[0] == u"Шаг расчета должен быть строго больше нуля!");
     EXPECT_EQ(focused, field) << "the focus back in the field";
-    EXPECT_TRUE(shown == AsU16(typed)) << "the typed text kept";
+    EXPECT_TRUE(shown == before) << "the period in force shown again";
     EXPECT_EQ(CodeWindow(), nullptr);
   }
 }

@@ -178,17 +178,25 @@ TEST(UartDialog, OkWritesTheLineAndCancelLeavesIt) {
   EXPECT_EQ(rx->line.level1, 3.3);
   EXPECT_EQ(calls, 0);
 
-  // A baud text that is no whole rate stores 9600; the page shows the stored rate.
-  std::u16string shown;
+  // A rate below the least a line runs takes it: the first OK shows it, the second takes it. The
+  // page shows the stored rate.
+  std::u16string shown, limited;
   EXPECT_EQ(RunDialog(rx, &calls, {OnDialog([&](BlockDialog*, CQelTabControl* tabs) {
                                      wchar_t text[32] = {};
                                      GetWindowTextW(LinePage(tabs).lists[0]->hwnd, text, 32);
                                      shown = AsU16(text);
                                    }),
-                                   edit(u"-5", 3, 0, 0, 0, 5, kModalOk)}),
+                                   edit(u"-5", 3, 0, 0, 0, 5, kModalOk),
+                                   OnDialog([&](BlockDialog* dialog, CQelTabControl* tabs) {
+                                     wchar_t text[32] = {};
+                                     GetWindowTextW(LinePage(tabs).lists[0]->hwnd, text, 32);
+                                     limited = AsU16(text);
+                                     PostMessageW(dialog->hwnd, WM_CLOSE, kModalOk, 0);
+                                   })}),
             kModalOk);
   EXPECT_EQ(shown, u"19200");
-  EXPECT_EQ(rx->line.baud, 9600);
+  EXPECT_EQ(limited, u"1");
+  EXPECT_EQ(rx->line.baud, 1);
 }
 
 TEST(UartDialog, ChangeCallbackOnceOverPanelChangesWhichCancelKeeps) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -82,6 +84,8 @@ TEST(GenerationChoices, OkStepsRefuseInOrderAndRememberWhatTheyReached) {
        ChoiceControl::PeriodField, {3, u"old start", u"old end", -0.5}},
       {"language index past the list", {4, f.a, f.b, u"0.2"}, u"Выберите язык программирования!",
        ChoiceControl::LanguageList, {4, u"A", u"B", 0.2}},
+      {"no number: refused, the last period kept", {1, f.a, f.b, u"0.02x"},
+       u"Шаг расчета должен быть строго больше нуля!", ChoiceControl::PeriodField, {1, u"old start", u"old end", 0.5}},
       {"accepted", {0, f.a, f.b, u"0,02"}, nullptr, ChoiceControl::None, {0, u"A", u"B", 0.02}},
       {"one unconnected point passes to the driver", {1, f.c, f.b, u"1"}, nullptr, ChoiceControl::None,
        {1, u"C", u"B", 1.0}},
@@ -125,17 +129,27 @@ TEST(GenerationChoices, LanguageIndexMakesItsGeneratorAndLongNamesAreCut) {
   EXPECT_TRUE(codegen::RememberedGenerationChoices().startName == longName.substr(0, 63));
 }
 
+// Read strictly: a text that is no number is NaN (refused), a number too large takes the field's
+// largest, one too negative stays below zero (refused).
 TEST(GenerationChoices, PeriodTextIsReadBeforeTheFieldClampsIt) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
   struct Case {
     const char16_t* text;
     double expected;
   } cases[] = {
-      {u"0.01", 0.01},   {u"0,5", 0.5},     {u"0", 0.0},         {u"-1", -1.0},        {u"", 1e-10},
-      {u"abc", 1e-10},   {u"1e-12", 1e-10}, {u"250", 100.0},     {u"1e999", 1e-10},    {nullptr, 1e-10},
+      {u"0.01", 0.01},   {u"0,5", 0.5},     {u"0", 0.0},          {u"-1", -1.0},      {u"", nan},
+      {u"abc", nan},     {u"1e-12", 1e-10}, {u"250", 100.0},      {u"1e400", 100.0},  {u"-1e400", -infinity},
+      {u"0.0015x", nan}, {u"2 3", nan},     {u" 0.25 ", 0.25},    {nullptr, nan},
   };
   for (const Case& c : cases) {
     std::u16string shown = c.text ? c.text : u"(null)";
-    EXPECT_EQ(codegen::ReadPeriodText(c.text), c.expected) << std::string(shown.begin(), shown.end());
+    const double read = codegen::ReadPeriodText(c.text);
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(read)) << std::string(shown.begin(), shown.end());
+    } else {
+      EXPECT_EQ(read, c.expected) << std::string(shown.begin(), shown.end());
+    }
   }
 }
 

@@ -218,19 +218,33 @@ TEST(Uart, EveryRecordPrefixFails) {
   EXPECT_EQ(CheckRecordRoundTrip("UARTReceiver"), "");
 }
 
-TEST(UartLine, BaudFromText) {
+// A typed baud is one whole number or it is refused; beyond the rates a line can run it takes the
+// nearest limit; 0 and an empty text mean the default rate.
+TEST(UartLine, ReadTypedBaud) {
+  using Kind = blk::UartLine::TypedBaudKind;
   struct Case {
     const char16_t* text;
-    int32_t baud;
+    Kind kind;
+    int32_t baud;  // taken or limited only
   } cases[] = {
-      {u"9600", 9600},          {u" 19200", 19200},      {u"115200 ", 115200},  {u"1", 1},
-      {u"2147483647", INT32_MAX}, {u"abc", 9600},       {u"0", 9600},          {u"-5", 9600},
-      {u"2147483648", 9600},    {u"99999999999", 9600},  {u"", 9600},          {u"  ", 9600},
-      {u"19200abc", 9600},      {u"12.5", 9600},         {u"+300", 9600},      {nullptr, 9600},
+      {u"9600", Kind::kTaken, 9600},          {u" 19200", Kind::kTaken, 19200},
+      {u"115200 ", Kind::kTaken, 115200},     {u"1", Kind::kTaken, 1},
+      {u"+300", Kind::kTaken, 300},           {u"1e3", Kind::kTaken, 1000},
+      {u"2147483647", Kind::kTaken, INT32_MAX}, {u"0", Kind::kTaken, 9600},
+      {u"", Kind::kTaken, 9600},              {u"  ", Kind::kTaken, 9600},
+      {nullptr, Kind::kTaken, 9600},          {u"2147483648", Kind::kLimited, INT32_MAX},
+      {u"1e400", Kind::kLimited, INT32_MAX},  {u"-9600", Kind::kLimited, 1},
+      {u"-1e400", Kind::kLimited, 1},         {u"abc", Kind::kNotANumber, 0},
+      {u"115200x", Kind::kNotANumber, 0},     {u"19200abc", Kind::kNotANumber, 0},
+      {u"96 00", Kind::kNotANumber, 0},       {u"12.5", Kind::kNotWhole, 0},
   };
   for (const Case& c : cases) {
     const std::u16string shown = c.text ? c.text : u"<null>";
-    EXPECT_EQ(blk::UartLine::BaudFromText(c.text), c.baud) << std::string(shown.begin(), shown.end());
+    const blk::UartLine::TypedBaud read = blk::UartLine::ReadTypedBaud(c.text);
+    EXPECT_EQ(read.kind, c.kind) << std::string(shown.begin(), shown.end());
+    if (c.kind == Kind::kTaken || c.kind == Kind::kLimited) {
+      EXPECT_EQ(read.baud, c.baud) << std::string(shown.begin(), shown.end());
+    }
   }
 }
 
