@@ -17,6 +17,9 @@
 namespace avr {
 namespace {
 
+// The element a part description consists of; the walk descends into it without naming it.
+constexpr char kPartElement[] = "PART";
+
 bool IsXmlSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
@@ -405,7 +408,7 @@ bool HoldsCompletePart(const char* text) {
   char tag[limits::kSkipTagBuffer];
   const char* cursor = text;
   while (XmlNextTag(cursor, tag, sizeof tag))
-    if (tag[0] != '/') return XmlSkipElement(cursor);
+    if (tag[0] != '/') return std::strcmp(tag, kPartElement) == 0 && XmlSkipElement(cursor);
   return false;
 }
 
@@ -437,7 +440,7 @@ void LoadPartDescriptionText(AVR& avr, const char* text, size_t length) {
 
 bool AVR::LoadPartDescriptionFile(const char16_t* path) {
   std::string text;
-  // A text cut short or without any part would load as a chip without ports, pins or vectors.
+  // A text cut short, or one that is not a part, would load as a chip without ports, pins or vectors.
   if (!ReadFileText(path, limits::kMaxPartFileSize, text) || !HoldsCompletePart(text.c_str())) return false;
   ClearPartDescription();
   const char* cursor = text.c_str();

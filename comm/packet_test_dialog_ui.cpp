@@ -106,6 +106,7 @@ LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& rec
       if (packet->send) testValues[static_cast<size_t>(port)] = value;
       else packet->owner->outputs[port]->value = value;
       grid->InvalidateCell(record.column, record.row);
+      ShowNewBytes();  // the value committed by Enter, Tab or a click shows at once
       return 1;
     }
     case kGridSelected:
@@ -119,7 +120,12 @@ LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& rec
 void DataPacketTestDialog::Highlight(int32_t item) {
   if (item == highlighted) return;
   highlighted = item;
-  highlight = item >= 0 ? PacketItemBytes(*rows[static_cast<size_t>(item)]) : PacketByteRange{};
+  ShowNewBytes();
+}
+
+// A new value can move the bytes of the items after its own, so the range is taken again.
+void DataPacketTestDialog::ShowNewBytes() {
+  highlight = highlighted >= 0 ? PacketItemBytes(*rows[static_cast<size_t>(highlighted)]) : PacketByteRange{};
   InvalidateRect(dump->hwnd, nullptr, TRUE);
 }
 
@@ -163,6 +169,7 @@ void DataPacketTestDialog::PaintDump(HDC dc) {
   ::SetTextColor(dc, 0);
   ::SetBkColor(dc, kHighlightColour);
   const auto* data = static_cast<const uint8_t*>(bytes.GetData());
+  shownBytes.assign(data, data + bytes.GetSize());
   for (int64_t i = 0; i < bytes.GetSize(); ++i) {
     const int y = layout.RowY(i / PacketDumpLayout::kBytesPerRow);
     if (y > area.bottom) break;

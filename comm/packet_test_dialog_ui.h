@@ -35,12 +35,15 @@ class DataPacketTestDialog : public CQelForm {
   int32_t highlighted = -1;
   PacketByteRange highlight;
   PacketDumpLayout layout{8};
+  std::vector<uint8_t> shownBytes;  // what the dump showed when it was last painted
 
  private:
   LRESULT OnGridNotify(int code, const GridNotifyRecord& record);
   // The port a row's item reads or writes, -1 when it has none that is valid.
   int32_t PortOf(int row) const;
   void Highlight(int32_t item);
+  // Repaints the dump from the packet's present encoding.
+  void ShowNewBytes();
   void PaintDump(HDC dc);
   void Hover(int x, int y);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "model/limits.h"
 #include "model/trig.h"
@@ -189,7 +190,13 @@ void Combine(Value& result, unsigned operation, const char16_t* at, const char16
   Apply(result, operation, at, left, right);
 }
 
-double NumberValue(const Token& token, bool& ok) {
+struct NumberReading {
+  double value = 0.0;
+  bool inRange = true;
+  bool whole = true;  // every character of the token belongs to the number ("1.5.7" and "2e" do not)
+};
+
+NumberReading ReadNumber(const Token& token) {
   // A number token holds only ASCII digits, '.', 'e', 'E', '+' and '-'.
   char narrow[limits::kExpressionTokenCapacity];
   size_t n = 0;
@@ -197,10 +204,11 @@ double NumberValue(const Token& token, bool& ok) {
     narrow[n] = static_cast<char>(token.text[n]);
     ++n;
   }
-  double value = 0.0;
-  std::from_chars_result r = std::from_chars(narrow, narrow + n, value);
-  ok = r.ec != std::errc::result_out_of_range;
-  return value;
+  NumberReading reading;
+  std::from_chars_result r = std::from_chars(narrow, narrow + n, reading.value);
+  reading.inRange = r.ec != std::errc::result_out_of_range;
+  reading.whole = r.ec == std::errc() && r.ptr == narrow + n;
+  return reading;
 }
 
 // Token buffers stay out of the frames that recurse: the helpers that read tokens return first.
@@ -306,12 +314,11 @@ EXPRESSION_NOINLINE const ExpressionFunction* PrimaryValue(Value& result, const 
     return nullptr;
   }
   if (token.kind == EXPRESSION_TOKEN_NUMBER) {
-    bool ok;
-    const double value = NumberValue(token, ok);
-    if (!ok)
+    const NumberReading number = ReadNumber(token);
+    if (!number.inRange)
       Fail(result, kBadNumber, token.start);
     else
-      SetConstant(result, value);
+      SetConstant(result, number.value);
     return nullptr;
   }
   if (const ExpressionFunction* function = FindExpressionFunction(token.text)) return function;
@@ -420,6 +427,59 @@ bool TextNeedsAlgebra(const char16_t* text) {
   return false;
 }
 
+// An open "(": a call's, with its function and the arguments begun so far, or a group's.
+struct OpenParenthesis {
+  const ExpressionFunction* function;  // null for a group
+  const char16_t* listStart;           // just after the "("
+  int arguments;
+};
+
+// Sets the error of a text typed as a whole; always false.
+bool Refuse(const char16_t* message, const char16_t* position) {
+  g_expressionErrorText = message;
+  g_expressionErrorPos = position;
+  return false;
+}
+
+// Whether the parser read the whole text: the parser itself passes over what follows a complete
+// operand ("2 3" is 2, "1/(s+1) abc" is 1/(s+1)), the characters of a number after its end
+// ("1.5.7" is 1.5), the arguments of a call beyond its count ("pow(1,2,3)" is 1), and a text that
+// stops inside its expression. Refuses the first such place with the parser's message.
+bool ReadsToItsEnd(const char16_t* text) {
+  std::vector<OpenParenthesis> open;
+  const char16_t* cursor = text;
+  const char16_t* dangling = nullptr;           // a last token that is an operator other than ")"
+  const ExpressionFunction* calling = nullptr;  // the previous token names a table function
+  bool operandEnded = false;                    // the previous token ends an operand: a number, a name, ")"
+  Token token;
+  while (ReadToken(cursor, token)) {
+    const bool isOperator = token.kind == EXPRESSION_TOKEN_OPERATOR;
+    const bool startsOperand = !isOperator || token.Is(u'(');
+    if (operandEnded && startsOperand && !(calling && token.Is(u'(')))
+      return Refuse(kUnknownOperation, token.start);
+    if (token.kind == EXPRESSION_TOKEN_NUMBER &&
+        (cursor - token.start >= limits::kExpressionTokenCapacity || !ReadNumber(token).whole))
+      return Refuse(kBadNumber, token.start);
+    if (token.Is(u'(')) {
+      open.push_back({calling, cursor, 1});
+    } else if (token.Is(u',') && !open.empty()) {
+      ++open.back().arguments;  // outside a call the parser refuses it itself
+    } else if (token.Is(u')')) {
+      if (open.empty()) return Refuse(kUnknownOperation, token.start);
+      const OpenParenthesis closed = open.back();
+      open.pop_back();
+      if (closed.function && closed.arguments > closed.function->argumentCount)
+        return Refuse(kWrongArgumentCount, closed.listStart);
+    }
+    calling = token.kind == EXPRESSION_TOKEN_IDENTIFIER ? FindExpressionFunction(token.text) : nullptr;
+    operandEnded = !isOperator || token.Is(u')');
+    dangling = isOperator && !token.Is(u')') ? token.start : nullptr;
+  }
+  if (!open.empty()) return Refuse(kMissingParenthesis, cursor);
+  if (dangling) return Refuse(kCannotEvaluate, dangling);
+  return true;
+}
+
 }  // namespace
 
 const ExpressionFunction* GetExpressionFunctions(int* count) {
@@ -504,19 +564,13 @@ void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVa
 }
 
 void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables) {
+  SchemeVariable* lastKnown = variables ? variables->last : nullptr;
   EvaluateExpression(result, text, variables);
-  if (!text || g_expressionErrorText) return;
-  const char16_t* cursor = text;
-  const char16_t* dangling = nullptr;  // a last token that is an operator other than ")"
-  Token token;
-  int level = 0;
-  while (ReadToken(cursor, token)) {
-    if (token.Is(u'(')) ++level;
-    if (token.Is(u')') && --level < 0) return Fail(result, kUnknownOperation, token.start);
-    dangling = token.kind == EXPRESSION_TOKEN_OPERATOR && !token.Is(u')') ? token.start : nullptr;
-  }
-  if (level > 0) return Fail(result, kMissingParenthesis, cursor);
-  if (dangling) Fail(result, kCannotEvaluate, dangling);
+  if (!text) return;
+  if (!g_expressionErrorText && ReadsToItsEnd(text)) return;
+  result.SetConstant(0.0);
+  // A refused text leaves the table as it was: the names it brought in go again.
+  while (variables && variables->last && variables->last != lastKnown) variables->Remove(variables->last);
 }
 
 double EvaluateRealExpression(const char16_t* text, SchemeVariableTable* variables) {

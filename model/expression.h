@@ -41,9 +41,12 @@ void ExpressionParser(TransferFunction& result, const char16_t* begin, const cha
 // Clears the error state, evaluates the whole text and normalises the value; never throws. A null
 // text gives 0 and leaves the error state as it was.
 void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables);
-// As EvaluateExpression, for a text typed as a whole W(s): a text that stops inside its
-// expression (an open parenthesis, a closing one without its opening, a trailing operator, as
-// "5*(s+") sets the error and gives 0 where the parser would read the missing part as 0.
+// As EvaluateExpression, for a text typed as a whole W(s): the text must be read to its end. One
+// that stops inside its expression (an open parenthesis, a closing one without its opening, a
+// trailing operator, as "5*(s+"), two operands in a row ("2 3", "1/(s+1) abc"), a number with
+// characters after its end ("1.5.7") or a call with more arguments than its function takes sets
+// the parser's error and gives 0 where the parser would pass over the rest. A refused text leaves
+// the variable table as it was.
 void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables);
 // The value of a text that must reduce to a real number; 0 with the error text otherwise.
 double EvaluateRealExpression(const char16_t* text, SchemeVariableTable* variables);

@@ -127,6 +127,13 @@ TEST_F(SynthesisCommandTest, CancelAndBadTextLeaveNoEditor) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], u"Не найдена \")\"");
   EXPECT_TRUE(main->Children().empty());
+
+  // Nor is one with more after its end read as its start.
+  dialogs.messages.clear();
+  EXPECT_EQ(Synthesize(u"1/(s+1) abc", {}), nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], u"Неизвестная операция");
+  EXPECT_TRUE(main->Children().empty());
 }
 
 TEST_F(SynthesisCommandTest, ControllerOfALagAndTheSimplification) {

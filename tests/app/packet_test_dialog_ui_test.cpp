@@ -1,6 +1,6 @@
 // The packet test dialog on the real main window: cell texts and editor kinds, a test value typed
-// for an input reaching the bytes, pointing at a byte selecting its item's row, and closing giving
-// the inputs back their normal reading.
+// for an input reaching the bytes (and the dump as soon as it is committed), pointing at a byte
+// selecting its item's row, and closing giving the inputs back their normal reading.
 #include <windows.h>
 // <windows.h> names a printer function SetPort; the packet item's own is meant here.
 #undef SetPort
@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "app_test_env.h"
@@ -18,6 +19,7 @@
 #include "model/stream.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/grid.h"
 #include "ui/paint_box.h"
@@ -97,4 +99,65 @@ TEST(PacketTestDialog, TestValuesBytesAndHover) {
   PumpPending();
   EXPECT_TRUE(ModalStepsDone());
   EXPECT_EQ(tx->inputs[port]->directValue.get(), nullptr) << "the input reads its link again";
+}
+
+// A user clicks the "Тест.знач." cell, types 5 and commits it with Enter or Tab: the dump shows
+// the new bytes at once, without another row being clicked. The commit key goes to the dialog's
+// own modal loop, which pre-translates keys as the program's loops do (Tab moves the focus).
+TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
+  struct Case {
+    const char* name;
+    WORD key;
+  } cases[] = {{"Enter", VK_RETURN}, {"Tab", VK_TAB}};
+  for (const Case& c : cases) {
+    BlockHarness h;
+    auto* tx = h.Add<blk::UARTTransmitter>();
+    tx->AddDataInput(u"x", nullptr);
+    DataPacket* packet = tx->AddPacket(true, u"p");
+    DataPacket::Item* start = packet->AddItem();
+    start->SetType(PACKET_UINT, 8);
+    start->SetConstantInt(0x7E);
+    DataPacket::Item* value = packet->AddItem();
+    value->SetType(PACKET_UINT, 16);
+    value->SetPort(tx->InputCount() - 1);
+
+    std::vector<uint8_t> before, whileTyping, committed;
+    std::u16string cell;
+    auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
+    DriveModal({
+        [&] {
+          auto* d = OpenForm<DataPacketTestDialog>();
+          if (!d) return false;
+          UpdateWindow(d->dump->hwnd);
+          before = d->shownBytes;
+          RECT r;
+          if (!d->grid->GetCellRect(2, 2, &r)) return true;
+          UserClick(d->grid->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+          user_mouse::RunLoopFor(50);  // the row's highlight repaints the dump
+          UserPress(VK_END);
+          UserPress(VK_BACK);
+          UserType(L"5");
+          whileTyping = d->shownBytes;
+          user_keys::SendKey(c.key, false);
+          user_keys::SendKey(c.key, true);
+          return true;
+        },
+        [&] {
+          auto* d = OpenForm<DataPacketTestDialog>();
+          if (!d || d->grid->editor) return false;
+          user_mouse::RunLoopFor(50);
+          committed = d->shownBytes;
+          cell = CellText(d, 2, 2);
+          PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+          return true;
+        },
+    });
+    dialog->ShowModal();
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone()) << c.name;
+    EXPECT_EQ(cell, u"5") << c.name;
+    EXPECT_EQ(before, (std::vector<uint8_t>{0x7E, 0x00, 0x00})) << c.name;
+    EXPECT_EQ(whileTyping, before) << c.name << ": the value is taken when it is committed";
+    EXPECT_EQ(committed, (std::vector<uint8_t>{0x7E, 0x05, 0x00})) << c.name;
+  }
 }

@@ -366,8 +366,8 @@ TEST_F(AvrBlock, ModelNamesLeavingTheFolderAreRefused) {
   for (const std::u16string& path : made) DeleteFileAt(path.c_str());
 }
 
-// A part file without a complete part fails the block's load with its message; the whole file
-// in the same place loads.
+// A part file without a complete part first fails the block's load with its message; the whole
+// file in the same place loads.
 TEST_F(AvrBlock, PartFileWithoutACompletePartIsALoadError) {
   BlockHarness h;
   const std::string part = ReadFileBytes(avr_test::PartDescriptionPath("ATmega328P"));
@@ -385,6 +385,9 @@ TEST_F(AvrBlock, PartFileWithoutACompletePartIsALoadError) {
       {"cut at one eighth", part.substr(0, part.size() / 8), false},
       {"4 MB of <", std::string(4 << 20, '<'), false},
       {"unclosed tags", "<PART><MEMORY><EEPROM>5</EEPROM>", false},
+      {"another element", "<X></X>", false},
+      {"declaration, another element, an unclosed part", "<?xml version=\"1.0\"?><A></A><PART>", false},
+      {"another element before the whole part", "<A></A>" + part, false},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFile(path, c.text)) << c.name;

@@ -2,6 +2,7 @@
 // resolution and the two part files of the build.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "avr/port.h"
 #include "avr/timer16.h"
 #include "avr/usart.h"
+#include "platform/file.h"
 #include "support/avr_machine.h"
 #include "support/fixtures.h"
 
@@ -98,17 +100,25 @@ TEST(AvrPartDescription, EmptyElementEndsAtItsTag) {
   for (const Case& c : cases) EXPECT_EQ(avr::XmlIsEmptyElement(c.text), c.empty) << c.text;
 }
 
-// A part file must hold its first element whole: a text cut short, or tags that never close,
-// would load as a chip without ports, pins or vectors.
+// A part file's first element must be the part, whole: a text cut short, tags that never close,
+// or another element first would load as a chip without ports, pins or vectors.
 TEST(AvrPartDescription, CompletePartRequired) {
   const std::string part = ReadFileBytes(avr_test::PartDescriptionPath("ATmega328P"));
+  const std::string otherPart = ReadFileBytes(avr_test::PartDescriptionPath("ATmega8"));
   ASSERT_GT(part.size(), 1000u);
+  ASSERT_GT(otherPart.size(), 1000u);
   struct Case {
     const char* name;
     std::string text;
     bool complete;
   } cases[] = {
       {"the part file", part, true},
+      {"the other part file", otherPart, true},
+      {"another element", "<X></X>", false},
+      {"declaration, another element, an unclosed part", "<?xml version=\"1.0\"?><A></A><PART>", false},
+      {"another empty element before the part file", "<A/>" + part, false},
+      {"the part's name in lower case", "<part></part>", false},
+      {"a longer name", "<PARTS></PARTS>", false},
       {"an empty part", "<PART/>", true},
       {"declaration, comment and part", "<?xml version=\"1.0\"?><!-- x --><PART><MEMORY/></PART>", true},
       {"stray closing tag first", "</X><PART></PART>", true},
@@ -230,6 +240,16 @@ TEST(AvrPartDescription, SecondLoadReplacesTheFirst) {
   EXPECT_GE(count, 6) << "three ports, the converter, the USART and the external interrupts at least";
   EXPECT_FALSE(a->LoadPartDescriptionFile(u"/nonexistent/ATmega0.xml"));
   EXPECT_EQ(modules(), count) << "a file that cannot be read changes nothing";
+
+  const std::u16string notAPart = ScratchPath(u"not_a_part.xml");
+  FILE* file = OpenFile(notAPart.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("<?xml version=\"1.0\"?><A></A><PART>", file);
+  std::fclose(file);
+  EXPECT_FALSE(a->LoadPartDescriptionFile(notAPart.c_str()));
+  EXPECT_EQ(modules(), count) << "a file that is not a part changes nothing";
+  EXPECT_EQ(a->pinCount, 28);
+  DeleteFileAt(notAPart.c_str());
 }
 
 TEST(AvrPartDescription, PartFilesOfTheBuild) {

@@ -1,7 +1,9 @@
-// Fuzz target: arbitrary UTF-16 texts through the expression evaluator and the name scan; the
-// values that come out go on through the root finder, the factor forms and their text.
+// Fuzz target: arbitrary UTF-16 texts through the expression evaluator (lenient and as a whole
+// typed W(s)) and the name scan; the values that come out go on through the root finder, the
+// factor forms and their text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TransferFunction w;
   EvaluateExpression(w, p, &variables);
   EvaluateRealOrNaN(p, &variables);
+  // The typed W(s): a refused text leaves the table as it was.
+  const int known = variables.Count();
+  TransferFunction typed;
+  EvaluateCompleteExpression(typed, p, &variables);
+  if (g_expressionErrorText && variables.Count() != known) std::abort();
   ExpressionUsesName(p, u"k");
   ExpressionUsesName(p, variables.last ? variables.last->name : nullptr);
   if (w.numerator.degree <= kMaxFuzzedDegree && w.denominator.degree <= kMaxFuzzedDegree) {

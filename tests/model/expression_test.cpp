@@ -192,12 +192,13 @@ TEST(Expression, TransferFunctionsAndDelays) {
   EXPECT_TRUE(w.numerator.IsZero());
 }
 
-// A W(s) typed as a whole must end where its expression does; the lenient reading of parameter
-// texts would take "5*(s+" for 5·s.
+// A W(s) typed as a whole must be read to its end; the lenient reading of parameter texts would
+// take "5*(s+" for 5·s, "1/(s+1) abc" for 1/(s+1) and "2 3" for 2.
 TEST(Expression, CompleteTextsOnly) {
+  const std::u16string longNumber = u"1" + std::u16string(300, u'0') + u"*s";  // its token is cut
   struct Case {
-    const char16_t* text;
-    const char16_t* error;  // null: accepted
+    std::u16string text;
+    const char16_t* error;
     int position;
   } cases[] = {
       {u"5*(s+", u"Не найдена \")\"", 5},
@@ -206,24 +207,74 @@ TEST(Expression, CompleteTextsOnly) {
       {u"1/(s+1)*", u"Выражение не может быть вычислено!", 7},
       {u"(s+1))", u"Неизвестная операция", 5},
       {u"sin(1", u"Не найдена \")\"", 5},  // the parser's own refusal comes first
-      {u"5*(s+1)/(s^2+2*s+1)", nullptr, 0},
-      {u" e^(-0.5*s)/(s+1) ", nullptr, 0},
-      {u"2", nullptr, 0},
+      {u"1/(s+1) abc", u"Неизвестная операция", 8},
+      {u"1/(s+1)abc", u"Неизвестная операция", 7},
+      {u"1/(s+1) 5", u"Неизвестная операция", 8},
+      {u"2 3", u"Неизвестная операция", 2},
+      {u"s s", u"Неизвестная операция", 2},
+      {u"2(s+1)", u"Неизвестная операция", 1},
+      {u"(s+1)(s+2)", u"Неизвестная операция", 5},
+      {u"k(s+1)", u"Неизвестная операция", 1},  // k names no function: not a call
+      {u"2x/(s+1)", u"Неизвестная операция", 1},
+      {u"sin(1) 2*s", u"Неизвестная операция", 7},
+      {u"1.5.7*s", u"Невозможно разобрать число", 0},
+      {u"s+2e", u"Невозможно разобрать число", 2},
+      {longNumber, u"Невозможно разобрать число", 0},
+      {u"pow(2,3,4)*s", u"Неверное число аргументов функции", 4},
+      {u"sin 2", u"Требуются аргументы функции", 4},
   };
   for (const Case& c : cases) {
     SchemeVariableTable table;
     TransferFunction w;
-    EvaluateCompleteExpression(w, c.text, &table);
-    if (!c.error) {
-      EXPECT_EQ(g_expressionErrorText, nullptr) << Show(c.text) << ": " << Show(g_expressionErrorText);
-      EXPECT_FALSE(w.numerator.IsZero()) << Show(c.text);
-      continue;
-    }
-    ASSERT_NE(g_expressionErrorText, nullptr) << Show(c.text);
-    EXPECT_EQ(std::u16string(g_expressionErrorText), c.error) << Show(c.text);
-    EXPECT_EQ(g_expressionErrorPos - c.text, c.position) << Show(c.text);
-    EXPECT_TRUE(w.numerator.IsZero()) << Show(c.text);
+    EvaluateCompleteExpression(w, c.text.c_str(), &table);
+    const std::string shown = Utf8(c.text);
+    ASSERT_NE(g_expressionErrorText, nullptr) << shown;
+    EXPECT_EQ(std::u16string(g_expressionErrorText), c.error) << shown;
+    EXPECT_EQ(g_expressionErrorPos - c.text.c_str(), c.position) << shown;
+    EXPECT_TRUE(w.numerator.IsZero()) << shown;
+    EXPECT_EQ(table.Count(), 0) << shown << ": a refused text brings in no variable";
   }
+}
+
+// Whole texts read as the parameter reading reads them.
+TEST(Expression, CompleteTextsReadAsBefore) {
+  const char16_t* const texts[] = {
+      u"5*(s+1)/(s^2+2*s+1)", u" e^(-0.5*s)/(s+1) ", u"2",           u"-1/(s+1)",     u"2*-3*s",
+      u"k/(T*s+1)",           u"sin(PI/2)*s",       u"pow(2,3)/(s+1)", u"1.5e-3*s+1",   u"2E+4/(s+1)",
+      u"(s+1)*(s+2)",         u"K*(2*s+1)/s",       u"log(8,2)/(s+1)", u"((s))",        u"\ts^2\r\n+ 1",
+      u"SIN(0)+1/s",          u"sin()+s",
+  };
+  for (const char16_t* text : texts) {
+    SchemeVariableTable complete, lenient;
+    TransferFunction w, want;
+    EvaluateCompleteExpression(w, text, &complete);
+    EXPECT_EQ(g_expressionErrorText, nullptr) << Show(text) << ": " << Show(g_expressionErrorText);
+    EvaluateExpression(want, text, &lenient);
+    EXPECT_EQ(w.numerator.degree, want.numerator.degree) << Show(text);
+    EXPECT_EQ(w.denominator.degree, want.denominator.degree) << Show(text);
+    for (int i = 0; i <= want.numerator.degree; ++i)
+      EXPECT_EQ(w.numerator.Coefficient(i), want.numerator.Coefficient(i)) << Show(text) << " s^" << i << " above";
+    for (int i = 0; i <= want.denominator.degree; ++i)
+      EXPECT_EQ(w.denominator.Coefficient(i), want.denominator.Coefficient(i)) << Show(text) << " s^" << i << " below";
+    EXPECT_EQ(w.delay, want.delay) << Show(text);
+    EXPECT_EQ(Names(complete), Names(lenient)) << Show(text);
+  }
+}
+
+// The typed W(s) reads the scheme's variables; only an accepted text adds the names it brings in.
+TEST(Expression, RefusedCompleteTextLeavesTheVariables) {
+  SchemeVariableTable table;
+  table.Append(u"T", 2.0);
+  TransferFunction w;
+  for (const char16_t* refused : {u"k/(T*s+1) x", u"k*(s+", u"k s"}) {
+    EvaluateCompleteExpression(w, refused, &table);
+    EXPECT_NE(g_expressionErrorText, nullptr) << Show(refused);
+    EXPECT_EQ(Names(table), (std::vector<std::u16string>{u"T"})) << Show(refused);
+  }
+  EvaluateCompleteExpression(w, u"k/(T*s+1)", &table);
+  EXPECT_EQ(g_expressionErrorText, nullptr);
+  EXPECT_EQ(Names(table), (std::vector<std::u16string>{u"T", u"k"}));
+  EXPECT_EQ(w.denominator.degree, 1);
 }
 
 TEST(Expression, Variables) {
