@@ -197,8 +197,8 @@ void HtForm::CalculatePeriod() {
   progressBar->position = 0;
   progressBar->SetVisible(true);
   MainForm* main = GetMainForm();
-  if (main) main->EnableSchemeForms(root, false);
-  Enable(true);
+  if (main) main->EnableSchemeForms(root, false, this);
+  Enable(true);  // "Далее" stops the run, also where a modal form held the window off
   // Painted now rather than through a pump: messages are dispatched only inside the run, which
   // holds the root's busy mark (a close of the scheme's editor dispatched before would free it).
   UpdateWindow(hwnd);

@@ -178,7 +178,7 @@ void PhasePortraitForm::Compute(const std::function<void()>& work) {
   SetComputing(true);
   MainForm* main = GetMainForm();
   // Nothing edits the scheme while it is ticked; this window stays usable for "Отмена".
-  if (main) main->EnableSchemeForms(root, false);
+  if (main) main->EnableSchemeForms(root, false, this);
   Enable(true);
   {
     // A close of this window dispatched by the pump stops the computation and waits for its end.

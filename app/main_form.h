@@ -37,7 +37,10 @@ class MainForm : public CQelRibbonForm {
   CustomMDIChild* FindChildForm(const std::type_info& type, const Scheme* scheme);
   // Selects the block in its scheme's editor, or the enclosing macro block in the nearest open one.
   void ShowBlock(blk::Block* block);
-  void EnableSchemeForms(const Scheme* root, bool enable);
+  // Enables or disables every document window of the root's tree but `running`, the window whose
+  // run ticks the scheme: it stays usable and keeps the keyboard focus it has (a disabled window
+  // drops the focus, and nothing would give it back after the run).
+  void EnableSchemeForms(const Scheme* root, bool enable, const CustomMDIChild* running = nullptr);
   // Prepares and runs a transient process of the active document window's root scheme; the
   // callback (may be null) is called once, right before the first period runs.
   void ShowTransientProcess(void (*callback)(void*), void* userData);

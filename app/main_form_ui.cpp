@@ -260,11 +260,11 @@ void MainForm::ShowBlock(blk::Block* block) {
   }
 }
 
-void MainForm::EnableSchemeForms(const Scheme* root, bool enable) {
+void MainForm::EnableSchemeForms(const Scheme* root, bool enable, const CustomMDIChild* running) {
   std::vector<CustomMDIChild*> children = Children();
   for (size_t i = children.size(); i > 0; --i) {
     Scheme* s = children[i - 1]->scheme;
-    if (s && s->GetRoot() == root) children[i - 1]->Enable(enable);
+    if (s && s->GetRoot() == root && children[i - 1] != running) children[i - 1]->Enable(enable);
   }
 }
 

@@ -79,10 +79,22 @@ static void Bind(HWND window, CQelControl* object) {
   SetPropW(window, AsWide(g_windowPropName), object);
 }
 
+// A press whose handling ran a loop of its own (a dialog or message box opened by the click, as
+// placing a view point asks its name) may find its release taken by that loop. The capture the
+// base handling takes after the handler would then outlive the click and take the next click
+// wherever it goes (a ribbon button, another window), so it is let go.
+static LRESULT DispatchPress(CQelControl* object, HWND window, WPARAM wParam, LPARAM lParam) {
+  const bool heldBefore = GetKeyState(VK_LBUTTON) < 0;
+  const LRESULT result = object->WndProc(WM_LBUTTONDOWN, wParam, lParam);
+  if (heldBefore && GetKeyState(VK_LBUTTON) >= 0 && GetCapture() == window) ReleaseCapture();
+  return result;
+}
+
 // Slot 9 inside a catch-all: no exception may cross the window procedure.
 static LRESULT Dispatch(CQelControl* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                         bool mdiChild) {
   try {
+    if (message == WM_LBUTTONDOWN) return DispatchPress(object, window, wParam, lParam);
     return object->WndProc(message, wParam, lParam);
   } catch (...) {
   }

@@ -1,7 +1,8 @@
 // The scheme editor under Wine: mouse editing by posted messages and SendInput, the clipboard's
 // three formats, dropped files through real HDROPs, saving and the save question, undo through the
 // commands, the block dialogs' change callback, point deletion, a placed point that destroys
-// itself, an editor destroyed under a result window of its scheme, and screenshots of its painting.
+// itself, the first clicks after a placing dialog, an editor destroyed under a result window of its
+// scheme, and screenshots of its painting.
 #include "app/editor_form.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "app/commands.h"
 #include "app/main_form.h"
 #include "app_test_env.h"
+#include "comm/dll_block_ui.h"
 #include "frequency_test_env.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
@@ -28,6 +30,7 @@
 #include "platform/file.h"
 #include "platform/wide.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
@@ -546,6 +549,100 @@ TEST_F(EditorFormTest, ACancelledViewPointGoesAndTheEditorGoesOn) {
   auto* point = static_cast<blk::Point*>(editor->scheme->lastBlock);
   ASSERT_STREQ(point->GetClassName(), "Point");
   EXPECT_EQ(std::u16string(point->name), u"A") << "the cancelled point left its letter free";
+}
+
+// The screen point in the middle of a window.
+POINT WindowMiddleOnScreen(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A step inside a dialog's loop: the real mouse clicks the dialog's button of that text once the
+// dialog of class T shows (the button comes up before the loop runs again).
+template <typename T>
+std::function<bool()> ClickDialogButtonWhenShown(const wchar_t* text) {
+  return [text] {
+    T* dialog = OpenForm<T>();
+    HWND button = nullptr;
+    for (HWND child = dialog ? GetWindow(dialog->hwnd, GW_CHILD) : nullptr; child && !button;
+         child = GetWindow(child, GW_HWNDNEXT))
+      if (WindowText(child) == AsU16(text)) button = child;
+    if (!button || !IsWindowEnabled(dialog->hwnd)) return false;
+    user_mouse::MoveScreen(WindowMiddleOnScreen(button));
+    user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+    user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+    return true;
+  };
+}
+
+// Placing a block whose dialog opens at the click, all by real input: the palette button's ribbon
+// tab and the button, a quick click in the editor (the button is up again while the dialog shows),
+// the dialog closed as a user does; twice. The first clicks after the dialog (the tab, the palette
+// button, the editor) act like any other: the click that opened the dialog leaves no capture
+// behind that would take the next click wherever it goes.
+TEST_F(EditorFormTest, FirstClicksAfterAPlacingDialogAct) {
+  static int typedNames = 0;
+  // The point's name: the proposed free letter with a digit typed after it, then Enter.
+  auto typeNameAndEnter = [] {
+    auto* dialog = OpenForm<blk::PointPropDialog>();
+    if (!dialog || GetFocus() != dialog->nameEdit->hwnd) return false;
+    SendMessageW(dialog->nameEdit->hwnd, EM_SETSEL, 0x7FFF, 0x7FFF);
+    SendTypedChar(static_cast<wchar_t>(L'1' + typedNames++ % 9));
+    user_keys::SendKey(VK_RETURN, false);
+    user_keys::SendKey(VK_RETURN, true);
+    return true;
+  };
+  struct Case {
+    const char* name;
+    const char* className;
+    std::function<bool()> close;
+  };
+  const Case cases[] = {
+      {"point name, Enter", "Point", typeNameAndEnter},
+      {"point name, OK", "Point", ClickDialogButtonWhenShown<blk::PointPropDialog>(L"OK")},
+      {"plug-in dialog, Закрыть", "DLLBlock", ClickDialogButtonWhenShown<blk::DLLBlockDialog>(L"Закрыть")},
+  };
+  BringWindowToTop(main->hwnd);
+  SetForegroundWindow(main->hwnd);
+  PumpPending();
+  RECT client;
+  GetClientRect(editor->hwnd, &client);
+  auto clickTab = [&](CQelRibbonCategory* tab) {
+    const RECT r = tab->TabRect();
+    UserClick(main->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  };
+  for (const Case& c : cases) {
+    CQelRibbonButton* button = PaletteButton(c.className);
+    ASSERT_NE(button, nullptr) << c.name;
+    CQelRibbonCategory* tab = button->panel->category;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      if (main->currentCategory != tab) {
+        clickTab(tab);
+        EXPECT_EQ(main->currentCategory, tab) << "the tab click switched the tab";
+      }
+      const RECT& r = button->rect;
+      UserClick(main->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      EXPECT_EQ(main->pressedPaletteButton, button) << "the palette click pressed the button";
+      const int before = editor->scheme->CountBlocks();
+      DriveModal({c.close});
+      user_mouse::MoveTo(editor->hwnd, {client.right * 2 / 3, client.bottom / 3 + 60 * round});
+      user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+      user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+      for (int wait = 0; wait < 50 && !ModalStepsDone(); ++wait) user_mouse::RunLoopFor(20);
+      user_mouse::RunLoopFor(100);
+      EXPECT_TRUE(ModalStepsDone()) << "the dialog showed and was closed";
+      EXPECT_EQ(editor->scheme->CountBlocks(), before + 1) << "the editor click placed the block";
+      EXPECT_STREQ(editor->scheme->lastBlock->GetClassName(), c.className);
+    }
+    CQelRibbonCategory* other = tab == main->firstCategory ? tab->next : main->firstCategory;
+    clickTab(other);
+    EXPECT_EQ(main->currentCategory, other) << c.name << ": a tab click right after the dialog switched the tab";
+  }
+  modal_steps::queue.clear();
+  CategoryAtStart()->Select(true);
+  SetCursorPos(0, 0);
 }
 
 // An editor destroyed without its close (the MDI client takes its window, as when the program's

@@ -467,8 +467,8 @@ TEST_F(TransientProcessTest, CtrlCCopiesTheTable) {
 }
 
 // Ctrl+C on the keyboard after a real click on the plot, or on the window's caption, copies the
-// table: after a run the window is the active one, but the keyboard focus is in none of its
-// windows until the click gives it the focus.
+// table: the window is the active one, but the keyboard focus is in none of its windows (as a
+// modal form that ended may leave it) until the click gives it the focus.
 TEST_F(TransientProcessTest, KeyboardCtrlCAfterAClickOnThePlotOrTheCaptionCopiesTheTable) {
   struct Case {
     const char* where;
@@ -498,6 +498,7 @@ TEST_F(TransientProcessTest, KeyboardCtrlCAfterAClickOnThePlotOrTheCaptionCopies
     SetForegroundWindow(main->hwnd);
     PumpPending();
     ASSERT_EQ(main->ActiveChild(), w);
+    SetFocus(nullptr);
     ASSERT_FALSE(GetFocus() == w->hwnd || IsChild(w->hwnd, GetFocus())) << "the state the click must mend";
     CMemoryStream expected;
     ASSERT_TRUE(WriteTransientTable(expected, w->plots, w->run.step, false));
@@ -508,6 +509,46 @@ TEST_F(TransientProcessTest, KeyboardCtrlCAfterAClickOnThePlotOrTheCaptionCopies
     const std::string copied = ClipboardText(w->hwnd);
     EXPECT_TRUE(copied == table) << "copied " << copied.size() << " bytes of " << table.size();
   }
+}
+
+// Ctrl+C on the keyboard copies the table whichever of the window's own controls the user clicked
+// last: "Далее" (a next period runs), the zoom-in button, the "Разнести графики" toggle, the time
+// bar; each click comes after a click on the plot, so the focus is in the window before it.
+TEST_F(TransientProcessTest, KeyboardCtrlCAfterAClickOnAToolCopiesTheTable) {
+  struct Case {
+    const char* name;
+    std::function<HWND(HtForm*)> control;
+  };
+  const Case cases[] = {
+      {"Далее", [](HtForm* w) { return w->nextButton->hwnd; }},
+      {"zoom in", [](HtForm* w) { return w->zoomInButton->hwnd; }},
+      {"Разнести графики", [](HtForm* w) { return w->separateButton->hwnd; }},
+      {"time bar", [](HtForm* w) { return w->timeBar->hwnd; }},
+  };
+  HtForm* w = RunStepLag();
+  ASSERT_NE(w, nullptr);
+  SetForegroundWindow(main->hwnd);
+  PumpPending();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT r;
+    GetClientRect(w->plotBox->hwnd, &r);
+    UserClick(w->plotBox->hwnd, {r.right / 2, r.bottom / 2});
+    const HWND control = c.control(w);
+    GetClientRect(control, &r);
+    UserClick(control, {r.right / 2, r.bottom / 2});
+    user_mouse::RunLoopFor(100);
+    ASSERT_TRUE(w->IsIdle());
+    CMemoryStream expected;
+    ASSERT_TRUE(WriteTransientTable(expected, w->plots, w->run.step, false));
+    const std::string table(reinterpret_cast<const char*>(expected.GetData()), expected.GetSize());
+    EmptyTheClipboard(w->hwnd);
+    UserPress('C', {VK_CONTROL});
+    const std::string copied = ClipboardText(w->hwnd);
+    EXPECT_TRUE(copied == table) << "copied " << copied.size() << " bytes of " << table.size();
+  }
+  g_separatePlots = false;
+  SetCursorPos(0, 0);
 }
 
 // "Далее" and "Добавить" draw a new picture: the cross-hair of the old one and its read-out go.
