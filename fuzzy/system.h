@@ -121,8 +121,10 @@ class FuzzySystem {
   // The ".fis" text into the stream; false when a write fails.
   bool WriteFis(CStream* stream) const;
   // Fills an empty system from ".fis" text (`length` bytes; a zero byte ends it early); false at
-  // the first error (the caller clears the system). sawSystem, when given, tells whether a
-  // [System] section was met: a text with none reads as success with nothing read.
+  // the first error (the caller clears the system). A text cut short fails too: a variable that
+  // NumInputs or NumOutputs counts has no section, or NumRules counts more rules than it has lines.
+  // sawSystem, when given, tells whether a [System] section was met: a text with none reads as
+  // success with nothing read.
   bool ReadFis(const char* text, size_t length, bool* sawSystem = nullptr);
   // The same for a zero-terminated text (null fails).
   bool ReadFis(const char* text, bool* sawSystem = nullptr);
