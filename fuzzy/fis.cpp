@@ -400,8 +400,9 @@ bool FisReader::SystemLine(const Span& line) {
     std::initializer_list<const char*> words;
   };
   if (key.Is("Type")) {
-    if (value.Is("'mamdani'")) s_.type = TYPE_MAMDANI, s_.defuzzMethod = DEFUZZ_CENTROID;
-    if (value.Is("'sugeno'")) s_.type = TYPE_SUGENO, s_.defuzzMethod = DEFUZZ_WTAVER;
+    if (value.Is("'mamdani'")) s_.type = TYPE_MAMDANI;
+    if (value.Is("'sugeno'")) s_.type = TYPE_SUGENO;
+    if (value.Is("'mamdani'") || value.Is("'sugeno'")) s_.defuzzMethod = DefaultDefuzzMethod(s_.type);
     return true;
   }
   if (key.Is("NumInputs")) return MakeVariables(true, value, kMaxInputs);

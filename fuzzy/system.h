@@ -30,6 +30,16 @@ enum DefuzzMethod : int32_t {
 };
 enum RuleConnection : int32_t { CONNECT_AND = 0, CONNECT_OR = 1 };
 
+// What each defuzzification method is called where the user chooses it, in code order.
+constexpr int kDefuzzMethodCount = 7;
+extern const char16_t* const kDefuzzMethodCaptions[kDefuzzMethodCount];
+// The method a type comes with when it is chosen (a ".fis" Type line, the dialog's type buttons):
+// centroid for Mamdani, wtaver for Sugeno.
+int32_t DefaultDefuzzMethod(int32_t type);
+// Whether the method gives an output of that type a value: a Sugeno system takes wtaver and wtsum
+// only, a Mamdani system the five others. With any other an output would keep its last value.
+bool DefuzzMethodFitsType(int32_t type, int32_t method);
+
 class FuzzyVariable {
  public:
   // No name, range 0..10, value 5, no functions.

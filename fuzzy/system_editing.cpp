@@ -279,6 +279,11 @@ void SetRangeMaximum(FuzzyVariable& variable, double value) {
   variable.max = std::min(kRangeLimit, std::max(value, variable.min + kMinRangeSpan));
 }
 
+void SetSystemType(FuzzySystem& system, int32_t type) {
+  system.type = type;
+  system.defuzzMethod = DefaultDefuzzMethod(type);
+}
+
 // ---- Functions -----------------------------------------------------------------------------------
 
 bool CanAddFunction(const FuzzyVariable& variable) { return variable.MFCount() < kMaxFunctionsPerVariable; }

@@ -83,6 +83,10 @@ bool RenameVariable(blk::Fuzzy& block, bool isOutput, int32_t index, const std::
 void SetRangeMinimum(FuzzyVariable& variable, double value);
 void SetRangeMaximum(FuzzyVariable& variable, double value);
 
+// The type chosen by the user, with the defuzzification method it comes with, as a ".fis" Type
+// line gives it (DefaultDefuzzMethod): a method of the other type would leave the outputs unset.
+void SetSystemType(FuzzySystem& system, int32_t type);
+
 // ---- Functions -----------------------------------------------------------------------------------
 
 // Whether the variable holds fewer than kMaxFunctionsPerVariable functions.
