@@ -58,9 +58,12 @@ std::string HostileText(Shape shape, size_t size) {
       std::string line;
       for (int i = 0; i < 64; ++i) line += "1 ";
       line += ", 1 (0x1p-1): 2\n";
-      size_t rules = std::min<size_t>(size / line.size() - 1, fuzzy::kMaxRules);
-      text = "[System]\nNumInputs=64\nNumOutputs=1\nNumRules=" + std::to_string(rules) +
-             "\n[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n";
+      std::string sections;  // every counted variable has its section, so the text reads whole
+      for (int i = 1; i <= 64; ++i) sections += "[Input" + std::to_string(i) + "]\nNumMFs=0\n";
+      sections += "[Output1]\nNumMFs=0\n[Rules]\n";
+      const size_t header = 64;  // the [System] lines
+      size_t rules = std::min<size_t>((size - sections.size() - header) / line.size(), fuzzy::kMaxRules);
+      text = "[System]\nNumInputs=64\nNumOutputs=1\nNumRules=" + std::to_string(rules) + "\n" + sections;
       for (size_t i = 0; i < rules; ++i) text += line;
       break;
     }

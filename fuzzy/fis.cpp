@@ -337,6 +337,9 @@ bool FisReader::Read(bool* sawSystem) {
     }
     if (!ok) return false;
   }
+  // A text cut short: a variable the header counts has no section, or a rule no line.
+  if (inputSections_ != s_.InputCount() || outputSections_ != s_.OutputCount() || ruleLines_ != s_.RuleCount())
+    return false;
   // Every declared function slot must have been filled.
   for (const auto* list : {&s_.inputs, &s_.outputs})
     for (const FuzzyVariable* v : *list)
@@ -362,6 +365,7 @@ bool FisReader::MakeVariables(bool inputs, const Span& value, int64_t limit) {
       !budget_.Take(outputFunctions, 2 * kVisitCost) || !budget_.Take(weightedFunctions, (n + 1) * kRowCost))
     return false;
   std::vector<FuzzyVariable*>& list = inputs ? s_.inputs : s_.outputs;
+  (inputs ? inputSections_ : outputSections_) = 0;  // the new variables have no section yet
   if (!(inputs ? s_.SetInputCount(0) : s_.SetOutputCount(0))) return false;
   if (!(inputs ? s_.SetInputCount(n) : s_.SetOutputCount(n))) return false;
   for (auto& slot : list) {
@@ -396,8 +400,9 @@ bool FisReader::SystemLine(const Span& line) {
     std::initializer_list<const char*> words;
   };
   if (key.Is("Type")) {
-    if (value.Is("'mamdani'")) s_.type = TYPE_MAMDANI, s_.defuzzMethod = DEFUZZ_CENTROID;
-    if (value.Is("'sugeno'")) s_.type = TYPE_SUGENO, s_.defuzzMethod = DEFUZZ_WTAVER;
+    if (value.Is("'mamdani'")) s_.type = TYPE_MAMDANI;
+    if (value.Is("'sugeno'")) s_.type = TYPE_SUGENO;
+    if (value.Is("'mamdani'") || value.Is("'sugeno'")) s_.defuzzMethod = DefaultDefuzzMethod(s_.type);
     return true;
   }
   if (key.Is("NumInputs")) return MakeVariables(true, value, kMaxInputs);

@@ -8,8 +8,10 @@
 #include <new>
 
 #include "fuzzy/limits.h"
+#include "model/notifier.h"
 #include "model/registry.h"
 #include "model/stream.h"
+#include "model/text.h"
 
 namespace blk {
 
@@ -17,6 +19,8 @@ namespace {
 
 // Each input's link record takes at least its int32 source id.
 constexpr int64_t kSmallestInputRecordBytes = 4;
+// Characters of the check's message (the captions in it are short).
+constexpr size_t kMessageLength = 256;
 
 // Appends ports until the block has `count` of them; false when memory runs out.
 bool AppendInputs(Block* block, int64_t count) {
@@ -92,6 +96,23 @@ void Fuzzy::UpdatePorts() {
   if (AppendOutputs(this, system.OutputCount()))
     for (int32_t j = 0; j < system.OutputCount(); ++j) outputs[j]->SetName(system.outputs[j]->name);
   FitToPortNames();
+}
+
+bool Fuzzy::CheckParams() {
+  if (!Block::CheckParams()) return false;
+  const int32_t method = system.defuzzMethod;
+  if (fuzzy::DefuzzMethodFitsType(system.type, method)) return true;
+  const char16_t* caption =
+      method >= 0 && method < fuzzy::kDefuzzMethodCount ? fuzzy::kDefuzzMethodCaptions[method] : u"?";
+  char16_t text[kMessageLength];
+  FormatText(text, kMessageLength,
+             system.type == fuzzy::TYPE_SUGENO
+                 ? u"Система типа Сугено не вычисляет выход методом дефаззификации \"%s\": выберите \"%s\" или \"%s\"!"
+                 : u"Система типа Мамдани не вычисляет выход методом дефаззификации \"%s\": выберите другой метод!",
+             caption, fuzzy::kDefuzzMethodCaptions[fuzzy::DEFUZZ_WTAVER],
+             fuzzy::kDefuzzMethodCaptions[fuzzy::DEFUZZ_WTSUM]);
+  ShowError(text, u"Ошибка");
+  return false;
 }
 
 void Fuzzy::Tick(double) {

@@ -23,6 +23,9 @@ class Fuzzy : public Block {
   ~Fuzzy() override;
   const char* GetClassName() const override { return "Fuzzy"; }
 
+  // Refuses a system whose defuzzification method its type cannot use (its outputs would keep
+  // the values of an earlier run), saying which method and what to choose instead.
+  bool CheckParams() override;
   void Tick(double dt) override;
   bool Save(CStream* stream) override;
   bool Load(CStream* stream) override;

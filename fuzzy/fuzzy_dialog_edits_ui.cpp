@@ -1,10 +1,10 @@
 // The fuzzy dialog's edits: adding, deleting and moving variables and functions with the block's
-// ports, and the variable and function panels' fields (names checked as typed, range, kind,
-// parameters).
+// ports (the rule text written anew when the rules change with them), and the variable and
+// function panels' fields (the variable's name taken when its field is left, the range and the
+// parameters applied as typed within their limits, the function's name, the kind).
 #include "fuzzy/fuzzy_dialog_ui.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "app/editor_form.h"
@@ -12,8 +12,10 @@
 #include "fuzzy/mf_editor_ui.h"
 #include "fuzzy/system_editing.h"
 #include "model/text.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "ui/edits.h"
+#include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/spin_edit.h"
 #include "ui/user_dialogs.h"
@@ -44,6 +46,7 @@ void FuzzyDialog::AfterStructuralChange() {
 
 void FuzzyDialog::AddVariable(bool isOutput) {
   if (EditsLocked() || !fuzzy::CanAddVariable(fuzzyBlock->system, isOutput)) return;
+  LeaveTypedField();
   NotifyChange();
   const int32_t index = fuzzy::AddVariable(*fuzzyBlock, isOutput);
   if (index < 0) return;
@@ -66,6 +69,7 @@ void FuzzyDialog::AddMembershipFunction() {
   if (!item || (image != kTreeInput && image != kTreeOutput)) return;
   auto* v = reinterpret_cast<FuzzyVariable*>(tree->GetItemData(item));
   if (!v || !fuzzy::CanAddFunction(*v)) return;
+  LeaveTypedField();
   NotifyChange();
   MembershipFunction* f = fuzzy::MakeMiddleTrapezoid(*v);
   const std::u16string name = fuzzy::FreeFunctionName(*v, u"mf", fuzzy::kFirstAddedFunctionNumber);
@@ -79,6 +83,7 @@ void FuzzyDialog::AddMembershipFunction() {
 void FuzzyDialog::DeleteSelected() {
   HTREEITEM item = SelectedItem();
   if (EditsLocked() || !item || !TreeView_GetParent(tree->hwnd, item) || !tree->GetItemData(item)) return;
+  LeaveTypedField();
   const int image = tree->GetItemImage(item);
   char16_t question[fuzzy::kRuleTextLength];
   if (image == kTreeFunction) {
@@ -89,9 +94,11 @@ void FuzzyDialog::DeleteSelected() {
     int32_t variable, index;
     if (!fuzzy::FindFunctionVariable(fuzzyBlock->system, f, isOutput, variable, index)) return;
     NotifyChange();
+    const bool rulesNameIt = fuzzy::RulesUse(fuzzyBlock->system, isOutput, variable, index);
     ForgetFunction(f);
     fuzzy::RemoveFunction(fuzzyBlock->system, *fuzzy::VariableAt(fuzzyBlock->system, isOutput, variable), index);
     RefreshVariableEditor(isOutput, variable);
+    if (rulesNameIt) RewriteRuleText();
     ShowRulesPanel();
     return;
   }
@@ -103,6 +110,7 @@ void FuzzyDialog::DeleteSelected() {
   const int32_t index = isOutput ? fuzzyBlock->system.IndexOfOutput(v) : fuzzyBlock->system.IndexOfInput(v);
   if (index < 0) return;
   NotifyChange();
+  const bool rulesNameIt = fuzzy::RulesUse(fuzzyBlock->system, isOutput, index, -1);
   for (MembershipFunction* f : v->functions) ForgetFunction(f);
   const bool handling = created;
   created = false;
@@ -113,11 +121,13 @@ void FuzzyDialog::DeleteSelected() {
   ShowRulesPanel();
   fuzzy::DeleteVariable(*fuzzyBlock, isOutput, index);
   AfterStructuralChange();
+  if (rulesNameIt) RewriteRuleText();
   UpdateTreeCommands(true);
 }
 
 void FuzzyDialog::MoveSelected(int direction) {
   if (!CanMoveSelected(direction)) return;
+  LeaveTypedField();
   HTREEITEM item = SelectedItem();
   const bool isOutput = tree->GetItemImage(item) == kTreeOutput;
   auto* v = reinterpret_cast<FuzzyVariable*>(tree->GetItemData(item));
@@ -144,61 +154,163 @@ void FuzzyDialog::ShowError(const char16_t* text, CQelControl* focus) {
   if (focus && focus->hwnd) SetFocus(focus->hwnd);
 }
 
-void FuzzyDialog::OnVariableName() {
+// ---- The variable's name -------------------------------------------------------------------------
+
+// Taken only when the field is left or Enter is pressed in it: a name typed over another never
+// passes through the names between ("r", "ra", "rat"), and the field, the tree, the editor and
+// the panel's title always show the one name in force. A refused name is said once the focus has
+// settled, and the field shows the name in force again.
+void FuzzyDialog::CommitVariableName() {
   const bool isOutput = currentVariableIsOutput != 0;
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput, currentVariable);
   if (!v || EditsLocked()) return;
   const std::u16string name = fuzzy::TrimName(WindowText(variableNameEdit->hwnd).c_str());
   const fuzzy::NameCheck check = fuzzy::CheckVariableName(fuzzyBlock->system, v, name);
-  if (check == fuzzy::NameCheck::kEmpty) return;
-  if (check != fuzzy::NameCheck::kAccepted) {
-    ShowError(fuzzy::NameCheckMessage(check, false), variableNameEdit);
-    return;
+  if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), v->name ? v->name : u"")) {
+    NotifyChange();
+    if (fuzzy::RenameVariable(*fuzzyBlock, isOutput, currentVariable, name)) {
+      RefreshVariableEditor(isOutput, currentVariable);
+      if (HTREEITEM item = VariableItem(isOutput, currentVariable)) tree->SetItemText(item, v->name);
+    }
+  } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
+    nameRefusal = fuzzy::NameCheckMessage(check, false);
+    PostMessageW(hwnd, kNameRefusedMessage, 0, 0);
   }
-  NotifyChange();
-  if (!fuzzy::RenameVariable(*fuzzyBlock, isOutput, currentVariable, name)) return;
-  RefreshVariableEditor(isOutput, currentVariable);
-  if (HTREEITEM item = VariableItem(isOutput, currentVariable)) tree->SetItemText(item, v->name);
+  ShowVariableName();
 }
 
-// The number typed so far; false while the text holds none yet ("", "-", an overflow): nothing
-// is applied then, and the field settles its text when it loses the focus.
-bool FuzzyDialog::ReadTypedNumber(CQelSpinEdit* edit, double& typed) {
+// The panel's title and name field show the current variable's name.
+void FuzzyDialog::ShowVariableName() {
+  const bool isOutput = currentVariableIsOutput != 0;
+  FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput, currentVariable);
+  const char16_t* name = v && v->name ? v->name : u"";
+  char16_t title[fuzzy::kRuleTextLength];
+  FormatText(title, fuzzy::kRuleTextLength, u"%s \"%s\"", isOutput ? u"Выход" : u"Вход", name);
+  SetWindowTextW(variableTitle->hwnd, AsWide(title));
+  InvalidateRect(variableTitle->hwnd, nullptr, TRUE);
+  if (!v || WindowText(variableNameEdit->hwnd) == name) return;
+  const bool handling = created;
+  created = false;
+  SetWindowTextW(variableNameEdit->hwnd, AsWide(name));
+  created = handling;
+}
+
+void FuzzyDialog::OnNameRefused() {
+  const char16_t* message = nameRefusal;
+  nameRefusal = nullptr;
+  if (!message) return;
+  const bool backToField = IsWindowVisible(variableNameEdit->hwnd) != 0;
+  ShowError(message, backToField ? variableNameEdit : nullptr);
+}
+
+void FuzzyDialog::LeaveTypedField() {
+  const HWND focus = GetFocus();
+  if (!focus) return;
+  bool typed = focus == variableNameEdit->hwnd || focus == fromEdit->hwnd || focus == toEdit->hwnd;
+  for (CQelSpinEdit* edit : parameterEdits) typed = typed || focus == edit->hwnd;
+  if (typed) SetFocus(tree->hwnd);
+}
+
+// ---- The number fields ---------------------------------------------------------------------------
+
+// The text typed so far, when it reads as a number (model/typed_number.h) within the field's
+// limits: applied at once so the curve follows, and the field's text is left as typed. Any other
+// text waits until the field is left, where the field limits it or refuses it and says why. The
+// field keeps the value it had before the typing as its value in force: a refused text brings
+// that value back, into the field and (through this change of its text) into the system.
+bool FuzzyDialog::TypedWithinLimits(CQelSpinEdit* edit, double& typed) {
+  // A text the field set itself (a step of its arrows, the value in force shown again) stands
+  // for its value exactly.
+  if (!edit->Send(EM_GETMODIFY)) {
+    typed = edit->value;
+    return true;
+  }
   char16_t text[CQelSpinEdit::kReadLimit] = {};
   GetWindowTextW(edit->hwnd, AsWide(text), CQelSpinEdit::kReadLimit);
-  if (!TryParseDouble(text, &typed) || !std::isfinite(typed)) return false;
-  edit->GetValue();  // takes the text over
+  const TypedNumber read = ReadTypedNumber(text);
+  if (read.kind != TypedNumberKind::kNumber || !(read.value >= edit->minimum && read.value <= edit->maximum))
+    return false;
+  typed = read.value;
   return true;
 }
 
-// A field whose value the dialog had to correct shows the value applied at once, so that the
-// field and the block never disagree; the caret stays at the end for further typing.
-void FuzzyDialog::ShowApplied(CQelSpinEdit* edit, double typed, double applied) {
-  if (applied == typed) return;
+// A field whose value the dialog had to correct when it was left shows the value applied.
+void FuzzyDialog::ShowApplied(CQelSpinEdit* edit, double applied) {
+  if (edit->value == applied) return;
   const bool handling = created;
   created = false;
   edit->SetValue(applied);
   created = handling;
-  const int length = GetWindowTextLengthW(edit->hwnd);
-  edit->Send(EM_SETSEL, static_cast<WPARAM>(length), length);
+}
+
+// The range end the field edits, kept within the system's limits; the other field's limit follows.
+// The value applied.
+double FuzzyDialog::ApplyRange(bool isTo, double value) {
+  FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, currentVariableIsOutput != 0, currentVariable);
+  if (value == (isTo ? v->max : v->min)) return value;
+  NotifyChange();
+  double applied;
+  if (isTo) {
+    fuzzy::SetRangeMaximum(*v, value);
+    applied = v->max;
+    fromEdit->maximum = v->max - fuzzy::kMinRangeSpan;
+  } else {
+    fuzzy::SetRangeMinimum(*v, value);
+    applied = v->min;
+    toEdit->minimum = v->min + fuzzy::kMinRangeSpan;
+  }
+  RefreshVariableEditor(currentVariableIsOutput != 0, currentVariable);
+  return applied;
+}
+
+// Row `row` of the current function, kept between its neighbours; their fields' limits follow.
+// The value applied.
+double FuzzyDialog::ApplyParameter(size_t row, double value) {
+  MembershipFunction* f = currentFunction;
+  CQelSpinEdit* edit = parameterEdits[row];
+  const double applied = std::max(edit->minimum, std::min(value, edit->maximum));
+  if (applied == *f->parameters[row].value) return applied;
+  NotifyChange();
+  *f->parameters[row].value = applied;
+  const int32_t j = static_cast<int32_t>(row);
+  for (size_t k = 0; k < parameterEdits.size() && static_cast<int32_t>(k) < f->parameterCount; ++k) {
+    if (k == row) continue;
+    const fuzzy::MFParameter& other = f->parameters[k];
+    if (other.above == j) parameterEdits[k]->minimum = std::max(applied, other.min);
+    if (other.below == j) parameterEdits[k]->maximum = std::min(applied, other.max);
+  }
+  RefreshEditorOf(f);
+  return applied;
 }
 
 void FuzzyDialog::OnRange(bool isTo) {
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, currentVariableIsOutput != 0, currentVariable);
-  CQelSpinEdit* edit = isTo ? toEdit : fromEdit;
   double typed;
-  if (!v || EditsLocked() || !ReadTypedNumber(edit, typed)) return;
-  NotifyChange();
-  if (isTo) {
-    fuzzy::SetRangeMaximum(*v, typed);
-    ShowApplied(toEdit, typed, v->max);
-    fromEdit->maximum = v->max - fuzzy::kMinRangeSpan;
-  } else {
-    fuzzy::SetRangeMinimum(*v, typed);
-    ShowApplied(fromEdit, typed, v->min);
-    toEdit->minimum = v->min + fuzzy::kMinRangeSpan;
+  if (v && !EditsLocked() && TypedWithinLimits(isTo ? toEdit : fromEdit, typed)) ApplyRange(isTo, typed);
+}
+
+bool FuzzyDialog::ParameterRowEditable(size_t row) {
+  MembershipFunction* f = currentFunction;
+  return f && !EditsLocked() && row < parameterEdits.size() && static_cast<int32_t>(row) < f->parameterCount;
+}
+
+void FuzzyDialog::OnParameter(size_t row) {
+  double typed;
+  if (ParameterRowEditable(row) && TypedWithinLimits(parameterEdits[row], typed)) ApplyParameter(row, typed);
+}
+
+// A field left (or stepped by its arrows) with a value taken: applied, and a correction shown.
+void FuzzyDialog::OnSpinCommitted(HWND field) {
+  for (bool isTo : {false, true}) {
+    CQelSpinEdit* edit = isTo ? toEdit : fromEdit;
+    if (field != edit->hwnd) continue;
+    if (fuzzy::VariableAt(fuzzyBlock->system, currentVariableIsOutput != 0, currentVariable) && !EditsLocked())
+      ShowApplied(edit, ApplyRange(isTo, edit->GetValue()));
+    return;
   }
-  RefreshVariableEditor(currentVariableIsOutput != 0, currentVariable);
+  for (size_t row = 0; row < parameterEdits.size(); ++row)
+    if (field == parameterEdits[row]->hwnd && ParameterRowEditable(row))
+      ShowApplied(parameterEdits[row], ApplyParameter(row, parameterEdits[row]->GetValue()));
 }
 
 void FuzzyDialog::OnFunctionName() {
@@ -235,10 +347,12 @@ void FuzzyDialog::OnKind() {
   if (!fuzzy::FindFunctionVariable(fuzzyBlock->system, old, isOutput, variable, index)) return;
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput, variable);
   const std::u16string name = fuzzy::TrimName(WindowText(functionNameEdit->hwnd).c_str());
+  const bool rulesNameIt = fuzzy::RulesUse(fuzzyBlock->system, isOutput, variable, index);
   ForgetFunction(old);
   RefreshVariableEditor(isOutput, variable);
   MembershipFunction* f = fuzzy::ReplaceFunctionKind(fuzzyBlock->system, *v, index, k, name.c_str());
   if (!f) {
+    if (rulesNameIt) RewriteRuleText();
     ShowRulesPanel();
     return;
   }
@@ -250,24 +364,4 @@ void FuzzyDialog::OnKind() {
   UpdateTreeCommands(true);
   if (FuzzyMFEditor* editor = EditorOf(isOutput, variable)) editor->Select(f);
   ShowMFPanel(f, true);
-}
-
-void FuzzyDialog::OnParameter(size_t row) {
-  MembershipFunction* f = currentFunction;
-  if (!f || EditsLocked() || row >= parameterEdits.size() || static_cast<int32_t>(row) >= f->parameterCount) return;
-  CQelSpinEdit* edit = parameterEdits[row];
-  double typed;
-  if (!ReadTypedNumber(edit, typed)) return;
-  NotifyChange();
-  const double value = std::max(edit->minimum, std::min(typed, edit->maximum));
-  ShowApplied(edit, typed, value);
-  *f->parameters[row].value = value;
-  const int32_t j = static_cast<int32_t>(row);
-  for (size_t k = 0; k < parameterEdits.size() && static_cast<int32_t>(k) < f->parameterCount; ++k) {
-    if (k == row) continue;
-    const fuzzy::MFParameter& other = f->parameters[k];
-    if (other.above == j) parameterEdits[k]->minimum = std::max(value, other.min);
-    if (other.below == j) parameterEdits[k]->maximum = std::min(value, other.max);
-  }
-  RefreshEditorOf(f);
 }

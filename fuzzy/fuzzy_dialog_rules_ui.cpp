@@ -11,6 +11,7 @@
 #include "fuzzy/fuzzy_dialog_ui.h"
 #include "fuzzy/mf_editor_ui.h"
 #include "fuzzy/rule_compile.h"
+#include "fuzzy/system_editing.h"
 #include "platform/wide.h"
 #include "ui/edits.h"
 #include "ui/group_boxes.h"
@@ -139,6 +140,11 @@ void FuzzyDialog::OnRuleTextChange() {
   if (paused) StopRun();
 }
 
+void FuzzyDialog::RewriteRuleText() {
+  SetRuleText(fuzzy::FormatRuleList(fuzzyBlock->system));
+  UpdateTextCommands();
+}
+
 void FuzzyDialog::OnMethodGroup(int group) {
   if (startupGuard || EditsLocked()) return;
   fuzzy::FuzzySystem& s = fuzzyBlock->system;
@@ -146,7 +152,8 @@ void FuzzyDialog::OnMethodGroup(int group) {
   if (group == 0) {
     if (index == s.type) return;
     NotifyChange();
-    s.type = index;
+    fuzzy::SetSystemType(s, index);
+    SelectMethodButtonsQuietly();  // the defuzzification method the type comes with
     RebuildEditors();
     return;
   }
@@ -164,6 +171,13 @@ void FuzzyDialog::SelectMethodButtons() {
     for (size_t i = 0; i < box->items.size(); ++i)
       box->items[i]->Send(BM_SETCHECK, i == static_cast<size_t>(values[g]) ? BST_CHECKED : BST_UNCHECKED);
   }
+}
+
+void FuzzyDialog::SelectMethodButtonsQuietly() {
+  const bool handling = created;
+  created = false;
+  SelectMethodButtons();
+  created = handling;
 }
 
 void FuzzyDialog::ReloadFromSystem() {

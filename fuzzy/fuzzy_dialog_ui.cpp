@@ -293,16 +293,17 @@ void FuzzyDialog::BuildParametersPage(CQelContainer* page) {
       {u"Метод реализации \"И\"", 60, 2, {u"min", u"Произведение"}, s.andMethod},
       {u"Метод реализации \"ИЛИ\"", 60, 2, {u"max", u"Probor"}, s.orMethod},
       {u"Метод имплементации", 60, 2, {u"min", u"Произведение"}, s.implicationMethod},
-      {u"Метод агрегации", 60, 3, {u"max", u"Probor", u"Сумма"}, s.aggregationMethod},
-      {u"Метод дефаззификации", 180, 1,
-       {u"Центр масс", u"Биссектриса", u"MOM", u"SOM", u"LOM", u"twaver (усреднение)", u"twsum (сумма)"},
-       s.defuzzMethod},
+      // In code order (0 max, 1 sum, 2 probor), so each button selects what its caption says.
+      {u"Метод агрегации", 60, 3, {u"max", u"Сумма", u"Probor"}, s.aggregationMethod},
+      {u"Метод дефаззификации", 180, 1, {}, s.defuzzMethod},
   };
   for (int g = 0; g < 6; ++g) {
     if (g == 1 || g == 3 || g == 5) NewRow(page);
     auto* box = new CQelRadioGroupBox(page, 0, groups[g].caption, QEL_POS_AUTO, 300, groups[g].height);
     box->columnCount = groups[g].columns;
     for (const char16_t* item : groups[g].items) box->AddItem(item);
+    if (g == 5)
+      for (const char16_t* item : fuzzy::kDefuzzMethodCaptions) box->AddItem(item);
     const int32_t value = groups[g].value;
     if (value >= 0 && static_cast<size_t>(value) < box->items.size())
       box->items[static_cast<size_t>(value)]->Send(BM_SETCHECK, BST_CHECKED);
@@ -456,6 +457,7 @@ void FuzzyDialog::OnTimer() {
 // ---- Panels --------------------------------------------------------------------------------------
 
 void FuzzyDialog::ShowPanel(CQelPanel* panel) {
+  LeaveTypedField();
   for (CQelPanel* p : {rulesPanel, variablePanel, functionPanel})
     if (p != panel) ShowWindow(p->hwnd, SW_HIDE);
   ShowWindow(panel->hwnd, SW_SHOW);
@@ -469,15 +471,10 @@ void FuzzyDialog::ShowVariablePanel(bool isOutput, FuzzyVariable* variable) {
   ShowPanel(variablePanel);
   currentVariable = isOutput ? fuzzyBlock->system.IndexOfOutput(variable) : fuzzyBlock->system.IndexOfInput(variable);
   currentVariableIsOutput = isOutput ? 1 : 0;
-  char16_t title[fuzzy::kRuleTextLength];
-  FormatText(title, fuzzy::kRuleTextLength, u"%s \"%s\"", isOutput ? u"Выход" : u"Вход",
-             variable && variable->name ? variable->name : u"");
-  SetWindowTextW(variableTitle->hwnd, AsWide(title));
-  InvalidateRect(variableTitle->hwnd, nullptr, TRUE);
+  ShowVariableName();
   if (!variable) return;
   const bool handling = created;
   created = false;
-  SetWindowTextW(variableNameEdit->hwnd, AsWide(variable->name ? variable->name : u""));
   fromEdit->minimum = -fuzzy::kRangeLimit;
   fromEdit->maximum = variable->max - fuzzy::kMinRangeSpan;
   fromEdit->SetValue(variable->min);
@@ -643,9 +640,12 @@ bool FuzzyDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int command = LOWORD(wParam), code = HIWORD(wParam);
   const HWND from = reinterpret_cast<HWND>(lParam);
   if (OnRulesCommand(command, code, from)) return true;
+  if (from && from == variableNameEdit->hwnd) {
+    if (code == EN_KILLFOCUS) CommitVariableName();
+    return true;
+  }
   if (from && code == EN_CHANGE) {
-    if (from == variableNameEdit->hwnd) OnVariableName();
-    else if (from == fromEdit->hwnd) OnRange(false);
+    if (from == fromEdit->hwnd) OnRange(false);
     else if (from == toEdit->hwnd) OnRange(true);
     else if (from == functionNameEdit->hwnd) OnFunctionName();
     else {
@@ -715,6 +715,18 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case QM_FUZZY_CHANGING:
       NotifyChange();
       return 0;
+    case QM_SPINCHANGE:
+      OnSpinCommitted(reinterpret_cast<HWND>(lParam));
+      return 0;
+    case QM_KEYDOWN:
+      if (wParam == VK_RETURN && reinterpret_cast<HWND>(lParam) == variableNameEdit->hwnd) CommitVariableName();
+      break;
+    case kNameRefusedMessage:
+      OnNameRefused();
+      return 0;
+    case kRuleTextFromRulesMessage:
+      if (!EditsLocked()) RewriteRuleText();
+      return 0;
     case QM_FUZZY_MF_SELECTED:
       OnEditorSelection(wParam, static_cast<int32_t>(lParam));
       return 0;
@@ -722,6 +734,10 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, (wParam & kFuzzyOutputCode) != 0,
                                            static_cast<int32_t>(wParam & 0xFFFF));
       if (v && lParam >= 0 && lParam < v->MFCount()) ForgetFunction(v->functions[static_cast<size_t>(lParam)]);
+      // The editor removes the function once this returns: the rules are written anew after it.
+      if (fuzzy::RulesUse(fuzzyBlock->system, (wParam & kFuzzyOutputCode) != 0, static_cast<int32_t>(wParam & 0xFFFF),
+                          static_cast<int32_t>(lParam)))
+        PostMessageW(hwnd, kRuleTextFromRulesMessage, 0, 0);
       ShowRulesPanel();
       return 0;
     }

@@ -150,6 +150,11 @@ class FuzzyDialog : public BlockDialog {
   HTREEITEM outputsRoot = nullptr;
   HTREEITEM rulesRoot = nullptr;
   CQelMenuItem2* addMenu = nullptr;  // the three add commands, for the tool button's popup
+  const char16_t* nameRefusal = nullptr;  // a refused variable name's message, said once the focus settles
+
+  // Posted to itself: say why a name was refused; write the rule text anew from the rules.
+  static constexpr UINT kNameRefusedMessage = WM_APP + 0x71;
+  static constexpr UINT kRuleTextFromRulesMessage = WM_APP + 0x72;
 
  private:
   void BuildTreeSide(CQelContainer* page);
@@ -165,13 +170,27 @@ class FuzzyDialog : public BlockDialog {
   void SelectItemQuietly(HTREEITEM item);
   void EnableCommand(int command, bool enabled);
   void ShowPanel(CQelPanel* panel);
-  void OnVariableName();
+  // The variable's name, taken when its field is left or Enter is pressed in it.
+  void CommitVariableName();
+  void ShowVariableName();
+  void OnNameRefused();
+  // Moves the focus out of a field that may hold typed text (the name, the range, a parameter), so
+  // the text is taken for the variable or function it was typed for before that changes.
+  void LeaveTypedField();
+  // The number fields: a typed text within the field's limits is applied as it is typed; the
+  // field's own commit (QM_SPINCHANGE) applies what it took when left, corrected where needed.
+  bool TypedWithinLimits(CQelSpinEdit* edit, double& typed);
+  void ShowApplied(CQelSpinEdit* edit, double applied);
+  double ApplyRange(bool isTo, double value);
+  double ApplyParameter(size_t row, double value);
   void OnRange(bool isTo);
-  bool ReadTypedNumber(CQelSpinEdit* edit, double& typed);
-  void ShowApplied(CQelSpinEdit* edit, double typed, double applied);
+  bool ParameterRowEditable(size_t row);
+  void OnParameter(size_t row);
+  void OnSpinCommitted(HWND field);
   void OnFunctionName();
   void OnKind();
-  void OnParameter(size_t row);
+  // The rule text written anew from the rules, after an edit that changed them.
+  void RewriteRuleText();
   void OnTimer();
   void RefreshEditorOf(const fuzzy::MembershipFunction* function);
   void RefreshVariableEditor(bool isOutput, int32_t index);
@@ -185,6 +204,7 @@ class FuzzyDialog : public BlockDialog {
   void OnRuleTextChange();
   void OnMethodGroup(int group);
   void SelectMethodButtons();
+  void SelectMethodButtonsQuietly();
   void LoadFisFile();
   void SaveFisFile();
   bool OnRulesCommand(int command, int code, HWND from);

@@ -1,12 +1,12 @@
 // Rules as text: the tokenizer, the parser of the long (English, Russian) and short forms with its
 // messages, and the formatter of the three styles.
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "fuzzy/system.h"
 #include "model/notifier.h"
 #include "model/text.h"
+#include "model/typed_number.h"
 
 namespace fuzzy {
 
@@ -105,23 +105,12 @@ bool Fail(const char16_t* format, const char16_t* a = nullptr, const char16_t* b
   return false;
 }
 
-// The weight token as the C run time's wide string-to-double reads it: the longest number at the
-// start ("." as the point); no number gives 0. False when the number is out of range.
+// The weight token, read as a typed number is: the whole token one number. False for anything
+// else (letters, a number too large), which the caller refuses with E13.
 bool ParseWeight(const char16_t* token, double& weight) {
-  char ascii[kRuleTokenLength + 1];
-  size_t n = 0;
-  for (; token[n] && token[n] < 0x80 && n < kRuleTokenLength; ++n) ascii[n] = static_cast<char>(token[n]);
-  ascii[n] = '\0';
-  const char* begin = ascii;
-  const char* end = ascii + n;
-  bool negative = false;
-  if (begin < end && (*begin == '+' || *begin == '-')) negative = *begin++ == '-';
-  if (begin < end && (*begin == '+' || *begin == '-')) return weight = 0, true;  // "+-1" is no number
-  double v = 0;
-  auto result = std::from_chars(begin, end, v, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) return false;
-  if (result.ec != std::errc()) v = 0;
-  weight = negative ? -v : v;
+  const TypedNumber read = ReadTypedNumber(token);
+  if (read.kind != TypedNumberKind::kNumber) return false;
+  weight = read.value;
   return true;
 }
 

@@ -271,6 +271,17 @@ int FirstOfMaximum(const double* p, double& m) {
 
 }  // namespace
 
+const char16_t* const kDefuzzMethodCaptions[kDefuzzMethodCount] = {
+    u"Центр масс", u"Биссектриса", u"MOM", u"SOM", u"LOM", u"twaver (усреднение)", u"twsum (сумма)"};
+
+int32_t DefaultDefuzzMethod(int32_t type) { return type == TYPE_SUGENO ? DEFUZZ_WTAVER : DEFUZZ_CENTROID; }
+
+bool DefuzzMethodFitsType(int32_t type, int32_t method) {
+  const bool weighted = method == DEFUZZ_WTAVER || method == DEFUZZ_WTSUM;
+  if (type == TYPE_SUGENO) return weighted;
+  return !weighted && method >= DEFUZZ_CENTROID && method <= DEFUZZ_LOM;
+}
+
 void FuzzySystem::EvaluateOutput(FuzzyVariable& output, double* buffer) const {
   const size_t count = output.functions.size();
   if (type == TYPE_SUGENO) {

@@ -30,6 +30,16 @@ enum DefuzzMethod : int32_t {
 };
 enum RuleConnection : int32_t { CONNECT_AND = 0, CONNECT_OR = 1 };
 
+// What each defuzzification method is called where the user chooses it, in code order.
+constexpr int kDefuzzMethodCount = 7;
+extern const char16_t* const kDefuzzMethodCaptions[kDefuzzMethodCount];
+// The method a type comes with when it is chosen (a ".fis" Type line, the dialog's type buttons):
+// centroid for Mamdani, wtaver for Sugeno.
+int32_t DefaultDefuzzMethod(int32_t type);
+// Whether the method gives an output of that type a value: a Sugeno system takes wtaver and wtsum
+// only, a Mamdani system the five others. With any other an output would keep its last value.
+bool DefuzzMethodFitsType(int32_t type, int32_t method);
+
 class FuzzyVariable {
  public:
   // No name, range 0..10, value 5, no functions.
@@ -121,8 +131,10 @@ class FuzzySystem {
   // The ".fis" text into the stream; false when a write fails.
   bool WriteFis(CStream* stream) const;
   // Fills an empty system from ".fis" text (`length` bytes; a zero byte ends it early); false at
-  // the first error (the caller clears the system). sawSystem, when given, tells whether a
-  // [System] section was met: a text with none reads as success with nothing read.
+  // the first error (the caller clears the system). A text cut short fails too: a variable that
+  // NumInputs or NumOutputs counts has no section, or NumRules counts more rules than it has lines.
+  // sawSystem, when given, tells whether a [System] section was met: a text with none reads as
+  // success with nothing read.
   bool ReadFis(const char* text, size_t length, bool* sawSystem = nullptr);
   // The same for a zero-terminated text (null fails).
   bool ReadFis(const char* text, bool* sawSystem = nullptr);

@@ -59,6 +59,40 @@ std::vector<int32_t> FuzzyRule::*Entries(bool isOutput) {
   return isOutput ? &FuzzyRule::consequent : &FuzzyRule::antecedent;
 }
 
+// Whether an entry names the function (1-based; 0: any function).
+bool Names(int32_t entry, int32_t function) {
+  const int64_t magnitude = entry < 0 ? -static_cast<int64_t>(entry) : entry;
+  return entry != 0 && (function == 0 || magnitude == function);
+}
+
+bool HasConclusion(const FuzzyRule& rule) {
+  return std::any_of(rule.consequent.begin(), rule.consequent.end(), [](int32_t e) { return e != 0; });
+}
+
+// Takes entry `index` of one side out of every rule, or with `erase` false clears it where it
+// names `function` (1-based; 0: any function). A rule that so loses a condition would fire where
+// it did not before (alone it would fire always), and one that loses its last conclusion does
+// nothing: both are deleted, the others keep their order.
+void TakeEntryOutOfRules(FuzzySystem& system, bool isOutput, int32_t index, int32_t function, bool erase) {
+  size_t kept = 0;
+  for (FuzzyRule* rule : system.rules) {
+    std::vector<int32_t>* entries = rule ? &(rule->*Entries(isOutput)) : nullptr;
+    bool lost = false;
+    if (entries && static_cast<size_t>(index) < entries->size()) {
+      int32_t& e = (*entries)[static_cast<size_t>(index)];
+      lost = Names(e, function);
+      if (lost) e = 0;
+      if (erase) entries->erase(entries->begin() + index);
+    }
+    if (lost && (!isOutput || !HasConclusion(*rule))) {
+      delete rule;
+      continue;
+    }
+    system.rules[kept++] = rule;
+  }
+  system.rules.resize(kept);
+}
+
 }  // namespace
 
 // ---- Names ---------------------------------------------------------------------------------------
@@ -180,10 +214,7 @@ bool DeleteVariable(blk::Fuzzy& block, bool isOutput, int32_t index) {
   FuzzySystem& system = block.system;
   std::vector<FuzzyVariable*>& side = Side(system, isOutput);
   if (index < 0 || static_cast<size_t>(index) >= side.size()) return false;
-  for (FuzzyRule* rule : system.rules) {
-    std::vector<int32_t>& entries = rule->*Entries(isOutput);
-    if (static_cast<size_t>(index) < entries.size()) entries.erase(entries.begin() + index);
-  }
+  TakeEntryOutOfRules(system, isOutput, index, 0, true);
   delete side[index];
   side.erase(side.begin() + index);
   if (!isOutput) {
@@ -248,6 +279,11 @@ void SetRangeMaximum(FuzzyVariable& variable, double value) {
   variable.max = std::min(kRangeLimit, std::max(value, variable.min + kMinRangeSpan));
 }
 
+void SetSystemType(FuzzySystem& system, int32_t type) {
+  system.type = type;
+  system.defuzzMethod = DefaultDefuzzMethod(type);
+}
+
 // ---- Functions -----------------------------------------------------------------------------------
 
 bool CanAddFunction(const FuzzyVariable& variable) { return variable.MFCount() < kMaxFunctionsPerVariable; }
@@ -275,16 +311,25 @@ int32_t AppendFunction(const FuzzySystem& system, FuzzyVariable& variable, Membe
 
 namespace {
 
-// Rewrites the rule entries of one variable: those naming function `removed` (1-based) name
-// `replacement` (0: none), those naming a later function move down by one.
-void RenumberRuleEntries(FuzzySystem& system, const FuzzyVariable& variable, int32_t removed, int32_t replacement) {
-  bool isOutput = false;
-  int32_t v = system.IndexOfInput(&variable);
-  if (v < 0) {
+// The side and index of a variable of the system; false when it holds none such.
+bool PlaceOf(const FuzzySystem& system, const FuzzyVariable& variable, bool& isOutput, int32_t& index) {
+  isOutput = false;
+  index = system.IndexOfInput(&variable);
+  if (index < 0) {
     isOutput = true;
-    v = system.IndexOfOutput(&variable);
+    index = system.IndexOfOutput(&variable);
   }
-  if (v < 0) return;
+  return index >= 0;
+}
+
+// Rewrites the rule entries of one variable: those naming function `removed` (1-based) name
+// `replacement`, those naming a later function move down by one. With no replacement (0) the
+// rules naming it lose that entry as TakeEntryOutOfRules says.
+void RenumberRuleEntries(FuzzySystem& system, const FuzzyVariable& variable, int32_t removed, int32_t replacement) {
+  bool isOutput;
+  int32_t v;
+  if (!PlaceOf(system, variable, isOutput, v)) return;
+  if (replacement == 0) TakeEntryOutOfRules(system, isOutput, v, removed, false);
   for (FuzzyRule* rule : system.rules) {
     std::vector<int32_t>* entries = rule ? (isOutput ? &rule->consequent : &rule->antecedent) : nullptr;
     if (!entries || static_cast<size_t>(v) >= entries->size()) continue;
@@ -316,6 +361,17 @@ MembershipFunction* ReplaceFunctionKind(FuzzySystem& system, FuzzyVariable& vari
   }
   RenumberRuleEntries(system, variable, index + 1, added + 1);
   return added < 0 ? nullptr : f;
+}
+
+bool RulesUse(const FuzzySystem& system, bool isOutput, int32_t variableIndex, int32_t functionIndex) {
+  if (variableIndex < 0) return false;
+  for (const FuzzyRule* rule : system.rules) {
+    const std::vector<int32_t>* entries = rule ? &(rule->*Entries(isOutput)) : nullptr;
+    if (entries && static_cast<size_t>(variableIndex) < entries->size() &&
+        Names((*entries)[static_cast<size_t>(variableIndex)], functionIndex + 1))
+      return true;
+  }
+  return false;
 }
 
 bool FindFunctionVariable(FuzzySystem& system, const MembershipFunction* function, bool& isOutput,

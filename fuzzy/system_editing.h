@@ -1,7 +1,8 @@
 // Editing a fuzzy block's system as its dialog and editors do, without any window: names and their
 // checks, adding, deleting and moving variables together with their ports, the rules' entries and
 // the Sugeno weights, adding functions within the limits, and replacing a function's kind.
-// Every edit leaves a system whose ".fis" text loads back and whose rules still mean what they did.
+// Every edit leaves a system whose ".fis" text loads back and whose rules still mean what they did:
+// a rule that would lose a condition goes with it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -64,7 +65,9 @@ bool CanAddVariable(const FuzzySystem& system, bool isOutput);
 int32_t AddVariable(blk::Fuzzy& block, bool isOutput);
 // Deletes the variable with its functions and the port at its index (an output's readers are
 // unlinked), takes its entry out of every rule and, for an input, its weight out of every Sugeno
-// linear function; ports are renumbered and the block fitted. False for an index out of range.
+// linear function; ports are renumbered and the block fitted. A rule with a condition on a deleted
+// input is deleted (without it the rule would fire where it did not), and so is one whose only
+// conclusions were on a deleted output. False for an index out of range.
 bool DeleteVariable(blk::Fuzzy& block, bool isOutput, int32_t index);
 // Whether variable `index` may move by direction (-1 up, +1 down): it stays in range and the side
 // has as many ports as variables.
@@ -80,6 +83,10 @@ bool RenameVariable(blk::Fuzzy& block, bool isOutput, int32_t index, const std::
 void SetRangeMinimum(FuzzyVariable& variable, double value);
 void SetRangeMaximum(FuzzyVariable& variable, double value);
 
+// The type chosen by the user, with the defuzzification method it comes with, as a ".fis" Type
+// line gives it (DefaultDefuzzMethod): a method of the other type would leave the outputs unset.
+void SetSystemType(FuzzySystem& system, int32_t type);
+
 // ---- Functions -----------------------------------------------------------------------------------
 
 // Whether the variable holds fewer than kMaxFunctionsPerVariable functions.
@@ -91,15 +98,19 @@ MembershipFunction* MakeMiddleTrapezoid(const FuzzyVariable& variable);
 // the variable: its index. At the limit or out of memory the function is deleted and the answer -1.
 int32_t AppendFunction(const FuzzySystem& system, FuzzyVariable& variable, MembershipFunction* function,
                        const char16_t* name);
-// Deletes function `index` of a variable of the system; every rule entry that names it becomes 0
-// (unused) and every entry that names a later function moves down with it, its negation kept.
+// Deletes function `index` of a variable of the system. A rule with a condition on it is deleted;
+// a rule that concludes it loses that conclusion, and is deleted when none is left. Every entry
+// that names a later function moves down with it, its negation kept.
 void RemoveFunction(FuzzySystem& system, FuzzyVariable& variable, int32_t index);
 // Deletes function `index` and appends a new default one of kind `kindIndex` (into
 // g_membershipFunctionKinds) with the given name: the new function, or null when the kind cannot
-// be made (the old one is gone then, and so are the rule entries naming it). The rule entries that
-// named the old function name the new one. The caller forgets the old function first.
+// be made (the old one is gone then, and the rules naming it go as RemoveFunction says). The rule
+// entries that named the old function name the new one. The caller forgets the old function first.
 MembershipFunction* ReplaceFunctionKind(FuzzySystem& system, FuzzyVariable& variable, int32_t index, int kindIndex,
                                         const char16_t* name);
+// Whether a rule names function `functionIndex` (0-based; -1: any function) of the variable at
+// `variableIndex` of a side, in a condition or a conclusion: deleting it changes the rules.
+bool RulesUse(const FuzzySystem& system, bool isOutput, int32_t variableIndex, int32_t functionIndex);
 // The variable holding the function (inputs first) with its side and index; false when none does.
 bool FindFunctionVariable(FuzzySystem& system, const MembershipFunction* function, bool& isOutput,
                           int32_t& variableIndex, int32_t& functionIndex);

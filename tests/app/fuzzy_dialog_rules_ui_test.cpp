@@ -141,13 +141,10 @@ TEST_F(FuzzyRulesTest, StyleChangeWithAWrongRuleKeepsTheStyleAndTheText) {
   fuzzy::g_ruleTextStyle = style;
 }
 
-// A function that the rules use is deleted: the text no longer compiles, and the block keeps its
-// rules through the question, a save and the close until a compile succeeds.
+// The text no longer compiles: the block keeps its rules through the question, a save and the
+// close until a compile succeeds.
 TEST_F(FuzzyRulesTest, AFailedCompileKeepsTheBlocksRulesThroughCloseAndSave) {
-  FuzzyMFEditor* in = dialog->editors[0];
-  in->Select(block->system.inputs[0]->functions[0]);  // "minus", used by the first rule
-  SendMessageW(in->hwnd, WM_KEYDOWN, VK_DELETE, 0);
-  ASSERT_EQ(block->system.inputs[0]->MFCount(), 1);
+  TypeRules(L"if in is minus then out is back\r\nif in is minus then nonsense");
   ASSERT_EQ(block->system.RuleCount(), 2);
   const std::string rules = FisText(block->system);
   g_appDialogs.messageAnswer = IDNO;
@@ -271,10 +268,12 @@ TEST_F(FuzzyRulesTest, FisFilesThroughTheDialog) {
 // output function, rules typed in all three styles, AND and implication by product), saved with
 // "Сохранить в FIS-файл": the file is the committed fixture the fuzzylite comparison checks.
 TEST_F(FuzzyRulesTest, SystemMadeInTheDialogSavesTheFuzzyliteFixture) {
+  // Typed, then left (a name is taken when its field is left).
   auto type = [&](CQelControl* field, const wchar_t* text) {
     field->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     field->Send(EM_SETMODIFY, TRUE);
     SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(field->hwnd));
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, EN_KILLFOCUS), reinterpret_cast<LPARAM>(field->hwnd));
   };
   auto selectFunction = [&](bool isOutput, int variable, int function) {
     HTREEITEM item = TreeView_GetChild(dialog->tree->hwnd, dialog->VariableItem(isOutput, variable));

@@ -463,70 +463,6 @@ TEST_F(FuzzyDialogTest, EveryKindsMirrorKeepsItsShapeAndKindThroughAFisFile) {
   DestroyWindow(second->hwnd);
 }
 
-// What the dialog corrects (a range end past the other end, a parameter past its neighbour) shows
-// in the field at once; text that is no number yet applies nothing.
-TEST_F(FuzzyDialogTest, ACorrectedRangeOrParameterShowsInItsFieldAtOnce) {
-  Open();
-  auto shown = [](CQelControl* field) {
-    wchar_t text[64] = {};
-    GetWindowTextW(field->hwnd, text, 64);
-    return std::wstring(text);
-  };
-  fuzzy::FuzzyVariable& in = *block->system.inputs[0];
-  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 0));
-  ASSERT_TRUE(IsWindowVisible(dialog->variablePanel->hwnd));
-  struct RangeCase {
-    bool to;
-    const wchar_t* typed;
-    double min, max;
-    const wchar_t* shown;
-  };
-  const RangeCase ranges[] = {
-      {false, L"-10", -10, 10, L"-10"},
-      {true, L"-20", -10, -10 + fuzzy::kMinRangeSpan, L"-9.999"},
-      {true, L"5", -10, 5, L"5"},
-      {false, L"8", 5 - fuzzy::kMinRangeSpan, 5, L"4.999"},
-      {false, L"-", 5 - fuzzy::kMinRangeSpan, 5, L"-"},  // still being typed
-      {false, L"-3", -3, 5, L"-3"},
-  };
-  for (const RangeCase& c : ranges) {
-    CQelSpinEdit* field = c.to ? dialog->toEdit : dialog->fromEdit;
-    Type(field, c.typed);
-    EXPECT_EQ(in.min, c.min) << c.typed;
-    EXPECT_EQ(in.max, c.max) << c.typed;
-    EXPECT_EQ(shown(field), c.shown) << c.typed;
-  }
-
-  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
-  const int tri = 1;  // "tri - треугольник" in the kind table
-  ASSERT_EQ(std::string(fuzzy::g_membershipFunctionKinds[tri].typeName), "trimf");
-  dialog->kindBox->Send(CB_SETCURSEL, tri);
-  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(dialog->kindBox->hwnd));
-  auto* f = static_cast<fuzzy::TriMF*>(dialog->currentFunction);
-  ASSERT_EQ(std::string(f->GetTypeName()), "trimf");
-  struct ParameterCase {
-    size_t row;
-    const wchar_t* typed;
-    double a, b, c;
-    const wchar_t* shown;
-  };
-  const ParameterCase parameters[] = {
-      {2, L"4", f->a, f->b, 4, L"4"},
-      {1, L"0", f->a, 0, 4, L"0"},
-      {0, L"3", 0, 0, 4, L"0"},  // a may not pass b
-      {0, L"-2", -2, 0, 4, L"-2"},
-      {1, L"9", -2, 4, 4, L"4"},  // nor b pass c
-  };
-  for (const ParameterCase& c : parameters) {
-    Type(dialog->parameterEdits[c.row], c.typed);
-    EXPECT_EQ(f->a, c.a) << c.row << " " << c.typed;
-    EXPECT_EQ(f->b, c.b) << c.row << " " << c.typed;
-    EXPECT_EQ(f->c, c.c) << c.row << " " << c.typed;
-    EXPECT_EQ(shown(dialog->parameterEdits[c.row]), c.shown) << c.row << " " << c.typed;
-  }
-  EXPECT_TRUE(g_appDialogs.messages.empty());
-}
-
 TEST_F(FuzzyDialogTest, FunctionNamesAreCheckedAsTyped) {
   Open();
   TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(true, 0, 0));  // "back"
@@ -561,15 +497,24 @@ TEST_F(FuzzyDialogTest, VariableEditsFollowThePorts) {
   EXPECT_EQ(std::u16string(block->inputs[1]->name), u"in1");
   EXPECT_EQ(dialog->editors.size(), 3u);
   EXPECT_TRUE(IsWindowVisible(dialog->variablePanel->hwnd));
-  // Typed one key at a time: "i" clashes with nothing, "in" with the first input.
-  for (const wchar_t* typed : {L"x", L"in"}) SetWindowTextW(dialog->variableNameEdit->hwnd, typed);
+  // A name is taken when its field is left: "x" is, "in" clashes with the first input.
+  for (const wchar_t* typed : {L"x", L"in"}) {
+    SetFocus(dialog->variableNameEdit->hwnd);
+    SetWindowTextW(dialog->variableNameEdit->hwnd, typed);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
   EXPECT_EQ(std::u16string(block->inputs[1]->name), u"x");
   ASSERT_EQ(g_appDialogs.messages.size(), 1u);
   EXPECT_EQ(g_appDialogs.messages[0], u"Такое название входа уже существует!");
-  // The range's end cannot go below its start plus 0.001.
+  // The range's end cannot go below its start plus 0.001: corrected when the field is left.
   UpdateWindow(dialog->hwnd);
   PumpPending();
+  SetFocus(dialog->toEdit->hwnd);
   Type(dialog->toEdit, L"-5");
+  EXPECT_EQ(block->system.inputs[1]->max, 10);
+  SetFocus(dialog->tree->hwnd);
+  PumpPending();
   EXPECT_EQ(block->system.inputs[1]->max, 0.001);
   // Move it up: the tree, the ports and the system follow.
   SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_MOVE_UP, 0);

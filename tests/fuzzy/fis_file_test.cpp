@@ -34,6 +34,12 @@ const char kSmall[] =
     "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=1\nMF1='m':'trimf',[0 0.5 1]\n"
     "[Rules]\n1 1, 1 (1) : 1\n";
 
+// kSmall cut short after the piece: no section, or no rule line, for what its header counts.
+std::string CutSmallAfter(const std::string& piece) {
+  const std::string text = kSmall;
+  return text.substr(0, text.find(piece) + piece.size());
+}
+
 // A default block whose input and output are linked to a second block.
 struct LinkedBlock {
   LinkedBlock() {
@@ -95,6 +101,8 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
       {"rules past the limit", "[System]\nNumInputs=1\nNumOutputs=1\nNumRules=65537\n", FisFileResult::ParseFailed},
       {"a wrong function", std::string(kSmall).replace(std::string(kSmall).find("trimf"), 5, "nosuchmf"),
        FisFileResult::ParseFailed},
+      {"cut in the second input's range", CutSmallAfter("[Input2]\nName='b'\nRange=[0"), FisFileResult::ParseFailed},
+      {"cut before its rule line", CutSmallAfter("[Rules]\n"), FisFileResult::ParseFailed},
   };
   std::u16string path = ScratchPath(u"fis_bad.fis");
   for (const Case& c : cases) {

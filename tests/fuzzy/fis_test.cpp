@@ -10,6 +10,7 @@
 
 #include "fuzzy/system.h"
 #include "model/stream.h"
+#include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 
 using namespace fuzzy;
@@ -28,6 +29,13 @@ const char kDefaultFis[] =
 std::string Header(int inputs, int outputs, int rules) {
   return "[System]\nNumInputs=" + std::to_string(inputs) + "\nNumOutputs=" + std::to_string(outputs) +
          "\nNumRules=" + std::to_string(rules) + "\n";
+}
+
+// `count` input sections without functions: what a header's input count asks for.
+std::string EmptyInputs(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "[Input" + std::to_string(i) + "]\nNumMFs=0\n";
+  return text;
 }
 
 TEST(FisWrite, DefaultBlockLayoutAndByteIdenticalRoundTrip) {
@@ -143,7 +151,7 @@ TEST(FisRead, ReaderRules) {
       {"rule with OR", Header(2, 1, 1) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n1 1, 2 (0.5) : 2\n", true},
       {"rule one entry short", Header(2, 1, 1) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n1, 2 (0.5): 3\n", false},
       {"more rule lines than rules", Header(1, 1, 1) + vars + "[Rules]\n1, 1 (1): 1\n1, 1 (1): 1\n", false},
-      {"fewer rule lines than rules", Header(1, 1, 2) + vars + "[Rules]\n1, 1 (1): 1\n", true},
+      {"fewer rule lines than rules", Header(1, 1, 2) + vars + "[Rules]\n1, 1 (1): 1\n", false},
       {"section beyond the inputs", Header(1, 0, 0) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n", false},
       {"no section header", "hello\n[System]\nNumInputs=1\n", true},
       {"empty text", "", true},
@@ -200,7 +208,8 @@ TEST(FisRead, ValuesReadBack) {
   FuzzySystem none;
   EXPECT_TRUE(none.ReadFis("not a fis file\n", &sawSystem));
   EXPECT_FALSE(sawSystem);
-  EXPECT_TRUE(s.ReadFis("% c\n\n[System]\n", &sawSystem));
+  FuzzySystem fresh;
+  EXPECT_TRUE(fresh.ReadFis("% c\n\n[System]\n", &sawSystem));
   EXPECT_TRUE(sawSystem);
   EXPECT_FALSE(none.ReadFis(nullptr));
 }
@@ -225,15 +234,16 @@ TEST(FisRead, LinesAreReadWholeAndZeroBytesEndTheText) {
     weights += std::to_string(i) + ".500000 ";
     entries += "1 ";
   }
-  ASSERT_TRUE(LoadFis(s, Header(300, 1, 1) + "Type='sugeno'\n[Output1]\nNumMFs=1\nMF1='l':'linear',[" + weights +
-                             "7]\n[Rules]\n" + entries + ", 1 (0.5): 1\n"));
+  ASSERT_TRUE(LoadFis(s, Header(300, 1, 1) + "Type='sugeno'\n" + EmptyInputs(300) +
+                             "[Output1]\nNumMFs=1\nMF1='l':'linear',[" + weights + "7]\n[Rules]\n" + entries +
+                             ", 1 (0.5): 1\n"));
   const MembershipFunction* linear = s.outputs[0]->functions[0];
   ASSERT_EQ(linear->parameterCount, 301);
   EXPECT_EQ(*linear->parameters[299].value, 299.5);
   EXPECT_EQ(*linear->parameters[300].value, 7);
   EXPECT_EQ(s.rules[0]->antecedent[299], 1);
   EXPECT_EQ(s.rules[0]->weight, 0.5);
-  std::string zero = Header(1, 0, 0) + std::string(1, '\0') + "[Input1]\nNumMFs=1\n";
+  std::string zero = Header(1, 0, 0) + "[Input1]\n" + std::string(1, '\0') + "NumMFs=1\n";
   EXPECT_TRUE(LoadFis(s, zero));  // the text ends at the zero byte
   EXPECT_EQ(s.inputs[0]->MFCount(), 0);
 }
@@ -298,8 +308,11 @@ TEST(FisRead, OneBudgetForTheWholeRead) {
        Header(1024, 1, 0) + "Type='sugeno'\n[Output1]\nNumMFs=400\n" + linearFunctions, false},
       {"inputs added after the weighted functions",
        Header(0, 1, 0) + "[Output1]\nNumMFs=400\n" + linearFunctions + "[System]\nNumInputs=1024\n", false},
-      {"a few repeated counts", "[System]\n" + repeat("NumInputs=16\nNumRules=100\n", 20), true},
-      {"weights of 16 inputs", Header(16, 1, 0) + "[Output1]\nNumMFs=400\n" + linearFunctions, true},
+      {"a few repeated counts",
+       "[System]\n" + repeat("NumInputs=16\nNumRules=100\n", 20) + EmptyInputs(16) + "[Rules]\n" +
+           repeat("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0, (1) : 1\n", 100),
+       true},
+      {"weights of 16 inputs", Header(16, 1, 0) + EmptyInputs(16) + "[Output1]\nNumMFs=400\n" + linearFunctions, true},
   };
   for (const Case& c : cases) {
     FuzzySystem s;
@@ -397,6 +410,83 @@ TEST(FisWrite, RoundTripsAtTheLimits) {
       s.AddOutput(out);
     }
     sameBack(s, "functions");
+  }
+}
+
+// Two inputs, one output, two rules, as the writer lays them out: the file the cut came
+// from had this shape.
+std::string TwoInputFis() {
+  FuzzySystem s;
+  EXPECT_TRUE(LoadFis(s, Header(2, 1, 2) +
+                             "[Input1]\nName='err'\nRange=[-10 10]\nNumMFs=2\nMF1='neg':'zmf',[-1 1]\n"
+                             "MF2='pos':'smf',[-1 1]\n"
+                             "[Input2]\nName='rate'\nRange=[-10 10]\nNumMFs=1\nMF1='mid':'trimf',[-5 0 5]\n"
+                             "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=2\nMF1='low':'trimf',[-1 -1 0]\n"
+                             "MF2='high':'trimf',[0 1 1]\n"
+                             "[Rules]\n1 0, 1 (0.8) : 1\n2 -1, 2 (1) : 2\n"));
+  return FisText(s);
+}
+
+// A text cut short lacks a section its header counts or a rule line NumRules counts: it fails.
+// Cut anywhere from the end of its NumInputs count to the last digit of its last rule line, the
+// two-input text fails; cut after that digit it reads as the whole. Whole texts still read, also
+// those whose counts ask for no section or rule line.
+TEST(FisRead, TextsCutShortFailAndWholeOnesRead) {
+  const std::string whole = TwoInputFis();
+  auto cutAfter = [&](const std::string& piece, int occurrence) {
+    size_t at = std::string::npos;
+    for (int i = 0; i < occurrence; ++i) at = whole.find(piece, at == std::string::npos ? 0 : at + 1);
+    EXPECT_NE(at, std::string::npos) << piece;
+    return whole.substr(0, at + piece.size());
+  };
+  struct Cut {
+    const char* name;
+    std::string text;
+  };
+  const Cut cuts[] = {
+      {"after Range=[-10.0 of the second input", cutAfter("Range=[-10.0", 2)},
+      {"no output section", cutAfter("MF1='mid':'trimf',[-5.000000 0.000000 5.000000]\r\n", 1)},
+      {"output header alone", cutAfter("[Output1]\r\n", 1)},
+      {"no rules section", cutAfter("MF2='high':'trimf',[0.000000 1.000000 1.000000]\r\n", 1)},
+      {"rules header alone", cutAfter("[Rules]\r\n", 1)},
+      {"one rule line of two", cutAfter("(0.800000): 1\r\n", 1)},
+      {"inside the last rule line", cutAfter("2 -1, 2 (1.0", 1)},
+      {"the counts alone", cutAfter("NumRules=2\r\n", 1)},
+  };
+  for (const Cut& c : cuts) {
+    FuzzySystem s;
+    EXPECT_FALSE(s.ReadFis(c.text.data(), c.text.size())) << c.name;
+  }
+  const size_t firstCut = whole.find("NumInputs=2") + std::strlen("NumInputs=2");
+  const size_t lastDigit = whole.rfind("): 2") + std::strlen("): 2");
+  for (size_t length = firstCut; length < whole.size(); ++length) {
+    FuzzySystem s;
+    const bool read = s.ReadFis(whole.data(), length);
+    EXPECT_EQ(read, length >= lastDigit) << "cut after " << length << " bytes of " << whole.size();
+    if (read) {
+      EXPECT_EQ(FisText(s), whole) << length;
+    }
+  }
+
+  struct Whole {
+    const char* name;
+    std::string text;
+  };
+  std::vector<Whole> wholes = {
+      {"two inputs", whole},
+      {"no rules and no rules section", Header(1, 1, 0) + "[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n"},
+      {"no variables", Header(0, 0, 0)},
+      {"CR line ends, last line without one", "[System]\rNumInputs=1\rNumOutputs=1\rNumRules=1\r[Input1]\rNumMFs=0\r"
+                                               "[Output1]\rNumMFs=0\r[Rules]\r0, 0 (1) : 1"},
+      {"sections in reverse order, comments between", Header(2, 1, 1) + "[Output1]\n% c\nNumMFs=0\n[Input2]\n\n"
+                                                       "NumMFs=0\n[Input1]\nNumMFs=0\n[Rules]\n% c\n0 0, 0 (1) : 1\n"},
+  };
+  for (const char* fixture : {"default", "dialog_made", "kinds", "mirrored", "plateau", "sugeno"})
+    wholes.push_back({fixture, ReadFileBytes(FixturePath((std::string("fuzzy/") + fixture + ".fis").c_str()))});
+  for (const Whole& w : wholes) {
+    FuzzySystem s;
+    ASSERT_FALSE(w.text.empty()) << w.name;
+    EXPECT_TRUE(s.ReadFis(w.text.data(), w.text.size())) << w.name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzzy/system_editing.h"
 #include "model/registry.h"
 #include "model/stream.h"
 #include "support/block_harness.h"
@@ -60,6 +61,46 @@ TEST(FuzzyBlock, DefaultContentOutputs) {
   h.Tick(0.01);
   EXPECT_EQ(h.Out(block), 0.04296875);
   EXPECT_EQ(block->GetMaxDT(), 1e10);
+}
+
+// A defuzzification method its type cannot use leaves every output at an earlier run's value: the
+// check before a run refuses it and says which method and what to choose instead.
+TEST(FuzzyBlock, CheckRefusesAMethodItsTypeCannotUse) {
+  struct Case {
+    int32_t type, method;
+    const char16_t* message;  // null: the check passes
+  };
+  const Case cases[] = {
+      {TYPE_SUGENO, DEFUZZ_CENTROID, u"Система типа Сугено не вычисляет выход методом дефаззификации \"Центр масс\": "
+                                     u"выберите \"twaver (усреднение)\" или \"twsum (сумма)\"!"},
+      {TYPE_SUGENO, DEFUZZ_LOM, u"Система типа Сугено не вычисляет выход методом дефаззификации \"LOM\": "
+                                u"выберите \"twaver (усреднение)\" или \"twsum (сумма)\"!"},
+      {TYPE_SUGENO, DEFUZZ_WTAVER, nullptr},
+      {TYPE_SUGENO, DEFUZZ_WTSUM, nullptr},
+      {TYPE_MAMDANI, DEFUZZ_WTSUM, u"Система типа Мамдани не вычисляет выход методом дефаззификации "
+                                   u"\"twsum (сумма)\": выберите другой метод!"},
+      {TYPE_MAMDANI, 9, u"Система типа Мамдани не вычисляет выход методом дефаззификации \"?\": выберите другой метод!"},
+      {TYPE_MAMDANI, DEFUZZ_BISECTOR, nullptr},
+      {TYPE_MAMDANI, DEFUZZ_LOM, nullptr},
+  };
+  for (const Case& c : cases) {
+    BlockHarness h;
+    blk::Fuzzy* block = AddDefault(h);
+    block->system.type = c.type;
+    block->system.defuzzMethod = c.method;
+    EXPECT_EQ(h.Prepare(0.01), c.message == nullptr) << c.type << " " << c.method;
+    EXPECT_EQ(h.notifier.Messages(), c.message ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{})
+        << c.type << " " << c.method;
+  }
+  // Choosing a type gives it the method a ".fis" Type line gives it, and that method fits it.
+  for (const char* type : {"mamdani", "sugeno"}) {
+    FuzzySystem read, chosen;
+    ASSERT_TRUE(LoadFis(read, std::string("[System]\nDefuzzMethod='lom'\nType='") + type + "'\n")) << type;
+    chosen.defuzzMethod = DEFUZZ_LOM;
+    SetSystemType(chosen, read.type);
+    EXPECT_EQ(chosen.defuzzMethod, read.defuzzMethod) << type;
+    EXPECT_TRUE(DefuzzMethodFitsType(chosen.type, chosen.defuzzMethod)) << type;
+  }
 }
 
 TEST(FuzzyBlock, UnconnectedInputReadsZero) {

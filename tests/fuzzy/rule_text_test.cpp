@@ -71,7 +71,6 @@ TEST_F(RuleTextTest, AcceptedRules) {
   const Case cases[] = {
       {u"in~=minus => out=~back (0.5)", {-1, 0, 0}, {-1, 0}, 0.5, CONNECT_AND},
       {u"in==minus", {1, 0, 0}, {0, 0}, 1, CONNECT_AND},
-      {u"in==minus => out=back (abc)", {1, 0, 0}, {1, 0}, 0, CONNECT_AND},
       {u"in is not plus or in2 is zero then out2 is q, out is not forward (0.25)", {-2, 2, 0}, {-2, 2}, 0.25,
        CONNECT_OR},
       {u"in==minus in2==plus => p & forward", {1, 1, 0}, {2, 1}, 1, CONNECT_AND},
@@ -119,6 +118,11 @@ TEST_F(RuleTextTest, ErrorsAndTheirMessages) {
       {u"in==minus => minus", u"Ожидалось название выхода или выходной функции принадлежности, а найдено \"minus\"!"},
       {u"in==minus => out=back, back", u"Выход \"out\" упоминается более одного раза в данном правиле!"},
       {u"in==minus => out=back (1e999)", u"Ожидася вес правила, а найдено \"1e999\"!"},
+      // A weight is one number, or the rule is refused: taken as 0 it would be off without a word.
+      {u"in==minus => out=back (abc)", u"Ожидася вес правила, а найдено \"abc\"!"},
+      {u"in==minus => out=back (0.5abc)", u"Ожидася вес правила, а найдено \"0.5abc\"!"},
+      {u"in==minus => out=back (inf)", u"Ожидася вес правила, а найдено \"inf\"!"},
+      {u"in==minus => out=back ВЕС -", u"Ожидася вес правила, а найдено \"-\"!"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Parsed p = Parse(cases[i].text);

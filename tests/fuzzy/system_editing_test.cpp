@@ -168,15 +168,18 @@ TEST(FuzzyEditing, RuleEntriesFollowTheFunctionsThroughDeleteAndKindChange) {
     int32_t index;
     int kind;  // -2: delete; otherwise a kind change to this kind index
     std::vector<int32_t> entries;  // rule by rule, the changed side's entry
+    std::vector<int32_t> others;   // rule by rule, the other side's entry (the rules kept)
   };
   const int anyKind = 0;
   const Case cases[] = {
-      {"delete the first input function", false, 0, -2, {0, 1, -2, 0}},
-      {"delete the middle input function", false, 1, -2, {1, 0, -2, 0}},
-      {"delete the last output function", true, 2, -2, {1, 2, 0, 0}},
-      {"kind change of the first output function", true, 0, anyKind, {3, 1, -2, 0}},
-      {"kind change of the middle input function", false, 1, anyKind, {1, 3, -2, 0}},
-      {"kind change that fails drops the entries", false, 1, -1, {1, 0, -2, 0}},
+      // A rule that loses its condition goes: it would fire for every input.
+      {"delete the first input function", false, 0, -2, {1, -2, 0}, {2, -3, 0}},
+      {"delete the middle input function", false, 1, -2, {1, -2, 0}, {1, -3, 0}},
+      // One that loses its only conclusion goes too.
+      {"delete the last output function", true, 2, -2, {1, 2, 0}, {1, 2, 0}},
+      {"kind change of the first output function", true, 0, anyKind, {3, 1, -2, 0}, {1, 2, -3, 0}},
+      {"kind change of the middle input function", false, 1, anyKind, {1, 3, -2, 0}, {1, 2, -3, 0}},
+      {"kind change that fails drops the rule", false, 1, -1, {1, -2, 0}, {1, -3, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,12 +188,13 @@ TEST(FuzzyEditing, RuleEntriesFollowTheFunctionsThroughDeleteAndKindChange) {
     FuzzyVariable& v = *(c.output ? s.outputs[0] : s.inputs[0]);
     if (c.kind == -2) RemoveFunction(s, v, c.index);
     else ReplaceFunctionKind(s, v, c.index, c.kind, u"n");
-    std::vector<int32_t> entries;
-    for (FuzzyRule* r : s.rules) entries.push_back(c.output ? r->consequent[0] : r->antecedent[0]);
+    std::vector<int32_t> entries, others;
+    for (FuzzyRule* r : s.rules) {
+      entries.push_back(c.output ? r->consequent[0] : r->antecedent[0]);
+      others.push_back(c.output ? r->antecedent[0] : r->consequent[0]);
+    }
     EXPECT_EQ(entries, c.entries);
-    // The other side is untouched.
-    for (size_t r = 0; r < s.rules.size(); ++r)
-      EXPECT_EQ(c.output ? s.rules[r]->antecedent[0] : s.rules[r]->consequent[0], (std::vector<int32_t>{1, 2, -3, 0})[r]);
+    EXPECT_EQ(others, c.others);
   }
   // The written system still loads: no entry names a function that is gone.
   FuzzySystem s;
@@ -208,6 +212,67 @@ blk::Block* Nth(Scheme& scheme, int n) {
   blk::Block* b = scheme.firstBlock;
   while (n-- > 0 && b) b = b->next;
   return b;
+}
+
+// The rules' lines of the system's ".fis" text.
+std::string RuleLines(const FuzzySystem& s) {
+  const std::string text = FisText(s);
+  return text.substr(text.find("[Rules]\r\n") + 9);
+}
+
+// What a rule names may go: a rule that loses a condition goes with it, never to fire for inputs
+// it did not fire for (alone, for every input), and a rule that loses its only conclusion goes.
+// Inputs err (neg, pos) and rate (mid), output u (high, zero, low).
+TEST(FuzzyEditing, ARuleThatLosesAConditionGoes) {
+  const std::string fis =
+      "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=3\n"
+      "[Input1]\nName='err'\nRange=[-10 10]\nNumMFs=2\nMF1='neg':'zmf',[-1 1]\nMF2='pos':'smf',[-1 1]\n"
+      "[Input2]\nName='rate'\nRange=[-10 10]\nNumMFs=1\nMF1='mid':'trimf',[-5 0 5]\n"
+      "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=3\nMF1='high':'trimf',[0 1 1]\nMF2='zero':'trimf',[-1 0 1]\n"
+      "MF3='low':'trimf',[-1 -1 0]\n"
+      "[Rules]\n1 0, 3 (0.8) : 1\n2 -1, 1 (1) : 2\n0 1, 2 (1) : 1\n";
+  struct Case {
+    const char* what;
+    bool isOutput;
+    int32_t variable;
+    int32_t function;  // -1: the variable itself goes
+    const char* rules;
+  };
+  const Case cases[] = {
+      {"err's neg: «if err is neg then u is low (0.8)» goes", false, 0, 0,
+       "1 -1, 1 (1.000000): 2\r\n0 1, 2 (1.000000): 1\r\n"},
+      {"rate's mid: «err is pos or rate is not mid» goes, not «err is pos»", false, 1, 0,
+       "1 0, 3 (0.800000): 1\r\n"},
+      {"input rate", false, 1, -1, "1, 3 (0.800000): 1\r\n"},
+      {"input err", false, 0, -1, "1, 2 (1.000000): 1\r\n"},
+      {"u's low: the rule concluding only it goes", true, 0, 2,
+       "2 -1, 1 (1.000000): 2\r\n0 1, 2 (1.000000): 1\r\n"},
+      {"u's high", true, 0, 0, "1 0, 2 (0.800000): 1\r\n0 1, 1 (1.000000): 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    BlockHarness h;
+    auto* block = h.Add<blk::Fuzzy>();
+    ASSERT_TRUE(LoadFis(block->system, fis)) << c.what;
+    block->UpdatePorts();
+    EXPECT_TRUE(RulesUse(block->system, c.isOutput, c.variable, c.function)) << c.what;
+    if (c.function < 0) {
+      ASSERT_TRUE(DeleteVariable(*block, c.isOutput, c.variable)) << c.what;
+    } else {
+      RemoveFunction(block->system, *VariableAt(block->system, c.isOutput, c.variable), c.function);
+    }
+    EXPECT_EQ(RuleLines(block->system), c.rules) << c.what;
+  }
+  // Once neg is gone nothing makes low active, for any input (the rule left without its
+  // condition made it 0.8 everywhere).
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, fis));
+  RemoveFunction(s, *s.inputs[0], 0);
+  EXPECT_FALSE(RulesUse(s, true, 0, 2));
+  for (double err : {-10.0, -5.0, 0.0, 5.0, 10.0})
+    for (double rate : {-10.0, 0.0, 10.0}) {
+      EvaluateSystem(s, {err, rate});
+      EXPECT_EQ(s.outputs[0]->functions[2]->activation, 0.0) << err << " " << rate;
+    }
 }
 
 TEST(FuzzyEditing, LinksFollowTheirVariablesThroughSaveAndLoad) {
@@ -290,7 +355,10 @@ struct Fixture {
         if (keep(j, skipOutput)) body += "[Output" + std::to_string(++out) + "]\n" + outputs[j];
     }
     body += "[Rules]\n";
+    size_t rules = 0;
     for (size_t r = 0; r < antecedents.size(); ++r) {
+      if (!KeepsRule(r, skipInput, skipOutput)) continue;
+      ++rules;
       for (int i = 0; i < static_cast<int>(antecedents[r].size()); ++i)
         if (keep(i, skipInput)) body += std::to_string(antecedents[r][i]) + " ";
       body += ", ";
@@ -300,7 +368,17 @@ struct Fixture {
     }
     return std::string("[System]\nName='t'\nType='") + (sugeno ? "sugeno" : "mamdani") +
            "'\nNumInputs=" + std::to_string(in) + "\nNumOutputs=" + std::to_string(out) +
-           "\nNumRules=" + std::to_string(antecedents.size()) + "\n" + body;
+           "\nNumRules=" + std::to_string(rules) + "\n" + body;
+  }
+
+  // A rule with a condition on the skipped input goes with it, and so does one whose only
+  // conclusions were on the skipped output.
+  bool KeepsRule(size_t r, int skipInput, int skipOutput) const {
+    if (skipInput >= 0 && antecedents[r][skipInput] != 0) return false;
+    if (sugeno || skipOutput < 0 || consequents[r][skipOutput] == 0) return true;
+    for (int j = 0; j < static_cast<int>(consequents[r].size()); ++j)
+      if (j != skipOutput && consequents[r][j] != 0) return true;
+    return false;
   }
 };
 
@@ -415,7 +493,7 @@ TEST(FuzzyEditing, DeletedInputTakesItsSugenoWeightAlong) {
                                      "[Input1]\nName='a'\nNumMFs=1\nMF1='all':'trimf',[-100 0 100]\n"
                                      "[Input2]\nName='b'\nRange=[0 10]\nNumMFs=1\nMF1='all':'trimf',[-1 10 21]\n"
                                      "[Output1]\nName='y'\nNumMFs=1\nMF1='l':'linear',[2 3 0.5]\n"
-                                     "[Rules]\n1 1, 1 (1) : 1\n"));
+                                     "[Rules]\n0 1, 1 (1) : 1\n"));  // no condition on a: the rule stays
   block->UpdatePorts();
   ASSERT_TRUE(DeleteVariable(*block, false, 0));
   EXPECT_EQ(EvaluateSystem(block->system, {10}), std::vector<double>{30.5});

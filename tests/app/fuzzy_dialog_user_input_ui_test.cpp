@@ -1,0 +1,527 @@
+// The fuzzy dialog driven as a user drives it, with real clicks and keys: numbers and names typed
+// into the panels' fields and taken when the field is left, the method buttons of the parameters
+// page, deletions that the rules depend on, and a rule weight that is no number.
+#include <windows.h>
+
+#include "fuzzy/fuzzy_dialog_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app_test_env.h"
+#include "fuzzy/mf_editor_ui.h"
+#include "fuzzy/system_editing.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "platform/file.h"
+#include "platform/wide.h"
+#include "support/fixtures.h"
+#include "support/fuzzy_systems.h"
+#include "support/recording_notifier.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
+#include "ui/edits.h"
+#include "ui/framework.h"
+#include "ui/group_boxes.h"
+#include "ui/labels.h"
+#include "ui/list_controls.h"
+#include "ui/scroll_box.h"
+#include "ui/speed_button.h"
+#include "ui/spin_edit.h"
+#include "ui/tab_control.h"
+
+namespace {
+
+// Inputs err (neg, pos) and rate (mid), output u (high, zero, low), and three rules:
+// «if err is neg then u is low (0.8)», «if err is pos or rate is not mid then u is high»,
+// «if rate is mid then u is zero».
+const char kErrRateFis[] =
+    "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=3\n"
+    "[Input1]\nName='err'\nRange=[-10 10]\nNumMFs=2\nMF1='neg':'zmf',[-1 1]\nMF2='pos':'smf',[-1 1]\n"
+    "[Input2]\nName='rate'\nRange=[-10 10]\nNumMFs=1\nMF1='mid':'trimf',[-5 0 5]\n"
+    "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=3\nMF1='high':'trimf',[0 1 1]\nMF2='zero':'trimf',[-1 0 1]\n"
+    "MF3='low':'trimf',[-1 -1 0]\n"
+    "[Rules]\n1 0, 3 (0.8) : 1\n2 -1, 1 (1) : 2\n0 1, 2 (1) : 1\n";
+
+int g_userInputChanges = 0;
+void CountUserInputChange(void*) { ++g_userInputChanges; }
+
+// The program's loop: keys are pre-translated (Tab moves the focus, Enter commits a field).
+void RunKeyLoopFor(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  MSG message;
+  do {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      PreTranslateKeyboard(&message);
+      if (!message.message) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  } while (GetTickCount() - start < milliseconds);
+}
+
+// A key pressed with the modifiers held, through the program's loop.
+void PressInDialog(WORD key, std::initializer_list<WORD> modifiers = {}) {
+  for (WORD m : modifiers) user_keys::SendKey(m, false);
+  user_keys::SendKey(key, false);
+  RunKeyLoopFor(20);
+  user_keys::SendKey(key, true);
+  for (WORD m : modifiers) user_keys::SendKey(m, true);
+  RunKeyLoopFor(40);
+}
+
+std::u16string TextOfWindow(HWND window) {
+  wchar_t text[300] = {};
+  GetWindowTextW(window, text, 300);
+  return AsU16(text);
+}
+
+std::u16string TreeItemText(HWND tree, HTREEITEM item) {
+  wchar_t text[64] = {};
+  TVITEMW info = {};
+  info.mask = TVIF_TEXT;
+  info.hItem = item;
+  info.pszText = text;
+  info.cchTextMax = 64;
+  TreeView_GetItem(tree, &info);
+  return AsU16(text);
+}
+
+std::string Narrow(const std::u16string& text) { return Utf8(text); }
+
+// How a field is left after typing.
+enum class Leaving { kTab, kEnter, kClickElsewhere };
+
+class FuzzyUserInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildBlockPalette();
+    g_userInputChanges = 0;
+    g_appDialogs.messages.clear();
+    g_appDialogs.messageAnswer = IDOK;
+    savedStyle = fuzzy::g_ruleTextStyle;
+    fuzzy::g_ruleTextStyle = 1;
+    block = static_cast<blk::Fuzzy*>(CreateBlock(&scheme, "Fuzzy"));
+    block->OnInsert();
+  }
+  void TearDown() override {
+    g_appDialogs.messageAnswer = IDOK;
+    fuzzy::g_ruleTextStyle = savedStyle;
+    Close();
+  }
+  // Opens the dialog on the system of `fis` (none: the new block's), in front, past its start-up.
+  void Open(const char* fis = nullptr) {
+    Close();
+    if (fis) {
+      ASSERT_TRUE(LoadFis(block->system, fis));
+      block->UpdatePorts();
+    }
+    dialog = new FuzzyDialog(block, &CountUserInputChange, nullptr);
+    ShowWindow(dialog->hwnd, SW_SHOW);
+    SetForegroundWindow(dialog->hwnd);
+    for (int i = 0; i < 100 && dialog->startupGuard; ++i) RunKeyLoopFor(10);
+  }
+  void Close() {
+    if (dialog && IsWindow(dialog->hwnd)) DestroyWindow(dialog->hwnd);
+    dialog = nullptr;
+    PumpPending();
+  }
+  void ClickMiddle(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    UserClick(window, {r.right / 2, r.bottom / 2});
+    RunKeyLoopFor(20);
+  }
+  // The tree watches for a drag in a loop of its own until the button comes up: the button comes
+  // up before the program's loop runs again.
+  void ClickTreeItem(HTREEITEM item) {
+    TreeView_EnsureVisible(dialog->tree->hwnd, item);
+    RECT r;
+    TreeView_GetItemRect(dialog->tree->hwnd, item, &r, TRUE);
+    UserCaptionClick(dialog->tree->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    RunKeyLoopFor(20);
+  }
+  HTREEITEM FunctionItem(bool isOutput, int variable, int function) {
+    HTREEITEM item = TreeView_GetChild(dialog->tree->hwnd, dialog->VariableItem(isOutput, variable));
+    for (int i = 0; item && i < function; ++i) item = TreeView_GetNextSibling(dialog->tree->hwnd, item);
+    return item;
+  }
+  // A click at the start of the field, everything in it selected, the text typed over it. The
+  // click waits out the double-click time: a second click there would be a double click, which
+  // gives no focus.
+  void TypeInto(HWND field, const wchar_t* text) {
+    RunKeyLoopFor(GetDoubleClickTime() + 50);
+    RECT r;
+    GetClientRect(field, &r);
+    UserClick(field, {6, r.bottom / 2});
+    PressInDialog('A', {VK_CONTROL});
+    if (*text) {
+      UserType(text);
+    } else {
+      PressInDialog(VK_DELETE);
+    }
+  }
+  void Leave(Leaving how, HWND elsewhere) {
+    switch (how) {
+      case Leaving::kTab: PressInDialog(VK_TAB); break;
+      case Leaving::kEnter: PressInDialog(VK_RETURN); break;
+      case Leaving::kClickElsewhere: ClickMiddle(elsewhere); break;
+    }
+    RunKeyLoopFor(60);  // a refusal is said once the focus has settled
+  }
+  // The button of a method group with that caption.
+  HWND MethodButton(int group, const char16_t* caption) {
+    for (CQelControl* item : dialog->methodGroups[group]->items)
+      if (TextOfWindow(item->hwnd) == caption) return item->hwnd;
+    ADD_FAILURE() << Narrow(caption);
+    return nullptr;
+  }
+  std::u16string CheckedCaption(int group) {
+    for (CQelControl* item : dialog->methodGroups[group]->items)
+      if (item->Send(BM_GETCHECK) == BST_CHECKED) return TextOfWindow(item->hwnd);
+    return u"";
+  }
+  std::u16string RuleText() {
+    char16_t* text = dialog->ruleText->GetText();
+    std::u16string result = text ? text : u"";
+    std::free(text);
+    return result;
+  }
+
+  RecordingNotifier notifier;
+  Scheme scheme;
+  blk::Fuzzy* block = nullptr;
+  FuzzyDialog* dialog = nullptr;
+  int32_t savedStyle = 1;
+};
+
+int KindIndexOf(const char* typeName) {
+  for (int k = 0; k < fuzzy::kMembershipFunctionKindCount; ++k)
+    if (std::string(fuzzy::g_membershipFunctionKinds[k].typeName) == typeName) return k;
+  return -1;
+}
+
+// Typed from left to right into a parameter field: the text stays as typed while it is typed (a
+// number within the row's limits is applied at once), and what is corrected or refused is
+// corrected or refused when the field is left. The texts of the issue first.
+TEST_F(FuzzyUserInputTest, ParameterFieldsTakeTheTypedTextWhenLeft) {
+  Open();
+  struct Case {
+    const char* kind;
+    std::vector<double> start;  // the rows before typing
+    size_t row;
+    const wchar_t* typed;
+    Leaving leaving;
+    double whileTyped;     // the row's value once the text is typed, the field not yet left
+    double applied;        // once it is left
+    const char16_t* shown;
+    const char16_t* message;  // null: none
+  };
+  const Case cases[] = {
+      // "Ширина (σ)": the "0" became 1e-08 at once and ".5" was appended to it.
+      {"gaussmf", {1, 0}, 0, L"0.5", Leaving::kTab, 0.5, 0.5, u"0.5", nullptr},
+      // "Конец правого фронта (c)" with b = 3: the "1" became 3 and the "2" made it 32.
+      {"trimf", {0, 3, 5}, 2, L"12", Leaving::kTab, 12, 12, u"12", nullptr},
+      {"trimf", {0, 3, 5}, 2, L"12", Leaving::kEnter, 12, 12, u"12", nullptr},
+      {"trimf", {0, 3, 5}, 2, L"1", Leaving::kTab, 5, 3, u"3", nullptr},  // below b: b, once left
+      {"trimf", {0, 3, 5}, 0, L"-2,5", Leaving::kClickElsewhere, -2.5, -2.5, u"-2.5", nullptr},
+      // No number: the value before the typing stays and shows (it became the minimum, or 0).
+      {"trimf", {0, 3, 5}, 2, L"abc", Leaving::kTab, 5, 5, u"5", u"Введено не число: \"abc\""},
+      {"trimf", {0, 3, 5}, 2, L"7x", Leaving::kEnter, 7, 5, u"5", u"Введено не число: \"7x\""},
+      {"trimf", {0, 3, 5}, 2, L"", Leaving::kTab, 5, 5, u"5", nullptr},
+  };
+  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.kind) + " row " + std::to_string(c.row) + " \"" +
+                             Narrow(AsU16(c.typed)) + "\"";
+    dialog->kindBox->Send(CB_SETCURSEL, KindIndexOf(c.kind));
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(dialog->kindBox->hwnd));
+    fuzzy::MembershipFunction* f = dialog->currentFunction;
+    ASSERT_EQ(std::string(f->GetTypeName()), c.kind) << name;
+    for (size_t i = 0; i < c.start.size(); ++i) *f->parameters[i].value = c.start[i];
+    dialog->ShowMFPanel(f, false);
+    g_appDialogs.messages.clear();
+    HWND field = dialog->parameterEdits[c.row]->hwnd;
+
+    TypeInto(field, c.typed);
+    EXPECT_EQ(TextOfWindow(field), AsU16(c.typed)) << name << ": the text as typed";
+    EXPECT_EQ(*f->parameters[c.row].value, c.whileTyped) << name;
+    Leave(c.leaving, dialog->functionNameEdit->hwnd);
+    EXPECT_EQ(*f->parameters[c.row].value, c.applied) << name;
+    EXPECT_EQ(TextOfWindow(field), c.shown) << name;
+    if (c.message) {
+      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.message}) << name;
+      EXPECT_EQ(GetFocus(), field) << name << ": back in the field";
+    } else {
+      EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
+    }
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+}
+
+// The range fields, typed the same way.
+TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
+  Open();
+  struct Case {
+    bool to;
+    double min, max;  // the range before typing
+    const wchar_t* typed;
+    Leaving leaving;
+    double whileTyped, applied;  // the end the field edits
+    const char16_t* shown;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      // "Диапазон до:" 15 with "от" 2: the "1" became 2.001 and the "5" made it 2.0015.
+      {true, 2, 10, L"15", Leaving::kTab, 15, 15, u"15", nullptr},
+      {true, 2, 10, L"1", Leaving::kEnter, 10, 2.001, u"2.001", nullptr},  // below the start: corrected when left
+      {false, -10, 10, L"-5", Leaving::kClickElsewhere, -5, -5, u"-5", nullptr},
+      {false, -10, 10, L"abc", Leaving::kTab, -10, -10, u"-10", u"Введено не число: \"abc\""},
+      {false, -10, 10, L"-2 3", Leaving::kTab, -2, -10, u"-10", u"Введено не число: \"-2 3\""},
+      {false, -10, 10, L"", Leaving::kTab, -10, -10, u"-10", nullptr},
+  };
+  fuzzy::FuzzyVariable& in = *block->system.inputs[0];
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.to ? "to" : "from") + " \"" + Narrow(AsU16(c.typed)) + "\"";
+    in.min = c.min;
+    in.max = c.max;
+    TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 0));
+    dialog->ShowVariablePanel(false, &in);
+    g_appDialogs.messages.clear();
+    HWND field = (c.to ? dialog->toEdit : dialog->fromEdit)->hwnd;
+    double& end = c.to ? in.max : in.min;
+
+    TypeInto(field, c.typed);
+    EXPECT_EQ(TextOfWindow(field), AsU16(c.typed)) << name << ": the text as typed";
+    EXPECT_EQ(end, c.whileTyped) << name;
+    Leave(c.leaving, dialog->variableNameEdit->hwnd);
+    EXPECT_EQ(end, c.applied) << name;
+    EXPECT_EQ(TextOfWindow(field), c.shown) << name;
+    if (c.message) {
+      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.message}) << name;
+      EXPECT_EQ(GetFocus(), field) << name << ": back in the field";
+    } else {
+      EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
+    }
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+}
+
+// A name typed over another passes through no name between ("r", "ra", "rat" were each applied):
+// it is taken when the field is left, and then the field, the tree, the port and the panel's
+// title show it. A refused name is said, and the field shows the name in force again.
+TEST_F(FuzzyUserInputTest, VariableNameIsTakenWhenItsFieldIsLeft) {
+  Open(kErrRateFis);
+  ClickTreeItem(dialog->VariableItem(false, 0));
+  ASSERT_TRUE(IsWindowVisible(dialog->variablePanel->hwnd));
+  struct Case {
+    const wchar_t* typed;
+    Leaving leaving;
+    const char16_t* name;     // the input's name afterwards
+    const char16_t* message;  // null: none
+  };
+  const Case cases[] = {
+      {L"rate", Leaving::kTab, u"err", u"Такое название входа уже существует!"},
+      {L"U", Leaving::kEnter, u"err", u"Такое название выхода уже существует!"},
+      {L"a b", Leaving::kClickElsewhere, u"err", u"Запрещенный символ в названии!"},
+      {L"", Leaving::kTab, u"err", nullptr},
+      {L" speed ", Leaving::kEnter, u"speed", nullptr},
+      {L"gain", Leaving::kClickElsewhere, u"gain", nullptr},
+  };
+  HWND edit = dialog->variableNameEdit->hwnd;
+  for (const Case& c : cases) {
+    const std::string name = "\"" + Narrow(AsU16(c.typed)) + "\"";
+    const std::u16string before = block->system.inputs[0]->name;
+    const int changes = g_userInputChanges;
+    g_appDialogs.messages.clear();
+
+    TypeInto(edit, c.typed);
+    EXPECT_EQ(TextOfWindow(edit), AsU16(c.typed)) << name;
+    EXPECT_EQ(std::u16string(block->system.inputs[0]->name), before) << name << ": nothing renamed while typing";
+    EXPECT_EQ(g_userInputChanges, changes) << name;
+    Leave(c.leaving, dialog->fromEdit->hwnd);
+    EXPECT_EQ(std::u16string(block->system.inputs[0]->name), c.name) << name;
+    EXPECT_EQ(std::u16string(block->inputs[0]->name), c.name) << name;
+    EXPECT_EQ(TreeItemText(dialog->tree->hwnd, dialog->VariableItem(false, 0)), c.name) << name;
+    EXPECT_EQ(TextOfWindow(dialog->variableTitle->hwnd), u"Вход \"" + std::u16string(c.name) + u"\"") << name;
+    EXPECT_EQ(TextOfWindow(edit), c.name) << name;
+    if (c.message) {
+      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.message}) << name;
+      EXPECT_EQ(GetFocus(), edit) << name << ": back in the field";
+    } else {
+      EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
+    }
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+  EXPECT_EQ(g_userInputChanges, 1);
+}
+
+// "Метод агрегации": each button selects what its caption says (codes 0 max, 1 sum, 2 probor),
+// written to ".fis" as such, and a ".fis" file's method shows on its button.
+TEST_F(FuzzyUserInputTest, AggregationButtonsSelectWhatTheirCaptionsSay) {
+  Open();
+  dialog->tabs->SetActiveTab(1);
+  RunKeyLoopFor(20);
+  struct Case {
+    const char16_t* caption;
+    int32_t code;
+    const char* word;
+  };
+  const Case cases[] = {{u"Сумма", 1, "sum"}, {u"Probor", 2, "probor"}, {u"max", 0, "max"}};
+  for (const Case& c : cases) {
+    ClickMiddle(MethodButton(4, c.caption));
+    EXPECT_EQ(block->system.aggregationMethod, c.code) << Narrow(c.caption);
+    EXPECT_NE(FisText(block->system).find(std::string("AggMethod='") + c.word + "'\r\n"), std::string::npos)
+        << Narrow(c.caption);
+  }
+  const std::u16string path = ScratchPath(u"dialog_aggregation.fis");
+  for (const Case& c : cases) {
+    std::string text = FisText(block->system);
+    text.replace(text.find("AggMethod='max'"), 15, std::string("AggMethod='") + c.word + "'");
+    FILE* file = OpenFile(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    g_appDialogs.openAnswers = {path};
+    ClickMiddle(dialog->fisButtons[0]->hwnd);
+    EXPECT_EQ(block->system.aggregationMethod, c.code) << c.word;
+    EXPECT_EQ(CheckedCaption(4), c.caption) << c.word;
+    ClickMiddle(MethodButton(4, u"max"));
+  }
+  DeleteFileAt(path.c_str());
+}
+
+// A type chosen comes with the method a ".fis" Type line gives it; a method the type cannot use,
+// chosen afterwards, is refused by the check before a run with a message.
+TEST_F(FuzzyUserInputTest, TypeButtonsSelectTheMethodTheTypeComesWith) {
+  Open();
+  dialog->tabs->SetActiveTab(1);
+  RunKeyLoopFor(20);
+  const char16_t kSugenoRefusal[] =
+      u"Система типа Сугено не вычисляет выход методом дефаззификации \"Центр масс\": выберите \"twaver "
+      u"(усреднение)\" или \"twsum (сумма)\"!";
+  const char16_t kMamdaniRefusal[] =
+      u"Система типа Мамдани не вычисляет выход методом дефаззификации \"twsum (сумма)\": выберите другой метод!";
+  struct Case {
+    int group;
+    const char16_t* click;
+    int32_t type, method;
+    const char16_t* checked;  // in the defuzzification group
+    const char16_t* refusal;  // null: the check passes
+  };
+  const Case cases[] = {
+      {0, u"Сугено", fuzzy::TYPE_SUGENO, fuzzy::DEFUZZ_WTAVER, u"twaver (усреднение)", nullptr},
+      {5, u"Центр масс", fuzzy::TYPE_SUGENO, fuzzy::DEFUZZ_CENTROID, u"Центр масс", kSugenoRefusal},
+      {0, u"Мамдани", fuzzy::TYPE_MAMDANI, fuzzy::DEFUZZ_CENTROID, u"Центр масс", nullptr},
+      {5, u"twsum (сумма)", fuzzy::TYPE_MAMDANI, fuzzy::DEFUZZ_WTSUM, u"twsum (сумма)", kMamdaniRefusal},
+      {0, u"Сугено", fuzzy::TYPE_SUGENO, fuzzy::DEFUZZ_WTAVER, u"twaver (усреднение)", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Narrow(c.click);
+    ClickMiddle(MethodButton(c.group, c.click));
+    EXPECT_EQ(block->system.type, c.type) << name;
+    EXPECT_EQ(block->system.defuzzMethod, c.method) << name;
+    EXPECT_EQ(CheckedCaption(5), c.checked) << name;
+    notifier.Clear();
+    EXPECT_EQ(scheme.Check(), c.refusal ? block : nullptr) << name;
+    EXPECT_EQ(notifier.Messages(), c.refusal ? std::vector<std::u16string>{c.refusal} : std::vector<std::u16string>{})
+        << name;
+  }
+}
+
+// Deleting a function or an input that a rule names, in the tree (Delete) or in an editor
+// (a click on the function's label, Delete): a rule that loses a condition goes instead of
+// firing for every input, and the rule text is written anew from the rules.
+TEST_F(FuzzyUserInputTest, DeletingWhatARuleNamesRewritesTheRules) {
+  struct Case {
+    const char* what;
+    bool isOutput;
+    int variable;
+    int function;  // -1: the variable
+    bool inEditor;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"err's neg in the tree", false, 0, 0, false,
+       u"if err is pos or rate is not mid then u is high (1)\r\nif rate is mid then u is zero (1)\r\n"},
+      {"rate's mid in the tree", false, 1, 0, false, u"if err is neg then u is low (0.8)\r\n"},
+      {"input rate in the tree", false, 1, -1, false, u"if err is neg then u is low (0.8)\r\n"},
+      {"err's pos in its editor", false, 0, 1, true,
+       u"if err is neg then u is low (0.8)\r\nif rate is mid then u is zero (1)\r\n"},
+      {"u's low in its editor", true, 0, 2, true,
+       u"if err is pos or rate is not mid then u is high (1)\r\nif rate is mid then u is zero (1)\r\n"},
+  };
+  for (const Case& c : cases) {
+    Open(kErrRateFis);
+    g_appDialogs.messageAnswer = IDYES;
+    if (c.inEditor) {
+      FuzzyMFEditor* editor = dialog->EditorOf(c.isOutput, c.variable);
+      RECT box, r;
+      GetWindowRect(dialog->editorBox->hwnd, &box);
+      GetWindowRect(editor->hwnd, &r);
+      dialog->editorBox->ScrollTo(0, r.top - box.top);
+      RunKeyLoopFor(20);
+      ASSERT_LT(static_cast<size_t>(c.function), editor->labels.centre.size()) << c.what;
+      UserClick(editor->hwnd, {editor->labels.centre[static_cast<size_t>(c.function)], 30});
+      ASSERT_EQ(editor->selected, fuzzy::VariableAt(block->system, c.isOutput, c.variable)->functions[c.function])
+          << c.what;
+    } else {
+      ClickTreeItem(c.function < 0 ? dialog->VariableItem(c.isOutput, c.variable)
+                                   : FunctionItem(c.isOutput, c.variable, c.function));
+    }
+    PressInDialog(VK_DELETE);
+    RunKeyLoopFor(40);
+    EXPECT_EQ(RuleText(), c.text) << c.what;
+    for (const fuzzy::FuzzyRule* rule : block->system.rules) {
+      bool condition = false;
+      for (int32_t e : rule->antecedent) condition = condition || e != 0;
+      EXPECT_TRUE(condition) << c.what << ": no rule fires for every input";
+    }
+    const std::string rules = FisText(block->system);
+    EXPECT_TRUE(dialog->CompileRules()) << c.what;
+    EXPECT_EQ(FisText(block->system), rules) << c.what << ": the text is the rules";
+  }
+}
+
+// A rule weight typed as no number is refused with the parser's message and the rules compiled
+// before stay (the rule was taken with weight 0: off, without a word).
+TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
+  Open();
+  struct Case {
+    const wchar_t* typed;
+    const char16_t* message;    // null: compiled
+    std::vector<double> weights;  // of the block's rules afterwards
+  };
+  const Case cases[] = {
+      {L"if in is minus then out is back (abc)", u"Ожидася вес правила, а найдено \"abc\"!", {1, 1}},
+      {L"if in is minus then out is back (0.5x)", u"Ожидася вес правила, а найдено \"0.5x\"!", {1, 1}},
+      {L"if in is minus then out is back (0.5)", nullptr, {0.5}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Narrow(AsU16(c.typed));
+    notifier.Clear();
+    g_appDialogs.messages.clear();
+    TypeInto(dialog->ruleText->hwnd, c.typed);
+    ClickMiddle(dialog->ruleButtons[0]->hwnd);  // "Компиляция"
+    if (c.message) {
+      EXPECT_EQ(notifier.Messages(), std::vector<std::u16string>{c.message}) << name;
+    } else {
+      EXPECT_TRUE(notifier.Messages().empty()) << name;
+      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Ошибок нет"}) << name;
+    }
+    std::vector<double> weights;
+    for (const fuzzy::FuzzyRule* rule : block->system.rules) weights.push_back(rule->weight);
+    EXPECT_EQ(weights, c.weights) << name;
+  }
+}
+
+}  // namespace
