@@ -461,6 +461,10 @@ LRESULT ValueWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;  // the paint fills everything
+    case WM_MOUSEACTIVATE:
+      // A click never takes the keyboard from the code editor, where the debugger's keys act
+      // (only an in-place edit takes it, and gives it back when it ends).
+      return MA_NOACTIVATE;
     case WM_CLOSE:
       EndEdit();
       break;
