@@ -588,6 +588,71 @@ TEST_F(ScriptDebuggerTest, ClicksBesideAPopupsValueLeaveTheKeysWithTheEditor) {
   EXPECT_EQ(stepped, std::size(places)) << "every F10 stepped";
 }
 
+// Real typing over the elements of an array in a value popup: a click on the element's value,
+// the text typed from left to right, Enter; the script's element is read back. A text that is
+// no number of the element's kind is refused with a message and the element keeps its value; the
+// keyboard then is the editor's again.
+TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
+  Open("a = array(7, 2.5);\nwhile (true) {\n  y = a[0] + a[1];\n  sync();\n}", {2});
+  struct Case {
+    int row;  // 0: an int element, 1: a float one
+    const wchar_t* typed;
+    double expected;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {0, L"abc", 7, u"Введено не число: \"abc\""},
+      {0, L"5abc", 7, u"Введено не число: \"5abc\""},
+      {0, L"2.5", 7, u"Введено не целое число: \"2.5\""},
+      {0, L"-12", -12, nullptr},
+      {0, L"1e400", 2147483647, nullptr},
+      {1, L"abc", 2.5, u"Введено не число: \"abc\""},
+      {1, L"2 3", 2.5, u"Введено не число: \"2 3\""},
+      {1, L"1,5", 1.5, nullptr},
+      {1, L"-0.25e1", -2.5, nullptr},
+  };
+  bool stepped = false;
+  RunModal({
+      AtPause(2, [&] {
+        CodeEditor* e = host->editor;
+        UserClick(e->hwnd, POINT{kCodeTextLeft + 2, e->lineHeight / 2});  // the user works in the editor
+        ValueWindow* popup = HoverValue(host, 6, 2);  // "a" of "  y = a[0] + a[1];"
+        ASSERT_NE(popup, nullptr);
+        for (const Case& c : cases) {
+          const std::string name = Utf8(AsU16(c.typed));
+          g_appDialogs.messages.clear();
+          UserClick(popup->hwnd, ValuePoint(popup, c.row));
+          ASSERT_NE(popup->edit, nullptr) << name;
+          UserType(c.typed);
+          UserPress(VK_RETURN);
+          EXPECT_EQ(popup->edit, nullptr) << name;
+          const ScriptValue* element = Global("a")->payload.array->Get(c.row);
+          EXPECT_EQ(element->kind, c.row == 0 ? SCRIPT_INT : SCRIPT_FLOAT) << name;
+          EXPECT_EQ(element->ToDouble(), c.expected) << name;
+          if (c.message) {
+            ASSERT_EQ(g_appDialogs.messages.size(), 1u) << name;
+            EXPECT_EQ(Utf8(g_appDialogs.messages[0]), Utf8(c.message)) << name;
+          } else {
+            EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
+          }
+          EXPECT_EQ(GetFocus(), host->editor->hwnd) << name;
+        }
+        user_keys::SendKey(VK_F10, false);
+        user_keys::SendKey(VK_F10, true);
+      }),
+      [&] {
+        if (!host->debugger->paused || host->editor->executionLine == 2) return false;
+        stepped = true;
+        return true;
+      },
+      [&] {
+        host->debugger->Stop();
+        return true;
+      },
+  });
+  EXPECT_TRUE(stepped) << "F10 after the last refusal stepped";
+}
+
 // For people to look at: a paused dialog with a breakpoint dot, the execution line and a value
 // popup with a nested popup open.
 TEST_F(ScriptDebuggerTest, ScreenshotOfAPause) {
