@@ -139,6 +139,7 @@ int32_t CodeText::FirstOpenFrom(int32_t line) const {
 }
 
 void CodeText::BeginEdit(int32_t first, int32_t oldLast) {
+  ++editCount;
   editFirst_ = first;
   editOldLast_ = oldLast;
   editOldFirstOpen_ = firstOpen_;

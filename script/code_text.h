@@ -263,6 +263,9 @@ class CodeText {
   int32_t unterminatedMark = -1;
   int32_t clientWidth = 0;
   int32_t clientHeight = 0;
+  // Line edits made so far (one per BeginEdit): what an operation costs the model, counted where
+  // its shape matters (replace all edits a changed line once, however many hits it holds).
+  int64_t editCount = 0;
 
  protected:
   // ---- Hooks: what the window does with the model's requests. Defaults do nothing.

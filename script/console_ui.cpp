@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "script/console.h"
-#include "script/script_text.h"
 #include "platform/wide.h"
 #include "ui/edits.h"
 #include "ui/qel_messages.h"
@@ -50,13 +49,8 @@ void ConsoleWindow::Append(const char* appended, size_t length) {
   if (!memo || !appended) return;
   // A script may print on every step, and every change of a shown edit costs Wine tens of
   // milliseconds whatever its size: the text goes into the console's own copy, and the memo gets
-  // all of it in one change when the repaint timer fires. Converted in place, up to a zero byte;
-  // the memo refuses text beyond its limit.
-  for (size_t i = 0; i < length && appended[i] && text.size() < static_cast<size_t>(kTextLimit); ++i) {
-    text.push_back(ScriptByteToChar(static_cast<unsigned char>(appended[i])));
-    if (appended[i] == '\n') lineStarts.push_back(text.size());
-  }
-  TrimLines();  // once per append, as the memo was trimmed after each
+  // all of it at once when the repaint timer fires.
+  text.Append(appended, length);
   ++pendingAppends;
   if (!timerArmed) timerArmed = SetTimer(hwnd, kRepaintTimer, static_cast<UINT>(interval), nullptr) != 0;
 }
@@ -66,14 +60,17 @@ void ConsoleWindow::ShowText() {
   timerArmed = false;
   if (!memo || pendingAppends == 0) return;
   const ULONGLONG start = GetTickCount64();
-  // The new tail is appended; after a trim the whole text is replaced. Either way one change,
-  // which leaves the caret at the end.
-  const size_t from = rewrite ? 0 : shownLength;
-  memo->Send(EM_SETSEL, from, static_cast<LPARAM>(GetWindowTextLengthW(memo->hwnd)));
-  memo->Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(AsWide(text.c_str() + from)));
+  // What the console dropped goes from the memo's start, the new text is appended at its end: the
+  // edit wraps only the lines that changed, never a long text anew. The caret ends at the end.
+  if (const size_t dropped = text.DroppedFromShown()) {
+    memo->Send(EM_SETSEL, 0, static_cast<LPARAM>(dropped));
+    memo->Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+  }
+  const LPARAM end = GetWindowTextLengthW(memo->hwnd);
+  memo->Send(EM_SETSEL, static_cast<WPARAM>(end), end);
+  memo->Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(AsWide(text.Data() + text.UnshownFrom())));
   memo->Send(EM_SCROLLCARET);
-  shownLength = text.size();
-  rewrite = false;
+  text.MarkShown();
   pendingAppends = 0;
   interval = std::clamp<ULONGLONG>(3 * (GetTickCount64() - start), kRepaintInterval, kLongestInterval);
 }
@@ -84,15 +81,6 @@ LRESULT ConsoleWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return CQelForm::WndProc(message, wParam, lParam);
-}
-
-void ConsoleWindow::TrimLines() {
-  if (lineStarts.size() + 1 <= static_cast<size_t>(kTrimAbove)) return;
-  const size_t cut = lineStarts[kTrimLines - 1];  // where line 128 begins
-  text.erase(0, cut);
-  lineStarts.erase(lineStarts.begin(), lineStarts.begin() + kTrimLines);
-  for (size_t& lineStart : lineStarts) lineStart -= cut;
-  rewrite = true;
 }
 
 ConsoleWindow::~ConsoleWindow() {

@@ -1,9 +1,7 @@
 // The script console window: the one top-level text window into which every script of the program
 // prints, created on first output and shared by all script blocks until the user closes it.
 #pragma once
-#include <string>
-#include <vector>
-
+#include "script/console_text.h"
 #include "ui/form.h"
 
 class CQelMemo;
@@ -12,9 +10,7 @@ class ConsoleWindow : public CQelForm {
  public:
   static constexpr int kWidth = 600;
   static constexpr int kHeight = 300;
-  static constexpr int kTextLimit = 65535;
-  static constexpr int kTrimAbove = 256;  // lines kept before a trim
-  static constexpr int kTrimLines = 128;  // oldest lines one trim drops
+  static constexpr int kTextLimit = static_cast<int>(ConsoleText::kLimit);
   static constexpr COLORREF kBackColour = 0x000000;
   static constexpr COLORREF kTextColour = 0xC0C0C0;
 
@@ -25,24 +21,20 @@ class ConsoleWindow : public CQelForm {
   static constexpr ULONGLONG kLongestInterval = 1000;  // ms: new text shows within about a second
   static constexpr UINT_PTR kRepaintTimer = 1;
 
-  // Takes 8-bit script text (converted without loss) into the console's own copy of the memo's
-  // text, cut to the text limit and trimmed as the memo would be; no window is touched but the
-  // repaint timer, armed once for every hand-over. The memo gets the text when the timer fires.
+  // Takes 8-bit script text into the console's own copy of the memo's text (which keeps the latest
+  // lines and characters, see ConsoleText); no window is touched but the repaint timer, armed once
+  // for every hand-over. The memo gets the text when the timer fires.
   void Append(const char* text, size_t length);
-  // Hands the taken text to the memo now: one text change, the caret at the end, scrolled once.
+  // Hands the taken text to the memo now: what the console dropped goes from the memo's start, the
+  // new text is appended; the caret at the end, scrolled once.
   void ShowText();
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Drops the oldest 128 lines when the text holds more than 256 (lines end at LF, as in the memo).
-  void TrimLines();
   // Tells every other form that the console has gone (QM_CONSOLE_CLOSED).
   ~ConsoleWindow() override;
 
   CQelMemo* memo = nullptr;
-  std::u16string text;             // the memo's text once the taken text is handed over
-  std::vector<size_t> lineStarts;  // where lines 1, 2, ... of `text` begin (after each LF)
-  size_t shownLength = 0;          // the memo holds the first shownLength characters of `text`
-  bool rewrite = false;            // a trim since the last hand-over: the memo's text is replaced
-  int pendingAppends = 0;          // appends the memo has not got yet
+  ConsoleText text;        // the memo's text once the taken text is handed over
+  int pendingAppends = 0;  // appends the memo has not got yet
   bool timerArmed = false;
   // The wait from the first new text to its hand-over: three times the last hand-over's time, so
   // a slow edit (Wine under load) costs a run at most about a quarter of its time, within

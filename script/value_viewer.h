@@ -32,6 +32,7 @@ constexpr COLORREF kNameColor = 0xFF0000;
 constexpr int kArrowCursor = 0;         // framework cursor indexes
 constexpr int kHandCursor = 13;
 constexpr int kTextCursor = 22;
+constexpr int kRefusalBufferSize = 256;  // characters of the message refusing a typed text
 }  // namespace value_viewer
 
 // What a click at a point does (ValueWindow::HitTest).
@@ -60,8 +61,12 @@ class ValueWindow : public CQelForm {
   void InvalidateRow(int row);
   void BeginEdit(ScriptValue* target, int row);
   // Commits an open edit into its value (the kind never changes; `commit` false drops the typed
-  // text) and removes it; the focus it held goes back to the code editor.
-  void EndEdit(bool commit = true);
+  // text) and removes it; the focus it held goes back to the code editor. A number is read
+  // strictly: a text that is no number of the value's kind keeps the value and is refused with a
+  // message (false then; the popup may have gone meanwhile).
+  bool EndEdit(bool commit = true);
+  // The same without saying a refusal: the refusal comes back (empty when the text was taken).
+  std::u16string TakeEdit(bool commit);
   // The code editor the popup chain belongs to, or null when it has gone.
   HWND EditorWindow() const;
   void Paint(HDC dc);
@@ -95,6 +100,8 @@ class ValueWindow : public CQelForm {
   int KindWidth(HDC dc, int32_t kind);
   int TextWidth(HDC dc, const char16_t* text);
   void CloseChild();
+  // Says why a typed text was refused, over the editor's window, which then has the keyboard.
+  static void SayRefusal(HWND editor, const std::u16string& refusal);
   void OnButtonUp(int x, int y);
   void OnVerticalScroll(int code);
   void PaintRow(HDC dc, const ScriptValue* row, int x, int y, int h, bool open);

@@ -3,11 +3,14 @@
 #include "script/value_viewer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "model/text.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "script/code_editor.h"
 #include "script/numbers.h"
@@ -17,6 +20,7 @@
 #include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
+#include "ui/user_dialogs.h"
 
 using namespace value_viewer;
 
@@ -73,11 +77,66 @@ std::u16string ValueText(const ScriptValue* v) {
   }
 }
 
-// The edit's text as the integer readers take it: characters beyond ASCII end the number.
-std::string AsciiDigits(const char16_t* text) {
+// Whether the popup that had `window` still lives: a message box said in its handler lets other
+// messages in, and one of them may have destroyed it.
+bool StillAlive(HWND window, const CQelControl* popup) { return IsWindow(window) && GetQelObject(window) == popup; }
+
+bool IsTypedBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; }
+
+// The sign and digits of a text that is a plain decimal integer (blanks around aside), as ASCII;
+// empty for any other text.
+std::string PlainInteger(const char16_t* text) {
+  while (IsTypedBlank(*text)) ++text;
   std::string out;
-  for (; text && *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
-  return out;
+  if (*text == u'-' || *text == u'+') out += static_cast<char>(*text++);
+  for (; *text >= u'0' && *text <= u'9'; ++text) out += static_cast<char>(*text);
+  while (IsTypedBlank(*text)) ++text;
+  return *text || out.empty() || !script_numbers::IsDigit(static_cast<unsigned char>(out.back())) ? std::string() : out;
+}
+
+// A typed whole number limited to [lowest, highest]: a plain decimal text exactly (through a
+// double it would be rounded beyond 2^53), another one (an exponent, a point) by its value.
+int64_t WholeNumberWithin(const char16_t* text, double value, int64_t lowest, int64_t highest) {
+  const std::string plain = PlainInteger(text);
+  if (!plain.empty()) return std::clamp(script_numbers::TextToInt64(plain.c_str()), lowest, highest);
+  if (value >= static_cast<double>(highest)) return highest;
+  if (value <= static_cast<double>(lowest)) return lowest;
+  return static_cast<int64_t>(value);
+}
+
+// Writes an in-place edit's text into its target, whose kind never changes. A number is read
+// strictly, as every typed number: a text that is no number (or no whole number for an integer)
+// leaves the value as it was and the refusal comes back; a number beyond the kind's range takes
+// its limit; an emptied text keeps the value without a word, as a number field does.
+std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
+  text = text ? text : u"";
+  if (target->kind == SCRIPT_STRING) {
+    char* narrow = WideToCp1251(text);
+    target->SetString(narrow ? narrow : "");
+    std::free(narrow);
+    return {};
+  }
+  if (target->kind != SCRIPT_INT && target->kind != SCRIPT_INT64 && target->kind != SCRIPT_FLOAT) return {};
+  const TypedNumber read = ReadTypedNumber(text);
+  if (read.kind == TypedNumberKind::kEmpty) return {};
+  const bool integer = target->kind != SCRIPT_FLOAT;
+  const bool notWhole = integer && read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value);
+  if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
+    char16_t message[kRefusalBufferSize];
+    FormatTypedNumberRefusal(message, kRefusalBufferSize, text, notWhole);
+    return message;
+  }
+  if (target->kind == SCRIPT_FLOAT) {
+    const double largest = std::numeric_limits<double>::max();
+    target->SetDouble(std::isinf(read.value) ? std::copysign(largest, read.value) : read.value);
+  } else if (target->kind == SCRIPT_INT) {
+    const int64_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+    target->SetInt(static_cast<int32_t>(WholeNumberWithin(text, read.value, lowest, highest)));
+  } else {
+    target->SetInt64(WholeNumberWithin(text, read.value, std::numeric_limits<int64_t>::min(),
+                                       std::numeric_limits<int64_t>::max()));
+  }
+  return {};
 }
 
 int ElementCount(const ScriptValue* v) {
@@ -282,24 +341,18 @@ void ValueWindow::BeginEdit(ScriptValue* target, int row) {
   edit->SetSelection(0, -1);
 }
 
-void ValueWindow::EndEdit(bool commit) {
-  if (!edit) return;
+bool ValueWindow::EndEdit(bool commit) {
+  const std::u16string refusal = TakeEdit(commit);
+  if (refusal.empty()) return true;
+  SayRefusal(EditorWindow(), refusal);
+  return false;
+}
+
+std::u16string ValueWindow::TakeEdit(bool commit) {
+  if (!edit) return {};
   ScriptValue* target = commit ? RowValue(editRow) : nullptr;
   char16_t* text = edit->GetText();
-  if (target) {
-    switch (target->kind) {
-      case SCRIPT_INT: target->SetInt(script_numbers::TextToInt32(AsciiDigits(text).c_str())); break;
-      case SCRIPT_INT64: target->SetInt64(script_numbers::TextToInt64(AsciiDigits(text).c_str())); break;
-      case SCRIPT_FLOAT: target->SetDouble(ParseDouble(text ? text : u"", 0.0)); break;
-      case SCRIPT_STRING: {
-        char* narrow = WideToCp1251(text ? text : u"");
-        target->SetString(narrow ? narrow : "");
-        std::free(narrow);
-        break;
-      }
-      default: break;
-    }
-  }
+  const std::u16string refusal = target ? StoreTypedText(target, text) : std::u16string();
   std::free(text);
   CQelEdit* closing = edit;
   edit = nullptr;
@@ -312,6 +365,14 @@ void ValueWindow::EndEdit(bool commit) {
   // rather than to no window at all.
   if (hadFocus)
     if (HWND editor = EditorWindow()) SetFocus(editor);
+  return refusal;
+}
+
+void ValueWindow::SayRefusal(HWND editor, const std::u16string& refusal) {
+  HWND owner = editor && IsWindow(editor) ? GetAncestor(editor, GA_ROOT) : g_mainForm ? g_mainForm->hwnd : nullptr;
+  GetUserDialogs().ShowMessage(owner, refusal.c_str(), u"Ошибка", MB_ICONERROR);
+  // The keys of the debugger go on acting in the code editor.
+  if (editor && IsWindow(editor)) SetFocus(editor);
 }
 
 HWND ValueWindow::EditorWindow() const {
@@ -335,13 +396,21 @@ void ValueWindow::CloseChild() {
 }
 
 void ValueWindow::DestroyAll() {
-  // Edits first, while every value is still what its popup shows.
-  for (ValueWindow* w : s_live) w->EndEdit();
+  // Edits first, while every value is still what its popup shows; a refusal is said once every
+  // popup has gone, so that no popup lives on into the run a message box would hold up.
+  std::vector<std::u16string> refusals;
+  HWND editor = nullptr;
+  for (ValueWindow* w : s_live) {
+    if (!editor) editor = w->EditorWindow();
+    std::u16string refusal = w->TakeEdit(true);
+    if (!refusal.empty()) refusals.push_back(std::move(refusal));
+  }
   while (!s_live.empty()) {
     ValueWindow* w = s_live.front();
     if (w->hwnd) DestroyWindow(w->hwnd);  // the destructor takes it off the list
     else s_live.erase(s_live.begin());
   }
+  for (const std::u16string& refusal : refusals) SayRefusal(editor, refusal);
 }
 
 int ValueWindow::LiveCount() { return static_cast<int>(s_live.size()); }
@@ -349,7 +418,9 @@ int ValueWindow::LiveCount() { return static_cast<int>(s_live.size()); }
 void ValueWindow::OnButtonUp(int x, int y) {
   int row = 0;
   const ValueHit hit = HitTest(x, y, row);
-  EndEdit();
+  // A refused text is said first; the click then does nothing more (the popup may even have gone
+  // while the message was shown).
+  if (!EndEdit()) return;
   CloseChild();
   ScriptValue* target = RowValue(row);
   switch (hit) {
@@ -379,7 +450,7 @@ void ValueWindow::OnButtonUp(int x, int y) {
 
 void ValueWindow::OnVerticalScroll(int code) {
   CloseChild();
-  EndEdit();
+  if (!EndEdit()) return;  // refused: said, and the popup may have gone meanwhile
   const int position = ApplyScrollCode(SB_VERT, code, hwnd);
   if (position == scrollPos) return;
   RECT client;
@@ -461,11 +532,19 @@ LRESULT ValueWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;  // the paint fills everything
-    case WM_CLOSE:
-      EndEdit();
+    case WM_MOUSEACTIVATE:
+      // A click never takes the keyboard from the code editor, where the debugger's keys act
+      // (only an in-place edit takes it, and gives it back when it ends).
+      return MA_NOACTIVATE;
+    case WM_CLOSE: {
+      const HWND self = hwnd;
+      if (!EndEdit() && !StillAlive(self, this)) return 0;
       break;
+    }
     case WM_DESTROY:
-      EndEdit();  // every road to destruction commits the edit while its control still exists
+      // Every road to destruction commits the edit while its control still exists; a refusal is
+      // not said while windows go (the value stays as it was).
+      TakeEdit(true);
       break;
     case WM_VSCROLL:
       OnVerticalScroll(LOWORD(wParam));
@@ -484,9 +563,12 @@ LRESULT ValueWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
+      const HWND self = hwnd;
       OnButtonUp(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      if (!StillAlive(self, this)) return 0;
       break;
+    }
     default:
       break;
   }

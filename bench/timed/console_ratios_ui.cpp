@@ -2,9 +2,13 @@
 // (run under Wine by hand) and printed as ratios: the whole 10 000-step run, the run loop's message
 // pumps included, with the console open (shown before the run, as a user has it) against the same
 // run printing into no console (goal <= 1.5: the console takes lines into its own copy and shows
-// them at most about 30 times a second, whatever the script prints), and the cost of a step over
+// them at most about 30 times a second, whatever the script prints), the cost of a step over
 // the last 1 000 steps against the first 1 000 (goal <= 1.5: trimming keeps the console's cost
-// flat). An argument sets another step count (at least 2 000).
+// flat), and the cost of a print in a run of a script that prints without a line break (its one
+// line growing past the console's limit) against that of a print in a run of the line printer,
+// the window showing the text every 100 prints as in a run of a busy scheme, its work included
+// (goal <= 1.5: a print costs the same whatever the length of its line). An argument sets another
+// step count (at least 2 000).
 #include <windows.h>
 
 #include <algorithm>
@@ -25,8 +29,12 @@ namespace {
 constexpr int kDefaultSteps = 10000;
 constexpr int kWindow = 1000;
 constexpr int kRepeats = 11;
+constexpr int kShowingSteps = 8000;  // the long line passes the console's limit within the first half
+constexpr int kShowEvery = 100;      // prints between two hand-overs to the window
+constexpr int kShowingRepeats = 5;
 constexpr double kStep = 0.01;
 constexpr char kScript[] = "var n = 0; while (true) { print('step ' + n + ', value ' + n * dT + '\\r\\n'); n++; sync(); }";
+constexpr char kLongLineScript[] = "var n = 0; while (true) { print('step ' + n + ', value ' + n * dT + '; '); n++; sync(); }";
 
 double Now() {
   LARGE_INTEGER count, frequency;
@@ -35,17 +43,22 @@ double Now() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Seconds of every step of a run of the printing script.
-std::vector<double> TimedRun(int steps) {
+// Seconds of every step of a run of the printing script; with `showEvery` the console shows its
+// text every that many steps, else when its timer fires.
+std::vector<double> TimedRun(int steps, const char* script = kScript, int showEvery = 0) {
   Scheme scheme;
   auto* block = new blk::IScript(&scheme);
-  block->SetText(kScript);
+  block->SetText(script);
   std::vector<double> times(static_cast<size_t>(steps));
   if (!block->Reset(kStep)) return times;
   for (int i = 0; i < steps; ++i) {
     const double start = Now();
     block->Tick(kStep);
     if (i % 1000 == 999) PumpMessages();  // as the program's run loop does
+    if (showEvery > 0 && i % showEvery == showEvery - 1 && g_consoleWindow) {
+      g_consoleWindow->ShowText();
+      RedrawWindow(g_consoleWindow->hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // its picture too
+    }
     times[static_cast<size_t>(i)] = Now() - start;
   }
   return times;
@@ -104,11 +117,27 @@ int main(int argc, char** argv) {
       silentRuns.push_back(TimedRun(steps));
     }
   }
+  // Both printers, taking turns in the same way, the window's hand-overs included; each run starts
+  // with a new console.
+  InstallConsoleWindow();
+  std::vector<std::vector<double>> lineRuns, longLineRuns;
+  for (int i = 0; i < 2 * kShowingRepeats; ++i) {
+    const bool longLine = (i % 4 == 0) == (i % 4 == 3);
+    if (g_consoleWindow) DestroyWindow(g_consoleWindow->hwnd);
+    ConsoleWindow::Ensure();
+    (longLine ? longLineRuns : lineRuns).push_back(TimedRun(kShowingSteps, longLine ? kLongLineScript : kScript, kShowEvery));
+    if (!ConsoleShown()) allShown = false;
+  }
   const size_t all = static_cast<size_t>(steps), window = kWindow;
   const double first = Median(shownRuns, 0, window) / kWindow;
   const double last = Median(shownRuns, all - window, window) / kWindow;
   std::printf("a printed line per step: first 1000 steps %.1f us, last 1000 of %d %.1f us, ratio %.2f (goal <= 1.5)\n",
               first * 1e6, steps, last * 1e6, last / first);
+  const size_t showing = kShowingSteps;
+  const double longLine = Median(longLineRuns, 0, showing) / kShowingSteps;
+  const double printedLine = Median(lineRuns, 0, showing) / kShowingSteps;
+  std::printf("runs of %d steps shown every %d (median of %d): a print on one long line %.1f us, a printed line %.1f us, ratio %.2f (goal <= 1.5)\n",
+              kShowingSteps, kShowEvery, kShowingRepeats, longLine * 1e6, printedLine * 1e6, longLine / printedLine);
   const double silentTotal = Median(silentRuns, 0, all), shownTotal = Median(shownRuns, 0, all);
   std::printf("the whole run of %d steps (median of %d): console open %.3f s, no console %.3f s, ratio %.2f (goal <= 1.5)\n",
               steps, kRepeats, shownTotal, silentTotal, shownTotal / silentTotal);

@@ -47,7 +47,7 @@ std::u16string MemoText() {
   return AsU16(text.c_str());
 }
 
-std::u16string ConsoleText() {
+std::u16string ShownConsoleText() {
   if (!g_consoleWindow) return u"";
   g_consoleWindow->ShowText();
   return MemoText();
@@ -94,7 +94,7 @@ TEST_F(ConsoleTest, TheFirstPrintOfARunningScriptOpensItBlackAndSilver) {
   block->Tick(0.01);  // the first print runs on the script's fiber
   ASSERT_NE(g_consoleWindow, nullptr);
   block->Tick(0.01);
-  EXPECT_EQ(ConsoleText(), u"Привет «мир»\r\nи ещё");
+  EXPECT_EQ(ShownConsoleText(), u"Привет «мир»\r\nи ещё");
   RECT r;
   GetWindowRect(g_consoleWindow->hwnd, &r);
   EXPECT_EQ(r.right - r.left, ConsoleWindow::kWidth);
@@ -127,7 +127,7 @@ TEST_F(ConsoleTest, TrimsTheOldestLinesOncePerAppend) {
   ShowWindow(g_consoleWindow->hwnd, SW_HIDE);
   for (int i = 1; i < 257; ++i) ConsolePrintf("\nline %d", i);
   EXPECT_EQ(ConsoleLines(), 129) << "257 lines leave the last 129";
-  EXPECT_EQ(ConsoleText().substr(0, 10), u"line 128\r\n");
+  EXPECT_EQ(ShownConsoleText().substr(0, 10), u"line 128\r\n");
   std::string many;
   for (int i = 0; i < 300; ++i) many += "\r\nmore";
   ConsolePuts(many.c_str());
@@ -141,7 +141,7 @@ TEST_F(ConsoleTest, QuickLinesAreQueuedAndShownByTheTimer) {
   WaitUntilShown();
   EXPECT_EQ(g_consoleWindow->pendingAppends, 0);
   EXPECT_EQ(ConsoleLines(), 300 - 128 + 1);
-  EXPECT_EQ(ConsoleText().substr(0, 11), u"quick 128\r\n");
+  EXPECT_EQ(ShownConsoleText().substr(0, 11), u"quick 128\r\n");
 }
 
 // A run's prints only go into the console's copy (the memo is not touched between the run's
@@ -174,7 +174,7 @@ TEST_F(ConsoleTest, LongLinesAreTrimmedWhole) {
   const std::string tail(200, 'x');
   ConsolePrintf("line 0 %s", tail.c_str());
   for (int i = 1; i < 257; ++i) ConsolePrintf("\nline %d %s", i, tail.c_str());
-  const std::u16string text = ConsoleText();
+  const std::u16string text = ShownConsoleText();
   EXPECT_GT(ConsoleLines(), 129) << "the lines wrap in the window";
   EXPECT_EQ(text.substr(0, 9), u"line 128 ");
   EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 128);
@@ -183,14 +183,45 @@ TEST_F(ConsoleTest, LongLinesAreTrimmedWhole) {
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
 }
 
+// A script printing without a line break: once the line is longer than the console's limit the
+// console keeps its latest characters, so the last print shows. The line goes on on a new console
+// line every ConsoleText::kMaxLineLength characters.
+TEST_F(ConsoleTest, ALineLongerThanTheLimitKeepsItsLatestCharacters) {
+  ConsolePuts("");
+  Scheme scheme;
+  auto* block = new blk::IScript(&scheme);
+  block->SetText("var n = 0; while (n < 8000) { print('step ' + n + ', '); n++; sync(); } print('the end');");
+  ASSERT_TRUE(block->Reset(0.01));
+  std::string printed;
+  for (int i = 0; i <= 8000; ++i) {
+    block->Tick(0.01);
+    if (i % 1000 == 999) PumpPending();  // as the run loop pumps
+    if (i < 8000) printed += "step " + std::to_string(i) + ", ";
+  }
+  printed += "the end";
+  ASSERT_GT(printed.size(), static_cast<size_t>(ConsoleWindow::kTextLimit));
+  WaitUntilShown();
+  const std::u16string shown = MemoText();
+  EXPECT_LE(shown.size(), static_cast<size_t>(ConsoleWindow::kTextLimit));
+  EXPECT_GE(shown.size() + ConsoleText::kLimitDrop + ConsoleText::kMaxLineLength + 2,
+            static_cast<size_t>(ConsoleWindow::kTextLimit));
+  std::u16string joined;  // without the breaks the console put in
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown.compare(i, 2, u"\r\n") == 0) ++i;
+    else joined += shown[i];
+  ASSERT_LE(joined.size(), printed.size());
+  EXPECT_TRUE(joined == ScriptTextToWide(printed.substr(printed.size() - joined.size()).c_str()))
+      << Utf8(shown.substr(shown.size() - std::min<size_t>(shown.size(), 40)));
+}
+
 TEST_F(ConsoleTest, NullFormatOpensNothingNullTextOpensItEmpty) {
   ConsolePrintf(nullptr);
   EXPECT_EQ(g_consoleWindow, nullptr);
   ConsolePuts(nullptr);
   ASSERT_NE(g_consoleWindow, nullptr);
-  EXPECT_EQ(ConsoleText(), u"");
+  EXPECT_EQ(ShownConsoleText(), u"");
   ConsolePrintf("a\nb\r\nc");
-  EXPECT_EQ(ConsoleText(), u"a\r\nb\r\nc");
+  EXPECT_EQ(ShownConsoleText(), u"a\r\nb\r\nc");
 }
 
 TEST_F(ConsoleTest, AScriptErrorShowsWithItsPlace) {
@@ -201,7 +232,7 @@ TEST_F(ConsoleTest, AScriptErrorShowsWithItsPlace) {
   block->Tick(0.01);
   block->Tick(0.01);
   ASSERT_NE(g_consoleWindow, nullptr);
-  EXPECT_NE(ConsoleText().find(u"! File Основной, line 2\r\n"), std::u16string::npos) << Utf8(ConsoleText());
+  EXPECT_NE(ShownConsoleText().find(u"! File Основной, line 2\r\n"), std::u16string::npos) << Utf8(ShownConsoleText());
 }
 
 TEST_F(ConsoleTest, ClosingTellsEveryOtherFormAndTheButtonToggles) {
@@ -213,7 +244,7 @@ TEST_F(ConsoleTest, ClosingTellsEveryOtherFormAndTheButtonToggles) {
   EXPECT_EQ(g_consoleWindow, nullptr);
   EXPECT_EQ(listener->heard, 1);
   ConsolePuts("y");
-  EXPECT_EQ(ConsoleText(), u"y") << "the next output opens a new, empty console";
+  EXPECT_EQ(ShownConsoleText(), u"y") << "the next output opens a new, empty console";
 
   Scheme scheme;
   auto* block = new blk::IScript(&scheme);

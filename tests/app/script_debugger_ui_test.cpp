@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -21,12 +22,16 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
+#include "platform/wide.h"
 #include "script/code_editor.h"
 #include "script/script_debugger.h"
 #include "script/script_dialog_ui.h"
 #include "script/value_viewer.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
@@ -508,6 +513,144 @@ TEST_F(ScriptDebuggerTest, AnInPlaceEditEndedByAKeyGivesTheKeysBackToTheEditor) 
         return true;
       },
   });
+}
+
+namespace {
+
+// The value popup of the name at (column, line) of the paused editor, opened where a user's mouse
+// rests on it (the popup opens at the mouse, below the name).
+ValueWindow* HoverValue(IScriptDialog* dialog, int column, int line) {
+  CodeEditor* e = dialog->editor;
+  e->lastMousePoint[0] = kCodeTextLeft + column * e->charWidth + 1;
+  e->lastMousePoint[1] = line * e->lineHeight + e->lineHeight / 2;
+  POINT at = {e->lastMousePoint[0], e->lastMousePoint[1] + e->lineHeight};
+  ClientToScreen(e->hwnd, &at);
+  user_mouse::MoveScreen(at);
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CEN_HOVER), reinterpret_cast<LPARAM>(e->hwnd));
+  return static_cast<ValueWindow*>(e->valueWindow);
+}
+
+// A point of the row's value column (client coordinates of the popup).
+POINT ValuePoint(ValueWindow* w, int row) {
+  return {w->valueX + 4, row * value_viewer::kRowHeight + value_viewer::kTopMargin + 8};
+}
+
+}  // namespace
+
+// Real clicks on a value popup beside its value (its name, an element's label, the space below
+// the rows) leave the keyboard with the code editor, where the user had it: F10, pressed at once,
+// steps on.
+TEST_F(ScriptDebuggerTest, ClicksBesideAPopupsValueLeaveTheKeysWithTheEditor) {
+  Open("s = 5;\na = array(1, 2);\nwhile (true) {\n  y = s + a[0];\n  sync();\n}", {3});
+  struct Place {
+    const char* name;
+    int column;  // of the hovered name on line 3
+    POINT (*at)(ValueWindow*);
+  };
+  const Place places[] = {
+      {"the name of a number", 6, [](ValueWindow*) { return POINT{value_viewer::kLeftMargin + 2, 12}; }},
+      {"an element's label", 10, [](ValueWindow* w) { return POINT{w->labelX + 2, ValuePoint(w, 1).y}; }},
+      {"below the rows", 10, [](ValueWindow* w) { return POINT{w->valueX + 4, w->contentHeight - 2}; }},
+  };
+  size_t stepped = 0;
+  int32_t lastLine = -1;
+  auto clickThenStep = [&] {
+    const Place& p = places[stepped];
+    CodeEditor* e = host->editor;
+    UserClick(e->hwnd, POINT{kCodeTextLeft + 2, e->lineHeight / 2});  // the user works in the editor
+    ASSERT_EQ(GetFocus(), e->hwnd) << p.name;
+    ValueWindow* popup = HoverValue(host, p.column, 3);
+    ASSERT_NE(popup, nullptr) << p.name;
+    const HWND popupWindow = popup->hwnd;
+    UserClick(popupWindow, p.at(popup));
+    EXPECT_EQ(GetFocus(), e->hwnd) << p.name;
+    ASSERT_TRUE(IsWindow(popupWindow)) << p.name;
+    EXPECT_EQ(popup->edit, nullptr) << p.name;
+    EXPECT_EQ(GlobalInt("s"), 5) << p.name;
+    lastLine = e->executionLine;
+    user_keys::SendKey(VK_F10, false);
+    user_keys::SendKey(VK_F10, true);
+  };
+  // The next pause after F10, on another line: the key went to the editor. A key that went
+  // elsewhere leaves the pause as it was, and the last step stops the run.
+  auto steppedOn = [&] {
+    if (!host->debugger->paused || host->editor->executionLine == lastLine) return false;
+    if (++stepped < std::size(places)) clickThenStep();
+    return true;
+  };
+  std::vector<std::function<bool()>> steps = {AtPause(3, [&] { clickThenStep(); })};
+  for (size_t i = 0; i < std::size(places); ++i) steps.push_back(steppedOn);
+  steps.push_back([&] {
+    host->debugger->Stop();
+    return true;
+  });
+  RunModal(steps);
+  EXPECT_EQ(stepped, std::size(places)) << "every F10 stepped";
+}
+
+// Real typing over the elements of an array in a value popup: a click on the element's value,
+// the text typed from left to right, Enter; the script's element is read back. A text that is
+// no number of the element's kind is refused with a message and the element keeps its value; the
+// keyboard then is the editor's again.
+TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
+  Open("a = array(7, 2.5);\nwhile (true) {\n  y = a[0] + a[1];\n  sync();\n}", {2});
+  struct Case {
+    int row;  // 0: an int element, 1: a float one
+    const wchar_t* typed;
+    double expected;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {0, L"abc", 7, u"Введено не число: \"abc\""},
+      {0, L"5abc", 7, u"Введено не число: \"5abc\""},
+      {0, L"2.5", 7, u"Введено не целое число: \"2.5\""},
+      {0, L"-12", -12, nullptr},
+      {0, L"1e400", 2147483647, nullptr},
+      {1, L"abc", 2.5, u"Введено не число: \"abc\""},
+      {1, L"2 3", 2.5, u"Введено не число: \"2 3\""},
+      {1, L"1,5", 1.5, nullptr},
+      {1, L"-0.25e1", -2.5, nullptr},
+  };
+  bool stepped = false;
+  RunModal({
+      AtPause(2, [&] {
+        CodeEditor* e = host->editor;
+        UserClick(e->hwnd, POINT{kCodeTextLeft + 2, e->lineHeight / 2});  // the user works in the editor
+        ValueWindow* popup = HoverValue(host, 6, 2);  // "a" of "  y = a[0] + a[1];"
+        ASSERT_NE(popup, nullptr);
+        for (const Case& c : cases) {
+          const std::string name = Utf8(AsU16(c.typed));
+          g_appDialogs.messages.clear();
+          UserClick(popup->hwnd, ValuePoint(popup, c.row));
+          ASSERT_NE(popup->edit, nullptr) << name;
+          UserType(c.typed);
+          UserPress(VK_RETURN);
+          EXPECT_EQ(popup->edit, nullptr) << name;
+          const ScriptValue* element = Global("a")->payload.array->Get(c.row);
+          EXPECT_EQ(element->kind, c.row == 0 ? SCRIPT_INT : SCRIPT_FLOAT) << name;
+          EXPECT_EQ(element->ToDouble(), c.expected) << name;
+          if (c.message) {
+            ASSERT_EQ(g_appDialogs.messages.size(), 1u) << name;
+            EXPECT_EQ(Utf8(g_appDialogs.messages[0]), Utf8(c.message)) << name;
+          } else {
+            EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
+          }
+          EXPECT_EQ(GetFocus(), host->editor->hwnd) << name;
+        }
+        user_keys::SendKey(VK_F10, false);
+        user_keys::SendKey(VK_F10, true);
+      }),
+      [&] {
+        if (!host->debugger->paused || host->editor->executionLine == 2) return false;
+        stepped = true;
+        return true;
+      },
+      [&] {
+        host->debugger->Stop();
+        return true;
+      },
+  });
+  EXPECT_TRUE(stepped) << "F10 after the last refusal stepped";
 }
 
 // For people to look at: a paused dialog with a breakpoint dot, the execution line and a value

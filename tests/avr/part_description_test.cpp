@@ -16,7 +16,7 @@
 
 namespace {
 
-void Load(avr::AVR& a, const std::string& text) { avr::LoadPartDescriptionText(a, text.data(), text.size()); }
+void LoadPartText(avr::AVR& a, const std::string& text) { avr::LoadPartDescriptionText(a, text.data(), text.size()); }
 
 const char kPackages[] =
     "<PART><PACKAGE><PACKAGES>[PDIP:TQFP]</PACKAGES>"
@@ -28,7 +28,7 @@ const char kPackages[] =
 
 TEST(AvrPartDescription, PackagesAndPins) {
   auto a = avr_test::MakeAvr();
-  Load(*a, kPackages);
+  LoadPartText(*a, kPackages);
   ASSERT_STREQ(a->packageName, "PDIP");
   ASSERT_EQ(a->packageNames.count, 2);
   EXPECT_EQ(a->pinCount, 3);
@@ -39,7 +39,7 @@ TEST(AvrPartDescription, PackagesAndPins) {
 
   auto b = avr_test::MakeAvr();
   b->packageName = strdup("TQFP");
-  Load(*b, kPackages);
+  LoadPartText(*b, kPackages);
   EXPECT_STREQ(b->packageName, "TQFP");
   EXPECT_EQ(b->pinCount, 2);
   EXPECT_EQ(b->PinKind(1), avr::kPinPort) << "[VCCX] is not a system pin";
@@ -47,7 +47,7 @@ TEST(AvrPartDescription, PackagesAndPins) {
 
   auto c = avr_test::MakeAvr();
   c->packageName = strdup("MLF");
-  Load(*c, kPackages);
+  LoadPartText(*c, kPackages);
   EXPECT_STREQ(c->packageName, "PDIP") << "a package this file does not list is replaced";
 }
 
@@ -73,7 +73,7 @@ TEST(AvrPartDescription, SmallTexts) {
   };
   for (const Case& c : cases) {
     auto a = avr_test::MakeAvr();
-    Load(*a, c.text);
+    LoadPartText(*a, c.text);
     EXPECT_EQ(a->pinCount, c.pinCount) << c.name;
     EXPECT_EQ(a->vectorCount, c.vectorCount) << c.name;
     EXPECT_EQ(a->flashWords, c.flashWords) << c.name;
@@ -136,7 +136,7 @@ TEST(AvrPartDescription, CompletePartRequired) {
 
 TEST(AvrPartDescription, Vectors) {
   auto a = avr_test::MakeAvr();
-  Load(*a,
+  LoadPartText(*a,
        "<INTERRUPT_VECTOR><VECTOR3><PROGRAM_ADDRESS>9</PROGRAM_ADDRESS></VECTOR3><NMB_VECTORS>3</NMB_VECTORS>"
        "<VECTOR2><SOURCE>INT0 &amp;lt; &quot;x&quot;</SOURCE><PROGRAM_ADDRESS>0x0002</PROGRAM_ADDRESS></VECTOR2>"
        "<VECTOR4><SOURCE>late</SOURCE></VECTOR4></INTERRUPT_VECTOR>");
@@ -177,7 +177,7 @@ TEST(AvrPartDescription, ResolveRegister) {
 
 TEST(AvrPartDescription, ModulesAndTimerLookAhead) {
   auto a = avr_test::MakeAvr();
-  Load(*a,
+  LoadPartText(*a,
        "<IO_MODULE><TIMER_COUNTER_1><TCCR1A><MEM_ADDR>0x80</MEM_ADDR></TCCR1A><ID>t16pwm1_01.xml</ID></TIMER_COUNTER_1>"
        "<UNKNOWN><PORTB/></UNKNOWN>"
        "<PORTB><PORTB><MEM_ADDR>0x25</MEM_ADDR></PORTB><DDRB><IO_ADDR>0x04</IO_ADDR></DDRB><PINB><IO_ADDR>0x03</IO_ADDR></PINB></PORTB>"
@@ -206,7 +206,7 @@ TEST(AvrPartDescription, ModuleListReadUpToItsLimit) {
   for (int i = 0; i < 1000; ++i) text += "<PORTB></PORTB>";
   text += "</IO_MODULE>";
   auto a = avr_test::MakeAvr();
-  Load(*a, text);
+  LoadPartText(*a, text);
   int count = 0;
   for (avr::IO_Module* m = a->modules; m; m = m->next) ++count;
   EXPECT_EQ(count, avr::limits::kMaxModules);
@@ -221,7 +221,7 @@ TEST(AvrPartDescription, SkipElementIsIterative) {
   avr::XmlSkipElement(cursor);
   EXPECT_EQ(std::string(cursor).substr(0, 1), ">") << "stops right after /A";
   auto a = avr_test::MakeAvr();
-  Load(*a, deep);
+  LoadPartText(*a, deep);
   EXPECT_EQ(a->eepromSize, 5u);
 }
 

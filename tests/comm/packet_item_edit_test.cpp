@@ -30,8 +30,8 @@ Snapshot Take(const DataPacket::Item& item) {
 }
 
 // A transmitter with three data inputs and a send packet; a receiver with one receive packet.
-struct Rig {
-  Rig() {
+struct ItemEditRig {
+  ItemEditRig() {
     tx = h.Add<blk::UARTTransmitter>();
     rx = h.Add<blk::UARTReceiver>();
     for (int i = 0; i < 3; ++i) tx->AddDataInput(u"d", nullptr);
@@ -88,7 +88,7 @@ TEST(PacketItemEdit, OpenThenOkChangesNothing) {
       {"BOOL", [](DataPacket::Item& i) { i.SetType(PACKET_BOOL, 8); i.SetConstantInt(1); }},
   };
   for (const Case& c : cases) {
-    Rig rig;
+    ItemEditRig rig;
     rig.send->AddItem()->SetType(PACKET_UINT, 16);  // the checksum case needs an offset of 2
     DataPacket::Item* item = rig.send->AddItem();
     c.make(*item);
@@ -99,7 +99,7 @@ TEST(PacketItemEdit, OpenThenOkChangesNothing) {
 }
 
 TEST(PacketItemEdit, Int16IsOneSignedByte) {
-  Rig rig;
+  ItemEditRig rig;
   DataPacket::Item* item = rig.send->AddItem();
   item->SetType(PACKET_INT, 16);
   item->SetConstantInt(0);
@@ -119,7 +119,7 @@ TEST(PacketItemEdit, Int16IsOneSignedByte) {
 }
 
 TEST(PacketItemEdit, WidthsKindsAndPanels) {
-  Rig rig;
+  ItemEditRig rig;
   DataPacket::Item* item = rig.send->AddItem();
   PacketItemEdit edit = OpenPacketItem(*item);  // UINT8 from port 0
   EXPECT_EQ(edit.Panel(), PacketValuePanel::Port);
@@ -184,7 +184,7 @@ TEST(PacketItemEdit, HexadecimalTexts) {
 }
 
 TEST(PacketItemEdit, SixtyFourBitValuesStayHexadecimal) {
-  Rig rig;
+  ItemEditRig rig;
   DataPacket::Item* item = rig.send->AddItem();
   item->SetType(PACKET_UINT, 64);
   item->SetConstantInt(static_cast<int64_t>(0xFEDCBA9876543210ULL));
@@ -203,7 +203,7 @@ TEST(PacketItemEdit, SixtyFourBitValuesStayHexadecimal) {
 }
 
 TEST(PacketItemEdit, TextsPortsAndDirections) {
-  Rig rig;
+  ItemEditRig rig;
   DataPacket::Item* item = rig.send->AddItem();
   item->SetType(PACKET_ANSI_STRING, 0);
   item->SetConstantText("abc");

@@ -154,3 +154,47 @@ TEST(CodeTextFind, ReplaceAllEqualsReplacingHitByHit) {
   text.Undo();
   EXPECT_EQ(Utf8(text.GetText()), "a\r\nb a\r\na");
 }
+
+// Replace all edits each changed line once and takes one undo step, however many hits a line
+// holds: counted, not timed. The growing line is the hostile input once met (a line of a's, each
+// replaced by sixteen more, again and again); a form that edits hit by hit shows in the counts.
+TEST(CodeTextFind, ReplaceAllEditsEachChangedLineOnceInOneUndoStep) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    const char16_t* pattern;
+    const char16_t* replacement;
+    int options;
+    int32_t hits;
+    int64_t changedLines;
+  };
+  const char16_t* kSixteen = u"''aaaaaaaaaaaaaaaa";
+  std::u16string hostile = u"aaaAaaaax\r\r\r\r\r\r\r\r\r";
+  std::u16string many;
+  for (int i = 0; i < 5000; ++i) many += u"x+y ";
+  many += u"\r\nno hit here\r\nx\r\n";
+  const Case cases[] = {
+      {"hostile, round 1", nullptr, u"a", kSixteen, 0, 8, 1},
+      {"hostile, round 2", nullptr, u"a", kSixteen, 0, 8 * 16, 1},
+      {"hostile, round 3", nullptr, u"a", kSixteen, 0, 8 * 16 * 16, 1},
+      {"5000 words on a line", many.c_str(), u"x", u"longer", kFindWholeWord | kFindMatchCase, 5001, 2},
+      {"a line split at every hit", many.c_str(), u"+", u"\r\n", kFindMatchCase, 5000, 1},
+  };
+  for (const Case& c : cases) {
+    CodeText text;
+    text.SetText(c.text ? c.text : hostile.c_str());
+    const std::u16string before = text.GetText();
+    const int64_t edits = text.editCount;
+    const int32_t undoSteps = text.undoCount;
+    ASSERT_EQ(text.ReplaceAllCount(c.pattern, c.replacement, c.options), c.hits) << c.name;
+    EXPECT_EQ(text.editCount - edits, c.changedLines) << c.name << ": one edit per changed line";
+    EXPECT_EQ(text.undoCount - undoSteps, 1) << c.name << ": one undo step";
+    EXPECT_EQ(text.CheckConsistency(), "") << c.name;
+    const std::u16string after = text.GetText();
+    if (!c.text) hostile = after;  // the next round grows it further
+    text.Undo();
+    EXPECT_TRUE(text.GetText() == before) << c.name << ": one undo puts the text back";
+    text.Redo();
+    EXPECT_TRUE(text.GetText() == after) << c.name;
+  }
+}

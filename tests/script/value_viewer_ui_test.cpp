@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "model/text.h"
 #include "platform/wide.h"
 #include "script/code_editor.h"
 #include "script/engine.h"
+#include "support/fixtures.h"
 #include "support/script_builtins.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/edits.h"
@@ -88,23 +90,36 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
   EXPECT_EQ(Global("x")->kind, SCRIPT_INT);
   EXPECT_EQ(Global("x")->payload.integer, 7);
 
+  // Numbers are read strictly: a text that is no number of the value's kind keeps the value and
+  // is refused with a message; a number beyond the kind's range takes its limit.
   struct Case {
     const char* name;
     const char16_t* typed;
     int32_t kind;
-    double expected;  // numbers (strings: the typed text)
+    double number;    // a float's value after the case
+    int64_t whole;    // an int's or int64's
+    const char16_t* refusal;
   };
+  const double largest = std::numeric_limits<double>::max();
   const Case cases[] = {
-      {"f", u"1,5", SCRIPT_FLOAT, 1.5},
-      {"f", u"junk", SCRIPT_FLOAT, 0.0},
-      {"x", u"  -12abc", SCRIPT_INT, -12},
-      {"x", u"junk", SCRIPT_INT, 0},
-      {"x", u"99999999999", SCRIPT_INT, 2147483647},
-      {"big", u"-9999999999999999999999", SCRIPT_INT64, -9223372036854775807.0 - 1},
-      {"s", u"новый text", SCRIPT_STRING, 0},
+      {"f", u"1,5", SCRIPT_FLOAT, 1.5, 0, nullptr},
+      {"f", u"junk", SCRIPT_FLOAT, 1.5, 0, u"Введено не число: \"junk\""},
+      {"f", u"2 3", SCRIPT_FLOAT, 1.5, 0, u"Введено не число: \"2 3\""},
+      {"f", u"-1e400", SCRIPT_FLOAT, -largest, 0, nullptr},
+      {"f", u"", SCRIPT_FLOAT, -largest, 0, nullptr},  // emptied: kept without a word
+      {"x", u"  -12 ", SCRIPT_INT, 0, -12, nullptr},
+      {"x", u"  -12abc", SCRIPT_INT, 0, -12, u"Введено не число: \"  -12abc\""},
+      {"x", u"2.5", SCRIPT_INT, 0, -12, u"Введено не целое число: \"2.5\""},
+      {"x", u"1e3", SCRIPT_INT, 0, 1000, nullptr},
+      {"x", u"99999999999", SCRIPT_INT, 0, 2147483647, nullptr},
+      {"big", u"-9999999999999999999999", SCRIPT_INT64, 0, INT64_MIN, nullptr},
+      {"big", u"9007199254740993", SCRIPT_INT64, 0, 9007199254740993, nullptr},  // not rounded by a double
+      {"big", u"junk", SCRIPT_INT64, 0, 9007199254740993, u"Введено не число: \"junk\""},
+      {"s", u"новый text", SCRIPT_STRING, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + " " + Utf8(c.typed));
+    g_recordingDialogs.messages.clear();
     ValueWindow* popup = Show(nullptr, Global(c.name));
     ClickRow(popup, 0);
     Type(popup, c.typed);
@@ -112,10 +127,16 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
     const ScriptValue* v = Global(c.name);
     ASSERT_EQ(v->kind, c.kind);
     switch (c.kind) {
-      case SCRIPT_FLOAT: EXPECT_EQ(v->payload.number, c.expected); break;
-      case SCRIPT_INT: EXPECT_EQ(v->payload.integer, static_cast<int32_t>(c.expected)); break;
-      case SCRIPT_INT64: EXPECT_EQ(v->payload.integer64, INT64_MIN); break;
+      case SCRIPT_FLOAT: EXPECT_EQ(v->payload.number, c.number); break;
+      case SCRIPT_INT: EXPECT_EQ(v->payload.integer, c.whole); break;
+      case SCRIPT_INT64: EXPECT_EQ(v->payload.integer64, c.whole); break;
       default: EXPECT_EQ(TakeHeapText(Cp1251ToWide(v->GetText())), c.typed); break;
+    }
+    if (c.refusal) {
+      ASSERT_EQ(g_recordingDialogs.messages.size(), 1u);
+      EXPECT_EQ(Utf8(g_recordingDialogs.messages[0]), Utf8(c.refusal));
+    } else {
+      EXPECT_TRUE(g_recordingDialogs.messages.empty());
     }
   }
   // A bool toggles without an edit.
