@@ -7,6 +7,7 @@
 #include "app/editor_form.h"
 #include "comm/checksum.h"
 #include "comm/packet_dialog_ui.h"
+#include "model/format.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
@@ -289,7 +290,24 @@ void DataPacketItemDialog::UpdateChecksumControls() {
   Show(invertedBox, fields.flags);
 }
 
+// OK's check of the hexadecimal fields in view: one that is not a hexadecimal number is refused
+// with its reason, and the focus goes to it.
+bool DataPacketItemDialog::HexFieldsRead() {
+  for (CQelEdit* field : {hexEdit, initialEdit, polynomialEdit}) {
+    if (!IsWindowVisible(field->hwnd)) continue;
+    const std::u16string text = TextOf(field);
+    if (IsTypedHexNumber(text)) continue;
+    GetUserDialogs().ShowMessage(hwnd, FormatString(kNotAHexNumberMessage, text.c_str()).c_str(), u"Ошибка",
+                                 MB_ICONERROR);
+    SetFocus(field->hwnd);
+    field->Send(EM_SETSEL, 0, -1);
+    return false;
+  }
+  return true;
+}
+
 void DataPacketItemDialog::Apply() {
+  if (!HexFieldsRead()) return;
   ReadFields();
   if (host) host->NotifyChange();
   ApplyPacketItem(edit, *item);

@@ -67,6 +67,7 @@ class DataPacketItemDialog : public CQelForm {
   void ShowIntegerFields();
   void FillWidths();
   void ShowPanel(PacketValuePanel panel);
+  bool HexFieldsRead();
   void Apply();
 
   bool ready = false;

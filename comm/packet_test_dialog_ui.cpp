@@ -12,6 +12,7 @@
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
 #include "ui/splitter.h"
+#include "ui/typed_entry.h"
 
 namespace {
 
@@ -102,9 +103,12 @@ LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& rec
     case kGridSetText: {
       const int32_t port = record.column == 2 ? PortOf(record.row) : -1;
       if (port < 0) return 1;
-      const double value = ParseDouble(record.text, 0.0);
-      if (packet->send) testValues[static_cast<size_t>(port)] = value;
-      else packet->owner->outputs[port]->value = value;
+      // A text that is not one number keeps the value, and says why.
+      double value = 0;
+      if (TakeTypedNumber(hwnd, record.text, false, &value)) {
+        if (packet->send) testValues[static_cast<size_t>(port)] = value;
+        else packet->owner->outputs[port]->value = value;
+      }
       grid->InvalidateCell(record.column, record.row);
       ShowNewBytes();  // the value committed by Enter, Tab or a click shows at once
       return 1;

@@ -174,6 +174,7 @@ void FuzzyDialog::CommitVariableName() {
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
     nameRefusal = fuzzy::NameCheckMessage(check, false);
+    refusedNameField = variableNameEdit;
     PostMessageW(hwnd, kNameRefusedMessage, 0, 0);
   }
   ShowVariableName();
@@ -199,14 +200,17 @@ void FuzzyDialog::OnNameRefused() {
   const char16_t* message = nameRefusal;
   nameRefusal = nullptr;
   if (!message) return;
-  const bool backToField = IsWindowVisible(variableNameEdit->hwnd) != 0;
-  ShowError(message, backToField ? variableNameEdit : nullptr);
+  CQelEdit* field = refusedNameField;
+  refusedNameField = nullptr;
+  const bool backToField = field && IsWindowVisible(field->hwnd) != 0;
+  ShowError(message, backToField ? field : nullptr);
 }
 
 void FuzzyDialog::LeaveTypedField() {
   const HWND focus = GetFocus();
   if (!focus) return;
-  bool typed = focus == variableNameEdit->hwnd || focus == fromEdit->hwnd || focus == toEdit->hwnd;
+  bool typed = focus == variableNameEdit->hwnd || focus == functionNameEdit->hwnd || focus == fromEdit->hwnd ||
+               focus == toEdit->hwnd;
   for (CQelSpinEdit* edit : parameterEdits) typed = typed || focus == edit->hwnd;
   if (typed) SetFocus(tree->hwnd);
 }
@@ -313,28 +317,45 @@ void FuzzyDialog::OnSpinCommitted(HWND field) {
       ShowApplied(parameterEdits[row], ApplyParameter(row, parameterEdits[row]->GetValue()));
 }
 
-void FuzzyDialog::OnFunctionName() {
-  if (!currentFunction || EditsLocked()) return;
-  const std::u16string name = fuzzy::TrimName(WindowText(functionNameEdit->hwnd).c_str());
-  if (name.empty()) return;
-  if (fuzzy::HasForbiddenNameCharacter(name)) {
-    ShowError(fuzzy::NameCheckMessage(fuzzy::NameCheck::kForbidden, true), functionNameEdit);
-    return;
-  }
+// The function's name is taken as the variable's is: when the field is left or Enter is pressed,
+// never through the names typed on the way; a refused name is said once the focus has settled and
+// an emptied one keeps the name in force.
+void FuzzyDialog::CommitFunctionName() {
+  MembershipFunction* f = currentFunction;
   bool isOutput;
   int32_t variable, index;
-  if (!fuzzy::FindFunctionVariable(fuzzyBlock->system, currentFunction, isOutput, variable, index)) return;
+  if (!f || EditsLocked() || !fuzzy::FindFunctionVariable(fuzzyBlock->system, f, isOutput, variable, index)) return;
+  const std::u16string name = fuzzy::TrimName(WindowText(functionNameEdit->hwnd).c_str());
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput, variable);
-  const fuzzy::NameCheck check = fuzzy::CheckFunctionName(*v, currentFunction, name);
-  if (check != fuzzy::NameCheck::kAccepted) {
-    ShowError(fuzzy::NameCheckMessage(check, true), functionNameEdit);
-    return;
+  const fuzzy::NameCheck check = name.empty()                              ? fuzzy::NameCheck::kEmpty
+                                 : fuzzy::HasForbiddenNameCharacter(name) ? fuzzy::NameCheck::kForbidden
+                                                                          : fuzzy::CheckFunctionName(*v, f, name);
+  if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), f->name ? f->name : u"")) {
+    NotifyChange();
+    if (f->SetName(name.c_str())) {
+      RefreshVariableEditor(isOutput, variable);
+      if (HTREEITEM item = FindItemByData(TreeView_GetRoot(tree->hwnd), reinterpret_cast<LPARAM>(f)))
+        tree->SetItemText(item, f->name);
+    }
+  } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
+    nameRefusal = fuzzy::NameCheckMessage(check, true);
+    refusedNameField = functionNameEdit;
+    PostMessageW(hwnd, kNameRefusedMessage, 0, 0);
   }
-  NotifyChange();
-  if (!currentFunction->SetName(name.c_str())) return;
-  RefreshVariableEditor(isOutput, variable);
-  if (HTREEITEM item = FindItemByData(TreeView_GetRoot(tree->hwnd), reinterpret_cast<LPARAM>(currentFunction)))
-    tree->SetItemText(item, currentFunction->name);
+  ShowFunctionName();
+}
+
+// The panel's title and name field show the current function's name.
+void FuzzyDialog::ShowFunctionName() {
+  if (!currentFunction) return;
+  const char16_t* name = currentFunction->name ? currentFunction->name : u"";
+  SetWindowTextW(functionTitle->hwnd, AsWide(name));
+  InvalidateRect(functionTitle->hwnd, nullptr, TRUE);
+  if (WindowText(functionNameEdit->hwnd) == name) return;
+  const bool handling = created;
+  created = false;
+  SetWindowTextW(functionNameEdit->hwnd, AsWide(name));
+  created = handling;
 }
 
 void FuzzyDialog::OnKind() {

@@ -644,10 +644,13 @@ bool FuzzyDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == EN_KILLFOCUS) CommitVariableName();
     return true;
   }
+  if (from && from == functionNameEdit->hwnd) {
+    if (code == EN_KILLFOCUS) CommitFunctionName();
+    return true;
+  }
   if (from && code == EN_CHANGE) {
     if (from == fromEdit->hwnd) OnRange(false);
     else if (from == toEdit->hwnd) OnRange(true);
-    else if (from == functionNameEdit->hwnd) OnFunctionName();
     else {
       for (size_t j = 0; j < parameterEdits.size(); ++j)
         if (parameterEdits[j]->hwnd == from) OnParameter(j);
@@ -720,6 +723,7 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case QM_KEYDOWN:
       if (wParam == VK_RETURN && reinterpret_cast<HWND>(lParam) == variableNameEdit->hwnd) CommitVariableName();
+      if (wParam == VK_RETURN && reinterpret_cast<HWND>(lParam) == functionNameEdit->hwnd) CommitFunctionName();
       break;
     case kNameRefusedMessage:
       OnNameRefused();

@@ -150,7 +150,8 @@ class FuzzyDialog : public BlockDialog {
   HTREEITEM outputsRoot = nullptr;
   HTREEITEM rulesRoot = nullptr;
   CQelMenuItem2* addMenu = nullptr;  // the three add commands, for the tool button's popup
-  const char16_t* nameRefusal = nullptr;  // a refused variable name's message, said once the focus settles
+  const char16_t* nameRefusal = nullptr;  // a refused name's message, said once the focus settles
+  CQelEdit* refusedNameField = nullptr;   // the field that refused it
 
   // Posted to itself: say why a name was refused; write the rule text anew from the rules.
   static constexpr UINT kNameRefusedMessage = WM_APP + 0x71;
@@ -187,7 +188,8 @@ class FuzzyDialog : public BlockDialog {
   bool ParameterRowEditable(size_t row);
   void OnParameter(size_t row);
   void OnSpinCommitted(HWND field);
-  void OnFunctionName();
+  void CommitFunctionName();
+  void ShowFunctionName();
   void OnKind();
   // The rule text written anew from the rules, after an edit that changed them.
   void RewriteRuleText();

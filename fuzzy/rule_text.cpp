@@ -2,6 +2,7 @@
 // messages, and the formatter of the three styles.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "fuzzy/system.h"
 #include "model/notifier.h"
@@ -227,6 +228,13 @@ bool FuzzyRule::ParseText(const char16_t* text) {
       if (IsConclusionIs(token) && !NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
       double w = 0;
       if (!ParseWeight(token, w)) return Fail(E13, token);
+      // The comma splits a token: "0,5" typed with the decimal comma comes as "0", ",", "5".
+      const char16_t* rest = cursor;
+      char16_t separator[kRuleTokenLength + 1], fraction[kRuleTokenLength + 1];
+      if (NextRuleToken(rest, separator) && SameWord(separator, u",") && NextRuleToken(rest, fraction)) {
+        const std::u16string decimal = std::u16string(token) + u"," + fraction;
+        if (!ParseWeight(decimal.c_str(), w)) return Fail(E13, decimal.c_str());
+      }
       weight = w;
       return true;  // the rest, such as the closing ")", is not read
     }

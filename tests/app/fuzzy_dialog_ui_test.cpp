@@ -463,7 +463,8 @@ TEST_F(FuzzyDialogTest, EveryKindsMirrorKeepsItsShapeAndKindThroughAFisFile) {
   DestroyWindow(second->hwnd);
 }
 
-TEST_F(FuzzyDialogTest, FunctionNamesAreCheckedAsTyped) {
+// A name is checked when it is taken, as its field is left.
+TEST_F(FuzzyDialogTest, FunctionNamesAreCheckedWhenTaken) {
   Open();
   TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(true, 0, 0));  // "back"
   fuzzy::MembershipFunction* back = block->system.outputs[0]->functions[0];
@@ -481,7 +482,10 @@ TEST_F(FuzzyDialogTest, FunctionNamesAreCheckedAsTyped) {
   };
   for (const Case& c : cases) {
     g_appDialogs.messages.clear();
+    SetFocus(dialog->functionNameEdit->hwnd);
     SetWindowTextW(dialog->functionNameEdit->hwnd, c.typed);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
     EXPECT_EQ(std::u16string(back->name), c.name) << AsU16(c.typed);
     EXPECT_EQ(g_appDialogs.messages.empty() ? std::u16string() : g_appDialogs.messages[0],
               c.message ? c.message : u"") << AsU16(c.typed);

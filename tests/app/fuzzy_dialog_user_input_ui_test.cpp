@@ -365,6 +365,52 @@ TEST_F(FuzzyUserInputTest, VariableNameIsTakenWhenItsFieldIsLeft) {
   EXPECT_EQ(g_userInputChanges, 1);
 }
 
+// The function's name is taken as the variable's: when its field is left, never through the names
+// typed on the way ("p", "po" would each have been applied); a refused name is said, and the
+// field and the panel's title show the name in force.
+TEST_F(FuzzyUserInputTest, FunctionNameIsTakenWhenItsFieldIsLeft) {
+  Open(kErrRateFis);
+  ClickTreeItem(FunctionItem(false, 0, 0));
+  ASSERT_TRUE(IsWindowVisible(dialog->functionPanel->hwnd));
+  fuzzy::MembershipFunction* neg = block->system.inputs[0]->functions[0];
+  struct Case {
+    const wchar_t* typed;
+    Leaving leaving;
+    const char16_t* name;     // the function's name afterwards
+    const char16_t* message;  // null: none
+  };
+  const Case cases[] = {
+      {L"pos", Leaving::kTab, u"neg", fuzzy::NameCheckMessage(fuzzy::NameCheck::kFunctionExists, true)},
+      {L"a b", Leaving::kEnter, u"neg", fuzzy::NameCheckMessage(fuzzy::NameCheck::kForbidden, true)},
+      {L"", Leaving::kTab, u"neg", nullptr},
+      {L"small", Leaving::kClickElsewhere, u"small", nullptr},
+  };
+  HWND edit = dialog->functionNameEdit->hwnd;
+  for (const Case& c : cases) {
+    const std::string name = "\"" + Narrow(AsU16(c.typed)) + "\"";
+    const int changes = g_userInputChanges;
+    g_appDialogs.messages.clear();
+
+    TypeInto(edit, c.typed);
+    EXPECT_EQ(std::u16string(neg->name), u"neg") << name << ": nothing renamed while typing";
+    EXPECT_EQ(g_userInputChanges, changes) << name;
+    Leave(c.leaving, dialog->parameterEdits[0]->hwnd);
+    EXPECT_EQ(std::u16string(neg->name), c.name) << name;
+    EXPECT_EQ(TreeItemText(dialog->tree->hwnd, FunctionItem(false, 0, 0)), c.name) << name;
+    EXPECT_EQ(TextOfWindow(dialog->functionTitle->hwnd), c.name) << name;
+    EXPECT_EQ(TextOfWindow(edit), c.name) << name;
+    if (c.message) {
+      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.message}) << name;
+      EXPECT_EQ(GetFocus(), edit) << name << ": back in the field";
+    } else {
+      EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
+    }
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+  EXPECT_EQ(g_userInputChanges, 1);
+}
+
 // "Метод агрегации": each button selects what its caption says (codes 0 max, 1 sum, 2 probor),
 // written to ".fis" as such, and a ".fis" file's method shows on its button.
 TEST_F(FuzzyUserInputTest, AggregationButtonsSelectWhatTheirCaptionsSay) {

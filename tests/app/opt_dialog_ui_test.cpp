@@ -252,6 +252,18 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
   EXPECT_EQ(Entry(d, u"K")->range.minimum, 0.5);
   grid->SetCellText(3, 1, u"много");
   EXPECT_EQ(Entry(d, u"K")->range.maximum, 20.0);
+  // Typed as a user types: a bound that is not one number is refused with its reason.
+  for (const wchar_t* typed : {L"2 3", L"0.7x"}) {
+    boxes.messages.clear();
+    RECT cell;
+    ASSERT_TRUE(grid->GetCellRect(2, 1, &cell));
+    UserClick(grid->hwnd, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    UserType(typed);
+    UserPress(VK_RETURN);
+    EXPECT_EQ(Entry(d, u"K")->range.minimum, 0.5) << "the bound in force";
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, std::u16string(u"Введено не число: \"") + AsU16(typed) + u"\"");
+  }
   grid->SetCellText(0, 2, kToggleOnText);
   EXPECT_TRUE(Entry(d, u"T")->range.ticked);
   SendMessageW(d->hwnd, WM_COMMAND, kOptTickAllCommand, 0);

@@ -17,6 +17,7 @@
 #include "platform/wide.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
 #include "ui/labels.h"
@@ -151,4 +152,52 @@ TEST(PacketItemDialog, ReceiveTextsAndOk) {
   EXPECT_EQ(result, kModalOk);
   EXPECT_EQ(item->value[0], 0xD4) << "an INT16 constant keeps one signed byte";
   EXPECT_EQ(item->comment, u"скорость");
+}
+
+// The hexadecimal fields are read as every typed number is: on OK, a text that is not one
+// hexadecimal number is refused with its reason, and the dialog stays open on that field.
+TEST(PacketItemDialog, HexFieldsRefuseWhatIsNotAHexNumber) {
+  struct Case {
+    const wchar_t* typed;
+    uint32_t initial;  // what the item holds afterwards
+    std::u16string message;  // empty: accepted
+  } cases[] = {
+      {L"zz", 0, u"Введено не шестнадцатеричное число: \"zz\""},
+      {L"1F x", 0, u"Введено не шестнадцатеричное число: \"1F x\""},
+      {L" 1f ", 0x1F, u""},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    DataPacket::Item* item = rig.send->AddItem();
+    item->SetType(PACKET_UINT, 8);
+    InstalledAppDialogs dialogs;
+    bool stayedOpen = false;
+    HWND focus = nullptr, field = nullptr;
+    RunItemDialog(item, [&](DataPacketItemDialog* d) {
+      Choose(d, d->kindBox, PACKET_ARG_CHECKSUM);
+      Choose(d, d->methodBox, CHECKSUM_XOR);
+      field = d->initialEdit->hwnd;
+      RECT r;
+      GetClientRect(field, &r);
+      UserClick(field, {r.right / 2, r.bottom / 2});
+      UserPress(VK_END);
+      UserPress(VK_HOME, {VK_SHIFT});
+      UserType(c.typed);
+      GetClientRect(d->okButton->hwnd, &r);
+      UserClick(d->okButton->hwnd, {r.right / 2, r.bottom / 2});
+      stayedOpen = OpenForm<DataPacketItemDialog>() != nullptr;
+      focus = GetFocus();
+    });
+    const std::string name = std::string(c.message.empty() ? "accepted " : "refused ") +
+                             std::to_string(static_cast<int>(c.initial));
+    EXPECT_EQ(item->GetChecksum().initial, c.initial) << name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(dialogs.messages.empty()) << name;
+    } else {
+      EXPECT_TRUE(stayedOpen) << name;
+      EXPECT_EQ(focus, field) << name;
+      ASSERT_EQ(dialogs.messages.size(), 1u) << name;
+      EXPECT_EQ(dialogs.messages[0], c.message) << name;
+    }
+  }
 }

@@ -104,12 +104,22 @@ TEST(PacketTestDialog, TestValuesBytesAndHover) {
 // A user clicks the "Тест.знач." cell, types 5 and commits it with Enter or Tab: the dump shows
 // the new bytes at once, without another row being clicked. The commit key goes to the dialog's
 // own modal loop, which pre-translates keys as the program's loops do (Tab moves the focus).
+// A typed test value is read as every typed number is: a text that is not one number keeps the
+// value and says why.
 TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
   struct Case {
     const char* name;
     WORD key;
-  } cases[] = {{"Enter", VK_RETURN}, {"Tab", VK_TAB}};
+    const wchar_t* typed;
+    std::u16string cell;
+    uint8_t low;
+    std::u16string message;  // empty: none
+  } cases[] = {{"Enter", VK_RETURN, L"5", u"5", 0x05, u""},
+               {"Tab", VK_TAB, L"5", u"5", 0x05, u""},
+               {"letters after the number", VK_RETURN, L"5x", u"0", 0x00, u"Введено не число: \"5x\""},
+               {"two numbers", VK_TAB, L"2 3", u"0", 0x00, u"Введено не число: \"2 3\""}};
   for (const Case& c : cases) {
+    InstalledAppDialogs dialogs;
     BlockHarness h;
     auto* tx = h.Add<blk::UARTTransmitter>();
     tx->AddDataInput(u"x", nullptr);
@@ -136,7 +146,7 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
           user_mouse::RunLoopFor(50);  // the row's highlight repaints the dump
           UserPress(VK_END);
           UserPress(VK_BACK);
-          UserType(L"5");
+          UserType(c.typed);
           whileTyping = d->shownBytes;
           user_keys::SendKey(c.key, false);
           user_keys::SendKey(c.key, true);
@@ -155,9 +165,15 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
     dialog->ShowModal();
     PumpPending();
     EXPECT_TRUE(ModalStepsDone()) << c.name;
-    EXPECT_EQ(cell, u"5") << c.name;
+    EXPECT_EQ(cell, c.cell) << c.name;
     EXPECT_EQ(before, (std::vector<uint8_t>{0x7E, 0x00, 0x00})) << c.name;
     EXPECT_EQ(whileTyping, before) << c.name << ": the value is taken when it is committed";
-    EXPECT_EQ(committed, (std::vector<uint8_t>{0x7E, 0x05, 0x00})) << c.name;
+    EXPECT_EQ(committed, (std::vector<uint8_t>{0x7E, c.low, 0x00})) << c.name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(dialogs.messages.empty()) << c.name;
+    } else {
+      ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
+      EXPECT_EQ(dialogs.messages[0], c.message) << c.name;
+    }
   }
 }

@@ -77,6 +77,9 @@ TEST_F(RuleTextTest, AcceptedRules) {
       {u"not minus | zero => not q", {-1, 2, 0}, {0, -2}, 1, CONNECT_OR},  // "zero" is in2's first
       {u"in==minus => out=back (+2.5e-1) trailing", {1, 0, 0}, {1, 0}, 0.25, CONNECT_AND},
       {u"in==minus =>", {1, 0, 0}, {0, 0}, 1, CONNECT_AND},
+      // The decimal comma, which the tokenizer splits off, is read with the weight.
+      {u"in==minus => out=back (0,5)", {1, 0, 0}, {1, 0}, 0.5, CONNECT_AND},
+      {u"in==minus => out=back ВЕС 0,25", {1, 0, 0}, {1, 0}, 0.25, CONNECT_AND},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Parsed p = Parse(cases[i].text);
@@ -123,6 +126,7 @@ TEST_F(RuleTextTest, ErrorsAndTheirMessages) {
       {u"in==minus => out=back (0.5abc)", u"Ожидася вес правила, а найдено \"0.5abc\"!"},
       {u"in==minus => out=back (inf)", u"Ожидася вес правила, а найдено \"inf\"!"},
       {u"in==minus => out=back ВЕС -", u"Ожидася вес правила, а найдено \"-\"!"},
+      {u"in==minus => out=back (0,5x)", u"Ожидася вес правила, а найдено \"0,5x\"!"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Parsed p = Parse(cases[i].text);
