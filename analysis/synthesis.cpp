@@ -7,6 +7,7 @@
 #include "analysis/limits.h"
 #include "blocks/arithmetic.h"
 #include "blocks/comment.h"
+#include "blocks/linear_picture.h"
 #include "model/block.h"
 #include "model/limits.h"
 #include "model/parameter.h"
@@ -71,6 +72,10 @@ bool StructureBuilder::SetValue(blk::Block* block, const char16_t* caption, doub
   for (blk::Parameter* p = block->firstParameter; p; p = p->next) {
     if (p->kind == blk::PARAM_DOUBLE && StringsEqual(p->caption, caption)) {
       *p->DoubleValue() = value;
+      // The box holds the numbers it shows; a block already placed pushes the next place along.
+      const int32_t before = block->width;
+      blk::FitLinearLinkToPicture(block);
+      if (block == previous) cursorX += block->width - before;
       return true;
     }
   }

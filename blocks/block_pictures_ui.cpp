@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <map>
-#include <vector>
 
 #include "model/block.h"
 #include "platform/wide.h"
@@ -30,12 +29,6 @@ CImage* KeptPicture(int id) {
 }
 
 }  // namespace
-
-std::u16string BlockNumberText(double x, size_t size) {
-  std::vector<char16_t> buffer(size, 0);
-  FormatBlockNumber(buffer.data(), size, x);
-  return std::u16string(buffer.data());
-}
 
 SIZE MeasureLine(HDC dc, const std::u16string& text) {
   SIZE size = {0, 0};

@@ -8,20 +8,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "blocks/block_numbers.h"
+
 class CQelPainter;
 
 namespace blk {
 
 constexpr COLORREF kInkBlack = 0x000000;
 constexpr COLORREF kInkBlue = 0xFF0000;
-
-// Number texts drawn on blocks hold this many characters, or kLongNumberText where a block's
-// drawing asks for more.
-constexpr size_t kNumberText = 32;
-constexpr size_t kLongNumberText = 40;
-
-// `FormatBlockNumber` of x cut to `size` characters (terminator included).
-std::u16string BlockNumberText(double x, size_t size = kNumberText);
 
 // Size of the text on one line in the DC's selected font.
 SIZE MeasureLine(HDC dc, const std::u16string& text);

@@ -5,6 +5,7 @@
 
 #include "blocks/block_pictures_ui.h"
 #include "blocks/linear.h"
+#include "blocks/linear_picture.h"
 #include "ui/painter.h"
 
 namespace blk {
@@ -29,7 +30,7 @@ void DrawFractionLine(CQelPainter* painter, const Block& block, int m) {
 
 void Proportional::Draw(CQelPainter* painter) {
   DrawBox(painter, kLinearFill);
-  DrawCaption(painter, BlockNumberText(k).c_str(), kInkBlack);
+  DrawCaption(painter, LinearPictureLines(*this)[0].c_str(), kInkBlack);
 }
 
 void Integral::Draw(CQelPainter* painter) {
@@ -46,7 +47,7 @@ void Differential::Draw(CQelPainter* painter) {
   DrawBox(painter, kLinearFill);
   HDC dc = painter->dc;
   const std::u16string gain = BlockNumberText(k);
-  const int left = x + width / 2 - MeasureLine(dc, gain + u" s").cx / 2;
+  const int left = x + width / 2 - MeasureLine(dc, LinearPictureLines(*this)[0]).cx / 2;
   const int top = y + height / 2 - 8;
   const int gainWidth = DrawTextAt(dc, left, top, gain, kInkBlack);
   DrawTextAt(dc, left + gainWidth, top, u" s", kInkBlue);
@@ -59,7 +60,7 @@ void Aperiodic::Draw(CQelPainter* painter) {
   const std::u16string numerator = BlockNumberText(k, kLongNumberText);
   const std::u16string timeConstant = BlockNumberText(T, kLongNumberText);
   DrawTextCentred(dc, cx, cy - kNumeratorRise, numerator, kInkBlack);
-  const int denominatorWidth = MeasureLine(dc, timeConstant + u" s + 1").cx;
+  const int denominatorWidth = MeasureLine(dc, LinearPictureLines(*this)[1]).cx;
   const int left = x + (width - denominatorWidth) / 2;
   const int top = cy + kDenominatorDrop;
   const int tWidth = DrawTextAt(dc, left, top, timeConstant, kInkBlack);
@@ -71,7 +72,7 @@ void Forcing::Draw(CQelPainter* painter) {
   DrawBox(painter, kLinearFill);
   HDC dc = painter->dc;
   const std::u16string head = BlockNumberText(k) + u" (" + BlockNumberText(T) + u" ";
-  const SIZE whole = MeasureLine(dc, head + u"s + 1)");
+  const SIZE whole = MeasureLine(dc, LinearPictureLines(*this)[0]);
   int left = x + (width - whole.cx) / 2;
   const int top = y + (height - whole.cy) / 2;
   left += DrawTextAt(dc, left, top, head, kInkBlack);
@@ -89,7 +90,7 @@ void Oscillatory::Draw(CQelPainter* painter) {
   DrawTextCentred(dc, cx, cy - kNumeratorRise, numerator, kInkBlack);
   // T²s² + 2·T·s·z + 1, its s in blue.
   const std::u16string pieces[] = {t + u"²", u"s", u"² + 2·" + t + u"·", u"s", u"·" + damping + u" + 1"};
-  const int denominatorWidth = MeasureLine(dc, pieces[0] + pieces[1] + pieces[2] + pieces[3] + pieces[4]).cx;
+  const int denominatorWidth = MeasureLine(dc, LinearPictureLines(*this)[1]).cx;
   int left = x + (width - (denominatorWidth + kOscillatoryExtra)) / 2;
   const int top = cy + kDenominatorDrop;
   for (int i = 0; i < 5; ++i) left += DrawTextAt(dc, left, top, pieces[i], i % 2 ? kInkBlue : kInkBlack);
@@ -102,7 +103,7 @@ void Delay::Draw(CQelPainter* painter) {
   HDC dc = painter->dc;
   const std::u16string gain = BlockNumberText(k, kLongNumberText);
   const std::u16string delay = BlockNumberText(tau, kLongNumberText);
-  const SIZE whole = MeasureLine(dc, gain + u" e-s" + delay);
+  const SIZE whole = MeasureLine(dc, LinearPictureLines(*this)[0]);
   const int left = x + (width - whole.cx - 6) / 2;
   const int top = y + (height - whole.cy - 8) / 2;
   // k e, then the exponent -sτ raised to the top.

@@ -1,5 +1,6 @@
 #include "comm/packet_test_dialog_ui.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "comm/communication_block.h"
@@ -8,6 +9,7 @@
 #include "model/stream.h"
 #include "model/text.h"
 #include "platform/wide.h"
+#include "ui/font.h"
 #include "ui/grid.h"
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
@@ -18,8 +20,10 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 400;
-constexpr int kGridWidth = 280;
-constexpr int kColumnWidths[] = {60, 100, 100};
+constexpr int kColumnWidths[] = {60, 100, 100};  // the least width of each column
+constexpr int kCellRoom = 12;                      // a cell's text keeps this much from its edges
+constexpr int kGridFrame = 24;                     // the grid's border and vertical scroll bar
+constexpr int kDumpRoom = 4;                       // the dump's frame and a pixel after its last column
 constexpr COLORREF kHeaderInk = 0x666666;
 constexpr COLORREF kStripColour = 0xCCCCCC;
 constexpr COLORREF kHighlightColour = 0x00CCFF;
@@ -34,6 +38,30 @@ std::u16string Format(const char* format, unsigned value) {
 
 void TextAt(HDC dc, int x, int y, const std::u16string& text) {
   TextOutW(dc, x, y, AsWide(text.c_str()), static_cast<int>(text.size()));
+}
+
+HFONT CreateDumpFont() {
+  return CreateFontW(kDumpFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, L"Courier New");
+}
+
+// The width of "W" in the dump's font, which every column of the dump is counted in.
+int DumpLetterWidth(HDC dc) {
+  HFONT font = CreateDumpFont();
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE letter = {};
+  GetTextExtentPoint32W(dc, L"W", 1, &letter);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  return letter.cx > 0 ? letter.cx : 8;
+}
+
+int TextWidth(HDC dc, HFONT font, const std::u16string& text) {
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, AsWide(text.c_str()), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  return size.cx;
 }
 
 }  // namespace
@@ -52,16 +80,16 @@ DataPacketTestDialog::DataPacketTestDialog(CQelForm* parent, DataPacket* packet)
       pointed_.push_back(block->inputs[i]);
     }
   }
-  grid = new CQelGrid(this, true, QEL_POS_LEFT, kGridWidth, kHeight);
+  grid = new CQelGrid(this, true, QEL_POS_LEFT, 0, kHeight);
   grid->SetSize(3, static_cast<int>(rows.size()) + 1);
-  for (int c = 0; c < 3; ++c) grid->SetColumnWidth(c, kColumnWidths[c]);
   grid->readOnly = false;
   grid->editOnClick = true;
-  new CQelVSplitter(this, QEL_POS_LEFT);
-  dump = new CQelPaintBox(this, 0, QEL_POS_FILL, kWidth - kGridWidth, kHeight);
+  auto* splitter = new CQelVSplitter(this, QEL_POS_LEFT);
+  dump = new CQelPaintBox(this, 0, QEL_POS_FILL, 0, kHeight);
+  ready_ = true;  // the grid asks the dialog for its texts from here on
+  FitToTexts(splitter->GetClientWidth());
   Realign();
   created = true;
-  ready_ = true;
 }
 
 DataPacketTestDialog::~DataPacketTestDialog() {
@@ -69,6 +97,34 @@ DataPacketTestDialog::~DataPacketTestDialog() {
     if (input->directValue.get() >= testValues.data() &&
         input->directValue.get() < testValues.data() + testValues.size())
       input->directValue = nullptr;
+}
+
+// The grid's columns hold their widest texts (type names such as "ANSI_STRING" included) and the
+// dump shows its character column whole: the window grows to both.
+void DataPacketTestDialog::FitToTexts(int splitterWidth) {
+  HDC dc = GetDC(hwnd);
+  int gridWidth = kGridFrame;
+  for (int c = 0; c < 3; ++c) {
+    int widest = kColumnWidths[c];
+    for (int r = 0; r <= static_cast<int>(rows.size()); ++r) {
+      const char16_t* text = grid->GetCellText(c, r);
+      HFONT font = r == 0 && grid->headerFont ? grid->headerFont->handle : grid->font ? grid->font->handle : nullptr;
+      if (text && font) widest = std::max(widest, TextWidth(dc, font, text) + kCellRoom);
+    }
+    grid->SetColumnWidth(c, widest);
+    gridWidth += widest;
+  }
+  layout.w = DumpLetterWidth(dc);
+  ReleaseDC(hwnd, dc);
+  SetWindowPos(grid->hwnd, nullptr, 0, 0, gridWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+  const int dumpWidth = layout.CharX(PacketDumpLayout::kBytesPerRow - 1) + layout.w + kDumpRoom;
+  RECT frame, client;
+  GetWindowRect(hwnd, &frame);
+  ::GetClientRect(hwnd, &client);
+  const int needed = gridWidth + splitterWidth + dumpWidth + (frame.right - frame.left) - client.right;
+  if (needed <= frame.right - frame.left) return;
+  const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - needed) / 2);
+  SetWindowPos(hwnd, nullptr, left, frame.top, needed, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int32_t DataPacketTestDialog::PortOf(int row) const {
@@ -151,12 +207,9 @@ void DataPacketTestDialog::PaintDump(HDC dc) {
   CMemoryStream bytes;
   for (const DataPacket::Item* item : rows)
     if (!item->Encode(&bytes)) break;
-  HFONT font = CreateFontW(kDumpFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, L"Courier New");
+  HFONT font = CreateDumpFont();
   HGDIOBJ oldFont = SelectObject(dc, font);
-  SIZE letter = {};
-  GetTextExtentPoint32W(dc, L"W", 1, &letter);
-  layout.w = letter.cx > 0 ? letter.cx : 8;
+  layout.w = DumpLetterWidth(dc);
   SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, kHeaderInk);
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));

@@ -46,6 +46,7 @@ class DataPacketTestDialog : public CQelForm {
   void ShowNewBytes();
   void PaintDump(HDC dc);
   void Hover(int x, int y);
+  void FitToTexts(int splitterWidth);
 
   std::vector<blk::Input*> pointed_;
   std::u16string cellText_;

@@ -223,4 +223,8 @@ int32_t ClampSize(int32_t v);
 // and point cut. Returns buffer.
 char16_t* FormatBlockNumber(char16_t* buffer, size_t size, double x);
 
+// The scheme's font, in which every block's picture writes.
+constexpr const char16_t* kBlockFontFace = u"Arial";
+constexpr int32_t kBlockFontHeight = -12;
+
 }  // namespace blk

@@ -21,7 +21,7 @@ constexpr int32_t kFrameGap = 3;
 // The block text font, made once and held for the process.
 CQelFont* SchemeFont() {
   static CQelFont* font = [] {
-    auto* made = new CQelFont(u"Arial", -12, FW_NORMAL);
+    auto* made = new CQelFont(blk::kBlockFontFace, blk::kBlockFontHeight, FW_NORMAL);
     made->AddRef();
     return made;
   }();

@@ -228,6 +228,15 @@ void CQelSpinEdit::Step(bool up) {
   SendMessageW(GetOwnerForm(hwnd), QM_SPINCHANGE, up ? kSpinStepUp : kSpinStepDown, reinterpret_cast<LPARAM>(hwnd));
 }
 
+// The edit class paints through its parent's clipping (CS_PARENTDC), so its own painting, and the
+// whole-box repaint it does itself when the focus comes or goes, covers the arrows, which are its
+// child: they are drawn again over it.
+LRESULT CQelSpinEdit::PaintingOverArrows(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CQelCustomEdit::WndProc(message, wParam, lParam);
+  if (hwnd && arrows && arrows->hwnd) RedrawWindow(arrows->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  return result;
+}
+
 LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
@@ -240,16 +249,17 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_KILLFOCUS:
-      if (keepOnFocusLoss) break;
       // The reason is said once the focus has settled: a box shown while it moves would move it again.
-      if (Commit() == Typed::kRefused && !refusal.empty()) {
+      if (!keepOnFocusLoss && Commit() == Typed::kRefused && !refusal.empty()) {
         if (IsCancelButton(reinterpret_cast<HWND>(wParam))) {
           refusal.clear();
         } else {
           PostMessageW(hwnd, QM_SPINREFUSED, 0, 0);
         }
       }
-      break;
+      return PaintingOverArrows(message, wParam, lParam);
+    case WM_SETFOCUS:
+      return PaintingOverArrows(message, wParam, lParam);
     case QM_SPINREFUSED:
       SayRefusal();
       return 0;
@@ -257,7 +267,7 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return keepOnFocusLoss || CommitTyped() ? 0 : kKeepEnter;
     case WM_PAINT:
       notYetPainted = false;
-      break;
+      return PaintingOverArrows(message, wParam, lParam);
     case WM_SETTEXT: {
       const LRESULT result = CQelCustomEdit::WndProc(message, wParam, lParam);
       if (!showingValue) TakeShownNumber();

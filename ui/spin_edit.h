@@ -68,6 +68,7 @@ class CQelSpinEdit : public CQelCustomEdit {
   void TakeShownNumber();
   void SayRefusal();
   void SetTextMargin();
+  LRESULT PaintingOverArrows(UINT message, WPARAM wParam, LPARAM lParam);
   bool IsModified() { return Send(EM_GETMODIFY) != 0; }
   void ClearModified() { Send(EM_SETMODIFY, FALSE); }
   void Step(bool up);

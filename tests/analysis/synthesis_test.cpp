@@ -16,6 +16,7 @@
 #include "blocks/comment.h"
 #include "blocks/generators.h"
 #include "blocks/linear.h"
+#include "blocks/linear_picture.h"
 #include "model/parameter.h"
 #include "model/points.h"
 #include "model/stream.h"
@@ -169,6 +170,34 @@ TEST(StructureSynthesis, PlainCases) {
 }
 
 // Factors without a typical block, zero divisors and values that are not finite fail.
+// Numbers no user chose: each link's box holds the widest line of its picture, and a row's boxes
+// keep their gap however wide they grew.
+TEST(StructureSynthesis, LinksHoldTheirNumbers) {
+  struct Case {
+    const char* name;
+    TransferFunction w;
+  } cases[] = {
+      {"a slow lag of small gain", Tf({1.25e-4}, {1, 5e4})},
+      {"a large gain and a small integral", Tf({2e-5, 6e4}, {0, 1})},
+      {"an oscillatory link", Tf({3e-6}, {1, 2e-3, 4e4})},
+  };
+  for (const Case& c : cases) {
+    BlockHarness h;
+    h.notifier.characterWidth = 9;  // a font a little wider than the boxes were drawn for
+    ASSERT_TRUE(Build(h, c.w, -1)) << c.name;
+    blk::Block* before = nullptr;
+    for (blk::Block* b : Blocks(h.scheme)) {
+      for (const std::u16string& line : blk::LinearPictureLines(*b)) {
+        EXPECT_GE(b->width, h.notifier.characterWidth * static_cast<int32_t>(line.size())) << c.name << " " << Utf8(line);
+      }
+      if (before && b->y == before->y) {
+        EXPECT_GE(b->x, before->x + before->width) << c.name << " " << b->GetClassName();
+      }
+      before = b;
+    }
+  }
+}
+
 TEST(StructureSynthesis, Refusals) {
   struct Case {
     const char* name;

@@ -10,9 +10,11 @@
 #include "analysis/circuit_commands.h"
 #include "blocks/arithmetic.h"
 #include "blocks/linear.h"
+#include "blocks/linear_picture.h"
 #include "model/points.h"
 #include "frequency_test_env.h"
 #include "model/expression.h"
+#include "platform/wide.h"
 #include "support/fixtures.h"
 #include "ui/framework.h"
 #include "ui/spin_edit.h"
@@ -84,6 +86,35 @@ TEST_F(SynthesisCommandTest, TypedForcingAnsweredNoIsOnePlainBlock) {
   EXPECT_NEAR(forcing[0]->T, 10.0, 1e-9);
   EXPECT_TRUE(editor->modified) << "closing the new structure asks to save it";
   EXPECT_EQ(main->lastTransferFunctionText, u"5*(10*s+1)");
+}
+
+// Numbers no user chose fit their boxes in the program's own font: no "1.250000e-04" cut at a
+// border, no "5.000000e+04" wrapped.
+TEST_F(SynthesisCommandTest, SynthesisedNumbersFitTheirBoxes) {
+  HDC dc = GetDC(main->hwnd);
+  HFONT font = CreateFontW(blk::kBlockFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                           AsWide(blk::kBlockFontFace));
+  HGDIOBJ old = SelectObject(dc, font);
+  for (const char16_t* typed : {u"5e4", u"1.25e-4/(50*s+1)", u"5e4/(0.002*s+1)"}) {
+    const std::string name(typed, typed + StringLength(typed));
+    EditorForm* editor = Synthesize(typed, {IDNO});
+    ASSERT_NE(editor, nullptr) << name;
+    int lines = 0;
+    for (blk::Block* b = editor->scheme->firstBlock; b; b = b->next) {
+      for (const std::u16string& line : blk::LinearPictureLines(*b)) {
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, AsWide(line.c_str()), static_cast<int>(line.size()), &size);
+        EXPECT_LT(size.cx, b->width) << name << ": " << b->GetClassName();
+        ++lines;
+      }
+    }
+    EXPECT_GE(lines, 1) << name;
+    SaveScreenshot(editor->hwnd, u"synthesis_numbers.png");
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(main->hwnd, dc);
 }
 
 TEST_F(SynthesisCommandTest, TypedPidAnsweredYesIsTheCascade) {

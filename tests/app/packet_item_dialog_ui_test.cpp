@@ -201,3 +201,52 @@ TEST(PacketItemDialog, HexFieldsRefuseWhatIsNotAHexNumber) {
     }
   }
 }
+
+// The start offset's arrows stay drawn when the user has been in the field and then chooses the
+// checksum method in its open list with the mouse, which shows and hides the rows around them.
+TEST(PacketItemDialog, StartOffsetArrowsStayDrawnWhenTheMethodChanges) {
+  Rig rig;
+  rig.send->AddItem()->SetType(PACKET_UINT, 16);
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_UINT, 8);
+  COLORREF before = 0, after = 0;
+  int method = -1;
+  RunItemDialog(item, [&](DataPacketItemDialog* d) {
+    Choose(d, d->kindBox, PACKET_ARG_CHECKSUM);
+    user_mouse::RunLoopFor(100);
+    HWND arrows = d->startOffsetEdit->arrows->hwnd;
+    RECT r;
+    GetClientRect(arrows, &r);
+    POINT face = {r.right / 2, 2};
+    ClientToScreen(arrows, &face);
+    auto pixel = [&face] {
+      user_mouse::RunLoopFor(100);
+      HDC screen = GetDC(nullptr);
+      const COLORREF c = GetPixel(screen, face.x, face.y);
+      ReleaseDC(nullptr, screen);
+      return c;
+    };
+    before = pixel();
+    RECT field;
+    GetClientRect(d->startOffsetEdit->hwnd, &field);
+    UserClick(d->startOffsetEdit->hwnd, {8, field.bottom / 2});
+    UserType(L"1");
+    GetClientRect(d->methodBox->hwnd, &r);
+    UserClick(d->methodBox->hwnd, {r.right / 2, r.bottom / 2});
+    UserPress(VK_END);
+    UserPress(VK_UP);
+    COMBOBOXINFO list = {};
+    list.cbSize = sizeof list;
+    GetComboBoxInfo(d->methodBox->hwnd, &list);
+    const LRESULT chosen = SendMessageW(list.hwndList, LB_GETCURSEL, 0, 0);
+    SendMessageW(list.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(&r));
+    UserClick(list.hwndList, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    method = static_cast<int>(d->methodBox->Send(CB_GETCURSEL));
+    user_mouse::MoveScreen({0, 0});  // the mouse far from the arrows
+    after = pixel();
+    SaveScreenshot(d->hwnd, u"packet_item_crc16_poly.png");
+  });
+  EXPECT_EQ(method, CHECKSUM_CRC16_POLY);
+  EXPECT_NE(before, RGB(255, 255, 255)) << "the arrows' face";
+  EXPECT_EQ(after, before);
+}

@@ -21,6 +21,7 @@
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "ui/font.h"
 #include "ui/grid.h"
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
@@ -91,6 +92,18 @@ TEST(PacketTestDialog, TestValuesBytesAndHover) {
         user_mouse::RunLoopFor(100);
         EXPECT_EQ(d->highlighted, 2) << "the character column of the second row";
         SaveScreenshot(d->hwnd, u"packet_test_dialog.png");  // for people to look at
+        // Every text whole: a long type name in its column, the dump's last character column.
+        RECT cell, dumpArea;
+        EXPECT_TRUE(d->grid->GetCellRect(0, 3, &cell));
+        HDC dc = GetDC(d->grid->hwnd);
+        HGDIOBJ old = SelectObject(dc, d->grid->font->handle);
+        SIZE name = {};
+        GetTextExtentPoint32W(dc, L"ANSI_STRING", 11, &name);
+        SelectObject(dc, old);
+        ReleaseDC(d->grid->hwnd, dc);
+        EXPECT_GT(cell.right - cell.left, name.cx) << "the type column";
+        GetClientRect(d->dump->hwnd, &dumpArea);
+        EXPECT_LE(layout.CharX(PacketDumpLayout::kBytesPerRow - 1) + layout.w, dumpArea.right) << "the character column";
         PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
         return true;
       },

@@ -326,6 +326,28 @@ TEST(SpinEdit, ArrowsShowWithThePageAndHidingLeavesNoFrame) {
   delete form;
 }
 
+// The arrows stay drawn whatever the edit does around them: focus, typing, the text scrolled.
+TEST(SpinEdit, ArrowsStayDrawnThroughFocusAndTyping) {
+  RecordingForm* form = MakeOwnerForm(400, 300);
+  auto* spin = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 120);
+  auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 120);
+  PumpFor(100);
+  RECT arrows;
+  GetClientRect(spin->arrows->hwnd, &arrows);
+  const POINT arrowFace = {arrows.right / 2, 2};
+  const COLORREF face = ScreenPixel(spin->arrows->hwnd, arrowFace);
+  EXPECT_NE(face, RGB(255, 255, 255)) << "the up arrow's face before";
+  RECT r;
+  GetClientRect(spin->hwnd, &r);
+  UserClick(spin->hwnd, {8, r.bottom / 2});
+  EXPECT_EQ(ScreenPixel(spin->arrows->hwnd, arrowFace), face) << "after the click";
+  UserType(L"12345678901234567890");
+  EXPECT_EQ(ScreenPixel(spin->arrows->hwnd, arrowFace), face) << "after typing";
+  SetFocus(other->hwnd);
+  EXPECT_EQ(ScreenPixel(spin->arrows->hwnd, arrowFace), face) << "after the focus left";
+  delete form;
+}
+
 TEST(SpinEdit, IntegerStepTruncatesButStillReports) {
   RecordingForm* form = MakeOwnerForm();
   auto* spin = new CQelSpinEdit(form, 0, true, 0, 10, 0.5, 0, 80);
