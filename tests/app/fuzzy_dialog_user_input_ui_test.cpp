@@ -30,6 +30,7 @@
 #include "ui/group_boxes.h"
 #include "ui/labels.h"
 #include "ui/list_controls.h"
+#include "ui/panel.h"
 #include "ui/scroll_box.h"
 #include "ui/speed_button.h"
 #include "ui/spin_edit.h"

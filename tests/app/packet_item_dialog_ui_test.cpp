@@ -33,7 +33,7 @@ void Choose(DataPacketItemDialog* d, CQelComboBox* box, int index) {
 }
 
 bool Visible(CQelControl* c) { return IsWindowVisible(c->hwnd) != FALSE; }
-bool Enabled(CQelControl* c) { return IsWindowEnabled(c->hwnd) != FALSE; }
+bool ItemControlEnabled(CQelControl* c) { return IsWindowEnabled(c->hwnd) != FALSE; }
 CQelPanel* PanelOf(DataPacketItemDialog* d, PacketValuePanel p) { return d->panels[static_cast<int>(p)]; }
 
 std::u16string Entry(CQelComboBox* box, int index) {
@@ -88,14 +88,14 @@ TEST(PacketItemDialog, ListsFollowTheRules) {
     EXPECT_EQ(std::u16string(AsU16(shown)), u"-5");
     Choose(d, d->typeBox, PACKET_CHAR);
     EXPECT_EQ(d->kindBox->Send(CB_GETCURSEL), PACKET_ARG_CONSTANT);
-    EXPECT_FALSE(Enabled(d->kindBox));
+    EXPECT_FALSE(ItemControlEnabled(d->kindBox));
     EXPECT_FALSE(Visible(d->widthBox));
     EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Character)));
     Choose(d, d->typeBox, PACKET_BOOL);
-    EXPECT_TRUE(Enabled(d->kindBox));
+    EXPECT_TRUE(ItemControlEnabled(d->kindBox));
     EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Truth)));
     Choose(d, d->typeBox, PACKET_WIDE_STRING);
-    EXPECT_FALSE(Enabled(d->kindBox));
+    EXPECT_FALSE(ItemControlEnabled(d->kindBox));
     EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Text)));
 
     Choose(d, d->typeBox, PACKET_HEX);

@@ -1,0 +1,136 @@
+// Keys a user presses in the program's dialogs, through the dialogs' own loops: Escape over an open
+// drop-down list closes the list alone (the dialog and every setting changed in it stay); the next
+// Escape closes the dialog.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/opt_dialog.h"
+#include "app/block_dialog.h"
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/main_form.h"
+#include "app_test_env.h"
+#include "codegen/select_language_dialog.h"
+#include "comm/uart.h"
+#include "support/block_harness.h"
+#include "support/fixtures.h"
+#include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
+#include "ui/framework.h"
+#include "ui/list_controls.h"
+#include "ui/ribbon.h"
+#include "ui/tab_control.h"
+
+namespace {
+
+// The first drop-down list (not an editable one) below `parent`, in window order: a click anywhere
+// on it opens its list.
+HWND FirstDropDownList(HWND parent) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const bool dropDownList = (GetWindowLongW(child, GWL_STYLE) & 3) == CBS_DROPDOWNLIST;
+    if (dynamic_cast<CQelComboBox*>(GetQelObject(child)) && dropDownList && IsWindowVisible(child)) return child;
+    if (HWND deeper = FirstDropDownList(child)) return deeper;
+  }
+  return nullptr;
+}
+
+void PressInOwnLoop(WORD key) {
+  user_keys::SendKey(key, false);
+  user_keys::SendKey(key, true);
+}
+
+// A drop-down list of a dialog: how the dialog opens (returning once it has closed) and where its
+// list is once it is up.
+struct ListInDialog {
+  const char* name;
+  std::function<void()> open;
+  std::function<HWND()> list;
+};
+
+class DialogKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = TheMainForm();
+    CloseAllChildren();
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+    PumpPending();
+    editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->LoadFromFile(FixturePath("phase_portrait/oscillator_k.dalv").c_str()));
+  }
+  void TearDown() override {
+    CloseAllChildren();
+    if (CQelRibbonCategory* start = main->firstCategory->next->next) start->Select(true);
+  }
+  MainForm* main = nullptr;
+  EditorForm* editor = nullptr;
+};
+
+TEST_F(DialogKeysTest, EscapeOverAnOpenListClosesTheListAlone) {
+  BlockHarness h;
+  blk::Block* noise = h.Create("NoiseGenerator");
+  auto* rx = h.Add<blk::UARTReceiver>();
+  ASSERT_NE(noise, nullptr);
+  auto inOpenForm = [] {
+    HWND modal = GetModalWindow();
+    return modal ? FirstDropDownList(modal) : nullptr;
+  };
+  const std::vector<ListInDialog> dialogs = {
+      {"standard block dialog", [&] { noise->PropertyDialog(nullptr, nullptr); }, inOpenForm},
+      {"UART dialog", [&] { rx->PropertyDialog(nullptr, nullptr); }, inOpenForm},
+      {"code generation", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_GENERATE_CODE, 0); },
+       [] {
+         auto* d = OpenForm<SelectCodeLanguageDialog>();
+         return d ? d->languageList->hwnd : nullptr;
+       }},
+      {"optimisation method", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
+       []() -> HWND {
+         auto* d = OpenForm<OptDialog>();
+         if (!d || !d->created) return nullptr;
+         if (d->tabs->activeTab != 2) d->tabs->SetActiveTab(2);
+         return d->methodBox->hwnd;
+       }},
+  };
+  for (const ListInDialog& d : dialogs) {
+    InstalledAppDialogs boxes;
+    HWND list = nullptr;
+    bool dropped = false, droppedAfterEscape = true, dialogAfterEscape = false;
+    DriveModal({
+        [&] {
+          list = d.list();
+          if (!list || !IsWindowVisible(list)) return false;
+          RECT r;
+          GetClientRect(list, &r);
+          UserClick(list, {r.right / 2, r.bottom / 2});
+          return true;
+        },
+        [&] {
+          dropped = SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) != 0;
+          PressInOwnLoop(VK_ESCAPE);
+          return true;
+        },
+        [&] {
+          droppedAfterEscape = SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) != 0;
+          dialogAfterEscape = IsWindow(list) && IsWindowVisible(GetAncestor(list, GA_ROOT));
+          PressInOwnLoop(VK_ESCAPE);
+          return true;
+        },
+    });
+    d.open();
+    const DWORD start = GetTickCount();
+    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone()) << d.name;
+    EXPECT_TRUE(dropped) << d.name << ": the click opened the list";
+    EXPECT_FALSE(droppedAfterEscape) << d.name << ": Escape closed the list";
+    EXPECT_TRUE(dialogAfterEscape) << d.name << ": and left the dialog open";
+    EXPECT_FALSE(IsWindow(list) && IsWindowVisible(list)) << d.name << ": the second Escape closed the dialog";
+  }
+}
+
+}  // namespace
