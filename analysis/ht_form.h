@@ -92,7 +92,9 @@ class HtForm : public CustomMDIChild {
  private:
   void BuildToolbar();
   void BuildPlotMenu();
-  void DrawGridAndAxes(HDC dc, int width, int height, int top, int bottom, const HtPlot* bandCurve);
+  void DrawTimeGrid(HDC dc, int width, int height);
+  void DrawValueGridAndAxes(HDC dc, int width, int height, int top, int bottom, const HtPlot* bandCurve,
+                            const std::vector<AxisGridLine>& lines);
   void DrawCurve(HDC dc, const HtPlot& plot, int bandTop, int bandHeight);
   int CurveRow(const HtPlot& plot, double v, int bandTop, int bandHeight) const;
   void PaintPlotBox(HDC dc);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "analysis/axis_labels.h"
 #include "analysis/ht_setup_dialog.h"
 #include "analysis/plot_clipboard.h"
 #include "analysis/plot_helpers.h"
@@ -56,11 +57,8 @@ constexpr COLORREF kBandXor = 0x110011;
 constexpr int kFontHeight = -11;
 constexpr int kAxisPen = 2;
 constexpr int kCurvePen = 3;
-constexpr int kTopMargin = 20;       // the value grid stops above this row
-constexpr int kRightStop = 9;        // the time grid stops this close to the right edge
-constexpr int kLabelGap = 4;         // value labels end this far left of the plot
-constexpr int kTimeLabelRow = 28;    // time labels start this far above the bottom
-constexpr int kNumberChars = 32;
+constexpr int kColumnLabelSpacing = 8;  // time labels keep this many pixels apart
+constexpr int kRowLabelSpacing = 1;     // value labels this many rows
 constexpr int kScrollCentre = 20;
 constexpr double kDecimateBelow = 1.0;  // fewer than one column per sample: draw columns
 
@@ -323,58 +321,45 @@ int HtForm::CurveRow(const HtPlot& plot, double v, int bandTop, int bandHeight) 
   return view.separate ? BandValueToY(bandTop, bandHeight, plot, v) : ValueToY(view, plot, v);
 }
 
-// The time grid over the rows top..bottom, and the value grid and zero axes of one band (a
-// curve's own range in separate mode, else the common view range).
-void HtForm::DrawGridAndAxes(HDC dc, int W, int H, int top, int bottom, const HtPlot* bandCurve) {
+// The time grid across every band, its labels under the plot.
+void HtForm::DrawTimeGrid(HDC dc, int W, int H) {
   HPEN gridPen = CreatePen(PS_SOLID, 1, kGridColour);
   HGDIOBJ oldPen = SelectObject(dc, gridPen);
-  char16_t text[kNumberChars];
-  SIZE zero = {0, 0};
-  GetTextExtentPoint32W(dc, L"0", 1, &zero);
-  const int h = bottom - top;
-  if (!bandCurve) {  // the time grid once, across everything
-    double s = GetAxisStep(view.viewEnd - view.viewStart);
-    if (std::isfinite(s) && s > 0) {
-      for (double t = std::ceil(view.viewStart / s) * s; t <= view.viewEnd + s; t += s) {
-        int x = TimeToX(view, t);
-        if (x > W - kRightStop) break;
-        MoveToEx(dc, x, 0, nullptr);
-        LineTo(dc, x, H - M::kBottom);
-        blk::FormatBlockNumber(text, kNumberChars, t);
-        SetTextAlign(dc, TA_CENTER | TA_TOP);
-        TextOutW(dc, x, H - kTimeLabelRow, AsWide(text), static_cast<int>(StringLength(text)));
-      }
-    }
+  const std::vector<AxisGridLine> lines = TimeGridLines(view);
+  for (const AxisGridLine& line : lines) {
+    MoveToEx(dc, line.pixel, 0, nullptr);
+    LineTo(dc, line.pixel, H - M::kBottom);
   }
-  auto row = [&](double v) {
-    return bandCurve ? BandValueToY(top, h, *bandCurve, v) : PlainValueToY(view, v);
-  };
-  double lo = bandCurve ? bandCurve->minimum : view.viewMin;
-  double hi = bandCurve ? bandCurve->maximum : view.viewMax;
-  double s = GetAxisStep(hi - lo);
-  if (std::isfinite(s) && s > 0 && view.separate == (bandCurve != nullptr)) {
-    SetTextAlign(dc, TA_RIGHT | TA_TOP);
-    for (double v = std::ceil(lo / s) * s; hi + s > v; v += s) {
-      int y = row(v);
-      if (y < (bandCurve ? top : kTopMargin)) break;
-      MoveToEx(dc, M::kLeft, y, nullptr);
-      LineTo(dc, W - 10, y);
-      blk::FormatBlockNumber(text, kNumberChars, v);
-      TextOutW(dc, M::kLeft - kLabelGap, y - zero.cy / 2, AsWide(text), static_cast<int>(StringLength(text)));
-    }
-  }
+  DrawColumnLabels(dc, lines, H - M::kTimeLabelRow, 0, W, kColumnLabelSpacing);
   SelectObject(dc, oldPen);
   DeleteObject(gridPen);
-  if (view.separate != (bandCurve != nullptr)) return;
+}
+
+// The value grid of one band (a curve's own range in separate mode, else the common view range)
+// with its labels, and the band's zero axes.
+void HtForm::DrawValueGridAndAxes(HDC dc, int W, int H, int top, int bottom, const HtPlot* bandCurve,
+                                  const std::vector<AxisGridLine>& lines) {
+  HPEN gridPen = CreatePen(PS_SOLID, 1, kGridColour);
+  HGDIOBJ oldPen = SelectObject(dc, gridPen);
+  for (const AxisGridLine& line : lines) {
+    MoveToEx(dc, view.left, line.pixel, nullptr);
+    LineTo(dc, W - M::kRight, line.pixel);
+  }
+  // Value labels stay above the time labels.
+  DrawRowLabels(dc, lines, view.left - M::kValueLabelGap, true, top, std::min(bottom, H - M::kTimeLabelRow),
+                kRowLabelSpacing);
+  SelectObject(dc, oldPen);
+  DeleteObject(gridPen);
+  const int h = bottom - top;
   HPEN axisPen = CreatePen(PS_SOLID, kAxisPen, 0);
   oldPen = SelectObject(dc, axisPen);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  int y0 = row(0);
+  int y0 = bandCurve ? BandValueToY(top, h, *bandCurve, 0) : PlainValueToY(view, 0);
   int x0 = TimeToX(view, 0);
-  int axisTop = bandCurve ? top + 10 : kTopMargin;
+  int axisTop = bandCurve ? top + 10 : M::kTop;
   int axisBottom = bandCurve ? bottom - 10 : H - M::kBottom;
   MoveToEx(dc, 0, y0, nullptr);
-  LineTo(dc, W - 10, y0);
+  LineTo(dc, W - M::kRight, y0);
   MoveToEx(dc, x0, axisBottom, nullptr);
   LineTo(dc, x0, axisTop);
   POINT right[] = {{W - 8, y0}, {W - 13, y0 - 4}, {W - 13, y0 + 4}};
@@ -393,7 +378,7 @@ void HtForm::DrawCurve(HDC dc, const HtPlot& plot, int bandTop, int bandHeight) 
   const double dt = run.step;
   const double span = view.viewEnd - view.viewStart;
   const int W = view.width;
-  double tl = std::max(0.0, view.viewStart - span * 49.5 / std::max(W - M::kRightTotal, 1));
+  double tl = std::max(0.0, view.viewStart - span * (view.left - 0.5) / PlotWidth(view));
   double tr = std::min(run.time, XToTime(view, W));
   double first = std::floor(tl / dt);
   if (!(first >= 0) || first >= static_cast<double>(plot.count)) return;
@@ -468,39 +453,59 @@ void HtForm::DrawPicture(HDC dc, int W, int H) {
   HGDIOBJ oldFont = SelectObject(dc, font);
   ::SetTextColor(dc, 0);
   SetBkMode(dc, TRANSPARENT);
+  // Separate bands with two or more shown curves, else one band of common axes.
+  struct Band {
+    const HtPlot* curve;
+    int top, height;
+    std::vector<AxisGridLine> lines;
+  };
+  std::vector<Band> bands;
   const int shown = CountShown(plots);
-  if (view.separate && shown >= 2) {
-    COLORREF band = 0xFFFFFF;
-    for (int k = 0; k < shown; ++k, band ^= kBandXor) {
-      int top, h;
-      BandRows(k, shown, H, &top, &h);
-      RECT r = {0, top, W, top + h};
-      HBRUSH brush = CreateSolidBrush(band);
+  const bool separate = view.separate;
+  view.separate = separate && shown >= 2;
+  if (view.separate) {
+    for (int64_t j = 0, k = 0; j < plots.count; ++j) {
+      const HtPlot* plot = plots.items[j];
+      if (!plot->shown) continue;
+      Band band = {plot, 0, 0, {}};
+      BandRows(static_cast<int>(k++), shown, H, &band.top, &band.height);
+      band.lines = ValueGridLines(view, plot, band.top, band.height);
+      bands.push_back(std::move(band));
+    }
+  } else {
+    bands.push_back({nullptr, 0, H, ValueGridLines(view, nullptr, 0, H)});
+  }
+  // The plot starts right of the widest value label.
+  int widest = 0;
+  for (const Band& band : bands) widest = std::max(widest, WidestLabel(dc, band.lines));
+  view.left = LeftMarginFor(widest);
+  if (view.separate) {
+    COLORREF colour = 0xFFFFFF;
+    for (const Band& band : bands) {
+      RECT r = {0, band.top, W, band.top + band.height};
+      HBRUSH brush = CreateSolidBrush(colour);
       FillRect(dc, &r, brush);
       DeleteObject(brush);
+      colour ^= kBandXor;
     }
-    DrawGridAndAxes(dc, W, H, 0, H, nullptr);
-    int k = 0;
-    for (int64_t j = 0; j < plots.count; ++j) {
-      const HtPlot& plot = *plots.items[j];
-      if (!plot.shown) continue;
-      int top, h;
-      BandRows(k++, shown, H, &top, &h);
-      HRGN clip = CreateRectRgn(0, top, W, top + h);
-      SelectClipRgn(dc, clip);
-      DrawGridAndAxes(dc, W, H, top, top + h, &plot);
-      DrawCurve(dc, plot, top, h);
+  }
+  DrawTimeGrid(dc, W, H);
+  for (const Band& band : bands) {
+    HRGN clip = view.separate ? CreateRectRgn(0, band.top, W, band.top + band.height) : nullptr;
+    if (clip) SelectClipRgn(dc, clip);
+    DrawValueGridAndAxes(dc, W, H, band.top, band.top + band.height, band.curve, band.lines);
+    if (band.curve) {
+      DrawCurve(dc, *band.curve, band.top, band.height);
+    } else {
+      for (int64_t j = 0; j < plots.count; ++j)
+        if (plots.items[j]->shown) DrawCurve(dc, *plots.items[j], 0, H);
+    }
+    if (clip) {
       SelectClipRgn(dc, nullptr);
       DeleteObject(clip);
     }
-  } else {
-    const bool separate = view.separate;
-    view.separate = false;
-    DrawGridAndAxes(dc, W, H, 0, H, nullptr);
-    for (int64_t j = 0; j < plots.count; ++j)
-      if (plots.items[j]->shown) DrawCurve(dc, *plots.items[j], 0, H);
-    view.separate = separate;
   }
+  view.separate = separate;
   SelectAndDelete(dc, oldFont);
 }
 

@@ -2,10 +2,12 @@
 // bars, the cursor read-out, copies and export.
 #include "analysis/lfr_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
 
+#include "analysis/axis_labels.h"
 #include "analysis/circuit_clipboard.h"
 #include "analysis/circuit_dialog.h"
 #include "analysis/limits.h"
@@ -52,6 +54,15 @@ constexpr int kAxisTop = 10;
 constexpr int kTitleGap = 7;
 constexpr int kFarLabelX = 58;     // labels at the left when the ordinate axis lies far from it
 constexpr int kLabelLineGap = 2;
+constexpr int kLabelInset = 2;     // value labels keep this far from the picture's edge
+constexpr int kTenRow = 23;        // "10" of a decade label starts this far above the bottom
+constexpr int kExponentRow = 28;   // and its exponent this far
+constexpr int kDecadeLabelSpacing = 8;  // decade labels keep this many pixels apart
+constexpr int kRowLabelSpacing = 1;     // value labels this many rows
+constexpr int kUnitRight = 6;      // the abscissa's unit ends this far left of the picture's edge
+constexpr int kUnitGap = 3;        // and lies this far above the abscissa
+constexpr int kPlaceStride = 8;    // a title moved along its row moves by this many pixels
+constexpr int kCurveReach = 2;     // a title keeps this far from the curves (their pen is 3 wide)
 constexpr int kCurvePen = 3;
 constexpr int kAxisPen = 2;
 constexpr int kDecadeFirst = -6, kDecadeLast = 13;
@@ -89,6 +100,103 @@ CQelComboBox* MakeUnitList(CQelContainer* parent, const char16_t* caption, int i
 int SelectedUnit(CQelComboBox* combo) {
   const LRESULT index = combo->Send(CB_GETCURSEL);
   return index < 0 ? 0 : static_cast<int>(index);
+}
+
+
+// One curve as drawn: one vertex per column, a column without a value breaking the line.
+struct CurveLines {
+  COLORREF colour;
+  std::vector<PlotPolyline> lines;
+};
+
+// The curves of a picture of height H over [low, high]: the amplitude in its unit, or the phase
+// unwrapped across columns and on from one curve to the next.
+std::vector<CurveLines> CurvesAsLines(const CircuitPlot* first, const LfrColumns& columns, double low, double high,
+                                      int H, bool phase) {
+  std::vector<CurveLines> curves;
+  double previous = 0.0;
+  for (const CircuitPlot* plot = first; plot; plot = plot->next) {
+    const WSCustomData* data = CurveData(plot);
+    if (!data) continue;
+    CurveLines curve = {plot->colour, {}};
+    bool down = false;
+    for (int i = 0; i < columns.width; ++i) {
+      double a, phi;
+      if (!LfrResponse(data->form, columns.Frequency(i), a, phi)) {
+        down = false;
+        continue;
+      }
+      double v;
+      if (phase) {
+        phi = LfrUnwrap(phi, previous);
+        previous = phi;
+        v = phi;
+      } else {
+        v = LfrAmplitudeInUnit(a, g_lfrAmplitudeUnit);
+      }
+      if (!down) curve.lines.emplace_back();
+      curve.lines.back().push_back({i, LfrValueY(v, low, high, H)});
+      down = true;
+    }
+    curves.push_back(std::move(curve));
+  }
+  return curves;
+}
+
+// The decade lines with their labels "10" and the exponent raised beside it, centred under the
+// line, kept inside the picture and thinned where they would meet. Returns the labels' rectangles.
+std::vector<PlotRect> DrawDecades(HDC dc, const LfrColumns& columns, double hertzShift, int H) {
+  const SIZE ten = MeasureLabel(dc, u"10");
+  std::vector<AxisLabel> labels;
+  std::vector<std::u16string> exponents;
+  for (int i = kDecadeFirst; i <= kDecadeLast; ++i) {
+    const int x = columns.X(i + hertzShift);
+    if (x < 0) continue;
+    if (x > columns.width) break;
+    MoveToEx(dc, x, 0, nullptr);
+    LineTo(dc, x, H - kBottomRows);
+    exponents.push_back(FormatString(u"%d", i));
+    AxisLabel label;
+    label.index = i;
+    label.line = x;
+    label.size = ten.cx + MeasureLabel(dc, exponents.back()).cx;
+    labels.push_back(label);
+  }
+  PlaceAxisLabels(labels, 0, columns.width, kDecadeLabelSpacing);
+  std::vector<PlotRect> drawn;
+  for (size_t k = 0; k < labels.size(); ++k) {
+    if (!labels[k].shown) continue;
+    const int x = labels[k].start;
+    DrawLabelAt(dc, {x, H - kTenRow, x + ten.cx, H - kTenRow + ten.cy}, u"10");
+    DrawLabelAt(dc, {x + ten.cx, H - kExponentRow, x + labels[k].size, H - kExponentRow + ten.cy}, exponents[k]);
+    drawn.push_back({x, H - kExponentRow, x + labels[k].size, H - kTenRow + ten.cy});
+  }
+  return drawn;
+}
+
+// The horizontal grid over the drawn range [low, high] with its labels: at the left, right-aligned,
+// when the ordinate axis lies far from it, else at the right; the strip they take holds the widest.
+std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double high, bool phase, bool labelsLeft) {
+  const double step = phase ? LfrPhaseGridStep(high - low) : GetAxisStep(high - low);
+  double values[L::kLfrMaxGridLines];
+  const int count = LfrGridLines(low, high, step, H, values);
+  const AxisLabelFormat format = ChooseAxisLabelFormat(low, high, step);
+  std::vector<AxisGridLine> lines;
+  for (int n = 0; n < count; ++n) {
+    char16_t number[kNumberBufferSize];
+    std::u16string label;
+    if (!phase) label = FormatAxisLabel(values[n], format);
+    else if (g_lfrPhaseUnit == LFR_DEGREES) label = std::u16string(FormatDouble(values[n] * 180 / kPi, number, 0)) + u"°";
+    else label = FormatDouble(values[n], number, 0);
+    lines.push_back({LfrValueY(values[n], low, high, H), values[n], AxisGridIndex(values[n], step), label});
+  }
+  const int strip = std::max(kFarLabelX, WidestLabel(dc, lines) + kLabelInset);
+  for (const AxisGridLine& line : lines) {
+    MoveToEx(dc, labelsLeft ? strip + kLabelLineGap : 0, line.pixel, nullptr);
+    LineTo(dc, labelsLeft ? W : W - strip - kLabelLineGap, line.pixel);
+  }
+  // Above the decade labels.
+  return DrawRowLabels(dc, lines, labelsLeft ? strip : W - strip, labelsLeft, 0, H - kExponentRow, kRowLabelSpacing);
 }
 
 }  // namespace
@@ -220,51 +328,21 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
   HGDIOBJ oldFont = SelectObject(dc, font);
   ::SetTextColor(dc, 0);
   SetBkMode(dc, TRANSPARENT);
-  SIZE ten = {0, 0};
-  GetTextExtentPoint32W(dc, L"10", 2, &ten);
   const LfrColumns columns = Columns(W);
   const bool hertz = g_lfrFrequencyUnit == LFR_HERTZ;
   const double hertzShift = hertz ? std::log10(2 * kPi) : 0.0;
-
-  // Decade lines.
-  HPEN gridPen = CreatePen(PS_SOLID, 1, kGridColour);
-  HGDIOBJ oldPen = SelectObject(dc, gridPen);
-  SetTextAlign(dc, TA_LEFT | TA_TOP);
-  for (int i = kDecadeFirst; i <= kDecadeLast; ++i) {
-    const int x = columns.X(i + hertzShift);
-    if (x < 0) continue;
-    if (x > W) break;
-    MoveToEx(dc, x, 0, nullptr);
-    LineTo(dc, x, H - kBottomRows);
-    const std::u16string exponent = FormatString(u"%d", i);
-    SIZE e = {0, 0};
-    GetTextExtentPoint32W(dc, AsWide(exponent.c_str()), static_cast<int>(exponent.size()), &e);
-    const int labelX = x - (ten.cx + e.cx) / 2;
-    TextOutW(dc, labelX, H - 23, L"10", 2);
-    TextOutW(dc, labelX + ten.cx, H - 28, AsWide(exponent.c_str()), static_cast<int>(exponent.size()));
-  }
-
-  // Horizontal grid over the drawn range.
   CQelLengthBar* bar = phase ? phaseBar : amplitudeBar;
   double low = bar->low, high = bar->high;
   LfrDrawnRange(low, high);
+  // The curves are worked out first: the titles go where none of them runs.
+  const std::vector<CurveLines> curves = CurvesAsLines(plots, columns, low, high, H, phase);
+
+  HPEN gridPen = CreatePen(PS_SOLID, 1, kGridColour);
+  HGDIOBJ oldPen = SelectObject(dc, gridPen);
+  std::vector<PlotRect> labels = DrawDecades(dc, columns, hertzShift, H);
   const int axisX = columns.X(hertzShift);
-  const bool labelsLeft = axisX < -19 || axisX > 99;
-  const double step = phase ? LfrPhaseGridStep(high - low) : GetAxisStep(high - low);
-  double lines[L::kLfrMaxGridLines];
-  const int lineCount = LfrGridLines(low, high, step, H, lines);
-  SetTextAlign(dc, (labelsLeft ? TA_RIGHT : TA_LEFT) | TA_TOP);
-  for (int n = 0; n < lineCount; ++n) {
-    const int y = LfrValueY(lines[n], low, high, H);
-    MoveToEx(dc, labelsLeft ? kFarLabelX + kLabelLineGap : 0, y, nullptr);
-    LineTo(dc, labelsLeft ? W : W - kFarLabelX - kLabelLineGap, y);
-    char16_t number[kNumberBufferSize];
-    std::u16string label;
-    if (phase && g_lfrPhaseUnit == LFR_DEGREES) label = std::u16string(FormatDouble(lines[n] * 180 / kPi, number, 0)) + u"°";
-    else label = FormatDouble(lines[n], number, 0);
-    TextOutW(dc, labelsLeft ? kFarLabelX : W - kFarLabelX, y - ten.cy / 2, AsWide(label.c_str()),
-             static_cast<int>(label.size()));
-  }
+  const std::vector<PlotRect> valueLabels = DrawValueGrid(dc, W, H, low, high, phase, axisX < -19 || axisX > 99);
+  labels.insert(labels.end(), valueLabels.begin(), valueLabels.end());
   SelectAndDelete(dc, oldPen);
 
   // Axes.
@@ -286,42 +364,42 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
   SelectObject(dc, oldPen);
   DeleteObject(thin);
   DeleteObject(axisPen);
-  const char16_t* title = phase ? (g_lfrPhaseUnit == LFR_DEGREES ? u"ФЧХ [°]" : u"ФЧХ [рад]")
-                        : g_lfrAmplitudeUnit == LFR_DECIBEL       ? u"ЛАЧХ [дБ]"
-                        : g_lfrAmplitudeUnit == LFR_POWER_DECIBEL ? u"ЛАЧХ [дБp]"
-                                                                  : u"АЧХ [Ед]";
-  SetTextAlign(dc, TA_LEFT | TA_TOP);
-  TextOutW(dc, axisX + kTitleGap, kAxisTop, AsWide(title), static_cast<int>(StringLength(title)));
-  const char16_t* unit = hertz ? u"Гц" : u"рад/сек";
-  SetTextAlign(dc, TA_RIGHT | TA_TOP);
-  TextOutW(dc, W - 6, y0 - ten.cy - 3, AsWide(unit), static_cast<int>(StringLength(unit)));
 
-  // Curves: a column without a value breaks the line, which resumes after it.
-  double previous = 0.0;
-  for (const CircuitPlot* plot = plots; plot; plot = plot->next) {
-    const WSCustomData* data = CurveData(plot);
-    if (!data) continue;
-    HPEN pen = CreatePen(PS_SOLID, kCurvePen, plot->colour);
+  // The abscissa's unit at its arrow, above it or else under it, and the title beside the
+  // ordinate's arrow, each moved along its rows to where no curve, axis or label lies.
+  const PlotRect picture = {0, 0, W, H};
+  std::vector<PlotPolyline> obstacles = {{{axisX, kAxisTop}, {axisX, H - kBottomRows}}, {{0, y0}, {W - 8, y0}}};
+  for (const CurveLines& curve : curves) obstacles.insert(obstacles.end(), curve.lines.begin(), curve.lines.end());
+  const std::u16string unit = hertz ? u"Гц" : u"рад/сек";
+  const SIZE unitSize = MeasureLabel(dc, unit);
+  const int unitLeft = W - kUnitRight - unitSize.cx;
+  std::vector<PlotRect> places = PlacesAlongRows(unitLeft, y0 - unitSize.cy - kUnitGap, y0 - kUnitGap, unitSize.cx,
+                                                 unitSize.cy, 0, W, kPlaceStride, unitSize.cy);
+  const std::vector<PlotRect> below = PlacesAlongRows(unitLeft, y0 + kUnitGap + 1, y0 + kUnitGap + 1 + unitSize.cy,
+                                                      unitSize.cx, unitSize.cy, 0, W, kPlaceStride, unitSize.cy);
+  places.insert(places.end(), below.begin(), below.end());
+  if (!places.empty()) {
+    const PlotRect place = places[static_cast<size_t>(ChooseFreePlace(places, picture, labels, obstacles, kCurveReach))];
+    DrawLabelAt(dc, place, unit);
+    labels.push_back(place);
+  }
+  const std::u16string title = phase ? (g_lfrPhaseUnit == LFR_DEGREES ? u"ФЧХ [°]" : u"ФЧХ [рад]")
+                               : g_lfrAmplitudeUnit == LFR_DECIBEL       ? u"ЛАЧХ [дБ]"
+                               : g_lfrAmplitudeUnit == LFR_POWER_DECIBEL ? u"ЛАЧХ [дБp]"
+                                                                         : u"АЧХ [Ед]";
+  const SIZE titleSize = MeasureLabel(dc, title);
+  places = PlacesAlongRows(axisX + kTitleGap, kAxisTop, H - kBottomRows, titleSize.cx, titleSize.cy, 0, W,
+                           kPlaceStride, titleSize.cy);
+  if (!places.empty())
+    DrawLabelAt(dc, places[static_cast<size_t>(ChooseFreePlace(places, picture, labels, obstacles, kCurveReach))],
+                title);
+
+  for (const CurveLines& curve : curves) {
+    HPEN pen = CreatePen(PS_SOLID, kCurvePen, curve.colour);
     HGDIOBJ old = SelectObject(dc, pen);
-    bool down = false;
-    for (int i = 0; i < W; ++i) {
-      double a, phi;
-      if (!LfrResponse(data->form, columns.Frequency(i), a, phi)) {
-        down = false;
-        continue;
-      }
-      double v;
-      if (phase) {
-        phi = LfrUnwrap(phi, previous);
-        previous = phi;
-        v = phi;
-      } else {
-        v = LfrAmplitudeInUnit(a, g_lfrAmplitudeUnit);
-      }
-      const int y = LfrValueY(v, low, high, H);
-      if (down) LineTo(dc, i, y);
-      else MoveToEx(dc, i, y, nullptr);
-      down = true;
+    for (const PlotPolyline& line : curve.lines) {
+      MoveToEx(dc, line.front().x, line.front().y, nullptr);
+      for (size_t i = 1; i < line.size(); ++i) LineTo(dc, line[i].x, line[i].y);
     }
     SelectAndDelete(dc, old);
   }

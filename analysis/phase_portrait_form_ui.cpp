@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "analysis/axis_labels.h"
 #include "analysis/limits.h"
 #include "analysis/plot_clipboard.h"
 #include "analysis/plot_helpers.h"
@@ -47,7 +48,8 @@ constexpr COLORREF kGridColour = 0xCCCCCC;
 constexpr int kFontHeight = -11;
 constexpr int kAxisPen = 2, kTrajectoryPen = 3;
 constexpr int kLabelRow = M::kBottom - 2;  // the vertical lines' labels start this far above the bottom
-constexpr int kLabelRight = M::kLeft - 2;  // the horizontal lines' labels end at this column
+constexpr int kColumnLabelSpacing = 8;     // the vertical lines' labels keep this many pixels apart
+constexpr int kRowLabelSpacing = 1;        // the horizontal lines' labels this many rows
 constexpr int kArrowTip = 4, kArrowBase = 9, kArrowHalf = 4, kAxisStart = 6;
 constexpr int kAxisLetterGap = 7;
 
@@ -63,17 +65,6 @@ constexpr int kBusyCommands[] = {kPPAddCommand,       kPPNextCommand,         kP
                                  kPPCopyMetafileCommand, kPPExportCommand};
 
 void SelectAndDelete(HDC dc, HGDIOBJ object) { DeleteObject(SelectObject(dc, object)); }
-
-void TextAt(HDC dc, int x, int y, UINT align, const char16_t* text) {
-  SetTextAlign(dc, align);
-  TextOutW(dc, x, y, AsWide(text), static_cast<int>(StringLength(text)));
-}
-
-// "0" near zero (a step's quarter), else the number.
-const char16_t* GridLabel(double v, double step, char16_t* buffer) {
-  if (std::fabs(v) < step / 4) return u"0";
-  return FormatDouble(v, buffer, 0);
-}
 
 void FillTriangle(HDC dc, POINT a, POINT b, POINT c) {
   POINT points[] = {a, b, c};
@@ -283,40 +274,56 @@ void PhasePortraitForm::Draw(HDC dc, int W, int H) {
   HGDIOBJ oldFont = SelectObject(dc, font);
   ::SetTextColor(dc, 0);
   SetBkMode(dc, TRANSPARENT);
-  SIZE zero = {0, 0};
-  GetTextExtentPoint32W(dc, L"0", 1, &zero);
-  char16_t text[kNumberBufferSize];
 
   HPEN gridPen = CreatePen(PS_SOLID, 1, kGridColour);
   HGDIOBJ oldPen = SelectObject(dc, gridPen);
-  const double xStep = GetAxisStep(view.x.hi - view.x.lo);
-  for (const PPGridLine& line : view.VerticalGridLines()) {
+  // The left strip holds the widest label of the horizontal lines; the vertical lines start right of it.
+  const std::vector<PPGridLine> horizontal = view.HorizontalGridLines();
+  view.FitLeftStrip(WidestLabel(dc, horizontal));
+  const std::vector<PPGridLine> vertical = view.VerticalGridLines();
+  for (const PPGridLine& line : vertical) {
     MoveToEx(dc, line.pixel, 0, nullptr);
     LineTo(dc, line.pixel, H - M::kBottom);
-    TextAt(dc, line.pixel, H - kLabelRow, TA_CENTER | TA_TOP, GridLabel(line.value, xStep, text));
   }
-  const double yStep = GetAxisStep(view.y.hi - view.y.lo);
-  for (const PPGridLine& line : view.HorizontalGridLines()) {
-    MoveToEx(dc, M::kLeft, line.pixel, nullptr);
+  std::vector<PlotRect> labels = DrawColumnLabels(dc, vertical, H - kLabelRow, 0, W, kColumnLabelSpacing);
+  for (const PPGridLine& line : horizontal) {
+    MoveToEx(dc, view.left, line.pixel, nullptr);
     LineTo(dc, W, line.pixel);
-    TextAt(dc, kLabelRight, line.pixel - zero.cy / 2, TA_RIGHT | TA_TOP, GridLabel(line.value, yStep, text));
   }
+  // The row labels stay above the strip of the column labels.
+  const std::vector<PlotRect> rowLabels =
+      DrawRowLabels(dc, horizontal, view.left - M::kLabelGap, true, 0, H - M::kBottom, kRowLabelSpacing);
+  labels.insert(labels.end(), rowLabels.begin(), rowLabels.end());
 
   HPEN axisPen = CreatePen(PS_SOLID, kAxisPen, 0);
   SelectObject(dc, axisPen);
+  const PlotRect picture = {0, 0, W, H};
   const int c0 = view.Column(0);
-  if (c0 > M::kLeft - 1 && c0 < W) {
+  if (c0 > view.left - 1 && c0 < W) {
     MoveToEx(dc, c0, kAxisStart, nullptr);
     LineTo(dc, c0, H - M::kBottom);
     FillTriangle(dc, {c0, kArrowTip}, {c0 + kArrowHalf, kArrowBase}, {c0 - kArrowHalf, kArrowBase});
-    TextAt(dc, c0 + kAxisLetterGap, 1, TA_LEFT | TA_TOP, u"y");
+    // "y" right of the arrow, or left of it where the picture ends.
+    const SIZE size = MeasureLabel(dc, u"y");
+    const std::vector<PlotRect> places = {
+        {c0 + kAxisLetterGap, 1, c0 + kAxisLetterGap + size.cx, 1 + size.cy},
+        {c0 - kAxisLetterGap - size.cx, 1, c0 - kAxisLetterGap, 1 + size.cy}};
+    const PlotRect place = places[static_cast<size_t>(ChooseFreePlace(places, picture, labels, {}, 0))];
+    DrawLabelAt(dc, place, u"y");
+    labels.push_back(place);
   }
   const int r0 = view.Row(0);
   if (r0 >= 0 && r0 < H - M::kBottom) {
-    MoveToEx(dc, M::kLeft, r0, nullptr);
+    MoveToEx(dc, view.left, r0, nullptr);
     LineTo(dc, W - kAxisStart, r0);
     FillTriangle(dc, {W - kArrowTip, r0}, {W - kArrowBase, r0 - kArrowHalf}, {W - kArrowBase, r0 + kArrowHalf});
-    TextAt(dc, W - kArrowTip, r0 - zero.cy - kAxisLetterGap, TA_RIGHT | TA_TOP, u"x");
+    // "x" above the arrow, or under it where the picture ends.
+    const SIZE size = MeasureLabel(dc, u"x");
+    const int right = W - kArrowTip;
+    const std::vector<PlotRect> places = {
+        {right - size.cx, r0 - size.cy - kAxisLetterGap, right, r0 - kAxisLetterGap},
+        {right - size.cx, r0 + kAxisLetterGap, right, r0 + kAxisLetterGap + size.cy}};
+    DrawLabelAt(dc, places[static_cast<size_t>(ChooseFreePlace(places, picture, labels, {}, 0))], u"x");
   }
   SelectObject(dc, oldPen);
   DeleteObject(gridPen);

@@ -49,14 +49,14 @@ void WheelAxis(PPAxis& axis, double centre, double factor) {
 
 // Multiples of the axis step inside lo..hi, computed from their index (adding the step would never
 // end where a step no longer moves the value) and capped.
-template <typename ToPixelFn>
-std::vector<PPGridLine> GridLines(double lo, double hi, ToPixelFn pixelOf, bool (*skip)(int, int),
-                                  bool (*stop)(int, int), int limitPixel) {
+template <typename ToPixelFn, typename SkipFn, typename StopFn>
+std::vector<PPGridLine> GridLines(double lo, double hi, ToPixelFn pixelOf, SkipFn skip, StopFn stop, int limitPixel) {
   std::vector<PPGridLine> lines;
   double step = GetAxisStep(hi - lo);
   if (!(step > 0) || !std::isfinite(step)) return lines;
   double first = std::ceil(lo / step);
   if (!std::isfinite(first)) return lines;
+  const AxisLabelFormat format = ChooseAxisLabelFormat(first * step, hi, step);
   double previous = -INFINITY;
   for (int i = 0; i < L::kMaxPortraitGridLines; ++i) {
     double v = (first + i) * step;
@@ -66,7 +66,7 @@ std::vector<PPGridLine> GridLines(double lo, double hi, ToPixelFn pixelOf, bool 
     int pixel = pixelOf(v);
     if (skip(pixel, limitPixel)) continue;
     if (stop(pixel, limitPixel)) break;
-    lines.push_back({pixel, v});
+    lines.push_back({pixel, v, AxisGridIndex(v, step), FormatAxisLabel(v, format)});
   }
   return lines;
 }
@@ -204,7 +204,7 @@ std::vector<PPPenStep> PhasePortraitView::TrajectoryPath(const PPPlot& plot) con
 
 std::vector<PPGridLine> PhasePortraitView::VerticalGridLines() const {
   return GridLines(
-      x.lo, x.hi, [this](double v) { return Column(v); }, [](int c, int) { return c < pp_margin::kLeft; },
+      x.lo, x.hi, [this](double v) { return Column(v); }, [this](int c, int) { return c < left; },
       [](int c, int w) { return c > w; }, width);
 }
 
@@ -212,6 +212,10 @@ std::vector<PPGridLine> PhasePortraitView::HorizontalGridLines() const {
   return GridLines(
       y.lo, y.hi, [this](double v) { return Row(v); }, [](int r, int h) { return r > h - pp_margin::kBottom; },
       [](int r, int) { return r < 0; }, height);
+}
+
+void PhasePortraitView::FitLeftStrip(int widestLabel) {
+  left = std::max(pp_margin::kLeft, widestLabel + pp_margin::kLabelGap + pp_margin::kLabelInset);
 }
 
 void PPRubberBand::Press(int x, int y) {

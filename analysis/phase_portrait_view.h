@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "analysis/phase_portrait.h"
+#include "analysis/plot_helpers.h"
 
 class CStream;
 
 // The plot box's strips left of and below the grid, where the grid labels go.
 namespace pp_margin {
-constexpr int kLeft = 50;
+constexpr int kLeft = 50;  // unless the labels of the horizontal lines need more
 constexpr int kBottom = 20;
+constexpr int kLabelGap = 2;  // the horizontal lines' labels end this far left of the strip's edge
+constexpr int kLabelInset = 2;  // and start at least this far right of the picture's edge
 }  // namespace pp_margin
 
 // One range bar: the whole range and the shown range (its thumbs); the drawing uses the shown one.
@@ -29,11 +32,8 @@ struct PPHit {
   const PPPlot* plot = nullptr;
 };
 
-// One grid line: its column (vertical lines) or row (horizontal lines) and its value.
-struct PPGridLine {
-  int pixel;
-  double value;
-};
+// One grid line: its column (vertical lines) or row (horizontal lines), its value and its label.
+using PPGridLine = AxisGridLine;
 
 // One step of the pen along a trajectory: a move (no line) or a line to the pixel.
 struct PPPenStep {
@@ -43,6 +43,7 @@ struct PPPenStep {
 
 struct PhasePortraitView {
   int width = 320, height = 320;  // the plot box at the last paint, W and H
+  int left = pp_margin::kLeft;    // the strip of the horizontal lines' labels
   PPAxis x, y;
 
   // Pixels of a value on the shown ranges: x to int((x - xlo)·W/(xhi - xlo)), y to
@@ -78,11 +79,15 @@ struct PhasePortraitView {
   // point unless it is the previous pixel. A non-finite point is left out with both its segments.
   std::vector<PPPenStep> TrajectoryPath(const PPPlot& plot) const;
 
-  // Grid lines of the shown ranges at multiples of the axis step: vertical ones left of the left margin
-  // are skipped and the lines stop past column W; horizontal ones in the bottom margin are skipped and
-  // the lines stop above row 0. None when the step is not finite and positive.
+  // Grid lines of the shown ranges at multiples of the axis step, with their labels ("0" within a
+  // quarter step of zero, all of an axis in one form with the digits its step needs): vertical ones
+  // left of the left strip are skipped and the lines stop past column W; horizontal ones in the
+  // bottom margin are skipped and the lines stop above row 0. None when the step is not finite
+  // and positive.
   std::vector<PPGridLine> VerticalGridLines() const;
   std::vector<PPGridLine> HorizontalGridLines() const;
+  // The left strip becomes wide enough for labels up to `widestLabel` pixels, never below 50.
+  void FitLeftStrip(int widestLabel);
 };
 
 // A press and drag on the plot box: dragging starts once the mouse is more than the drag

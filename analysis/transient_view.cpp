@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/plot_helpers.h"
+
 namespace M = plot_margin;
 
 namespace {
@@ -20,10 +22,17 @@ constexpr double kValueWheelUnits = 1024.0;
 constexpr double kTimeWheelUnits = 4096.0;
 constexpr double kLastPartOfRun = 100.0;     // a band past the end shows the last hundredth
 
-// Columns between viewStart and viewEnd; never below one.
-double PlotWidth(const HtView& view) { return std::max(view.width - M::kRightTotal, 1); }
+// Grid lines of one axis at most: the axis step gives about ten, so this only stops a view whose
+// values no longer move by a step from drawing the same line forever.
+constexpr int kMaxGridLines = 1000;
 
 }  // namespace
+
+int PlotWidth(const HtView& view) { return std::max(view.width - view.left - M::kRight, 1); }
+
+int LeftMarginFor(int widestLabel) {
+  return std::max(M::kLeft, widestLabel + M::kValueLabelGap + M::kLabelInset);
+}
 
 int ClampPixel(double v) {
   if (std::isnan(v)) return 0;
@@ -72,13 +81,13 @@ void ComputeScales(HtView& view, ArrayOf<HtPlot*>& plots) {
 int TimeToX(const HtView& view, double t) {
   double a = view.viewStart, b = view.viewEnd;
   SafeSpan(a, b);
-  return ClampPixel((t - a) * PlotWidth(view) / (b - a) + 0.5) + M::kLeft;
+  return ClampPixel((t - a) * PlotWidth(view) / (b - a) + 0.5) + view.left;
 }
 
 double XToTime(const HtView& view, int x) {
   double a = view.viewStart, b = view.viewEnd;
   SafeSpan(a, b);
-  return (x + 0.5 - M::kLeft) * (b - a) / PlotWidth(view) + a;
+  return (x + 0.5 - view.left) * (b - a) / PlotWidth(view) + a;
 }
 
 int PlainValueToY(const HtView& view, double v) {
@@ -109,6 +118,41 @@ int CountShown(const ArrayOf<HtPlot*>& plots) {
   for (int64_t i = 0; i < plots.count; ++i)
     if (plots.items[i]->shown) ++n;
   return n;
+}
+
+std::vector<AxisGridLine> TimeGridLines(const HtView& view) {
+  std::vector<AxisGridLine> lines;
+  const double s = GetAxisStep(view.viewEnd - view.viewStart);
+  const double first = std::ceil(view.viewStart / s);
+  if (!(s > 0) || !std::isfinite(s) || !std::isfinite(first)) return lines;
+  const AxisLabelFormat format = ChooseAxisLabelFormat(first * s, view.viewEnd + s, s);
+  for (int i = 0; i < kMaxGridLines; ++i) {
+    const double t = (first + i) * s;
+    if (!(t <= view.viewEnd + s)) break;
+    const int x = TimeToX(view, t);
+    if (x > view.width - M::kRightStop) break;
+    lines.push_back({x, t, AxisGridIndex(t, s), FormatAxisLabel(t, format)});
+  }
+  return lines;
+}
+
+std::vector<AxisGridLine> ValueGridLines(const HtView& view, const HtPlot* bandCurve, int bandTop, int bandHeight) {
+  std::vector<AxisGridLine> lines;
+  const double lo = bandCurve ? bandCurve->minimum : view.viewMin;
+  const double hi = bandCurve ? bandCurve->maximum : view.viewMax;
+  const double s = GetAxisStep(hi - lo);
+  const double first = std::ceil(lo / s);
+  if (!(s > 0) || !std::isfinite(s) || !std::isfinite(first)) return lines;
+  const AxisLabelFormat format = ChooseAxisLabelFormat(first * s, hi + s, s);
+  const int stop = bandCurve ? bandTop : M::kTop;
+  for (int i = 0; i < kMaxGridLines; ++i) {
+    const double v = (first + i) * s;
+    if (!(hi + s > v)) break;
+    const int y = bandCurve ? BandValueToY(bandTop, bandHeight, *bandCurve, v) : PlainValueToY(view, v);
+    if (y < stop) break;
+    lines.push_back({y, v, AxisGridIndex(v, s), FormatAxisLabel(v, format)});
+  }
+  return lines;
 }
 
 HtPlot* HitTestPlots(const HtView& view, const ArrayOf<HtPlot*>& plots, double t, int y, double* value,

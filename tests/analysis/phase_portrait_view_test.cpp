@@ -268,6 +268,18 @@ TEST(PhasePortraitView, GridLines) {
   std::vector<PPGridLine> horizontal = view.HorizontalGridLines();
   EXPECT_EQ(Values(horizontal), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(horizontal.front().pixel, 525);
+  // A wider strip for long labels of the horizontal lines leaves out the vertical lines it covers.
+  view.FitLeftStrip(20);
+  EXPECT_EQ(view.left, 50) << "the strip is never narrower than 50";
+  view.FitLeftStrip(100);
+  EXPECT_EQ(view.left, 104);
+  EXPECT_EQ(Values(view.VerticalGridLines()), (std::vector<double>{2, 3, 4, 5, 6, 7, 8, 9}));
+  view.left = pp_margin::kLeft;
+  // The labels: "0" a quarter step from zero, one form with the step's digits.
+  view.y.Set(-0.9e-9, 0.9e-9);
+  std::u16string labels;
+  for (const PPGridLine& line : view.HorizontalGridLines()) labels += line.label + u" ";
+  EXPECT_EQ(labels, u"-8e-10 -6e-10 -4e-10 -2e-10 0 2e-10 4e-10 6e-10 8e-10 ");
 
   struct Case {
     const char* name;

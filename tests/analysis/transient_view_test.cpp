@@ -100,6 +100,47 @@ TEST(TransientViewMapping, DegenerateSpansAndValuesStayDrawable) {
   EXPECT_EQ(hi, 6);
 }
 
+std::u16string GridLabelsOf(const std::vector<AxisGridLine>& lines) {
+  std::u16string all;
+  for (const AxisGridLine& line : lines) all += (all.empty() ? u"" : u" ") + line.label;
+  return all;
+}
+
+TEST(TransientViewGrid, LabelsInOneFormAndAMarginForTheWidest) {
+  HtView view;
+  view.width = 800;
+  view.height = 400;
+  view.viewStart = 0;
+  view.viewEnd = 100000;
+  std::vector<AxisGridLine> time = TimeGridLines(view);
+  EXPECT_EQ(GridLabelsOf(time), u"0 10000 20000 30000 40000 50000 60000 70000 80000 90000 100000");
+  EXPECT_EQ(time.front().pixel, 50);
+  EXPECT_EQ(time.back().pixel, 790);
+  EXPECT_EQ(time[3].index, 3);
+  view.viewEnd = 0.6;  // the sums of 0.05 drift in the last bits
+  EXPECT_EQ(GridLabelsOf(TimeGridLines(view)), u"0 0.05 0.10 0.15 0.20 0.25 0.30 0.35 0.40 0.45 0.50 0.55 0.60");
+  // Values near 1e-9: mantissa and exponent; the grid stops at row 20.
+  view.viewMin = 0;
+  view.viewMax = 1.4e-9;
+  std::vector<AxisGridLine> values = ValueGridLines(view, nullptr, 0, view.height);
+  EXPECT_EQ(GridLabelsOf(values), u"0 2e-10 4e-10 6e-10 8e-10 1e-9 1.2e-9 1.4e-9");
+  EXPECT_EQ(values.front().pixel, 370);
+  EXPECT_EQ(values.back().pixel, 20);
+  // A separate band uses its curve's own range.
+  Curves curves;
+  HtPlot* band = curves.Add({0, 2});
+  EXPECT_EQ(GridLabelsOf(ValueGridLines(view, band, 200, 200)), u"0 0.5 1.0 1.5 2.0");
+  // The plot starts right of the widest label, never left of column 50; the mappings follow.
+  EXPECT_EQ(LeftMarginFor(30), 50);
+  EXPECT_EQ(LeftMarginFor(70), 76);
+  view.left = LeftMarginFor(70);
+  view.viewStart = 0;
+  view.viewEnd = 10;
+  EXPECT_EQ(TimeToX(view, 0), 76);
+  EXPECT_EQ(TimeToX(view, 10), 790);
+  EXPECT_NEAR(XToTime(view, TimeToX(view, 4)), 4, 10.0 / 714);
+}
+
 TEST(TransientViewHitTest, NearestShownCurveWithinFortyPixels) {
   Curves curves;
   curves.Add({0, 0, 0, 0});

@@ -3,11 +3,14 @@
 // holds its text on one line in its own font, drop-down lists hold their items, list headers and
 // status-bar parts their texts, and every control lies inside its parent on every tab. Screenshots
 // of the optimisation dialog, the hodograph window and the fuzzy rules panel paused in a run.
+// The plots likewise: every text a picture draws lies whole inside it and meets no other, and the
+// log-frequency window's titles lie where no curve runs.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -18,6 +21,7 @@
 #include "analysis/circuit_dialog.h"
 #include "analysis/contour_transfer_form.h"
 #include "analysis/hodograph_form.h"
+#include "analysis/ht_form.h"
 #include "analysis/ht_setup_dialog.h"
 #include "analysis/lfr_form.h"
 #include "analysis/opt_dialog.h"
@@ -51,6 +55,7 @@
 #include "ui/group_boxes.h"
 #include "ui/image.h"
 #include "ui/labels.h"
+#include "ui/length_bar.h"
 #include "ui/list_controls.h"
 #include "ui/qel_messages.h"
 #include "ui/scroll_box.h"
@@ -583,6 +588,261 @@ TEST_F(CaptionFitTest, EveryDialogShowsItsCaptionsWholeAndItsControlsInside) {
   std::string opened;
   for (const std::string& o : audit.opened) opened += o + "; ";
   std::printf("audited: %s\n", opened.c_str());
+}
+
+// ---- Plots: the texts a picture draws, read back from its vector copy.
+
+// A text a picture drew and the rectangle it takes in the font it was drawn in.
+struct DrawnText {
+  std::wstring text;
+  RECT place;
+};
+
+// The metafile's records are played into a scratch DC, so that at each text the DC holds the
+// font and alignment it is drawn with; the text is measured in that font on the screen.
+int CALLBACK CollectDrawnText(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int objects, LPARAM out) {
+  if (record->iType == EMR_EXTTEXTOUTW) {
+    const auto* drawn = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+    const auto* chars =
+        reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + drawn->emrtext.offString);
+    const std::wstring text(chars, drawn->emrtext.nChars);
+    LOGFONTW font = {};
+    GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font);
+    const UINT align = GetTextAlign(dc);
+    HDC screen = GetDC(nullptr);
+    HFONT measured = CreateFontIndirectW(&font);
+    HGDIOBJ saved = SelectObject(screen, measured);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, saved);
+    DeleteObject(measured);
+    ReleaseDC(nullptr, screen);
+    const POINT at = {drawn->emrtext.ptlReference.x, drawn->emrtext.ptlReference.y};
+    const int left = at.x - ((align & TA_CENTER) == TA_CENTER ? size.cx / 2 : (align & TA_RIGHT) ? size.cx : 0);
+    const int top = at.y - ((align & TA_BASELINE) == TA_BASELINE ? metrics.tmAscent : (align & TA_BOTTOM) ? size.cy : 0);
+    reinterpret_cast<std::vector<DrawnText>*>(out)->push_back({text, {left, top, left + size.cx, top + size.cy}});
+  }
+  PlayEnhMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
+  return 1;
+}
+
+// The texts of the picture a window copies as a metafile with the command.
+std::vector<DrawnText> TextsOfVectorCopy(HWND window, int command, int width, int height) {
+  std::vector<DrawnText> texts;
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  SendMessageW(window, WM_COMMAND, static_cast<WPARAM>(command), 0);
+  HENHMETAFILE copy = nullptr;
+  if (OpenClipboard(nullptr)) {
+    if (auto shared = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE))) copy = CopyEnhMetaFileW(shared, nullptr);
+    CloseClipboard();
+  }
+  if (!copy) return texts;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, std::max(width, 1), std::max(height, 1));
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all = {0, 0, width, height};
+  EnumEnhMetaFile(dc, copy, CollectDrawnText, &texts, &all);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  DeleteEnhMetaFile(copy);
+  return texts;
+}
+
+std::string TextName(const std::wstring& text) { return "\"" + Utf8(AsU16(text.c_str())) + "\""; }
+
+// Every text lies whole inside the picture of width x height and meets no other; false when the
+// picture drew no text at all (its copy failed).
+bool AuditPictureTexts(const std::string& picture, const std::vector<DrawnText>& texts, int width, int height,
+                       std::vector<std::string>* misfits) {
+  const RECT all = {0, 0, width, height};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    RECT both;
+    if (!IntersectRect(&both, &texts[i].place, &all) || !EqualRect(&both, &texts[i].place))
+      misfits->push_back(picture + ": " + TextName(texts[i].text) + " at " + RectText(texts[i].place) +
+                         " is cut by the picture's edge " + RectText(all));
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      if (IntersectRect(&both, &texts[i].place, &texts[j].place))
+        misfits->push_back(picture + ": " + TextName(texts[i].text) + " at " + RectText(texts[i].place) + " meets " +
+                           TextName(texts[j].text) + " at " + RectText(texts[j].place));
+  }
+  return !texts.empty();
+}
+
+// Pixels of the colour inside the rectangle of one log-frequency picture, painted into a bitmap.
+int PixelsOfColourIn(LFRForm* form, bool phase, COLORREF colour, const RECT& place) {
+  RECT r;
+  GetClientRect((phase ? form->phaseBox : form->amplitudeBox)->hwnd, &r);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  form->PaintPicture(dc, r.right, r.bottom, phase);
+  int n = 0;
+  for (int y = place.top; y < place.bottom; ++y)
+    for (int x = place.left; x < place.right; ++x) n += GetPixel(dc, x, y) == colour ? 1 : 0;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return n;
+}
+
+class CaptionFitPlotTest : public CaptionFitTest {
+ protected:
+  // The scheme of the file in a new editor.
+  EditorForm* OpenScheme(const std::u16string& path) {
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+    PumpPending();
+    auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+    if (editor) {
+      EXPECT_TRUE(editor->LoadFromFile(path.c_str())) << Utf8(path);
+    }
+    return editor;
+  }
+  // A transient run of the editor's scheme; a step and period of 0 keep the dialog's own.
+  HtForm* RunTransient(EditorForm* editor, double step, double period) {
+    DriveModal({[=] {
+      auto* setup = OpenForm<HtSetupDialog>();
+      if (!setup) return false;
+      if (step > 0) setup->stepEdit->SetValue(step);
+      if (period > 0) setup->periodEdit->SetValue(period);
+      PostMessageW(setup->hwnd, QM_MODALRESULT, kModalOk, 0);
+      return true;
+    }});
+    Command(CMD_TRANSIENT);
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone()) << "the transient setup never opened";
+    return static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), editor->scheme));
+  }
+  // The window's pictures at the size it opened with and maximised; a screenshot of the latter.
+  void AuditPlotWindow(CustomMDIChild* window, const std::string& name, const char16_t* screenshot,
+                       const std::function<void(const std::string&)>& audit) {
+    ASSERT_NE(window, nullptr) << name;
+    PumpPending();
+    audit(name);
+    ShowWindow(window->hwnd, SW_MAXIMIZE);
+    PumpPending();
+    RedrawWindow(main->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpPending();
+    audit(name + " maximised");
+    EXPECT_TRUE(SaveScreenshot(main->hwnd, screenshot)) << name;
+    ShowWindow(window->hwnd, SW_RESTORE);
+    PumpPending();
+  }
+  void AuditTransient(HtForm* w, const std::string& name, const char16_t* screenshot) {
+    AuditPlotWindow(w, name, screenshot, [&](const std::string& picture) {
+      w->RenderPlots();
+      EXPECT_TRUE(AuditPictureTexts(picture, TextsOfVectorCopy(w->hwnd, kHtCopyMetafileCommand, w->view.width,
+                                                                w->view.height),
+                                    w->view.width, w->view.height, &misfits))
+          << picture << ": no text drawn";
+    });
+  }
+
+  std::vector<std::string> misfits;
+};
+
+TEST_F(CaptionFitPlotTest, EveryPlotShowsItsAxisLabelsWholeAndApart) {
+  // The transient process of the P loop (values near 1) over 10 s and over 100 000 s.
+  EditorForm* editor = OpenPLoop();
+  ASSERT_NE(editor, nullptr);
+  AuditTransient(RunTransient(editor, 0, 0), "transient over 10 s", u"plot_labels_transient_10.png");
+  CloseAllChildren();
+  editor = OpenPLoop();
+  ASSERT_NE(editor, nullptr);
+  AuditTransient(RunTransient(editor, 0.1, 100000.0), "transient over 100 000 s", u"plot_labels_transient_100000.png");
+  CloseAllChildren();
+  // The all-blocks example: values near 1e-9.
+  editor = OpenScheme(AllBlocksExamplePath());
+  ASSERT_NE(editor, nullptr);
+  AuditTransient(RunTransient(editor, 0, 0), "transient of the all-blocks example", u"plot_labels_transient_all_blocks.png");
+  CloseAllChildren();
+
+  // The phase portrait of an oscillator: x against dX/dt.
+  editor = OpenScheme(FixturePath("phase_portrait/oscillator_k.dalv"));
+  ASSERT_NE(editor, nullptr);
+  DriveModal({[] {
+    auto* d = OpenForm<PhasePortraitSetupDialog>();
+    if (!d) return false;
+    d->singleRadio->Click();
+    d->xList->SelectItem(0);
+    d->yList->SelectItem(0);
+    d->stepEdit->SetValue(0.01);
+    d->periodEdit->SetValue(5.0);
+    d->Accept();
+    return true;
+  }});
+  Command(CMD_PHASE_PORTRAIT);
+  PumpPending();
+  auto* portrait = static_cast<PhasePortraitForm*>(main->FindChildForm(typeid(PhasePortraitForm), editor->scheme));
+  AuditPlotWindow(portrait, "phase portrait", u"plot_labels_phase_portrait.png", [&](const std::string& picture) {
+    RedrawWindow(portrait->plotBox->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpPending();
+    EXPECT_TRUE(AuditPictureTexts(picture,
+                                  TextsOfVectorCopy(portrait->hwnd, kPPCopyMetafileCommand, portrait->view.width,
+                                                    portrait->view.height),
+                                  portrait->view.width, portrait->view.height, &misfits))
+        << picture << ": no text drawn";
+  });
+  if (portrait) PostMessageW(portrait->hwnd, WM_CLOSE, 2, 0);
+  PumpPending();
+  CloseAllChildren();
+
+  // The log frequency responses of a lag 1/(s + 1): its 0 dB and 0° run along the pictures' tops.
+  {
+    FrequencyScheme s(main);
+    s.Chain({s.Add("Aperiodic", {u"1", u"1"})});
+    DriveModal({AnswerContour(u"a", u"b")});
+    Command(CMD_FREQUENCY_RESPONSE);
+    PumpPending();
+    auto* lfr = static_cast<LFRForm*>(main->FindChildForm(typeid(LFRForm), s.scheme));
+    const auto auditPictures = [&](const std::string& name) {
+      for (const bool phase : {false, true}) {
+        const std::string picture = name + (phase ? " phase" : " amplitude");
+        RECT r;
+        GetClientRect((phase ? lfr->phaseBox : lfr->amplitudeBox)->hwnd, &r);
+        const std::vector<DrawnText> texts = TextsOfVectorCopy(
+            lfr->hwnd, phase ? kLfrCopyPhaseMetafileCommand : kLfrCopyAmplitudeMetafileCommand, r.right, r.bottom);
+        EXPECT_TRUE(AuditPictureTexts(picture, texts, r.right, r.bottom, &misfits)) << picture << ": no text drawn";
+        // The titles lie where the curve does not run.
+        const std::wstring titles[] = {phase ? L"ФЧХ [°]" : L"ЛАЧХ [дБ]", L"рад/сек"};
+        for (const std::wstring& title : titles) {
+          const auto found =
+              std::find_if(texts.begin(), texts.end(), [&](const DrawnText& t) { return t.text == title; });
+          if (found == texts.end()) {
+            misfits.push_back(picture + ": " + TextName(title) + " is not drawn");
+            continue;
+          }
+          const int crossed = PixelsOfColourIn(lfr, phase, lfr->plots->colour, found->place);
+          if (crossed > 0)
+            misfits.push_back(picture + ": the curve runs over " + TextName(title) + " at " + RectText(found->place) +
+                              " (" + std::to_string(crossed) + " pixels)");
+        }
+      }
+    };
+    AuditPlotWindow(lfr, "log frequency responses", u"plot_labels_frequency_responses.png", auditPictures);
+    // The ordinate near the left edge: the value labels go to the right, beside the abscissa's unit.
+    if (lfr) {
+      lfr->frequencyBar->low = -0.2;
+      lfr->frequencyBar->high = 5.0;
+      SendMessageW(lfr->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(lfr->frequencyBar->hwnd));
+      PumpPending();
+      auditPictures("log frequency responses with the ordinate at the left");
+      EXPECT_TRUE(SaveScreenshot(lfr->hwnd, u"plot_labels_frequency_responses_ordinate_left.png"));
+    }
+  }
+
+  std::string all;
+  for (const std::string& m : misfits) all += m + "\n";
+  EXPECT_TRUE(misfits.empty()) << misfits.size() << " misfits:\n" << all;
 }
 
 }  // namespace
