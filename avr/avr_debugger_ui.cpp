@@ -50,6 +50,13 @@ constexpr int kLeftColumnWidth = 300;
 constexpr int kRightColumnWidth = 350;
 constexpr int kHeaderHeight = 18;
 constexpr int kTreeHeight = 280;  // the trees above their splitters
+// What the layout keeps on the smallest dialog: some rows of each tree and of the tabs below it,
+// and a listing that shows the mnemonics and nine characters of operands (two registers, or a
+// register and a byte) beside the columns, all within a screen 1024 pixels wide.
+constexpr int kLeastTreeHeight = 4 * 18 + 8;
+constexpr int kLeastTabsHeight = 100;
+constexpr int kLeastOperandsWidth = 64;
+constexpr int kLeastCodeViewHeight = 5 * avr::listing::kLineHeight;
 constexpr int kListColumnWidth = 120;
 constexpr int kRunImage = 251, kPauseImage = 250, kStepImage = 249, kStepIntoImage = 252;
 constexpr int kInstructionText = 128;
@@ -72,10 +79,19 @@ CQelLabel* ColumnHeader(CQelContainer* column, const char16_t* text, int width) 
   return header;
 }
 
+// The listing's least width: its columns up to the operands, some operands and the scroll bar.
+int LeastCodeViewWidth() { return avr::listing::kOperandsX + kLeastOperandsWidth + GetSystemMetrics(SM_CXVSCROLL); }
+
+int WidthOf(CQelControl* control) {
+  const RECT r = RectInParent(control->hwnd);
+  return r.right - r.left;
+}
+
 // A column of the page: a header over a tree (in a panel the splitter below it resizes), and tabs
-// filling the rest. The tree's panel never reaches below the column, so that every row of its tree
-// can be scrolled into view on any size of the dialog; it grows back to the height last chosen
-// (the initial one, or the splitter's) when the column has room again.
+// filling the rest. The tree's panel never reaches below the column and leaves the tabs their
+// least height while it keeps its own, so that every row of its tree can be scrolled into view on
+// any size of the dialog; it grows back to the height last chosen (the initial one, or the
+// splitter's) when the column has room again.
 class TreeColumn : public CQelPanel {
  public:
   TreeColumn(CQelContainer* page, uint32_t side, int width, const char16_t* title)
@@ -92,6 +108,9 @@ class TreeColumn : public CQelPanel {
     if (hwnd && tabs) FitTree();
     CQelPanel::Realign();
   }
+
+  // The least height at which the header, the tree and the tabs each keep their least room.
+  int LeastHeight() { return HeightOf(header->hwnd) + kLeastTreeHeight + HeightOf(splitter->hwnd) + kLeastTabsHeight; }
 
   CQelLabel* header = nullptr;
   CQelPanel* treePanel = nullptr;
@@ -110,7 +129,8 @@ class TreeColumn : public CQelPanel {
     const int room = (client.bottom - client.top) - HeightOf(header->hwnd) - HeightOf(splitter->hwnd);
     const int current = HeightOf(treePanel->hwnd);
     if (current != fittedHeight) wantedHeight = current;  // the splitter moved it
-    const int fitted = std::max(0, std::min(wantedHeight, room));
+    const int kept = std::max(room - kLeastTabsHeight, std::min(room, kLeastTreeHeight));
+    const int fitted = std::max(0, std::min(wantedHeight, kept));
     if (fitted != current) {
       RECT r;
       GetWindowRect(treePanel->hwnd, &r);
@@ -196,7 +216,7 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   SetBackColor(kPageBack);
   avr::AVR& core = *block->avr;
 
-  auto* bar = new CQelPanel(this, 1, QEL_POS_TOP, kInitialSize * 2, kToolPanelHeight, true);
+  auto* bar = toolPanel = new CQelPanel(this, 1, QEL_POS_TOP, kInitialSize * 2, kToolPanelHeight, true);
   runButton = new CQelSpdBtn(bar, kAvrCmdRun, kRunImage, u"Запуск (F5)", false, kToolSide, kToolSide, nullptr,
                              QEL_POS_AUTO, false);
   stepButton = new CQelSpdBtn(bar, kAvrCmdStep, kStepImage, u"Шаг (F10)", false, kToolSide, kToolSide, nullptr,
@@ -210,6 +230,7 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   new CQelSeparator(bar);
 
   auto* left = new TreeColumn(this, QEL_POS_LEFT, kLeftColumnWidth, u"Регистры");
+  leftColumn = left;
   registerTree = new RegViewer(left->treePanel);
   left->treePanel->Realign();  // the tree fills its pane
   registerTree->SetCore(&core);
@@ -244,9 +265,10 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   for (CQelContainer* tabPage : variableTabs->pages) tabPage->Realign();
   UpdateListCommands();
   variableTabs->SetActiveTab(0);
-  new CQelVSplitter(this, QEL_POS_LEFT);
+  leftSplitter = new CQelVSplitter(this, QEL_POS_LEFT);
 
   auto* right = new TreeColumn(this, QEL_POS_RIGHT, kRightColumnWidth, u"I/O модули");
+  rightColumn = right;
   ioTree = new RegViewer(right->treePanel);
   right->treePanel->Realign();
   ioTree->SetCore(&core);
@@ -262,7 +284,7 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   for (CQelContainer* tabPage : memoryTabs->pages) tabPage->Realign();  // each view fills its page
   PointMemoryViews();
   memoryTabs->SetActiveTab(0);
-  new CQelVSplitter(this, QEL_POS_RIGHT);
+  rightSplitter = new CQelVSplitter(this, QEL_POS_RIGHT);
 
   codeView = new AVRDisassembler(this, &core);
   Realign();
@@ -272,6 +294,26 @@ AVRDebugger::AVRDebugger(CQelContainer* parent, blk::AVR* shown, AvrDebuggerHost
   RefreshCode();
   isOwner = true;
   created = true;
+}
+
+SIZE AVRDebugger::LayoutMinimum() {
+  if (!leftColumn || !rightColumn || !leftSplitter || !rightSplitter) return {0, 0};
+  const int width = padding.left + WidthOf(leftColumn) + WidthOf(leftSplitter) + LeastCodeViewWidth() +
+                    WidthOf(rightSplitter) + WidthOf(rightColumn) + padding.right;
+  const int columns = std::max(static_cast<TreeColumn*>(leftColumn)->LeastHeight(),
+                               static_cast<TreeColumn*>(rightColumn)->LeastHeight());
+  const int height = RectInParent(toolPanel->hwnd).bottom + std::max(columns, kLeastCodeViewHeight) + padding.bottom;
+  return {width, height};
+}
+
+void AVRDebugger::Realign() {
+  // No splitter drag pushes a column over the listing's least width.
+  if (leftColumn && rightColumn && leftSplitter && rightSplitter) {
+    leftSplitter->endReserve = WidthOf(leftSplitter) + LeastCodeViewWidth() + WidthOf(rightSplitter) +
+                               WidthOf(rightColumn) + padding.right;
+    rightSplitter->minimumPosition = RectInParent(leftSplitter->hwnd).right + LeastCodeViewWidth();
+  }
+  CQelContainer::Realign();
 }
 
 // The child windows, and with them the lists' menus, are gone by now.

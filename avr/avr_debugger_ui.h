@@ -15,6 +15,8 @@ class AVR;
 }
 class AVRDisassembler;
 class CQelListView;
+class CQelPanel;
+class CQelSplitterBase;
 class CQelSpdBtn;
 class CQelTabControl;
 class HtForm;
@@ -50,6 +52,11 @@ class AVRDebugger : public CQelContainer {
   // Removes the hook.
   ~AVRDebugger() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Keeps the splitters from pushing a column over the listing, then docks the views.
+  void Realign() override;
+  // The least client size at which the columns, as wide as they are now, stand beside a listing
+  // of its least width, and the trees, the tabs below them and the listing keep some rows.
+  SIZE LayoutMinimum();
 
   // The block's hook: true lets the instruction at the program counter run, false ends the
   // block's tick before it (and the run after the current scheme step).
@@ -101,6 +108,11 @@ class AVRDebugger : public CQelContainer {
   CQelSpdBtn* stepButton = nullptr;
   CQelSpdBtn* stepIntoButton = nullptr;
   CQelSpdBtn* resetButton = nullptr;
+  CQelPanel* toolPanel = nullptr;
+  CQelContainer* leftColumn = nullptr;   // registers over the variable tabs
+  CQelContainer* rightColumn = nullptr;  // I/O modules over the memory tabs
+  CQelSplitterBase* leftSplitter = nullptr;
+  CQelSplitterBase* rightSplitter = nullptr;
 
  private:
   HtForm* FindRunWindow();

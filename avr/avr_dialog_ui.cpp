@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -45,6 +46,10 @@ constexpr double kMinFrequencyMHz = 0.01, kMaxFrequencyMHz = 40, kFrequencyStep 
 constexpr double kMinVoltage = 0.01, kMaxVoltage = 40, kVoltageStep = 0.1;
 constexpr double kHertzPerMegahertz = 1e6;
 constexpr int kDebuggerPage = 1;
+// What the settings page keeps on the smallest dialog: rows of each port list, and the package
+// drawing's least size.
+constexpr int kLeastPortListHeight = 80;
+constexpr int kLeastPackageWidth = 200, kLeastPackageHeight = 150;
 constexpr char16_t kErrorCaption[] = u"Ошибка";
 
 // Counts a box about the firmware (file box, question, load messages) while it is open.
@@ -165,6 +170,34 @@ void AVRForm::FillPackageList() {
   }
   EnableWindow(packageList->hwnd, avrBlock->modelName && SettingsEditable());
   ready = wasReady;
+}
+
+// ---- Size ----------------------------------------------------------------------------------------
+
+SIZE AVRForm::LayoutMinimum() {
+  // Each page lies in the tabs' page area: the form's client area less the tab row and edges.
+  RECT client, area;
+  ::GetClientRect(hwnd, &client);
+  tabs->GetClientRect(&area);
+  const SIZE pages[] = {SettingsMinimum(), debugger ? debugger->LayoutMinimum() : SIZE{0, 0}};
+  SIZE least = {0, 0};
+  for (const SIZE& page : pages) {
+    least.cx = std::max(least.cx, page.cx);
+    least.cy = std::max(least.cy, page.cy);
+  }
+  return {least.cx + client.right - (area.right - area.left), least.cy + client.bottom - (area.bottom - area.top)};
+}
+
+SIZE AVRForm::SettingsMinimum() {
+  // The port panels keep their widths beside the package drawing; below the top panel the port
+  // lists and the drawing keep some room. A hidden page keeps the layout of its last size.
+  RECT page;
+  ::GetClientRect(settingsPage->hwnd, &page);
+  const RECT drawing = RectInParent(packageView->hwnd);
+  const int besideDrawing = page.right - (drawing.right - drawing.left);
+  const int listTop = RectInParent(inputList->hwnd).top;  // in its port panel
+  const int belowTop = std::max(listTop + kLeastPortListHeight, kLeastPackageHeight);
+  return {besideDrawing + kLeastPackageWidth, drawing.top + belowTop + settingsPage->padding.bottom};
 }
 
 // ---- Settings ------------------------------------------------------------------------------------
@@ -377,6 +410,9 @@ bool AVRForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT AVRForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!ready) return BlockDialog::WndProc(message, wParam, lParam);
   switch (message) {
+    case WM_GETMINMAXINFO:
+      minimumSize = LayoutMinimum();  // the splitters may have moved since: the form answers with it
+      break;
     case WM_COMMAND:
       if (LOWORD(wParam) != kCmdBlockHelp && HandleCommand(wParam, lParam)) return 0;
       break;

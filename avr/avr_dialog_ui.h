@@ -80,6 +80,9 @@ class AVRForm : public BlockDialog, public AvrDebuggerHost {
   int32_t SelectedPort(bool input);
   CQelListView* PortList(bool input) const { return input ? inputList : outputList; }
 
+  // The least client size at which both pages hold, their panes as they are now (WM_GETMINMAXINFO).
+  SIZE LayoutMinimum();
+
   // The package drawing and its pins.
   void DrawPackage(HDC dc, int width, int height);
   int32_t PinAt(int x, int y) const { return layout.PinAt(x, y); }
@@ -120,6 +123,8 @@ class AVRForm : public BlockDialog, public AvrDebuggerHost {
 
  private:
   void BuildSettingsPage(CQelContainer* page);
+  // The settings page's least client size.
+  SIZE SettingsMinimum();
   void BuildTopPanel(CQelContainer* page);
   void BuildPortPanel(CQelContainer* page, bool input);
   void FillModelList();

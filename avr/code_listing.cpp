@@ -2,6 +2,7 @@
 #include "avr/code_listing.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -10,6 +11,7 @@
 #include "avr/avr.h"
 #include "avr/disassembler.h"
 #include "model/format.h"
+#include "model/text.h"
 
 namespace avr {
 
@@ -160,6 +162,31 @@ DisasmHit HitTestOperands(const char* instruction, const MapSymbolTable& symbols
     left += static_cast<int64_t>(w) + comma;
     start = end + 1;
   }
+}
+
+std::string ShownLabel(const char* name, const CodeTextWidth& width) {
+  constexpr int kRoom = listing::kMnemonicX - listing::kLabelGap - listing::kLabelX;
+  const std::string whole = std::string(name ? name : "") + ":";
+  if (width(whole.c_str()) <= kRoom) return whole;
+  std::string cut = whole.substr(0, whole.size() - 1);
+  while (!cut.empty() && width((cut + "...").c_str()) > kRoom) cut.pop_back();
+  return cut + "...";
+}
+
+std::u16string CutLabelAt(const AVR& core, const LineFlags& flags, uint32_t topLine, int x, int y,
+                          const CodeTextWidth& width) {
+  const int64_t line = LineAtY(y, topLine);
+  if (x < listing::kLabelX || x >= listing::kMnemonicX || line < 0 || line >= core.flashWords ||
+      !flags.Has(static_cast<uint32_t>(line), kLineLabel))
+    return {};
+  const char* name = core.symbols.FindCodeLabel(static_cast<int32_t>(line));
+  if (!name) return {};
+  const std::string whole = std::string(name) + ":";
+  if (ShownLabel(name, width) == whole) return {};
+  char16_t* wide = Cp1251ToWide(whole.c_str());
+  const std::u16string text = wide ? wide : u"";
+  std::free(wide);
+  return text;
 }
 
 HoverHint HintFor(const DisasmHit& hit, const AVR& core, const LineFlags& flags) {

@@ -23,6 +23,8 @@ constexpr int kCodeX = 64;  // the code area starts here
 constexpr int kLabelX = 68;
 constexpr int kMnemonicX = 198;
 constexpr int kOperandsX = 258;
+// A label ends at least this far left of the mnemonic column.
+constexpr int kLabelGap = 4;
 // One mouse-wheel message scrolls this many lines.
 constexpr int kWheelLines = 2;
 // The buffer an instruction's text is rendered into.
@@ -99,6 +101,14 @@ DisasmHit HitTestListing(const AVR& core, const LineFlags& flags, uint32_t topLi
 // The hit of x over the operands of one instruction's text as the disassembler writes it
 // (mnemonic, blanks, operands separated by ","), the first operand starting at kOperandsX.
 DisasmHit HitTestOperands(const char* instruction, const MapSymbolTable& symbols, int x, const CodeTextWidth& width);
+
+// A code label as its line shows it: "name:" when that ends kLabelGap left of the mnemonic column,
+// else as much of the name as fits there followed by "...".
+std::string ShownLabel(const char* name, const CodeTextWidth& width);
+// The whole "name:" of the label under a point when its line shows it cut (for the hint); empty
+// anywhere else.
+std::u16string CutLabelAt(const AVR& core, const LineFlags& flags, uint32_t topLine, int x, int y,
+                          const CodeTextWidth& width);
 
 // The cursor and hint the view shows for a hit; an empty text clears the hint.
 struct HoverHint {

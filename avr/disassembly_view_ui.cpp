@@ -172,7 +172,9 @@ void AVRDisassembler::OnMouseMove(int x, int y) {
     SendMessageW(GetOwnerForm(hwnd), QM_AVR_PC_MOVED, 0, 0);
     return;
   }
-  const avr::HoverHint hint = avr::HintFor(HitTest(x, y), *core, lineFlags);
+  avr::HoverHint hint = avr::HintFor(HitTest(x, y), *core, lineFlags);
+  // A label shown cut tells its whole name.
+  if (hint.text.empty()) hint.text = avr::CutLabelAt(*core, lineFlags, topLine, x, y, MeasureCodeText);
   cursor = hint.cursor;
   SetHintText(hint.text.empty() ? nullptr : hint.text.c_str());
 }
@@ -228,7 +230,7 @@ void AVRDisassembler::Paint(HDC dc) {
     const uint8_t flags = lineFlags.At(w);
     if (flags & avr::kLineLabel) {
       const char* label = core->symbols.FindCodeLabel(static_cast<int32_t>(w));
-      if (label) DrawCodeText(dc, kLabelX, y, FormatString("%s:", label).c_str(), kLabelColor);
+      if (label) DrawCodeText(dc, kLabelX, y, avr::ShownLabel(label, MeasureCodeText).c_str(), kLabelColor);
     }
     if (!(flags & avr::kLineInstruction)) continue;
     uint32_t address = w;

@@ -101,16 +101,17 @@ CodeIdentifierWindow::CodeIdentifierWindow(CodeEditor* owner, int32_t startColum
   const int count = static_cast<int>(matches.size());
   const int width = std::max<int>(kListMinWidth, static_cast<int>(longest) * editor->charWidth + kListNameRoom);
   const int height = std::min(editor->lineHeight * count + kListLinesExtra, kListMaxLinesHeight) + kListInfoRoom;
-  POINT at = ScreenPointBelow(editor, column, line);
-  at.x -= kListLeftShift;
+  lineBottom = ScreenPointBelow(editor, column, line);
+  lineBottom.x -= kListLeftShift;
   if (editor->font) {
     font = editor->font;
     font->AddRef();
   }
   backColor = kListFrameColour;
   padding = {1, 1, 1, 1};
-  CreateNoActivatePopup(this, at, width, height);
+  CreateNoActivatePopup(this, lineBottom, width, height);
   if (!hwnd) return;
+  KeepBelowHint();
   infoBox = new CQelInfoBox(this, nullptr, QEL_POS_BOTTOM, width, kListInfoHeight, 2);
   infoBox->backColor = kListInfoColour;
   new CQelHSplitter(this, QEL_POS_BOTTOM);
@@ -163,6 +164,23 @@ void CodeIdentifierWindow::Detach() {
   if (editor && editor->completionWindow == this) editor->completionWindow = nullptr;
   editor = nullptr;
   ClosePopupWindow(this);
+}
+
+void CodeIdentifierWindow::KeepBelowHint() {
+  if (!hwnd || !editor) return;
+  RECT own;
+  GetWindowRect(hwnd, &own);
+  LONG top = lineBottom.y;
+  const CodeArgumentWindow* hint = editor->argumentWindow;
+  if (hint && hint->hwnd && IsWindowVisible(hint->hwnd)) {
+    RECT shown;
+    GetWindowRect(hint->hwnd, &shown);
+    const LONG right = lineBottom.x + (own.right - own.left);
+    const bool overlapsAcross = shown.left < right && shown.right > lineBottom.x;
+    if (overlapsAcross && shown.bottom > top) top = shown.bottom;
+  }
+  if (own.left != lineBottom.x || own.top != top)
+    SetWindowPos(hwnd, nullptr, lineBottom.x, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CodeIdentifierWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -300,6 +318,8 @@ void CodeArgumentWindow::Relayout() {
   ReleaseDC(hwnd, dc);
   SetWindowPos(hwnd, nullptr, 0, 0, measuredWidth, measuredHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd, nullptr, FALSE);
+  // A taller hint would reach over an open completion list.
+  if (editor && editor->completionWindow) editor->completionWindow->KeepBelowHint();
 }
 
 void CodeArgumentWindow::UpdateArgument() {

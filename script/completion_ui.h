@@ -36,12 +36,16 @@ class CodeIdentifierWindow : public CQelForm {
   int SelectedIndex();
   // Leaves the editor: hidden at once and closed by a posted WM_CLOSE.
   void Detach();
+  // Stands below the line of the completed word, or below the editor's argument hint where the
+  // hint lies there, so that the hint and its description stay in sight.
+  void KeepBelowHint();
 
   CQelListView* list = nullptr;
   CQelInfoBox* infoBox = nullptr;
   CodeEditor* editor;
   int32_t column;
   int32_t line;
+  POINT lineBottom = {0, 0};  // on the screen: where the list stands when no hint is in the way
   // Copies of the matched names and descriptions by item: entries may be replaced while it shows.
   std::vector<std::u16string> names;
   std::vector<std::u16string> descriptions;

@@ -25,6 +25,15 @@ class ConsoleWindowChannel : public ScriptConsole {
   }
 };
 
+// Sends `message` to every form but the console. A form may close while it hears the news: the
+// count is read again at every step.
+void TellOtherForms(const ConsoleWindow* console, UINT message) {
+  for (int64_t i = 0; i < g_formList.count; ++i) {
+    CQelCustomForm* form = g_formList.items[i];
+    if (form != console && form->hwnd) SendMessageW(form->hwnd, message, 0, 0);
+  }
+}
+
 }  // namespace
 
 void ConsoleWindow::Ensure() {
@@ -43,6 +52,7 @@ void ConsoleWindow::Ensure() {
   g_consoleWindow = form;
   ShowWindow(form->hwnd, SW_SHOW);
   UpdateWindow(form->hwnd);
+  TellOtherForms(form, QM_CONSOLE_OPENED);
 }
 
 void ConsoleWindow::Append(const char* appended, size_t length) {
@@ -85,11 +95,7 @@ LRESULT ConsoleWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 ConsoleWindow::~ConsoleWindow() {
   if (g_consoleWindow == this) g_consoleWindow = nullptr;
-  // A form may close while it hears the news: the count is read again at every step.
-  for (int64_t i = 0; i < g_formList.count; ++i) {
-    CQelCustomForm* form = g_formList.items[i];
-    if (form != this && form->hwnd) SendMessageW(form->hwnd, QM_CONSOLE_CLOSED, 0, 0);
-  }
+  TellOtherForms(this, QM_CONSOLE_CLOSED);
 }
 
 void InstallConsoleWindow() {

@@ -14,8 +14,9 @@ class ConsoleWindow : public CQelForm {
   static constexpr COLORREF kBackColour = 0x000000;
   static constexpr COLORREF kTextColour = 0xC0C0C0;
 
-  // Creates and shows the console when there is none. It never runs a message loop of its own:
-  // the first output often comes from inside a run, on a script's fiber.
+  // Creates and shows the console when there is none and tells every other form
+  // (QM_CONSOLE_OPENED). It never runs a message loop of its own: the first output often comes
+  // from inside a run, on a script's fiber.
   static void Ensure();
   static constexpr ULONGLONG kRepaintInterval = 33;  // ms: about 30 pictures a second at most
   static constexpr ULONGLONG kLongestInterval = 1000;  // ms: new text shows within about a second

@@ -2,13 +2,16 @@
 // search options and the histories of searched and replacement texts kept for the program's run.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/text.h"
 #include "platform/wide.h"
 #include "script/code_editor.h"
 #include "ui/buttons.h"
+#include "ui/caption_fit.h"
 #include "ui/container.h"
+#include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/group_boxes.h"
 #include "ui/labels.h"
@@ -27,6 +30,8 @@ constexpr int kLabelWidth = 80, kRowHeight = 21, kComboMargin = 108;
 constexpr int kDirectionColumn = 130, kDirectionWidth = 120, kDirectionHeight = 70, kDirectionId = 1000;
 constexpr int kOptionsColumn = 200, kOptionsDrop = 10, kWholeWordWidth = 290, kMatchCaseWidth = 200, kCheckHeight = 18;
 constexpr int kButtonWidth = 90, kReplaceAllWidth = 110, kButtonHeight = 28;
+constexpr char16_t kFindCaption[] = u"Искать:";
+constexpr char16_t kReplaceCaption[] = u"Заменить на:";
 
 // Moves `text` to the front of the history and the combo box's list (an equal entry goes first);
 // an empty text counts only where empty entries are kept (the replacements, as null entries).
@@ -47,9 +52,23 @@ void RememberText(ArrayOf<char16_t*>& history, CQelComboBox* box, char16_t* text
   box->Send(CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(AsWide(text ? text : u"")));
 }
 
-CQelComboBox* MakeHistoryRow(CQelContainer* form, const char16_t* caption, const ArrayOf<char16_t*>& history) {
-  new CQelLabel(form, caption, QEL_POS_AUTO, false, kLabelWidth, kRowHeight, -1);
-  auto* box = new CQelComboBox(form, 0, true, QEL_POS_AUTO, form->GetClientWidth() - kComboMargin, kRowHeight);
+// The width of the row captions: the widest in the form's font, so that the combo boxes of both rows
+// start at one x (a caption widened later by the caption fit would push its box out of line).
+int CaptionColumnWidth(CQelContainer* form, bool replaceMode) {
+  int width = kLabelWidth;
+  for (const char16_t* caption : {kFindCaption, kReplaceCaption}) {
+    if (caption == kReplaceCaption && !replaceMode) continue;
+    width = std::max(width, TextWidthInFont(form->font ? form->font->handle : nullptr, AsWide(caption)));
+  }
+  return width;
+}
+
+CQelComboBox* MakeHistoryRow(CQelContainer* form, const char16_t* caption, int captionWidth,
+                             const ArrayOf<char16_t*>& history) {
+  new CQelLabel(form, caption, QEL_POS_AUTO, false, captionWidth, kRowHeight, -1);
+  // The boxes end where they would beside the narrowest caption column.
+  const int boxWidth = form->GetClientWidth() - kComboMargin - (captionWidth - kLabelWidth);
+  auto* box = new CQelComboBox(form, 0, true, QEL_POS_AUTO, boxWidth, kRowHeight);
   for (int64_t i = 0; i < history.count; ++i) box->AddItem(history.items[i] ? history.items[i] : u"", 0);
   if (history.count > 0) box->Send(CB_SETCURSEL, 0);
   form->GetFlowCursor()->NewLine();
@@ -67,8 +86,9 @@ FindReplaceDialog::FindReplaceDialog(CodeEditor* codeEditor, bool replaceMode)
   created = false;  // every message goes to the form until the controls stand
   if (!hwnd) return;
   CQelFlowCursor* flow = GetFlowCursor();
-  findBox = MakeHistoryRow(this, u"Искать:", g_findHistory);
-  if (replaceMode) replaceBox = MakeHistoryRow(this, u"Заменить на:", g_replaceHistory);
+  const int captionWidth = CaptionColumnWidth(this, replaceMode);
+  findBox = MakeHistoryRow(this, kFindCaption, captionWidth, g_findHistory);
+  if (replaceMode) replaceBox = MakeHistoryRow(this, kReplaceCaption, captionWidth, g_replaceHistory);
 
   flow->columnTop = flow->rowTop;  // the columns start below the rows above
   flow->BeginColumn(kDirectionColumn);

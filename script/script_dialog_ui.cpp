@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -48,6 +49,11 @@ constexpr int kToolSide = 28;
 constexpr int kInputListHeight = 200;
 constexpr int kColumnWidth = 220;
 constexpr int kEditorSide = 500;
+// What the layout keeps on the smallest dialog: rows of the output list, lines of the editor, and
+// the editor's width when its toolbar is narrower.
+constexpr int kLeastOutputListHeight = 60;
+constexpr int kLeastEditorHeight = 120;
+constexpr int kLeastEditorWidth = 300;
 constexpr int kImageSide = 16;
 constexpr int kQuestionLength = 256;
 
@@ -99,6 +105,16 @@ void EnableCommand(CQelSpdBtn* button, CQelMenuItem2* menu, int command, bool en
   if (menu) menu->EnableCommand(command, enabled);
 }
 
+RECT RectInParent(CQelControl* control) { return RectInParent(control->hwnd); }
+
+// The width a toolbar needs to show every button: its last child's right edge and its padding.
+int ToolbarWidthNeeded(CQelPanel* bar) {
+  int right = 0;
+  for (HWND child = GetWindow(bar->hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    right = std::max(right, static_cast<int>(RectInParent(child).right));
+  return right + bar->padding.right;
+}
+
 }  // namespace
 
 // ---- Construction --------------------------------------------------------------------------------
@@ -114,7 +130,7 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
   imageList->AddRef();
   for (int id : kIdentifierImages) imageList->AddResourceImage(id);
   BuildPortSide();
-  new CQelVSplitter(this, QEL_POS_LEFT);
+  sideSplitter = new CQelVSplitter(this, QEL_POS_LEFT);
   BuildToolbar();
   BuildEditor();
   AttachCompletion(*editor, imageList, block->scheme ? block->scheme->variables : nullptr);
@@ -126,6 +142,11 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
   RefreshPortIdentifiers();
   LoadScriptText();
   Realign();
+  // No splitter drag squeezes the editor or the outputs below what the smallest dialog keeps.
+  sideSplitter->endReserve = RectInParent(editorBar).left - RectInParent(sideSplitter).left +
+                             std::max(ToolbarWidthNeeded(editorBar), kLeastEditorWidth);
+  portSplitter->endReserve = RectInParent(outputList).top - RectInParent(portSplitter).top + kLeastOutputListHeight +
+                             portSide->padding.bottom;
   debugger = new ScriptDebugger(script, editor, this);
   script->engine.debugCallback = this;
   created = true;
@@ -145,7 +166,7 @@ IScriptDialog::~IScriptDialog() {
 }
 
 void IScriptDialog::BuildPortSide() {
-  auto* side = new CQelPanel(this, 0, QEL_POS_LEFT, kSideWidth, kHeight, false);
+  auto* side = portSide = new CQelPanel(this, 0, QEL_POS_LEFT, kSideWidth, kHeight, false);
   auto* headerFont = new CQelFont(u"MS Shell Dlg", -12, FW_BOLD);
   for (bool isInput : {true, false}) {
     auto* header = new CQelLabel(side, isInput ? u"Входы" : u"Выходы", QEL_POS_TOP, false, kSideWidth, kHeaderHeight, 0);
@@ -184,12 +205,12 @@ void IScriptDialog::BuildPortSide() {
     const int image = isInput ? kCodeInput : kCodeOutput;
     for (int i = 0; i < PortCount(isInput); ++i) list->AddItem(PortName(isInput, i), image, 0);
     (isInput ? inputList : outputList) = list;
-    if (isInput) new CQelHSplitter(side, QEL_POS_TOP);
+    if (isInput) portSplitter = new CQelHSplitter(side, QEL_POS_TOP);
   }
 }
 
 void IScriptDialog::BuildToolbar() {
-  auto* bar = new CQelPanel(this, 1, QEL_POS_TOP, kWidth, kToolbarHeight, true);
+  auto* bar = editorBar = new CQelPanel(this, 1, QEL_POS_TOP, kWidth, kToolbarHeight, true);
   runButton = ToolButton(bar, CMD_SCRIPT_RUN, kRunImage, u"Запуск/пауза (F5)");
   stopButton = ToolButton(bar, 0, kStopImage, u"Стоп");
   stepOverButton = ToolButton(bar, CMD_SCRIPT_STEP_OVER, kStepOverImage, u"Шаг (F10)");
@@ -244,6 +265,19 @@ void IScriptDialog::LoadScriptText() { editor->SetText(ScriptTextToWide(script->
 void IScriptDialog::StoreScriptText() {
   const std::string text = WideToScriptText(editor->GetText().c_str());
   script->SetText(text.empty() ? nullptr : text.c_str());
+}
+
+// ---- Size ----------------------------------------------------------------------------------------
+
+SIZE IScriptDialog::LayoutMinimum() {
+  // The docked panes keep their sizes on any size of the dialog; the editor and the output list
+  // fill what is left, so each gets its least room beyond the panes before it.
+  const RECT bar = RectInParent(editorBar);
+  const int width = bar.left + std::max(ToolbarWidthNeeded(editorBar), kLeastEditorWidth) + padding.right;
+  const int sideHeight = RectInParent(portSide).top + RectInParent(outputList).top + kLeastOutputListHeight +
+                         portSide->padding.bottom + padding.bottom;
+  const int editorHeight = bar.bottom + kLeastEditorHeight + padding.bottom;
+  return {width, std::max(sideHeight, editorHeight)};
 }
 
 // ---- Ports ---------------------------------------------------------------------------------------
@@ -561,6 +595,9 @@ LRESULT IScriptDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!created) return BlockDialog::WndProc(message, wParam, lParam);
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   switch (message) {
+    case WM_GETMINMAXINFO:
+      minimumSize = LayoutMinimum();  // the panes may have moved since: the form answers with it
+      break;
     case QM_NOTIFY:
       if (header && (header->hwndFrom == inputList->hwnd || header->hwndFrom == outputList->hwnd)) {
         const bool isInput = header->hwndFrom == inputList->hwnd;
@@ -599,6 +636,10 @@ LRESULT IScriptDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case QM_CONSOLE_CLOSED:
       if (consoleButton->down) consoleButton->SetDown(false);
+      return 0;
+    case QM_CONSOLE_OPENED:
+      // Also when a script's output opened it: the button shows that a click closes it.
+      if (!consoleButton->down) consoleButton->SetDown(true);
       return 0;
     case WM_CLOSE:
       script->engine.debugCallback = nullptr;

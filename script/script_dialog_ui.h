@@ -13,8 +13,11 @@
 class CodeEditor;
 class CQelImageList;
 class CQelListView;
+class CQelHSplitter;
 class CQelMenuItem2;
+class CQelPanel;
 class CQelSpdBtn;
+class CQelVSplitter;
 class HtForm;
 
 // The dialog's commands (per form: some reuse numbers of the main window's commands).
@@ -90,9 +93,17 @@ class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback, p
   void LoadScriptText();
   void StoreScriptText();
 
+  // The smallest client area at which the layout holds with the panes as wide and high as they
+  // are now: the editor keeps its whole toolbar and some lines, the outputs some rows.
+  SIZE LayoutMinimum();
+
   blk::IScript* script;
   HtForm* runWindow = nullptr;
   ScriptDebugger* debugger = nullptr;  // owned
+  CQelPanel* portSide = nullptr;
+  CQelHSplitter* portSplitter = nullptr;  // between the inputs and the outputs
+  CQelVSplitter* sideSplitter = nullptr;  // between the ports and the editor
+  CQelPanel* editorBar = nullptr;
   CQelListView* inputList = nullptr;
   CQelListView* outputList = nullptr;
   // add, edit, delete, move up, move down

@@ -53,13 +53,6 @@ bool HasClass(HWND window, const wchar_t* name) {
 }
 
 
-RECT RectInParent(HWND child) {
-  RECT r;
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 bool IsDocked(HWND window) {
   CQelControl* object = GetQelObject(window);
   if (!object || (object->position & QEL_POS_LAYOUT_BITS) != QEL_POS_LAYOUT_BITS) return false;

@@ -344,6 +344,14 @@ POINT CQelControl::GetPosition() {
   return p;
 }
 
+RECT RectInParent(HWND window) {
+  RECT r = {};
+  if (!window) return r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 void CQelControl::SetPosition(POINT point) {
   position = MakePosition(point.x, point.y);
   if (!hwnd) return;

@@ -74,3 +74,6 @@ class CQelControl {
 };
 
 constexpr COLORREF kTransparentColor = static_cast<COLORREF>(-1);
+
+// A child window's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window);

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -153,6 +154,19 @@ LRESULT CQelForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case QM_DESTROY:
       DestroyWindow(hwnd);
       return 0;
+    case WM_GETMINMAXINFO:
+      if (minimumSize.cx > 0 || minimumSize.cy > 0) {
+        RECT frame = {0, 0, minimumSize.cx, minimumSize.cy};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        // Never beyond what the screen allows: a form must still fit on it.
+        const LONG width = std::max(info->ptMinTrackSize.x, frame.right - frame.left);
+        const LONG height = std::max(info->ptMinTrackSize.y, frame.bottom - frame.top);
+        info->ptMinTrackSize = {std::min(width, info->ptMaxTrackSize.x), std::min(height, info->ptMaxTrackSize.y)};
+        return 0;
+      }
+      break;
     case WM_COMMAND:
       if (mdiClient) {
         const WPARAM command = LOWORD(wParam);

@@ -54,6 +54,9 @@ class CQelForm : public CQelCustomForm {
   // Asked before OK (result 1) closes the form: false keeps it open (a field's text refused or
   // corrected, which the check has shown).
   std::function<bool()> acceptOk;
+  // The smallest client area at which the form's layout holds; WM_GETMINMAXINFO gets it as the
+  // least window size, for the user's frame and the program's sizing alike. {0, 0}: no limit.
+  SIZE minimumSize = {0, 0};
 };
 
 constexpr int kModalOk = 1;

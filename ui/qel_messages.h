@@ -37,6 +37,9 @@ constexpr unsigned QM_SIZE = 0x18D5;
 constexpr unsigned QM_VSCROLLREFLECT = 0x1BE9;
 constexpr unsigned QM_HSCROLLREFLECT = 0x1FD2;
 constexpr unsigned QM_CONSOLE_CLOSED = 0x7753;
+// The script console to every other form when it has opened (wParam 0, lParam 0), by whatever
+// opened it: a button, or the first output of a script.
+constexpr unsigned QM_CONSOLE_OPENED = 0x7754;
 constexpr unsigned QM_WANTESCAPE = 0x99EC;
 constexpr unsigned QM_MDICHILDSTATE = 0x99FA;
 // The AVR code view to its debugger: the user dragged the program counter (wParam 0, lParam 0).

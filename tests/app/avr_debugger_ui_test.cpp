@@ -487,3 +487,51 @@ TEST_F(AvrDebuggerTest, HintsShowInTheModalDebuggerAndNotOverTheWindowItDisables
 }
 
 }  // namespace
+
+// A code label longer than its column ends before the mnemonics, cut with "..."; the real mouse
+// resting on it shows its whole name as the hint. A label that fits shows whole and has no hint.
+TEST_F(AvrDebuggerTest, LongLabelsEndBeforeTheMnemonicsAndShowWholeInTheHint) {
+  using namespace avr::listing;
+  ASSERT_NO_FATAL_FAILURE(OpenPage(editor->scheme));
+  const uint32_t longLabel = Label(".do_clear_bss_start"), shortLabel = Label("__do_clear_bss");
+  AVRDisassembler* view = page->codeView;
+  view->ShowLine(shortLabel);
+  UpdateWindow(view->hwnd);
+  ASSERT_LE(view->topLine, shortLabel);
+  RECT client;
+  GetClientRect(view->hwnd, &client);
+  ASSERT_LT(static_cast<int>(longLabel - view->topLine) * kLineHeight, client.bottom) << "both labels show";
+
+  // The listing painted as the window paints it: no label green at or right of the gap.
+  HDC screen = GetDC(view->hwnd);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ReleaseDC(view->hwnd, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  view->Paint(dc);
+  const auto greenIn = [&](uint32_t word, int from, int to) {
+    const int top = static_cast<int>(word - view->topLine) * kLineHeight;
+    int n = 0;
+    for (int y = top; y < top + kLineHeight; ++y)
+      for (int x = from; x < to; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        n += GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40;
+      }
+    return n;
+  };
+  EXPECT_GT(greenIn(longLabel, kLabelX, kMnemonicX - kLabelGap), 20) << "the label shows";
+  EXPECT_EQ(greenIn(longLabel, kMnemonicX - kLabelGap, client.right), 0) << "and ends before the mnemonic";
+  EXPECT_EQ(greenIn(shortLabel, kMnemonicX - kLabelGap, client.right), 0);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+
+  const auto hintOver = [&](uint32_t word) {
+    user_mouse::MoveTo(view->hwnd, {kLabelX + 20, static_cast<int>(word - view->topLine) * kLineHeight + 8});
+    user_mouse::RunLoopFor(50);
+    return std::u16string(view->hint ? view->hint : u"");
+  };
+  EXPECT_EQ(hintOver(longLabel), u".do_clear_bss_start:");
+  EXPECT_EQ(hintOver(shortLabel), u"") << "a whole label needs no hint";
+  EXPECT_TRUE(SaveScreenshot(host->hwnd, u"avr_listing_long_labels.png"));
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -51,6 +52,7 @@
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
 #include "ui/speed_button.h"
+#include "ui/splitter.h"
 #include "ui/tab_control.h"
 #include "ui/spin_edit.h"
 
@@ -784,6 +786,101 @@ TEST_F(AvrDialogTest, DebuggerTreesFillTheirPanesOnEverySize) {
   SendMessageW(registers->hwnd, WM_VSCROLL, SB_BOTTOM, 0);
   PumpPending();
   EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_debugger_trees.png"));
+}
+
+int AvrWidth(CQelControl* control) {
+  const RECT r = ScreenRect(control->hwnd);
+  return r.right - r.left;
+}
+
+// The dialog keeps a least size at which both pages hold. Dragged by its corner with the real
+// mouse, or sized by the program, towards 555 x 315, it stops there: the register and I/O columns
+// keep their widths on either side of a listing that shows its operands, the trees and the tabs
+// below them keep some rows; the settings page keeps its port lists beside the package drawing. A
+// register column the user widened by its splitter keeps its width (the splitter stops short of
+// the listing's least width) and the least size grows with it.
+TEST_F(AvrDialogTest, ALeastSizeKeepsTheColumnsApartAndTheListingWide) {
+  SetModel(u"ATmega328P", "PDIP");
+  SetFirmware("recursion");
+  struct Case {
+    const char* name;
+    bool widenRegisters;
+    bool byMouse;
+  } const cases[] = {
+      {"dragged by the corner", false, true},
+      {"sized by the program", false, false},
+      {"register column widened by its splitter, then dragged", true, true},
+  };
+  for (const Case& c : cases) {
+    Open();
+    dialog->tabs->SetActiveTab(1);
+    SendMessageW(dialog->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(dialog->tabs->hwnd));
+    PumpPending();
+    AVRDebugger* page = dialog->debugger;
+    // Wider than the screen here, centring put its left edge off the screen, where no screenshot sees.
+    SetWindowPos(dialog->hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpPending();
+    const RECT opened = ScreenRect(dialog->hwnd);
+    if (c.widenRegisters) {  // the splitter dragged as far right as the mouse goes in the dialog
+      RECT bar;
+      GetClientRect(page->leftSplitter->hwnd, &bar);
+      POINT edge = {opened.right, 0};
+      ScreenToClient(page->leftSplitter->hwnd, &edge);
+      UserDrag(page->leftSplitter->hwnd, {bar.right / 2, bar.bottom / 2}, {edge.x, bar.bottom / 2});
+      EXPECT_GT(AvrWidth(page->leftColumn), 300) << c.name << ": the column was widened";
+    }
+    const int leftWidth = AvrWidth(page->leftColumn), rightWidth = AvrWidth(page->rightColumn);
+    const int operandsEnd = avr::listing::kOperandsX + MeasureCodeText("r25, 0x3F");
+
+    const POINT small = {opened.left + 555, opened.top + 315};
+    if (c.byMouse) {
+      ASSERT_TRUE(UserDragCorner(dialog->hwnd, small)) << c.name;
+    } else {
+      SetWindowPos(dialog->hwnd, nullptr, 0, 0, 555, 315, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PumpPending();
+    }
+    const RECT r = ScreenRect(dialog->hwnd);
+    MINMAXINFO limits = {};  // as the system fills it before asking
+    limits.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    SendMessageW(dialog->hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(r.right - r.left, limits.ptMinTrackSize.x) << c.name << ": stopped at its least width";
+    EXPECT_EQ(r.bottom - r.top, limits.ptMinTrackSize.y) << c.name << ": stopped at its least height";
+    EXPECT_LT(r.bottom - r.top, opened.bottom - opened.top) << c.name << ": the dialog did shrink";
+    EXPECT_EQ(AvrWidth(page->leftColumn), leftWidth) << c.name;
+    EXPECT_EQ(AvrWidth(page->rightColumn), rightWidth) << c.name;
+    const RECT left = ScreenRect(page->leftColumn->hwnd), right = ScreenRect(page->rightColumn->hwnd);
+    const RECT code = ScreenRect(page->codeView->hwnd);
+    EXPECT_LE(left.right, code.left) << c.name << ": the registers left of the listing";
+    EXPECT_LE(code.right, right.left) << c.name << ": the I/O modules right of it";
+    EXPECT_GE(page->codeView->GetClientWidth(), operandsEnd) << c.name << ": the operands show";
+    for (RegViewer* tree : {page->registerTree, page->ioTree}) {
+      EXPECT_GE(tree->GetClientHeight(), 3 * 18) << c.name << ": rows of each tree";
+    }
+    for (CQelTabControl* tabs : {page->variableTabs, page->memoryTabs}) {
+      EXPECT_GE(tabs->GetClientHeight(), 60) << c.name << ": rows of the tabs below";
+    }
+    std::printf("[ avr dialog ] %s: %ld x %ld\n", c.name, r.right - r.left, r.bottom - r.top);
+    if (c.byMouse && !c.widenRegisters) {
+      EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_debugger_least_size.png"));
+    }
+
+    dialog->tabs->SetActiveTab(0);
+    SendMessageW(dialog->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(dialog->tabs->hwnd));
+    PumpPending();
+    for (CQelListView* list : {dialog->inputList, dialog->outputList}) {
+      EXPECT_GE(list->GetClientHeight(), 48) << c.name << ": rows of each port list";
+    }
+    const RECT drawing = ScreenRect(dialog->packageView->hwnd);
+    EXPECT_LE(ScreenRect(GetParent(dialog->inputList->hwnd)).right, drawing.left) << c.name;
+    EXPECT_LE(drawing.right, ScreenRect(GetParent(dialog->outputList->hwnd)).left) << c.name;
+    EXPECT_GE(drawing.right - drawing.left, 150) << c.name << ": the package drawing";
+    if (c.byMouse && !c.widenRegisters) {
+      EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"avr_settings_least_size.png"));
+    }
+    DestroyWindow(dialog->hwnd);
+    dialog = nullptr;
+    PumpPending();
+  }
 }
 
 // The firmware button is the toolkit's image button with its hint, and the hint shows to a user

@@ -24,6 +24,8 @@
 #include "model/scheme_busy.h"
 #include "platform/wide.h"
 #include "script/code_editor.h"
+#include "script/console.h"
+#include "script/console_ui.h"
 #include "script/script_debugger.h"
 #include "script/script_dialog_ui.h"
 #include "script/value_viewer.h"
@@ -677,4 +679,49 @@ TEST_F(ScriptDebuggerTest, ScreenshotOfAPause) {
         EXPECT_EQ(ValueWindow::LiveCount(), 0);
       }),
   });
+}
+
+// A print opens the console in a run the user started with F5: the console button shows it open,
+// so that the user's next click on it closes it, and the button comes up with it.
+TEST_F(ScriptDebuggerTest, AConsoleOpenedByAPrintShowsOnTheConsoleButton) {
+  ScriptConsole* previous = SetScriptConsole(nullptr);
+  InstallConsoleWindow();
+  if (g_consoleWindow) SendMessageW(g_consoleWindow->hwnd, WM_CLOSE, 2, 0);
+  PumpPending();
+  ASSERT_EQ(g_consoleWindow, nullptr);
+  g_calcPeriod = 1.0;  // 100 steps
+  Open("print('hello');\nwhile (true) { y = 1; sync(); }\n");
+  bool checked = false;
+  DriveModal({[this] {
+                host = OpenForm<IScriptDialog>();
+                if (!host) return false;
+                EXPECT_FALSE(host->consoleButton->down) << "no console yet";
+                SetFocus(host->editor->hwnd);
+                // F5 on the keyboard, taken by the dialog's loop once this step has returned.
+                user_keys::SendKey(VK_F5, false);
+                user_keys::SendKey(VK_F5, true);
+                return true;
+              },
+              [&] {
+                HtForm* window = RunWindow();
+                if (!window || !window->IsIdle() || host->debugger->RunFrames() > 0) return false;
+                EXPECT_NE(g_consoleWindow, nullptr) << "the print opened the console";
+                EXPECT_TRUE(host->consoleButton->down) << "the button shows the console open";
+                SaveScreenshot(host->hwnd, u"script_dialog_console_opened_by_print.png");
+                RECT button;
+                GetClientRect(host->consoleButton->hwnd, &button);
+                UserClick(host->consoleButton->hwnd, {button.right / 2, button.bottom / 2});
+                PumpPending();
+                EXPECT_EQ(g_consoleWindow, nullptr) << "the click closed it";
+                EXPECT_FALSE(host->consoleButton->down);
+                checked = true;
+                PostMessageW(host->hwnd, WM_CLOSE, kModalCancel, 0);
+                return true;
+              }});
+  block->PropertyDialog(nullptr, nullptr);
+  PumpPending();
+  EXPECT_TRUE(checked);
+  if (g_consoleWindow) SendMessageW(g_consoleWindow->hwnd, WM_CLOSE, 2, 0);
+  PumpPending();
+  SetScriptConsole(previous);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,11 +31,15 @@
 #include "script/script_text.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/image_list.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
+#include "ui/panel.h"
 #include "ui/qel_messages.h"
 #include "ui/speed_button.h"
+#include "ui/splitter.h"
 
 namespace {
 
@@ -77,6 +82,26 @@ LRESULT FinishLabelEdit(IScriptDialog* d, CQelListView* list, int item, const ch
 void Command(IScriptDialog* d, int command) { SendMessageW(d->hwnd, WM_COMMAND, command, 0); }
 
 bool Enabled(CQelControl* control) { return IsWindowEnabled(control->hwnd) != FALSE; }
+
+SIZE ScriptPaneSize(CQelControl* control) {
+  const RECT r = RectInParent(control->hwnd);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// The room of a toolbar's buttons: its client width (the padding is no button's).
+int ScriptToolbarRoom(CQelControl* bar) {
+  RECT r;
+  ::GetClientRect(bar->hwnd, &r);
+  return r.right;
+}
+
+// The right edge of a toolbar's last button, in the toolbar.
+int ScriptToolbarEnd(CQelControl* bar) {
+  int right = 0;
+  for (HWND child = GetWindow(bar->hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    right = std::max(right, static_cast<int>(RectInParent(child).right));
+  return right;
+}
 
 class ScriptDialogTest : public ::testing::Test {
  protected:
@@ -449,5 +474,95 @@ TEST_F(ScriptDialogTest, TheRootsRunWindowLocksABlockInsideAMacro) {
     EXPECT_FALSE(Enabled(d->inputButtons[0]));
     Command(d, CMD_ADD_INPUT);
     EXPECT_EQ(block->InputCount(), 1);
+  });
+}
+
+// The dialog keeps a least size at which its layout holds. Dragged by its corner with the real
+// mouse, or sized by the program, towards 300 x 160, it stops there: every button of the editor's
+// toolbar shows, the editor keeps some lines and the output list some rows. A port side widened by
+// its splitter keeps its width (the splitter stops short of the editor's toolbar), and the least
+// size grows with it: dragged as far as it goes, the dialog keeps its width.
+TEST_F(ScriptDialogTest, ALeastSizeKeepsTheEditorAndTheOutputs) {
+  struct Case {
+    const char* name;
+    bool widenSide;
+    bool byMouse;
+  } const cases[] = {
+      {"dragged by the corner", false, true},
+      {"sized by the program", false, false},
+      {"port side widened by its splitter, then dragged", true, true},
+  };
+  for (const Case& c : cases) {
+    WithDialog([&](IScriptDialog* d) {
+      RECT opened;
+      GetWindowRect(d->hwnd, &opened);
+      if (c.widenSide) {  // the splitter dragged as far right as the mouse goes in the dialog
+        RECT bar;
+        GetClientRect(d->sideSplitter->hwnd, &bar);
+        POINT edge = {opened.right, 0};
+        ScreenToClient(d->sideSplitter->hwnd, &edge);
+        UserDrag(d->sideSplitter->hwnd, {bar.right / 2, bar.bottom / 2}, {edge.x, bar.bottom / 2});
+        EXPECT_GT(ScriptPaneSize(d->portSide).cx, 300) << c.name << ": the side was widened";
+      }
+      const int sideWidth = ScriptPaneSize(d->portSide).cx;
+      EXPECT_LE(ScriptToolbarEnd(d->editorBar), ScriptToolbarRoom(d->editorBar)) << c.name;
+
+      const POINT small = {opened.left + 300, opened.top + 160};
+      if (c.byMouse) {
+        ASSERT_TRUE(UserDragCorner(d->hwnd, small)) << c.name;
+      } else {
+        SetWindowPos(d->hwnd, nullptr, 0, 0, 300, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpPending();
+      }
+      RECT r;
+      GetWindowRect(d->hwnd, &r);
+      MINMAXINFO limits = {};  // as the system fills it before asking
+      limits.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+      SendMessageW(d->hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+      EXPECT_LT(r.bottom - r.top, opened.bottom - opened.top) << c.name << ": the dialog did shrink";
+      EXPECT_EQ(r.right - r.left, limits.ptMinTrackSize.x) << c.name << ": stopped at its least width";
+      EXPECT_EQ(r.bottom - r.top, limits.ptMinTrackSize.y) << c.name << ": stopped at its least height";
+      EXPECT_EQ(ScriptPaneSize(d->portSide).cx, sideWidth) << c.name << ": the port side keeps its width";
+      EXPECT_LE(ScriptToolbarEnd(d->editorBar), ScriptToolbarRoom(d->editorBar)) << c.name << ": every tool shows";
+      EXPECT_GE(ScriptPaneSize(d->editor).cx, ScriptToolbarEnd(d->editorBar)) << c.name;
+      EXPECT_GE(ScriptPaneSize(d->editor).cy, 5 * d->editor->lineHeight) << c.name << ": some lines";
+      EXPECT_TRUE(IsWindowVisible(d->outputList->hwnd)) << c.name;
+      EXPECT_GE(d->outputList->GetClientHeight(), 48) << c.name << ": some rows of outputs";
+      EXPECT_LE(RectInParent(d->outputList->hwnd).bottom, d->portSide->GetClientHeight() + 4) << c.name;
+      std::printf("[ script dialog ] %s: %ld x %ld\n", c.name, r.right - r.left, r.bottom - r.top);
+      if (c.byMouse && !c.widenSide) {
+        SaveScreenshot(d->hwnd, u"script_dialog_least_size.png");
+      }
+    });
+  }
+}
+
+// The completion list opens below the argument hint, not over it: the call with its current
+// argument and the descriptions stay in sight while the user picks a name.
+TEST_F(ScriptDialogTest, TheCompletionListOpensBelowTheArgumentHint) {
+  block->SetText("");
+  WithDialog([&](IScriptDialog* d) {
+    CodeEditor* e = d->editor;
+    RECT text;
+    GetClientRect(e->hwnd, &text);
+    UserClick(e->hwnd, {text.right / 2, text.bottom / 2});
+    UserType(L"y = atan2(");
+    user_mouse::RunLoopFor(kCodeCompletionDelay + 200);
+    ASSERT_NE(e->argumentWindow, nullptr) << "the hint half a second after the '('";
+    UserType(L"x, P");
+    user_mouse::RunLoopFor(kCodeCompletionDelay + 200);
+    ASSERT_NE(e->completionWindow, nullptr) << "the list for P";
+    ASSERT_NE(e->argumentWindow, nullptr) << "the hint stays";
+    EXPECT_EQ(e->argumentWindow->argumentIndex, 1);
+    RECT hint, list, common;
+    GetWindowRect(e->argumentWindow->hwnd, &hint);
+    GetWindowRect(e->completionWindow->hwnd, &list);
+    EXPECT_FALSE(IntersectRect(&common, &hint, &list))
+        << "hint " << hint.left << "," << hint.top << "-" << hint.right << "," << hint.bottom << " list " << list.left
+        << "," << list.top << "-" << list.right << "," << list.bottom;
+    EXPECT_EQ(list.top, hint.bottom) << "right below the hint";
+    EXPECT_LT(list.left, hint.right) << "under it, not beside it";
+    SaveScreenshot(d->hwnd, u"script_dialog_list_below_hint.png");
+    UserPress(VK_ESCAPE);
   });
 }

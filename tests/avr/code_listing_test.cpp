@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -187,6 +188,40 @@ TEST(AvrCodeListing, HintTexts) {
     EXPECT_EQ(hint.cursor, c.cursor) << c.hit.kind;
     EXPECT_EQ(hint.text, c.text) << c.hit.kind << " " << c.hit.value;
   }
+}
+
+// A label ends before the mnemonic column: a long one is cut with "..." (its whole name then shows
+// as the hint over it), a short one is shown whole.
+TEST(AvrCodeListing, LongLabelsEndBeforeTheMnemonicColumn) {
+  using namespace avr::listing;
+  constexpr int kRoom = kMnemonicX - kLabelGap - kLabelX;
+  static_assert(kRoom / kCharWidth == 18, "the cases are counted for 18 characters of room");
+  struct Case {
+    const char* name;
+    const char* shown;
+  } const cases[] = {
+      {"main", "main:"},
+      {"seventeen_letters", "seventeen_letters:"},  // exactly the room
+      {"eighteen__letters_", "eighteen__lette..."},
+      {".do_clear_bss_start", ".do_clear_bss_s..."},
+      {".do_clear_bss_loop", ".do_clear_bss_l..."},
+  };
+  auto a = avr_test::MakeAvr();
+  for (size_t i = 0; i < std::size(cases); ++i) a->symbols.Add(avr::kSymbolCode, cases[i].name, static_cast<int32_t>(i));
+  const avr::LineFlags flags = avr::MarkInstructions(a->flash, a->flashWords, a->symbols);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string shown = avr::ShownLabel(c.name, CountedWidth);
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_LE(kLabelX + CountedWidth(shown.c_str()), kMnemonicX - kLabelGap) << c.name;
+    const int y = static_cast<int>(i) * kLineHeight + 3;
+    const bool cut = shown != std::string(c.name) + ":";
+    const std::u16string whole = cut ? std::u16string(c.name, c.name + std::strlen(c.name)) + u":" : u"";
+    EXPECT_EQ(avr::CutLabelAt(*a, flags, 0, kLabelX + 2, y, CountedWidth), whole) << c.name;
+    EXPECT_EQ(avr::CutLabelAt(*a, flags, 0, kMnemonicX + 2, y, CountedWidth), u"") << c.name << ": the mnemonic";
+    EXPECT_EQ(avr::CutLabelAt(*a, flags, 0, kAddressX + 2, y, CountedWidth), u"") << c.name << ": the address";
+  }
+  EXPECT_EQ(avr::CutLabelAt(*a, flags, 0, kLabelX + 2, 10 * kLineHeight + 3, CountedWidth), u"") << "no label";
 }
 
 // The instruction starts and labels of every firmware fixture agree with avr-objdump and avr-nm

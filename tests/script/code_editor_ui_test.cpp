@@ -12,12 +12,17 @@
 
 #include "platform/wide.h"
 #include "script/code_editor.h"
+#include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/buttons.h"
+#include "ui/caption_fit.h"
 #include "ui/clipboard_text.h"
 #include "ui/font.h"
+#include "ui/framework.h"
 #include "ui/group_boxes.h"
+#include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/qel_messages.h"
 
@@ -417,6 +422,41 @@ TEST_F(CodeEditorTest, ReplaceDialogReplacesOneOrAll) {
   EXPECT_TRUE(editor->modified);
   Key('Z', true);  // back to the state before replace all
   EXPECT_EQ(Text(), u"a1 Ж2 a3\r\nb");
+}
+
+// In "Замена" the two text rows line up: both combo boxes start and end at one x, right of their
+// captions, which show whole in the dialog's font (the caption fit widens none of them).
+TEST_F(CodeEditorTest, ReplaceDialogRowsLineUp) {
+  SetForegroundWindow(owner->hwnd);
+  SetFocus(editor->hwnd);
+  PumpPending();
+  bool checked = false;
+  DriveModal({[&] {
+    auto* dialog = OpenForm<FindReplaceDialog>();
+    if (!dialog) return false;
+    const RECT find = RectInParent(dialog->findBox->hwnd), replace = RectInParent(dialog->replaceBox->hwnd);
+    EXPECT_EQ(find.left, replace.left) << "the boxes start at one x";
+    EXPECT_EQ(find.right, replace.right) << "and end at one x";
+    int captions = 0;
+    for (HWND child = GetWindow(dialog->hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!dynamic_cast<CQelLabel*>(GetQelObject(child))) continue;
+      const std::u16string text = WindowText(child);
+      if (text != u"Искать:" && text != u"Заменить на:") continue;
+      ++captions;
+      RECT client;
+      GetClientRect(child, &client);
+      EXPECT_GE(client.right, CaptionWidthNeeded(child)) << Utf8(text) << ": shown whole";
+      EXPECT_LE(RectInParent(child).right, find.left) << Utf8(text) << ": left of the boxes";
+    }
+    EXPECT_EQ(captions, 2);
+    CImage shot;
+    EXPECT_TRUE(CaptureWindowPng(dialog->hwnd, u"code_editor_replace_rows.png", &shot));
+    checked = true;
+    PostMessageW(dialog->hwnd, WM_CLOSE, kModalCancel, 0);
+    return true;
+  }});
+  UserPress('H', {VK_CONTROL});
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(CodeEditorTest, LayersHaveTheirColours) {

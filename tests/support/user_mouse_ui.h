@@ -89,6 +89,42 @@ inline bool FindFramePoint(HWND window, LRESULT hitTest, POINT& client) {
   return false;
 }
 
+// Drags with the left button from one point to another, both in the window's client coordinates,
+// in a few moves with the loop running between them (a splitter follows the mouse as it moves).
+inline void UserDrag(HWND window, POINT from, POINT to) {
+  constexpr int kMoves = 4;
+  user_mouse::MoveTo(window, from);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_mouse::RunLoopFor(30);
+  for (int i = 1; i <= kMoves; ++i)
+    user_mouse::MoveTo(window, {from.x + (to.x - from.x) * i / kMoves, from.y + (to.y - from.y) * i / kMoves});
+  user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  user_mouse::RunLoopFor(50);
+}
+
+// Drags the window's bottom-right corner to a screen point with the real mouse. The system sizes
+// the window in a loop of its own that starts at the button's press and reads the moves and the
+// release: they are all queued before the loop runs. False when the corner is not found.
+inline bool UserDragCorner(HWND window, POINT screenTo) {
+  RECT r;
+  GetWindowRect(window, &r);
+  POINT corner = {};
+  bool found = false;
+  for (LONG inset = 1; inset < 8 && !found; ++inset) {
+    corner = {r.right - inset, r.bottom - inset};
+    found = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)) == HTBOTTOMRIGHT;
+  }
+  if (!found) return false;
+  user_mouse::MoveScreen(corner);
+  user_mouse::RunLoopFor(20);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_mouse::MoveScreen({(corner.x + screenTo.x) / 2, (corner.y + screenTo.y) / 2});
+  user_mouse::MoveScreen(screenTo);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  user_mouse::RunLoopFor(200);
+  return true;
+}
+
 // A click whose button comes up before the loop runs: for a window's caption and its buttons,
 // where the system tracks the button in a loop of its own until it sees the button come up.
 inline void UserCaptionClick(HWND window, POINT client) {

@@ -155,6 +155,43 @@ TEST(Form, SecondCloseDoesNotPostASecondResult) {
   PumpPending();
 }
 
+// A sizeable form with a minimum client size keeps it whoever sizes it (the system's sizing loop
+// asks the same WM_GETMINMAXINFO as the program's sizing), but never beyond what the screen allows;
+// without one the system's own limit holds.
+TEST(Form, MinimumSizeHoldsAgainstSizingButNotBeyondTheScreen) {
+  const int screenLimit = GetSystemMetrics(SM_CXMAXTRACK);
+  struct Case {
+    const char* name;
+    SIZE minimum;
+    SIZE client;  // expected after sizing the window to 200 x 150; cx -1: the window as wide as the screen allows
+  } const cases[] = {
+      {"none", {0, 0}, {0, 0}},
+      {"a minimum", {400, 300}, {400, 300}},
+      {"wider than the screen", {screenLimit + 200, 300}, {-1, 300}},
+  };
+  for (const Case& c : cases) {
+    auto* form = new RecordingForm;
+    form->Create(nullptr, u"Размер", QEL_POS_CENTERSCREEN, 500, 400, 0, true, false, true, true);
+    form->minimumSize = c.minimum;
+    SetWindowPos(form->hwnd, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT window, client;
+    GetWindowRect(form->hwnd, &window);
+    GetClientRect(form->hwnd, &client);
+    if (c.client.cx == 0) {
+      EXPECT_EQ(window.right - window.left, 200) << c.name;
+      EXPECT_EQ(window.bottom - window.top, 150) << c.name;
+    } else {
+      if (c.client.cx < 0) {
+        EXPECT_EQ(window.right - window.left, screenLimit) << c.name;
+      } else {
+        EXPECT_EQ(client.right, c.client.cx) << c.name;
+      }
+      EXPECT_EQ(client.bottom, c.client.cy) << c.name;
+    }
+    delete form;
+  }
+}
+
 TEST(Form, ShowModalWithoutWindowReturnsAtOnce) {
   CQelForm form;
   EXPECT_EQ(form.ShowModal(), 2);
