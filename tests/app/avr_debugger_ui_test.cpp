@@ -331,8 +331,10 @@ TEST_F(AvrDebuggerTest, RunDuringARunStopsItAndCloseWaitsForItsEnd) {
   EXPECT_EQ(host->closes, 1);
   EXPECT_LT(window->run.time, before + kLongPeriod / 2) << "the close stopped the run";
   EXPECT_EQ(block->debugHookData, page);
+  // The window's object goes with it: its handle is kept here, not read from the object.
+  const HWND hostWindow = host->hwnd;
   PumpPending();
-  EXPECT_FALSE(IsWindow(host->hwnd)) << "the close was posted again";
+  EXPECT_FALSE(IsWindow(hostWindow)) << "the close was posted again";
   EXPECT_EQ(block->debugHook, nullptr) << "the page removed its hook";
   host = nullptr;
 }

@@ -58,7 +58,7 @@ class FuzzyRulesTest : public ::testing::Test {
   }
   void TearDown() override {
     g_appDialogs.messageAnswer = IDOK;
-    if (IsWindow(dialog->hwnd)) DestroyWindow(dialog->hwnd);
+    if (dialog && IsWindow(dialog->hwnd)) DestroyWindow(dialog->hwnd);
     PumpPending();
   }
   void TypeRules(const wchar_t* text) {
@@ -166,9 +166,11 @@ TEST_F(FuzzyRulesTest, AFailedCompileKeepsTheBlocksRulesThroughCloseAndSave) {
   // A wrong line after good ones keeps the old rules too.
   TypeRules(L"if in is plus then out is forward\r\nnonsense\r\nif in is plus then out is back");
   g_appDialogs.messageAnswer = IDYES;
-  SendMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
+  const HWND dialogWindow = dialog->hwnd;  // the object goes with its window
+  SendMessageW(dialogWindow, WM_CLOSE, 0, 0);
   PumpPending();
-  EXPECT_FALSE(IsWindow(dialog->hwnd));
+  EXPECT_FALSE(IsWindow(dialogWindow));
+  dialog = nullptr;
   EXPECT_EQ(FisText(block->system), rules);
 }
 
