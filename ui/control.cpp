@@ -203,6 +203,10 @@ LRESULT CQelControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (GetClipBox(reinterpret_cast<HDC>(wParam), &erased) != ERROR) RepaintTransparentChildren(hwnd, erased);
       }
       return 1;
+    case WM_ENABLE:
+      // A window a modal form or box holds off keeps no tooltip of its controls on the screen.
+      if (!wParam) CloseHint(hwnd);
+      break;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header && header->hwndFrom) {

@@ -123,21 +123,18 @@ LRESULT CQelForm::DefWndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefFrameProcW(hwnd, mdiClient, message, wParam, lParam);
 }
 
-// Document windows take the client area they live in: one larger than it is made to fit and moved
-// into it. A window sized from the frame's rectangle before the system settled the frame's real
-// size (a maximisation that a display without window manager never carries out) would otherwise
-// stay larger than its area.
-static void FitDocumentWindows(HWND mdiClient) {
-  for (HWND child = GetWindow(mdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    if (IsWindowVisible(child)) FitDocumentWindow(child, true);
-}
-
 void CQelForm::Realign() {
   CQelContainer::Realign();
   if (mdiClient) {
+    RECT before;
+    ::GetClientRect(mdiClient, &before);
     SetWindowPos(mdiClient, HWND_BOTTOM, layoutRect.left, layoutRect.top, layoutRect.right - layoutRect.left,
                  layoutRect.bottom - layoutRect.top, SWP_NOCOPYBITS);
-    FitDocumentWindows(mdiClient);
+    // Document windows take the client area they live in. A window sized from the frame's
+    // rectangle before the system settled the frame's real size (a maximisation that a display
+    // without window manager never carries out) would otherwise stay larger than its area, and one
+    // placed before a panel narrowed the area would keep its caption buttons under the panel.
+    FitDocumentWindowsToArea(mdiClient, {before.right, before.bottom});
   }
 }
 

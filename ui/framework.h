@@ -54,5 +54,8 @@ HWND FindDefaultButton(HWND window);
 void CALLBACK HoverTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 // Starts the hover timer when it is not running yet.
 void StartHoverTimer();
+// Closes the tooltip the hover timer shows; given a window, only when the control the tooltip
+// describes is that window or lies in it.
+void CloseHint(HWND within = nullptr);
 // Dispatches waiting messages, at most kPumpMessageLimit + 1; a WM_QUIT it takes is posted again.
 void PumpMessages();

@@ -4,6 +4,7 @@
 #include "ui/form.h"
 #include "ui/framework.h"
 #include "ui/hint_window.h"
+#include "ui/menu_bar.h"
 #include "ui/qel_messages.h"
 
 UINT_PTR g_hoverTimer = 0;
@@ -12,6 +13,9 @@ CHintWindow* g_hintWindow = nullptr;
 bool g_hintsEnabled = true;
 
 static bool s_hintShown = false;
+// The tooltip the timer opened and the control it describes.
+static CHintWindow* s_timerHint = nullptr;
+static CQelControl* s_hintControl = nullptr;
 static POINT s_lastCursor = {-1, -1};
 static DWORD s_lastMoveTime = 0;
 
@@ -40,9 +44,31 @@ static void FollowCursor(POINT p) {
   if (under) under->Send(QM_MOUSEENTER);
 }
 
+// The control whose tooltip shows, while it is still the hovered one (a control that goes away
+// stops being hovered first, so the pointer is never used after that).
+static CQelControl* HintedControl() {
+  return g_hintWindow && g_hintWindow == s_timerHint && s_hintControl == g_hoverControl ? s_hintControl : nullptr;
+}
+
+// A tooltip describes what the user can reach under the cursor: it ends once its control is
+// covered, held off by a modal form or box, or gone, and while a popup menu shows (it would lie
+// over the menu's first entries).
+static bool HintStillDue(POINT p) {
+  CQelControl* control = HintedControl();
+  return control && ReachableObjectAt(p) == control && !AnyPopupMenuShown();
+}
+
+void CloseHint(HWND within) {
+  if (!g_hintWindow || g_hintWindow != s_timerHint) return;
+  CQelControl* control = HintedControl();
+  HWND described = control ? control->hwnd : nullptr;
+  if (!within || !described || described == within || IsChild(within, described)) delete g_hintWindow;
+}
+
 static void HoverTick(DWORD time) {
   POINT p;
   if (!GetCursorPos(&p)) return;
+  if (g_hintWindow && g_hintWindow == s_timerHint && !HintStillDue(p)) delete g_hintWindow;
   if (p.x != s_lastCursor.x || p.y != s_lastCursor.y) {
     s_lastCursor = p;
     s_lastMoveTime = time;
@@ -57,8 +83,10 @@ static void HoverTick(DWORD time) {
     // The control last entered may lie under a window opened since, or have gone: a hint is only
     // for what is under the cursor now, and never for a window a modal form disables.
     FollowCursor(p);
-    if (GetCapture() || !g_hoverControl || g_hoverControl != ReachableObjectAt(p)) return;
-    if (g_hoverControl->hint) new CHintWindow(g_hoverControl->hint);  // owned by its window
+    if (GetCapture() || !g_hoverControl || g_hoverControl != ReachableObjectAt(p) || AnyPopupMenuShown()) return;
+    if (!g_hoverControl->hint) return;
+    s_hintControl = g_hoverControl;
+    s_timerHint = new CHintWindow(g_hoverControl->hint);  // owned by its window
   }
 }
 

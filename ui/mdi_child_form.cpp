@@ -36,6 +36,21 @@ void FitDocumentWindow(HWND child, bool onlyLarger) {
   SetWindowPos(child, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void FitDocumentWindowsToArea(HWND mdiClient, SIZE before) {
+  RECT area;
+  if (!mdiClient || !GetClientRect(mdiClient, &area)) return;
+  const bool shrank = area.right < before.cx || area.bottom < before.cy;
+  for (HWND child = GetWindow(mdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, mdiClient, reinterpret_cast<POINT*>(&r), 2);
+    const bool wasInside = r.left >= 0 && r.top >= 0 && r.right <= before.cx && r.bottom <= before.cy;
+    const bool nowOutside = r.right > area.right || r.bottom > area.bottom;
+    FitDocumentWindow(child, !(shrank && wasInside && nowOutside));
+  }
+}
+
 CQelMDIChildForm::~CQelMDIChildForm() {
   if (hwnd && IsWindow(hwnd)) {
     HWND client = GetParent(hwnd);

@@ -19,6 +19,12 @@ class CQelMDIChildForm : public CQelCustomForm {
 // `onlyLarger` a window whose size fits stays where it is, also partly outside (where the user
 // dragged it). Maximized and minimized windows are left alone.
 void FitDocumentWindow(HWND child, bool onlyLarger);
+// After the MDI client was placed anew, `before` being its client size until then: a window
+// larger than the area is fitted as above; where the area narrowed or lowered (a panel shown
+// beside it, a smaller frame), a window that lay wholly inside the old area and now reaches past
+// the new one is moved back into it, and shrunk where it must, so that its caption buttons stay
+// reachable. A window the user left partly outside stays where it is.
+void FitDocumentWindowsToArea(HWND mdiClient, SIZE before);
 
 constexpr wchar_t kMdiChildClassName[] = L"MDIChild";
 constexpr int kMdiFirstChildId = 0xFF00;

@@ -22,6 +22,12 @@ static bool IsLive(const CQelMenuBar2* popup) {
   return popup && std::find(s_livePopups.begin(), s_livePopups.end(), popup) != s_livePopups.end();
 }
 
+bool AnyPopupMenuShown() {
+  for (const CQelMenuBar2* popup : s_livePopups)
+    if (popup->hwnd && IsWindowVisible(popup->hwnd)) return true;
+  return false;
+}
+
 static void PostClose(CQelMenuBar2* popup) {
   if (popup && popup->hwnd) PostMessageW(popup->hwnd, WM_CLOSE, kMenuBarCloseCode, 0);
 }
@@ -115,6 +121,7 @@ void CQelMenuBar2::Show(int x, int y, int w, int h, bool clampToScreen) {
   created = true;
   CQelControl::SetBackColor(kMenuBackground);
   SetTimer(hwnd, menu::kPopupTimerId, menu::kPopupTimerPeriod, nullptr);
+  CloseHint();  // a tooltip of the control that opened the menu would lie over its first entries
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 

@@ -27,6 +27,8 @@ constexpr BYTE kDisabledImageOpacity = 128;
 
 // A context popup is running (only one at a time).
 extern bool g_popupMenuOpen;
+// Any popup, the application menu's included, shows on the screen.
+bool AnyPopupMenuShown();
 
 struct MenuEntry {
   CQelMenuItem2* item;

@@ -163,6 +163,11 @@ void CQelRibbonButton::CheckCommand(int id, bool isChecked) {
 
 uint8_t CQelRibbonButton::IsCommandChecked(int id) { return id == commandId ? (checked ? 1 : 0) : kCommandUnknown; }
 
+bool CQelRibbonButton::LooksEnabled() const {
+  const CQelRibbonForm* form = Form();
+  return enabled && form && form->TakesInput();
+}
+
 void CQelRibbonButton::MouseDown(int, int) {
   if (!enabled) return;
   pressed = true;
@@ -199,7 +204,8 @@ void CQelRibbonButton::Paint(HDC dc) {
   CQelRibbonForm* form = Form();
   if (!form) return;
   const RibbonColors& c = form->colors;
-  const bool hot = enabled && form->hoveredItem == this;
+  const bool usable = LooksEnabled();
+  const bool hot = usable && form->hoveredItem == this;
   const RECT& r = rect;
   if (checked || pressed) {
     FillGradientStops(dc, r.left, r.top, r.right, r.bottom, c.downButtonStops, kRibbonDownButtonPositions, 5);
@@ -208,7 +214,7 @@ void CQelRibbonButton::Paint(HDC dc) {
     FillGradientStops(dc, r.left, r.top, r.right, r.bottom, c.hotButtonStops, kRibbonHotButtonPositions, 4);
     FrameRectColor(dc, r.left, r.top, r.right, r.bottom, c.hotButtonFrame);
   }
-  ::SetTextColor(dc, !enabled ? c.disabledButtonText : (checked || hot) ? c.hotButtonText : c.buttonText);
+  ::SetTextColor(dc, !usable ? c.disabledButtonText : (checked || hot) ? c.hotButtonText : c.buttonText);
   SetBkMode(dc, TRANSPARENT);
   HGDIOBJ savedFont = SelectObject(dc, form->RibbonFont());
   // A small button shows its picture at most kSmallPictureSize square (the quick-access bar shares
@@ -217,14 +223,14 @@ void CQelRibbonButton::Paint(HDC dc) {
   const int imageW = image ? (large ? image->GetWidth() : std::min(image->GetWidth(), side)) : 0;
   const int imageH = image ? (large ? image->GetHeight() : std::min(image->GetHeight(), side)) : 0;
   if (large) {
-    if (image) image->AlphaBlend(dc, (r.left + r.right - imageW) / 2, r.top + 4, enabled ? 255 : kDisabledLargeImageOpacity);
+    if (image) image->AlphaBlend(dc, (r.left + r.right - imageW) / 2, r.top + 4, usable ? 255 : kDisabledLargeImageOpacity);
     DrawTextIn(dc, text, {r.left + kLargeCaptionInset, r.top + 4 + imageH, r.right - kLargeCaptionInset, r.bottom - 2},
                DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
   } else {
     int textLeft = r.left + kSmallCaptionGap;
     if (image) {
       const int x = text ? r.left + kSmallCaptionGap : (r.left + r.right - imageW) / 2;
-      image->AlphaBlendWithin(dc, x, (r.top + r.bottom - imageH) / 2, side, enabled ? 255 : kDisabledSmallImageOpacity);
+      image->AlphaBlendWithin(dc, x, (r.top + r.bottom - imageH) / 2, side, usable ? 255 : kDisabledSmallImageOpacity);
       textLeft = x + imageW + kSmallCaptionGap;
     }
     DrawTextIn(dc, text, {textLeft, r.top + 2, r.right - kSmallCaptionRightInset, r.bottom - 2},
@@ -302,7 +308,7 @@ void CQelRibbonPanel::Paint(HDC dc) {
   CQelRibbonForm* form = Form();
   if (!form) return;
   const RibbonColors& c = form->colors;
-  const bool hot = form->hoveredPanel == this;
+  const bool hot = form->TakesInput() && form->hoveredPanel == this;
   const RECT r = Rect();
   if (hot) FillGradientStops(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, c.hotPanelStops, kRibbonHotPanelPositions, 4);
   const int captionTop = r.bottom - form->metrics.panelCaptionHeight;
@@ -381,7 +387,7 @@ void CQelRibbonCategory::Paint(HDC dc, int clientWidth, int) {
   const ribbon::RibbonMetrics& m = form->metrics;
   const RibbonColors& c = form->colors;
   const RECT tab = TabRect();
-  const bool hot = form->hoveredCategory == this;
+  const bool hot = form->TakesInput() && form->hoveredCategory == this;
   const bool current = form->currentCategory == this;
   COLORREF textColour = hot ? c.hotTabText : c.tabText;
   if (current) {

@@ -126,6 +126,8 @@ class CQelRibbonButton : public CQelRibbonControl {
   // The width a small button needs to show its picture and caption whole in the ribbon's font;
   // 0 for a large button or one without caption.
   int SmallCaptionWidth() const;
+  // Whether it is drawn usable: enabled, on a form that takes input.
+  bool LooksEnabled() const;
 
   bool large;
   bool toggle = false;
@@ -222,6 +224,9 @@ class CQelRibbonForm : public CQelUserCaptureForm {
   // Where the tab row ends: at the right margin, or before a maximised document's buttons.
   int TabRowRight();
   int BandHeight() const { return ribbon::BandHeight(metrics); }
+  // False while the window is disabled (a modal form or box holds it off): the ribbon then looks
+  // disabled as a whole, and nothing on it looks hot.
+  bool TakesInput() const;
   RECT AppButtonRect() const;
   HFONT RibbonFont() const;
   void InvalidateRect(const RECT& rect);
@@ -251,6 +256,9 @@ class CQelRibbonForm : public CQelUserCaptureForm {
   CQelRibbonCategory* TabAt(int x, int y) const;
   void MouseMoved(int x, int y);
   void MouseLeft();
+  // The window was disabled or enabled again: hover states dropped or taken from the cursor, the
+  // band repainted.
+  void EnabledChanged(bool enabled);
   void PaintQuickAccessShape(HDC dc);
   template <typename Visit>
   void ForEachItem(Visit visit);

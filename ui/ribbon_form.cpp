@@ -46,6 +46,8 @@ CQelRibbonForm::~CQelRibbonForm() {
   }
 }
 
+bool CQelRibbonForm::TakesInput() const { return hwnd && IsWindowEnabled(hwnd); }
+
 HFONT CQelRibbonForm::RibbonFont() const { return (font ? font : g_menuFont)->handle; }
 
 void CQelRibbonForm::InvalidateRect(const RECT& rect) {
@@ -242,7 +244,8 @@ void CQelRibbonForm::PaintCaption(HDC dc, int width, int height) {
   FillSolidRect(dc, 0, captionHeight, width, BandHeight(), colors.bandBackground);
   PaintQuickAccessShape(dc);
   for (CQelRibbonControl* item = quickAccessPanel->firstItem; item; item = item->next) item->Paint(dc);
-  const int state = appButtonState >= kAppButtonNormal && appButtonState <= kAppButtonPressed ? appButtonState : 0;
+  const bool known = appButtonState >= kAppButtonNormal && appButtonState <= kAppButtonPressed;
+  const int state = known && TakesInput() ? appButtonState : kAppButtonNormal;
   if (CImage* image = appButtonImages[state]) image->Draw(dc, metrics.appButtonX, metrics.appButtonY);
   if (g_appIcon) {
     DrawIconEx(dc, metrics.appButtonX + ribbon::kAppIconInset, metrics.appButtonY + ribbon::kAppIconInset, g_appIcon,
@@ -315,6 +318,22 @@ void CQelRibbonForm::MouseLeft() {
   if (old) old->Leave();
   SetHintText(nullptr);
   if (appButtonState == kAppButtonHot) SetAppButtonState(kAppButtonNormal);
+}
+
+void CQelRibbonForm::EnabledChanged(bool enabled) {
+  if (!enabled) {
+    // The mouse cannot reach a disabled window, and whatever it goes over meanwhile (the modal
+    // form) is no part of the ribbon: no hover survives the disabling.
+    MouseLeft();
+    altArmed = false;
+    SetAppButtonState(kAppButtonNormal);
+  } else {
+    POINT cursor;
+    if (GetCursorPos(&cursor) && WindowFromPoint(cursor) == hwnd && ScreenToClient(hwnd, &cursor)) {
+      MouseMoved(cursor.x, cursor.y);
+    }
+  }
+  InvalidateRect({0, 0, GetClientWidth(), BandHeight()});
 }
 
 static bool IsAltKey(WPARAM key) { return key == VK_MENU || key == VK_LMENU || key == VK_RMENU; }
@@ -391,6 +410,9 @@ LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       LayoutTabs();
       return result;
     }
+    case WM_ENABLE:
+      EnabledChanged(wParam != FALSE);
+      break;
     case QM_KEYUP:
       if (IsAltKey(wParam) && altArmed) {
         altArmed = false;

@@ -30,6 +30,7 @@
 #include "ui/group_boxes.h"
 #include "ui/labels.h"
 #include "ui/list_controls.h"
+#include "ui/menu_bar.h"
 #include "ui/panel.h"
 #include "ui/scroll_box.h"
 #include "ui/speed_button.h"
@@ -569,6 +570,52 @@ TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
     for (const fuzzy::FuzzyRule* rule : block->system.rules) weights.push_back(rule->weight);
     EXPECT_EQ(weights, c.weights) << name;
   }
+}
+
+// What showed while the add menu was open.
+struct AddMenuSeen {
+  bool menuShown = false, hintAtOpening = true, hintLater = true, shot = false;
+  HWND dialog = nullptr;
+};
+AddMenuSeen g_addMenuSeen;
+
+// The user rests the mouse on "Добавить..." until its hint shows, then clicks it: the menu opens
+// under the button with no hint over its first entries, and none comes back while it is open
+// (screenshot of the open menu).
+TEST_F(FuzzyUserInputTest, AddMenuOpensWithoutTheButtonsHintOverIt) {
+  Open();
+  g_hintsEnabled = true;
+  RECT r;
+  GetClientRect(dialog->addButton->hwnd, &r);
+  const POINT middle = {r.right / 2, r.bottom / 2};
+  user_mouse::MoveTo(dialog->addButton->hwnd, middle);
+  for (int i = 0; i < 100 && !g_hintWindow; ++i) RunKeyLoopFor(10);
+  ASSERT_NE(g_hintWindow, nullptr) << "the button's hint after a rest";
+  g_addMenuSeen = {};
+  g_addMenuSeen.dialog = dialog->hwnd;
+  // Inside the menu's loop: once open, and again after longer than a hint's rest; then Escape.
+  SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_addMenuSeen.menuShown = AnyPopupMenuShown();
+    g_addMenuSeen.hintAtOpening = g_hintWindow != nullptr;
+    SetTimer(nullptr, 0, 2 * kHintRestTime, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      g_addMenuSeen.hintLater = g_hintWindow != nullptr;
+      g_addMenuSeen.shot = SaveScreenshot(g_addMenuSeen.dialog, u"fuzzy_add_menu_without_hint.png");
+      user_keys::SendKey(VK_ESCAPE, false);
+      user_keys::SendKey(VK_ESCAPE, true);
+    });
+  });
+  UserClick(dialog->addButton->hwnd, middle);
+  RunKeyLoopFor(50);
+  g_hintsEnabled = false;
+  delete g_hintWindow;
+  EXPECT_TRUE(g_addMenuSeen.menuShown);
+  EXPECT_FALSE(g_addMenuSeen.hintAtOpening) << "the hint closes as the menu opens";
+  EXPECT_FALSE(g_addMenuSeen.hintLater) << "no hint while the menu is open";
+  EXPECT_TRUE(g_addMenuSeen.shot);
+  EXPECT_FALSE(AnyPopupMenuShown()) << "Escape closed the menu";
+  SetCursorPos(0, 0);
 }
 
 }  // namespace

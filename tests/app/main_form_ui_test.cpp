@@ -20,6 +20,8 @@
 #include "platform/file.h"
 #include "platform/wide.h"
 #include "support/fixtures.h"
+#include "support/ploop_example.h"
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/framework.h"
 #include "ui/input_box.h"
@@ -414,6 +416,56 @@ TEST_F(MainFormTest, NewWindowsLieWithinTheDocumentArea) {
       EXPECT_GT(r.bottom - r.top, area.bottom / 2) << "window " << i << " keeps a useful size";
     }
   }
+}
+
+// Opening the P-loop after schemes without variables, with Ctrl+O: the variables panel comes
+// after the new window was placed and narrows the document area. The window is moved into what
+// is left, and its minimise, maximise and close buttons take the user's clicks (screenshot).
+TEST_F(MainFormTest, WindowOpenedBesideTheVariablesPanelKeepsItsCaptionButtons) {
+  constexpr int kSchemesWithoutVariables = 2;  // the P-loop's window cascades below theirs
+  const std::u16string empty = TempFile(u"dalv_no variables.dalv", kEmptySchemeFile);
+  ASSERT_NE(NewEditor(), nullptr);  // as the program starts: one empty editor
+  SetForegroundWindow(main->hwnd);
+  // Ctrl+O typed in the active document window.
+  auto open = [&](const std::u16string& path) {
+    SetFocus(main->ActiveChild()->hwnd);
+    g_appDialogs.openAnswers = {path};
+    UserPress('O', {VK_CONTROL});
+  };
+  for (int i = 0; i < kSchemesWithoutVariables; ++i) open(empty);
+  ASSERT_EQ(main->Children().size(), static_cast<size_t>(kSchemesWithoutVariables));
+  EXPECT_FALSE(IsWindowVisible(main->variablesList->hwnd));
+  open(PLoopExamplePath());
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(main->Children().size(), static_cast<size_t>(kSchemesWithoutVariables + 1));
+  ASSERT_TRUE(IsWindowVisible(main->variablesList->hwnd)) << "the P-loop's variable K";
+
+  RECT area, r;
+  GetClientRect(main->mdiClient, &area);
+  GetWindowRect(editor->hwnd, &r);
+  MapWindowPoints(nullptr, main->mdiClient, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_GE(r.left, 0);
+  EXPECT_LE(r.right, area.right) << "the window lies within the area the panel leaves";
+  EXPECT_LE(r.bottom, area.bottom);
+  const struct {
+    const char* name;
+    LRESULT hit;
+  } kButtons[] = {{"minimise", HTMINBUTTON}, {"maximise", HTMAXBUTTON}, {"close", HTCLOSE}};
+  POINT maximise = {};
+  for (const auto& button : kButtons) {
+    POINT p;
+    ASSERT_TRUE(FindFramePoint(editor->hwnd, button.hit, p)) << button.name;
+    if (button.hit == HTMAXBUTTON) maximise = p;
+    ClientToScreen(editor->hwnd, &p);
+    EXPECT_EQ(WindowFromPoint(p), editor->hwnd) << button.name << " button: nothing lies over it";
+  }
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"ploop_beside_the_variables_panel.png"));
+  UserCaptionClick(editor->hwnd, maximise);
+  EXPECT_TRUE(IsZoomed(editor->hwnd)) << "a click on the maximise button";
+  ShowWindow(editor->hwnd, SW_RESTORE);
+  PumpPending();
+  SetCursorPos(0, 0);
 }
 
 TEST_F(MainFormTest, PaletteButtonPressAndRelease) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/framework.h"
 #include "ui/hint_window.h"
@@ -172,6 +173,51 @@ TEST(HintWindow, OnlyForWhatIsUnderTheCursorAndReachable) {
   PumpPending();
   EXPECT_FALSE(seen.outsideHint) << "a control of the disabled owner";
   EXPECT_EQ(seen.insideHint, u"Внутри") << "a control of the modal form";
+  g_hintsEnabled = false;
+  SetCursorPos(0, 0);
+  delete g_hintWindow;
+  delete owner;
+}
+
+// A control whose double click opens a modal form, as a block opens its dialog; the form records
+// whether a hint showed once it was up and closes itself.
+class DialogOnDoubleClick : public CQelControl {
+ public:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_LBUTTONDBLCLK) return CQelControl::WndProc(message, wParam, lParam);
+    auto* dialog = new CQelForm;
+    dialog->Create(nullptr, u"Свойства", MakePosition(500, 400), 200, 100, 0, false, false, true, true);
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      s_hintUnderDialog = g_hintWindow != nullptr && IsWindowVisible(g_hintWindow->hwnd);
+      PostMessageW(GetModalWindow(), WM_CLOSE, kModalCancel, 0);
+    });
+    dialog->ShowModal();
+    ++dialogs;
+    return 0;
+  }
+  int dialogs = 0;
+  static inline bool s_hintUnderDialog = true;
+};
+
+// The user rests the mouse on a control until its hint shows and double-clicks it without moving:
+// the modal form it opens disables its window, and the hint goes with that.
+TEST(HintWindow, EndsWhenAModalFormHoldsItsWindowOff) {
+  RecordingForm* owner = MakeOwnerForm();
+  auto* control = new DialogOnDoubleClick;
+  control->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(20, 20), 160, 80, owner);
+  control->SetHintText(u"Блок");
+  g_hintsEnabled = true;
+  user_mouse::MoveTo(control->hwnd, {80, 40});
+  PumpFor(450);
+  ASSERT_NE(g_hintWindow, nullptr) << "the hint after a rest";
+  for (int i = 0; i < 2; ++i) {
+    user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+    user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  }
+  PumpFor(300);
+  EXPECT_EQ(control->dialogs, 1);
+  EXPECT_FALSE(DialogOnDoubleClick::s_hintUnderDialog) << "the hint under the modal form";
   g_hintsEnabled = false;
   SetCursorPos(0, 0);
   delete g_hintWindow;
