@@ -8,6 +8,7 @@
 #include "model/nonlinearity.h"
 #include "model/points.h"
 #include "model/scheme.h"
+#include "platform/layout_math.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
 #include "ui/framework.h"
@@ -23,9 +24,7 @@ namespace {
 
 constexpr int kDialogWidth = 450;
 constexpr int kDialogHeight = 400;
-constexpr int kSpacing = 8;
-constexpr int kButtonRowHeight = 50;
-constexpr int kOptionRowsHeight = 64;
+constexpr int kSpacing = layout::kFlowSpacing;  // the rows' flow gap: around and between them
 constexpr int kColumnInset = 25;
 constexpr int kLabelHeight = 18;
 constexpr int kPointImage = 157;
@@ -110,8 +109,11 @@ CircuitDialog::CircuitDialog(Scheme* root, const char16_t* title, bool harmonicB
   Create(g_mainForm, title, QEL_POS_CENTERSCREEN, kDialogWidth, kDialogHeight, 0, false, false, true, true);
   created = false;
   const int listWidth = (GetClientWidth() - 3 * kSpacing) / 2;
-  int listHeight = GetClientHeight() - 3 * kSpacing - kButtonRowHeight - kLabelHeight;
-  if (harmonicBalance || controllerTime) listHeight -= kOptionRowsHeight;
+  // The lists take what the other rows leave, so the buttons end one gap above the bottom.
+  int rowsBelow = kButtonHeight;
+  if (harmonicBalance) rowsBelow += kCheckHeight + kSpacing + kAutoHeight + kSpacing;
+  if (controllerTime) rowsBelow += kAutoHeight + kSpacing;
+  const int listHeight = GetClientHeight() - kLabelHeight - rowsBelow - 4 * kSpacing;
   ArrayOf<blk::Point*> points;
   if (scheme) scheme->CollectPoints(points);
   new CQelLabel(this, u"От точки:", QEL_POS_AUTO, false, listWidth, kLabelHeight, -1);

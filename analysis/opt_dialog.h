@@ -91,6 +91,7 @@ class OptDialog : public CQelForm, public OptSearchHost {
   CQelSpinEdit* gridPointsEdit = nullptr;
   CQelLabel* iterationsLabel = nullptr;
   CQelSpinEdit* iterationsEdit = nullptr;
+  CQelLabel* qualityLabel = nullptr;
   CQelComboBox* qualityBox = nullptr;
   CQelGroupBox* targetsGroup = nullptr;
   CQelSpinEdit* maxErrorEdit = nullptr;
@@ -104,6 +105,7 @@ class OptDialog : public CQelForm, public OptSearchHost {
   CQelPanel* progressPanel = nullptr;
   CQelProgressBar* progressBar = nullptr;
   CQelButton* stopButton = nullptr;
+  CQelLabel* figureCaptions[5] = {};
   CQelLabel* figureLabels[5] = {};
   CQelGrid* resultGrid = nullptr;    // null until a "Результаты" tab exists
   CQelButton* applyButton = nullptr;
@@ -119,6 +121,10 @@ class OptDialog : public CQelForm, public OptSearchHost {
   OptFormValues ReadForm();
   void FocusField(const OptRunCheck& check);
   void ShowProgressPanel(bool shown);
+  // The bar and the five figures belong to a search; a transient run started here shows neither.
+  void ShowSearchProgress(bool shown);
+  // The method rows shown follow one another: a hidden row gives its place to the rows below it.
+  void PlaceMethodRows(bool gridShown, bool iterationsShown);
   void SearchGuarded(int method);
   void ShowTransient();
   // Called by the transient command just before its run: the progress panel's "Стоп" stands for
@@ -136,6 +142,9 @@ class OptDialog : public CQelForm, public OptSearchHost {
   OptEntry* RowEntry(int row);
   MulticriteryItem* RowCandidate(int row);
   char16_t cellText_[64] = {};
+  int methodRowsTop_ = 0;    // the grid-point row's top as built, on its page
+  int methodRowPitch_ = 0;   // from one method row to the next
+  int methodRowsShift_ = 0;  // how far the rows below the method rows stand moved
 };
 
 // CMD_OPTIMIZATION: the dialog on the root scheme of `child`, shown modally; nothing for a busy root.

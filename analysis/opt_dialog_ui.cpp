@@ -190,6 +190,12 @@ std::u16string SelectedText(CQelComboBox* combo) {
   return text;
 }
 
+void MoveDown(CQelControl* control, int dy) {
+  if (dy == 0) return;
+  const POINT at = control->GetPosition();
+  SetWindowPos(control->hwnd, nullptr, at.x, at.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int Selection(CQelComboBox* combo) { return static_cast<int>(combo->Send(CB_GETCURSEL)); }
 
 void SetText(CQelControl* control, const char16_t* text) {
@@ -372,7 +378,9 @@ void OptDialog::BuildMethodsPage(CQelContainer* page) {
   iterationsLabel = Label(page, u"Число итерций поиска:");
   iterationsEdit = IntField(page, 10, 10000000, 10, kMethodFieldWidth, g_optIterations);
   page->GetFlowCursor()->NewLine();
-  Label(page, u"Способ оценки качества результата:");
+  methodRowsTop_ = gridPointsLabel->GetPosition().y;
+  methodRowPitch_ = iterationsLabel->GetPosition().y - methodRowsTop_;
+  qualityLabel = Label(page, u"Способ оценки качества результата:");
   const char16_t* const modes[] = {u"Весовая оценка значимости параметров переходного процесса",
                                    u"Многокритериальный поиск (выбор осуществляет пользователь)"};
   qualityBox = ListCombo(page, kMethodComboWidth, modes, 2, g_optQualityMode);
@@ -434,7 +442,7 @@ void OptDialog::BuildProgressPanel() {
                                      {kFigureCaptions[0], kFigureCaptions[1], kFigureCaptions[2], kFigureCaptions[3],
                                       kFigureCaptions[4]});
   for (int i = 0; i < 5; ++i) {
-    new CQelLabel(progressPanel, kFigureCaptions[i], QEL_POS_AUTO, false, figureCaption, kRowHeight, 1);
+    figureCaptions[i] = new CQelLabel(progressPanel, kFigureCaptions[i], QEL_POS_AUTO, false, figureCaption, kRowHeight, 1);
     figureLabels[i] = new CQelLabel(progressPanel, u"0", QEL_POS_AUTO, false, kFigureValueWidth, kRowHeight, -1);
     flow->NewLine();
   }
@@ -483,10 +491,29 @@ void OptDialog::UpdateLoadVisibility() {
 
 void OptDialog::UpdateMethodVisibility() {
   const int method = Selection(methodBox);
-  gridPointsLabel->SetVisible(OptGridPointsShown(method));
-  gridPointsEdit->SetVisible(OptGridPointsShown(method));
-  iterationsLabel->SetVisible(OptIterationsShown(method));
-  iterationsEdit->SetVisible(OptIterationsShown(method));
+  const bool grid = OptGridPointsShown(method), iterations = OptIterationsShown(method);
+  gridPointsLabel->SetVisible(grid);
+  gridPointsEdit->SetVisible(grid);
+  iterationsLabel->SetVisible(iterations);
+  iterationsEdit->SetVisible(iterations);
+  PlaceMethodRows(grid, iterations);
+}
+
+void OptDialog::PlaceMethodRows(bool gridShown, bool iterationsShown) {
+  int top = methodRowsTop_;
+  const auto place = [&](CQelControl* label, CQelControl* field, bool shown) {
+    if (!shown) return;  // stays where it was: hidden, it covers nothing
+    const int dy = top - label->GetPosition().y;
+    MoveDown(label, dy);
+    MoveDown(field, dy);
+    top += methodRowPitch_;
+  };
+  place(gridPointsLabel, gridPointsEdit, gridShown);
+  place(iterationsLabel, iterationsEdit, iterationsShown);
+  const int shift = top - (methodRowsTop_ + 2 * methodRowPitch_);
+  for (CQelControl* below : std::initializer_list<CQelControl*>{qualityLabel, qualityBox, weightsGroup, targetsGroup})
+    MoveDown(below, shift - methodRowsShift_);
+  methodRowsShift_ = shift;
 }
 
 void OptDialog::UpdateQualityVisibility() { targetsGroup->SetVisible(OptTargetsShown(Selection(qualityBox))); }
@@ -543,6 +570,14 @@ void OptDialog::FocusField(const OptRunCheck& check) {
   }
   if (check.badEntry >= 0) variableGrid->SelectCell(2, check.badEntry + 1);
   if (field && field->hwnd) SetFocus(field->hwnd);
+}
+
+void OptDialog::ShowSearchProgress(bool shown) {
+  progressBar->SetVisible(shown);
+  for (int i = 0; i < 5; ++i) {
+    figureCaptions[i]->SetVisible(shown);
+    figureLabels[i]->SetVisible(shown);
+  }
 }
 
 void OptDialog::ShowProgressPanel(bool shown) {
@@ -635,7 +670,7 @@ void OptDialog::ShowTransient() {
   if (transientRunning) {
     transientRunning = false;
     ShowProgressPanel(false);
-    progressBar->SetVisible(true);
+    ShowSearchProgress(true);
   }
   PostPendingClose();
 }
@@ -643,7 +678,8 @@ void OptDialog::ShowTransient() {
 void OptDialog::BeforeTransientRun(void* dialog) {
   auto* self = static_cast<OptDialog*>(dialog);
   self->transientRunning = true;
-  self->progressBar->SetVisible(false);  // the run shows its progress in its own window
+  // The run shows its progress in its own window; the last search's figures are not the run's.
+  self->ShowSearchProgress(false);
   self->ShowProgressPanel(true);
   // A close that came during the setup dialog stops the run as soon as its pump sees it again.
   if (self->closePending) PostMessageW(self->hwnd, WM_CLOSE, self->closeResult, 0);

@@ -127,9 +127,9 @@ FuzzyDialog::FuzzyDialog(blk::Fuzzy* block, blk::ChangeCallback onChange, void* 
   tabs->AddTab(u"Параметры");
   CQelContainer* knowledge = tabs->pages[0];
   BuildTreeSide(knowledge);
-  new CQelVSplitter(knowledge, QEL_POS_LEFT);
+  treeSplitter = new CQelVSplitter(knowledge, QEL_POS_LEFT);
   editorBox = new CQelScrollBox(knowledge, QEL_POS_TOP, kEditorBoxWidth, kEditorBoxHeight);
-  new CQelHSplitter(knowledge, QEL_POS_TOP);
+  editorSplitter = new CQelHSplitter(knowledge, QEL_POS_TOP);
   BuildRulesPanel(knowledge);
   BuildVariablePanel(knowledge);
   BuildFunctionPanel(knowledge);
@@ -138,6 +138,7 @@ FuzzyDialog::FuzzyDialog(blk::Fuzzy* block, blk::ChangeCallback onChange, void* 
   FillTree();
   SetRuleText(fuzzy::FormatRuleList(fuzzyBlock->system));
   Realign();
+  MeasureLeastSizes();
   created = true;
   RebuildEditors();
   UpdateTreeCommands(false);
@@ -157,7 +158,7 @@ FuzzyDialog::~FuzzyDialog() {
 }
 
 void FuzzyDialog::BuildTreeSide(CQelContainer* page) {
-  auto* side = new CQelPanel(page, 0, QEL_POS_LEFT, kTreeSideWidth, kTreeSideHeight, false);
+  auto* side = treeSide = new CQelPanel(page, 0, QEL_POS_LEFT, kTreeSideWidth, kTreeSideHeight, false);
   auto* bar = new CQelPanel(side, 1, QEL_POS_TOP, kTreeSideWidth, kToolPanelHeight, true);
   addButton = new CQelSpdBtn(bar, 0, kImageAdd, u"Добавить...", false, 98, kToolSide, u"Добавить", QEL_POS_AUTO, true);
   new CQelSeparator(bar);
@@ -262,6 +263,7 @@ void FuzzyDialog::BuildFunctionPanel(CQelContainer* page) {
   functionPanel = new CQelPanel(page, 0, QEL_POS_FILL, kEditorBoxWidth, kEditorBoxHeight, false);
   functionTitle = PanelTitle(functionPanel, u"");
   pictureBox = new CQelImageBox(functionPanel, MakePosition(0, kTitleHeight + 4), kPictureWidth, kPictureHeight, false, true);
+  pictureBox->anchors = layout::kAnchorRight | layout::kAnchorTop;  // at the right edge, as the panel is sized
   new CQelLabel(functionPanel, u"Форма:", QEL_POS_AUTO, false, kMeasureFromText, kFieldHeight, -1);
   kindBox = new CQelComboBox(functionPanel, 0, false, QEL_POS_AUTO, kFieldWidth, kFieldHeight);
   for (const fuzzy::MembershipFunctionKind& kind : fuzzy::g_membershipFunctionKinds) kindBox->AddItem(kind.caption, 0);
@@ -270,10 +272,12 @@ void FuzzyDialog::BuildFunctionPanel(CQelContainer* page) {
   NewRow(functionPanel);
   kindInfo = new CQelInfoBox(functionPanel, u"", QEL_POS_AUTO, 300, 40, 0);
   kindInfo->SetBackColor(kInfoBack);
+  kindInfo->anchors = layout::kAnchorLeft | layout::kAnchorRight | layout::kAnchorTop;  // up to the picture
   NewRow(functionPanel);
   new CQelLabel(functionPanel, u"Параметры:", QEL_POS_AUTO, false, kMeasureFromText, kFieldHeight, -1);
   NewRow(functionPanel);
   parameterBox = new CQelScrollBox(functionPanel, QEL_POS_AUTO, 300, 100);
+  parameterBox->anchors = kindInfo->anchors;
   NewRow(functionPanel);
   PanelButtons(functionPanel, u"Закрыть панель настроек функции принадлежности",
                u"Удалить данную функцию принадлежности", functionCloseButton, functionDeleteButton);
@@ -464,7 +468,17 @@ void FuzzyDialog::ShowPanel(CQelPanel* panel) {
   if (CQelContainer* page = tabs->pages[0]) page->Realign();
 }
 
-void FuzzyDialog::ShowRulesPanel() { ShowPanel(rulesPanel); }
+void FuzzyDialog::ShowRulesPanel() {
+  ShowPanel(rulesPanel);
+  // A variable or function left selected would not answer a click on it: the tree and the editors
+  // show the rules with their panel, and the tree's commands follow.
+  for (FuzzyMFEditor* editor : editors)
+    if (editor->selected) editor->Select(nullptr);
+  HTREEITEM item = SelectedItem();
+  if (!item || !TreeView_GetParent(tree->hwnd, item) || !rulesRoot) return;
+  SelectItemQuietly(rulesRoot);
+  UpdateTreeCommands(true);
+}
 
 void FuzzyDialog::ShowVariablePanel(bool isOutput, FuzzyVariable* variable) {
   if (running) return;
@@ -709,6 +723,17 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_SHOWWINDOW:
+      // Shown after the captions were fitted to the system's font, and before any function's
+      // panel was sized to the window: the rows are measured as they will stay.
+      if (wParam && !leastSizesFitted) {
+        leastSizesFitted = true;
+        MeasureLeastSizes();
+      }
+      break;
+    case WM_GETMINMAXINFO:
+      minimumSize = LeastClientSize();  // the splitters may have moved since
+      break;
     case WM_TIMER:
       if (wParam == kTimerId) {
         OnTimer();

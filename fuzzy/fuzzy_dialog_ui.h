@@ -17,6 +17,7 @@
 class CQelButton;
 class CQelComboBox;
 class CQelEdit;
+class CQelHSplitter;
 class CQelImageBox;
 class CQelInfoBox;
 class CQelLabel;
@@ -30,6 +31,7 @@ class CQelSpinEdit;
 class CQelStatusBar;
 class CQelTabControl;
 class CQelTreeView;
+class CQelVSplitter;
 class FuzzyMFEditor;
 class HtForm;
 
@@ -99,6 +101,10 @@ class FuzzyDialog : public BlockDialog {
   // The transient-process window of the block's root scheme, or null.
   HtForm* RunWindow() const;
 
+  // The least client size: the tree and the editors as large as they are now, the fullest of the
+  // panels under the editors, and the parameters page.
+  SIZE LeastClientSize();
+
   blk::Fuzzy* fuzzyBlock;
   uint8_t runMode = kFuzzyRun;
   uint8_t stopped = 0;
@@ -109,6 +115,12 @@ class FuzzyDialog : public BlockDialog {
   int32_t runsOnStack = 0;    // runs started from the dialog that have not returned yet
   bool closePending = false;  // a close that waits for such a run to unwind
   CQelTabControl* tabs = nullptr;
+  CQelPanel* treeSide = nullptr;
+  CQelVSplitter* treeSplitter = nullptr;
+  CQelHSplitter* editorSplitter = nullptr;
+  SIZE leastPanels = {0, 0};          // the panels under the editors, as built
+  SIZE leastParametersPage = {0, 0};
+  bool leastSizesFitted = false;      // measured again once the captions were fitted
   CQelTreeView* tree = nullptr;
   CQelScrollBox* editorBox = nullptr;
   std::vector<FuzzyMFEditor*> editors;
@@ -163,6 +175,8 @@ class FuzzyDialog : public BlockDialog {
   void BuildVariablePanel(CQelContainer* page);
   void BuildFunctionPanel(CQelContainer* page);
   void BuildParametersPage(CQelContainer* page);
+  // Once built: what the panels and the parameters page need, and the splitters' limits.
+  void MeasureLeastSizes();
   void FillTree();
   HTREEITEM AddFunctionItem(HTREEITEM variableItem, fuzzy::MembershipFunction* function);
   void RefillVariableItem(HTREEITEM item, fuzzy::FuzzyVariable* variable);

@@ -159,6 +159,9 @@ void FuzzyDialog::EnableSystemEdits(bool enabled) {
 }
 
 void FuzzyDialog::SetRunning(bool value) {
+  // First: the commands below follow the state being entered, so nothing looks usable that
+  // refuses to act.
+  running = value ? 1 : 0;
   for (FuzzyMFEditor* editor : editors) editor->Enable(!value);
   EnableSystemEdits(!value && !paused);
   if (CQelSpdBtn* run = RuleButton(kCmdFuzzyRun)) {
@@ -172,7 +175,7 @@ void FuzzyDialog::SetRunning(bool value) {
   if (CQelSpdBtn* compile = RuleButton(kCmdCompileRules)) compile->Enable(!value && !paused);
   ruleText->Enable(!value);
   // The debugger's own states never bring back the tree's panel: the rules, the status and the
-  // run buttons stay in view between periods and after a stop.
+  // run buttons stay in view between periods and after a stop, and the tree says so.
   UpdateTreeCommands(true);
   UpdateTextCommands();
   if (value) {
@@ -186,8 +189,6 @@ void FuzzyDialog::SetRunning(bool value) {
     statusBar->SetPartText(kStatusState, u"Остановлено");
     stopButton->Enable(false);
   }
-  // Last: the command updates above still see the state being left.
-  running = value ? 1 : 0;
 }
 
 // ---- Start and stop ------------------------------------------------------------------------------

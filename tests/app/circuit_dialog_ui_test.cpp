@@ -2,6 +2,7 @@
 // to its end, cancelled, closed under it, and a root that a run holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -11,6 +12,7 @@
 #include "analysis/lfr_form.h"
 #include "frequency_test_env.h"
 #include "model/scheme_busy.h"
+#include "platform/layout_math.h"
 #include "ui/spin_edit.h"
 
 namespace {
@@ -93,6 +95,53 @@ TEST_F(CircuitDialogTest, OkRefusesUntilBothPointsDifferThenRemembersThem) {
   EXPECT_EQ(from, u"a");
   EXPECT_EQ(to, u"b");
   EXPECT_EQ(Lfr()->curveCount, 1);
+}
+
+// Whatever rows a caller asks for, the lists take the room they leave: the buttons end one row gap
+// above the bottom, with no empty strip under them.
+TEST_F(CircuitDialogTest, ButtonsEndOneGapAboveTheBottom) {
+  struct Case {
+    const char* what;
+    int command;
+    bool harmonicRowShown;
+    const char16_t* screenshot;
+  };
+  const Case kCases[] = {
+      {"no option", CMD_FREQUENCY_RESPONSE, false, nullptr},
+      {"harmonic balance", CMD_HODOGRAPH, true, nullptr},
+      {"controller time", CMD_SYNTHESIZE_CONTROLLER, false, u"contour_controller_time.png"},
+  };
+  s = std::make_unique<FrequencyScheme>(main);
+  s->Chain({s->Add("Aperiodic", {u"1", u"1"})});
+  for (const Case& c : kCases) {
+    int gap = -1;
+    RunWithSteps(main, c.command,
+                 {[&] {
+                    CircuitDialog* d = OpenForm<CircuitDialog>();
+                    if (!d) return false;
+                    if (c.harmonicRowShown) d->harmonicBalanceCheck->Click();
+                    return true;
+                  },
+                  [&] {
+                    CircuitDialog* d = OpenForm<CircuitDialog>();
+                    RECT client;
+                    GetClientRect(d->hwnd, &client);
+                    LONG lowest = 0;
+                    for (HWND child = GetWindow(d->hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                      if (!IsWindowVisible(child)) continue;
+                      RECT r;
+                      GetWindowRect(child, &r);
+                      MapWindowPoints(nullptr, d->hwnd, reinterpret_cast<POINT*>(&r), 2);
+                      lowest = std::max(lowest, r.bottom);
+                    }
+                    gap = static_cast<int>(client.bottom - lowest);
+                    const bool saved = !c.screenshot || SaveScreenshot(d->hwnd, c.screenshot);
+                    EXPECT_TRUE(saved) << c.what;
+                    PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0);
+                    return true;
+                  }});
+    EXPECT_EQ(gap, layout::kFlowSpacing) << c.what;
+  }
 }
 
 TEST_F(CircuitDialogTest, HarmonicRowShowsHidesAndStoresItsBox) {

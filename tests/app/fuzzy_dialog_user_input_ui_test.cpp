@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "ui/panel.h"
 #include "ui/scroll_box.h"
 #include "ui/speed_button.h"
+#include "ui/splitter.h"
 #include "ui/spin_edit.h"
 #include "ui/tab_control.h"
 
@@ -202,6 +204,30 @@ class FuzzyUserInputTest : public ::testing::Test {
   FuzzyDialog* dialog = nullptr;
   int32_t savedStyle = 1;
 };
+
+// The first shown control inside the panel that does not lie whole inside it, described; empty
+// when every one does (what a scroll box holds scrolls, and is not looked at).
+std::string FirstControlOutside(HWND panel) {
+  RECT inside;
+  GetWindowRect(panel, &inside);
+  std::string found;
+  std::vector<HWND> pending = {panel};
+  while (!pending.empty() && found.empty()) {
+    HWND parent = pending.back();
+    pending.pop_back();
+    for (HWND child = GetWindow(parent, GW_CHILD); child && found.empty(); child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(child)) continue;
+      RECT r, both;
+      GetWindowRect(child, &r);
+      if (!IntersectRect(&both, &r, &inside) || !EqualRect(&both, &r))
+        found = Narrow(TextOfWindow(child)) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                std::to_string(r.right) + "," + std::to_string(r.bottom) + " outside " + std::to_string(inside.right) +
+                "," + std::to_string(inside.bottom);
+      if (!dynamic_cast<CQelScrollBox*>(GetQelObject(child))) pending.push_back(child);
+    }
+  }
+  return found;
+}
 
 int KindIndexOf(const char* typeName) {
   for (int k = 0; k < fuzzy::kMembershipFunctionKindCount; ++k)
@@ -616,6 +642,72 @@ TEST_F(FuzzyUserInputTest, AddMenuOpensWithoutTheButtonsHintOverIt) {
   EXPECT_TRUE(g_addMenuSeen.shot);
   EXPECT_FALSE(AnyPopupMenuShown()) << "Escape closed the menu";
   SetCursorPos(0, 0);
+}
+
+// Sized down as a user sizes it, by the frame's corner, or by a program, the dialog stops at the
+// size its layout holds in: the tree, the editors as tall as they are, and under them the rules
+// panel and a function's panel (the widest and the tallest) with all their rows. Neither splitter
+// can take that room either.
+TEST_F(FuzzyUserInputTest, SizedDownTheDialogKeepsThePanelsUnderTheEditorsWhole) {
+  Open();
+  SetWindowPos(dialog->hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // wholly on the screen
+  RunKeyLoopFor(50);
+  RECT start;
+  GetWindowRect(dialog->hwnd, &start);
+  CQelContainer* page = dialog->tabs->pages[0];
+  const auto dragSplitter = [&](CQelControl* splitter, bool toTheRight) {
+    const RECT r = RectInParent(splitter->hwnd);
+    RECT pageRect;
+    GetClientRect(page->hwnd, &pageRect);
+    const POINT from = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    UserDrag(page->hwnd, from, toTheRight ? POINT{pageRect.right - 2, from.y} : POINT{from.x, pageRect.bottom - 2});
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> act;
+    bool windowSized;
+  };
+  const Case kCases[] = {
+      {"the frame's corner dragged to 330 x 250",
+       [&] { ASSERT_TRUE(UserDragCorner(dialog->hwnd, {start.left + 330, start.top + 250})); },
+       true},
+      {"SetWindowPos to 330 x 250",
+       [&] { SetWindowPos(dialog->hwnd, nullptr, 0, 0, 330, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }, true},
+      {"the editors' splitter dragged to the bottom", [&] { dragSplitter(dialog->editorSplitter, false); }, false},
+      {"the tree's splitter dragged to the right", [&] { dragSplitter(dialog->treeSplitter, true); }, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.how);
+    SetWindowPos(dialog->hwnd, nullptr, 0, 0, start.right - start.left, start.bottom - start.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ClickTreeItem(FunctionItem(false, 0, 0));
+    ASSERT_TRUE(IsWindowVisible(dialog->functionPanel->hwnd));
+    c.act();
+    RunKeyLoopFor(50);
+    if (c.windowSized) {
+      const SIZE least = dialog->LeastClientSize();
+      RECT client;
+      GetClientRect(dialog->hwnd, &client);
+      EXPECT_EQ(client.right, least.cx) << "stopped at the least width";
+      EXPECT_EQ(client.bottom, least.cy) << "stopped at the least height";
+      EXPECT_LT(client.right, start.right - start.left) << "smaller than it opened";
+      EXPECT_LT(client.bottom, start.bottom - start.top);
+    }
+    if (&c == &kCases[0]) {
+      EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"fuzzy_dialog_least_size.png"));
+    }
+    EXPECT_EQ(FirstControlOutside(dialog->functionPanel->hwnd), "") << "the function's panel";
+    UserClick(dialog->functionCloseButton->hwnd, {10, 10});
+    RunKeyLoopFor(20);
+    if (!IsWindowVisible(dialog->rulesPanel->hwnd)) {
+      ADD_FAILURE() << "\"Закрыть\" out of reach";
+      continue;
+    }
+    EXPECT_EQ(FirstControlOutside(dialog->rulesPanel->hwnd), "") << "the rules panel";
+    RECT text;
+    GetClientRect(dialog->ruleText->hwnd, &text);
+    EXPECT_GE(text.bottom, 3 * 14) << "the rule text shows some lines";
+  }
 }
 
 }  // namespace

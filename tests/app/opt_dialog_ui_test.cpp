@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -217,12 +218,34 @@ TEST_F(OptDialogTest, ShownFieldsFollowTheLoadMethodAndQuality) {
   RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_first_tab.png"));
   d->tabs->SetActiveTab(2);
-  const bool kGrid[] = {false, true, false, false, true};
+  // The rows shown under the method follow one another, whatever is hidden, down to the quality
+  // row: nothing empty stands between them.
+  struct MethodCase {
+    bool grid, iterations;
+  };
+  const MethodCase kMethods[] = {{false, true}, {true, true}, {false, true}, {false, true}, {true, false}};
+  // One row further down: the weights stand a row below the quality row.
+  const int pitch = d->weightsGroup->GetPosition().y - d->qualityBox->GetPosition().y;
+  ASSERT_GT(pitch, 0);
   for (int method = 0; method < 5; ++method) {
+    const MethodCase& c = kMethods[method];
     Select(d->methodBox, method);
-    EXPECT_EQ(Shown(d->gridPointsEdit), kGrid[method]) << method;
-    EXPECT_EQ(Shown(d->gridPointsLabel), kGrid[method]) << method;
-    EXPECT_EQ(Shown(d->iterationsEdit), method != kOptFull) << method;
+    EXPECT_EQ(Shown(d->gridPointsEdit), c.grid) << method;
+    EXPECT_EQ(Shown(d->gridPointsLabel), c.grid) << method;
+    EXPECT_EQ(Shown(d->iterationsEdit), c.iterations) << method;
+    int row = d->methodBox->GetPosition().y + pitch;
+    for (auto [shown, label, field] : {std::make_tuple(c.grid, d->gridPointsLabel, d->gridPointsEdit),
+                                       std::make_tuple(c.iterations, d->iterationsLabel, d->iterationsEdit)}) {
+      if (!shown) continue;
+      EXPECT_EQ(label->GetPosition().y, row) << method;
+      EXPECT_EQ(field->GetPosition().y, row) << method;
+      row += pitch;
+    }
+    EXPECT_EQ(d->qualityBox->GetPosition().y, row) << method << ": the quality row right under them";
+    if (method == kOptFull) {
+      RedrawWindow(d->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_methods_full_search.png"));
+    }
   }
   Select(d->qualityBox, 1);
   EXPECT_TRUE(Shown(d->targetsGroup));
@@ -539,7 +562,8 @@ TEST_F(OptDialogTest, CloseDuringATransientRunWaitsForIt) {
 
 // A run of 2·10^7 steps started from the dialog: the user's close of the dialog (its caption
 // button clicked, Escape pressed) stops the run at once and then closes the dialog; the progress
-// panel's "Стоп" stops the run and leaves the dialog open.
+// panel's "Стоп" stops the run and leaves the dialog open. Meanwhile the panel shows only what
+// belongs to the run: neither a search's bar nor its five figures.
 TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
   struct Case {
     const char* name;
@@ -572,7 +596,14 @@ TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
     HWND window = nullptr;
     HtForm* transient = nullptr;
     DWORD acted = 0, ended = 0;
-    bool panelShown = false, stillOpen = false;
+    bool panelShown = false, stillOpen = false, searchPartsShown = true, searchPartsBack = false;
+    // Shown when the panel is: the flag the next search's panel goes by.
+    const auto searchParts = [&](bool (*test)(CQelControl*)) {
+      bool any = test(d->progressBar);
+      for (int i = 0; i < 5; ++i) any = any || test(d->figureCaptions[i]) || test(d->figureLabels[i]);
+      return any;
+    };
+    const auto flaggedShown = [](CQelControl* c) { return (GetWindowLongW(c->hwnd, GWL_STYLE) & WS_VISIBLE) != 0; };
     DriveModal({
         OpenDialogAndAskTransient(d, window),
         [&] {
@@ -587,6 +618,10 @@ TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
           transient = static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), root));
           if (!transient || transient->IsIdle() || transient->run.time < 1) return false;
           panelShown = Shown(d->stopButton);
+          searchPartsShown = searchParts(Shown);
+          if (!c.dialogCloses) {
+            EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_transient_run_panel.png"));
+          }
           SetForegroundWindow(d->hwnd);
           c.act(d);
           acted = GetTickCount();  // the second counts from the released button or key
@@ -598,6 +633,7 @@ TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
           if (running) transient->RequestStop();
           ended = GetTickCount();
           stillOpen = IsWindow(window) && !d->closing;
+          if (stillOpen) searchPartsBack = searchParts(flaggedShown);
           if (stillOpen) PostMessageW(window, WM_CLOSE, kModalCancel, 0);
           return true;
         },
@@ -610,6 +646,10 @@ TEST_F(OptDialogTest, LongTransientRunStoppedFromTheDialog) {
     PumpPending();
     ASSERT_TRUE(ModalStepsDone());
     EXPECT_TRUE(panelShown) << "the dialog shows its own stop during the run";
+    EXPECT_FALSE(searchPartsShown) << "no search's bar or figures during the run";
+    if (!c.dialogCloses) {
+      EXPECT_TRUE(searchPartsBack) << "the next search shows its bar and figures";
+    }
     EXPECT_LT(ended - acted, 1000u) << "the run stops within a second";
     EXPECT_EQ(stillOpen, !c.dialogCloses);
     EXPECT_FALSE(IsWindow(window));

@@ -35,6 +35,7 @@
 #include "support/block_harness.h"
 #include "support/fuzzy_systems.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/edits.h"
 #include "ui/form.h"
 #include "ui/group_boxes.h"
@@ -297,6 +298,51 @@ TEST_F(RuleDebuggerTest, StepModePausesBeforeEveryRuleAndAfterTheLast) {
     EXPECT_TRUE(IsWindowEnabled(e->hwnd));
     EXPECT_FALSE(e->showValue || e->showResult || e->editsLocked);
   }
+}
+
+// A function selected in the tree, then a run: while it runs the tree's "Удалить" looks as refused
+// as it is, and the tree shows the rules whose panel the run shows; after "Стоп" a click on the
+// function brings its panel back.
+TEST_F(RuleDebuggerTest, TreeFollowsTheRulesPanelThroughARunAndItsStop) {
+  Build(editor->scheme, kThreeRules);
+  SetWindowPos(g_dialog->hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // wholly on the screen
+  SetForegroundWindow(g_dialog->hwnd);
+  HWND tree = g_dialog->tree->hwnd;
+  HTREEITEM function = TreeView_GetChild(tree, g_dialog->VariableItem(false, 0));
+  // The tree watches for a drag until the button comes up: it comes up before the loop runs.
+  const auto clickItem = [&](HTREEITEM item) {
+    RECT r;
+    TreeView_GetItemRect(tree, item, &r, TRUE);
+    UserCaptionClick(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    PumpPending();
+  };
+  clickItem(function);
+  ASSERT_TRUE(IsWindowVisible(g_dialog->functionPanel->hwnd));
+  ASSERT_TRUE(IsWindowEnabled(g_dialog->deleteButton->hwnd));
+  bool deleteLooksUsable = false;
+  HTREEITEM selectedWhileRunning = nullptr;
+  g_onCallback = [&](const Call&) {
+    if (!g_dialog->running) return;
+    deleteLooksUsable = deleteLooksUsable || IsWindowEnabled(g_dialog->deleteButton->hwnd);
+    selectedWhileRunning = TreeView_GetSelection(tree);
+  };
+  g_inPause = [](size_t) { ClickStop(); };
+  ClickCommand(kCmdFuzzyStep);
+  ASSERT_EQ(g_pauses.size(), 1u);
+  EXPECT_FALSE(deleteLooksUsable);
+  EXPECT_EQ(selectedWhileRunning, g_dialog->rulesRoot);
+
+  PumpPending();
+  EXPECT_EQ(StatusPart(1), u"Остановлено");
+  EXPECT_TRUE(IsWindowVisible(g_dialog->rulesPanel->hwnd));
+  EXPECT_EQ(TreeView_GetSelection(tree), g_dialog->rulesRoot) << "the tree shows what the panel shows";
+  EXPECT_FALSE(IsWindowEnabled(g_dialog->deleteButton->hwnd)) << "nothing to delete on the rules";
+  for (FuzzyMFEditor* e : g_dialog->editors) EXPECT_EQ(e->selected, nullptr) << "no function marked in an editor";
+  EXPECT_TRUE(SaveScreenshot(g_dialog->hwnd, u"fuzzy_tree_after_stop.png"));
+  clickItem(function);
+  EXPECT_TRUE(IsWindowVisible(g_dialog->functionPanel->hwnd)) << "the click on the function shows its panel";
+  EXPECT_EQ(g_dialog->currentFunction, block->system.inputs[0]->functions[0]);
+  EXPECT_TRUE(IsWindowEnabled(g_dialog->deleteButton->hwnd));
 }
 
 // Cycle mode pauses once per tick with the curves the system computes; a block without rules
