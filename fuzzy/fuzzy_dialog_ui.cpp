@@ -16,6 +16,7 @@
 #include "platform/layout_math.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
+#include "ui/control.h"
 #include "ui/edits.h"
 #include "ui/font.h"
 #include "ui/framework.h"
@@ -55,6 +56,7 @@ constexpr COLORREF kInfoBack = RGB(255, 255, 204);
 constexpr int kButtonWidth = 90, kButtonHeight = 28;
 constexpr int kFieldWidth = 200, kFieldHeight = 21;
 constexpr int kLabelWidth = 100;
+constexpr int kLabelToFieldGap = 6;
 constexpr int kPictureWidth = 160, kPictureHeight = 100;
 constexpr int kParameterLabelWidth = 300, kParameterEditWidth = 180;
 constexpr int kTimerId = 1000;
@@ -192,7 +194,8 @@ void FuzzyDialog::BuildRulesPanel(CQelContainer* page) {
   PanelTitle(rulesPanel, u"Правила");
   // As wide as the dialog, so its one row of tools never wraps below the bar.
   auto* bar = new CQelPanel(rulesPanel, 1, QEL_POS_TOP, kWidth, kToolPanelHeight, true);
-  new CQelLabel(bar, u"Форма вывода:", QEL_POS_AUTO, false, kMeasureFromText, kToolSide, -1);
+  ruleStyleLabel = new CQelLabel(bar, u"Форма вывода:", QEL_POS_AUTO, false, kMeasureFromText, kToolSide, -1);
+  bar->GetFlowCursor()->x += kLabelToFieldGap;  // the bar's flow puts its tools edge to edge
   ruleStyleBox = new CQelComboBox(bar, 0, false, QEL_POS_AUTO, 150, kFieldHeight);
   for (const char16_t* style : {u"Краткий", u"Полный (английский)", u"Полный (русский)"}) ruleStyleBox->AddItem(style, 0);
   ruleStyleBox->Send(CB_SETCURSEL, static_cast<WPARAM>(fuzzy::g_ruleTextStyle));
@@ -526,11 +529,11 @@ void FuzzyDialog::ShowMFPanel(MembershipFunction* function, bool keepKind) {
     pictureBox->SetImage(nullptr);
     ShowWindow(pictureBox->hwnd, SW_HIDE);
   }
+  // The description and the parameters reach up to the picture, a field's gap before it.
+  const int right = pictureWidth ? panelWidth - pictureWidth - 4 - kLabelToFieldGap : panelWidth - 4;
   for (CQelControl* box : {static_cast<CQelControl*>(kindInfo), static_cast<CQelControl*>(parameterBox)}) {
-    RECT r;
-    GetWindowRect(box->hwnd, &r);
-    SetWindowPos(box->hwnd, nullptr, 0, 0, std::max(panelWidth - pictureWidth - 12, 1), r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    const RECT r = RectInParent(box->hwnd);
+    SetWindowPos(box->hwnd, nullptr, 0, 0, std::max<int>(right - r.left, 1), r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
   }
   parameterBox->ScrollTo(0, 0);
   for (HWND child = GetWindow(parameterBox->hwnd, GW_CHILD); child;) {

@@ -143,6 +143,7 @@ class FuzzyDialog : public BlockDialog {
   CQelSpdBtn* downButton = nullptr;
   std::vector<CQelSpdBtn*> ruleButtons;  // compile, run, step, cycle, stop, copy, cut, paste, undo
   CQelSpdBtn* stopButton = nullptr;
+  CQelLabel* ruleStyleLabel = nullptr;
   CQelComboBox* ruleStyleBox = nullptr;
   int32_t currentVariable = -1;
   int32_t currentVariableIsOutput = 0;

@@ -29,6 +29,7 @@
 #include "ui/edits.h"
 #include "ui/framework.h"
 #include "ui/group_boxes.h"
+#include "ui/hint_window.h"
 #include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/menu_bar.h"
@@ -601,9 +602,31 @@ TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
 // What showed while the add menu was open.
 struct AddMenuSeen {
   bool menuShown = false, hintAtOpening = true, hintLater = true, shot = false;
-  HWND dialog = nullptr;
+  int waits = 0;
 };
 AddMenuSeen g_addMenuSeen;
+
+// Inside the menu's loop, longer than a hint's rest after the menu opened: no hint came back.
+void CALLBACK LookAtTheOpenMenuLater(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_addMenuSeen.hintLater = g_hintWindow != nullptr;
+  // The screen: the menu is a window of its own over the dialog.
+  g_addMenuSeen.shot = SaveScreenshot(GetDesktopWindow(), u"fuzzy_add_menu_without_hint.png");
+  user_keys::SendKey(VK_ESCAPE, false);
+  user_keys::SendKey(VK_ESCAPE, true);
+}
+
+// Every 20 ms until the menu shows (the click's button comes up first): the hint as it opened.
+void CALLBACK WaitForTheAddMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!AnyPopupMenuShown()) {
+    if (++g_addMenuSeen.waits > 150) KillTimer(nullptr, id);
+    return;
+  }
+  KillTimer(nullptr, id);
+  g_addMenuSeen.menuShown = true;
+  g_addMenuSeen.hintAtOpening = g_hintWindow != nullptr;
+  SetTimer(nullptr, 0, 2 * kHintRestTime, LookAtTheOpenMenuLater);
+}
 
 // The user rests the mouse on "Добавить..." until its hint shows, then clicks it: the menu opens
 // under the button with no hint over its first entries, and none comes back while it is open
@@ -618,20 +641,7 @@ TEST_F(FuzzyUserInputTest, AddMenuOpensWithoutTheButtonsHintOverIt) {
   for (int i = 0; i < 100 && !g_hintWindow; ++i) RunKeyLoopFor(10);
   ASSERT_NE(g_hintWindow, nullptr) << "the button's hint after a rest";
   g_addMenuSeen = {};
-  g_addMenuSeen.dialog = dialog->hwnd;
-  // Inside the menu's loop: once open, and again after longer than a hint's rest; then Escape.
-  SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    g_addMenuSeen.menuShown = AnyPopupMenuShown();
-    g_addMenuSeen.hintAtOpening = g_hintWindow != nullptr;
-    SetTimer(nullptr, 0, 2 * kHintRestTime, [](HWND, UINT, UINT_PTR id, DWORD) {
-      KillTimer(nullptr, id);
-      g_addMenuSeen.hintLater = g_hintWindow != nullptr;
-      g_addMenuSeen.shot = SaveScreenshot(g_addMenuSeen.dialog, u"fuzzy_add_menu_without_hint.png");
-      user_keys::SendKey(VK_ESCAPE, false);
-      user_keys::SendKey(VK_ESCAPE, true);
-    });
-  });
+  SetTimer(nullptr, 0, 20, WaitForTheAddMenu);
   UserClick(dialog->addButton->hwnd, middle);
   RunKeyLoopFor(50);
   g_hintsEnabled = false;
@@ -708,6 +718,16 @@ TEST_F(FuzzyUserInputTest, SizedDownTheDialogKeepsThePanelsUnderTheEditorsWhole)
     GetClientRect(dialog->ruleText->hwnd, &text);
     EXPECT_GE(text.bottom, 3 * 14) << "the rule text shows some lines";
   }
+}
+
+// The rules bar: "Форма вывода:" stands apart from its list, as a label does from its field
+// (screenshot of the bar).
+TEST_F(FuzzyUserInputTest, RuleFormLabelStandsApartFromItsList) {
+  Open();
+  const RECT label = RectInParent(dialog->ruleStyleLabel->hwnd);
+  const RECT list = RectInParent(dialog->ruleStyleBox->hwnd);
+  EXPECT_GE(list.left - label.right, 4) << "a gap between the caption's end and the list";
+  EXPECT_TRUE(SaveScreenshot(GetParent(dialog->ruleStyleBox->hwnd), u"fuzzy_rules_bar.png"));
 }
 
 }  // namespace
