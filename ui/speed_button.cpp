@@ -76,6 +76,9 @@ void CQelSpdBtn::SetState(int32_t value) {
 }
 
 LRESULT CQelSpdBtn::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A second click soon after the first on the same spot comes as a double click: for a button it
+  // is a press like any other, as a standard button takes it (a toggle opened and closed again).
+  if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
   switch (message) {
     case QM_MOUSEENTER:
       SetState(kHot);

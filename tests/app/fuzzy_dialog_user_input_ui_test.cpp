@@ -230,6 +230,16 @@ std::string FirstControlOutside(HWND panel) {
   return found;
 }
 
+// A refused name is said once and the focus goes back to its field; a taken one says nothing.
+void ExpectRefusalSaid(const char16_t* message, HWND field, const std::string& name) {
+  if (message) {
+    EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{message}) << name;
+    EXPECT_EQ(GetFocus(), field) << name << ": back in the field";
+  } else {
+    EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
+  }
+}
+
 int KindIndexOf(const char* typeName) {
   for (int k = 0; k < fuzzy::kMembershipFunctionKindCount; ++k)
     if (std::string(fuzzy::g_membershipFunctionKinds[k].typeName) == typeName) return k;
@@ -382,12 +392,7 @@ TEST_F(FuzzyUserInputTest, VariableNameIsTakenWhenItsFieldIsLeft) {
     EXPECT_EQ(TreeItemText(dialog->tree->hwnd, dialog->VariableItem(false, 0)), c.name) << name;
     EXPECT_EQ(TextOfWindow(dialog->variableTitle->hwnd), u"Вход \"" + std::u16string(c.name) + u"\"") << name;
     EXPECT_EQ(TextOfWindow(edit), c.name) << name;
-    if (c.message) {
-      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.message}) << name;
-      EXPECT_EQ(GetFocus(), edit) << name << ": back in the field";
-    } else {
-      EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
-    }
+    ExpectRefusalSaid(c.message, edit, name);
     SetFocus(dialog->tree->hwnd);
     PumpPending();
   }
@@ -428,12 +433,7 @@ TEST_F(FuzzyUserInputTest, FunctionNameIsTakenWhenItsFieldIsLeft) {
     EXPECT_EQ(TreeItemText(dialog->tree->hwnd, FunctionItem(false, 0, 0)), c.name) << name;
     EXPECT_EQ(TextOfWindow(dialog->functionTitle->hwnd), c.name) << name;
     EXPECT_EQ(TextOfWindow(edit), c.name) << name;
-    if (c.message) {
-      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.message}) << name;
-      EXPECT_EQ(GetFocus(), edit) << name << ": back in the field";
-    } else {
-      EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
-    }
+    ExpectRefusalSaid(c.message, edit, name);
     SetFocus(dialog->tree->hwnd);
     PumpPending();
   }

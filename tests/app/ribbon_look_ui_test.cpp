@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -185,17 +186,22 @@ void QueueKeyStroke(WORD key) {
   user_keys::SendKey(key, true);
 }
 
-// A drag of the window's right border `dx` pixels to the right, with the real mouse.
-void QueueBorderDrag(HWND window, int dx) {
+// A point of the window's right border (screen coordinates), found by asking the window.
+POINT RightBorderPoint(HWND window) {
   RECT r;
   GetWindowRect(window, &r);
   const int y = (r.top + r.bottom) / 2;
   int x = r.right - 1;
   while (x > r.right - 10 && SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTRIGHT) --x;
-  user_mouse::MoveScreen({x, y});
+  return {x, y};
+}
+
+// A drag `dx` pixels to the right from where the mouse rests, with the real mouse. The system's
+// sizing loop reads the moves and the release queued behind the press.
+void QueueDragRight(POINT from, int dx) {
   user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
-  user_mouse::MoveScreen({x + dx / 2, y});
-  user_mouse::MoveScreen({x + dx, y});
+  user_mouse::MoveScreen({from.x + dx / 2, from.y});
+  user_mouse::MoveScreen({from.x + dx, from.y});
   user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
 }
 
@@ -390,6 +396,7 @@ TEST_F(RibbonLookTest, ScriptConsoleAndResizeLeaveTheRibbonHeldOff) {
   ShowHomeTab();
   IScriptDialog* d = nullptr;
   RECT before = {};
+  POINT border = {};
   int reads = 0;
   DriveModal({
       [&] {
@@ -406,7 +413,7 @@ TEST_F(RibbonLookTest, ScriptConsoleAndResizeLeaveTheRibbonHeldOff) {
         RECT button;
         GetWindowRect(d->consoleButton->hwnd, &button);
         SetWindowPos(g_consoleWindow->hwnd, nullptr, button.left, button.bottom + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        SaveScreenshot(GetDesktopWindow(), u"debug_console.png");
+        EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"ribbon_under_the_script_console.png"));
         QueueClickOnWindow(d->consoleButton->hwnd);
         return true;
       },
@@ -415,7 +422,13 @@ TEST_F(RibbonLookTest, ScriptConsoleAndResizeLeaveTheRibbonHeldOff) {
         ExpectRibbonHeldOff("the console closed");
         ++reads;
         GetWindowRect(d->hwnd, &before);
-        QueueBorderDrag(d->hwnd, 60);
+        // The mouse comes to rest on the border before the press, as a user's does.
+        border = RightBorderPoint(d->hwnd);
+        user_mouse::MoveScreen(border);
+        return true;
+      },
+      [&] {
+        QueueDragRight(border, 60);
         return true;
       },
       [&] {

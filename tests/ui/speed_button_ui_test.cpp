@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/image.h"
 #include "ui/image_prepare.h"
@@ -44,6 +45,23 @@ TEST(SpeedButton, ToggleClickedTwiceEndsDownThenHot) {
   EXPECT_EQ(button->state, CQelSpdBtn::kHot);
   PumpPending();
   EXPECT_EQ(CommandsWithId(form, 501), 2);
+  delete form;
+}
+
+// Two clicks in quick succession on the same spot, with the real mouse: the second comes as a
+// double click and is a press all the same (a toggle opened and at once closed again).
+TEST(SpeedButton, QuickSecondClickIsAPressToo) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* button = new CQelSpdBtn(form, 502, 0, u"", true, 30, 30, u"", QEL_POS_AUTO, false);
+  user_mouse::MoveTo(button->hwnd, {15, 15});
+  for (int i = 0; i < 2; ++i) {
+    user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+    user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  }
+  user_mouse::RunLoopFor(100);
+  EXPECT_EQ(CommandsWithId(form, 502), 2);
+  EXPECT_FALSE(button->down) << "toggled twice";
+  SetCursorPos(0, 0);
   delete form;
 }
 
