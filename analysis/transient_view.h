@@ -15,7 +15,6 @@ constexpr double kMaxPlotPixel = 134217728.0;  // 2^27
 namespace plot_margin {
 constexpr int kLeft = 50;       // column of viewStart, unless the value labels need more
 constexpr int kRight = 10;      // columns right of viewEnd
-constexpr int kRightTotal = kLeft + kRight;  // W - 60 columns between viewStart and viewEnd
 constexpr int kBottom = 30;     // row of viewMin above the bottom
 constexpr int kVerticalTotal = 50;
 constexpr int kTop = kVerticalTotal - kBottom;  // the common value grid stops above this row

@@ -9,6 +9,7 @@
 #include "model/stream.h"
 #include "model/text.h"
 #include "platform/wide.h"
+#include "ui/caption_fit.h"
 #include "ui/font.h"
 #include "ui/grid.h"
 #include "ui/paint_box.h"
@@ -56,14 +57,6 @@ int DumpLetterWidth(HDC dc) {
   return letter.cx > 0 ? letter.cx : 8;
 }
 
-int TextWidth(HDC dc, HFONT font, const std::u16string& text) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE size = {};
-  GetTextExtentPoint32W(dc, AsWide(text.c_str()), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  return size.cx;
-}
-
 }  // namespace
 
 DataPacketTestDialog::DataPacketTestDialog(CQelForm* parent, DataPacket* packet) : packet(packet) {
@@ -109,7 +102,7 @@ void DataPacketTestDialog::FitToTexts(int splitterWidth) {
     for (int r = 0; r <= static_cast<int>(rows.size()); ++r) {
       const char16_t* text = grid->GetCellText(c, r);
       HFONT font = r == 0 && grid->headerFont ? grid->headerFont->handle : grid->font ? grid->font->handle : nullptr;
-      if (text && font) widest = std::max(widest, TextWidth(dc, font, text) + kCellRoom);
+      if (text && font) widest = std::max(widest, TextWidthInFont(font, AsWide(text)) + kCellRoom);
     }
     grid->SetColumnWidth(c, widest);
     gridWidth += widest;

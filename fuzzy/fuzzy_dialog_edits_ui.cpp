@@ -173,9 +173,7 @@ void FuzzyDialog::CommitVariableName() {
       if (HTREEITEM item = VariableItem(isOutput, currentVariable)) tree->SetItemText(item, v->name);
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
-    nameRefusal = fuzzy::NameCheckMessage(check, false);
-    refusedNameField = variableNameEdit;
-    PostMessageW(hwnd, kNameRefusedMessage, 0, 0);
+    RefuseNameLater(fuzzy::NameCheckMessage(check, false), variableNameEdit);
   }
   ShowVariableName();
 }
@@ -189,11 +187,13 @@ void FuzzyDialog::ShowVariableName() {
   FormatText(title, fuzzy::kRuleTextLength, u"%s \"%s\"", isOutput ? u"Выход" : u"Вход", name);
   SetWindowTextW(variableTitle->hwnd, AsWide(title));
   InvalidateRect(variableTitle->hwnd, nullptr, TRUE);
-  if (!v || WindowText(variableNameEdit->hwnd) == name) return;
-  const bool handling = created;
-  created = false;
-  SetWindowTextW(variableNameEdit->hwnd, AsWide(name));
-  created = handling;
+  if (v && WindowText(variableNameEdit->hwnd) != name) SetTextQuietly(variableNameEdit, name);
+}
+
+void FuzzyDialog::RefuseNameLater(const char16_t* message, CQelEdit* field) {
+  nameRefusal = message;
+  refusedNameField = field;
+  PostMessageW(hwnd, kNameRefusedMessage, 0, 0);
 }
 
 void FuzzyDialog::OnNameRefused() {
@@ -338,9 +338,7 @@ void FuzzyDialog::CommitFunctionName() {
         tree->SetItemText(item, f->name);
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
-    nameRefusal = fuzzy::NameCheckMessage(check, true);
-    refusedNameField = functionNameEdit;
-    PostMessageW(hwnd, kNameRefusedMessage, 0, 0);
+    RefuseNameLater(fuzzy::NameCheckMessage(check, true), functionNameEdit);
   }
   ShowFunctionName();
 }
@@ -351,11 +349,7 @@ void FuzzyDialog::ShowFunctionName() {
   const char16_t* name = currentFunction->name ? currentFunction->name : u"";
   SetWindowTextW(functionTitle->hwnd, AsWide(name));
   InvalidateRect(functionTitle->hwnd, nullptr, TRUE);
-  if (WindowText(functionNameEdit->hwnd) == name) return;
-  const bool handling = created;
-  created = false;
-  SetWindowTextW(functionNameEdit->hwnd, AsWide(name));
-  created = handling;
+  if (WindowText(functionNameEdit->hwnd) != name) SetTextQuietly(functionNameEdit, name);
 }
 
 void FuzzyDialog::OnKind() {

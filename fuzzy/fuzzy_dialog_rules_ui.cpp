@@ -61,10 +61,12 @@ void NotifyDialogChange(void* dialog) { static_cast<FuzzyDialog*>(dialog)->Notif
 
 bool FuzzyDialog::EditsLocked() const { return running || paused; }
 
-void FuzzyDialog::SetRuleText(const std::u16string& text) {
+void FuzzyDialog::SetRuleText(const std::u16string& text) { SetTextQuietly(ruleText, text.c_str()); }
+
+void FuzzyDialog::SetTextQuietly(CQelControl* field, const char16_t* text) {
   const bool handling = created;
   created = false;
-  SetWindowTextW(ruleText->hwnd, AsWide(text.c_str()));
+  SetWindowTextW(field->hwnd, AsWide(text));
   created = handling;
 }
 

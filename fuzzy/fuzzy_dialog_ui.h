@@ -189,6 +189,8 @@ class FuzzyDialog : public BlockDialog {
   // The variable's name, taken when its field is left or Enter is pressed in it.
   void CommitVariableName();
   void ShowVariableName();
+  // A refused name is said once the focus has settled, and the focus goes back to its field.
+  void RefuseNameLater(const char16_t* message, CQelEdit* field);
   void OnNameRefused();
   // Moves the focus out of a field that may hold typed text (the name, the range, a parameter), so
   // the text is taken for the variable or function it was typed for before that changes.
@@ -215,6 +217,8 @@ class FuzzyDialog : public BlockDialog {
   bool OnCommand(WPARAM wParam, LPARAM lParam);
   void AfterStructuralChange();
   void SetRuleText(const std::u16string& text);
+  // Sets a field's text without the dialog taking it as the user's change.
+  void SetTextQuietly(CQelControl* field, const char16_t* text);
   void OnCompileCommand();
   void OnRuleStyle();
   void OnTextCommand(int command);

@@ -230,7 +230,7 @@ std::string FirstControlOutside(HWND panel) {
   return found;
 }
 
-// A refused name is said once and the focus goes back to its field; a taken one says nothing.
+// A refused text is said once and the focus goes back to its field; a taken one says nothing.
 void ExpectRefusalSaid(const char16_t* message, HWND field, const std::string& name) {
   if (message) {
     EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{message}) << name;
@@ -294,12 +294,7 @@ TEST_F(FuzzyUserInputTest, ParameterFieldsTakeTheTypedTextWhenLeft) {
     Leave(c.leaving, dialog->functionNameEdit->hwnd);
     EXPECT_EQ(*f->parameters[c.row].value, c.applied) << name;
     EXPECT_EQ(TextOfWindow(field), c.shown) << name;
-    if (c.message) {
-      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.message}) << name;
-      EXPECT_EQ(GetFocus(), field) << name << ": back in the field";
-    } else {
-      EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
-    }
+    ExpectRefusalSaid(c.message, field, name);
     SetFocus(dialog->tree->hwnd);
     PumpPending();
   }
@@ -343,12 +338,7 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
     Leave(c.leaving, dialog->variableNameEdit->hwnd);
     EXPECT_EQ(end, c.applied) << name;
     EXPECT_EQ(TextOfWindow(field), c.shown) << name;
-    if (c.message) {
-      EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.message}) << name;
-      EXPECT_EQ(GetFocus(), field) << name << ": back in the field";
-    } else {
-      EXPECT_TRUE(g_appDialogs.messages.empty()) << name;
-    }
+    ExpectRefusalSaid(c.message, field, name);
     SetFocus(dialog->tree->hwnd);
     PumpPending();
   }
