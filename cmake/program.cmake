@@ -44,7 +44,13 @@ if(DALV_APP_TEST_SOURCES)
                               PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   # The plug-in block's dialog loads the test plug-ins from beside the program.
   add_dependencies(app_tests ${DALV_TEST_PLUGINS})
-  add_test(NAME app_tests_win64 COMMAND app_tests --gtest_brief=1)
+  # Two halves: tools/test.sh runs them side by side, each in a Wine session of its own, as most of
+  # their time goes in waiting on windows.
+  foreach(half 0 1)
+    add_test(NAME app_tests_win64_${half} COMMAND app_tests --gtest_brief=1)
+    set_tests_properties(app_tests_win64_${half} PROPERTIES
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=${half}")
+  endforeach()
 endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/main_ui.cpp)

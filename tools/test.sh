@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds every build and runs every test: native under ASan/UBSan, the Windows programs
-# under Wine (GUI tests on an Xvfb display started here), the win32 checks and the fuzz targets.
+# under Wine (GUI tests on Xvfb displays started here), the win32 checks and the fuzz targets.
+# The Windows programs run in Wine prefixes of the tests' own (copies of
+# $DALV_TEST_WINEPREFIX, default ~/.cache/dalv2023/wine-tests), never in the one tools/run.sh uses:
+# a program the user has open goes on running.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+test_prefix="${DALV_TEST_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/dalv2023/wine-tests}"
 # Seconds each step took, printed last so that a run's log shows where its time went.
 times=()
 timed() {
@@ -11,44 +15,49 @@ timed() {
   "$@"
   times+=("$label $((SECONDS - start))s")
 }
-timed setup "$root/tools/setup.sh"
+timed setup env DALV_WINEPREFIX="$test_prefix" "$root/tools/setup.sh"
 for b in native win64 win32 fuzz; do timed "build-$b" "$root/tools/build.sh" "$b"; done
-source "$root/tools/wine_env.sh"
 
-xvfb_pid=""
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" >/dev/null 2>&1 || true
+# Runs the win64 ctest entries a ctest selection names (-R or -E with a pattern) in a Wine session
+# of their own: a fresh copy of the test prefix, its own server and its own display. Output goes
+# to the log file.
+run_wine_group() {
+  local name="$1" select="$2" pattern="$3" log="$4"
+  (
+    export DALV_WINEPREFIX="$test_prefix-$name"
+    rm -rf "$DALV_WINEPREFIX"
+    cp -a "$test_prefix" "$DALV_WINEPREFIX"
+    source "$root/tools/wine_env.sh"
+    source "$root/tools/wine_session.sh"
+    trap end_wine_session EXIT
+    start_wine_session
+    cd "$root/build/win64" && ctest --output-on-failure "$select" "$pattern"
+  ) >"$log" 2>&1
 }
-trap cleanup EXIT
 
-# One X display for the GUI tests, on the first free display number (from DALV_XVFB_FROM, default 90).
-n=${DALV_XVFB_FROM:-90}
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-export DISPLAY=":$n"
-
-# Keep one wineserver alive for the whole run: each Windows program then starts in a fraction of a second.
-wineserver -p
-# Start Wine's own services now, detached from our output: started by the first test program they
-# would inherit its pipe and keep ctest waiting for it to close.
-wine wineboot </dev/null >/dev/null 2>&1 || true
-# Without a window manager on the test display, Wine's X11 driver waits two seconds whenever a
-# window that was once active is hidden: the GUI test program's windows stay unmanaged.
-for exe in gui_tests.exe app_tests.exe; do
-  wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Managed /d N /f \
-    </dev/null >/dev/null 2>&1 || true
-done
 failed=0
 for b in native win64 win32 fuzz; do
   echo "== ctest $b"
-  # Native programs and fuzz targets are independent: run them side by side. The Windows programs
-  # share one display and one wineserver, so they run one at a time.
-  jobs=1; [ "$b" = native ] || [ "$b" = fuzz ] && jobs=$(nproc)
   start=$SECONDS
-  (cd "$root/build/$b" && ctest --output-on-failure -j "$jobs") || failed=1
+  if [ "$b" = win64 ]; then
+    # The Windows programs spend most of their time waiting on windows: three sessions side by
+    # side, the two halves of the app tests and everything else.
+    groups=(app0 -R '^app_tests_win64_0$' app1 -R '^app_tests_win64_1$' rest -E '^app_tests_win64_')
+    pids=() logs=()
+    for ((i = 0; i < ${#groups[@]}; i += 3)); do
+      log="$root/build/win64/ctest-${groups[i]}.log"
+      run_wine_group "${groups[i]}" "${groups[i + 1]}" "${groups[i + 2]}" "$log" &
+      pids+=($!) logs+=("$log")
+    done
+    for i in "${!pids[@]}"; do
+      wait "${pids[i]}" || failed=1
+      cat "${logs[i]}"
+    done
+  else
+    # Native programs and fuzz targets are independent: run them side by side.
+    jobs=1; [ "$b" = native ] || [ "$b" = fuzz ] && jobs=$(nproc)
+    (cd "$root/build/$b" && ctest --output-on-failure -j "$jobs") || failed=1
+  fi
   times+=("test-$b $((SECONDS - start))s")
 done
 echo "== times: ${times[*]}; total ${SECONDS}s"

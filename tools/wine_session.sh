@@ -1,0 +1,33 @@
+# Sourced: a Wine session for the Windows test programs: an X display of its own (Xvfb) and one
+# wine server kept alive on the prefix in $WINEPREFIX, so each program starts in a fraction of a
+# second. end_wine_session stops that server and that display alone: a program the user runs on
+# another prefix (tools/run.sh's) is never touched.
+
+# Starts the display and the server; exports DISPLAY.
+start_wine_session() {
+  local display_file
+  display_file="$(mktemp)"
+  # Xvfb picks a free display number itself and writes it to the file: sessions started side by
+  # side never race for one number.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  wine_session_xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+  rm -f "$display_file"
+  wineserver -p
+  # Start Wine's own services now, detached from our output: started by the first test program they
+  # would inherit its pipe and keep ctest waiting for it to close.
+  wine wineboot </dev/null >/dev/null 2>&1 || true
+  # Without a window manager on the test display, Wine's X11 driver waits two seconds whenever a
+  # window that was once active is hidden: the GUI test programs' windows stay unmanaged.
+  local exe
+  for exe in gui_tests.exe app_tests.exe; do
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Managed /d N /f \
+      </dev/null >/dev/null 2>&1 || true
+  done
+}
+
+end_wine_session() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -z "${wine_session_xvfb_pid:-}" ] || kill "$wine_session_xvfb_pid" >/dev/null 2>&1 || true
+}
