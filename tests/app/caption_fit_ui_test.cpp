@@ -284,7 +284,7 @@ class Auditor {
 };
 
 // The step the watchdog saw last: a loop in which no step went on between two of its ticks is stuck.
-size_t g_watchdogStep = 0;
+size_t g_watchdogTries = 0;
 
 // Steps of a modal run: each new modal form is audited once.
 struct ModalAudit {
@@ -326,10 +326,10 @@ struct ModalAudit {
     DriveModal(std::move(steps));
     // A loop the steps could not end is closed once they stop going on, so that the test fails
     // instead of waiting for ever.
-    g_watchdogStep = modal_steps::next;
+    g_watchdogTries = modal_steps::tries;
     const UINT_PTR watchdog = SetTimer(nullptr, 0, kWatchdogMs, [](HWND, UINT, UINT_PTR, DWORD) {
-      if (modal_steps::next != g_watchdogStep) {
-        g_watchdogStep = modal_steps::next;
+      if (modal_steps::tries != g_watchdogTries) {
+        g_watchdogTries = modal_steps::tries;
         return;
       }
       if (HWND form = GetModalWindow()) {
@@ -350,7 +350,7 @@ struct ModalAudit {
     asked = opened.size();
     modal_steps::queue.clear();  // what found no loop gives up now
   }
-  // Longer than a step's own retries (about 2 s), after which the next step comes.
+  // Longer than the pause between two tries of a step, however loaded the machine.
   static constexpr UINT kWatchdogMs = 3000;
 };
 

@@ -25,10 +25,14 @@ constexpr int kRetryLimit = 200;
 inline std::vector<std::function<bool()>> queue;
 inline size_t next = 0;
 inline int retries = 0;
+// Every try of a step counts, so a watchdog can tell a step still trying (on a loaded machine
+// its two hundred tries take longer) from loops that no step reaches any more.
+inline size_t tries = 0;
 
 inline void CALLBACK RunNext(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   if (next >= queue.size()) return;
+  ++tries;
   // A step must not open a modal loop of its own: its successor would wait behind it.
   if (!queue[next]() && ++retries < kRetryLimit) {
     SetTimer(nullptr, 0, kDelay, RunNext);
