@@ -81,11 +81,11 @@ if(TARGET Dalv2023)
                              DALV_LIBRARY_PATH=L"Z:${CMAKE_BINARY_DIR}/DalvLib.dll")
   add_dependencies(program_tests Dalv2023 DalvLib ${DALV_TEST_PLUGINS})
   dalv_test_program(program_tests)
-  add_test(NAME program_tests_win64 COMMAND program_tests --gtest_brief=1)
-  # Saved code files are in the ANSI code page: Wine gives 1251 for this locale (none is needed on
-  # the host) and the programs a test starts inherit it; it also leaves Wine unable to name files
-  # in Cyrillic, so only the code-generation tests run under it (the entry above runs them under
-  # the default locale, code page 1252).
-  add_test(NAME program_tests_codegen_win64 COMMAND program_tests --gtest_brief=1 --gtest_filter=*GeneratedCode*)
-  set_tests_properties(program_tests_codegen_win64 PROPERTIES ENVIRONMENT "LC_ALL=ru_RU.UTF-8")
+  add_test(NAME program_tests_win64 COMMAND program_tests --gtest_brief=1 --gtest_filter=-*InTheRussianLocale)
+  # The program as tools/run.sh starts it, in the Russian locale (setup generates it): Wine takes
+  # 1251 as the ANSI code page, for saved code files and copied tables, and the programs a test
+  # starts inherit it. The code-generation tests run in both (the entry above gives code page 1252).
+  add_test(NAME program_tests_russian_win64 COMMAND program_tests --gtest_brief=1
+           --gtest_filter=*GeneratedCode*:*InTheRussianLocale)
+  set_tests_properties(program_tests_russian_win64 PROPERTIES ENVIRONMENT "LC_ALL=ru_RU.UTF-8")
 endif()

@@ -18,8 +18,11 @@ packages=(
   octave octave-control
   python3-babel
   fonts-dejavu-core
+  locales
 )
 
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -28,12 +31,19 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   # One installer at a time: several checkouts on one machine may set up side by side.
   $sudo_cmd flock /tmp/dalv2023-apt.lock apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd flock /tmp/dalv2023-apt.lock \
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# tools/run.sh starts the program in the Russian locale: Wine then takes Windows-1251 as the ANSI
+# code page (saved code files, copied tables) and names files in Cyrillic.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
+  echo "setup: generating the locale ru_RU.UTF-8"
+  $sudo_cmd sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+  $sudo_cmd flock /tmp/dalv2023-apt.lock locale-gen >/dev/null
 fi
 
 source "$(dirname "$0")/wine_env.sh"

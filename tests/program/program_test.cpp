@@ -262,6 +262,54 @@ TEST_F(ProgramTest, TransientProcessSlice) {
   DeleteFileW(exportPath.c_str());
 }
 
+// The program as tools/run.sh starts it, in the Russian locale (its ctest entry sets it): a point
+// named in Cyrillic copies from the transient window, Ctrl+C pressed there, as Cyrillic text that
+// any other program reads (under the default locale its Windows-1251 bytes read as "âûõîä").
+TEST_F(ProgramTest, CyrillicPointCopiesAsCyrillicInTheRussianLocale) {
+  const std::wstring file = TempFolder() + L"dalv cyrillic point.dalv";
+  {
+    CMemoryStream bytes;
+    ASSERT_TRUE(bytes.LoadFromFile(reinterpret_cast<const char16_t*>(DALV_TRANSIENT_FIXTURE)));
+    Scheme scheme;
+    ASSERT_EQ(ReadDalvSignature(&bytes), DalvFileResult::Ok);
+    ASSERT_EQ(ReadDalvScheme(&bytes, &scheme), DalvFileResult::Ok);
+    blk::Point* point = nullptr;
+    for (blk::Block* b = scheme.firstBlock; b && !point; b = b->next) point = dynamic_cast<blk::Point*>(b);
+    ASSERT_NE(point, nullptr);
+    point->SetName(u"выход");
+    ASSERT_EQ(SaveDalvFile(reinterpret_cast<const char16_t*>(file.c_str()), &scheme), DalvSaveResult::Ok);
+  }
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  PostMessageW(main, WM_COMMAND, kCmdTransient, 0);
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr);
+  PostMessageW(FindWindowExW(setup, nullptr, L"Button", L"OK"), BM_CLICK, 0, 0);
+  HWND window = nullptr;
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until && !window; Sleep(50)) {
+    std::vector<std::string> transient = Lines(program.Dump(main), "transient");
+    if (transient.size() != 1) continue;
+    std::vector<std::string> fields = TableRows(transient[0])[0];
+    if (fields.size() == 4 && fields[1] == "1")
+      window = reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(fields[3])));
+  }
+  ASSERT_TRUE(IsWindow(window));
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  SetForegroundWindow(main);  // the run's window keeps the keyboard: Ctrl+C goes to it
+  UserChord(VK_CONTROL, 'C');
+  std::vector<std::vector<std::string>> rows;
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until && rows.empty(); Sleep(50))
+    rows = Rows(ClipboardUtf16());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"t", u8"выход"}));
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
 TEST_F(ProgramTest, ScreenshotOfTheExample) {
   ScreenshotOfScheme(L"\"" DALV_EXAMPLE_PATH L"\"", "step_lag.dalv", u"program_main_window.png");
 }
