@@ -2,6 +2,7 @@
 # Configures and builds every build of the tree: native (ASan+UBSan), win64, win32 and fuzz.
 # Usage: tools/build.sh [native|win64|win32|fuzz|bench]...   (no argument: the first four)
 # bench: the native build without sanitizers, for build/bench/dalv_bench.
+# DALV_TARGETS (optional): the targets to build instead of all (tools/run.sh builds the program alone).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 builds=("$@")
@@ -22,5 +23,5 @@ for b in "${builds[@]}"; do
     cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
   fi
   echo "build: $b"
-  cmake --build "$dir"
+  cmake --build "$dir" ${DALV_TARGETS:+--target $DALV_TARGETS}
 done

@@ -4,7 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/setup.sh"
-"$root/tools/build.sh" win64
+# The program and what it reads beside it; the test programs are left to tools/test.sh.
+DALV_TARGETS="Dalv2023 avr_part_descriptions" "$root/tools/build.sh" win64
 source "$root/tools/wine_env.sh"
 source "$root/tools/windows_path.sh"
 exe="$root/build/win64/Dalv2023.exe"
