@@ -8,6 +8,7 @@
 #include "comm/checksum.h"
 #include "comm/packet_dialog_ui.h"
 #include "model/format.h"
+#include "model/typed_hex.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
@@ -296,7 +297,7 @@ bool DataPacketItemDialog::HexFieldsRead() {
   for (CQelEdit* field : {hexEdit, initialEdit, polynomialEdit}) {
     if (!IsWindowVisible(field->hwnd)) continue;
     const std::u16string text = TextOf(field);
-    if (IsTypedHexNumber(text)) continue;
+    if (ReadTypedHex(text.c_str()).kind != TypedNumberKind::kNotANumber) continue;
     GetUserDialogs().ShowMessage(hwnd, FormatString(kNotAHexNumberMessage, text.c_str()).c_str(), u"Ошибка",
                                  MB_ICONERROR);
     SetFocus(field->hwnd);

@@ -153,20 +153,6 @@ uint64_t GetHexValue(const std::u16string& text) {
   return negative ? uint64_t{0} - value : value;
 }
 
-bool IsTypedHexNumber(const std::u16string& text) {
-  size_t i = 0, end = text.size();
-  while (i < end && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  while (end > i && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-  if (i == end) return true;
-  if (text[i] == u'+' || text[i] == u'-') ++i;
-  if (i == end) return false;
-  for (; i < end; ++i) {
-    const char16_t c = text[i];
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
-  }
-  return true;
-}
-
 int64_t ReadPacketInteger(const std::u16string& text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;

@@ -43,13 +43,8 @@ PacketChecksumFields PacketChecksumFieldsOf(int32_t method);
 
 // A hexadecimal text as an unsigned 64-bit number: leading blanks skipped, an optional sign,
 // reading stops at the first character that is not a hexadecimal digit, 0 when there is none,
-// all ones on overflow.
+// all ones on overflow. Typed texts are checked by ReadTypedHex (model/typed_hex.h) first.
 uint64_t GetHexValue(const std::u16string& text);
-// True when a typed hexadecimal text is one number as GetHexValue reads it (blanks around it, an
-// optional sign, hexadecimal digits) or empty; a field holding anything else is refused.
-bool IsTypedHexNumber(const std::u16string& text);
-// The refusal of a hexadecimal field's text.
-constexpr const char16_t* kNotAHexNumberMessage = u"Введено не шестнадцатеричное число: \"%s\"";
 // A decimal integer text: leading blanks, an optional sign, digits up to the first other
 // character; 0 when there is none; saturates.
 int64_t ReadPacketInteger(const std::u16string& text);
