@@ -166,6 +166,16 @@ class AvrDialogTest : public ::testing::Test {
     return MAKELPARAM((p->zone.left + p->zone.right) / 2, (p->zone.top + p->zone.bottom) / 2);
   }
   int UndoCount() const { return editor->undoHistory.count; }
+  // The open dialog once it is ready, shown on its debugger page with the code view focused.
+  static AVRForm* DebuggerPage() {
+    auto* open = OpenForm<AVRForm>();
+    if (!open || !open->ready) return nullptr;
+    if (open->tabs->activeTab != 1) {
+      open->tabs->SetActiveTab(1);
+      SendMessageW(open->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(open->tabs->hwnd));
+    }
+    return open;
+  }
 
   EditorForm* editor = nullptr;
   blk::AVR* block = nullptr;
@@ -988,16 +998,6 @@ class AvrDialogUserTest : public AvrDialogTest {
     block->hexPath = CopyString(FixturePath((std::string("avr/") + firmware + ".hex").c_str()).c_str());
     ASSERT_TRUE(block->LoadHex(false));
   }
-  // The open dialog once it is ready, shown on its debugger page with the code view focused.
-  AVRForm* DebuggerPage() {
-    auto* open = OpenForm<AVRForm>();
-    if (!open || !open->ready) return nullptr;
-    if (open->tabs->activeTab != 1) {
-      open->tabs->SetActiveTab(1);
-      SendMessageW(open->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(open->tabs->hwnd));
-    }
-    return open;
-  }
   HtForm* RunWindow() {
     return static_cast<HtForm*>(TheMainForm()->FindChildForm(typeid(HtForm), editor->scheme));
   }
@@ -1296,13 +1296,8 @@ TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
   InstalledAppDialogs dialogs;
   std::vector<std::function<bool()>> steps = {
       [&] {  // the debugger page, every register edited in turn
-        AVRForm* d = OpenForm<AVRForm>();
-        if (!d || !d->ready) return false;
-        if (d->tabs->activeTab != 1) {
-          d->tabs->SetActiveTab(1);
-          SendMessageW(d->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(d->tabs->hwnd));
-          return false;
-        }
+        AVRForm* d = DebuggerPage();
+        if (!d) return false;
         RegViewer* tree = d->debugger->registerTree;
         RegViewer::Node* row = AvrRegisterRow(tree, u"r2");
         int top = 0, indent = 0;
