@@ -283,6 +283,13 @@ void AVRForm::OnVoltageChanged() {
   avrBlock->avr->NoteChange();  // the ports compare pin voltages with half of it
 }
 
+bool AVRForm::TypedSettingTaken() {
+  const HWND focus = GetFocus();
+  for (CQelSpinEdit* field : {frequencyEdit, voltageEdit})
+    if (focus == field->hwnd && !field->CommitTyped()) return false;
+  return true;
+}
+
 void AVRForm::ChooseFirmware() {
   if (!SettingsEditable() || !avrBlock->modelName) return;
   FirmwareBoxScope boxes(firmwareBoxes);
@@ -366,14 +373,9 @@ bool AVRForm::HandleCommand(WPARAM wParam, LPARAM lParam) {
       if (code == CBN_SELENDOK) OnPackageChanged();
       return true;
     }
-    if (from == frequencyEdit->hwnd) {
-      if (code == EN_CHANGE) OnFrequencyChanged();
-      return true;
-    }
-    if (from == voltageEdit->hwnd) {
-      if (code == EN_CHANGE) OnVoltageChanged();
-      return true;
-    }
+    // The clock and the supply are taken when their field is left (QM_SPINCHANGE) or the dialog
+    // closes, never while the user types: "2 3" must not leave 2 in force.
+    if (from == frequencyEdit->hwnd || from == voltageEdit->hwnd) return true;
     if (from == firmwareButton->hwnd) {
       if (code == BN_CLICKED) ChooseFirmware();
       return true;
@@ -463,6 +465,9 @@ LRESULT AVRForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (tabs->activeTab == kDebuggerPage) FocusCodeView();
       break;
     case WM_CLOSE:
+      // The field being typed in is taken first; a refused or limited text keeps the dialog open
+      // on it, showing what is in force.
+      if (!TypedSettingTaken()) return 0;
       // A run the debugger started is on the stack: it stops first, the close follows.
       if (DebuggerDefersClose(wParam)) return 0;
       break;

@@ -52,6 +52,9 @@ class AVRForm : public BlockDialog, public AvrDebuggerHost {
   // The frequency (MHz) and supply (V) edits into the block, each stored only when it differs.
   void OnFrequencyChanged();
   void OnVoltageChanged();
+  // Takes the text of the clock or supply field that has the focus, as leaving it does; false
+  // when it was refused or limited (the field says so and shows what is in force).
+  bool TypedSettingTaken();
   void ChooseFirmware();
   // The firmware changed on disk since it was loaded: asks, and reloads on yes (at activation).
   void CheckFirmwareOnDisk();

@@ -18,6 +18,7 @@
 #include "ui/framework.h"
 #include "ui/labels.h"
 #include "ui/qel_messages.h"
+#include "ui/user_dialogs.h"
 
 using namespace avr::viewer;
 
@@ -38,7 +39,7 @@ constexpr int kValueEditHeight = 21;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 28;
 constexpr int kHexDigitsShown = 2;
-constexpr int kHexCharactersRead = 3;
+constexpr int kTextRead = 16;  // more than the edit holds: the whole text is read
 
 void Text(HDC dc, int x, int y, const std::u16string& text, COLORREF back) {
   ::SetBkColor(dc, back);
@@ -145,17 +146,35 @@ bool MemoryViewer::EditByte(uint64_t index, bool character) {
   SetWindowTextW(edit->hwnd, AsWide(initial.c_str()));
   edit->SetSelection(0, -1);
   SetFocus(edit->hwnd);
-  form->created = true;
   HWND editWindow = edit->hwnd;
+  // OK takes a hexadecimal text that is a byte; any other shows the byte again, says why and
+  // leaves the user in the field.
+  uint8_t typedByte = byte;
+  form->acceptOk = [&typedByte, editWindow, character, initial, form] {
+    wchar_t text[kTextRead] = {};
+    GetWindowTextW(editWindow, text, kTextRead);
+    if (character) {
+      typedByte = EditedCharacterByte(AsU16(text));
+      return true;
+    }
+    const EditedByte read = ReadEditedByte(AsU16(text), true);
+    if (read.taken) {
+      typedByte = read.byte;
+      return true;
+    }
+    SetWindowTextW(editWindow, AsWide(initial.c_str()));
+    GetUserDialogs().ShowMessage(form->hwnd, read.refusal.c_str(), u"Ошибка", MB_ICONERROR);
+    SetFocus(editWindow);
+    SendMessageW(editWindow, EM_SETSEL, 0, -1);
+    return false;
+  };
+  form->created = true;
   // The modal loop may outlive this view (the dialog around it can close): keep what is needed.
   HWND view = hwnd;
   avr::AVR* changedCore = core;
   const int result = form->ShowModal();
-  // The edit lives until the caller's loop dispatches the form's QM_DESTROY.
-  if (result != kModalOk || !IsWindow(editWindow)) return false;
-  wchar_t text[kMaxEditText + 1] = {};
-  GetWindowTextW(editWindow, text, kMaxEditText + 1);
-  byte = character ? EditedCharacterByte(AsU16(text)) : EditedNumberByte(AsU16(text), 16, kHexCharactersRead);
+  if (result != kModalOk) return false;
+  byte = typedByte;
   NoteByteEdited(changedCore, &byte);
   if (IsWindow(view)) InvalidateRect(view, nullptr, FALSE);
   return true;

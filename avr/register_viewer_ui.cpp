@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "avr/view_paint_ui.h"
 #include "avr/viewer_layout.h"
@@ -14,6 +15,7 @@
 #include "ui/framework.h"
 #include "ui/image.h"
 #include "ui/qel_messages.h"
+#include "ui/user_dialogs.h"
 
 using namespace avr::viewer;
 
@@ -29,6 +31,8 @@ constexpr int kOutsideBitSize = 7;
 // The viewer deletes an editor that closed itself (lParam: the editor's window) once the
 // editor's own window procedure has returned.
 constexpr UINT kDeleteEditorMessage = WM_APP + 0x51;
+// A refused edit's reason, said by the viewer once the editor is gone.
+constexpr UINT kSayRefusalMessage = WM_APP + 0x52;
 
 // The next row shown below `row`: its first child when expanded, else the next sibling of it or
 // of the nearest ancestor that has one.
@@ -197,6 +201,11 @@ void RegViewer::ScrollTo(int32_t offset) {
 }
 
 void RegViewer::Edited(const uint8_t* byte) { NoteByteEdited(core, byte); }
+
+void RegViewer::SayRefusalLater(std::u16string refusal) {
+  pendingRefusal = std::move(refusal);
+  if (hwnd) PostMessageW(hwnd, kSayRefusalMessage, 0, 0);
+}
 
 void RegViewer::PaintRow(HDC dc, Node* row, int x, int y, bool firstTopLevel) {
   const int middle = y + kRowHeight / 2;
@@ -384,6 +393,13 @@ LRESULT RegViewer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       UpdateScrollRange();
       break;
+    case kSayRefusalMessage: {
+      if (pendingRefusal.empty()) return 0;
+      const std::u16string refusal = std::move(pendingRefusal);
+      pendingRefusal.clear();
+      GetUserDialogs().ShowMessage(GetAncestor(hwnd, GA_ROOT), refusal.c_str(), u"Ошибка", MB_ICONERROR);
+      return 0;
+    }
     case kDeleteEditorMessage: {
       auto* closed = dynamic_cast<RegViewerInnerEditor*>(GetQelObject(reinterpret_cast<HWND>(lParam)));
       if (!closed || closed->viewer != this || !closed->committed) return 0;
@@ -423,9 +439,18 @@ void RegViewerInnerEditor::Commit() {
   wchar_t text[kMaxEditText + 1] = {};
   if (hwnd) GetWindowTextW(hwnd, text, kMaxEditText + 1);
   const char16_t* typed = AsU16(text);
-  *target = mode == kEditorCharacter ? EditedCharacterByte(typed)
-                                     : EditedNumberByte(typed, mode == kEditorHex ? 16 : 10);
   if (viewer->editor == this) viewer->editor = nullptr;
+  if (mode == kEditorCharacter) {
+    *target = EditedCharacterByte(typed);
+  } else {
+    EditedByte read = ReadEditedByte(typed, mode == kEditorHex);
+    if (!read.taken) {
+      // The byte stays; the reason is said once the editor has gone and the focus has settled.
+      viewer->SayRefusalLater(std::move(read.refusal));
+      return;
+    }
+    *target = read.byte;
+  }
   viewer->Edited(target);
   viewer->Repaint(false);
 }

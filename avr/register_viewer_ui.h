@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "model/array.h"
 #include "ui/container.h"
@@ -83,13 +84,18 @@ class RegViewer : public CQelContainer {
   void ScrollTo(int32_t offset);
   // The byte of `row` was written: its module hears of it.
   void Edited(const uint8_t* byte);
+  // A refused edit: the reason is said once the editor has gone (a box shown while the focus
+  // moves would move it again).
+  void SayRefusalLater(std::u16string refusal);
   bool HasIcon(const Node* row) const;
 
   avr::AVR* core = nullptr;
+  std::u16string pendingRefusal;
 };
 
 // The in-place editor of a value: decimal (mode 0), hexadecimal (1) or one character (2). It
-// commits when Enter is released or it loses the focus (Escape does not cancel), then goes away.
+// commits when Enter is released or it loses the focus (Escape does not cancel), then goes away;
+// a number no byte holds, or a text that is no number, leaves the byte and is refused with a word.
 class RegViewerInnerEditor : public CQelEdit {
  public:
   RegViewerInnerEditor(RegViewer* viewer, uint8_t* target, int mode, const RECT& place, const char16_t* text,

@@ -4,10 +4,22 @@
 #include <algorithm>
 
 #include "avr/avr.h"
+#include "model/format.h"
 #include "model/text.h"
+#include "model/typed_hex.h"
+#include "model/typed_number.h"
 
 namespace avr {
 namespace viewer {
+
+namespace {
+
+// The refusal of a typed text, the text cut to fit.
+constexpr size_t kRefusalLength = 96;
+// What a typed byte may be: its signed value as the tree shows it, or its unsigned value.
+constexpr double kLeastByte = -128, kGreatestByte = 255;
+
+}  // namespace
 
 int RowPartAt(const RowShape& row, int x, int clientWidth) {
   if (x < row.indent - kExpanderReach) return kNoPart;
@@ -74,29 +86,40 @@ int64_t DumpWheelRow(const ScrollRange& range, int delta) {
   return std::max<int64_t>(0, std::min(range.position + kWheelRows, range.maximum - range.page));
 }
 
-static bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
-static int DigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'z') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
-  return 99;
-}
-
-uint8_t EditedNumberByte(const char16_t* text, int base, int maxCharacters) {
-  if (!text) return 0;
-  int i = 0;
-  auto at = [&](int k) -> char16_t { return k < maxCharacters ? text[k] : u'\0'; };
-  // Every access stops at the terminator, so no read passes the text's end.
-  while (at(i) && IsBlank(at(i))) ++i;
-  bool negative = false;
-  if (at(i) == u'+' || at(i) == u'-') negative = at(i++) == u'-';
-  if (base == 16 && at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X') && DigitValue(at(i + 2)) < 16) i += 2;
-  // Seven characters hold at most seven digits: no overflow.
+EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal) {
+  if (!text) text = u"";
+  EditedByte edited;
   int64_t value = 0;
-  for (; at(i) && DigitValue(at(i)) < base; ++i) value = value * base + DigitValue(at(i));
-  if (negative) value = -value;
-  return static_cast<uint8_t>(value & 0xFF);
+  if (hexadecimal) {
+    const TypedHex read = ReadTypedHex(text);
+    if (read.kind == TypedNumberKind::kNotANumber) {
+      edited.refusal = FormatString(kNotAHexNumberMessage, text);
+      return edited;
+    }
+    uint64_t pattern = 0;
+    if (!read.FitsBits(8, &pattern)) {
+      edited.refusal = FormatString(kNotAByteMessage, text);
+      return edited;
+    }
+    value = static_cast<int64_t>(pattern);
+  } else {
+    const TypedNumber read = ReadTypedNumber(text);
+    const bool notWhole = read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value);
+    if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
+      char16_t refusal[kRefusalLength];
+      FormatTypedNumberRefusal(refusal, kRefusalLength, text, notWhole);
+      edited.refusal = refusal;
+      return edited;
+    }
+    if (read.kind != TypedNumberKind::kEmpty && !(read.value >= kLeastByte && read.value <= kGreatestByte)) {
+      edited.refusal = FormatString(kNotAByteMessage, text);
+      return edited;
+    }
+    value = static_cast<int64_t>(read.value);  // empty: 0
+  }
+  edited.taken = true;
+  edited.byte = static_cast<uint8_t>(value & 0xFF);
+  return edited;
 }
 
 uint8_t EditedCharacterByte(const char16_t* text) {

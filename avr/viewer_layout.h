@@ -2,6 +2,7 @@
 // point, the byte under a point, their scroll ranges, and the byte an edited text stands for.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace avr {
 
@@ -98,10 +99,17 @@ int64_t DumpWheelRow(const ScrollRange& range, int delta);
 // ---- Edited values.
 // Characters of an in-place value editor's text that are read.
 constexpr int kMaxEditText = 7;
-// The byte of a number typed in base 10 or 16: leading blanks, an optional sign, in base 16 an
-// optional "0x", digits up to the first other character (none: 0), the first `maxCharacters`
-// characters only; the low 8 bits of the value.
-uint8_t EditedNumberByte(const char16_t* text, int base, int maxCharacters = kMaxEditText);
+// What a value editor's text gives: the byte, or the refusal the user is told (the byte stays).
+struct EditedByte {
+  bool taken = false;
+  uint8_t byte = 0;
+  std::u16string refusal;
+};
+// A typed byte, read strictly: in decimal a whole number from -128 to 255 (the byte signed, as the
+// tree shows it, or unsigned), in hexadecimal its digits (a sign allowed, "-1" is FF); an empty
+// text is 0. Anything else is refused: letters, a fraction, a number no byte holds.
+EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal);
+constexpr const char16_t* kNotAByteMessage = u"Введено не значение байта (от -128 до 255): \"%s\"";
 // The Windows-1251 byte of the first character that has one; 0 for none.
 uint8_t EditedCharacterByte(const char16_t* text);
 

@@ -8,6 +8,7 @@
 #include "comm/checksum.h"
 #include "comm/packet_dialog_ui.h"
 #include "model/format.h"
+#include "model/typed_hex.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
@@ -238,8 +239,13 @@ void DataPacketItemDialog::ShowIntegerFields() {
   const PacketIntLimits limits = edit.DecimalLimits();
   decimalEdit->minimum = static_cast<double>(limits.minimum);
   decimalEdit->maximum = static_cast<double>(limits.maximum);
+  // The real field's limits follow the width too: a FLOAT32 keeps no more than a single does.
+  const double realLimit = PacketRealLimit(edit.type, edit.Width());
+  realEdit->minimum = -realLimit;
+  realEdit->maximum = realLimit;
   SetTextOf(decimalEdit, edit.decimalText);
   SetTextOf(hexEdit, edit.hexText);
+  if (TextOf(realEdit) != edit.realText) SetTextOf(realEdit, edit.realText);
   Show(decimalEdit, !edit.asHex);
   Show(hexEdit, edit.asHex);
   Check(hexBox, edit.asHex);
@@ -254,6 +260,7 @@ void DataPacketItemDialog::ShowPanel(PacketValuePanel shown) {
 void DataPacketItemDialog::OnTypeChanged() {
   ReadFields();
   edit.ChooseType(Selection(typeBox));
+  edit.ShowKeptValues();
   FillWidths();
   Select(kindBox, edit.kind);
   EnableWindow(kindBox->hwnd, !PacketKindLocked(edit.type));
@@ -264,6 +271,7 @@ void DataPacketItemDialog::OnTypeChanged() {
 void DataPacketItemDialog::OnWidthChanged() {
   ReadFields();
   edit.ChooseWidth(Selection(widthBox));
+  edit.ShowKeptValues();
   ShowIntegerFields();
   ShowPanel(edit.Panel());
 }
@@ -276,8 +284,9 @@ void DataPacketItemDialog::OnKindChanged() {
 
 void DataPacketItemDialog::OnHexToggled() {
   ReadFields();
-  edit.SetHexView(!edit.asHex);
+  const bool taken = edit.SetHexView(!edit.asHex);
   ShowIntegerFields();
+  if (!taken) RefuseHexText(hexEdit);  // the view stays, with the text the user typed
 }
 
 void DataPacketItemDialog::UpdateChecksumControls() {
@@ -290,24 +299,43 @@ void DataPacketItemDialog::UpdateChecksumControls() {
   Show(invertedBox, fields.flags);
 }
 
+void DataPacketItemDialog::RefuseHexText(CQelEdit* field) {
+  const std::u16string text = TextOf(field);
+  GetUserDialogs().ShowMessage(hwnd, FormatString(kNotAHexNumberMessage, text.c_str()).c_str(), u"Ошибка",
+                               MB_ICONERROR);
+  SetFocus(field->hwnd);
+  field->Send(EM_SETSEL, 0, -1);
+}
+
 // OK's check of the hexadecimal fields in view: one that is not a hexadecimal number is refused
-// with its reason, and the focus goes to it.
+// with its reason; a value the item cannot keep shows the nearest it keeps, and OK waits for the
+// user to see it. The focus goes to the field.
 bool DataPacketItemDialog::HexFieldsRead() {
   for (CQelEdit* field : {hexEdit, initialEdit, polynomialEdit}) {
     if (!IsWindowVisible(field->hwnd)) continue;
-    const std::u16string text = TextOf(field);
-    if (IsTypedHexNumber(text)) continue;
-    GetUserDialogs().ShowMessage(hwnd, FormatString(kNotAHexNumberMessage, text.c_str()).c_str(), u"Ошибка",
-                                 MB_ICONERROR);
-    SetFocus(field->hwnd);
-    field->Send(EM_SETSEL, 0, -1);
+    if (ReadTypedHex(TextOf(field).c_str()).kind != TypedNumberKind::kNotANumber) continue;
+    RefuseHexText(field);
     return false;
   }
+  if (!IsWindowVisible(hexEdit->hwnd)) return true;
+  const PacketHexReading read = ReadPacketHexView(edit.type, edit.Width(), TextOf(hexEdit));
+  if (!read.limited) return true;
+  SetTextOf(hexEdit, PacketHexViewText(edit.type, edit.Width(), read.value));
+  SetFocus(hexEdit->hwnd);
+  hexEdit->Send(EM_SETSEL, 0, -1);
+  return false;
+}
+
+// The spin edits in view take their typed text as leaving them does; one refused or limited keeps
+// the dialog open on it (it says why, or shows the limit).
+bool DataPacketItemDialog::SpinFieldsTaken() {
+  for (CQelSpinEdit* field : {decimalEdit, realEdit, lengthEdit, startOffsetEdit})
+    if (IsWindowVisible(field->hwnd) && !field->CommitTyped()) return false;
   return true;
 }
 
 void DataPacketItemDialog::Apply() {
-  if (!HexFieldsRead()) return;
+  if (!SpinFieldsTaken() || !HexFieldsRead()) return;
   ReadFields();
   if (host) host->NotifyChange();
   ApplyPacketItem(edit, *item);

@@ -68,6 +68,9 @@ class DataPacketItemDialog : public CQelForm {
   void FillWidths();
   void ShowPanel(PacketValuePanel panel);
   bool HexFieldsRead();
+  bool SpinFieldsTaken();
+  // Says that the field's text is no hexadecimal number and puts the user back in the field.
+  void RefuseHexText(CQelEdit* field);
   void Apply();
 
   bool ready = false;

@@ -1,10 +1,12 @@
 #include "comm/packet_item_edit.h"
 
+#include <cmath>
 #include <limits>
 
 #include "comm/communication_block.h"
 #include "model/ports.h"
 #include "model/text.h"
+#include "model/typed_hex.h"
 
 namespace {
 
@@ -97,8 +99,7 @@ int64_t PacketIntLimits::Clamp(int64_t v) const {
 
 PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width) {
   if (IsSignedInteger(type)) {
-    if (width == 8) return {-128, 127};
-    if (width == 16) return {-32768, 32767};
+    if (width == 8 || width == 16) return {-128, 127};
     if (width == 24) return {-8388608, 8388607};
     return {};
   }
@@ -114,6 +115,10 @@ PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width) {
     if (width == 6) return {-8388608, 16777215};
   }
   return {};
+}
+
+double PacketRealLimit(int32_t type, int32_t width) {
+  return (IsFloat(type) && width == 32) ? static_cast<double>(std::numeric_limits<float>::max()) : 0.0;
 }
 
 bool PacketWantsHexView(int32_t type, int32_t width) {
@@ -153,18 +158,30 @@ uint64_t GetHexValue(const std::u16string& text) {
   return negative ? uint64_t{0} - value : value;
 }
 
-bool IsTypedHexNumber(const std::u16string& text) {
-  size_t i = 0, end = text.size();
-  while (i < end && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  while (end > i && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-  if (i == end) return true;
-  if (text[i] == u'+' || text[i] == u'-') ++i;
-  if (i == end) return false;
-  for (; i < end; ++i) {
-    const char16_t c = text[i];
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
+PacketHexReading ReadPacketHexView(int32_t type, int32_t width, const std::u16string& text) {
+  PacketHexReading reading;
+  const TypedHex read = ReadTypedHex(text.c_str());
+  if (read.kind == TypedNumberKind::kNotANumber) return reading;
+  reading.number = true;
+  int bits = BitsOf(type, width);
+  if (bits <= 0 || bits > 64) bits = 64;
+  const bool isSigned = IsSignedInteger(type);
+  uint64_t pattern = 0;
+  if (read.FitsBits(bits, &pattern)) {
+    reading.value = isSigned ? SignExtend(pattern, bits) : static_cast<int64_t>(pattern);
+  } else {
+    reading.limited = true;
+    const uint64_t all = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    if (isSigned) {
+      reading.value = read.negative ? SignExtend(uint64_t{1} << (bits - 1), bits) : static_cast<int64_t>(all >> 1);
+    } else {
+      reading.value = read.negative ? 0 : static_cast<int64_t>(all);
+    }
   }
-  return true;
+  const int64_t kept = PacketDecimalLimits(type, width).Clamp(reading.value);
+  if (kept != reading.value) reading.limited = true;
+  reading.value = kept;
+  return reading;
 }
 
 int64_t ReadPacketInteger(const std::u16string& text) {
@@ -193,6 +210,11 @@ std::u16string PacketHexText(int32_t type, int32_t width, int64_t value) {
     case 24: return Formatted("%06llX", v & 0xFFFFFF);
     default: return Formatted("%08llX", v & 0xFFFFFFFF);
   }
+}
+
+std::u16string PacketHexViewText(int32_t type, int32_t width, int64_t value) {
+  if (BitsOf(type, width) == 64) return Formatted("%016llX", static_cast<uint64_t>(value));
+  return PacketHexText(type, width, value);
 }
 
 int64_t PacketDecimalFromHex(int32_t type, int32_t width, uint64_t value) {
@@ -270,22 +292,49 @@ void PacketItemEdit::ChooseWidth(int32_t index) {
   if (PacketWantsHexView(type, Width())) SetHexView(true);
 }
 
-void PacketItemEdit::SetHexView(bool on) {
-  if (on == asHex) return;
+bool PacketItemEdit::SetHexView(bool on) {
+  if (on == asHex) return true;
   if (on) {
     hexText = PacketHexText(type, Width(), DecimalValue());
     asHex = true;
-    return;
+    return true;
   }
-  if (PacketHexViewLocked(type, Width())) return;
-  decimalText = DecimalText(PacketDecimalFromHex(type, Width(), GetHexValue(hexText)));
+  if (PacketHexViewLocked(type, Width())) return true;
+  const PacketHexReading read = ReadPacketHexView(type, Width(), hexText);
+  if (!read.number) return false;
+  // The decimal field holds 32 bits (a wider value shows its low half, as the view's text does).
+  decimalText = DecimalText(PacketDecimalFromHex(type, Width(), static_cast<uint64_t>(read.value)));
   asHex = false;
+  return true;
 }
 
 int64_t PacketItemEdit::DecimalValue() const { return DecimalLimits().Clamp(ReadPacketInteger(decimalText)); }
 
-double PacketItemEdit::RealValue() const {
+double PacketItemEdit::ShownReal() const {
   return realText == realShownText ? realValue : ParseDouble(realText.c_str(), 0.0);
+}
+
+double PacketItemEdit::RealValue() const {
+  // A value the width cannot keep is limited to what it keeps; an infinity the item held stays.
+  const double value = ShownReal();
+  const double limit = PacketRealLimit(type, Width());
+  if (limit > 0 && std::isfinite(value) && value > limit) return limit;
+  if (limit > 0 && std::isfinite(value) && value < -limit) return -limit;
+  return value;
+}
+
+void PacketItemEdit::ShowKeptValues() {
+  const int64_t kept = DecimalValue();
+  if (kept != ReadPacketInteger(decimalText)) decimalText = DecimalText(kept);
+  if (asHex && Panel() == PacketValuePanel::Integer) {
+    const PacketHexReading hex = ReadPacketHexView(type, Width(), hexText);
+    if (hex.limited) hexText = PacketHexViewText(type, Width(), hex.value);
+  }
+  const double real = RealValue();
+  if (real != ShownReal() && std::isfinite(real)) {
+    char16_t buffer[kNumberBufferSize];
+    realText = FormatDouble(real, buffer, 0);
+  }
 }
 
 PacketItemEdit OpenPacketItem(const DataPacket::Item& item) {
@@ -367,7 +416,7 @@ void ApplyPacketItem(const PacketItemEdit& edit, DataPacket::Item& item) {
   } else if (type == PACKET_BOOL_CHAR || type == PACKET_BOOL) {
     item.SetConstantInt(edit.truth ? 1 : 0);
   } else if (IsIntegerFamily(type) || type == PACKET_HEX) {
-    int64_t v = edit.asHex ? static_cast<int64_t>(GetHexValue(edit.hexText)) : edit.DecimalValue();
+    int64_t v = edit.asHex ? ReadPacketHexView(type, width, edit.hexText).value : edit.DecimalValue();
     // The stored size keeps the low bytes; a 24-bit signed value is sign-extended into its four.
     if (IsSignedInteger(type) && width == 24) v = SignExtend(static_cast<uint64_t>(v), 24);
     item.SetConstantInt(v);

@@ -25,7 +25,12 @@ struct PacketIntLimits {
   int64_t maximum = 0;
   int64_t Clamp(int64_t v) const;
 };
+// What the item's record keeps of an integer constant: an INT16 constant is one signed byte in the
+// record (files rely on it), so its field takes -128 … 127, not the wire's -32768 … 32767.
 PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width);
+// The largest magnitude the real field takes: a FLOAT32 constant keeps a single's, beyond which it
+// would be infinite; 0 (no limit) for the doubles.
+double PacketRealLimit(int32_t type, int32_t width);
 
 // Widths whose integer value is edited in hexadecimal as soon as they are chosen.
 bool PacketWantsHexView(int32_t type, int32_t width);
@@ -43,18 +48,25 @@ PacketChecksumFields PacketChecksumFieldsOf(int32_t method);
 
 // A hexadecimal text as an unsigned 64-bit number: leading blanks skipped, an optional sign,
 // reading stops at the first character that is not a hexadecimal digit, 0 when there is none,
-// all ones on overflow.
+// all ones on overflow. Typed texts are checked by ReadTypedHex (model/typed_hex.h) first.
 uint64_t GetHexValue(const std::u16string& text);
-// True when a typed hexadecimal text is one number as GetHexValue reads it (blanks around it, an
-// optional sign, hexadecimal digits) or empty; a field holding anything else is refused.
-bool IsTypedHexNumber(const std::u16string& text);
-// The refusal of a hexadecimal field's text.
-constexpr const char16_t* kNotAHexNumberMessage = u"Введено не шестнадцатеричное число: \"%s\"";
+// The integer panel's hexadecimal text, read strictly: the digits are the value's bits in the
+// width (an INT8's "FF" is -1), and a number the item cannot keep (wider than the width, or an
+// INT16 beyond its one signed byte) takes the nearest value it keeps (the largest for a positive
+// number, the smallest for a negative one). An empty text is 0.
+struct PacketHexReading {
+  bool number = false;   // false: no hexadecimal number, refused
+  bool limited = false;  // the value is not what the text said
+  int64_t value = 0;     // as the item stores it (a 64-bit unsigned value as its bits)
+};
+PacketHexReading ReadPacketHexView(int32_t type, int32_t width, const std::u16string& text);
 // A decimal integer text: leading blanks, an optional sign, digits up to the first other
 // character; 0 when there is none; saturates.
 int64_t ReadPacketInteger(const std::u16string& text);
 // The integer as the hexadecimal edit shows it for the type and width ("%02X" ... "%08X").
 std::u16string PacketHexText(int32_t type, int32_t width, int64_t value);
+// A value of the hexadecimal view in all its digits ("%016X" for the 64-bit widths).
+std::u16string PacketHexViewText(int32_t type, int32_t width, int64_t value);
 // The hexadecimal edit's number as the decimal field shows it (sign-extended for the signed
 // widths, the low 32 bits at most).
 int64_t PacketDecimalFromHex(int32_t type, int32_t width, uint64_t value);
@@ -107,12 +119,19 @@ struct PacketItemEdit {
   void ChooseType(int32_t newType);
   // The width list's choice.
   void ChooseWidth(int32_t index);
-  // "Редактировать как HEX": the decimal value into the hexadecimal edit, or back. A 64-bit
-  // width refuses to leave the hexadecimal view.
-  void SetHexView(bool on);
+  // "Редактировать как HEX": the decimal value into the hexadecimal edit, or back (read as
+  // ReadPacketHexView reads it). A 64-bit width stays in the hexadecimal view. False, the view
+  // unchanged, when the hexadecimal text to leave is no number.
+  bool SetHexView(bool on);
   // The decimal field's value, clamped to the width's limits.
   int64_t DecimalValue() const;
+  // The real field's value within what the type keeps: the item's own while its text is
+  // unchanged, else the typed number.
   double RealValue() const;
+  // The real field's number as its text says it (the item's own value while the text is unchanged).
+  double ShownReal() const;
+  // After a new type or width: the values the fields show become what the new width keeps.
+  void ShowKeptValues();
 };
 
 // The dialog's state for an item, as it opens.

@@ -22,6 +22,10 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 400;
 constexpr int kColumnWidths[] = {60, 100, 100};  // the least width of each column
+constexpr int kArgumentColumn = 1;
+// The argument column grows with its texts up to this width: a longer text (a string constant)
+// ends in "..." and is told whole in the hint, so that the dump keeps its room.
+constexpr int kArgumentWidthLimit = 240;
 constexpr int kCellRoom = 12;                      // a cell's text keeps this much from its edges
 constexpr int kGridFrame = 24;                     // the grid's border and vertical scroll bar
 constexpr int kDumpRoom = 4;                       // the dump's frame and a pixel after its last column
@@ -92,8 +96,8 @@ DataPacketTestDialog::~DataPacketTestDialog() {
       input->directValue = nullptr;
 }
 
-// The grid's columns hold their widest texts (type names such as "ANSI_STRING" included) and the
-// dump shows its character column whole: the window grows to both.
+// The grid's columns hold their widest texts (type names such as "ANSI_STRING" included; an
+// argument up to a bound) and the dump shows its character column whole: the window grows to both.
 void DataPacketTestDialog::FitToTexts(int splitterWidth) {
   HDC dc = GetDC(hwnd);
   int gridWidth = kGridFrame;
@@ -104,6 +108,7 @@ void DataPacketTestDialog::FitToTexts(int splitterWidth) {
       HFONT font = r == 0 && grid->headerFont ? grid->headerFont->handle : grid->font ? grid->font->handle : nullptr;
       if (text && font) widest = std::max(widest, TextWidthInFont(font, AsWide(text)) + kCellRoom);
     }
+    if (c == kArgumentColumn) widest = std::min(widest, kArgumentWidthLimit);
     grid->SetColumnWidth(c, widest);
     gridWidth += widest;
   }
@@ -147,6 +152,11 @@ LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& rec
       }
       return reinterpret_cast<LRESULT>(cellText_.c_str());
     }
+    case kGridDrawCell:
+      if (record.column != kArgumentColumn || record.row < 1 || record.row > static_cast<int>(rows.size()))
+        return 0;
+      DrawArgument(record);
+      return 1;
     case kGridEditorKind:
       return record.column == 2 && PortOf(record.row) >= 0 ? kEditorText : kNoEditor;
     case kGridSetText: {
@@ -168,6 +178,27 @@ LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& rec
     default:
       return 0;
   }
+}
+
+// One line of the cell; a text wider than the cell ends in "...".
+void DataPacketTestDialog::DrawArgument(const GridNotifyRecord& record) {
+  const std::u16string text = rows[static_cast<size_t>(record.row - 1)]->GetValueText();
+  RECT area = *record.rect;
+  InflateRect(&area, -CQelGrid::kFocusInset, -CQelGrid::kFocusInset);
+  DrawTextW(record.dc, AsWide(text.c_str()), static_cast<int>(text.size()), &area,
+            DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+std::u16string DataPacketTestDialog::CutArgumentAt(int x, int y) {
+  int column = -1, row = -1;
+  if (!grid->HitTest(x, y, &column, &row) || column != kArgumentColumn || row < 1 ||
+      row > static_cast<int>(rows.size()))
+    return u"";
+  RECT cell;
+  if (!grid->GetCellRect(column, row, &cell) || !grid->font) return u"";
+  const std::u16string text = rows[static_cast<size_t>(row - 1)]->GetValueText();
+  const int room = cell.right - cell.left - 2 * CQelGrid::kFocusInset;
+  return TextWidthInFont(grid->font->handle, AsWide(text.c_str())) > room ? text : u"";
 }
 
 void DataPacketTestDialog::Highlight(int32_t item) {
@@ -262,6 +293,13 @@ LRESULT DataPacketTestDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     case QM_MOUSEMOVE:
       if (reinterpret_cast<HWND>(wParam) == dump->hwnd) {
         Hover(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+      }
+      if (reinterpret_cast<HWND>(wParam) == grid->hwnd) {
+        // The grid goes on with the move; its hint is the argument under the mouse when cut.
+        const std::u16string whole =
+            CutArgumentAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        grid->SetHintText(whole.empty() ? nullptr : whole.c_str());
         return 0;
       }
       break;

@@ -1,6 +1,7 @@
 // The packet test dialog: the bytes a packet would carry, as a hex dump beside a grid of its items
 // in which the values of the port arguments are set by hand. Pointing at bytes highlights the item
-// that made them; selecting an item highlights its bytes.
+// that made them; selecting an item highlights its bytes. A long argument is cut in its bounded
+// column and told whole in the grid's hint.
 #pragma once
 #include <windows.h>
 
@@ -42,6 +43,10 @@ class DataPacketTestDialog : public CQelForm {
   // The port a row's item reads or writes, -1 when it has none that is valid.
   int32_t PortOf(int row) const;
   void Highlight(int32_t item);
+  // The argument column's cell drawn in one line, cut with "..." when the column is narrower.
+  void DrawArgument(const GridNotifyRecord& record);
+  // The whole argument text under a grid point when its cell shows it cut; empty otherwise.
+  std::u16string CutArgumentAt(int x, int y);
   // Repaints the dump from the packet's present encoding.
   void ShowNewBytes();
   void PaintDump(HDC dc);

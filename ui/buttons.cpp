@@ -13,6 +13,9 @@
 
 LRESULT PushButtonWndProc(CQelControl* button, int modalResult, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = button->hwnd;
+  // A second click soon after the first on the same spot comes as a double click: for a push
+  // button it is a press like any other (OK clicked again once a dialog showed a corrected value).
+  if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
   switch (message) {
     case QM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && modalResult != 0) {

@@ -1,4 +1,5 @@
-// Tooltips: size from the text, placement beside the cursor within the virtual screen, own timer.
+// Tooltips: size from the text (wrapped when long), placement beside the cursor within the virtual
+// screen, own timer.
 #include "ui/hint_window.h"
 
 #include <cstdlib>
@@ -14,6 +15,9 @@ constexpr int kNullTextWidth = 10;
 constexpr int kNullTextHeight = 18;
 constexpr int kTextMarginWidth = 5;
 constexpr int kTextMarginHeight = 4;
+// A longer text wraps into lines of at most this width (a word longer than a line is broken).
+constexpr int kMaxTextWidth = 600;
+constexpr UINT kTextFormat = DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL;
 
 POINT PlaceHint(int w, int h, int cx, int cy, int screenWidth, int screenHeight) {
   POINT p;
@@ -35,7 +39,9 @@ CHintWindow::CHintWindow(const char16_t* hintText) {
   if (text) {
     HDC screen = ::GetDC(nullptr);
     HGDIOBJ old = SelectObject(screen, font->handle);
-    GetTextExtentPoint32W(screen, AsWide(text), static_cast<int>(StringLength(text)), &size);
+    RECT bounds = {0, 0, kMaxTextWidth, 0};
+    DrawTextW(screen, AsWide(text), -1, &bounds, kTextFormat | DT_CALCRECT);
+    size = {bounds.right, bounds.bottom};
     SelectObject(screen, old);
     ::ReleaseDC(nullptr, screen);
   }
@@ -68,7 +74,10 @@ LRESULT CHintWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         HGDIOBJ old = SelectObject(dc, font->handle);
         SetBkColor(dc, kBackColor);
         ::SetTextColor(dc, textColor);
-        TextOutW(dc, 1, 1, AsWide(text), static_cast<int>(StringLength(text)));
+        RECT area;
+        ::GetClientRect(hwnd, &area);
+        area.left = area.top = 1;
+        DrawTextW(dc, AsWide(text), -1, &area, kTextFormat);
         SelectObject(dc, old);
         EndPaint(hwnd, &paint);
         return 0;

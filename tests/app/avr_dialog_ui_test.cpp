@@ -1,7 +1,8 @@
 // The AVR block in the program: its size and picture, and its dialog under Wine: the state without
 // a model, the clock and supply edits, model and package changes, ports made on the package
 // drawing, changed firmware at activation and at a run's reset, the settings locked while the
-// root runs, and screenshots of two package drawings.
+// root runs, screenshots of two package drawings, and the typed values of the settings and of the
+// debugger's byte editors as a user types them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "avr/io_module.h"
 #include "avr/port_mapping.h"
 #include "avr/register_viewer_ui.h"
+#include "avr/viewer_layout.h"
 #include "blocks/sampling.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -39,7 +41,9 @@
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "support/transient_setup_ui.h"
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "support/user_steps_ui.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
 #include "ui/font.h"
@@ -131,11 +135,12 @@ class AvrDialogTest : public ::testing::Test {
     PumpPending();
     return dialog;
   }
-  // Text typed into a spin edit, as the edit control reports it.
+  // Text typed into a spin edit, as the edit control reports it, then taken as leaving it does.
   void Type(CQelSpinEdit* field, const wchar_t* text) {
     field->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     field->Send(EM_SETMODIFY, TRUE);
     SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(field->hwnd));
+    field->CommitTyped();
   }
   void Choose(CQelComboBox* list, const char16_t* text) {
     const LRESULT entry = list->Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(AsWide(text)));
@@ -161,6 +166,16 @@ class AvrDialogTest : public ::testing::Test {
     return MAKELPARAM((p->zone.left + p->zone.right) / 2, (p->zone.top + p->zone.bottom) / 2);
   }
   int UndoCount() const { return editor->undoHistory.count; }
+  // The open dialog once it is ready, shown on its debugger page with the code view focused.
+  static AVRForm* DebuggerPage() {
+    auto* open = OpenForm<AVRForm>();
+    if (!open || !open->ready) return nullptr;
+    if (open->tabs->activeTab != 1) {
+      open->tabs->SetActiveTab(1);
+      SendMessageW(open->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(open->tabs->hwnd));
+    }
+    return open;
+  }
 
   EditorForm* editor = nullptr;
   blk::AVR* block = nullptr;
@@ -983,16 +998,6 @@ class AvrDialogUserTest : public AvrDialogTest {
     block->hexPath = CopyString(FixturePath((std::string("avr/") + firmware + ".hex").c_str()).c_str());
     ASSERT_TRUE(block->LoadHex(false));
   }
-  // The open dialog once it is ready, shown on its debugger page with the code view focused.
-  AVRForm* DebuggerPage() {
-    auto* open = OpenForm<AVRForm>();
-    if (!open || !open->ready) return nullptr;
-    if (open->tabs->activeTab != 1) {
-      open->tabs->SetActiveTab(1);
-      SendMessageW(open->hwnd, WM_COMMAND, 0, reinterpret_cast<LPARAM>(open->tabs->hwnd));
-    }
-    return open;
-  }
   HtForm* RunWindow() {
     return static_cast<HtForm*>(TheMainForm()->FindChildForm(typeid(HtForm), editor->scheme));
   }
@@ -1125,6 +1130,245 @@ TEST_F(AvrDialogUserTest, OneCloseDuringARunClosesTheDialog) {
   ASSERT_NE(RunWindow(), nullptr);
   EXPECT_LT(RunWindow()->run.time, 0.25) << "the close stopped the run";
   EXPECT_EQ(block->debugHook, nullptr);
+}
+
+// ---- Typed values, as a user types them.
+
+// The register tree's row of a register, by its caption.
+RegViewer::Node* AvrRegisterRow(RegViewer* tree, const char16_t* caption) {
+  for (RegViewer::Node* group = tree->roots; group; group = group->next)
+    for (RegViewer::Node* row = group->firstChild; row; row = row->next)
+      if (row->text && std::u16string(row->text) == caption) return row;
+  return nullptr;
+}
+
+// The messages a case expects: its one message, or none.
+std::vector<std::u16string> AvrMessages(const std::u16string& message) {
+  return message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{message};
+}
+
+std::u16string AvrNotANumber(const char16_t* typed) { return u"Введено не число: \"" + std::u16string(typed) + u"\""; }
+
+// The clock and the supply, typed as a user types them, are taken when the field is left with
+// Tab or the dialog is closed by its caption button, never while typing: a text that is not one
+// number is refused with a word, the value in force before typing shows again, and a close stays
+// on the field; a number beyond the limits takes the limit and shows it (a close then stays once).
+TEST_F(AvrDialogTest, ClockAndSupplyTypedAsAUserTypes) {
+  block->avr->frequency = 1e6;
+  block->avr->vcc = 5;
+  struct Case {
+    const char* name;
+    bool clock;  // else the supply
+    const wchar_t* typed;
+    bool byCaption;  // the caption's close button, else Tab
+    double applied;  // MHz or V in the block afterwards
+    std::u16string shown;
+    std::u16string message;  // empty: none
+    bool closes;
+  };
+  const std::vector<Case> cases = {
+      {"clock, two numbers", true, L"2 3", false, 1, u"1", AvrNotANumber(u"2 3"), false},
+      {"clock, a letter after, closed", true, L"9q", true, 1, u"1", AvrNotANumber(u"9q"), false},
+      {"supply, a letter after", false, L"7x", false, 5, u"5", AvrNotANumber(u"7x"), false},
+      {"supply, closed", false, L"7x", true, 5, u"5", AvrNotANumber(u"7x"), false},
+      {"supply, a decimal comma", false, L"3,3", false, 3.3, u"3.3", u"", false},
+      {"clock beyond its limit", true, L"50", false, 40, u"40", u"", false},
+      {"clock beyond its limit, closed", true, L"41", true, 40, u"40", u"", false},
+      {"clock, closed", true, L"16", true, 16, u"16", u"", true},
+  };
+  struct Seen {
+    double whileTyping = -1, applied = -1;
+    std::u16string shown;
+    std::vector<std::u16string> messages;
+    bool open = true;
+  };
+  std::vector<Seen> seen(cases.size());
+  InstalledAppDialogs dialogs;
+  auto applied = [this](bool clock) { return clock ? block->avr->frequency / 1e6 : block->avr->vcc; };
+  bool closed = false;  // the dialog went: the cases left have nothing to act on
+  std::vector<std::function<bool()>> steps;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    steps.push_back([&, i] {
+      AVRForm* d = OpenForm<AVRForm>();
+      if (closed) return true;
+      if (!d || !d->ready) return false;
+      CQelSpinEdit* field = c.clock ? d->frequencyEdit : d->voltageEdit;
+      dialogs.messages.clear();
+      UserTypeOver(field->hwnd, c.typed);
+      seen[i].whileTyping = applied(c.clock);
+      if (!c.byCaption) {
+        PressKey(VK_TAB);  // the dialog's loop moves the focus
+        return true;
+      }
+      POINT close;
+      if (FindFramePoint(d->hwnd, HTCLOSE, close)) UserCaptionClick(d->hwnd, close);
+      return true;
+    });
+    steps.push_back([&, i] {
+      AVRForm* d = OpenForm<AVRForm>();
+      seen[i].applied = applied(c.clock);
+      seen[i].open = d != nullptr;
+      closed = !d;
+      if (!d) return true;
+      CQelSpinEdit* field = c.clock ? d->frequencyEdit : d->voltageEdit;
+      if (field->Send(EM_GETMODIFY)) return false;
+      user_mouse::RunLoopFor(50);  // a refusal on Tab is said once the focus has settled
+      seen[i].applied = applied(c.clock);
+      seen[i].shown = WindowText(field->hwnd);
+      seen[i].messages = dialogs.messages;
+      return true;
+    });
+  }
+  bool leftOpen = false;
+  steps.push_back([&] {
+    if (AVRForm* d = OpenForm<AVRForm>()) {
+      leftOpen = true;
+      DestroyWindow(d->hwnd);
+    }
+    return true;
+  });
+  DriveModal(steps);
+  block->PropertyDialog(&CountChange, nullptr);
+  FinishModalSteps();
+  EXPECT_FALSE(leftOpen);
+  double inForce[2] = {5, 1};  // supply, clock: before each case's typing
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(seen[i].whileTyping, inForce[c.clock]) << "nothing is taken while typing";
+    inForce[c.clock] = c.applied;
+    EXPECT_EQ(seen[i].applied, c.applied);
+    EXPECT_EQ(seen[i].open, !c.closes);
+    if (c.closes) continue;
+    EXPECT_EQ(seen[i].shown, c.shown);
+    EXPECT_EQ(seen[i].messages, AvrMessages(c.message));
+  }
+  EXPECT_EQ(g_changes, 1) << "one change notification for the opening";
+}
+
+// The debugger's byte editors, typed as a user types them: the register tree's decimal and
+// hexadecimal editors (left with Enter or a click elsewhere) and the RAM view's "Правка байта"
+// (its OK clicked) take a byte (0 … 255, -128 … -1, or its hexadecimal digits); anything else
+// leaves the byte as it was and is refused with a word, the box staying open on its field.
+TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
+  using namespace avr::viewer;
+  SetModel(u"ATmega328P", "PDIP");
+  avr::AVR& core = *block->avr;
+  core.r[2] = 0x11;
+  constexpr uint16_t kRamByte = 0x10;  // the second row's first byte
+  core.data[kRamByte] = 0x22;
+  struct RegisterCase {
+    const wchar_t* typed;
+    int part;
+    bool byEnter;  // else a click elsewhere
+    uint8_t byte;
+    std::u16string message;
+  };
+  const std::u16string notAByte = u"Введено не значение байта (от -128 до 255): ";
+  const std::vector<RegisterCase> registerCases = {
+      {L"5abc", kPartDecimal, true, 0x11, AvrNotANumber(u"5abc")},
+      {L"300", kPartDecimal, true, 0x11, notAByte + u"\"300\""},
+      {L"-2", kPartDecimal, true, 0xFE, u""},
+      {L"200", kPartDecimal, false, 200, u""},
+      {L"ZZ", kPartHex, true, 200, u"Введено не шестнадцатеричное число: \"ZZ\""},
+      {L"5Z", kPartHex, false, 200, u"Введено не шестнадцатеричное число: \"5Z\""},
+      {L"1f", kPartHex, true, 0x1F, u""},
+  };
+  struct MemoryCase {
+    const wchar_t* typed;
+    uint8_t byte;
+    std::u16string message;
+    bool closes;
+  };
+  const std::vector<MemoryCase> memoryCases = {
+      {L"ZZ", 0x22, u"Введено не шестнадцатеричное число: \"ZZ\"", false},
+      {L"5Z", 0x22, u"Введено не шестнадцатеричное число: \"5Z\"", false},
+      {L"7", 0x07, u"", true},
+  };
+  struct Seen {
+    uint8_t byte = 0;
+    std::vector<std::u16string> messages;
+    std::u16string shown;  // the box's field after a refusal: the byte in force
+    bool open = false;
+  };
+  std::vector<Seen> registers(registerCases.size()), memory(memoryCases.size());
+  InstalledAppDialogs dialogs;
+  std::vector<std::function<bool()>> steps = {
+      [&] {  // the debugger page, every register edited in turn
+        AVRForm* d = DebuggerPage();
+        if (!d) return false;
+        RegViewer* tree = d->debugger->registerTree;
+        RegViewer::Node* row = AvrRegisterRow(tree, u"r2");
+        int top = 0, indent = 0;
+        if (!row || !IsWindowVisible(tree->hwnd) || !tree->RowPlace(row, &top, &indent)) return false;
+        const int width = tree->GetClientWidth();
+        for (size_t i = 0; i < registerCases.size(); ++i) {
+          const RegisterCase& c = registerCases[i];
+          dialogs.messages.clear();
+          UserClick(tree->hwnd, {width - kDecimalFromRight + (c.part - kPartDecimal) * kValueColumnWidth + 10,
+                                 top + kRowHeight / 2});
+          registers[i].open = tree->editor != nullptr;
+          UserType(c.typed);
+          if (c.byEnter) {
+            UserPress(VK_RETURN);
+          } else {
+            UserClick(tree->hwnd, {indent + 40, top - kRowHeight / 2});  // the row above's caption
+          }
+          user_mouse::RunLoopFor(50);
+          registers[i].byte = core.r[2];
+          registers[i].messages = dialogs.messages;
+        }
+        UpdateWindow(d->debugger->ramView->hwnd);
+        UserClickReleasedInLoop(d->debugger->ramView->hwnd, {kHexLeft + 3, kHeaderHeight + kDumpRowHeight + 5});
+        return true;
+      },
+  };
+  for (size_t i = 0; i < memoryCases.size(); ++i) {
+    steps.push_back([&, i] {  // the box is open: the user types over its text and clicks OK
+      CQelForm* box = OpenForm<CQelForm>();
+      HWND edit = GetFocus();
+      if (!box || !edit || GetParent(edit) != box->hwnd) return false;
+      dialogs.messages.clear();
+      UserTypeOver(edit, memoryCases[i].typed);
+      UserClickButtonReleasedInLoop(FindWindowExW(box->hwnd, nullptr, nullptr, L"OK"));
+      return true;
+    });
+    steps.push_back([&, i] {  // OK has acted: the box went, or it said why it stays
+      CQelForm* box = OpenForm<CQelForm>();
+      if (box && dialogs.messages.empty()) return false;
+      memory[i].open = box != nullptr;
+      memory[i].byte = core.data[kRamByte];
+      memory[i].messages = dialogs.messages;
+      if (box) memory[i].shown = WindowText(GetFocus());
+      return true;
+    });
+  }
+  steps.push_back([&] {
+    if (CQelForm* box = OpenForm<CQelForm>()) PostMessageW(box->hwnd, WM_CLOSE, kModalCancel, 0);
+    if (AVRForm* d = OpenForm<AVRForm>()) PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+    return true;
+  });
+  DriveModal(steps);
+  block->PropertyDialog(&CountChange, nullptr);
+  FinishModalSteps();
+  for (size_t i = 0; i < registerCases.size(); ++i) {
+    const RegisterCase& c = registerCases[i];
+    SCOPED_TRACE(std::string("register ") + Utf8(AsU16(c.typed)));
+    EXPECT_TRUE(registers[i].open) << "the click opened the editor";
+    EXPECT_EQ(registers[i].byte, c.byte);
+    EXPECT_EQ(registers[i].messages, AvrMessages(c.message));
+  }
+  for (size_t i = 0; i < memoryCases.size(); ++i) {
+    const MemoryCase& c = memoryCases[i];
+    SCOPED_TRACE(std::string("RAM ") + Utf8(AsU16(c.typed)));
+    EXPECT_EQ(memory[i].byte, c.byte);
+    EXPECT_EQ(memory[i].open, !c.closes);
+    EXPECT_EQ(memory[i].messages, AvrMessages(c.message));
+    if (!c.closes) {
+      EXPECT_EQ(memory[i].shown, u"22") << "the byte in force shows again";
+    }
+  }
 }
 
 }  // namespace

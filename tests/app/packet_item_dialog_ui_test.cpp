@@ -1,23 +1,28 @@
 // The packet item dialog on the real main window: the type, width and kind rules as the user meets
 // them through the lists, the checksum fields of each method, the receive texts, help, Отмена
-// keeping the item and OK writing it.
+// keeping the item and OK writing it, and the values typed into each kind of value field.
 #include <windows.h>
 
 #include "comm/packet_item_dialog_ui.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app_test_env.h"
 #include "comm/uart.h"
+#include "model/text.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
+#include "support/user_steps_ui.h"
+#include "support/window_text_ui.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
 #include "ui/labels.h"
@@ -150,7 +155,7 @@ TEST(PacketItemDialog, ReceiveTextsAndOk) {
     SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(d->okButton->hwnd));
   });
   EXPECT_EQ(result, kModalOk);
-  EXPECT_EQ(item->value[0], 0xD4) << "an INT16 constant keeps one signed byte";
+  EXPECT_EQ(item->value[0], 0x80) << "an INT16 constant keeps one signed byte: -300 is limited to -128";
   EXPECT_EQ(item->comment, u"скорость");
 }
 
@@ -249,4 +254,122 @@ TEST(PacketItemDialog, StartOffsetArrowsStayDrawnWhenTheMethodChanges) {
   EXPECT_EQ(method, CHECKSUM_CRC16_POLY);
   EXPECT_NE(before, RGB(255, 255, 255)) << "the arrows' face";
   EXPECT_EQ(after, before);
+}
+
+namespace {
+
+// What the user does to leave the value typed in.
+enum class ItemLeave { kTabThenOk, kOk, kToggleHex };
+// How long a click on OK may take to reach a dialog that neither closes nor says anything.
+constexpr DWORD kItemOkSettle = 1500;
+
+// The value field the dialog shows now: the decimal, hexadecimal or real edit.
+HWND ItemValueFieldInView(DataPacketItemDialog* d) {
+  for (CQelControl* field : {static_cast<CQelControl*>(d->decimalEdit), static_cast<CQelControl*>(d->hexEdit),
+                             static_cast<CQelControl*>(d->realEdit)})
+    if (IsWindowVisible(field->hwnd)) return field->hwnd;
+  return nullptr;
+}
+
+// The messages a case expects: its one message, or none.
+std::vector<std::u16string> ItemMessages(const std::u16string& message) {
+  return message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{message};
+}
+
+std::u16string ItemNotAHex(const char16_t* typed) {
+  return u"Введено не шестнадцатеричное число: \"" + std::u16string(typed) + u"\"";
+}
+
+}  // namespace
+
+// A constant's value, typed as a user types it into each kind of value field, is read strictly
+// and kept as the item's record keeps it: a decimal value beyond the width (an INT16 holds one
+// signed byte) or a hexadecimal one wider than its digits takes the nearest value kept and shows
+// it (OK then waits once), a FLOAT32 keeps a single, and a hexadecimal text that is no number is
+// refused when the hexadecimal view is left, as at OK. OK is clicked with the real mouse.
+TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
+  char16_t largestSingle[kNumberBufferSize];
+  FormatDouble(static_cast<double>(FLT_MAX), largestSingle, -1);
+  struct Case {
+    const char* name;
+    int32_t type, width;
+    bool hexFirst;  // "Редактировать как HEX" clicked before typing
+    const wchar_t* typed;
+    ItemLeave leave;
+    std::u16string shown;  // the value field in view once the value was left
+    std::u16string message;
+    double stored;  // the item's value afterwards (it starts at 5)
+  };
+  const std::vector<Case> cases = {
+      {"INT16 beyond its byte", PACKET_INT, 16, false, L"1000", ItemLeave::kTabThenOk, u"127", u"", 127},
+      {"UINT8 hex wider than its byte", PACKET_UINT, 8, true, L"2AB", ItemLeave::kOk, u"FF", u"", 255},
+      {"INT16 hex beyond its byte", PACKET_INT, 16, true, L"3E8", ItemLeave::kOk, u"007F", u"", 127},
+      {"hex view left, 12G", PACKET_UINT, 8, true, L"12G", ItemLeave::kToggleHex, u"12G", ItemNotAHex(u"12G"), 5},
+      {"hex view left, ZZ", PACKET_UINT, 8, true, L"ZZ", ItemLeave::kToggleHex, u"ZZ", ItemNotAHex(u"ZZ"), 5},
+      {"FLOAT32 beyond a single", PACKET_FLOAT, 32, false, L"1e39", ItemLeave::kTabThenOk, largestSingle, u"",
+       static_cast<double>(static_cast<float>(ParseDouble(largestSingle, 0)))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    DataPacket::Item* item = rig.send->AddItem();
+    item->SetType(c.type, c.width);
+    if (c.type == PACKET_FLOAT) {
+      item->SetConstantDouble(5);
+    } else {
+      item->SetConstantInt(5);
+    }
+    InstalledAppDialogs dialogs;
+    std::u16string shown;
+    std::vector<std::u16string> messages;
+    bool stays = false;
+    DWORD okAt = 0;
+    auto* dialog = new DataPacketItemDialog(TheMainForm(), nullptr, item);
+    DriveModal({
+        [&] {
+          auto* d = OpenForm<DataPacketItemDialog>();
+          if (!d) return false;
+          if (c.hexFirst) UserClick(d->hexBox->hwnd, {8, 9});
+          UserTypeOver(ItemValueFieldInView(d), c.typed);
+          if (c.leave == ItemLeave::kTabThenOk) {
+            user_keys::SendKey(VK_TAB, false);  // for the dialog's loop, which moves the focus
+            user_keys::SendKey(VK_TAB, true);
+          } else if (c.leave == ItemLeave::kOk) {
+            UserClickButtonReleasedInLoop(d->okButton->hwnd);
+          } else {
+            UserClick(d->hexBox->hwnd, {8, 9});
+          }
+          return true;
+        },
+        [&] {  // what the user sees, then OK
+          auto* d = OpenForm<DataPacketItemDialog>();
+          stays = d != nullptr;
+          if (!d) return true;
+          HWND field = ItemValueFieldInView(d);
+          const bool spin = field == d->decimalEdit->hwnd || field == d->realEdit->hwnd;
+          if (spin && SendMessageW(field, EM_GETMODIFY, 0, 0)) return false;  // not yet taken
+          // OK has acted once it said something or showed another text.
+          if (c.leave == ItemLeave::kOk && dialogs.messages.empty() && WindowText(field) == AsU16(c.typed))
+            return false;
+          user_mouse::RunLoopFor(50);  // a refusal on Tab is said once the focus has settled
+          shown = field ? WindowText(field) : u"";
+          messages = dialogs.messages;
+          UserClickButtonReleasedInLoop(d->okButton->hwnd);
+          okAt = GetTickCount();
+          return true;
+        },
+        [&] {  // OK has closed the dialog, or refused again: the user gives up
+          auto* d = OpenForm<DataPacketItemDialog>();
+          if (d && dialogs.messages.size() == messages.size() && GetTickCount() - okAt < kItemOkSettle) return false;
+          if (d) PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0);
+          return true;
+        },
+    });
+    dialog->ShowModal();
+    FinishModalSteps();
+    EXPECT_TRUE(stays) << "the value shows before OK closes the dialog";
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(messages, ItemMessages(c.message));
+    EXPECT_EQ(item->GetValueAsDouble(nullptr), c.stored);
+  }
 }

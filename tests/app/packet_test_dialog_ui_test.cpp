@@ -1,6 +1,7 @@
 // The packet test dialog on the real main window: cell texts and editor kinds, a test value typed
 // for an input reaching the bytes (and the dump as soon as it is committed), pointing at a byte
-// selecting its item's row, and closing giving the inputs back their normal reading.
+// selecting its item's row, closing giving the inputs back their normal reading, and a long string
+// argument cut in its bounded column with the whole text as the hint.
 #include <windows.h>
 // <windows.h> names a printer function SetPort; the packet item's own is meant here.
 #undef SetPort
@@ -21,8 +22,11 @@
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "support/user_steps_ui.h"
 #include "ui/font.h"
+#include "ui/framework.h"
 #include "ui/grid.h"
+#include "ui/hint_window.h"
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
 
@@ -189,4 +193,97 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
       EXPECT_EQ(dialogs.messages[0], c.message) << c.name;
     }
   }
+}
+
+// A constant string of 300 characters: the argument column keeps a bounded width with the text
+// cut, the dump keeps its columns whole (maximised too), and the mouse resting on the cut cell
+// shows the whole text as a hint, in lines that fit on the screen.
+TEST(PacketTestDialog, LongArgumentIsCutAndTheDumpKeepsItsRoom) {
+  BlockHarness h;
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  DataPacket* packet = tx->AddPacket(true, u"p");
+  DataPacket::Item* start = packet->AddItem();
+  start->SetType(PACKET_UINT, 8);
+  start->SetConstantInt(0x7E);
+  DataPacket::Item* text = packet->AddItem();
+  text->SetType(PACKET_ANSI_STRING, 0);
+  std::string words;
+  while (words.size() < 300) words += "long packet text ";
+  words.resize(300);
+  text->SetConstantText(words);
+  const std::u16string whole = text->GetValueText();
+
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  int windowWidth = 0, gridWidth = 0, maximisedGridWidth = 0;
+  bool dumpWhole = false, maximisedDumpWhole = false, cut = false, shot = false;
+  std::u16string hinted;
+  RECT hintRect = {};
+  auto dumpHoldsItsColumns = [](DataPacketTestDialog* d) {
+    UpdateWindow(d->dump->hwnd);  // the paint measures w
+    RECT area;
+    GetClientRect(d->dump->hwnd, &area);
+    return d->layout.CharX(PacketDumpLayout::kBytesPerRow - 1) + d->layout.w <= area.right;
+  };
+  auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<DataPacketTestDialog>();
+        if (!d) return false;
+        RECT r;
+        GetWindowRect(d->hwnd, &r);
+        windowWidth = r.right - r.left;
+        GetWindowRect(d->grid->hwnd, &r);
+        gridWidth = r.right - r.left;
+        dumpWhole = dumpHoldsItsColumns(d);
+        RECT cell;
+        if (!d->grid->GetCellRect(1, 2, &cell)) return true;
+        HDC dc = GetDC(d->grid->hwnd);
+        HGDIOBJ old = SelectObject(dc, d->grid->font->handle);
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, AsWide(whole.c_str()), static_cast<int>(whole.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(d->grid->hwnd, dc);
+        cut = extent.cx > cell.right - cell.left;
+        g_hintsEnabled = true;
+        user_mouse::MoveTo(d->hwnd, {5, 5});  // the hover must see the mouse arrive
+        user_mouse::RunLoopFor(2 * kHoverTimerPeriod);
+        user_mouse::MoveTo(d->grid->hwnd, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        return true;
+      },
+      [&] {  // the hint, once the mouse has rested; taken for people to look at
+        if (!g_hintWindow || !g_hintWindow->text || !IsWindowVisible(g_hintWindow->hwnd)) return false;
+        hinted = g_hintWindow->text;
+        GetWindowRect(g_hintWindow->hwnd, &hintRect);
+        auto* d = OpenForm<DataPacketTestDialog>();
+        shot = d && SaveScreenshot(d->hwnd, u"packet_test_long_string.png");
+        return true;
+      },
+      [&] {
+        g_hintsEnabled = false;
+        delete g_hintWindow;
+        auto* d = OpenForm<DataPacketTestDialog>();
+        if (!d) return true;
+        ShowWindow(d->hwnd, SW_MAXIMIZE);
+        user_mouse::RunLoopFor(100);
+        RECT r;
+        GetWindowRect(d->grid->hwnd, &r);
+        maximisedGridWidth = r.right - r.left;
+        maximisedDumpWhole = dumpHoldsItsColumns(d);
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  dialog->ShowModal();
+  FinishModalSteps();
+  g_hintsEnabled = false;
+  EXPECT_LE(windowWidth, screenWidth) << "the dialog fits on the screen";
+  EXPECT_LT(gridWidth, screenWidth / 2) << "the argument column keeps a bounded width";
+  EXPECT_TRUE(dumpWhole) << "the dump's character column";
+  EXPECT_TRUE(cut) << "the string is cut in its cell";
+  EXPECT_EQ(hinted, whole) << "the hint tells the whole text";
+  EXPECT_GE(hintRect.left, 0);
+  EXPECT_LE(hintRect.right, screenWidth) << "the hint's lines fit on the screen";
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(maximisedGridWidth, gridWidth);
+  EXPECT_TRUE(maximisedDumpWhole) << "maximised, the dump keeps its columns";
 }

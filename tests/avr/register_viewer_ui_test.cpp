@@ -1,5 +1,6 @@
 // The register tree driven by mouse and key messages: the value editors (what they show, Enter
-// and focus loss commit, Escape does not cancel), bit boxes and check boxes, icons, the wheel,
+// and focus loss commit, Escape does not cancel, a refused text leaves the byte), bit boxes and
+// check boxes, icons, the wheel,
 // and an edit of port registers between clocks reaching the sleeping port.
 #include <windows.h>
 
@@ -97,12 +98,20 @@ TEST(AvrRegViewer, ValueEditorsShowTheByteAndCommit) {
   RegViewerInnerEditor* editor = f.Open(1, kPartDecimal);
   ASSERT_NE(editor, nullptr);
   HWND editorWindow = editor->hwnd;
-  SetWindowTextW(editorWindow, L"300");
+  SetWindowTextW(editorWindow, L"44");
   SendMessageW(editorWindow, WM_KEYUP, VK_RETURN, 0xC0000001);
   EXPECT_EQ(core->r[16], 44);
   EXPECT_EQ(f.viewer->editor, nullptr);
   PumpPending();
   EXPECT_FALSE(IsWindow(editorWindow));
+
+  // A number no byte holds leaves the byte; the viewer says why once the editor has gone.
+  g_recordingDialogs.messages.clear();
+  f.Enter(1, kPartDecimal, u"300");
+  EXPECT_EQ(core->r[16], 44);
+  EXPECT_EQ(f.viewer->editor, nullptr);
+  ASSERT_EQ(g_recordingDialogs.messages.size(), 1u);
+  EXPECT_EQ(g_recordingDialogs.messages[0], u"Введено не значение байта (от -128 до 255): \"300\"");
 
   // Losing the focus commits.
   editor = f.Open(1, kPartHex);

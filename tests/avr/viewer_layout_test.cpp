@@ -1,9 +1,12 @@
 // The register tree's parts and scrolling, the memory dump's byte positions and scrolling, and the
-// bytes that edited texts stand for.
+// bytes that edited texts stand for (or their refusals).
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "avr/viewer_layout.h"
 #include "support/avr_machine.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -110,22 +113,44 @@ TEST(AvrViewerLayout, DumpScrolling) {
   EXPECT_EQ(DumpWheelRow(range, 0), 1);
 }
 
-TEST(AvrViewerLayout, EditedNumbers) {
+// A typed byte is one number a byte holds, or it is refused with its reason and the byte stays.
+TEST(AvrViewerLayout, EditedBytesAreReadStrictly) {
+  const std::u16string notAByte = u"Введено не значение байта (от -128 до 255): ";
   struct Case {
     const char16_t* text;
-    int base;
-    uint8_t byte;
+    bool hex;
+    int byte;  // -1: refused
+    std::u16string refusal;
   } const cases[] = {
-      {u"300", 10, 44},     {u"-2", 10, 0xFE},    {u"G1", 16, 0},       {u"", 10, 0},
-      {u" 7", 10, 7},       {u"1f", 16, 0x1F},    {u"-1", 10, 0xFF},    {u"+12", 10, 12},
-      {u"12x", 10, 12},     {u"0x1F", 16, 0x1F},  {u"0x", 16, 0},       {u"0xG", 16, 0},
-      {u"FF", 10, 0},       {u"\t-0x10", 16, 0xF0}, {u"-", 10, 0},      {u"9999999", 10, 0x7F},
-      {u"123456789", 10, static_cast<uint8_t>(1234567)},  // seven characters are read
+      {u"-2", false, 0xFE, u""},
+      {u" 255 ", false, 0xFF, u""},
+      {u"-128", false, 0x80, u""},
+      {u"+12", false, 12, u""},
+      {u"", false, 0, u""},  // an empty editor writes 0
+      {u"300", false, -1, notAByte + u"\"300\""},
+      {u"-129", false, -1, notAByte + u"\"-129\""},
+      {u"1e400", false, -1, notAByte + u"\"1e400\""},
+      {u"5abc", false, -1, u"Введено не число: \"5abc\""},
+      {u"2 3", false, -1, u"Введено не число: \"2 3\""},
+      {u"2.5", false, -1, u"Введено не целое число: \"2.5\""},
+      {u"1f", true, 0x1F, u""},
+      {u" FF", true, 0xFF, u""},
+      {u"-1", true, 0xFF, u""},
+      {u"", true, 0, u""},
+      {u"ZZ", true, -1, u"Введено не шестнадцатеричное число: \"ZZ\""},
+      {u"5Z", true, -1, u"Введено не шестнадцатеричное число: \"5Z\""},
+      {u"0x1F", true, -1, u"Введено не шестнадцатеричное число: \"0x1F\""},
+      {u"1FF", true, -1, notAByte + u"\"1FF\""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(EditedNumberByte(c.text, c.base), c.byte) << static_cast<int>(c.text[0]) << " base " << c.base;
-  EXPECT_EQ(EditedNumberByte(u"1FF", 16, 3), 0xFF);
-  EXPECT_EQ(EditedNumberByte(nullptr, 10), 0);
+  for (const Case& c : cases) {
+    const EditedByte read = ReadEditedByte(c.text, c.hex);
+    const std::string name = Utf8(c.text) + (c.hex ? " hex" : " decimal");
+    EXPECT_EQ(read.taken, c.byte >= 0) << name;
+    if (c.byte >= 0) {
+      EXPECT_EQ(read.byte, c.byte) << name;
+    }
+    EXPECT_EQ(read.refusal, c.refusal) << name;
+  }
 }
 
 TEST(AvrViewerLayout, EditedCharacters) {

@@ -1,15 +1,21 @@
-// The packet item dialog's model: opening and OK leave every kind of item as it was, the signed
-// byte of an INT16, the width and kind rules, the hexadecimal reading and the 64-bit lock.
+// The packet item dialog's model: opening and OK leave every kind of item as it was, the values
+// each width keeps (an INT16's signed byte, the hexadecimal view's digits, a FLOAT32's single),
+// the width and kind rules, the hexadecimal reading and the 64-bit lock.
 #include "comm/packet_item_edit.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "comm/uart.h"
+#include "model/stream.h"
+#include "model/text.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -98,7 +104,9 @@ TEST(PacketItemEdit, OpenThenOkChangesNothing) {
   }
 }
 
-TEST(PacketItemEdit, Int16IsOneSignedByte) {
+// The record keeps an INT16 constant as one signed byte, so its field takes what that byte holds:
+// a typed value beyond it is limited (the dialog shows the limit) and opens again as stored.
+TEST(PacketItemEdit, Int16KeepsWhatItsSignedByteHolds) {
   ItemEditRig rig;
   DataPacket::Item* item = rig.send->AddItem();
   item->SetType(PACKET_INT, 16);
@@ -107,15 +115,106 @@ TEST(PacketItemEdit, Int16IsOneSignedByte) {
     const char16_t* typed;
     uint8_t stored;
     const char16_t* reopened;
-  } cases[] = {{u"-300", 0xD4, u"-44"}, {u"40000", 0xFF, u"-1"}, {u"-5", 0xFB, u"-5"}, {u"junk", 0, u"0"}};
+  } cases[] = {{u"-300", 0x80, u"-128"}, {u"1000", 0x7F, u"127"}, {u"40000", 0x7F, u"127"}, {u"-5", 0xFB, u"-5"}};
   for (const auto& c : cases) {
     PacketItemEdit edit = OpenPacketItem(*item);
     edit.decimalText = c.typed;
     ApplyPacketItem(edit, *item);
-    EXPECT_EQ(item->value[0], c.stored) << std::string(c.typed, c.typed + 3);
-    EXPECT_EQ(item->value[1], 0);
-    EXPECT_EQ(OpenPacketItem(*item).decimalText, c.reopened);
+    EXPECT_EQ(item->value[0], c.stored) << Utf8(c.typed);
+    EXPECT_EQ(item->value[1], 0) << Utf8(c.typed) << ": the record's one byte";
+    EXPECT_EQ(OpenPacketItem(*item).decimalText, c.reopened) << Utf8(c.typed);
   }
+  CMemoryStream bytes;
+  ASSERT_TRUE(item->Encode(&bytes));
+  EXPECT_EQ(bytes.GetSize(), 2);
+  EXPECT_EQ(static_cast<const uint8_t*>(bytes.GetData())[1], 0xFF) << "-5 goes out as FB FF";
+}
+
+// The hexadecimal view reads the digits as the width's bits; a number the item cannot keep takes
+// the nearest value it keeps, and the view shows that value in its digits.
+TEST(PacketItemEdit, HexadecimalViewKeepsWhatTheItemStores) {
+  struct Case {
+    int32_t type, width;
+    const char16_t* typed;
+    bool number, limited;
+    int64_t value;
+    const char16_t* shown;  // the view's text of the value
+  } const cases[] = {
+      {PACKET_UINT, 8, u"2AB", true, true, 255, u"FF"},
+      {PACKET_UINT, 8, u"ab", true, false, 171, u"AB"},
+      {PACKET_UINT, 8, u"-1", true, false, 255, u"FF"},
+      {PACKET_UINT, 8, u"-1FF", true, true, 0, u"00"},
+      {PACKET_INT, 8, u"FF", true, false, -1, u"FF"},
+      {PACKET_INT, 8, u"2AB", true, true, 127, u"7F"},
+      {PACKET_INT_BE, 16, u"FFFE", true, false, -2, u"FFFE"},
+      {PACKET_INT, 16, u"3E8", true, true, 127, u"007F"},
+      {PACKET_INT, 16, u"FF00", true, true, -128, u"FF80"},
+      {PACKET_UINT, 16, u"3E8", true, false, 1000, u"03E8"},
+      {PACKET_HEX, 2, u"123", true, true, 255, u"FF"},
+      {PACKET_HEX, 4, u"12345", true, true, 0xFFFF, u"FFFF"},
+      {PACKET_INT, 24, u"FFFFFB", true, false, -5, u"FFFFFB"},
+      {PACKET_UINT, 32, u"FFFFFFFF", true, false, 0xFFFFFFFF, u"FFFFFFFF"},
+      {PACKET_INT, 64, u"8000000000000000", true, false, INT64_MIN, u"8000000000000000"},
+      {PACKET_INT, 64, u"10000000000000000", true, true, INT64_MAX, u"7FFFFFFFFFFFFFFF"},
+      {PACKET_HEX, 16, u"", true, false, 0, u"0000000000000000"},
+      {PACKET_UINT, 8, u"12G", false, false, 0, u"00"},
+      {PACKET_UINT, 8, u"ZZ", false, false, 0, u"00"},
+  };
+  for (const Case& c : cases) {
+    const PacketHexReading read = ReadPacketHexView(c.type, c.width, c.typed);
+    const std::string name = std::to_string(c.type) + "/" + std::to_string(c.width) + " " + Utf8(c.typed);
+    EXPECT_EQ(read.number, c.number) << name;
+    EXPECT_EQ(read.limited, c.limited) << name;
+    EXPECT_EQ(read.value, c.value) << name;
+    EXPECT_EQ(PacketHexViewText(c.type, c.width, read.value), c.shown) << name;
+  }
+
+  // OK stores what the view read; leaving the view takes the same reading or refuses the text.
+  ItemEditRig rig;
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_UINT, 8);
+  item->SetConstantInt(0);
+  PacketItemEdit edit = OpenPacketItem(*item);
+  ASSERT_TRUE(edit.SetHexView(true));
+  edit.hexText = u"2AB";
+  ApplyPacketItem(edit, *item);
+  EXPECT_EQ(item->value[0], 0xFF) << "not the low byte AB";
+  edit.hexText = u"12G";
+  EXPECT_FALSE(edit.SetHexView(false));
+  EXPECT_TRUE(edit.asHex);
+  EXPECT_EQ(edit.decimalText, u"0") << "the decimal field keeps its value";
+  edit.hexText = u"1FF";
+  EXPECT_TRUE(edit.SetHexView(false));
+  EXPECT_EQ(edit.decimalText, u"255");
+}
+
+// A FLOAT32 constant keeps a single: a typed value beyond its range is limited to the largest
+// single, never stored as an infinity; a double keeps every finite value.
+TEST(PacketItemEdit, Float32KeepsASingle) {
+  ItemEditRig rig;
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_FLOAT, 32);
+  item->SetConstantDouble(1.0);
+  PacketItemEdit edit = OpenPacketItem(*item);
+  edit.realText = u"1e39";
+  EXPECT_EQ(edit.RealValue(), static_cast<double>(FLT_MAX));
+  edit.realText = u"-1e39";
+  ApplyPacketItem(edit, *item);
+  EXPECT_EQ(item->GetValueAsDouble(nullptr), -static_cast<double>(FLT_MAX));
+
+  item->SetType(PACKET_FLOAT, 64);
+  item->SetConstantDouble(1e300);
+  edit = OpenPacketItem(*item);
+  edit.ChooseWidth(0);  // "FLOAT32": the field shows what it keeps
+  edit.ShowKeptValues();
+  EXPECT_EQ(ParseDouble(edit.realText.c_str(), 0), ParseDouble(u"3.402823e+38", 0)) << Utf8(edit.realText);
+  ApplyPacketItem(edit, *item);
+  EXPECT_TRUE(std::isfinite(item->GetValueAsDouble(nullptr)));
+
+  item->SetConstantDouble(INFINITY);  // a file's infinity opens and closes unchanged
+  edit = OpenPacketItem(*item);
+  ApplyPacketItem(edit, *item);
+  EXPECT_TRUE(std::isinf(item->GetValueAsDouble(nullptr)));
 }
 
 TEST(PacketItemEdit, WidthsKindsAndPanels) {
@@ -149,7 +248,7 @@ TEST(PacketItemEdit, WidthsKindsAndPanels) {
     int32_t type, width;
     int64_t minimum, maximum;
   };
-  const Limits limits[] = {{PACKET_INT, 8, -128, 127},         {PACKET_INT_BE, 16, -32768, 32767},
+  const Limits limits[] = {{PACKET_INT, 8, -128, 127},         {PACKET_INT_BE, 16, -128, 127},
                            {PACKET_INT, 24, -8388608, 8388607}, {PACKET_INT, 32, 0, 0},
                            {PACKET_UINT_BE, 24, 0, 16777215},   {PACKET_UINT, 64, 0, 0},
                            {PACKET_HEX, 2, -128, 255},          {PACKET_HEX, 6, -8388608, 16777215},
@@ -196,10 +295,12 @@ TEST(PacketItemEdit, SixtyFourBitValuesStayHexadecimal) {
   ApplyPacketItem(edit, *item);
   EXPECT_EQ(item->GetValueAsUInt(nullptr), 0xFEDCBA9876543210ULL);
 
-  edit.ChooseWidth(3);  // UINT32: the view may be left again
+  edit.ChooseWidth(3);  // UINT32: the view shows what the width keeps, and may be left again
+  edit.ShowKeptValues();
+  EXPECT_EQ(edit.hexText, u"FFFFFFFF") << "the largest it keeps, not the low half";
   edit.SetHexView(false);
   EXPECT_FALSE(edit.asHex);
-  EXPECT_EQ(edit.decimalText, u"1985229328");  // 0x76543210
+  EXPECT_EQ(edit.decimalText, u"4294967295");
 }
 
 TEST(PacketItemEdit, TextsPortsAndDirections) {
