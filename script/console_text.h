@@ -34,6 +34,8 @@ class ConsoleText {
   const char16_t* Data() const { return text_.c_str() + (start_ - base_); }
   size_t Size() const { return static_cast<size_t>(End() - start_); }
   size_t LineCount() const { return lineStarts_.size() + 1; }
+  // Characters in memory: the held text and the dropped characters not yet freed.
+  size_t Kept() const { return text_.size(); }
 
   // What changed since the text was last marked shown: the characters at the start of the shown
   // text that are no longer held, and where in the held text the characters not yet shown begin.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,32 @@ TEST(ConsoleText, LongLinesGoOnTheNextLineAndTheLimitDropsWholeLines) {
   }
   EXPECT_EQ(counted.LineCount(), 129u) << "257 lines leave the last 129";
   EXPECT_EQ(Held(counted).substr(0, 9), u"line 128\n");
+}
+
+// A script printing full lines for long: memory keeps no more than the limit twice over (dropped
+// characters are freed once they are as many as the limit), and the limit drops the start of the
+// text in steps of at least kLimitDrop characters, not a line at every print.
+TEST(ConsoleText, MemoryStaysBoundedAndDropsComeInSteps) {
+  const size_t piece = ConsoleText::kMaxLineLength;
+  const std::string line = std::string(piece, 'x') + "\r\n";
+  ConsoleText text;
+  size_t printed = 0, drops = 0, mostKept = 0;
+  while (printed < 40 * ConsoleText::kLimit) {
+    text.Append(line.data(), line.size());
+    printed += line.size();
+    mostKept = std::max(mostKept, text.Kept());
+    ASSERT_LE(text.Size(), ConsoleText::kLimit) << "after " << printed;
+    if (const size_t dropped = text.DroppedFromShown()) {
+      ++drops;
+      ASSERT_GE(dropped, ConsoleText::kLimitDrop) << "after " << printed;
+      // Whole lines until the held text is kLimitDrop below the limit: one print past it.
+      ASSERT_LE(dropped, ConsoleText::kLimitDrop + 2 * line.size()) << "after " << printed;
+    }
+    text.MarkShown();
+  }
+  EXPECT_LE(mostKept, 2 * ConsoleText::kLimit + line.size());
+  EXPECT_LE(drops, printed / ConsoleText::kLimitDrop);
+  EXPECT_GE(drops, (printed - ConsoleText::kLimit) / (ConsoleText::kLimitDrop + line.size()));
 }
 
 // The window is told how much of the shown text's start to drop and what to append.
