@@ -2,6 +2,7 @@
 #include "analysis/axis_labels.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/wide.h"
 
@@ -57,16 +58,22 @@ std::vector<PlotRect> DrawColumnLabels(HDC dc, const std::vector<AxisGridLine>& 
 }
 
 std::vector<PlotRect> DrawRowLabels(HDC dc, const std::vector<AxisGridLine>& lines, int edge, bool rightAligned,
-                                    int low, int high, int gap) {
+                                    int low, int high, int gap, const std::vector<PlotPolyline>& crossing, int reach) {
   std::vector<SIZE> sizes;
   const std::vector<AxisLabel> labels = Place(dc, lines, sizes, false, low, high, gap);
-  std::vector<PlotRect> drawn;
+  std::vector<size_t> shown;
+  std::vector<PlotRect> places;
   for (size_t i = 0; i < labels.size(); ++i) {
     if (!labels[i].shown) continue;
     const int left = rightAligned ? edge - sizes[i].cx : edge;
-    const PlotRect place = {left, labels[i].start, left + sizes[i].cx, labels[i].start + sizes[i].cy};
-    DrawLabelAt(dc, place, lines[i].label);
-    drawn.push_back(place);
+    shown.push_back(i);
+    places.push_back({left, labels[i].start, left + sizes[i].cx, labels[i].start + sizes[i].cy});
   }
-  return drawn;
+  for (size_t k = 0; k < places.size() && !crossing.empty(); ++k) {
+    std::vector<PlotRect> others = places;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+    places[k] = PlaceRowLabelOffLines(places[k], lines[shown[k]].pixel, low, high, others, crossing, reach);
+  }
+  for (size_t k = 0; k < places.size(); ++k) DrawLabelAt(dc, places[k], lines[shown[k]].label);
+  return places;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "analysis/axis_labels.h"
 #include "analysis/circuit_clipboard.h"
 #include "analysis/circuit_dialog.h"
 #include "analysis/limits.h"
@@ -59,6 +60,10 @@ constexpr double kNoPopovLine = 10.0;  // angles above this say "no line"
 constexpr int kFontHeight = -11;
 constexpr int kLeftStop = 40;
 constexpr int kLabelRight = 38;
+constexpr int kLabelGap = 2;            // the top row's labels start this far right of the value labels
+constexpr int kTopLabelRow = 2;
+constexpr int kColumnLabelSpacing = 8;  // labels along the top keep this many pixels apart
+constexpr int kRowLabelSpacing = 1;     // value labels this many rows
 constexpr int kNumberChars = 32;
 constexpr int kMaxGridLines = 1000;  // far more than the step gives (about ten a side)
 constexpr int kCurvePen = 3;
@@ -254,15 +259,18 @@ void HodographForm::DrawGrid(HDC dc, int w, int h, int textHeight) {
   HGDIOBJ old = SelectObject(dc, pen);
   char16_t text[kNumberChars];
   const int top = textHeight + 4;
+  std::vector<AxisGridLine> columns, rows;
+  auto label = [&](double v) {
+    blk::FormatBlockNumber(text, kNumberChars, v);
+    return std::u16string(text);
+  };
   auto vertical = [&](int k) {
     const double x = plane.X(k * a);
     if (x > w || x < kLeftStop) return false;
     const int xi = static_cast<int>(x);
     MoveToEx(dc, xi, top, nullptr);
     LineTo(dc, xi, h);
-    blk::FormatBlockNumber(text, kNumberChars, k * a);
-    SetTextAlign(dc, TA_CENTER | TA_TOP);
-    TextOutW(dc, xi, 2, AsWide(text), static_cast<int>(StringLength(text)));
+    columns.push_back({xi, k * a, k, label(k * a)});
     return true;
   };
   auto horizontal = [&](int k) {
@@ -271,9 +279,7 @@ void HodographForm::DrawGrid(HDC dc, int w, int h, int textHeight) {
     const int yi = static_cast<int>(y);
     MoveToEx(dc, kLeftStop, yi, nullptr);
     LineTo(dc, w, yi);
-    blk::FormatBlockNumber(text, kNumberChars, k * a);
-    SetTextAlign(dc, TA_RIGHT | TA_TOP);
-    TextOutW(dc, kLabelRight, yi - textHeight / 2, AsWide(text), static_cast<int>(StringLength(text)));
+    rows.push_back({yi, k * a, k, label(k * a)});
     return true;
   };
   for (int k = 0; k < kMaxGridLines && vertical(k); ++k) {}
@@ -281,6 +287,10 @@ void HodographForm::DrawGrid(HDC dc, int w, int h, int textHeight) {
   for (int k = 0; k < kMaxGridLines && horizontal(k); ++k) {}
   for (int k = -1; k > -kMaxGridLines && horizontal(k); --k) {}
   SelectAndDelete(dc, old);
+  // The labels lie whole inside the picture and apart: the top row's right of the value labels'
+  // strip, the strip's below the top row.
+  DrawColumnLabels(dc, columns, kTopLabelRow, kLabelRight + kLabelGap, w, kColumnLabelSpacing);
+  DrawRowLabels(dc, rows, kLabelRight, true, top, h, kRowLabelSpacing);
 }
 
 void HodographForm::DrawAxes(HDC dc, int w, int h, int textHeight) {

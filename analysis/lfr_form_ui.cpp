@@ -62,7 +62,7 @@ constexpr int kRowLabelSpacing = 1;     // value labels this many rows
 constexpr int kUnitRight = 6;      // the abscissa's unit ends this far left of the picture's edge
 constexpr int kUnitGap = 3;        // and lies this far above the abscissa
 constexpr int kPlaceStride = 8;    // a title moved along its row moves by this many pixels
-constexpr int kCurveReach = 2;     // a title keeps this far from the curves (their pen is 3 wide)
+constexpr int kCurveReach = 2;     // titles and labels keep this far from the curves (their pen is 3 wide)
 constexpr int kCurvePen = 3;
 constexpr int kAxisPen = 2;
 constexpr int kDecadeFirst = -6, kDecadeLast = 13;
@@ -176,7 +176,9 @@ std::vector<PlotRect> DrawDecades(HDC dc, const LfrColumns& columns, double hert
 
 // The horizontal grid over the drawn range [low, high] with its labels: at the left, right-aligned,
 // when the ordinate axis lies far from it, else at the right; the strip they take holds the widest.
-std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double high, bool phase, bool labelsLeft) {
+// A label that the axes or the curves (`crossing`) would strike through moves just off its row.
+std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double high, bool phase, bool labelsLeft,
+                                    const std::vector<PlotPolyline>& crossing) {
   const double step = phase ? LfrPhaseGridStep(high - low) : GetAxisStep(high - low);
   double values[L::kLfrMaxGridLines];
   const int count = LfrGridLines(low, high, step, H, values);
@@ -196,7 +198,8 @@ std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double hig
     LineTo(dc, labelsLeft ? W : W - strip - kLabelLineGap, line.pixel);
   }
   // Above the decade labels.
-  return DrawRowLabels(dc, lines, labelsLeft ? strip : W - strip, labelsLeft, 0, H - kExponentRow, kRowLabelSpacing);
+  return DrawRowLabels(dc, lines, labelsLeft ? strip : W - strip, labelsLeft, 0, H - kExponentRow, kRowLabelSpacing,
+                       crossing, kCurveReach);
 }
 
 }  // namespace
@@ -337,11 +340,17 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
   // The curves are worked out first: the titles go where none of them runs.
   const std::vector<CurveLines> curves = CurvesAsLines(plots, columns, low, high, H, phase);
 
+  // The axes and the curves: labels and titles keep off them.
+  const int axisX = columns.X(hertzShift);
+  const int y0 = LfrValueY(0.0, low, high, H);
+  std::vector<PlotPolyline> obstacles = {{{axisX, kAxisTop}, {axisX, H - kBottomRows}}, {{0, y0}, {W - 8, y0}}};
+  for (const CurveLines& curve : curves) obstacles.insert(obstacles.end(), curve.lines.begin(), curve.lines.end());
+
   HPEN gridPen = CreatePen(PS_SOLID, 1, kGridColour);
   HGDIOBJ oldPen = SelectObject(dc, gridPen);
   std::vector<PlotRect> labels = DrawDecades(dc, columns, hertzShift, H);
-  const int axisX = columns.X(hertzShift);
-  const std::vector<PlotRect> valueLabels = DrawValueGrid(dc, W, H, low, high, phase, axisX < -19 || axisX > 99);
+  const std::vector<PlotRect> valueLabels =
+      DrawValueGrid(dc, W, H, low, high, phase, axisX < -19 || axisX > 99, obstacles);
   labels.insert(labels.end(), valueLabels.begin(), valueLabels.end());
   SelectAndDelete(dc, oldPen);
 
@@ -351,7 +360,6 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
   MoveToEx(dc, axisX, kAxisTop, nullptr);
   LineTo(dc, axisX, H - kBottomRows);
-  const int y0 = LfrValueY(0.0, low, high, H);
   MoveToEx(dc, 0, y0, nullptr);
   LineTo(dc, W - 8, y0);
   HPEN thin = CreatePen(PS_SOLID, 1, 0);
@@ -368,8 +376,6 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
   // The abscissa's unit at its arrow, above it or else under it, and the title beside the
   // ordinate's arrow, each moved along its rows to where no curve, axis or label lies.
   const PlotRect picture = {0, 0, W, H};
-  std::vector<PlotPolyline> obstacles = {{{axisX, kAxisTop}, {axisX, H - kBottomRows}}, {{0, y0}, {W - 8, y0}}};
-  for (const CurveLines& curve : curves) obstacles.insert(obstacles.end(), curve.lines.begin(), curve.lines.end());
   const std::u16string unit = hertz ? u"Гц" : u"рад/сек";
   const SIZE unitSize = MeasureLabel(dc, unit);
   const int unitLeft = W - kUnitRight - unitSize.cx;

@@ -274,3 +274,17 @@ int ChooseFreePlace(const std::vector<PlotRect>& places, const PlotRect& picture
   }
   return fallback >= 0 ? fallback : 0;
 }
+
+PlotRect PlaceRowLabelOffLines(const PlotRect& place, int row, int low, int high, const std::vector<PlotRect>& taken,
+                               const std::vector<PlotPolyline>& lines, int reach) {
+  if (!LinesMeetRect(lines, place, reach)) return place;
+  const int height = place.bottom - place.top;
+  std::vector<PlotRect> beside = {place};  // the fallback: where it was
+  for (int away = 0; away <= height; ++away) {
+    const int under = row + reach + 1 + away, over = row - reach - height - away;
+    beside.push_back({place.left, under, place.right, under + height});
+    beside.push_back({place.left, over, place.right, over + height});
+  }
+  const PlotRect room = {place.left, low, place.right, high};
+  return beside[static_cast<size_t>(ChooseFreePlace(beside, room, taken, lines, reach))];
+}

@@ -94,3 +94,10 @@ std::vector<PlotRect> PlacesAlongRows(int preferredLeft, int firstTop, int lastB
 // else the first place. -1 without places.
 int ChooseFreePlace(const std::vector<PlotRect>& places, const PlotRect& picture, const std::vector<PlotRect>& taken,
                     const std::vector<PlotPolyline>& lines, int reach);
+
+// The place of the label of grid row `row` (now at `place`, centred on the row) when one of
+// `lines` (an axis, a curve) comes within `reach` of it: beside the row, under or over it and as
+// near as it can (at most its height away), within the rows [low, high) and clear of `taken`, so
+// that no line strikes it through; `place` itself when no line meets it or none of those is free.
+PlotRect PlaceRowLabelOffLines(const PlotRect& place, int row, int low, int high, const std::vector<PlotRect>& taken,
+                               const std::vector<PlotPolyline>& lines, int reach);

@@ -73,7 +73,8 @@ class AVR {
   void ClearPartDescription();
 
   // Clears what a previous part description set (ClearPartDescription), then reads the file
-  // (part_description.h). False when the file cannot be read whole.
+  // (part_description.h). False, with nothing changed, when the file cannot be read whole, is not
+  // a complete part, or gives no package with pins.
   bool LoadPartDescriptionFile(const char16_t* path);
 
   // One clock of the core, then one Tick of every module.

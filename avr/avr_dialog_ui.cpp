@@ -233,7 +233,7 @@ bool AVRForm::ReadPartDescription() {
 void AVRForm::OnModelChanged() {
   if (!SettingsEditable()) return;
   NotifyChange();
-  std::free(avrBlock->modelName);
+  char16_t* previous = avrBlock->modelName;
   avrBlock->modelName = modelList->GetText();
   const bool wasReady = ready;
   ready = false;
@@ -241,7 +241,19 @@ void AVRForm::OnModelChanged() {
   ready = wasReady;
   EnableWindow(packageList->hwnd, FALSE);
   EnableWindow(firmwareButton->hwnd, TRUE);
-  if (!ReadPartDescription()) return;
+  if (!ReadPartDescription()) {
+    // The block keeps the model it has: a name without its description would not load again.
+    std::free(avrBlock->modelName);
+    avrBlock->modelName = previous;
+    const LRESULT entry =
+        previous ? modelList->Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(AsWide(previous)))
+                 : CB_ERR;
+    modelList->Send(CB_SETCURSEL, static_cast<WPARAM>(entry));
+    FillPackageList();
+    UpdateSettingsEnabled();
+    return;
+  }
+  std::free(previous);
   LoadIoModules();
   RebuildIoSymbols();
   RefreshCode();  // a new program memory size: the code view's flags must cover it
@@ -256,12 +268,16 @@ void AVRForm::OnPackageChanged() {
   avr::AVR& core = *avrBlock->avr;
   const LRESULT chosen = packageList->Send(CB_GETCURSEL);
   const int64_t index = chosen >= 0 && chosen < core.packageNames.count ? chosen : 0;
-  if (core.packageNames.count > 0) {
-    char* name = CopyStringA(core.packageNames.items[index]);
-    std::free(core.packageName);
-    core.packageName = name;
+  char* previous = core.packageName;
+  if (core.packageNames.count > 0) core.packageName = CopyStringA(core.packageNames.items[index]);
+  if (!ReadPartDescription()) {  // the pins' names come with the package
+    // The block keeps the package whose pins it has.
+    if (core.packageName != previous) std::free(core.packageName);
+    core.packageName = previous;
+    FillPackageList();
+    return;
   }
-  if (!ReadPartDescription()) return;  // the pins' names come with the package
+  if (core.packageName != previous) std::free(previous);
   InvalidateRect(packageView->hwnd, nullptr, FALSE);
   DropInvalidPins();
 }

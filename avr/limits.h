@@ -1,6 +1,7 @@
 // Named limits of the AVR simulation: memory sizes, table sizes and the bounds every reader of
 // firmware, symbol and part-description files keeps.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace avr {
@@ -56,6 +57,9 @@ constexpr int kNumberText = 64;
 // modules; a text of thousands of module elements is hostile, and the ones past this are passed
 // over (each module costs more memory than its element's text).
 constexpr int kMaxModules = 64;
+// Deepest nesting of elements in a part description (a part file nests about six levels): the
+// check that closing tags match their opening tags keeps no more open names than this.
+constexpr size_t kMaxPartDepth = 256;
 // Largest part-description file read whole into memory.
 constexpr int64_t kMaxPartFileSize = 16 * 1024 * 1024;
 

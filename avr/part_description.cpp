@@ -3,7 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "avr/adc.h"
 #include "avr/avr.h"
@@ -44,6 +48,26 @@ const char* PassOverSpecialTag(const char* p) {
   }
   const char* end = FindOutsideQuotes(p + 1, '>');
   return *end ? end + 1 : end;
+}
+
+// Moves to the next tag that is not passed over; `name` points at its name (a closing tag's begins
+// with "/"), which ends where the cursor stops. False at the end of the text.
+bool NextTagName(const char*& cursor, const char*& name) {
+  for (;;) {
+    const char* p = FindOutsideQuotes(cursor, '<');
+    if (!*p) {
+      cursor = p;
+      return false;
+    }
+    if (p[1] == '?' || p[1] == '!') {
+      cursor = PassOverSpecialTag(p);
+      continue;
+    }
+    name = ++p;
+    while (*p && !IsXmlSpace(*p) && *p != '>' && !(*p == '/' && p > name)) ++p;
+    cursor = p;
+    return true;
+  }
 }
 
 // Text of a leaf element into the buffer ("" when empty) and past its closing tag.
@@ -320,24 +344,13 @@ void ReadModules(AVR& avr, const char*& cursor) {
 }  // namespace
 
 bool XmlNextTag(const char*& cursor, char* buffer, int length) {
-  for (;;) {
-    const char* p = FindOutsideQuotes(cursor, '<');
-    if (!*p) {
-      cursor = p;
-      return false;
-    }
-    if (p[1] == '?' || p[1] == '!') {
-      cursor = PassOverSpecialTag(p);
-      continue;
-    }
-    ++p;
-    int n = 0;
-    for (; *p && !IsXmlSpace(*p) && *p != '>' && !(*p == '/' && n > 0); ++p, ++n)
-      if (n < length - 1) buffer[n] = *p;
-    buffer[n < length - 1 ? n : length - 1] = 0;
-    cursor = p;
-    return true;
-  }
+  const char* name = nullptr;
+  if (!NextTagName(cursor, name)) return false;
+  const size_t n = static_cast<size_t>(cursor - name);
+  const size_t kept = n < static_cast<size_t>(length - 1) ? n : static_cast<size_t>(length - 1);
+  std::memcpy(buffer, name, kept);
+  buffer[kept] = 0;
+  return true;
 }
 
 bool XmlIsEmptyElement(const char* position) {
@@ -404,11 +417,40 @@ bool XmlSkipElement(const char*& cursor) {
   return false;
 }
 
+namespace {
+
+// Whether every element from the cursor (right after the name of an opening tag that is not empty)
+// through the closing tag of that element is closed by a tag of its own name.
+bool ClosesAsOpened(const char*& cursor, const char* name) {
+  // The names of the open elements; one part file nests a few levels, so a deeper text is none.
+  std::vector<std::pair<const char*, size_t>> open = {{name, static_cast<size_t>(cursor - name)}};
+  while (NextTagName(cursor, name)) {
+    const size_t length = static_cast<size_t>(cursor - name);
+    if (name[0] != '/') {
+      if (XmlIsEmptyElement(cursor)) continue;
+      if (open.size() >= limits::kMaxPartDepth) return false;
+      open.emplace_back(name, length);
+      continue;
+    }
+    const auto& [openName, openLength] = open.back();
+    if (length - 1 != openLength || std::memcmp(name + 1, openName, openLength) != 0) return false;
+    open.pop_back();
+    if (open.empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool HoldsCompletePart(const char* text) {
-  char tag[limits::kSkipTagBuffer];
   const char* cursor = text;
-  while (XmlNextTag(cursor, tag, sizeof tag))
-    if (tag[0] != '/') return std::strcmp(tag, kPartElement) == 0 && XmlSkipElement(cursor);
+  const char* name = nullptr;
+  while (NextTagName(cursor, name)) {
+    if (name[0] == '/') continue;
+    const size_t length = static_cast<size_t>(cursor - name);
+    if (length != std::strlen(kPartElement) || std::memcmp(name, kPartElement, length) != 0) return false;
+    return XmlIsEmptyElement(cursor) || ClosesAsOpened(cursor, name);
+  }
   return false;
 }
 
@@ -438,10 +480,29 @@ void LoadPartDescriptionText(AVR& avr, const char* text, size_t length) {
   LoadPartDescription(avr, cursor);
 }
 
+namespace {
+
+// Whether the walk over the text gives a chip a package with pins, for the package `chosen` (null:
+// the first the text lists). Walked on a scratch chip, so a refused text leaves the real one as it
+// was.
+bool GivesPackagePins(const char* text, const char* chosen) {
+  std::unique_ptr<AVR> scratch(new (std::nothrow) AVR());
+  if (!scratch) return false;
+  if (chosen && !(scratch->packageName = CopyText(chosen))) return false;
+  const char* cursor = text;
+  LoadPartDescription(*scratch, cursor);
+  return scratch->packageName && scratch->pinCount > 0;
+}
+
+}  // namespace
+
 bool AVR::LoadPartDescriptionFile(const char16_t* path) {
   std::string text;
-  // A text cut short, or one that is not a part, would load as a chip without ports, pins or vectors.
-  if (!ReadFileText(path, limits::kMaxPartFileSize, text) || !HoldsCompletePart(text.c_str())) return false;
+  // A text cut short, one that is not a part, or one whose package has no pins would load as a
+  // chip without ports, pins or vectors.
+  if (!ReadFileText(path, limits::kMaxPartFileSize, text) || !HoldsCompletePart(text.c_str()) ||
+      !GivesPackagePins(text.c_str(), packageName))
+    return false;
   ClearPartDescription();
   const char* cursor = text.c_str();
   LoadPartDescription(*this, cursor);

@@ -31,8 +31,9 @@ int32_t XmlReadInt(const char*& cursor, int32_t fallback);
 // When the current element (the cursor right after its name) is not empty, passes over its
 // children through its closing tag; false when the text ends before that tag.
 bool XmlSkipElement(const char*& cursor);
-// Whether the text's first element is the part element (PART), complete: empty, or closed at its
-// own depth. Any other first element is not a part description.
+// Whether the text's first element is the part element (PART), complete: empty, or closed by its
+// own closing tag with every element inside it closed by a tag of its own name. Any other first
+// element is not a part description.
 bool HoldsCompletePart(const char* text);
 
 // The walk over the text from the cursor (the AVR is filled, not cleared first).

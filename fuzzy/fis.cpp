@@ -277,7 +277,7 @@ class FisReader {
  public:
   FisReader(FuzzySystem& system, const char* text, size_t length)
       : s_(system), lines_(text, length), budget_(length) {}
-  bool Read(bool* sawSystem);
+  bool Read(bool* sawCounts);
 
  private:
   enum Section { NONE, SYSTEM, INPUT, OUTPUT, RULES };
@@ -298,6 +298,8 @@ class FisReader {
   int32_t outputSections_ = 0;
   int32_t functionSlot_ = 0;
   int32_t ruleLines_ = 0;
+  // Which of NumInputs, NumOutputs and NumRules a [System] section gave.
+  bool inputCount_ = false, outputCount_ = false, ruleCount_ = false;
 };
 
 FisReader::Section FisReader::SectionOf(const Span& line) const {
@@ -308,8 +310,8 @@ FisReader::Section FisReader::SectionOf(const Span& line) const {
   return NONE;
 }
 
-bool FisReader::Read(bool* sawSystem) {
-  if (sawSystem) *sawSystem = false;
+bool FisReader::Read(bool* sawCounts) {
+  if (sawCounts) *sawCounts = false;
   Span line;
   bool atSectionStart = true;
   while (lines_.Next(line)) {
@@ -317,7 +319,6 @@ bool FisReader::Read(bool* sawSystem) {
       section_ = SectionOf(line);
       atSectionStart = false;
       if (section_ == NONE) break;
-      if (section_ == SYSTEM && sawSystem) *sawSystem = true;
       if (section_ == INPUT || section_ == OUTPUT) {
         std::vector<FuzzyVariable*>& list = section_ == INPUT ? s_.inputs : s_.outputs;
         int32_t& seen = section_ == INPUT ? inputSections_ : outputSections_;
@@ -337,6 +338,7 @@ bool FisReader::Read(bool* sawSystem) {
     }
     if (!ok) return false;
   }
+  if (sawCounts) *sawCounts = inputCount_ && outputCount_ && ruleCount_;
   // A text cut short: a variable the header counts has no section, or a rule no line.
   if (inputSections_ != s_.InputCount() || outputSections_ != s_.OutputCount() || ruleLines_ != s_.RuleCount())
     return false;
@@ -405,9 +407,10 @@ bool FisReader::SystemLine(const Span& line) {
     if (value.Is("'mamdani'") || value.Is("'sugeno'")) s_.defuzzMethod = DefaultDefuzzMethod(s_.type);
     return true;
   }
-  if (key.Is("NumInputs")) return MakeVariables(true, value, kMaxInputs);
-  if (key.Is("NumOutputs")) return MakeVariables(false, value, kMaxOutputs);
-  if (key.Is("NumRules")) return MakeRules(value);
+  // Each count read is noted: a whole file gives all three.
+  if (key.Is("NumInputs")) return inputCount_ = MakeVariables(true, value, kMaxInputs);
+  if (key.Is("NumOutputs")) return outputCount_ = MakeVariables(false, value, kMaxOutputs);
+  if (key.Is("NumRules")) return ruleCount_ = MakeRules(value);
   const Choice choices[] = {
       {"AndMethod", &s_.andMethod, {"'min'", "'prod'"}},
       {"OrMethod", &s_.orMethod, {"'max'", "'probor'"}},
@@ -542,21 +545,21 @@ bool FisReader::RuleLine(const Span& line) {
 
 }  // namespace
 
-bool FuzzySystem::ReadFis(const char* text, size_t length, bool* sawSystem) {
-  if (sawSystem) *sawSystem = false;
+bool FuzzySystem::ReadFis(const char* text, size_t length, bool* sawCounts) {
+  if (sawCounts) *sawCounts = false;
   if (!text) return false;
   // A zero byte ends the text: the budget is paid by what is read.
   if (const void* zero = std::memchr(text, 0, length)) length = static_cast<size_t>(static_cast<const char*>(zero) - text);
   try {
-    return FisReader(*this, text, length).Read(sawSystem);
+    return FisReader(*this, text, length).Read(sawCounts);
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool FuzzySystem::ReadFis(const char* text, bool* sawSystem) {
-  if (sawSystem) *sawSystem = false;
-  return text && ReadFis(text, std::strlen(text), sawSystem);
+bool FuzzySystem::ReadFis(const char* text, bool* sawCounts) {
+  if (sawCounts) *sawCounts = false;
+  return text && ReadFis(text, std::strlen(text), sawCounts);
 }
 
 }  // namespace fuzzy

@@ -59,14 +59,15 @@ FisFileResult ReadFisFile(const char16_t* path, const FuzzySystem& current, Fuzz
   std::string text;
   FisFileResult result = ReadWholeFile(path, text);
   if (result != FisFileResult::Ok) return result;
-  bool sawSystem = false;
+  // A file that stops before its counts would empty the block: it is not whole.
+  bool sawCounts = false;
   bool parsed = false;
   try {
-    parsed = loaded.ReadFis(text.data(), text.size(), &sawSystem);
+    parsed = loaded.ReadFis(text.data(), text.size(), &sawCounts);
   } catch (const std::bad_alloc&) {
     parsed = false;
   }
-  if (parsed && sawSystem) return FisFileResult::Ok;
+  if (parsed && sawCounts) return FisFileResult::Ok;
   loaded.Clear();
   return FisFileResult::ParseFailed;
 }

@@ -14,7 +14,7 @@ enum class FisFileResult : int32_t {
   OpenFailed,    // "Не удалось открыть файл!"
   ReadFailed,    // "Ошибка чтения файла!": no size, or a short read
   NoMemory,      // "Ошибка размещения файла в памяти!"
-  ParseFailed,   // "Ошибка разбора FIS-файла!": refused by the reader, or no [System] section
+  ParseFailed,   // "Ошибка разбора FIS-файла!": refused, or no [System] section with its counts
 };
 
 // The message of a failure (caption "Ошибка"); null for Ok.

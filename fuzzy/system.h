@@ -133,11 +133,13 @@ class FuzzySystem {
   // Fills an empty system from ".fis" text (`length` bytes; a zero byte ends it early); false at
   // the first error (the caller clears the system). A text cut short fails too: a variable that
   // NumInputs or NumOutputs counts has no section, or NumRules counts more rules than it has lines.
-  // sawSystem, when given, tells whether a [System] section was met: a text with none reads as
-  // success with nothing read.
-  bool ReadFis(const char* text, size_t length, bool* sawSystem = nullptr);
+  // sawCounts, when given, tells whether a [System] section gave all three counts (NumInputs,
+  // NumOutputs, NumRules), as every written text does: a text with no [System] section reads as
+  // success with nothing read, and one whose section lacks a count reads too, but neither is a
+  // whole system file.
+  bool ReadFis(const char* text, size_t length, bool* sawCounts = nullptr);
   // The same for a zero-terminated text (null fails).
-  bool ReadFis(const char* text, bool* sawSystem = nullptr);
+  bool ReadFis(const char* text, bool* sawCounts = nullptr);
 
   int32_t type = TYPE_MAMDANI;
   int32_t andMethod = AND_MIN;

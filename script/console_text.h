@@ -34,6 +34,8 @@ class ConsoleText {
   const char16_t* Data() const { return text_.c_str() + (start_ - base_); }
   size_t Size() const { return static_cast<size_t>(End() - start_); }
   size_t LineCount() const { return lineStarts_.size() + 1; }
+  // Characters in memory: the held text and the dropped characters not yet freed.
+  size_t Kept() const { return text_.size(); }
 
   // What changed since the text was last marked shown: the characters at the start of the shown
   // text that are no longer held, and where in the held text the characters not yet shown begin.
@@ -42,11 +44,18 @@ class ConsoleText {
   bool HasChanged() const { return shownStart_ != start_ || shownEnd_ != End(); }
   void MarkShown();
 
+  // Characters [from, to) of the shown text as they were printed: the line breaks the console put
+  // in where a line reached kMaxLineLength are left out (what a copy from the window gives).
+  // `shown` is the text last marked shown, as the window holds it.
+  std::u16string AsPrinted(const std::u16string& shown, size_t from, size_t to) const;
+
  private:
   uint64_t End() const { return base_ + text_.size(); }
   void Take(char16_t c);
   // Drops the held text before the absolute position `at`.
   void DropBefore(uint64_t at);
+  // Forgets the console's own breaks that neither the held nor the shown text holds any more.
+  void ForgetGoneBreaks();
 
   // Positions count every character ever taken. text_ holds the characters from base_ on; the held
   // text begins at start_. Dropped characters stay in front until they are as many as the limit,
@@ -55,6 +64,7 @@ class ConsoleText {
   uint64_t base_ = 0;
   uint64_t start_ = 0;
   std::deque<uint64_t> lineStarts_;  // where lines 1, 2, ... of the held text begin
+  std::deque<uint64_t> breaks_;      // where each CR LF the console put in begins
   size_t lineLength_ = 0;            // characters of the last line
   uint64_t shownStart_ = 0;          // the text last marked shown
   uint64_t shownEnd_ = 0;

@@ -7,6 +7,7 @@
 
 #include "script/console.h"
 #include "platform/wide.h"
+#include "ui/clipboard_text.h"
 #include "ui/edits.h"
 #include "ui/qel_messages.h"
 
@@ -23,6 +24,25 @@ class ConsoleWindowChannel : public ScriptConsole {
   void Append(const char* text, size_t length) override {
     if (g_consoleWindow) g_consoleWindow->Append(text, length);
   }
+};
+
+// The console's memo: its copy gives the text as printed.
+class ConsoleMemo : public CQelMemo {
+ public:
+  explicit ConsoleMemo(ConsoleWindow* console)
+      : CQelMemo(console, 0, QEL_POS_FILL, ConsoleWindow::kWidth, ConsoleWindow::kHeight, ConsoleWindow::kTextLimit,
+                 true, true, false, 0, false),
+        console_(console) {}
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COPY) {
+      console_->CopySelection();
+      return 0;
+    }
+    return CQelMemo::WndProc(message, wParam, lParam);
+  }
+
+ private:
+  ConsoleWindow* console_;
 };
 
 // Sends `message` to every form but the console. A form may close while it hears the news: the
@@ -45,7 +65,7 @@ void ConsoleWindow::Ensure() {
     return;
   }
   // Word wrap (no horizontal scrolling): long lines wrap at the window's width.
-  form->memo = new CQelMemo(form, 0, QEL_POS_FILL, kWidth, kHeight, kTextLimit, true, true, false, 0, false);
+  form->memo = new ConsoleMemo(form);
   form->memo->SetBackColor(kBackColour);
   form->memo->SetTextColor(kTextColour);
   form->Realign();
@@ -83,6 +103,18 @@ void ConsoleWindow::ShowText() {
   text.MarkShown();
   pendingAppends = 0;
   interval = std::clamp<ULONGLONG>(3 * (GetTickCount64() - start), kRepaintInterval, kLongestInterval);
+}
+
+void ConsoleWindow::CopySelection() {
+  if (!memo) return;
+  DWORD from = 0, to = 0;
+  memo->Send(EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  if (from >= to) return;  // as the edit's own copy: nothing selected, the clipboard stays
+  // The memo holds the text last marked shown: the positions of the console's breaks fit it.
+  std::u16string shown(static_cast<size_t>(GetWindowTextLengthW(memo->hwnd)) + 1, u'\0');
+  shown.resize(static_cast<size_t>(GetWindowTextW(memo->hwnd, AsWide(&shown[0]), static_cast<int>(shown.size()))));
+  const std::u16string printed = text.AsPrinted(shown, from, to);
+  WriteClipboardText(memo->hwnd, printed.c_str(), printed.size());
 }
 
 LRESULT ConsoleWindow::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -29,6 +29,9 @@ class ConsoleWindow : public CQelForm {
   // Hands the taken text to the memo now: what the console dropped goes from the memo's start, the
   // new text is appended; the caret at the end, scrolled once.
   void ShowText();
+  // Puts the memo's selection on the clipboard as it was printed: the line breaks the console put
+  // in long lines are joined (the memo's copy, Ctrl+C and its menu's "Copy", comes here).
+  void CopySelection();
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Tells every other form that the console has gone (QM_CONSOLE_CLOSED).
   ~ConsoleWindow() override;

@@ -89,7 +89,13 @@ void CQelTabControl::SetActiveTab(int index) {
     }
     activeTab = index;
     if (index >= 0 && index < tabCount && pages[static_cast<size_t>(index)]) {
-      ShowWindow(pages[static_cast<size_t>(index)]->hwnd, SW_SHOW);
+      // The layout passes over hidden pages: one never shown still stands where it was made, and
+      // shown there first its fields would leave their frames behind when it moves into place.
+      HWND page = pages[static_cast<size_t>(index)]->hwnd;
+      RECT area;
+      GetClientRect(&area);
+      MoveWindow(page, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
+      ShowWindow(page, SW_SHOW);
     }
     Realign();
   } else {

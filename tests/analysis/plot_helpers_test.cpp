@@ -176,4 +176,34 @@ TEST(PlotHelpers, AFreePlaceKeepsOffLabelsCurvesAndTheEdges) {
   EXPECT_TRUE(LinesMeetRect({{{10, 0}, {11, 38}}}, {0, 40, 20, 50}, 2)) << "within the reach";
 }
 
+// A row label that an axis or a curve would strike through moves beside its row, under it first,
+// where nothing meets it; it stays when there is no such place.
+TEST(PlotHelpers, ARowLabelMovesOffTheLinesThroughIt) {
+  const PlotRect centred = {10, 43, 30, 57};  // a 14-pixel label on row 50
+  const PlotPolyline axis = {{0, 50}, {200, 50}};
+  struct Case {
+    const char* name;
+    std::vector<PlotPolyline> lines;
+    std::vector<PlotRect> taken;
+    int low, high;
+    int top;  // of the place chosen
+  } cases[] = {
+      {"no line through it", {{{0, 80}, {200, 80}}}, {}, 0, 200, 43},
+      {"under the axis", {axis}, {}, 0, 200, 53},
+      {"over the axis when a curve runs just under it", {axis, {{0, 55}, {200, 55}}}, {}, 0, 200, 34},
+      {"under the axis when a curve runs just over it", {axis, {{0, 45}, {200, 45}}}, {}, 0, 200, 53},
+      {"further under with curves close on both sides", {axis, {{0, 45}, {200, 45}}, {{0, 55}, {200, 55}}}, {}, 0, 200,
+       58},
+      {"over the axis when under it is taken", {axis}, {{10, 55, 30, 69}}, 0, 200, 34},
+      {"over the axis at the bottom of the rows", {axis}, {}, 0, 60, 34},
+      {"centred when nothing beside is free", {axis}, {}, 45, 60, 43},
+  };
+  for (const Case& c : cases) {
+    const PlotRect place = PlaceRowLabelOffLines(centred, 50, c.low, c.high, c.taken, c.lines, 2);
+    EXPECT_EQ(place.top, c.top) << c.name;
+    EXPECT_EQ(place.bottom - place.top, 14) << c.name;
+    EXPECT_EQ(place.left, 10) << c.name;
+  }
+}
+
 }  // namespace

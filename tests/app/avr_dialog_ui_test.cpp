@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -290,6 +291,60 @@ TEST_F(AvrDialogTest, ModelTwiceThenPackageKeepsOneModuleSet) {
   const int before = core.data[kTcnt0];
   for (int i = 0; i < 10; ++i) core.RunClock();
   EXPECT_EQ(core.data[kTcnt0] - before, 10);
+}
+
+// A part description the core refuses (no package with pins) is said once, and the block keeps
+// the model and the package it has, in its lists too: a name without its description would not
+// load again.
+TEST_F(AvrDialogTest, RefusedPartDescriptionKeepsTheModelAndPackage) {
+  const std::filesystem::path folder(ScratchPath(u"avr_refused_models"));
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  struct FolderScope {
+    ~FolderScope() { SetAvrFolderForTests(std::u16string()); }
+  } folderScope;
+  std::string part = ReadFileBytes(avr_test::PartDescriptionPath("ATmega328P"));
+  auto place = [&](const char16_t* model, const std::string& bytes) {
+    const std::u16string path = (folder / model).u16string() + u".xml";
+    return WriteFileSafely(path.c_str(), bytes.data(), static_cast<int64_t>(bytes.size())) == SafeWriteResult::Ok;
+  };
+  ASSERT_TRUE(place(u"ATmega328P", part));
+  ASSERT_TRUE(place(u"Empty", "<PART></PART>"));
+  const size_t tqfpPins = part.find("<NMB_PIN>32<");
+  ASSERT_NE(tqfpPins, std::string::npos);
+  ASSERT_TRUE(place(u"NoTqfpPins", part.replace(tqfpPins, 12, "<NMB_PIN>r2<")));
+  SetAvrFolderForTests((folder / u"").u16string());
+  SetModel(u"ATmega328P");
+  Open();
+  const std::u16string kRefused = u"Не удалось загрузить XML-файл модели!";
+  auto chosenText = [](CQelComboBox* list) {
+    char16_t* text = list->GetText();
+    std::u16string chosen = text ? text : u"";
+    std::free(text);
+    return chosen;
+  };
+
+  Choose(dialog->modelList, u"Empty");
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{kRefused});
+  EXPECT_EQ(std::u16string(block->modelName), u"ATmega328P");
+  EXPECT_EQ(chosenText(dialog->modelList), u"ATmega328P");
+  EXPECT_EQ(block->avr->pinCount, 28);
+  EXPECT_EQ(dialog->packageList->Send(CB_GETCOUNT), 2);
+  EXPECT_EQ(chosenText(dialog->packageList), u"PDIP");
+  EXPECT_TRUE(IsWindowEnabled(dialog->packageList->hwnd));
+
+  g_appDialogs.messages.clear();
+  Choose(dialog->modelList, u"NoTqfpPins");  // its PDIP is whole
+  EXPECT_TRUE(g_appDialogs.messages.empty());
+  EXPECT_EQ(std::u16string(block->modelName), u"NoTqfpPins");
+  Choose(dialog->packageList, u"TQFP");
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{kRefused});
+  EXPECT_STREQ(block->avr->packageName, "PDIP");
+  EXPECT_EQ(chosenText(dialog->packageList), u"PDIP");
+  EXPECT_EQ(block->avr->pinCount, 28);
+  DestroyWindow(dialog->hwnd);
+  dialog = nullptr;
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(AvrDialogTest, PortsFromThePackageDrawing) {

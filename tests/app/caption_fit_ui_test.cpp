@@ -23,6 +23,7 @@
 #include "analysis/hodograph_form.h"
 #include "analysis/ht_form.h"
 #include "analysis/ht_setup_dialog.h"
+#include "analysis/lfr.h"
 #include "analysis/lfr_form.h"
 #include "analysis/opt_dialog.h"
 #include "analysis/phase_portrait_form.h"
@@ -676,6 +677,17 @@ bool AuditPictureTexts(const std::string& picture, const std::vector<DrawnText>&
   return !texts.empty();
 }
 
+// A grid value's label: a number, in degrees or not.
+bool IsValueLabel(const std::wstring& text) {
+  if (text.empty()) return false;
+  for (wchar_t c : text)
+    if (!(c == L'-' || c == L'.' || c == L'e' || c == L'°' || (c >= L'0' && c <= L'9'))) return false;
+  return true;
+}
+
+// The rows at the bottom of a log-frequency picture that hold the decade labels.
+constexpr int kLfrDecadeRows = 28;
+
 // Pixels of the colour inside the rectangle of one log-frequency picture, painted into a bitmap.
 int PixelsOfColourIn(LFRForm* form, bool phase, COLORREF colour, const RECT& place) {
   RECT r;
@@ -826,6 +838,22 @@ TEST_F(CaptionFitPlotTest, EveryPlotShowsItsAxisLabelsWholeAndApart) {
             misfits.push_back(picture + ": the curve runs over " + TextName(title) + " at " + RectText(found->place) +
                               " (" + std::to_string(crossed) + " pixels)");
         }
+        // No value label is struck through by the abscissa (its 2-pixel pen at the row of 0) or the
+        // curve; the decade labels below the value rows are not value labels.
+        double low = (phase ? lfr->phaseBar : lfr->amplitudeBar)->low;
+        double high = (phase ? lfr->phaseBar : lfr->amplitudeBar)->high;
+        LfrDrawnRange(low, high);
+        const int y0 = LfrValueY(0.0, low, high, r.bottom);
+        for (const DrawnText& t : texts) {
+          if (!IsValueLabel(t.text) || t.place.bottom > r.bottom - kLfrDecadeRows) continue;
+          if (t.place.top <= y0 + 1 && t.place.bottom >= y0)
+            misfits.push_back(picture + ": the abscissa at row " + std::to_string(y0) + " runs over " +
+                              TextName(t.text) + " at " + RectText(t.place));
+          const int crossed = PixelsOfColourIn(lfr, phase, lfr->plots->colour, t.place);
+          if (crossed > 0)
+            misfits.push_back(picture + ": the curve runs over " + TextName(t.text) + " at " + RectText(t.place) +
+                              " (" + std::to_string(crossed) + " pixels)");
+        }
       }
     };
     AuditPlotWindow(lfr, "log frequency responses", u"plot_labels_frequency_responses.png", auditPictures);
@@ -837,6 +865,37 @@ TEST_F(CaptionFitPlotTest, EveryPlotShowsItsAxisLabelsWholeAndApart) {
       PumpPending();
       auditPictures("log frequency responses with the ordinate at the left");
       EXPECT_TRUE(SaveScreenshot(lfr->hwnd, u"plot_labels_frequency_responses_ordinate_left.png"));
+    }
+  }
+
+  // The hodograph of a lag with an integrator and a relay, at window widths a few pixels apart: the
+  // grid line nearest the right edge comes at every distance from it, and its label stays whole.
+  {
+    FrequencyScheme s(main);
+    s.Chain({s.Add("Relay2"), s.Add("Integral", {u"1"}), s.Add("Aperiodic", {u"1", u"1"})});
+    RunWithSteps(main, CMD_HODOGRAPH, {AnswerContour(u"a", u"b", [](CircuitDialog* d) {
+                   if (!d->harmonicBalanceCheck->IsChecked()) d->harmonicBalanceCheck->Click();
+                 })});
+    auto* hodograph = static_cast<HodographForm*>(main->FindChildForm(typeid(HodographForm), s.scheme));
+    const auto auditPicture = [&](const std::string& picture) {
+      RECT r;
+      GetClientRect(hodograph->paintBox->hwnd, &r);
+      EXPECT_TRUE(AuditPictureTexts(
+          picture, TextsOfVectorCopy(hodograph->hwnd, kHodographCopyMetafileCommand, r.right, r.bottom), r.right,
+          r.bottom, &misfits))
+          << picture << ": no text drawn";
+    };
+    AuditPlotWindow(hodograph, "hodograph", u"plot_labels_hodograph.png", auditPicture);
+    if (hodograph) {
+      RECT frame;
+      GetWindowRect(hodograph->hwnd, &frame);
+      MapWindowPoints(nullptr, GetParent(hodograph->hwnd), reinterpret_cast<POINT*>(&frame), 2);
+      for (int wider = 0; wider < 60; wider += 5) {
+        SetWindowPos(hodograph->hwnd, nullptr, 0, 0, frame.right - frame.left + wider, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpPending();
+        auditPicture("hodograph " + std::to_string(wider) + " pixels wider");
+      }
     }
   }
 

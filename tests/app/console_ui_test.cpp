@@ -1,5 +1,6 @@
 // The script console window in the program: opened by the first output of a running script block,
-// its look, trimming, the news of its closing to every other form, and the dialog's console button.
+// its look, trimming, copies as printed, the news of its closing to every other form, and the
+// dialog's console button.
 #include <windows.h>
 
 #include "script/console_ui.h"
@@ -18,6 +19,9 @@
 #include "script/script_text.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
+#include "ui/clipboard_text.h"
 #include "ui/edits.h"
 #include "ui/qel_messages.h"
 #include "ui/speed_button.h"
@@ -212,6 +216,28 @@ TEST_F(ConsoleTest, ALineLongerThanTheLimitKeepsItsLatestCharacters) {
   ASSERT_LE(joined.size(), printed.size());
   EXPECT_TRUE(joined == ScriptTextToWide(printed.substr(printed.size() - joined.size()).c_str()))
       << Utf8(shown.substr(shown.size() - std::min<size_t>(shown.size(), 40)));
+}
+
+// Ctrl+A, Ctrl+C in the console copies a long printed line as it was printed: the lines the
+// console made of it for speed are joined again, and the printed line breaks stay.
+TEST_F(ConsoleTest, ACopyOfALongLineIsThePrintedText) {
+  std::string line;
+  for (int i = 0; line.size() < 3 * ConsoleText::kMaxLineLength; ++i) line += std::to_string(3.25 * i) + "; ";
+  const std::string printed = "before\r\n" + line + "\r\nafter";
+  ConsolePrintf("%s", printed.c_str());
+  const std::u16string shown = ShownConsoleText();
+  ASSERT_GT(shown.size(), printed.size()) << "the console broke the long line";
+  SetForegroundWindow(g_consoleWindow->hwnd);
+  RECT client;
+  GetClientRect(g_consoleWindow->memo->hwnd, &client);
+  UserClick(g_consoleWindow->memo->hwnd, {client.right / 2, client.bottom - 8});
+  ASSERT_EQ(GetFocus(), g_consoleWindow->memo->hwnd);
+  WriteClipboardText(g_consoleWindow->hwnd, u"old", 3);
+  UserPress('A', {VK_CONTROL});
+  UserPress('C', {VK_CONTROL});
+  std::u16string copied;
+  ASSERT_EQ(ReadClipboardText(g_consoleWindow->hwnd, copied), ClipboardRead::kText);
+  EXPECT_TRUE(copied == ScriptTextToWide(printed.c_str())) << Utf8(copied);
 }
 
 TEST_F(ConsoleTest, NullFormatOpensNothingNullTextOpensItEmpty) {

@@ -257,6 +257,63 @@ TEST_F(OptDialogTest, ShownFieldsFollowTheLoadMethodAndQuality) {
   Close(d);
 }
 
+// The screen's pixels of the window's client area.
+std::vector<COLORREF> ScreenPixelsOf(HWND window, RECT& area) {
+  GetClientRect(window, &area);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  std::vector<COLORREF> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(dc, old);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The methods page, first shown by a click on its tab, shows what a whole repaint of it shows:
+// no frame of a field left where it stood before the rows closed up.
+TEST_F(OptDialogTest, MethodsPageFirstShownAsRepainted) {
+  OptDialog* d = Open();
+  SetForegroundWindow(d->hwnd);
+  PumpPending();
+  UserClick(d->tabs->hwnd, {(d->tabs->tabRightEdges[1] + d->tabs->tabRightEdges[2]) / 2, d->tabs->tabHeight / 2});
+  ASSERT_EQ(d->tabs->activeTab, 2);
+  HWND page = d->tabs->pages[2]->hwnd;
+  RECT area;
+  const std::vector<COLORREF> first = ScreenPixelsOf(page, area);
+  EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_methods_first_shown.png"));
+  RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpPending();
+  const std::vector<COLORREF> repainted = ScreenPixelsOf(page, area);
+  ASSERT_EQ(first.size(), repainted.size());
+  int differing = 0;
+  RECT where = {area.right, area.bottom, area.left, area.top};
+  const int width = area.right - area.left;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (first[i] == repainted[i]) continue;
+    ++differing;
+    const int x = area.left + static_cast<int>(i) % width, y = area.top + static_cast<int>(i) / width;
+    where = {std::min<LONG>(where.left, x), std::min<LONG>(where.top, y), std::max<LONG>(where.right, x + 1),
+             std::max<LONG>(where.bottom, y + 1)};
+  }
+  EXPECT_EQ(differing, 0) << "pixels from (" << where.left - area.left << ", " << where.top - area.top << ") to ("
+                          << where.right - area.left << ", " << where.bottom - area.top << ") of the page";
+  Close(d);
+}
+
 TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
   root->variables->Append(u"T", 3.0);
   OptDialog* d = Open();

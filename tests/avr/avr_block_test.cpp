@@ -366,8 +366,8 @@ TEST_F(AvrBlock, ModelNamesLeavingTheFolderAreRefused) {
   for (const std::u16string& path : made) DeleteFileAt(path.c_str());
 }
 
-// A part file without a complete part first fails the block's load with its message; the whole
-// file in the same place loads.
+// A part file without a complete part first, or without a package with pins, fails the block's
+// load with its message; the whole file in the same place loads.
 TEST_F(AvrBlock, PartFileWithoutACompletePartIsALoadError) {
   BlockHarness h;
   const std::string part = ReadFileBytes(avr_test::PartDescriptionPath("ATmega328P"));
@@ -388,6 +388,8 @@ TEST_F(AvrBlock, PartFileWithoutACompletePartIsALoadError) {
       {"another element", "<X></X>", false},
       {"declaration, another element, an unclosed part", "<?xml version=\"1.0\"?><A></A><PART>", false},
       {"another element before the whole part", "<A></A>" + part, false},
+      {"an empty part", "<PART></PART>", false},
+      {"closed by another name", part.substr(0, part.rfind("</PART>")) + "</PARX>", false},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFile(path, c.text)) << c.name;

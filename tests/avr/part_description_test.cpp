@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "avr/limits.h"
 #include "avr/part_description.h"
 #include "avr/port.h"
 #include "avr/timer16.h"
@@ -17,6 +19,26 @@
 namespace {
 
 void LoadPartText(avr::AVR& a, const std::string& text) { avr::LoadPartDescriptionText(a, text.data(), text.size()); }
+
+std::string Repeat(const char* piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// The text with its first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+int ModuleCount(const avr::AVR& a) {
+  int count = 0;
+  for (avr::IO_Module* m = a.modules; m; m = m->next) ++count;
+  return count;
+}
 
 const char kPackages[] =
     "<PART><PACKAGE><PACKAGES>[PDIP:TQFP]</PACKAGES>"
@@ -127,6 +149,17 @@ TEST(AvrPartDescription, CompletePartRequired) {
       {"a megabyte of <", std::string(1 << 20, '<'), false},
       {"unclosed tags", "<PART><PACKAGE><PDIP>", false},
       {"closing tags only", "</PART></X>", false},
+      // Closing tags are matched to their opening tags, not counted.
+      {"a closing tag of another name inside", "<PART><A></B></PART>", false},
+      {"the part closed by another name", "<PART></PARX>", false},
+      {"the part file closed by another name", part.substr(0, part.rfind("</PART>")) + "</PARX>", false},
+      {"an element closed after its parent", "<PART><A><B></A></B></PART>", false},
+      {"empty elements and quoted tags inside", "<PART><A x=\"</B>\"><B/></A ></PART>", true},
+      {"nested to the deepest allowed",
+       "<PART>" + Repeat("<A>", avr::limits::kMaxPartDepth - 1) + Repeat("</A>", avr::limits::kMaxPartDepth - 1) + "</PART>",
+       true},
+      {"nested one deeper", "<PART>" + Repeat("<A>", avr::limits::kMaxPartDepth) + Repeat("</A>", avr::limits::kMaxPartDepth) + "</PART>",
+       false},
       {"declaration and comment only", "<?xml version=\"1.0\"?><!-- <PART></PART> -->", false},
       {"no tag", "PART", false},
       {"empty", "", false},
@@ -250,6 +283,61 @@ TEST(AvrPartDescription, SecondLoadReplacesTheFirst) {
   EXPECT_EQ(modules(), count) << "a file that is not a part changes nothing";
   EXPECT_EQ(a->pinCount, 28);
   DeleteFileAt(notAPart.c_str());
+}
+
+// A damaged description is refused whole and the chip keeps the part it had; whole ones load.
+TEST(AvrPartDescription, DamagedFilesAreRefusedAndWholeOnesLoad) {
+  const std::string part = ReadFileBytes(avr_test::PartDescriptionPath("ATmega328P"));
+  ASSERT_GT(part.size(), 1000u);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* package;  // chosen before the load
+    bool loads;
+    int32_t pins;
+  } cases[] = {
+      {"an empty part", "<PART></PART>", nullptr, false, 0},
+      {"a closing tag of another name", "<PART><A></B></PART>", nullptr, false, 0},
+      {"closed by </PARX>", Replaced(part, "</PART>", "</PARX>"), nullptr, false, 0},
+      {"a pin count out of range", Replaced(part, "<NMB_PIN>28<", "<NMB_PIN>99999999999<"), nullptr, false, 0},
+      {"a flipped bit in the pin count", Replaced(part, "<NMB_PIN>28<", "<NMB_PIN>r8<"), nullptr, false, 0},
+      {"the other package's pin count damaged", Replaced(part, "<NMB_PIN>32<", "<NMB_PIN>r2<"), "TQFP", false, 0},
+      {"no package list", Replaced(part, "<PACKAGES>[PDIP:TQFP]</PACKAGES>", ""), nullptr, false, 0},
+      {"the part file", part, nullptr, true, 28},
+      {"the part file, TQFP chosen", part, "TQFP", true, 32},
+      {"the part file, PDIP whole beside a damaged TQFP", Replaced(part, "<NMB_PIN>32<", "<NMB_PIN>r2<"), nullptr,
+       true, 28},
+      {"the other part file", ReadFileBytes(avr_test::PartDescriptionPath("ATmega8")), nullptr, true, 28},
+      {"a small whole part", "<PART><PACKAGE><PACKAGES>[P]</PACKAGES><P><NMB_PIN>1</NMB_PIN></P></PACKAGE></PART>",
+       nullptr, true, 1},
+  };
+  const std::u16string path = ScratchPath(u"part_case.xml");
+  for (const Case& c : cases) {
+    auto a = avr_test::MakeAvr();
+    ASSERT_TRUE(a->LoadPartDescriptionFile(avr_test::PartDescriptionPath("ATmega8").c_str()));
+    const int modules = ModuleCount(*a);
+    const uint32_t flashWords = a->flashWords;
+    const std::string pin1 = a->PinName(1);
+    std::free(a->packageName);
+    a->packageName = c.package ? strdup(c.package) : nullptr;
+    FILE* file = OpenFile(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(c.text.data(), 1, c.text.size(), file);
+    std::fclose(file);
+    const bool loaded = a->LoadPartDescriptionFile(path.c_str());
+    EXPECT_EQ(loaded, c.loads) << c.name;
+    if (loaded != c.loads) continue;
+    if (loaded) {
+      EXPECT_EQ(a->pinCount, c.pins) << c.name;
+      ASSERT_NE(a->packageName, nullptr) << c.name;
+      continue;
+    }
+    EXPECT_EQ(a->pinCount, 28) << c.name;
+    EXPECT_EQ(ModuleCount(*a), modules) << c.name;
+    EXPECT_EQ(a->flashWords, flashWords) << c.name;
+    EXPECT_EQ(std::string(a->PinName(1)), pin1) << c.name;
+  }
+  DeleteFileAt(path.c_str());
 }
 
 TEST(AvrPartDescription, PartFilesOfTheBuild) {

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fuzzy/fuzzy_block.h"
 #include "platform/file.h"
@@ -103,6 +105,13 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
        FisFileResult::ParseFailed},
       {"cut in the second input's range", CutSmallAfter("[Input2]\nName='b'\nRange=[0"), FisFileResult::ParseFailed},
       {"cut before its rule line", CutSmallAfter("[Rules]\n"), FisFileResult::ParseFailed},
+      // A file that stops before its count lines (or lacks one) would empty the block.
+      {"the header's first lines alone",
+       "% $Revision: 1.1 $\r\n[System]\r\nName='Dalv2023Fuzzy'\r\nType='mamdani'\r\n", FisFileResult::ParseFailed},
+      {"[System] alone", CutSmallAfter("[System]\n"), FisFileResult::ParseFailed},
+      {"cut after NumInputs", CutSmallAfter("NumInputs=2\n"), FisFileResult::ParseFailed},
+      {"cut after NumOutputs", CutSmallAfter("NumOutputs=1\n"), FisFileResult::ParseFailed},
+      {"no NumRules line", "[System]\nNumInputs=1\nNumOutputs=1\n[Input1]\n[Output1]\n", FisFileResult::ParseFailed},
   };
   std::u16string path = ScratchPath(u"fis_bad.fis");
   for (const Case& c : cases) {
@@ -127,12 +136,34 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
   target.ExpectUnchanged("folder");
 }
 
+// Whole files load beside the damaged ones above: those the dialog writes, and a system with no
+// variables or rules whose counts say so.
+TEST(FisFile, WholeFilesLoad) {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"nothing counted", "[System]\nNumInputs=0\nNumOutputs=0\nNumRules=0\n"}};
+  for (const char* fixture : {"default", "dialog_made", "kinds", "mirrored", "plateau", "sugeno"})
+    files.push_back({fixture, ReadFileBytes(FixturePath((std::string("fuzzy/") + fixture + ".fis").c_str()))});
+  std::u16string path = ScratchPath(u"fis_whole.fis");
+  for (const auto& [what, bytes] : files) {
+    LinkedBlock target;
+    WriteBytes(path, bytes);
+    ASSERT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), nullptr, nullptr), FisFileResult::Ok) << what;
+    FuzzySystem expected;
+    ASSERT_TRUE(LoadFis(expected, bytes)) << what;
+    EXPECT_EQ(FisText(target.block->system), FisText(expected)) << what;
+    EXPECT_EQ(target.block->InputCount(), expected.InputCount()) << what;
+    EXPECT_EQ(target.block->OutputCount(), expected.OutputCount()) << what;
+  }
+  DeleteFileAt(path.c_str());
+}
+
 TEST(FisFile, TextWithoutMethodLinesKeepsTheBlocksMethods) {
   LinkedBlock target;
   target.block->system.andMethod = AND_PROD;
   target.block->system.defuzzMethod = DEFUZZ_LOM;
   std::u16string path = ScratchPath(u"fis_methods.fis");
-  WriteBytes(path, "[System]\nNumInputs=1\nNumOutputs=1\nOrMethod='probor'\n[Input1]\nName='x'\n[Output1]\nName='z'\n");
+  WriteBytes(path, "[System]\nNumInputs=1\nNumOutputs=1\nNumRules=0\nOrMethod='probor'\n[Input1]\nName='x'\n"
+                   "[Output1]\nName='z'\n");
   ASSERT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), nullptr, nullptr), FisFileResult::Ok);
   EXPECT_EQ(target.block->system.andMethod, AND_PROD);
   EXPECT_EQ(target.block->system.defuzzMethod, DEFUZZ_LOM);

@@ -204,13 +204,21 @@ TEST(FisRead, ValuesReadBack) {
   EXPECT_EQ(s.defuzzMethod, DEFUZZ_SOM);  // Type resets it, a later DefuzzMethod wins
   EXPECT_EQ(s.rules[0]->connection, CONNECT_OR);
   EXPECT_EQ(s.rules[0]->weight, 0.5);
-  bool sawSystem = true;
+  // Texts that read but are no whole system: no [System] section, or one without all three counts.
+  bool sawCounts = true;
   FuzzySystem none;
-  EXPECT_TRUE(none.ReadFis("not a fis file\n", &sawSystem));
-  EXPECT_FALSE(sawSystem);
-  FuzzySystem fresh;
-  EXPECT_TRUE(fresh.ReadFis("% c\n\n[System]\n", &sawSystem));
-  EXPECT_TRUE(sawSystem);
+  EXPECT_TRUE(none.ReadFis("not a fis file\n", &sawCounts));
+  EXPECT_FALSE(sawCounts);
+  for (const char* header : {"% c\n\n[System]\n", "[System]\nNumInputs=0\nNumOutputs=0\n",
+                             "[System]\nNumOutputs=0\nNumRules=0\n", "[System]\nNumInputs=0\nNumRules=0\n"}) {
+    FuzzySystem fresh;
+    sawCounts = true;
+    EXPECT_TRUE(fresh.ReadFis(header, &sawCounts)) << header;
+    EXPECT_FALSE(sawCounts) << header;
+  }
+  FuzzySystem counted;
+  EXPECT_TRUE(counted.ReadFis(Header(0, 0, 0).c_str(), &sawCounts));
+  EXPECT_TRUE(sawCounts);
   EXPECT_FALSE(none.ReadFis(nullptr));
 }
 

@@ -1,10 +1,11 @@
 // The console's held text: the latest characters of a line longer than the limit, long lines
-// going on on the next line, whole lines dropped by the limit, the trim by line count, and what
-// the window must be told.
+// going on on the next line, whole lines dropped by the limit, the trim by line count, memory and
+// drops over a long run, copies as printed, and what the window must be told.
 #include "script/console_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,83 @@ TEST(ConsoleText, LongLinesGoOnTheNextLineAndTheLimitDropsWholeLines) {
   }
   EXPECT_EQ(counted.LineCount(), 129u) << "257 lines leave the last 129";
   EXPECT_EQ(Held(counted).substr(0, 9), u"line 128\n");
+}
+
+// A script printing full lines for long: memory keeps no more than the limit twice over (dropped
+// characters are freed once they are as many as the limit), and the limit drops the start of the
+// text in steps of at least kLimitDrop characters, not a line at every print.
+TEST(ConsoleText, MemoryStaysBoundedAndDropsComeInSteps) {
+  const size_t piece = ConsoleText::kMaxLineLength;
+  const std::string line = std::string(piece, 'x') + "\r\n";
+  ConsoleText text;
+  size_t printed = 0, drops = 0, mostKept = 0;
+  while (printed < 40 * ConsoleText::kLimit) {
+    text.Append(line.data(), line.size());
+    printed += line.size();
+    mostKept = std::max(mostKept, text.Kept());
+    ASSERT_LE(text.Size(), ConsoleText::kLimit) << "after " << printed;
+    if (const size_t dropped = text.DroppedFromShown()) {
+      ++drops;
+      ASSERT_GE(dropped, ConsoleText::kLimitDrop) << "after " << printed;
+      // Whole lines until the held text is kLimitDrop below the limit: one print past it.
+      ASSERT_LE(dropped, ConsoleText::kLimitDrop + 2 * line.size()) << "after " << printed;
+    }
+    text.MarkShown();
+  }
+  EXPECT_LE(mostKept, 2 * ConsoleText::kLimit + line.size());
+  EXPECT_LE(drops, printed / ConsoleText::kLimitDrop);
+  EXPECT_GE(drops, (printed - ConsoleText::kLimit) / (ConsoleText::kLimitDrop + line.size()));
+}
+
+// A copy gives the text as printed: the breaks the console put in a long line are left out, also
+// where a copy's ends cut one, and printed CR LFs stay; the window's text stays the one to copy
+// from while newer prints wait to be shown, drops included.
+TEST(ConsoleText, ACopyGivesTheTextAsPrinted) {
+  const size_t piece = ConsoleText::kMaxLineLength;
+  std::string longLine;
+  for (int i = 0; longLine.size() < 4 * piece; ++i) longLine += std::to_string(1000 + i) + ' ';
+  const std::string printed = "first\r\n" + longLine + "\r\n" + std::string(piece, 'x') + "\rafter a CR\r\nlast";
+  ConsoleText text;
+  for (size_t at = 0; at < printed.size(); at += 100) {
+    const std::string part = printed.substr(at, 100);
+    text.Append(part.data(), part.size());
+  }
+  text.MarkShown();
+  const std::u16string shown = Held(text);
+  ASSERT_GT(shown.size(), printed.size()) << "the console broke the long lines";
+  const std::u16string all = ScriptTextToWide(printed.c_str());
+  EXPECT_TRUE(text.AsPrinted(shown, 0, shown.size()) == all);
+
+  const size_t lineStart = 7;                   // after "first\r\n"
+  const size_t breakAt = lineStart + piece;     // the CR of the first break in the long line
+  ASSERT_EQ(shown.substr(breakAt, 2), u"\r\n");
+  struct Range {
+    const char* name;
+    size_t from, to;
+    std::u16string printed;
+  } ranges[] = {
+      {"the break alone", breakAt, breakAt + 2, u""},
+      {"from the break's LF", breakAt + 1, breakAt + 3, all.substr(breakAt, 1)},
+      {"up to the break's CR", breakAt - 1, breakAt + 1, all.substr(breakAt - 1, 1)},
+      {"across two breaks", lineStart + 10, lineStart + 2 * (piece + 2) + 10, all.substr(lineStart + 10, 2 * piece)},
+      {"a printed CR LF", 3, 9, all.substr(3, 6)},
+      {"empty", 20, 20, u""},
+      {"past the end", shown.size() - 4, shown.size() + 10, all.substr(all.size() - 4)},
+  };
+  for (const Range& r : ranges) EXPECT_TRUE(text.AsPrinted(shown, r.from, r.to) == r.printed) << r.name;
+
+  // Prints not yet shown drop the whole shown text from what is held: the window's copy still joins.
+  std::string more;
+  for (int i = 0; more.size() < 2 * ConsoleText::kLimit; ++i) more += longLine + "\n";
+  text.Append(more.data(), more.size());
+  ASSERT_EQ(text.DroppedFromShown(), shown.size());
+  EXPECT_TRUE(text.AsPrinted(shown, 0, shown.size()) == all);
+  text.MarkShown();
+  const std::u16string held = Held(text);
+  const std::u16string copied = text.AsPrinted(held, 0, held.size());
+  const std::u16string moreWide = ScriptTextToWide(more.c_str());
+  ASSERT_LT(copied.size(), held.size());
+  EXPECT_TRUE(copied == moreWide.substr(moreWide.size() - copied.size()));
 }
 
 // The window is told how much of the shown text's start to drop and what to append.
