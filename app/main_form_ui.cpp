@@ -2,6 +2,7 @@
 // in the registry, command dispatch and the document-window services.
 #include "app/main_form.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/opt_dialog.h"
@@ -534,9 +535,21 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
     LoopGuard::DeferMainClose(hwnd, wParam);
     return false;
   }
-  std::vector<CustomMDIChild*> children = Children();
-  for (CustomMDIChild* child : children)
-    if (!child->QueryClose()) return false;
+  // A question runs a loop of its own in which windows close (the analysis windows of an editor
+  // asked before): the windows are looked up again after every answer, each still open asked once.
+  std::vector<HWND> asked;
+  for (;;) {
+    CustomMDIChild* next = nullptr;
+    for (CustomMDIChild* child : Children()) {
+      if (child->created && std::find(asked.begin(), asked.end(), child->hwnd) == asked.end()) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) break;
+    asked.push_back(next->hwnd);
+    if (!next->QueryClose()) return false;
+  }
   for (CustomMDIChild* child : Children()) {
     auto* editor = dynamic_cast<EditorForm*>(child);
     if (editor && child->created && child->scheme && !child->scheme->parent) editor->CloseSubschemeEditors();
