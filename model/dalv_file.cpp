@@ -17,12 +17,13 @@ DalvFileResult ReadDalvSignature(CStream* stream) {
 
 DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme) {
   bool loaded = false;
+  int64_t skipped = 0;
   try {
-    loaded = scheme->Load(stream);
+    loaded = scheme->Load(stream, false, &skipped);
   } catch (...) {
     loaded = false;  // out of memory inside a block's load fails like a damaged stream
   }
-  if (loaded) return DalvFileResult::Ok;
+  if (loaded) return skipped ? DalvFileResult::Incomplete : DalvFileResult::Ok;
   scheme->Clear();
   return DalvFileResult::ReadFailed;
 }

@@ -14,6 +14,7 @@
 #include "model/variables.h"
 #include "platform/file.h"
 #include "support/fixtures.h"
+#include "support/stream_builder.h"
 #include "support/test_blocks.h"
 
 namespace {
@@ -60,6 +61,10 @@ TEST(DalvFileTest, ResultPerFailure) {
     EXPECT_EQ(ReadAll(c.bytes, &scheme), c.result) << c.name;
     EXPECT_EQ(scheme.CountBlocks(), 0) << c.name;
   }
+  // A record of a class unknown here is left out: the rest is read, and the result says so.
+  Scheme scheme;
+  const std::string withUnknown = "dalv2023" + StreamBuilder().I32(0).Record("Intexral", "").I32(0).Bytes();
+  EXPECT_EQ(ReadAll(withUnknown, &scheme), DalvFileResult::Incomplete);
 }
 
 namespace {

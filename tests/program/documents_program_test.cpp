@@ -1,5 +1,6 @@
 // Closing and opening documents in the real program, driven by a user's clicks and keys: closing
-// asks about every unsaved document whatever windows close meanwhile and ends as a close.
+// asks about every unsaved document whatever windows close meanwhile and ends as a close; a scheme
+// read without records of unknown block classes is never saved over its file unasked.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,37 @@ TEST_F(ProgramTest, ClosingAsksAboutEveryUnsavedDocumentWhileOthersCloseMeanwhil
   EXPECT_EQ(program.AnswerMessageBox(IDNO), kUnsavedUntitled) << "the second structure";
   EXPECT_EQ(program.AnswerMessageBox(IDNO), kUnsavedUntitled) << "the first structure, after the closed portrait";
   EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+// ploop.dalv with "Integral" changed to "Intexral": the block is left out with its message, the
+// window opens changed, and Ctrl+S asks where to save (the scripted dialog gives a new name)
+// instead of writing the scheme without the block over its file.
+TEST_F(ProgramTest, SchemeWithAnUnknownBlockClassIsNeverSavedOverItsFileUnasked) {
+  std::string bytes = ReadBytes(DALV_PLOOP_PATH);
+  const size_t at = bytes.find("Integral");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 8, "Intexral");
+  const std::wstring damaged = TempFolder() + L"dalv unknown class.dalv";
+  const std::wstring savedAs = TempFolder() + L"dalv unknown class saved.dalv";
+  WriteBytes(damaged, bytes);
+  DeleteFileW(savedAs.c_str());
+  Program program(L"\"" + damaged + L"\"", {savedAs});
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(program.AnswerMessageBox(), L"Класс блоков \"Intexral\" не найден!");
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{u8"0\tEditorForm\tdalv unknown class.dalv *\t0\t1\t6"})
+      << "opened changed, without the block";
+  ASSERT_TRUE(ClickCaption(DocumentTitled(main, L"dalv unknown class.dalv *")));
+  UserChord(VK_CONTROL, 'S');
+  program.TakeInput();
+  EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{u8"0\tEditorForm\tdalv unknown class saved.dalv\t0\t0\t6"});
+  EXPECT_EQ(ReadBytes(damaged), bytes) << "the file keeps its block";
+  EXPECT_EQ(ReadBytes(savedAs).compare(0, 8, "dalv2023"), 0) << "saved where the user said";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(damaged.c_str());
+  DeleteFileW(savedAs.c_str());
 }
 
 }  // namespace
