@@ -448,12 +448,14 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   }
   DropHighlights(scheme->GetRoot());
   edit.ForgetSchemeObjects();
+  const bool wasPristine = pristine;
   pristine = false;
   CloseSubschemeEditors();
   scheme->Clear();
   result = ReadDalvScheme(&stream, scheme);
   stream.Close();
   if (result != DalvFileResult::Ok && result != DalvFileResult::Incomplete) {
+    pristine = wasPristine;  // nothing of the file stayed: a new document is as untouched as before
     InvalidateRect(hwnd, nullptr, FALSE);
     ShowFileError(u"Ошибка чтения файла \"%s\"!", path);
     return false;

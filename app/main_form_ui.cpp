@@ -324,10 +324,14 @@ void MainForm::DisableUnhandledCommands() {
   }
 }
 
-EditorForm* MainForm::TargetEditor() {
+bool MainForm::OpenInEditor(const char16_t* path, bool reusePristine) {
   auto* active = dynamic_cast<EditorForm*>(ActiveChild());
-  if (active && active->pristine) return active;
-  return new EditorForm(nullptr);
+  const bool reused = reusePristine && active && active->pristine;
+  EditorForm* editor = reused ? active : new EditorForm(nullptr);
+  if (editor->LoadFromFile(path)) return true;
+  // A refused file leaves no window of its own behind (its message is already shown).
+  if (!reused) PostMessageW(editor->hwnd, WM_CLOSE, kModalCancel, 0);
+  return false;
 }
 
 bool MainForm::IsOwnRibbonButton(LPARAM lParam) const {
@@ -394,13 +398,13 @@ void MainForm::OpenFile() {
                             OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT);
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   std::u16string path = buffer;
-  TargetEditor()->LoadFromFile(path.c_str());
+  OpenInEditor(path.c_str(), true);
 }
 
 void MainForm::OpenRecentFile(int index) {
   if (index >= applicationMenu->RecentCount()) return;
   std::u16string path = applicationMenu->recentPaths[index];  // the load reorders the list
-  TargetEditor()->LoadFromFile(path.c_str());
+  OpenInEditor(path.c_str(), true);
 }
 
 LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -512,7 +516,7 @@ void MainForm::OpenDroppedFiles(WPARAM wParam) {
     std::u16string path = AsU16(name.data());
     if (!HasSchemeExtension(path)) continue;
     anyScheme = true;
-    (new EditorForm(nullptr))->LoadFromFile(path.c_str());
+    OpenInEditor(path.c_str(), false);
   }
   DragFinish(drop);
   if (!anyScheme) GetUserDialogs().ShowMessage(hwnd, u"Формат файлов не поддерживается!", u"Ошибка", MB_ICONERROR);

@@ -1,6 +1,7 @@
 // Closing and opening documents in the real program, driven by a user's clicks and keys: closing
 // asks about every unsaved document whatever windows close meanwhile and ends as a close; a scheme
-// read without records of unknown block classes is never saved over its file unasked.
+// read without records of unknown block classes is never saved over its file unasked; a refused
+// file leaves no window behind.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,44 @@ TEST_F(ProgramTest, SchemeWithAnUnknownBlockClassIsNeverSavedOverItsFileUnasked)
   EXPECT_FALSE(program.HasMessageBox());
   DeleteFileW(damaged.c_str());
   DeleteFileW(savedAs.c_str());
+}
+
+// Files refused one after another through "Открыть" leave no window: the pristine editor they were
+// opened into stays pristine (the next file goes there too), a new editor made for one goes again.
+TEST_F(ProgramTest, RefusedFilesLeaveNoWindowBehind) {
+  const std::wstring shortFile = TempFolder() + L"dalv refused short.dalv";
+  const std::wstring cut = TempFolder() + L"dalv refused cut.dalv";
+  WriteBytes(shortFile, "dalv202");
+  WriteBytes(cut, "dalv2023" + std::string(6, '\0'));
+  const std::wstring ploop = DALV_PLOOP_PATH;
+  struct Step {
+    std::wstring path, message;
+    std::string child;  // the one document window afterwards
+  };
+  const std::string untouched = u8"0\tEditorForm\t<Без имени>\t1\t0\t0";
+  const std::string loaded = u8"0\tEditorForm\tploop.dalv\t0\t0\t7";
+  const Step steps[] = {
+      {cut, L"Ошибка чтения файла \"" + cut + L"\"!", untouched},
+      {shortFile, L"Не удалось прочитать сигнатуру файла \"" + shortFile + L"\"!", untouched},
+      {ploop, L"", loaded},
+      {cut, L"Ошибка чтения файла \"" + cut + L"\"!", loaded},
+  };
+  std::vector<std::wstring> answers;
+  for (const Step& step : steps) answers.push_back(step.path);
+  Program program(L"", answers);
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  for (const Step& step : steps) {
+    ASSERT_TRUE(ClickRibbonButton(program, main, CMD_OPEN));
+    if (!step.message.empty()) {
+      EXPECT_EQ(program.AnswerMessageBox(), step.message);
+    }
+    program.TakeInput();
+    EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{step.child}) << Utf8(step.path);
+  }
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  for (const std::wstring& file : {shortFile, cut}) DeleteFileW(file.c_str());
 }
 
 }  // namespace
