@@ -83,6 +83,14 @@ static void MoveFocusByTab(MSG* message) {
   if (HWND target = NextTabStop(start, backward)) SetFocus(target);
 }
 
+// The document window (MDI child) that holds the window, or null outside the document windows.
+static HWND DocumentWindowOf(HWND window) {
+  for (HWND w = window; w && IsChildWindow(w); w = GetParent(w)) {
+    if (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) return w;
+  }
+  return nullptr;
+}
+
 void PreTranslateKeyboard(MSG* message) {
   const UINT code = message->message;
   const bool keyDown = code == WM_KEYDOWN || code == WM_SYSKEYDOWN;
@@ -94,12 +102,14 @@ void PreTranslateKeyboard(MSG* message) {
   }
   HWND owner = GetOwnerForm(message->hwnd);
   const bool reportsToOther = owner && owner != message->hwnd;
-  if (keyUp) {
-    if (reportsToOther) SendMessageW(owner, QM_KEYUP, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
-    return;
-  }
-  if (reportsToOther) SendMessageW(owner, QM_KEYDOWN, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
-  if (message->wParam != VK_RETURN) return;
+  // A document window's keys reach the form that holds the documents too (its ribbon opens the
+  // application menu on Alt alone, whichever window has the focus).
+  HWND document = DocumentWindowOf(message->hwnd);
+  HWND frame = document ? GetOwnerForm(GetParent(document)) : nullptr;
+  const UINT report = keyUp ? QM_KEYUP : QM_KEYDOWN;
+  if (reportsToOther) SendMessageW(owner, report, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
+  if (frame && frame != owner) SendMessageW(frame, report, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
+  if (keyUp || message->wParam != VK_RETURN) return;
   if (DialogCode(GetFocus()) & (DLGC_WANTALLKEYS | DLGC_BUTTON)) return;
   // A field's typed text is taken first; one refused or corrected is shown before anything acts.
   if (SendMessageW(GetFocus(), QM_COMMITTYPED, 0, 0) == kKeepEnter) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -279,17 +280,25 @@ inline void UserClicks(HWND window, POINT client, int count) {
 
 inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
 
-// A key pressed with a modifier held (Ctrl+S), as a user types it into the program in front.
-inline void UserChord(WORD modifier, WORD key) {
-  INPUT keys[4] = {};
-  const WORD codes[4] = {modifier, key, key, modifier};
-  for (int i = 0; i < 4; ++i) {
-    keys[i].type = INPUT_KEYBOARD;
-    keys[i].ki.wVk = codes[i];
-    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
-  }
-  SendInput(4, keys, sizeof(INPUT));
+// A key pressed with modifiers held (Ctrl+Shift+F6), as a user types it into the program in front.
+inline void UserChord(std::initializer_list<WORD> modifiers, WORD key) {
+  std::vector<INPUT> keys;
+  auto add = [&keys](WORD code, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    keys.push_back(input);
+  };
+  for (WORD m : modifiers) add(m, false);
+  add(key, false);
+  add(key, true);
+  for (auto m = modifiers.end(); m != modifiers.begin();) add(*--m, true);
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
+
+// A key pressed with one modifier held (Ctrl+S).
+inline void UserChord(WORD modifier, WORD key) { UserChord({modifier}, key); }
 
 // Text typed by a user into the focused window of the program in front, a key per character.
 inline void UserType(const wchar_t* text) {
@@ -352,15 +361,7 @@ inline std::vector<std::vector<std::string>> Rows(const std::string& utf16) {
 }
 
 // A key pressed and released alone (Enter, End, Alt …), as a user presses it in the program in front.
-inline void UserKey(WORD key) {
-  INPUT keys[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    keys[i].type = INPUT_KEYBOARD;
-    keys[i].ki.wVk = key;
-    keys[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
-  }
-  SendInput(2, keys, sizeof(INPUT));
-}
+inline void UserKey(WORD key) { UserChord({}, key); }
 
 // A user's click on the ribbon button of that command (one the current category or the quick-access
 // bar shows: its place comes from the dump). False when no such button shows.
