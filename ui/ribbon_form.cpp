@@ -331,6 +331,7 @@ void CQelRibbonForm::EnabledChanged(bool enabled) {
     POINT cursor;
     if (GetCursorPos(&cursor) && WindowFromPoint(cursor) == hwnd && ScreenToClient(hwnd, &cursor)) {
       MouseMoved(cursor.x, cursor.y);
+      TakeHover(this);  // the item it made hot goes back when the mouse moves on, into a document too
     }
   }
   InvalidateRect({0, 0, GetClientWidth(), BandHeight()});
