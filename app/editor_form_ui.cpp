@@ -452,9 +452,10 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   pristine = false;
   CloseSubschemeEditors();
   scheme->Clear();
-  result = ReadDalvScheme(&stream, scheme);
+  int64_t skipped = 0;
+  result = ReadDalvScheme(&stream, scheme, &skipped);
   stream.Close();
-  if (result != DalvFileResult::Ok && result != DalvFileResult::Incomplete) {
+  if (result != DalvFileResult::Ok) {
     pristine = wasPristine;  // nothing of the file stayed: a new document is as untouched as before
     InvalidateRect(hwnd, nullptr, FALSE);
     ShowFileError(u"Ошибка чтения файла \"%s\"!", path);
@@ -463,7 +464,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   fileName = path;
   // A scheme without some of its file's blocks is not the file: it shows as changed, and its
   // next save asks where (the file itself only after the overwrite question).
-  missesFileRecords = result == DalvFileResult::Incomplete;
+  missesFileRecords = skipped > 0;
   modified = missesFileRecords;
   UpdateTitle();
   UpdateScrollRange();

@@ -15,15 +15,14 @@ DalvFileResult ReadDalvSignature(CStream* stream) {
   return DalvFileResult::Ok;
 }
 
-DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme) {
+DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme, int64_t* skipped) {
   bool loaded = false;
-  int64_t skipped = 0;
   try {
-    loaded = scheme->Load(stream, false, &skipped);
+    loaded = scheme->Load(stream, false, skipped);
   } catch (...) {
     loaded = false;  // out of memory inside a block's load fails like a damaged stream
   }
-  if (loaded) return skipped ? DalvFileResult::Incomplete : DalvFileResult::Ok;
+  if (loaded) return DalvFileResult::Ok;
   scheme->Clear();
   return DalvFileResult::ReadFailed;
 }

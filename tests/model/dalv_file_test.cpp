@@ -61,10 +61,14 @@ TEST(DalvFileTest, ResultPerFailure) {
     EXPECT_EQ(ReadAll(c.bytes, &scheme), c.result) << c.name;
     EXPECT_EQ(scheme.CountBlocks(), 0) << c.name;
   }
-  // A record of a class unknown here is left out: the rest is read, and the result says so.
+  // A record of a class unknown here is left out: the rest is read, and the reader says how many.
+  const std::string withUnknown = StreamBuilder().I32(0).Record("Intexral", "").I32(0).Bytes();
+  CMemoryStream stream;
+  stream.AttachReadOnly(withUnknown.data(), static_cast<int64_t>(withUnknown.size()));
   Scheme scheme;
-  const std::string withUnknown = "dalv2023" + StreamBuilder().I32(0).Record("Intexral", "").I32(0).Bytes();
-  EXPECT_EQ(ReadAll(withUnknown, &scheme), DalvFileResult::Incomplete);
+  int64_t skipped = 0;
+  EXPECT_EQ(ReadDalvScheme(&stream, &scheme, &skipped), DalvFileResult::Ok);
+  EXPECT_EQ(skipped, 1);
 }
 
 namespace {
