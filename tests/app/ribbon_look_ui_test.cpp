@@ -291,6 +291,9 @@ class RibbonLookTest : public ::testing::Test {
     EXPECT_TRUE(seen.usable.empty()) << when << ": usable-looking " << JoinedNames(seen.usable);
     EXPECT_TRUE(seen.hot.empty()) << when << ": hot-looking " << JoinedNames(seen.hot);
   }
+  // A tool button of the selected block's dialog, clicked quickly with the mouse going on at once.
+  void ExpectToolButtonPlainOnceLeft(const std::function<bool(CQelForm*&, CQelSpdBtn*&)>& click,
+                                     const std::function<bool()>& back, const char16_t* screenshot);
   // The dialog has gone: the enabled buttons look usable again, none looks hot away from the mouse.
   void ExpectRibbonBack(const char* when) {
     const RibbonOnScreen seen = ReadRibbon(main);
@@ -594,6 +597,33 @@ void QueueQuickClickAndMoveAway(CQelSpdBtn* button, HWND away) {
   user_mouse::MoveScreen(p);
 }
 
+// The user's click on "Свойства" opens the selected block's dialog; `click` finds the dialog and
+// its tool button and queues a quick click on the button with the mouse going on at once (false
+// while the dialog is not there yet); `back` answers what the click opened and is true once the
+// dialog has the mouse again. Then the button must look as it does with the mouse away.
+void RibbonLookTest::ExpectToolButtonPlainOnceLeft(const std::function<bool(CQelForm*&, CQelSpdBtn*&)>& click,
+                                                   const std::function<bool()>& back, const char16_t* screenshot) {
+  HoverTimerAtWork hover;
+  CQelForm* dialog = nullptr;
+  CQelSpdBtn* button = nullptr;
+  bool read = false;
+  DriveModal({
+      [&] { return click(dialog, button); },
+      back,
+      [&] {
+        EXPECT_EQ(button->state, CQelSpdBtn::kNormal);
+        EXPECT_EQ(SpeedButtonFramePixels(button), 0) << "the button looks hot";
+        EXPECT_TRUE(SaveScreenshot(dialog->hwnd, screenshot));
+        read = true;
+        PostMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  UserClick(main->hwnd, Middle(Button(CMD_PROPERTIES)->rect));
+  PumpUntilModalStepsDone();
+  EXPECT_TRUE(read);
+}
+
 // "Компиляция" of the fuzzy dialog's rules tool bar: its notice "Ошибок нет" comes and goes.
 TEST_F(RibbonLookTest, FuzzyCompileButtonLosesItsHotLookWhenTheMouseHasLeft) {
   EditorForm* editor = EditorWith({"Fuzzy"});
@@ -601,31 +631,16 @@ TEST_F(RibbonLookTest, FuzzyCompileButtonLosesItsHotLookWhenTheMouseHasLeft) {
   editor->scheme->firstBlock->OnInsert();  // the palette's new fuzzy block
   ShowHomeTab();
   ShortRealNotices notices;
-  HoverTimerAtWork hover;
-  FuzzyDialog* d = nullptr;
-  CQelSpdBtn* compile = nullptr;
-  bool read = false;
-  DriveModal({
-      [&] {
-        d = OpenForm<FuzzyDialog>();
+  ExpectToolButtonPlainOnceLeft(
+      [](CQelForm*& dialog, CQelSpdBtn*& button) {
+        auto* d = OpenForm<FuzzyDialog>();
         if (!d || d->startupGuard) return false;
-        compile = d->ruleButtons.at(0);
-        QueueQuickClickAndMoveAway(compile, d->ruleText->hwnd);
+        dialog = d;
+        button = d->ruleButtons.at(0);
+        QueueQuickClickAndMoveAway(button, d->ruleText->hwnd);
         return true;
       },
-      [&] { return notices.shown > 0 && !OpenMessageBox(); },
-      [&] {
-        EXPECT_EQ(compile->state, CQelSpdBtn::kNormal);
-        EXPECT_EQ(SpeedButtonFramePixels(compile), 0) << "\"Компиляция\" looks hot";
-        EXPECT_TRUE(SaveScreenshot(d->hwnd, u"fuzzy_compile_after_the_mouse_left.png"));
-        read = true;
-        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
-        return true;
-      },
-  });
-  UserClick(main->hwnd, Middle(Button(CMD_PROPERTIES)->rect));
-  PumpUntilModalStepsDone();
-  EXPECT_TRUE(read);
+      [&] { return notices.shown > 0 && !OpenMessageBox(); }, u"fuzzy_compile_after_the_mouse_left.png");
   EXPECT_EQ(notices.shown, 1);
 }
 
@@ -633,35 +648,22 @@ TEST_F(RibbonLookTest, FuzzyCompileButtonLosesItsHotLookWhenTheMouseHasLeft) {
 TEST_F(RibbonLookTest, ScriptToolButtonLosesItsHotLookWhenTheMouseHasLeft) {
   ASSERT_NE(EditorWith({"IdentityGenerator", "Point", "IScript"}), nullptr);
   ShowHomeTab();
-  HoverTimerAtWork hover;
-  IScriptDialog* d = nullptr;
-  bool read = false;
-  DriveModal({
-      [&] {
-        d = OpenForm<IScriptDialog>();
+  ExpectToolButtonPlainOnceLeft(
+      [](CQelForm*& dialog, CQelSpdBtn*& button) {
+        auto* d = OpenForm<IScriptDialog>();
         if (!d) return false;
-        QueueQuickClickAndMoveAway(d->runButton, d->editor->hwnd);
+        dialog = d;
+        button = d->runButton;
+        QueueQuickClickAndMoveAway(button, d->editor->hwnd);
         return true;
       },
-      [&] {
+      [cancelled = false]() mutable {
         HtSetupDialog* setup = OpenForm<HtSetupDialog>();
-        if (!setup) return false;
-        PostMessageW(setup->hwnd, WM_CLOSE, kModalCancel, 0);
-        return true;
+        if (setup && !cancelled) PostMessageW(setup->hwnd, WM_CLOSE, kModalCancel, 0);
+        cancelled = cancelled || setup;
+        return cancelled && !setup;
       },
-      [&] { return OpenForm<HtSetupDialog>() == nullptr; },
-      [&] {
-        EXPECT_EQ(d->runButton->state, CQelSpdBtn::kNormal);
-        EXPECT_EQ(SpeedButtonFramePixels(d->runButton), 0) << "\"Запуск\" looks hot";
-        EXPECT_TRUE(SaveScreenshot(d->hwnd, u"script_tool_button_after_the_mouse_left.png"));
-        read = true;
-        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
-        return true;
-      },
-  });
-  UserClick(main->hwnd, Middle(Button(CMD_PROPERTIES)->rect));
-  PumpUntilModalStepsDone();
-  EXPECT_TRUE(read);
+      u"script_tool_button_after_the_mouse_left.png");
 }
 
 }  // namespace
