@@ -405,17 +405,19 @@ inline bool ClickCaption(HWND window) {
 
 // A user's click on the close button of the program's own caption bar; false when it is not found.
 inline bool ClickCloseButton(HWND main) {
-  RECT frame;
-  GetWindowRect(main, &frame);
+  constexpr LONG kCaptionHeight = 26;  // the ribbon form's caption bar
+  POINT origin = {0, 0};
+  ClientToScreen(main, &origin);
   HWND close = nullptr;
   LONG right = LONG_MIN;
-  // The caption buttons lie along the top; the close button is the rightmost of them.
+  // The caption buttons lie in the bar; the close button is the rightmost of them.
   for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     RECT r;
     GetWindowRect(child, &r);
     wchar_t className[32] = {};
     GetClassNameW(child, className, 32);
-    if (std::wstring(className) != L"MainClass" || !IsWindowVisible(child) || r.top > frame.top + 30) continue;
+    if (std::wstring(className) != L"MainClass" || !IsWindowVisible(child) || r.bottom > origin.y + kCaptionHeight)
+      continue;
     if (r.right > right) {
       right = r.right;
       close = child;
