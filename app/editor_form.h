@@ -100,6 +100,9 @@ class EditorForm : public CustomMDIChild, private EditView {
   bool modified = false;
   std::u16string fileName;
   bool pristine = false;
+  // The scheme was read without records of block classes unknown here: saving it over its file
+  // would lose them unasked.
+  bool missesFileRecords = false;
   SchemePoint scrollOffset = {0, 0};
   EditController edit{nullptr, this};
 

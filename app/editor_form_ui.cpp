@@ -448,18 +448,24 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   }
   DropHighlights(scheme->GetRoot());
   edit.ForgetSchemeObjects();
+  const bool wasPristine = pristine;
   pristine = false;
   CloseSubschemeEditors();
   scheme->Clear();
-  result = ReadDalvScheme(&stream, scheme);
+  int64_t skipped = 0;
+  result = ReadDalvScheme(&stream, scheme, &skipped);
   stream.Close();
   if (result != DalvFileResult::Ok) {
+    pristine = wasPristine;  // nothing of the file stayed: a new document is as untouched as before
     InvalidateRect(hwnd, nullptr, FALSE);
     ShowFileError(u"Ошибка чтения файла \"%s\"!", path);
     return false;
   }
   fileName = path;
-  modified = false;
+  // A scheme without some of its file's blocks is not the file: it shows as changed, and its
+  // next save asks where (the file itself only after the overwrite question).
+  missesFileRecords = skipped > 0;
+  modified = missesFileRecords;
   UpdateTitle();
   UpdateScrollRange();
   InvalidateRect(hwnd, nullptr, FALSE);
@@ -480,7 +486,7 @@ void EditorForm::Save(bool saveAs) {
     if (EditorForm* root = main ? main->FindEditorForm(scheme->GetRoot()) : nullptr) root->Save(false);
     return;
   }
-  if (saveAs || fileName.empty()) {
+  if (saveAs || fileName.empty() || missesFileRecords) {
     char16_t buffer[kSaveFileBufferLength] = {};
     if (fileName.size() < kSaveFileBufferLength) std::memcpy(buffer, fileName.c_str(), fileName.size() * 2);
     static const char16_t kFilter[] = u"dalv-файлы\0*.dalv\0";
@@ -506,6 +512,7 @@ bool EditorForm::WriteFile() {
     ShowFileError(u"Ошибка записи в файл \"%s\"!", fileName.c_str());
     return false;
   }
+  missesFileRecords = false;
   MarkModified(this, false);
   if (MainForm* main = GetMainForm()) {
     main->applicationMenu->AddRecentFile(fileName.c_str());

@@ -56,8 +56,9 @@ class MainForm : public CQelRibbonForm {
   // Document windows in the MDI client's order (windows without an object skipped).
   std::vector<CustomMDIChild*> Children();
   CustomMDIChild* ActiveChild();
-  // The active pristine editor, else a new editor on a new empty scheme.
-  EditorForm* TargetEditor();
+  // Loads the file into the active pristine editor (when reusePristine is set and there is one),
+  // else into a new editor, which goes again when the file is refused; false after its message.
+  bool OpenInEditor(const char16_t* path, bool reusePristine);
   // True when this form built the button (a WM_COMMAND lParam may be anything).
   bool IsOwnRibbonButton(LPARAM lParam) const;
 

@@ -2,6 +2,7 @@
 // in the registry, command dispatch and the document-window services.
 #include "app/main_form.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/opt_dialog.h"
@@ -323,10 +324,14 @@ void MainForm::DisableUnhandledCommands() {
   }
 }
 
-EditorForm* MainForm::TargetEditor() {
+bool MainForm::OpenInEditor(const char16_t* path, bool reusePristine) {
   auto* active = dynamic_cast<EditorForm*>(ActiveChild());
-  if (active && active->pristine) return active;
-  return new EditorForm(nullptr);
+  const bool reused = reusePristine && active && active->pristine;
+  EditorForm* editor = reused ? active : new EditorForm(nullptr);
+  if (editor->LoadFromFile(path)) return true;
+  // A refused file leaves no window of its own behind (its message is already shown).
+  if (!reused) PostMessageW(editor->hwnd, WM_CLOSE, kModalCancel, 0);
+  return false;
 }
 
 bool MainForm::IsOwnRibbonButton(LPARAM lParam) const {
@@ -393,13 +398,13 @@ void MainForm::OpenFile() {
                             OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT);
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   std::u16string path = buffer;
-  TargetEditor()->LoadFromFile(path.c_str());
+  OpenInEditor(path.c_str(), true);
 }
 
 void MainForm::OpenRecentFile(int index) {
   if (index >= applicationMenu->RecentCount()) return;
   std::u16string path = applicationMenu->recentPaths[index];  // the load reorders the list
-  TargetEditor()->LoadFromFile(path.c_str());
+  OpenInEditor(path.c_str(), true);
 }
 
 LRESULT MainForm::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -511,7 +516,7 @@ void MainForm::OpenDroppedFiles(WPARAM wParam) {
     std::u16string path = AsU16(name.data());
     if (!HasSchemeExtension(path)) continue;
     anyScheme = true;
-    (new EditorForm(nullptr))->LoadFromFile(path.c_str());
+    OpenInEditor(path.c_str(), false);
   }
   DragFinish(drop);
   if (!anyScheme) GetUserDialogs().ShowMessage(hwnd, u"Формат файлов не поддерживается!", u"Ошибка", MB_ICONERROR);
@@ -534,9 +539,21 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
     LoopGuard::DeferMainClose(hwnd, wParam);
     return false;
   }
-  std::vector<CustomMDIChild*> children = Children();
-  for (CustomMDIChild* child : children)
-    if (!child->QueryClose()) return false;
+  // A question runs a loop of its own in which windows close (the analysis windows of an editor
+  // asked before): the windows are looked up again after every answer, each still open asked once.
+  std::vector<HWND> asked;
+  for (;;) {
+    CustomMDIChild* next = nullptr;
+    for (CustomMDIChild* child : Children()) {
+      if (child->created && std::find(asked.begin(), asked.end(), child->hwnd) == asked.end()) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) break;
+    asked.push_back(next->hwnd);
+    if (!next->QueryClose()) return false;
+  }
   for (CustomMDIChild* child : Children()) {
     auto* editor = dynamic_cast<EditorForm*>(child);
     if (editor && child->created && child->scheme && !child->scheme->parent) editor->CloseSubschemeEditors();

@@ -206,6 +206,15 @@ void WriteTestDump(MainForm* form, int n) {
     out.Line("tab", FormatString(u"%s\t%d\t%d\t%d\t%d", c->caption ? c->caption : u"", static_cast<int>(r.left),
                                  static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)));
   }
+  // The buttons a click reaches now (the quick-access bar's and the current category's), for
+  // tests that click them as a user does.
+  for (CQelRibbonButton* b : form->ribbonButtons) {
+    CQelRibbonCategory* category = b->panel ? b->panel->category : nullptr;
+    if (b->panel != form->quickAccessPanel && category != form->currentCategory) continue;
+    out.Line("button", FormatString(u"%d\t%d\t%d\t%d\t%d", b->commandId, static_cast<int>(b->rect.left),
+                                    static_cast<int>(b->rect.top), static_cast<int>(b->rect.right),
+                                    static_cast<int>(b->rect.bottom)));
+  }
   DumpVariables(form, out);
   DumpPhasePortraits([&out](const char* key, const std::u16string& value) { out.Line(key, value); });
   WriteOptDialogDump([&](const char* key, const std::u16string& value) { out.Line(key, value); });

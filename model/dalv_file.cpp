@@ -15,10 +15,10 @@ DalvFileResult ReadDalvSignature(CStream* stream) {
   return DalvFileResult::Ok;
 }
 
-DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme) {
+DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme, int64_t* skipped) {
   bool loaded = false;
   try {
-    loaded = scheme->Load(stream);
+    loaded = scheme->Load(stream, false, skipped);
   } catch (...) {
     loaded = false;  // out of memory inside a block's load fails like a damaged stream
   }

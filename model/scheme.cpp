@@ -33,9 +33,11 @@ int g_restoreDepth = 0;
 constexpr int32_t kOverlapDistance = 4;
 constexpr int32_t kOverlapShift = 8;
 
-// One load operation, inner schemes included: the unknown classes already reported.
+// One load operation, inner schemes included: the unknown classes already reported and the
+// block records left out.
 struct LoadOperation {
   std::set<std::string> reportedClasses;
+  int64_t skippedRecords = 0;
 };
 LoadOperation* g_loadOperation = nullptr;
 
@@ -324,7 +326,8 @@ bool Scheme::Save(CStream* stream, bool selectedOnly) {
   return stream->WriteInt32(0);
 }
 
-bool Scheme::Load(CStream* stream, bool paste) {
+bool Scheme::Load(CStream* stream, bool paste, int64_t* skipped) {
+  if (skipped) *skipped = 0;
   if (NestingDepth() > limits::kMaxMacroNesting) return false;
   LoadOperationScope operation;
   if (operation.IsOutermost()) BuildBlockPalette();
@@ -342,6 +345,7 @@ bool Scheme::Load(CStream* stream, bool paste) {
   for (blk::Block* b = firstBlock; b; b = b->next) b->id = ++n;
   blk::KeepBlockIdCounterAtLeast(n);
   if (ownerBlock) ownerBlock->TrimPorts();
+  if (skipped && operation.IsOutermost()) *skipped = g_loadOperation->skippedRecords;
   return true;
 }
 
@@ -402,9 +406,14 @@ bool Scheme::LoadBlocks(CStream* stream, bool paste) {
     if (!stream->ReadInt32(length) || length < 0 || length > stream->GetRemaining()) return false;
     CRecordWindow record(stream, length);
     BlockClassEntry* entry = FindBlockClass(name.c_str());
-    if (!entry || !entry->creator) {
-      if (g_loadOperation && g_loadOperation->reportedClasses.insert(name).second) ShowUnknownBlockClass(name.c_str());
-    } else if (blk::Block* b = entry->creator(this)) {
+    blk::Block* b = entry && entry->creator ? entry->creator(this) : nullptr;
+    if (!b) {
+      // The record is left out: its class is unknown here (told once a load), or the block could
+      // not be made.
+      if (g_loadOperation) ++g_loadOperation->skippedRecords;
+      if ((!entry || !entry->creator) && g_loadOperation && g_loadOperation->reportedClasses.insert(name).second)
+        ShowUnknownBlockClass(name.c_str());
+    } else {
       b->displayName = entry->fullName;
       if (!b->Load(&record)) return false;
       b->EvaluateParams();

@@ -39,7 +39,9 @@ class Scheme {
   bool Save(CStream* stream, bool selectedOnly);
   // Adds what the stream holds; a paste marks the loaded blocks selected and moves each one that
   // lands within 4 pixels of another block by (8, 8). A failed load removes everything it added.
-  bool Load(CStream* stream, bool paste = false);
+  // `skipped` (may be null) receives the number of block records left out because their class is
+  // unknown here or could not be made, those of inner schemes included.
+  bool Load(CStream* stream, bool paste = false, int64_t* skipped = nullptr);
 
   // Replaces the blocks (and the variables the scheme owns) with the stream's, every block left
   // where the stream puts it, however close to another: an undo snapshot coming back. A failed

@@ -57,5 +57,10 @@ void StartHoverTimer();
 // Closes the tooltip the hover timer shows; given a window, only when the control the tooltip
 // describes is that window or lies in it.
 void CloseHint(HWND within = nullptr);
+// A control that has taken a hovered look without the timer's notice (a button released under the
+// mouse, a form that read the cursor again once enabled) becomes the hovered control: the control
+// hovered until then gets QM_MOUSELEAVE, and the mouse leaving this one, also while a modal form
+// holds it off, brings its own QM_MOUSELEAVE.
+void TakeHover(CQelControl* control);
 // Dispatches waiting messages, at most kPumpMessageLimit + 1; a WM_QUIT it takes is posted again.
 void PumpMessages();

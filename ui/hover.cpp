@@ -44,6 +44,12 @@ static void FollowCursor(POINT p) {
   if (under) under->Send(QM_MOUSEENTER);
 }
 
+void TakeHover(CQelControl* control) {
+  if (control == g_hoverControl) return;
+  if (g_hoverControl) g_hoverControl->Send(QM_MOUSELEAVE);
+  g_hoverControl = control;
+}
+
 // The control whose tooltip shows, while it is still the hovered one (a control that goes away
 // stops being hovered first, so the pointer is never used after that).
 static CQelControl* HintedControl() {

@@ -1,5 +1,6 @@
 // Keyboard pre-translation of every message loop (Tab cycling, Enter for the default button, key
 // reports to the owner form) and the bounded message pump of long computations.
+#include "ui/form.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 
@@ -83,23 +84,54 @@ static void MoveFocusByTab(MSG* message) {
   if (HWND target = NextTabStop(start, backward)) SetFocus(target);
 }
 
+// The document window (MDI child) that holds the window, or null outside the document windows.
+static HWND DocumentWindowOf(HWND window) {
+  for (HWND w = window; w && IsChildWindow(w); w = GetParent(w)) {
+    if (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) return w;
+  }
+  return nullptr;
+}
+
+// The Windows keys of document windows: Ctrl+F6 and Ctrl+Tab bring the next one to the front,
+// with Shift the previous one; Ctrl+F4 closes the one the key was typed in, as its caption's close
+// button does (its usual question first). True when the key was one of them.
+static bool HandleDocumentKey(HWND document, WPARAM key) {
+  if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+  HWND client = GetParent(document);
+  if (key == VK_F6 || key == VK_TAB) {
+    SendMessageW(client, WM_MDINEXT, 0, GetKeyState(VK_SHIFT) < 0 ? 1 : 0);
+    return true;
+  }
+  if (key == VK_F4) {
+    PostMessageW(document, WM_CLOSE, kModalCancel, 0);
+    return true;
+  }
+  return false;
+}
+
 void PreTranslateKeyboard(MSG* message) {
   const UINT code = message->message;
   const bool keyDown = code == WM_KEYDOWN || code == WM_SYSKEYDOWN;
   const bool keyUp = code == WM_KEYUP || code == WM_SYSKEYUP;
   if (!keyDown && !keyUp) return;
+  HWND document = DocumentWindowOf(message->hwnd);
+  if (document && keyDown && HandleDocumentKey(document, message->wParam)) {
+    message->message = 0;  // neither the focused control nor the Tab cycling sees it
+    return;
+  }
   if (message->wParam == VK_TAB) {
     if (keyDown) MoveFocusByTab(message);
     return;
   }
   HWND owner = GetOwnerForm(message->hwnd);
   const bool reportsToOther = owner && owner != message->hwnd;
-  if (keyUp) {
-    if (reportsToOther) SendMessageW(owner, QM_KEYUP, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
-    return;
-  }
-  if (reportsToOther) SendMessageW(owner, QM_KEYDOWN, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
-  if (message->wParam != VK_RETURN) return;
+  // A document window's keys reach the form that holds the documents too (its ribbon opens the
+  // application menu on Alt alone, whichever window has the focus).
+  HWND frame = document ? GetOwnerForm(GetParent(document)) : nullptr;
+  const UINT report = keyUp ? QM_KEYUP : QM_KEYDOWN;
+  if (reportsToOther) SendMessageW(owner, report, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
+  if (frame && frame != owner) SendMessageW(frame, report, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
+  if (keyUp || message->wParam != VK_RETURN) return;
   if (DialogCode(GetFocus()) & (DLGC_WANTALLKEYS | DLGC_BUTTON)) return;
   // A field's typed text is taken first; one refused or corrected is shown before anything acts.
   if (SendMessageW(GetFocus(), QM_COMMITTYPED, 0, 0) == kKeepEnter) {

@@ -25,20 +25,32 @@ CMDISelectForm::CMDISelectForm(CQelForm* frame, int* chosen) : result(chosen) {
     listBox->Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.data()));
   }
   listBox->Send(LB_SETCURSEL, 0);
+  SetFocus(listBox->hwnd);  // the arrows move in the list from the start
   closesOnEscape = true;
   Realign();
   created = true;
 }
 
+void CMDISelectForm::ChooseSelected() {
+  const LRESULT selection = listBox->Send(LB_GETCURSEL);
+  if (selection < 0) return;
+  if (result) *result = static_cast<int>(selection);
+  PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
+}
+
 LRESULT CMDISelectForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool fromList = listBox && reinterpret_cast<HWND>(lParam) == listBox->hwnd;
   if (message == WM_NOTIFY && listBox && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == listBox->hwnd &&
       reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(NM_DBLCLK)) {
-    const LRESULT selection = listBox->Send(LB_GETCURSEL);
-    if (selection >= 0) {
-      if (result) *result = static_cast<int>(selection);
-      PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
-    }
+    ChooseSelected();
     return 0;
+  }
+  // The list asks about each key it gets: Enter chooses like a double click; the other keys do
+  // what a list does with them (-1), the arrows moving the selection.
+  if (message == WM_VKEYTOITEM && fromList) {
+    if (LOWORD(wParam) != VK_RETURN) return -1;
+    ChooseSelected();
+    return -2;
   }
   return CQelForm::WndProc(message, wParam, lParam);
 }

@@ -1,5 +1,6 @@
 // CMDISelectForm: the modal "Выберите окно" dialog listing the document windows of a frame's MDI
-// client; a double click picks one. CQelForm opens it on the window-list command.
+// client; a double click or Enter picks one, the arrows move in the list. CQelForm opens it on the
+// window-list command.
 #pragma once
 #include "ui/form.h"
 
@@ -13,6 +14,10 @@ class CMDISelectForm : public CQelForm {
 
   CQelListBox* listBox = nullptr;
   int* result;
+
+ private:
+  // The list's selection becomes the result and the dialog closes with OK; nothing without one.
+  void ChooseSelected();
 };
 
 // Runs the window list of a frame form and activates the chosen document window; true when one was chosen.

@@ -259,6 +259,9 @@ class CQelRibbonForm : public CQelUserCaptureForm {
   // The window was disabled or enabled again: hover states dropped or taken from the cursor, the
   // band repainted.
   void EnabledChanged(bool enabled);
+  // A reported key (QM_KEYDOWN, QM_KEYUP) was typed in a window this form owns, not in a document
+  // window of its own (lParam: the window, null when unknown).
+  bool IsOwnKey(LPARAM addressed) const;
   void PaintQuickAccessShape(HDC dc);
   template <typename Visit>
   void ForEachItem(Visit visit);

@@ -331,12 +331,18 @@ void CQelRibbonForm::EnabledChanged(bool enabled) {
     POINT cursor;
     if (GetCursorPos(&cursor) && WindowFromPoint(cursor) == hwnd && ScreenToClient(hwnd, &cursor)) {
       MouseMoved(cursor.x, cursor.y);
+      TakeHover(this);  // the item it made hot goes back when the mouse moves on, into a document too
     }
   }
   InvalidateRect({0, 0, GetClientWidth(), BandHeight()});
 }
 
 static bool IsAltKey(WPARAM key) { return key == VK_MENU || key == VK_LMENU || key == VK_RMENU; }
+
+bool CQelRibbonForm::IsOwnKey(LPARAM addressed) const {
+  HWND window = reinterpret_cast<HWND>(addressed);
+  return !window || GetOwnerForm(window) == hwnd;
+}
 
 LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
@@ -401,6 +407,9 @@ LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         altArmed = false;
         if (appButtonState == kAppButtonHot) SetAppButtonState(kAppButtonNormal);
       }
+      // A key of a document window comes here for Alt alone: its shortcuts and F1 are the
+      // document's own, answered there.
+      if (!IsOwnKey(lParam)) return 0;
       applicationMenu->HandleShortcut(hwnd, static_cast<int>(wParam));
       break;
     case WM_SIZE:
@@ -419,6 +428,7 @@ LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetAppButtonState(kAppButtonPressed);
         ShowApplicationMenu();
       }
+      if (!IsOwnKey(lParam)) return 0;
       break;
     default:
       break;

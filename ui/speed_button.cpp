@@ -112,6 +112,9 @@ LRESULT CQelSpdBtn::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetState(inside ? kHot : kNormal);
       }
       captured = false;
+      // Released under the mouse, the button looks hovered whether or not the timer saw the mouse
+      // come (it does not follow it while the press holds the capture).
+      if (inside) TakeHover(this);
       break;
     }
     case WM_PAINT:

@@ -372,8 +372,17 @@ TEST_F(EditorFormTest, DroppedFiles) {
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->fileName, scheme);
   EXPECT_EQ(opened->scheme->CountBlocks(), 2);
+  // A dropped scheme that is refused leaves no window behind.
+  const std::u16string damaged = TempPath(u"dalv_drop_damaged.dalv");
+  WriteFileBytes(damaged, "dalv2023");
+  SendMessageW(main->hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({damaged})), 0);
+  PumpPending();
+  ASSERT_EQ(g_appDialogs.messages.size(), 1u);
+  EXPECT_EQ(g_appDialogs.messages[0], u"Ошибка чтения файла \"" + damaged + u"\"!");
+  EXPECT_EQ(main->Children().size(), before + 1);
   DeleteFileAt(text.c_str());
   DeleteFileAt(scheme.c_str());
+  DeleteFileAt(damaged.c_str());
 }
 
 TEST_F(EditorFormTest, SaveAsSaveAndSaveFailures) {

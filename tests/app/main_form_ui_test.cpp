@@ -295,19 +295,19 @@ TEST_F(MainFormTest, OpenUsesThePristineEditorAndRecentFiles) {
   EXPECT_TRUE(main->applicationMenu->recentPaths[0] == path);
   EXPECT_EQ(main->currentCategory, main->firstCategory) << "a load shows \"Главная\"";
 
-  // The editor now holds a file: the next open makes a new one, even when it fails.
+  // The editor now holds a file: the next open makes a new one, which goes again when it fails.
   g_appDialogs.openAnswers = {u"Z:\\missing.dalv"};
   SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
   PumpPending();
-  EXPECT_EQ(main->Children().size(), before + 1);
+  EXPECT_EQ(main->Children().size(), before);
   EXPECT_EQ(g_appDialogs.messages.size(), 1u);
 
   // Recent entry 0 loads again into a new editor.
   SendMessageW(main->hwnd, WM_COMMAND, CMD_RECENT_FILE_FIRST, 0);
   PumpPending();
-  EXPECT_EQ(main->Children().size(), before + 2);
+  EXPECT_EQ(main->Children().size(), before + 1);
   SendMessageW(main->hwnd, WM_COMMAND, CMD_RECENT_FILE_FIRST + kRecentFileLimit - 1, 0);  // no such entry
-  EXPECT_EQ(main->Children().size(), before + 2);
+  EXPECT_EQ(main->Children().size(), before + 1);
 }
 
 // Clicks the OK button of the thread's message box or modal form with the real mouse once it shows

@@ -1,7 +1,9 @@
 // The ribbon's look as the screen shows it, while a modal dialog holds the main window off and
 // after it has closed: under a dialog every button looks disabled whatever repaints the ribbon
 // meanwhile (a run that ends or is stopped, the script console, a resize), and once the dialog has
-// gone the buttons look usable again and none looks hot that the mouse is not over.
+// gone the buttons look usable again and none looks hot that the mouse is not over, also once the
+// mouse has gone on into a document. The tool buttons of dialogs lose their hot look likewise when
+// the mouse leaves them after a click that opened a modal box or form.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "platform/wide.h"
+#include "script/code_editor.h"
 #include "script/console_ui.h"
 #include "script/script_dialog_ui.h"
 #include "support/block_harness.h"
@@ -37,6 +40,7 @@
 #include "ui/buttons.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
+#include "ui/hint_window.h"
 #include "ui/ribbon.h"
 #include "ui/speed_button.h"
 #include "ui/spin_edit.h"
@@ -287,6 +291,9 @@ class RibbonLookTest : public ::testing::Test {
     EXPECT_TRUE(seen.usable.empty()) << when << ": usable-looking " << JoinedNames(seen.usable);
     EXPECT_TRUE(seen.hot.empty()) << when << ": hot-looking " << JoinedNames(seen.hot);
   }
+  // A tool button of the selected block's dialog, clicked quickly with the mouse going on at once.
+  void ExpectToolButtonPlainOnceLeft(const std::function<bool(CQelForm*&, CQelSpdBtn*&)>& click,
+                                     const std::function<bool()>& back, const char16_t* screenshot);
   // The dialog has gone: the enabled buttons look usable again, none looks hot away from the mouse.
   void ExpectRibbonBack(const char* when) {
     const RibbonOnScreen seen = ReadRibbon(main);
@@ -492,6 +499,171 @@ TEST_F(RibbonLookTest, FuzzyRunWithF5LeavesTheRibbonHeldOff) {
   PumpUntilModalStepsDone();
   EXPECT_TRUE(read);
   ExpectRibbonBack("after the fuzzy dialog");
+}
+
+// The hover timer at work, as in the program (the test program keeps it quiet elsewhere).
+class HoverTimerAtWork {
+ public:
+  HoverTimerAtWork() { g_hintsEnabled = true; }
+  ~HoverTimerAtWork() {
+    g_hintsEnabled = false;
+    delete g_hintWindow;
+  }
+};
+
+// "Переходный процесс" clicked, its setup dialog closed by Escape or by Enter (which runs the
+// process), the mouse then moved on into the document area: the button does not stay hot.
+TEST_F(RibbonLookTest, TransientButtonLosesItsHotLookWhenTheMouseMovesOnAfterItsDialog) {
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+  PumpPending();
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->LoadFromFile(PLoopExamplePath().c_str()));
+  ShowHomeTab();
+  CQelRibbonButton* transient = Button(CMD_TRANSIENT);
+  ASSERT_NE(transient, nullptr);
+  HoverTimerAtWork hover;
+  constexpr DWORD kReadingTime = 500;  // longer than a tooltip's rest: the timer looks again meanwhile
+  struct Case {
+    const char* name;
+    WORD key;
+  } const kCases[] = {{"Escape", VK_ESCAPE}, {"Enter", VK_RETURN}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DWORD shown = 0;
+    DriveModal({[&] {
+      HtSetupDialog* setup = OpenForm<HtSetupDialog>();
+      if (!setup) return false;
+      // The user reads the dialog a while, the mouse resting where it clicked.
+      if (!shown) shown = GetTickCount();
+      if (GetTickCount() - shown < kReadingTime) return false;
+      setup->periodEdit->SetValue(1.0);
+      QueueKeyStroke(c.key);
+      return true;
+    }});
+    UserClick(main->hwnd, Middle(transient->rect));
+    PumpUntilModalStepsDone();
+    for (DWORD until = GetTickCount() + 5000; GetTickCount() < until;) {
+      auto* window = static_cast<HtForm*>(main->FindChildForm(typeid(HtForm), editor->scheme));
+      if (!window || window->IsIdle()) break;
+      user_mouse::RunLoopFor(20);
+    }
+    user_mouse::RunLoopFor(100);  // the dialog has gone from under the resting mouse
+    RECT area;
+    GetClientRect(main->mdiClient, &area);
+    user_mouse::MoveTo(main->mdiClient, {area.right / 2, area.bottom / 2});
+    user_mouse::RunLoopFor(150);  // the hover timer's ticks
+    EXPECT_EQ(main->hoveredItem, nullptr);
+    EXPECT_EQ(ReadRibbonButton(main, transient).hotFrame, 0) << "the button looks hot";
+  }
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"ribbon_after_the_transient_dialog.png"));
+}
+
+// ---- Tool buttons of dialogs.
+
+// The border pixels of a speed button that the screen shows in its hot (or down) frame colour.
+int SpeedButtonFramePixels(CQelSpdBtn* button) {
+  RECT r;
+  GetClientRect(button->hwnd, &r);
+  const std::vector<COLORREF> pixels = RibbonScreenPixels(button->hwnd, r);
+  const int w = r.right, h = r.bottom;
+  int framed = 0;
+  for (int y = 0; y < h && !pixels.empty(); ++y)
+    for (int x = 0; x < w; ++x)
+      framed += (x == 0 || y == 0 || x == w - 1 || y == h - 1) && pixels[static_cast<size_t>(y * w + x)] == button->hotColor;
+  return framed;
+}
+
+// Real timed notices that close by themselves soon; message boxes and file dialogs as recorded.
+class ShortRealNotices : public InstalledAppDialogs {
+ public:
+  int ShowTimedNotice(HWND owner, const char16_t* text, const char16_t* caption, UINT style, DWORD) override {
+    ++shown;
+    return UserDialogs::ShowTimedNotice(owner, text, caption, style, kNoticeMilliseconds);
+  }
+  static constexpr DWORD kNoticeMilliseconds = 300;
+  int shown = 0;
+};
+
+// A quick click on a tool button, the mouse at once on to `away`: the button's command opens a
+// modal box or form, which holds the dialog off while the mouse moves. Once the dialog takes the
+// mouse again the button looks as it does with the mouse away.
+void QueueQuickClickAndMoveAway(CQelSpdBtn* button, HWND away) {
+  QueueClickOnWindow(button->hwnd);
+  RECT r;
+  GetClientRect(away, &r);
+  POINT p = {r.right / 2, r.bottom / 2};
+  ClientToScreen(away, &p);
+  user_mouse::MoveScreen(p);
+}
+
+// The user's click on "Свойства" opens the selected block's dialog; `click` finds the dialog and
+// its tool button and queues a quick click on the button with the mouse going on at once (false
+// while the dialog is not there yet); `back` answers what the click opened and is true once the
+// dialog has the mouse again. Then the button must look as it does with the mouse away.
+void RibbonLookTest::ExpectToolButtonPlainOnceLeft(const std::function<bool(CQelForm*&, CQelSpdBtn*&)>& click,
+                                                   const std::function<bool()>& back, const char16_t* screenshot) {
+  HoverTimerAtWork hover;
+  CQelForm* dialog = nullptr;
+  CQelSpdBtn* button = nullptr;
+  bool read = false;
+  DriveModal({
+      [&] { return click(dialog, button); },
+      back,
+      [&] {
+        EXPECT_EQ(button->state, CQelSpdBtn::kNormal);
+        EXPECT_EQ(SpeedButtonFramePixels(button), 0) << "the button looks hot";
+        EXPECT_TRUE(SaveScreenshot(dialog->hwnd, screenshot));
+        read = true;
+        PostMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  UserClick(main->hwnd, Middle(Button(CMD_PROPERTIES)->rect));
+  PumpUntilModalStepsDone();
+  EXPECT_TRUE(read);
+}
+
+// "Компиляция" of the fuzzy dialog's rules tool bar: its notice "Ошибок нет" comes and goes.
+TEST_F(RibbonLookTest, FuzzyCompileButtonLosesItsHotLookWhenTheMouseHasLeft) {
+  EditorForm* editor = EditorWith({"Fuzzy"});
+  ASSERT_NE(editor, nullptr);
+  editor->scheme->firstBlock->OnInsert();  // the palette's new fuzzy block
+  ShowHomeTab();
+  ShortRealNotices notices;
+  ExpectToolButtonPlainOnceLeft(
+      [](CQelForm*& dialog, CQelSpdBtn*& button) {
+        auto* d = OpenForm<FuzzyDialog>();
+        if (!d || d->startupGuard) return false;
+        dialog = d;
+        button = d->ruleButtons.at(0);
+        QueueQuickClickAndMoveAway(button, d->ruleText->hwnd);
+        return true;
+      },
+      [&] { return notices.shown > 0 && !OpenMessageBox(); }, u"fuzzy_compile_after_the_mouse_left.png");
+  EXPECT_EQ(notices.shown, 1);
+}
+
+// "Запуск/пауза" of the script dialog's tool bar: the transient setup dialog it opens is cancelled.
+TEST_F(RibbonLookTest, ScriptToolButtonLosesItsHotLookWhenTheMouseHasLeft) {
+  ASSERT_NE(EditorWith({"IdentityGenerator", "Point", "IScript"}), nullptr);
+  ShowHomeTab();
+  ExpectToolButtonPlainOnceLeft(
+      [](CQelForm*& dialog, CQelSpdBtn*& button) {
+        auto* d = OpenForm<IScriptDialog>();
+        if (!d) return false;
+        dialog = d;
+        button = d->runButton;
+        QueueQuickClickAndMoveAway(button, d->editor->hwnd);
+        return true;
+      },
+      [cancelled = false]() mutable {
+        HtSetupDialog* setup = OpenForm<HtSetupDialog>();
+        if (setup && !cancelled) PostMessageW(setup->hwnd, WM_CLOSE, kModalCancel, 0);
+        cancelled = cancelled || setup;
+        return cancelled && !setup;
+      },
+      u"script_tool_button_after_the_mouse_left.png");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/variables.h"
 #include "platform/file.h"
 #include "support/fixtures.h"
+#include "support/stream_builder.h"
 #include "support/test_blocks.h"
 
 namespace {
@@ -60,6 +61,14 @@ TEST(DalvFileTest, ResultPerFailure) {
     EXPECT_EQ(ReadAll(c.bytes, &scheme), c.result) << c.name;
     EXPECT_EQ(scheme.CountBlocks(), 0) << c.name;
   }
+  // A record of a class unknown here is left out: the rest is read, and the reader says how many.
+  const std::string withUnknown = StreamBuilder().I32(0).Record("Intexral", "").I32(0).Bytes();
+  CMemoryStream stream;
+  stream.AttachReadOnly(withUnknown.data(), static_cast<int64_t>(withUnknown.size()));
+  Scheme scheme;
+  int64_t skipped = 0;
+  EXPECT_EQ(ReadDalvScheme(&stream, &scheme, &skipped), DalvFileResult::Ok);
+  EXPECT_EQ(skipped, 1);
 }
 
 namespace {

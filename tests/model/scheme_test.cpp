@@ -106,7 +106,11 @@ TEST_F(SchemeStream, UnknownClassSkippedAndReportedOncePerClass) {
                           .I32(0)
                           .Bytes();
   Scheme scheme;
-  ASSERT_TRUE(LoadSchemeBytes(scheme, bytes));
+  CMemoryStream stream;
+  stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+  int64_t skipped = -1;
+  ASSERT_TRUE(scheme.Load(&stream, false, &skipped));
+  EXPECT_EQ(skipped, 3) << "every record left out is counted, once per record";
   EXPECT_EQ(scheme.CountBlocks(), 2);
   EXPECT_EQ(notifier.Messages(), (std::vector<std::u16string>{u"Класс блоков \"Mystery\" не найден!",
                                                               u"Класс блоков \"Other\" не найден!"}));

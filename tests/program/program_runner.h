@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +177,10 @@ class Program {
   // Exit code after WM_CLOSE; STILL_ACTIVE when it did not end.
   DWORD CloseAndWait(HWND main) {
     PostMessageW(main, WM_CLOSE, 0, 0);
+    return ExitCode();
+  }
+  // Exit code once the program has ended; STILL_ACTIVE when it did not within the wait.
+  DWORD ExitCode() {
     WaitForSingleObject(process_.hProcess, kWaitMs);
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(process_.hProcess, &code);
@@ -275,17 +280,25 @@ inline void UserClicks(HWND window, POINT client, int count) {
 
 inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
 
-// A key pressed with a modifier held (Ctrl+S), as a user types it into the program in front.
-inline void UserChord(WORD modifier, WORD key) {
-  INPUT keys[4] = {};
-  const WORD codes[4] = {modifier, key, key, modifier};
-  for (int i = 0; i < 4; ++i) {
-    keys[i].type = INPUT_KEYBOARD;
-    keys[i].ki.wVk = codes[i];
-    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
-  }
-  SendInput(4, keys, sizeof(INPUT));
+// A key pressed with modifiers held (Ctrl+Shift+F6), as a user types it into the program in front.
+inline void UserChord(std::initializer_list<WORD> modifiers, WORD key) {
+  std::vector<INPUT> keys;
+  auto add = [&keys](WORD code, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    keys.push_back(input);
+  };
+  for (WORD m : modifiers) add(m, false);
+  add(key, false);
+  add(key, true);
+  for (auto m = modifiers.end(); m != modifiers.begin();) add(*--m, true);
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
+
+// A key pressed with one modifier held (Ctrl+S).
+inline void UserChord(WORD modifier, WORD key) { UserChord({modifier}, key); }
 
 // Text typed by a user into the focused window of the program in front, a key per character.
 inline void UserType(const wchar_t* text) {
@@ -345,4 +358,74 @@ inline std::vector<std::vector<std::string>> Rows(const std::string& utf16) {
     start = end + 2;
   }
   return rows;
+}
+
+// A key pressed and released alone (Enter, End, Alt …), as a user presses it in the program in front.
+inline void UserKey(WORD key) { UserChord({}, key); }
+
+// A user's click on the ribbon button of that command (one the current category or the quick-access
+// bar shows: its place comes from the dump). False when no such button shows.
+inline bool ClickRibbonButton(Program& program, HWND main, int command) {
+  const std::string key = std::to_string(command) + "\t";
+  for (const std::string& line : Lines(program.Dump(main), "button")) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::istringstream in(line.substr(key.size()));
+    RECT r = {};
+    in >> r.left >> r.top >> r.right >> r.bottom;
+    UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
+    return true;
+  }
+  return false;
+}
+
+// A point of the window's caption bar that the window itself shows (no other window lies over it),
+// in screen coordinates; false when none is found.
+inline bool VisibleCaptionPoint(HWND window, POINT& screen) {
+  RECT r;
+  GetWindowRect(window, &r);
+  for (LONG y = r.top + 2; y < r.top + 30; y += 3)
+    for (LONG x = r.left + 30; x < r.right - 80; x += 10) {
+      const POINT p = {x, y};
+      if (WindowFromPoint(p) == window && SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCAPTION) {
+        screen = p;
+        return true;
+      }
+    }
+  return false;
+}
+
+// A user's click on the caption of a document window: it comes to the front.
+inline bool ClickCaption(HWND window) {
+  POINT p;
+  if (!VisibleCaptionPoint(window, p)) return false;
+  ScreenToClient(window, &p);
+  UserClicks(window, p, 1);
+  return true;
+}
+
+// A user's click on the close button of the program's own caption bar; false when it is not found.
+inline bool ClickCloseButton(HWND main) {
+  constexpr LONG kCaptionHeight = 26;  // the ribbon form's caption bar
+  POINT origin = {0, 0};
+  ClientToScreen(main, &origin);
+  HWND close = nullptr;
+  LONG right = LONG_MIN;
+  // The caption buttons lie in the bar; the close button is the rightmost of them.
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (std::wstring(className) != L"MainClass" || !IsWindowVisible(child) || r.bottom > origin.y + kCaptionHeight)
+      continue;
+    if (r.right > right) {
+      right = r.right;
+      close = child;
+    }
+  }
+  if (!close) return false;
+  RECT r;
+  GetClientRect(close, &r);
+  UserClicks(close, POINT{r.right / 2, r.bottom / 2}, 1);
+  return true;
 }

@@ -342,8 +342,8 @@ TEST_F(RibbonTest, AltAloneOpensTheApplicationMenu) {
 }
 
 TEST_F(RibbonTest, AltReachesTheRibbonThroughTheKeyboardPreTranslation) {
-  // Keys typed in a window of the form reach it as QM_KEYDOWN; keys of the form's own window
-  // (and of windows that report to another owner, such as documents) do not.
+  // Keys typed in a window of the form reach it as QM_KEYDOWN; keys of the form's own window do
+  // not (those of its document windows do: program_tests' document keys).
   auto* child = new ReflectionProbe;
   child->Create(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, MakePosition(10, 200), 20, 20, form);
   MSG alt = {child->hwnd, WM_SYSKEYDOWN, VK_MENU, 0, 0, {0, 0}};

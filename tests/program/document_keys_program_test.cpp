@@ -1,0 +1,142 @@
+// The keyboard of the real program while a document window has the focus, keys sent as a user
+// presses them: Alt alone opens the application menu, Ctrl+F6 / Ctrl+Tab (with Shift backwards)
+// switch the document windows, Ctrl+F4 closes one with its usual question, and the window list
+// chooses with the arrows and Enter.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "program_runner.h"
+#include "support/typed_char.h"
+
+namespace {
+
+HWND MdiClientOf(HWND main) { return FindWindowExW(main, nullptr, L"MDICLIENT", nullptr); }
+
+HWND ActiveDocument(HWND main) {
+  return reinterpret_cast<HWND>(SendMessageW(MdiClientOf(main), WM_MDIGETACTIVE, 0, 0));
+}
+
+// The document windows in the MDI client's order (the active one first).
+std::vector<HWND> Documents(HWND main) {
+  std::vector<HWND> documents;
+  for (HWND w = GetWindow(MdiClientOf(main), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) documents.push_back(w);
+  return documents;
+}
+
+// A visible popup menu of the program (the application menu), or null.
+HWND OpenPopupMenu(HWND main) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr); w;
+       w = FindWindowExW(nullptr, w, L"menuBar2Class", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == pid && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+// With the focus in a scheme's editor, Alt alone opens the application menu (again after Escape);
+// its entry "Сохранить к&ак..." chosen by its letter and Enter saves under the name the (scripted)
+// dialog gives.
+TEST_F(ProgramTest, AltOpensTheApplicationMenuWhileADocumentHasTheFocus) {
+  const std::wstring saved = TempFolder() + L"dalv saved from the keyboard.dalv";
+  DeleteFileW(saved.c_str());
+  Program program(L"\"" DALV_PLOOP_PATH L"\"", {saved});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(ClickCaption(ActiveDocument(main)));
+  program.TakeInput();
+  // Twice: Escape closes the menu and leaves no menu mode of the system behind.
+  for (int round = 0; round < 2; ++round) {
+    UserKey(VK_MENU);
+    program.TakeInput();
+    ASSERT_NE(OpenPopupMenu(main), nullptr) << "the application menu, round " << round;
+    if (round == 1) break;
+    UserKey(VK_ESCAPE);
+    program.TakeInput();
+    ASSERT_EQ(OpenPopupMenu(main), nullptr);
+  }
+  SendTypedChar(L'а');
+  UserKey(VK_RETURN);
+  program.TakeInput();
+  EXPECT_EQ(OpenPopupMenu(main), nullptr);
+  EXPECT_EQ(Lines(program.Dump(main), "child"),
+            std::vector<std::string>{u8"0\tEditorForm\tdalv saved from the keyboard.dalv\t0\t0\t7"});
+  EXPECT_EQ(ReadBytes(saved), ReadBytes(DALV_PLOOP_PATH));
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(saved.c_str());
+}
+
+// Three documents (ploop.dalv and two new ones by Ctrl+N): Ctrl+F6 and Ctrl+Tab bring the next
+// one to the front (the one that was in front goes to the back), with Shift the one at the back;
+// the window list chooses with the arrows and Enter; Ctrl+F4 closes the active one, asking first
+// when it is changed.
+TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
+  Program program(L"\"" DALV_PLOOP_PATH L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(ClickCaption(ActiveDocument(main)));
+  UserChord(VK_CONTROL, 'N');
+  UserChord(VK_CONTROL, 'N');
+  program.TakeInput();
+  const std::vector<HWND> start = Documents(main);  // the second new one, the first, ploop.dalv
+  ASSERT_EQ(start.size(), 3u);
+  const HWND second = start[0], first = start[1], ploop = start[2];
+  struct Step {
+    bool shift;
+    WORD key;
+    HWND active;
+  };
+  const Step steps[] = {
+      {false, VK_F6, first},    // first, ploop, second
+      {false, VK_TAB, ploop},   // ploop, second, first
+      {true, VK_F6, first},     // first, ploop, second
+      {true, VK_TAB, second},   // second, first, ploop
+  };
+  for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+    if (steps[i].shift) {
+      UserChord({VK_CONTROL, VK_SHIFT}, steps[i].key);
+    } else {
+      UserChord(VK_CONTROL, steps[i].key);
+    }
+    program.TakeInput();
+    EXPECT_EQ(ActiveDocument(main), steps[i].active) << "step " << i;
+  }
+
+  // The window list in the windows' order: Down twice and Enter choose ploop.dalv.
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_WINDOW_LIST));
+  ASSERT_NE(program.FindForm(L"Выберите окно"), nullptr);
+  UserKey(VK_DOWN);
+  UserKey(VK_DOWN);
+  UserKey(VK_RETURN);
+  program.TakeInput();
+  EXPECT_EQ(ActiveDocument(main), ploop);
+
+  // Changed (Ctrl+A and a move to the right): Ctrl+F4 asks; Cancel keeps it, No closes it.
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  UserChord(VK_CONTROL, VK_F4);
+  EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), L"Файл \"ploop.dalv\" не сохранен! Сохранить?");
+  program.TakeInput();
+  EXPECT_EQ(Documents(main).size(), 3u);
+  UserChord(VK_CONTROL, VK_F4);
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"ploop.dalv\" не сохранен! Сохранить?");
+  program.TakeInput();
+  EXPECT_EQ(Documents(main).size(), 2u);
+  // An unchanged one closes without a question.
+  UserChord(VK_CONTROL, VK_F4);
+  program.TakeInput();
+  EXPECT_EQ(Documents(main).size(), 1u);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+}  // namespace

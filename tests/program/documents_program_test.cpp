@@ -1,0 +1,168 @@
+// Closing and opening documents in the real program, driven by a user's clicks and keys: closing
+// asks about every unsaved document whatever windows close meanwhile and ends as a close; a scheme
+// read without records of unknown block classes is never saved over its file unasked; a refused
+// file leaves no window behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "program_runner.h"
+
+namespace {
+
+const std::wstring kUnsavedUntitled = L"Файл \"<Без имени>\" не сохранен! Сохранить?";
+
+// The document window of that title in the program's MDI client (waits for it), or null.
+HWND DocumentTitled(HWND main, const wchar_t* title) {
+  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
+  for (DWORD until = GetTickCount() + kWaitMs; client && GetTickCount() < until; Sleep(50))
+    if (HWND window = FindWindowExW(client, nullptr, nullptr, title)) return window;
+  return nullptr;
+}
+
+size_t DocumentCount(Program& program, HWND main) { return Lines(program.Dump(main), "child").size(); }
+
+// "Синтез по W(s)" clicked, the W(s) typed and taken with Enter: a new untitled editor holds the
+// structure (a question whether it is a controller answered No).
+void SynthesiseStructure(Program& program, HWND main, const wchar_t* typed) {
+  const size_t before = DocumentCount(program, main);
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_SYNTHESIZE_STRUCTURE));
+  ASSERT_NE(program.FindForm(L"Синтез структуры"), nullptr);
+  UserType(typed);
+  UserKey(VK_RETURN);
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+    if (program.HasMessageBox()) program.AnswerMessageBox(IDNO);
+    if (DocumentCount(program, main) == before + 1) return;
+  }
+  FAIL() << "no new editor for " << Utf8(typed);
+}
+
+// "Фаз.портрет" clicked; in its dialog X "out" chosen (the last point) by the keyboard, Y left at
+// dX/dt, OK by Enter; returns once the portrait has been computed.
+void PhasePortraitOfOut(Program& program, HWND main) {
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_PHASE_PORTRAIT));
+  HWND dialog = program.FindForm(L"Настройка фазового портрета");
+  ASSERT_NE(dialog, nullptr);
+  std::vector<HWND> lists = Children(dialog, L"SysListView32");
+  ASSERT_EQ(lists.size(), 3u);  // X, Y, variables
+  RECT r;
+  GetClientRect(lists[0], &r);
+  UserClicks(lists[0], POINT{r.right / 2, r.bottom - 4}, 1);  // below the entries: the list takes the keys
+  program.TakeInput();  // the list follows the press until the release: the key comes after
+  UserKey(VK_END);
+  program.TakeInput();
+  std::vector<std::string> setup = Lines(program.Dump(main), "ppsetup");
+  ASSERT_EQ(setup.size(), 1u);
+  ASSERT_EQ(setup[0], "in|out\tdX/dt|in|out\tK\t1\t0\t-1\t1") << "X out, Y dX/dt, OK enabled";
+  UserKey(VK_RETURN);
+  for (DWORD until = GetTickCount() + 2 * kWaitMs; GetTickCount() < until; Sleep(100)) {
+    std::vector<std::string> portrait = Lines(program.Dump(main), "portrait");
+    if (portrait.size() == 1 && portrait[0].find("\t0\t") != std::string::npos) return;
+  }
+  FAIL() << "the phase portrait was not computed";
+}
+
+// Closing the program while a document window closes itself during the save question of another
+// (the analysis window of a scheme that was asked first): every unsaved document is asked about,
+// the later one too, and the program ends with exit code 0.
+TEST_F(ProgramTest, ClosingAsksAboutEveryUnsavedDocumentWhileOthersCloseMeanwhile) {
+  Program program(L"\"" DALV_PLOOP_PATH L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND ploop = DocumentTitled(main, L"ploop.dalv");
+  ASSERT_NE(ploop, nullptr);
+  // In the windows' order at the close: ploop.dalv, the second structure, the phase portrait of
+  // ploop.dalv, the first structure.
+  SynthesiseStructure(program, main, L"1/(s+2)");
+  ASSERT_TRUE(ClickCaption(ploop));
+  program.TakeInput();
+  PhasePortraitOfOut(program, main);
+  SynthesiseStructure(program, main, L"1/(s+1)");
+  ASSERT_TRUE(ClickCaption(ploop));
+  program.TakeInput();
+  std::vector<std::string> dump = program.Dump(main);
+  ASSERT_EQ(Lines(dump, "child").size(), 4u);
+  ASSERT_EQ(Lines(dump, "active"), std::vector<std::string>{"0"});
+  ASSERT_EQ(Lines(dump, "portrait").size(), 1u);
+
+  ASSERT_TRUE(ClickCloseButton(main));
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), kUnsavedUntitled) << "the second structure";
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), kUnsavedUntitled) << "the first structure, after the closed portrait";
+  EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+// ploop.dalv with "Integral" changed to "Intexral": the block is left out with its message, the
+// window opens changed, and Ctrl+S asks where to save (the scripted dialog gives a new name)
+// instead of writing the scheme without the block over its file.
+TEST_F(ProgramTest, SchemeWithAnUnknownBlockClassIsNeverSavedOverItsFileUnasked) {
+  std::string bytes = ReadBytes(DALV_PLOOP_PATH);
+  const size_t at = bytes.find("Integral");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 8, "Intexral");
+  const std::wstring damaged = TempFolder() + L"dalv unknown class.dalv";
+  const std::wstring savedAs = TempFolder() + L"dalv unknown class saved.dalv";
+  WriteBytes(damaged, bytes);
+  DeleteFileW(savedAs.c_str());
+  Program program(L"\"" + damaged + L"\"", {savedAs});
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(program.AnswerMessageBox(), L"Класс блоков \"Intexral\" не найден!");
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{u8"0\tEditorForm\tdalv unknown class.dalv *\t0\t1\t6"})
+      << "opened changed, without the block";
+  ASSERT_TRUE(ClickCaption(DocumentTitled(main, L"dalv unknown class.dalv *")));
+  UserChord(VK_CONTROL, 'S');
+  program.TakeInput();
+  EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{u8"0\tEditorForm\tdalv unknown class saved.dalv\t0\t0\t6"});
+  EXPECT_EQ(ReadBytes(damaged), bytes) << "the file keeps its block";
+  EXPECT_EQ(ReadBytes(savedAs).compare(0, 8, "dalv2023"), 0) << "saved where the user said";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(damaged.c_str());
+  DeleteFileW(savedAs.c_str());
+}
+
+// Files refused one after another through "Открыть" leave no window: the pristine editor they were
+// opened into stays pristine (the next file goes there too), a new editor made for one goes again.
+TEST_F(ProgramTest, RefusedFilesLeaveNoWindowBehind) {
+  const std::wstring shortFile = TempFolder() + L"dalv refused short.dalv";
+  const std::wstring cut = TempFolder() + L"dalv refused cut.dalv";
+  WriteBytes(shortFile, "dalv202");
+  WriteBytes(cut, "dalv2023" + std::string(6, '\0'));
+  const std::wstring ploop = DALV_PLOOP_PATH;
+  struct Step {
+    std::wstring path, message;
+    std::string child;  // the one document window afterwards
+  };
+  const std::string untouched = u8"0\tEditorForm\t<Без имени>\t1\t0\t0";
+  const std::string loaded = u8"0\tEditorForm\tploop.dalv\t0\t0\t7";
+  const Step steps[] = {
+      {cut, L"Ошибка чтения файла \"" + cut + L"\"!", untouched},
+      {shortFile, L"Не удалось прочитать сигнатуру файла \"" + shortFile + L"\"!", untouched},
+      {ploop, L"", loaded},
+      {cut, L"Ошибка чтения файла \"" + cut + L"\"!", loaded},
+  };
+  std::vector<std::wstring> answers;
+  for (const Step& step : steps) answers.push_back(step.path);
+  Program program(L"", answers);
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  for (const Step& step : steps) {
+    ASSERT_TRUE(ClickRibbonButton(program, main, CMD_OPEN));
+    if (!step.message.empty()) {
+      EXPECT_EQ(program.AnswerMessageBox(), step.message);
+    }
+    program.TakeInput();
+    EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{step.child}) << Utf8(step.path);
+  }
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  for (const std::wstring& file : {shortFile, cut}) DeleteFileW(file.c_str());
+}
+
+}  // namespace
