@@ -557,8 +557,8 @@ TEST_F(FuzzyUserInputTest, DeletingWhatARuleNamesRewritesTheRules) {
   }
 }
 
-// A rule weight typed as no number is refused with the parser's message and the rules compiled
-// before stay (the rule was taken with weight 0: off, without a word).
+// A rule weight typed as no number, or as two, is refused with the parser's message and the rules
+// compiled before stay (the rule was taken with weight 0, or the first number, without a word).
 TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
   Open();
   struct Case {
@@ -569,6 +569,7 @@ TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
   const Case cases[] = {
       {L"if in is minus then out is back (abc)", u"Ожидася вес правила, а найдено \"abc\"!", {1, 1}},
       {L"if in is minus then out is back (0.5x)", u"Ожидася вес правила, а найдено \"0.5x\"!", {1, 1}},
+      {L"if in is minus then out is back (0.5 0.2)", u"Ожидася вес правила, а найдено \"0.5 0.2\"!", {1, 1}},
       {L"if in is minus then out is back (0.5)", nullptr, {0.5}},
   };
   for (const Case& c : cases) {
