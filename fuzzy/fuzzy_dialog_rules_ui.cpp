@@ -82,7 +82,9 @@ bool FuzzyDialog::CompileRules() {
 }
 
 void FuzzyDialog::OnCompileCommand() {
-  if (paused || !CompileRules()) return;
+  // "No errors" holds for the whole system: a method its type cannot use is said here as a run,
+  // or the editor once the dialog closes, would say it.
+  if (paused || !CompileRules() || !fuzzyBlock->CheckParams()) return;
   GetUserDialogs().ShowTimedNotice(hwnd, u"Ошибок нет", u"Компиляция", MB_ICONINFORMATION,
                                    kCompileNoticeMilliseconds);
 }

@@ -466,7 +466,8 @@ TEST_F(FuzzyUserInputTest, AggregationButtonsSelectWhatTheirCaptionsSay) {
 }
 
 // A type chosen comes with the method a ".fis" Type line gives it; a method the type cannot use,
-// chosen afterwards, is refused by the check before a run with a message.
+// chosen afterwards, is refused by the check before a run with a message, and "Компиляция" says
+// the same instead of «Ошибок нет».
 TEST_F(FuzzyUserInputTest, TypeButtonsSelectTheMethodTheTypeComesWith) {
   Open();
   dialog->tabs->SetActiveTab(1);
@@ -500,6 +501,19 @@ TEST_F(FuzzyUserInputTest, TypeButtonsSelectTheMethodTheTypeComesWith) {
     EXPECT_EQ(scheme.Check(), c.refusal ? block : nullptr) << name;
     EXPECT_EQ(notifier.Messages(), c.refusal ? std::vector<std::u16string>{c.refusal} : std::vector<std::u16string>{})
         << name;
+
+    notifier.Clear();
+    g_appDialogs.messages.clear();
+    dialog->tabs->SetActiveTab(0);
+    RunKeyLoopFor(20);
+    ClickMiddle(dialog->ruleButtons[0]->hwnd);  // "Компиляция"
+    EXPECT_EQ(notifier.Messages(), c.refusal ? std::vector<std::u16string>{c.refusal} : std::vector<std::u16string>{})
+        << name << ": compiled";
+    EXPECT_EQ(g_appDialogs.messages,
+              c.refusal ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"Ошибок нет"})
+        << name << ": compiled";
+    dialog->tabs->SetActiveTab(1);
+    RunKeyLoopFor(20);
   }
 }
 
