@@ -571,6 +571,48 @@ TEST_F(FuzzyUserInputTest, DeletingWhatARuleNamesRewritesTheRules) {
   }
 }
 
+// Renaming what a rule names, in the tree's panels (a click on the item, the new name typed, Tab):
+// the rule text is written anew from the rules, with the new name, and "Компиляция" (after
+// "Закрыть") has no error to report: the text kept the old name, and neither compiling nor
+// closing the dialog went through until every rule was typed again.
+TEST_F(FuzzyUserInputTest, RenamingWhatARuleNamesRewritesTheRules) {
+  struct Case {
+    const char* what;
+    bool isOutput;
+    int variable;
+    int function;  // -1: the variable
+    const wchar_t* typed;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"input rate", false, 1, -1, L"r2",
+       u"if err is neg then u is low (0.8)\r\nif err is pos or r2 is not mid then u is high (1)\r\n"
+       u"if r2 is mid then u is zero (1)\r\n"},
+      {"output u", true, 0, -1, L"y",
+       u"if err is neg then y is low (0.8)\r\nif err is pos or rate is not mid then y is high (1)\r\n"
+       u"if rate is mid then y is zero (1)\r\n"},
+      {"rate's mid", false, 1, 0, L"m2",
+       u"if err is neg then u is low (0.8)\r\nif err is pos or rate is not m2 then u is high (1)\r\n"
+       u"if rate is m2 then u is zero (1)\r\n"},
+  };
+  for (const Case& c : cases) {
+    Open(kErrRateFis);
+    const bool isFunction = c.function >= 0;
+    ClickTreeItem(isFunction ? FunctionItem(c.isOutput, c.variable, c.function)
+                             : dialog->VariableItem(c.isOutput, c.variable));
+    TypeInto((isFunction ? dialog->functionNameEdit : dialog->variableNameEdit)->hwnd, c.typed);
+    Leave(Leaving::kTab, nullptr);
+    EXPECT_EQ(RuleText(), c.text) << c.what;
+    const std::string renamed = FisText(block->system);
+    g_appDialogs.messages.clear();
+    ClickMiddle((isFunction ? dialog->functionCloseButton : dialog->variableCloseButton)->hwnd);
+    ClickMiddle(dialog->ruleButtons[0]->hwnd);  // "Компиляция"
+    EXPECT_TRUE(notifier.Messages().empty()) << c.what;
+    EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Ошибок нет"}) << c.what;
+    EXPECT_EQ(FisText(block->system), renamed) << c.what << ": the same rules";
+  }
+}
+
 // A rule weight typed as no number, or as two, is refused with the parser's message and the rules
 // compiled before stay (the rule was taken with weight 0, or the first number, without a word).
 TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
