@@ -571,6 +571,33 @@ TEST_F(FuzzyUserInputTest, DeletingWhatARuleNamesRewritesTheRules) {
   }
 }
 
+// Ctrl+Z and Ctrl+Y in the rule text, pressed as a user presses them: the typed rule goes and comes
+// back, and a second press of either changes nothing (Ctrl+Z did nothing at all: the edit undid
+// the menu's undo again).
+TEST_F(FuzzyUserInputTest, CtrlZAndCtrlYUndoAndRedoInTheRuleText) {
+  Open();
+  const std::u16string before = RuleText();
+  UserClick(dialog->ruleText->hwnd, {20, 8});
+  PressInDialog(VK_END, {VK_CONTROL});
+  UserType(L"if in is plus then out is back");
+  const std::u16string typed = RuleText();
+  ASSERT_EQ(typed, before + u"if in is plus then out is back");
+  struct Step {
+    WORD key;
+    const std::u16string& text;
+    const char* what;
+  };
+  const Step steps[] = {{'Z', before, "Ctrl+Z undoes"},
+                        {'Z', before, "a second Ctrl+Z keeps it undone"},
+                        {'Y', typed, "Ctrl+Y redoes"},
+                        {'Y', typed, "a second Ctrl+Y changes nothing"},
+                        {'Z', before, "Ctrl+Z undoes again"}};
+  for (const Step& step : steps) {
+    PressInDialog(step.key, {VK_CONTROL});
+    EXPECT_EQ(RuleText(), step.text) << step.what;
+  }
+}
+
 // Renaming what a rule names, in the tree's panels (a click on the item, the new name typed, Tab):
 // the rule text is written anew from the rules, with the new name, and "Компиляция" (after
 // "Закрыть") has no error to report: the text kept the old name, and neither compiling nor

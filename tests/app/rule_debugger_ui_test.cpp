@@ -35,6 +35,7 @@
 #include "support/block_harness.h"
 #include "support/fuzzy_systems.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/edits.h"
 #include "ui/form.h"
@@ -53,10 +54,12 @@ struct Call {
   bool operator==(const Call& o) const { return rule == o.rule && degree == o.degree; }
 };
 
-// What a pause showed: the selection of the rule text, the status parts and the dialog's state.
+// What a pause showed: the selection of the rule text and its marked line, the status parts and
+// the dialog's state.
 struct Pause {
   int rule;
   DWORD selStart, selEnd;
+  int marked;
   std::u16string state, degree;
   HWND focus;
 };
@@ -90,7 +93,8 @@ void CALLBACK DrivePause(HWND, UINT, UINT_PTR, DWORD) {
   g_handled = g_calls.size();
   DWORD start = 0, end = 0;
   g_dialog->ruleText->Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  g_pauses.push_back({g_calls.back().rule, start, end, StatusPart(1), StatusPart(3), GetFocus()});
+  g_pauses.push_back(
+      {g_calls.back().rule, start, end, g_dialog->ruleText->MarkedLine(), StatusPart(1), StatusPart(3), GetFocus()});
   if (g_inPause) g_inPause(g_pauses.size() - 1);
 }
 
@@ -245,7 +249,7 @@ TEST_F(RuleDebuggerTest, StepModePausesBeforeEveryRuleAndAfterTheLast) {
   };
   bool saved = false;
   g_inPause = [&](size_t pause) {
-    // Before the last rule of the second tick: a selected line, input markers and a partial curve.
+    // Before the last rule of the second tick: a marked line, input markers and a partial curve.
     if (pause == 6) saved = SaveScreenshot(g_dialog->hwnd, u"fuzzy_rule_debugger_step.png");
     // The step button, or F11 in the rule text (which has the focus in a pause).
     if (pause % 2) SendMessageW(GetFocus(), WM_KEYDOWN, VK_F11, 0);
@@ -267,10 +271,13 @@ TEST_F(RuleDebuggerTest, StepModePausesBeforeEveryRuleAndAfterTheLast) {
     EXPECT_EQ(pause.focus, g_dialog->ruleText->hwnd);
     char16_t number[kNumberBufferSize];
     EXPECT_EQ(pause.degree, FormatDouble(g_calls[p].degree, number, 0));
-    const std::pair<DWORD, DWORD> line = pause.rule < 0 ? std::make_pair(0ul, 0ul) : Line(pause.rule);
-    EXPECT_EQ(pause.selStart, line.first);
-    EXPECT_EQ(pause.selEnd, line.second);
+    // The caret at the start of the rule's line, the line marked and nothing selected.
+    const DWORD lineStart = pause.rule < 0 ? 0 : Line(pause.rule).first;
+    EXPECT_EQ(pause.selStart, lineStart);
+    EXPECT_EQ(pause.selEnd, lineStart);
+    EXPECT_EQ(pause.marked, pause.rule);
   }
+  EXPECT_EQ(g_dialog->ruleText->MarkedLine(), -1) << "no mark once the run goes on";
   // Between periods: the window stays, the next period may run or the run may stop.
   ASSERT_NE(Window(), nullptr);
   EXPECT_EQ(StatusPart(1), u"Пауза");
@@ -498,6 +505,45 @@ TEST_F(RuleDebuggerTest, TypingTheStopFlagOrAQuitEndsThePauseAndTheRun) {
       EXPECT_EQ(quit.wParam, 7u);
     }
   }
+}
+
+// A letter typed in a step pause as a user types it goes before the paused rule, which stays whole
+// (its line is marked, not selected: the selected line was replaced by the letter), and stops the
+// run; Ctrl+Z then takes the letter back, and Ctrl+Y brings it again.
+TEST_F(RuleDebuggerTest, AKeyInAStepPauseKeepsTheRuleAndCtrlZTakesItBack) {
+  Build(editor->scheme, kThreeRules);
+  SetWindowPos(g_dialog->hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetForegroundWindow(g_dialog->hwnd);
+  const auto ruleText = [] {
+    char16_t* text = g_dialog->ruleText->GetText();
+    std::u16string result = text ? text : u"";
+    std::free(text);
+    return result;
+  };
+  std::u16string rules;
+  DWORD ruleStart = 0;
+  g_inPause = [&](size_t pause) {
+    if (pause == 0) {  // on to the second rule: a line inside the text
+      ClickCommand(kCmdFuzzyStep);
+      return;
+    }
+    rules = ruleText();
+    ruleStart = Line(1).first;
+    user_keys::SendKey('X', false);
+    user_keys::SendKey('X', true);
+  };
+  ClickCommand(kCmdFuzzyStep);
+  ASSERT_EQ(g_pauses.size(), 2u);
+  EXPECT_EQ(g_pauses[1].rule, 1);
+  EXPECT_EQ(Window(), nullptr) << "the letter stopped the run";
+  EXPECT_EQ(StatusPart(1), u"Остановлено");
+  const std::u16string typed = rules.substr(0, ruleStart) + u"x" + rules.substr(ruleStart);
+  EXPECT_EQ(ruleText(), typed) << "the letter before the rule, the rule whole";
+  EXPECT_EQ(GetFocus(), g_dialog->ruleText->hwnd) << "the keys still go to the text";
+  UserPress('Z', {VK_CONTROL});
+  EXPECT_EQ(ruleText(), rules) << "Ctrl+Z";
+  UserPress('Y', {VK_CONTROL});
+  EXPECT_EQ(ruleText(), typed) << "Ctrl+Y";
 }
 
 // A run command and a close that reach the dialog while a period runs without a pause (through
