@@ -111,12 +111,17 @@ void FuzzyDialog::UpdateTextCommands() {
   const bool canPaste = !running && !readOnly && IsClipboardFormatAvailable(CF_TEXT);
   const bool editUndoes = !running && ruleText->Send(EM_CANUNDO) != 0;
   const bool canUndo = editUndoes && !ruleTextUndone, canRedo = editUndoes && ruleTextUndone;
+  // Run by the dialog's timer too: a button is touched only when its state changes, as every
+  // enabling repaints it and the bar under it.
+  const auto follow = [](CQelSpdBtn* b, bool enabled) {
+    if ((IsWindowEnabled(b->hwnd) != FALSE) != enabled) b->Enable(enabled);
+  };
   for (CQelSpdBtn* b : ruleButtons) {
     switch (b->commandId) {
-      case CMD_COPY: b->Enable(selected); break;
-      case CMD_CUT: b->Enable(selected && !readOnly); break;
-      case CMD_PASTE: b->Enable(canPaste); break;
-      case CMD_UNDO: b->Enable(canUndo); break;
+      case CMD_COPY: follow(b, selected); break;
+      case CMD_CUT: follow(b, selected && !readOnly); break;
+      case CMD_PASTE: follow(b, canPaste); break;
+      case CMD_UNDO: follow(b, canUndo); break;
       default: break;
     }
   }

@@ -163,7 +163,9 @@ void FuzzyDialog::SetRunning(bool value) {
   EnableSystemEdits(!value && !paused);
   if (CQelSpdBtn* run = RuleButton(kCmdFuzzyRun)) {
     run->SetImage(CreateImageFromResource(value ? kImagePause : kImagePlay));
-    InvalidateRect(run->hwnd, nullptr, TRUE);
+    // A button on the bar's gradient has no background of its own: the bar paints under it anew,
+    // or the new picture lands on the old one.
+    run->Repaint(true);
   }
   for (int command : {kCmdFuzzyStep, kCmdFuzzyCycle}) {
     if (CQelSpdBtn* b = RuleButton(command)) b->Enable(!value);

@@ -37,6 +37,7 @@
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "support/window_capture_ui.h"
 #include "ui/edits.h"
 #include "ui/form.h"
 #include "ui/group_boxes.h"
@@ -503,6 +504,59 @@ TEST_F(RuleDebuggerTest, TypingTheStopFlagOrAQuitEndsThePauseAndTheRun) {
     EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quit);
     if (c.quit) {
       EXPECT_EQ(quit.wParam, 7u);
+    }
+  }
+}
+
+// "Стоп" clicked in a pause and after a finished period: a moment later the screen shows the rules
+// bar as a fresh painting of it does, no button with a picture or a gap left from before the stop
+// (the run button kept its pause bars under the play triangle). Screenshots of the bar as the
+// screen showed it.
+TEST_F(RuleDebuggerTest, StopLeavesTheRulesBarWhole) {
+  Build(editor->scheme, kThreeRules);
+  SetWindowPos(g_dialog->hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // wholly on the screen
+  SetForegroundWindow(g_dialog->hwnd);
+  struct Case {
+    const char* what;
+    bool inPause;
+    const char16_t* shot;
+  };
+  const Case cases[] = {
+      {"in a pause", true, u"fuzzy_rules_bar_after_stop_in_a_pause.png"},
+      {"after a period", false, u"fuzzy_rules_bar_after_stop.png"},
+  };
+  const auto clickStop = [] {
+    RECT r;
+    GetClientRect(g_dialog->stopButton->hwnd, &r);
+    UserClick(g_dialog->stopButton->hwnd, {r.right / 2, r.bottom / 2});
+  };
+  HWND bar = GetParent(Button(CMD_COPY)->hwnd);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_pauses.clear();
+    g_calls.clear();
+    g_handled = 0;
+    g_inPause = [&](size_t) {
+      if (c.inPause) clickStop();
+      else ClickCommand(kCmdFuzzyRun);
+    };
+    ClickCommand(kCmdFuzzyStep);
+    if (!c.inPause) clickStop();
+    user_mouse::RunLoopFor(300);  // what the screen shows a moment later, the dialog's timer run
+    ASSERT_EQ(StatusPart(1), u"Остановлено");
+    CImage shown, repainted;
+    ASSERT_TRUE(CaptureShownWindowPng(bar, c.shot, &shown));
+    ASSERT_TRUE(CaptureWindowPng(bar, u"fuzzy_rules_bar_repainted.png", &repainted));
+    RECT barRect;
+    GetWindowRect(bar, &barRect);
+    for (CQelSpdBtn* b : g_dialog->ruleButtons) {
+      RECT r;
+      GetWindowRect(b->hwnd, &r);
+      OffsetRect(&r, -barRect.left, -barRect.top);
+      int differing = 0;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) differing += shown.GetPixel(x, y) != repainted.GetPixel(x, y);
+      EXPECT_EQ(differing, 0) << "button " << b->commandId;
     }
   }
 }
