@@ -38,6 +38,7 @@
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "support/window_capture_ui.h"
+#include "ui/clipboard_text.h"
 #include "ui/edits.h"
 #include "ui/form.h"
 #include "ui/group_boxes.h"
@@ -510,8 +511,9 @@ TEST_F(RuleDebuggerTest, TypingTheStopFlagOrAQuitEndsThePauseAndTheRun) {
 
 // "Стоп" clicked in a pause and after a finished period: a moment later the screen shows the rules
 // bar as a fresh painting of it does, no button with a picture or a gap left from before the stop
-// (the run button kept its pause bars under the play triangle). Screenshots of the bar as the
-// screen showed it.
+// (the run button kept its pause bars under the play triangle; copy and cut, between two buttons
+// that changed, drew their pictures again over themselves). Screenshots of the bar as the screen
+// showed it.
 TEST_F(RuleDebuggerTest, StopLeavesTheRulesBarWhole) {
   Build(editor->scheme, kThreeRules);
   SetWindowPos(g_dialog->hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // wholly on the screen
@@ -530,6 +532,8 @@ TEST_F(RuleDebuggerTest, StopLeavesTheRulesBarWhole) {
     GetClientRect(g_dialog->stopButton->hwnd, &r);
     UserClick(g_dialog->stopButton->hwnd, {r.right / 2, r.bottom / 2});
   };
+  // A text copied earlier: "Вставить" changes its look with the run, alone between the others.
+  ASSERT_TRUE(WriteClipboardText(g_dialog->hwnd, u"in==plus", 8));
   HWND bar = GetParent(Button(CMD_COPY)->hwnd);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
