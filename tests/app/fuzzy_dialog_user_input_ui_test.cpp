@@ -611,19 +611,20 @@ TEST_F(FuzzyUserInputTest, RenamingWhatARuleNamesRewritesTheRules) {
     const wchar_t* typed;
     const char16_t* text;
   };
+  // One after another in the same dialog.
   const Case cases[] = {
       {"input rate", false, 1, -1, L"r2",
        u"if err is neg then u is low (0.8)\r\nif err is pos or r2 is not mid then u is high (1)\r\n"
        u"if r2 is mid then u is zero (1)\r\n"},
       {"output u", true, 0, -1, L"y",
-       u"if err is neg then y is low (0.8)\r\nif err is pos or rate is not mid then y is high (1)\r\n"
-       u"if rate is mid then y is zero (1)\r\n"},
-      {"rate's mid", false, 1, 0, L"m2",
-       u"if err is neg then u is low (0.8)\r\nif err is pos or rate is not m2 then u is high (1)\r\n"
-       u"if rate is m2 then u is zero (1)\r\n"},
+       u"if err is neg then y is low (0.8)\r\nif err is pos or r2 is not mid then y is high (1)\r\n"
+       u"if r2 is mid then y is zero (1)\r\n"},
+      {"r2's mid", false, 1, 0, L"m2",
+       u"if err is neg then y is low (0.8)\r\nif err is pos or r2 is not m2 then y is high (1)\r\n"
+       u"if r2 is m2 then y is zero (1)\r\n"},
   };
+  Open(kErrRateFis);
   for (const Case& c : cases) {
-    Open(kErrRateFis);
     const bool isFunction = c.function >= 0;
     ClickTreeItem(isFunction ? FunctionItem(c.isOutput, c.variable, c.function)
                              : dialog->VariableItem(c.isOutput, c.variable));
