@@ -171,6 +171,8 @@ void FuzzyDialog::CommitVariableName() {
     if (fuzzy::RenameVariable(*fuzzyBlock, isOutput, currentVariable, name)) {
       RefreshVariableEditor(isOutput, currentVariable);
       if (HTREEITEM item = VariableItem(isOutput, currentVariable)) tree->SetItemText(item, v->name);
+      // The rules hold the variable by its place, their text by its name: the text follows.
+      if (fuzzy::RulesUse(fuzzyBlock->system, isOutput, currentVariable, -1)) RewriteRuleText();
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
     RefuseNameLater(fuzzy::NameCheckMessage(check, false), variableNameEdit);
@@ -336,6 +338,7 @@ void FuzzyDialog::CommitFunctionName() {
       RefreshVariableEditor(isOutput, variable);
       if (HTREEITEM item = FindItemByData(TreeView_GetRoot(tree->hwnd), reinterpret_cast<LPARAM>(f)))
         tree->SetItemText(item, f->name);
+      if (fuzzy::RulesUse(fuzzyBlock->system, isOutput, variable, index)) RewriteRuleText();
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
     RefuseNameLater(fuzzy::NameCheckMessage(check, true), functionNameEdit);

@@ -61,7 +61,10 @@ void NotifyDialogChange(void* dialog) { static_cast<FuzzyDialog*>(dialog)->Notif
 
 bool FuzzyDialog::EditsLocked() const { return running || paused; }
 
-void FuzzyDialog::SetRuleText(const std::u16string& text) { SetTextQuietly(ruleText, text.c_str()); }
+void FuzzyDialog::SetRuleText(const std::u16string& text) {
+  SetTextQuietly(ruleText, text.c_str());
+  ruleTextUndone = false;  // a new text has nothing to undo
+}
 
 void FuzzyDialog::SetTextQuietly(CQelControl* field, const char16_t* text) {
   const bool handling = created;
@@ -82,7 +85,9 @@ bool FuzzyDialog::CompileRules() {
 }
 
 void FuzzyDialog::OnCompileCommand() {
-  if (paused || !CompileRules()) return;
+  // "No errors" holds for the whole system: a method its type cannot use is said here as a run,
+  // or the editor once the dialog closes, would say it.
+  if (paused || !CompileRules() || !fuzzyBlock->CheckParams()) return;
   GetUserDialogs().ShowTimedNotice(hwnd, u"Ошибок нет", u"Компиляция", MB_ICONINFORMATION,
                                    kCompileNoticeMilliseconds);
 }
@@ -104,13 +109,19 @@ void FuzzyDialog::UpdateTextCommands() {
   const bool readOnly = (GetWindowLongW(ruleText->hwnd, GWL_STYLE) & ES_READONLY) != 0;
   const bool selected = !running && start != end;
   const bool canPaste = !running && !readOnly && IsClipboardFormatAvailable(CF_TEXT);
-  const bool canUndo = !running && ruleText->Send(EM_CANUNDO) != 0;
+  const bool editUndoes = !running && ruleText->Send(EM_CANUNDO) != 0;
+  const bool canUndo = editUndoes && !ruleTextUndone, canRedo = editUndoes && ruleTextUndone;
+  // Run by the dialog's timer too: a button is touched only when its state changes, as every
+  // enabling repaints it and the bar under it.
+  const auto follow = [](CQelSpdBtn* b, bool enabled) {
+    if ((IsWindowEnabled(b->hwnd) != FALSE) != enabled) b->Enable(enabled);
+  };
   for (CQelSpdBtn* b : ruleButtons) {
     switch (b->commandId) {
-      case CMD_COPY: b->Enable(selected); break;
-      case CMD_CUT: b->Enable(selected && !readOnly); break;
-      case CMD_PASTE: b->Enable(canPaste); break;
-      case CMD_UNDO: b->Enable(canUndo); break;
+      case CMD_COPY: follow(b, selected); break;
+      case CMD_CUT: follow(b, selected && !readOnly); break;
+      case CMD_PASTE: follow(b, canPaste); break;
+      case CMD_UNDO: follow(b, canUndo); break;
       default: break;
     }
   }
@@ -120,23 +131,34 @@ void FuzzyDialog::UpdateTextCommands() {
   menu->EnableCommand(kCmdClearRuleText, selected && !readOnly);
   menu->EnableCommand(CMD_PASTE, canPaste);
   menu->EnableCommand(CMD_UNDO, canUndo);
+  menu->EnableCommand(CMD_REDO, canRedo);
 }
 
 void FuzzyDialog::OnTextCommand(int command) {
-  UINT message;
+  if (running) return;
   switch (command) {
-    case CMD_COPY: message = WM_COPY; break;
-    case CMD_CUT: message = WM_CUT; break;
-    case CMD_PASTE: message = WM_PASTE; break;
-    case CMD_UNDO: message = EM_UNDO; break;
+    case CMD_COPY: ruleText->Send(WM_COPY); break;
+    case CMD_CUT: ruleText->Send(WM_CUT); break;
+    case CMD_PASTE: ruleText->Send(WM_PASTE); break;
+    case CMD_UNDO: UndoRuleText(false); break;
+    case CMD_REDO: UndoRuleText(true); break;
     default: return;
   }
-  if (running) return;
-  ruleText->Send(message);
   UpdateTextCommands();
 }
 
+// The edit keeps one change to undo, and undoing it again brings it back: undo acts only on a
+// change not undone yet, redo only on one that was.
+void FuzzyDialog::UndoRuleText(bool redo) {
+  if (redo != ruleTextUndone || !ruleText->Send(EM_CANUNDO)) return;
+  undoingRuleText = true;
+  ruleText->Send(EM_UNDO);
+  undoingRuleText = false;
+  ruleTextUndone = !redo;
+}
+
 void FuzzyDialog::OnRuleTextChange() {
+  if (!undoingRuleText) ruleTextUndone = false;
   NotifyChange();
   // Line i would no longer be rule i: typing ends the debugged run.
   if (paused) StopRun();
@@ -269,6 +291,7 @@ bool FuzzyDialog::OnRulesCommand(int command, int code, HWND from) {
     case kCmdFuzzyStep: OnRunCommand(kFuzzyStep); return true;
     case kCmdFuzzyCycle: OnRunCommand(kFuzzyCycle); return true;
     case CMD_UNDO:
+    case CMD_REDO:
     case CMD_COPY:
     case CMD_CUT:
     case CMD_PASTE: OnTextCommand(command); return true;

@@ -225,10 +225,12 @@ void FuzzyDialog::BuildRulesPanel(CQelContainer* page) {
   statusBar->AddPart(200, 1, u"Достоверность последнего правила:");
   statusBar->AddPart(70, -1, u"");
   statusBar->AddPart(10, -1, u"");
-  ruleText = new CQelMemo(rulesPanel, 0, QEL_POS_FILL, kEditorBoxWidth, kEditorBoxHeight, 0, false, false, true, 0, true);
+  ruleText = new RuleTextMemo(rulesPanel, 0, QEL_POS_FILL, kEditorBoxWidth, kEditorBoxHeight, 0, false, false, true, 0,
+                              true);
   ruleText->SetFont(new CQelFont(u"Courier New", -14, FW_NORMAL));
   auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
   new CQelMenuItem2(menu, u"Отмена\tCtrl+Z", 108, CMD_UNDO, 'Z', kShortcutCtrl);
+  new CQelMenuItem2(menu, u"Повторить\tCtrl+Y", 107, CMD_REDO, 'Y', kShortcutCtrl);
   new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
   new CQelMenuItem2(menu, u"Копировать\tCtrl+C", 103, CMD_COPY, 0, 0);
   new CQelMenuItem2(menu, u"Вырезать\tCtrl+X", 104, CMD_CUT, 0, 0);

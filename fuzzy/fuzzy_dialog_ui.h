@@ -13,6 +13,7 @@
 #include "app/block_dialog.h"
 #include "fuzzy/fuzzy_block.h"
 #include "fuzzy/rule_compile.h"
+#include "fuzzy/rule_text_memo_ui.h"
 
 class CQelButton;
 class CQelComboBox;
@@ -21,7 +22,6 @@ class CQelHSplitter;
 class CQelImageBox;
 class CQelInfoBox;
 class CQelLabel;
-class CQelMemo;
 class CQelMenuItem2;
 class CQelPanel;
 class CQelRadioGroupBox;
@@ -125,7 +125,10 @@ class FuzzyDialog : public BlockDialog {
   CQelScrollBox* editorBox = nullptr;
   std::vector<FuzzyMFEditor*> editors;
   CQelPanel* rulesPanel = nullptr;
-  CQelMemo* ruleText = nullptr;
+  RuleTextMemo* ruleText = nullptr;
+  bool ruleTextUndone = false;     // the text's last change was an undo: the edit's next undo redoes
+  bool undoingRuleText = false;    // the change being notified is an undo or a redo
+  bool ruleTextHadFocus = false;   // the text had the keyboard when a run disabled it
   fuzzy::MembershipFunction* currentFunction = nullptr;
   CQelPanel* functionPanel = nullptr;
   CQelLabel* functionTitle = nullptr;
@@ -222,6 +225,8 @@ class FuzzyDialog : public BlockDialog {
   void OnCompileCommand();
   void OnRuleStyle();
   void OnTextCommand(int command);
+  // Undoes the rule text's last change, or (redo) brings back the change last undone.
+  void UndoRuleText(bool redo);
   void OnRuleTextChange();
   void OnMethodGroup(int group);
   void SelectMethodButtons();
@@ -236,7 +241,9 @@ class FuzzyDialog : public BlockDialog {
   bool PeriodRunning() const;
   void OnRunCommand(uint8_t mode);
   void ShowPauseValues(double degree);
-  void SelectRuleLine(int rule);
+  // The text's caret at the start of the rule's line (at the text's start after the last rule),
+  // the line marked.
+  void MarkRuleLine(int rule);
   void RunPauseLoop();
   void StopFromPause();
   void ClearDebugMarks();

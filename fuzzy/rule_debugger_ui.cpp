@@ -68,9 +68,10 @@ bool FuzzyDialog::OnRule(int rule, double degree) {
   ShowPauseValues(degree);
   paused = 1;
   SetRunning(false);
-  SelectRuleLine(rule);
+  MarkRuleLine(rule);
   RunPauseLoop();
   paused = 0;
+  ruleText->MarkLine(-1);
   return true;
 }
 
@@ -90,18 +91,14 @@ void FuzzyDialog::ShowPauseValues(double degree) {
   }
 }
 
-void FuzzyDialog::SelectRuleLine(int rule) {
+// Not a selection of the line: a key typed in the pause would replace the whole rule. Typed before
+// the rule, it stops the run as any edit does, and Ctrl+Z takes it back.
+void FuzzyDialog::MarkRuleLine(int rule) {
   SetFocus(ruleText->hwnd);
-  if (rule < 0) {
-    ruleText->Send(EM_SETSEL, 0, 0);
-  } else {
-    const LRESULT start = ruleText->Send(EM_LINEINDEX, static_cast<WPARAM>(rule));
-    const LRESULT next = ruleText->Send(EM_LINEINDEX, static_cast<WPARAM>(rule) + 1);
-    // The line without its CR LF; the last line without a break runs to the end of the text.
-    const LRESULT end = next >= 0 ? next - 2 : GetWindowTextLengthW(ruleText->hwnd);
-    if (start >= 0) ruleText->Send(EM_SETSEL, static_cast<WPARAM>(start), end >= start ? end : start);
-  }
+  const LRESULT start = rule < 0 ? 0 : ruleText->Send(EM_LINEINDEX, static_cast<WPARAM>(rule));
+  if (start >= 0) ruleText->Send(EM_SETSEL, static_cast<WPARAM>(start), start);
   ruleText->Send(EM_SCROLLCARET);
+  ruleText->MarkLine(rule);
 }
 
 void FuzzyDialog::RunPauseLoop() {
@@ -166,14 +163,23 @@ void FuzzyDialog::SetRunning(bool value) {
   EnableSystemEdits(!value && !paused);
   if (CQelSpdBtn* run = RuleButton(kCmdFuzzyRun)) {
     run->SetImage(CreateImageFromResource(value ? kImagePause : kImagePlay));
-    InvalidateRect(run->hwnd, nullptr, TRUE);
+    // A button on the bar's gradient has no background of its own: the bar paints under it anew,
+    // or the new picture lands on the old one.
+    run->Repaint(true);
   }
   for (int command : {kCmdFuzzyStep, kCmdFuzzyCycle}) {
     if (CQelSpdBtn* b = RuleButton(command)) b->Enable(!value);
     ruleText->contextMenu->EnableCommand(command, !value);
   }
   if (CQelSpdBtn* compile = RuleButton(kCmdCompileRules)) compile->Enable(!value && !paused);
+  // A disabled text loses the keyboard to no window: it comes back once the text is usable again,
+  // so a key typed in a pause, which stops the run, can be undone at once.
+  if (value && GetFocus() == ruleText->hwnd) ruleTextHadFocus = true;
   ruleText->Enable(!value);
+  if (!value && ruleTextHadFocus) {
+    ruleTextHadFocus = false;
+    if (!GetFocus() || GetFocus() == hwnd) SetFocus(ruleText->hwnd);
+  }
   // The debugger's own states never bring back the tree's panel: the rules, the status and the
   // run buttons stay in view between periods and after a stop, and the tree says so.
   UpdateTreeCommands(true);

@@ -106,10 +106,17 @@ bool Fail(const char16_t* format, const char16_t* a = nullptr, const char16_t* b
   return false;
 }
 
-// The weight token, read as a typed number is: the whole token one number. False for anything
-// else (letters, a number too large), which the caller refuses with E13.
-bool ParseWeight(const char16_t* token, double& weight) {
-  const TypedNumber read = ReadTypedNumber(token);
+// The weight is the whole text from `start` up to the closing ")" (or the end), read as a typed
+// number is: "(2 3)" is no weight of 2, a decimal comma reads, and "nan", "inf" or a number too
+// large for a double are no weight. `typed` gets that text, blanks around it aside, for the message.
+bool ReadWeight(const char16_t* start, double& weight, std::u16string& typed) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  while (blank(*start)) ++start;
+  const char16_t* end = start;
+  while (*end && *end != u')') ++end;
+  while (end > start && blank(end[-1])) --end;
+  typed.assign(start, end);
+  const TypedNumber read = ReadTypedNumber(typed.c_str());
   if (read.kind != TypedNumberKind::kNumber) return false;
   weight = read.value;
   return true;
@@ -224,19 +231,17 @@ bool FuzzyRule::ParseText(const char16_t* text) {
   for (;;) {
     if (!firstItem && IsSeparator(token) && !NextRuleToken(cursor, token)) return Fail(E1);
     if (IsWeight(token)) {
+      const char16_t* weightStart = cursor;
       if (!NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
-      if (IsConclusionIs(token) && !NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
-      double w = 0;
-      if (!ParseWeight(token, w)) return Fail(E13, token);
-      // The comma splits a token: "0,5" typed with the decimal comma comes as "0", ",", "5".
-      const char16_t* rest = cursor;
-      char16_t separator[kRuleTokenLength + 1], fraction[kRuleTokenLength + 1];
-      if (NextRuleToken(rest, separator) && SameWord(separator, u",") && NextRuleToken(rest, fraction)) {
-        const std::u16string decimal = std::u16string(token) + u"," + fraction;
-        if (!ParseWeight(decimal.c_str(), w)) return Fail(E13, decimal.c_str());
+      if (IsConclusionIs(token)) {
+        weightStart = cursor;
+        if (!NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
       }
+      double w = 0;
+      std::u16string typed;
+      if (!ReadWeight(weightStart, w, typed)) return Fail(E13, typed.c_str());
       weight = w;
-      return true;  // the rest, such as the closing ")", is not read
+      return true;  // what follows the closing ")" is not read
     }
     bool negated = false;
     int output = -1;

@@ -100,6 +100,8 @@ class ValueWindow : public CQelForm {
   int KindWidth(HDC dc, int32_t kind);
   int TextWidth(HDC dc, const char16_t* text);
   void CloseChild();
+  // Puts the popup back on top of the screen over the windows the keyboard went back to.
+  void RaiseOnScreen();
   // Says why a typed text was refused, over the editor's window, which then has the keyboard.
   static void SayRefusal(HWND editor, const std::u16string& refusal);
   void OnButtonUp(int x, int y);

@@ -363,9 +363,20 @@ std::u16string ValueWindow::TakeEdit(bool commit) {
   InvalidateRow(row);
   // The keys of the debugger (F5, F10, F11) act in the code editor: the focus goes back there
   // rather than to no window at all.
-  if (hadFocus)
+  if (hadFocus) {
     if (HWND editor = EditorWindow()) SetFocus(editor);
+    if (IsWindowVisible(hwnd)) RaiseOnScreen();  // not while it goes
+  }
   return refusal;
+}
+
+// The dialog, active again once the edit gave the keyboard back, came up on the screen over the
+// popup, although the windows' order kept the popup first: only a change of that order restacks
+// the screen, so the popup leaves the topmost band and comes back to its top.
+void ValueWindow::RaiseOnScreen() {
+  constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
 }
 
 void ValueWindow::SayRefusal(HWND editor, const std::u16string& refusal) {
@@ -373,6 +384,10 @@ void ValueWindow::SayRefusal(HWND editor, const std::u16string& refusal) {
   GetUserDialogs().ShowMessage(owner, refusal.c_str(), u"Ошибка", MB_ICONERROR);
   // The keys of the debugger go on acting in the code editor.
   if (editor && IsWindow(editor)) SetFocus(editor);
+  // The dialog, active again once the message closed, must not cover the popups (oldest first, so
+  // a nested popup stays over the one it opened from).
+  for (ValueWindow* w : s_live)
+    if (w->hwnd && IsWindowVisible(w->hwnd)) w->RaiseOnScreen();
 }
 
 HWND ValueWindow::EditorWindow() const {

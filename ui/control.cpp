@@ -164,17 +164,33 @@ void CQelControl::ReportButtonUp(LPARAM lParam) {
 
 // Transparent children (speed buttons on a tool bar) are not clipped out of their parent's
 // painting: where the parent painted its background it covered them, and they must paint again
-// over it, also when only the parent was invalidated.
-static void RepaintTransparentChildren(HWND parent, const RECT& area) {
+// over it, also when only the parent was invalidated. Exactly there: a child invalidated where the
+// parent did not paint would draw its picture over itself (two parts of the parent invalid at once,
+// say the buttons at both ends of a bar, have a clip box that spans the buttons between them).
+static void RepaintTransparentChildren(HWND parent, HDC eraseDc) {
+  HRGN erased = CreateRectRgn(0, 0, 0, 0);
+  if (GetRandomRgn(eraseDc, erased, SYSRGN) == 1) {
+    POINT origin = {0, 0};  // the system region is in screen coordinates
+    ClientToScreen(parent, &origin);
+    OffsetRgn(erased, -origin.x, -origin.y);
+  } else {
+    RECT box;
+    if (GetClipBox(eraseDc, &box) == ERROR) SetRectEmpty(&box);
+    SetRectRgn(erased, box.left, box.top, box.right, box.bottom);
+  }
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) || !IsWindowVisible(child)) continue;
-    RECT r, covered;
+    RECT r;
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    if (!IntersectRect(&covered, &r, &area)) continue;
-    OffsetRect(&covered, -r.left, -r.top);
-    InvalidateRect(child, &covered, FALSE);
+    HRGN covered = CreateRectRgnIndirect(&r);
+    if (CombineRgn(covered, covered, erased, RGN_AND) > NULLREGION) {
+      OffsetRgn(covered, -r.left, -r.top);
+      InvalidateRgn(child, covered, FALSE);
+    }
+    DeleteObject(covered);
   }
+  DeleteObject(erased);
 }
 
 static void FillBackground(CQelControl* control, HDC dc) {
@@ -199,8 +215,7 @@ LRESULT CQelControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       if (backColor != kTransparentColor) {
         FillBackground(this, reinterpret_cast<HDC>(wParam));
-        RECT erased;
-        if (GetClipBox(reinterpret_cast<HDC>(wParam), &erased) != ERROR) RepaintTransparentChildren(hwnd, erased);
+        RepaintTransparentChildren(hwnd, reinterpret_cast<HDC>(wParam));
       }
       return 1;
     case WM_ENABLE:

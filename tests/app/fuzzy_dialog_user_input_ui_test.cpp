@@ -466,7 +466,8 @@ TEST_F(FuzzyUserInputTest, AggregationButtonsSelectWhatTheirCaptionsSay) {
 }
 
 // A type chosen comes with the method a ".fis" Type line gives it; a method the type cannot use,
-// chosen afterwards, is refused by the check before a run with a message.
+// chosen afterwards, is refused by the check before a run with a message, and "Компиляция" says
+// the same instead of «Ошибок нет».
 TEST_F(FuzzyUserInputTest, TypeButtonsSelectTheMethodTheTypeComesWith) {
   Open();
   dialog->tabs->SetActiveTab(1);
@@ -500,6 +501,19 @@ TEST_F(FuzzyUserInputTest, TypeButtonsSelectTheMethodTheTypeComesWith) {
     EXPECT_EQ(scheme.Check(), c.refusal ? block : nullptr) << name;
     EXPECT_EQ(notifier.Messages(), c.refusal ? std::vector<std::u16string>{c.refusal} : std::vector<std::u16string>{})
         << name;
+
+    notifier.Clear();
+    g_appDialogs.messages.clear();
+    dialog->tabs->SetActiveTab(0);
+    RunKeyLoopFor(20);
+    ClickMiddle(dialog->ruleButtons[0]->hwnd);  // "Компиляция"
+    EXPECT_EQ(notifier.Messages(), c.refusal ? std::vector<std::u16string>{c.refusal} : std::vector<std::u16string>{})
+        << name << ": compiled";
+    EXPECT_EQ(g_appDialogs.messages,
+              c.refusal ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"Ошибок нет"})
+        << name << ": compiled";
+    dialog->tabs->SetActiveTab(1);
+    RunKeyLoopFor(20);
   }
 }
 
@@ -557,8 +571,78 @@ TEST_F(FuzzyUserInputTest, DeletingWhatARuleNamesRewritesTheRules) {
   }
 }
 
-// A rule weight typed as no number is refused with the parser's message and the rules compiled
-// before stay (the rule was taken with weight 0: off, without a word).
+// Ctrl+Z and Ctrl+Y in the rule text, pressed as a user presses them: the typed rule goes and comes
+// back, and a second press of either changes nothing (Ctrl+Z did nothing at all: the edit undid
+// the menu's undo again).
+TEST_F(FuzzyUserInputTest, CtrlZAndCtrlYUndoAndRedoInTheRuleText) {
+  Open();
+  const std::u16string before = RuleText();
+  UserClick(dialog->ruleText->hwnd, {20, 8});
+  PressInDialog(VK_END, {VK_CONTROL});
+  UserType(L"if in is plus then out is back");
+  const std::u16string typed = RuleText();
+  ASSERT_EQ(typed, before + u"if in is plus then out is back");
+  struct Step {
+    WORD key;
+    const std::u16string& text;
+    const char* what;
+  };
+  const Step steps[] = {{'Z', before, "Ctrl+Z undoes"},
+                        {'Z', before, "a second Ctrl+Z keeps it undone"},
+                        {'Y', typed, "Ctrl+Y redoes"},
+                        {'Y', typed, "a second Ctrl+Y changes nothing"},
+                        {'Z', before, "Ctrl+Z undoes again"}};
+  for (const Step& step : steps) {
+    PressInDialog(step.key, {VK_CONTROL});
+    EXPECT_EQ(RuleText(), step.text) << step.what;
+  }
+}
+
+// Renaming what a rule names, in the tree's panels (a click on the item, the new name typed, Tab):
+// the rule text is written anew from the rules, with the new name, and "Компиляция" (after
+// "Закрыть") has no error to report: the text kept the old name, and neither compiling nor
+// closing the dialog went through until every rule was typed again.
+TEST_F(FuzzyUserInputTest, RenamingWhatARuleNamesRewritesTheRules) {
+  struct Case {
+    const char* what;
+    bool isOutput;
+    int variable;
+    int function;  // -1: the variable
+    const wchar_t* typed;
+    const char16_t* text;
+  };
+  // One after another in the same dialog.
+  const Case cases[] = {
+      {"input rate", false, 1, -1, L"r2",
+       u"if err is neg then u is low (0.8)\r\nif err is pos or r2 is not mid then u is high (1)\r\n"
+       u"if r2 is mid then u is zero (1)\r\n"},
+      {"output u", true, 0, -1, L"y",
+       u"if err is neg then y is low (0.8)\r\nif err is pos or r2 is not mid then y is high (1)\r\n"
+       u"if r2 is mid then y is zero (1)\r\n"},
+      {"r2's mid", false, 1, 0, L"m2",
+       u"if err is neg then y is low (0.8)\r\nif err is pos or r2 is not m2 then y is high (1)\r\n"
+       u"if r2 is m2 then y is zero (1)\r\n"},
+  };
+  Open(kErrRateFis);
+  for (const Case& c : cases) {
+    const bool isFunction = c.function >= 0;
+    ClickTreeItem(isFunction ? FunctionItem(c.isOutput, c.variable, c.function)
+                             : dialog->VariableItem(c.isOutput, c.variable));
+    TypeInto((isFunction ? dialog->functionNameEdit : dialog->variableNameEdit)->hwnd, c.typed);
+    Leave(Leaving::kTab, nullptr);
+    EXPECT_EQ(RuleText(), c.text) << c.what;
+    const std::string renamed = FisText(block->system);
+    g_appDialogs.messages.clear();
+    ClickMiddle((isFunction ? dialog->functionCloseButton : dialog->variableCloseButton)->hwnd);
+    ClickMiddle(dialog->ruleButtons[0]->hwnd);  // "Компиляция"
+    EXPECT_TRUE(notifier.Messages().empty()) << c.what;
+    EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Ошибок нет"}) << c.what;
+    EXPECT_EQ(FisText(block->system), renamed) << c.what << ": the same rules";
+  }
+}
+
+// A rule weight typed as no number, or as two, is refused with the parser's message and the rules
+// compiled before stay (the rule was taken with weight 0, or the first number, without a word).
 TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
   Open();
   struct Case {
@@ -569,6 +653,7 @@ TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
   const Case cases[] = {
       {L"if in is minus then out is back (abc)", u"Ожидася вес правила, а найдено \"abc\"!", {1, 1}},
       {L"if in is minus then out is back (0.5x)", u"Ожидася вес правила, а найдено \"0.5x\"!", {1, 1}},
+      {L"if in is minus then out is back (0.5 0.2)", u"Ожидася вес правила, а найдено \"0.5 0.2\"!", {1, 1}},
       {L"if in is minus then out is back (0.5)", nullptr, {0.5}},
   };
   for (const Case& c : cases) {

@@ -35,7 +35,10 @@
 #include "support/block_harness.h"
 #include "support/fuzzy_systems.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "support/window_capture_ui.h"
+#include "ui/clipboard_text.h"
 #include "ui/edits.h"
 #include "ui/form.h"
 #include "ui/group_boxes.h"
@@ -53,10 +56,12 @@ struct Call {
   bool operator==(const Call& o) const { return rule == o.rule && degree == o.degree; }
 };
 
-// What a pause showed: the selection of the rule text, the status parts and the dialog's state.
+// What a pause showed: the selection of the rule text and its marked line, the status parts and
+// the dialog's state.
 struct Pause {
   int rule;
   DWORD selStart, selEnd;
+  int marked;
   std::u16string state, degree;
   HWND focus;
 };
@@ -90,7 +95,8 @@ void CALLBACK DrivePause(HWND, UINT, UINT_PTR, DWORD) {
   g_handled = g_calls.size();
   DWORD start = 0, end = 0;
   g_dialog->ruleText->Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  g_pauses.push_back({g_calls.back().rule, start, end, StatusPart(1), StatusPart(3), GetFocus()});
+  g_pauses.push_back(
+      {g_calls.back().rule, start, end, g_dialog->ruleText->MarkedLine(), StatusPart(1), StatusPart(3), GetFocus()});
   if (g_inPause) g_inPause(g_pauses.size() - 1);
 }
 
@@ -245,7 +251,7 @@ TEST_F(RuleDebuggerTest, StepModePausesBeforeEveryRuleAndAfterTheLast) {
   };
   bool saved = false;
   g_inPause = [&](size_t pause) {
-    // Before the last rule of the second tick: a selected line, input markers and a partial curve.
+    // Before the last rule of the second tick: a marked line, input markers and a partial curve.
     if (pause == 6) saved = SaveScreenshot(g_dialog->hwnd, u"fuzzy_rule_debugger_step.png");
     // The step button, or F11 in the rule text (which has the focus in a pause).
     if (pause % 2) SendMessageW(GetFocus(), WM_KEYDOWN, VK_F11, 0);
@@ -267,10 +273,13 @@ TEST_F(RuleDebuggerTest, StepModePausesBeforeEveryRuleAndAfterTheLast) {
     EXPECT_EQ(pause.focus, g_dialog->ruleText->hwnd);
     char16_t number[kNumberBufferSize];
     EXPECT_EQ(pause.degree, FormatDouble(g_calls[p].degree, number, 0));
-    const std::pair<DWORD, DWORD> line = pause.rule < 0 ? std::make_pair(0ul, 0ul) : Line(pause.rule);
-    EXPECT_EQ(pause.selStart, line.first);
-    EXPECT_EQ(pause.selEnd, line.second);
+    // The caret at the start of the rule's line, the line marked and nothing selected.
+    const DWORD lineStart = pause.rule < 0 ? 0 : Line(pause.rule).first;
+    EXPECT_EQ(pause.selStart, lineStart);
+    EXPECT_EQ(pause.selEnd, lineStart);
+    EXPECT_EQ(pause.marked, pause.rule);
   }
+  EXPECT_EQ(g_dialog->ruleText->MarkedLine(), -1) << "no mark once the run goes on";
   // Between periods: the window stays, the next period may run or the run may stop.
   ASSERT_NE(Window(), nullptr);
   EXPECT_EQ(StatusPart(1), u"Пауза");
@@ -498,6 +507,101 @@ TEST_F(RuleDebuggerTest, TypingTheStopFlagOrAQuitEndsThePauseAndTheRun) {
       EXPECT_EQ(quit.wParam, 7u);
     }
   }
+}
+
+// "Стоп" clicked in a pause and after a finished period: a moment later the screen shows the rules
+// bar as a fresh painting of it does, no button with a picture or a gap left from before the stop
+// (the run button kept its pause bars under the play triangle; copy and cut, between two buttons
+// that changed, drew their pictures again over themselves). Screenshots of the bar as the screen
+// showed it.
+TEST_F(RuleDebuggerTest, StopLeavesTheRulesBarWhole) {
+  Build(editor->scheme, kThreeRules);
+  SetWindowPos(g_dialog->hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // wholly on the screen
+  SetForegroundWindow(g_dialog->hwnd);
+  struct Case {
+    const char* what;
+    bool inPause;
+    const char16_t* shot;
+  };
+  const Case cases[] = {
+      {"in a pause", true, u"fuzzy_rules_bar_after_stop_in_a_pause.png"},
+      {"after a period", false, u"fuzzy_rules_bar_after_stop.png"},
+  };
+  const auto clickStop = [] {
+    RECT r;
+    GetClientRect(g_dialog->stopButton->hwnd, &r);
+    UserClick(g_dialog->stopButton->hwnd, {r.right / 2, r.bottom / 2});
+  };
+  // A text copied earlier: "Вставить" changes its look with the run, alone between the others.
+  ASSERT_TRUE(WriteClipboardText(g_dialog->hwnd, u"in==plus", 8));
+  HWND bar = GetParent(Button(CMD_COPY)->hwnd);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_pauses.clear();
+    g_calls.clear();
+    g_handled = 0;
+    g_inPause = [&](size_t) {
+      if (c.inPause) clickStop();
+      else ClickCommand(kCmdFuzzyRun);
+    };
+    ClickCommand(kCmdFuzzyStep);
+    if (!c.inPause) clickStop();
+    user_mouse::RunLoopFor(300);  // what the screen shows a moment later, the dialog's timer run
+    ASSERT_EQ(StatusPart(1), u"Остановлено");
+    CImage shown, repainted;
+    ASSERT_TRUE(CaptureShownWindowPng(bar, c.shot, &shown));
+    ASSERT_TRUE(CaptureWindowPng(bar, u"fuzzy_rules_bar_repainted.png", &repainted));
+    RECT barRect;
+    GetWindowRect(bar, &barRect);
+    for (CQelSpdBtn* b : g_dialog->ruleButtons) {
+      RECT r;
+      GetWindowRect(b->hwnd, &r);
+      OffsetRect(&r, -barRect.left, -barRect.top);
+      int differing = 0;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) differing += shown.GetPixel(x, y) != repainted.GetPixel(x, y);
+      EXPECT_EQ(differing, 0) << "button " << b->commandId;
+    }
+  }
+}
+
+// A letter typed in a step pause as a user types it goes before the paused rule, which stays whole
+// (its line is marked, not selected: the selected line was replaced by the letter), and stops the
+// run; Ctrl+Z then takes the letter back, and Ctrl+Y brings it again.
+TEST_F(RuleDebuggerTest, AKeyInAStepPauseKeepsTheRuleAndCtrlZTakesItBack) {
+  Build(editor->scheme, kThreeRules);
+  SetWindowPos(g_dialog->hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetForegroundWindow(g_dialog->hwnd);
+  const auto ruleText = [] {
+    char16_t* text = g_dialog->ruleText->GetText();
+    std::u16string result = text ? text : u"";
+    std::free(text);
+    return result;
+  };
+  std::u16string rules;
+  DWORD ruleStart = 0;
+  g_inPause = [&](size_t pause) {
+    if (pause == 0) {  // on to the second rule: a line inside the text
+      ClickCommand(kCmdFuzzyStep);
+      return;
+    }
+    rules = ruleText();
+    ruleStart = Line(1).first;
+    user_keys::SendKey('X', false);
+    user_keys::SendKey('X', true);
+  };
+  ClickCommand(kCmdFuzzyStep);
+  ASSERT_EQ(g_pauses.size(), 2u);
+  EXPECT_EQ(g_pauses[1].rule, 1);
+  EXPECT_EQ(Window(), nullptr) << "the letter stopped the run";
+  EXPECT_EQ(StatusPart(1), u"Остановлено");
+  const std::u16string typed = rules.substr(0, ruleStart) + u"x" + rules.substr(ruleStart);
+  EXPECT_EQ(ruleText(), typed) << "the letter before the rule, the rule whole";
+  EXPECT_EQ(GetFocus(), g_dialog->ruleText->hwnd) << "the keys still go to the text";
+  UserPress('Z', {VK_CONTROL});
+  EXPECT_EQ(ruleText(), rules) << "Ctrl+Z";
+  UserPress('Y', {VK_CONTROL});
+  EXPECT_EQ(ruleText(), typed) << "Ctrl+Y";
 }
 
 // A run command and a close that reach the dialog while a period runs without a pause (through

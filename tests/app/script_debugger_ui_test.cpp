@@ -3,6 +3,7 @@
 // pauses driven from inside the nested loop by queued steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -34,6 +35,7 @@
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "support/window_capture_ui.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
@@ -653,6 +655,147 @@ TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
       },
   });
   EXPECT_TRUE(stepped) << "F10 after the last refusal stepped";
+}
+
+// Every value popup shows above the dialog, also once a value typed in one was taken with Enter
+// (all with the real mouse and keys, through the pause's own loop): the popup that had the edit,
+// a nested one opened from it afterwards and the popup of the next name. The dialog came up over
+// a popup that had had the keyboard, and the screen showed the code where the popup was. The
+// screen is read where the popup lies, and mostly shows its background.
+TEST_F(ScriptDebuggerTest, EveryPopupShowsAboveTheDialogAfterAnEdit) {
+  Open("x = 42;\ncount = 3;\na = array(array(1, 2), 5);\nwhile (true) {\n  y = x + count + a[1];\n  sync();\n}", {4});
+  // The share of the popup's background colour on the screen where the popup lies, left of its
+  // nested popup (which covers the rest of it).
+  const auto shownShare = [](ValueWindow* w, const char16_t* shotName) {
+    CImage shot;
+    if (!CaptureShownWindowPng(w->hwnd, shotName, &shot)) return 0.0;
+    int width = shot.GetWidth();
+    if (w->child) {
+      RECT own, nested;
+      GetWindowRect(w->hwnd, &own);
+      GetWindowRect(w->child->hwnd, &nested);
+      width = std::min<int>(width, nested.left - own.left);
+    }
+    int background = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+      for (int x = 0; x < width; ++x) background += shot.GetPixel(x, y) == value_viewer::kBackColor;
+    return width > 0 ? static_cast<double>(background) / (width * shot.GetHeight()) : 0.0;
+  };
+  // The mouse rests on the name at (column, line). Each popup opens below the mouse: the names
+  // are taken from the bottom up, so that none lies under an open popup.
+  const auto restOn = [this](int column, int line) {
+    CodeEditor* e = host->editor;
+    POINT at = {kCodeTextLeft + column * e->charWidth + 1, line * e->lineHeight + e->lineHeight / 2};
+    ClientToScreen(e->hwnd, &at);
+    user_mouse::MoveScreen(at);
+  };
+  const auto click = [](ValueWindow* w, int row) {
+    POINT at = ValuePoint(w, row);
+    ClientToScreen(w->hwnd, &at);
+    user_mouse::MoveScreen(at);
+    user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+    user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  };
+  const auto type = [](WORD digit) {
+    for (WORD key : {digit, static_cast<WORD>(VK_RETURN)}) {
+      user_keys::SendKey(key, false);
+      user_keys::SendKey(key, true);
+    }
+  };
+  ValueWindow* popup = nullptr;
+  HWND popupWindow = nullptr;  // a new popup may take the place in memory of the one it replaced
+  DWORD settled = 0;
+  bool hidden = false;  // a popup found under the dialog ends the walk: clicks there reach the dialog
+  const auto expectShown = [&](ValueWindow* w, const char16_t* shotName, const char* what) {
+    const double share = shownShare(w, shotName);
+    EXPECT_GT(share, 0.5) << what;
+    hidden = hidden || share <= 0.5;
+  };
+  // A step that waits for the editor's next popup (the mouse rests on its name first).
+  const auto nextPopup = [&] {
+    auto* shown = static_cast<ValueWindow*>(host->editor->valueWindow);
+    if (!shown || shown->hwnd == popupWindow) return false;
+    popup = shown;
+    popupWindow = shown->hwnd;
+    return true;
+  };
+  // True once `milliseconds` have passed since the first call of a series: the screen has settled.
+  const auto settledFor = [&](DWORD milliseconds) {
+    if (!settled) settled = GetTickCount();
+    if (GetTickCount() - settled < milliseconds) return false;
+    settled = 0;
+    return true;
+  };
+  // A step that waits until the popup's edit has gone and the screen has settled.
+  const auto editTaken = [&] { return !popup->edit && settledFor(300); };
+  std::vector<std::function<bool()>> steps = {
+      AtPause(4, [&] { restOn(6, 4); }),  // "x" of "  y = x + count + a[1];"
+      [&] {
+        if (!nextPopup()) return false;
+        click(popup, 0);
+        return true;
+      },
+      [&] {
+        if (!popup->edit) return false;
+        type('7');
+        return true;
+      },
+      [&] {
+        if (!editTaken()) return false;
+        EXPECT_EQ(GlobalInt("x"), 7);
+        expectShown(popup, u"value_popup_after_enter.png", "the popup whose edit was taken");
+        restOn(0, 2);  // "a" of "a = array(array(1, 2), 5);"
+        return true;
+      },
+      [&] {
+        if (!nextPopup()) return false;
+        click(popup, 1);  // the element 5
+        return true;
+      },
+      [&] {
+        if (!popup->edit) return false;
+        type('8');
+        return true;
+      },
+      [&] {
+        if (!editTaken()) return false;
+        click(popup, 0);  // the nested array
+        return true;
+      },
+      [&] {
+        if (!popup->child || !settledFor(300)) return false;
+        expectShown(popup, u"value_popup_with_nested.png", "the array's popup");
+        expectShown(popup->child, u"value_popup_nested.png", "the nested popup");
+        restOn(0, 1);  // "count" of "count = 3;"
+        return true;
+      },
+      nextPopup,
+      [&] {
+        if (!settledFor(300)) return false;
+        expectShown(popup, u"value_popup_next_name.png", "the next name's popup");
+        EXPECT_EQ(Global("a")->payload.array->Get(1)->ToInt(), 8);
+        return true;
+      },
+  };
+  // Every step is skipped once a popup was found hidden; the run stops at the end.
+  // A step that waited in vain counts as not done.
+  size_t done = 0;
+  const size_t walk = steps.size();
+  for (size_t k = 0; k < walk; ++k)
+    steps[k] = [&, step = steps[k]] {
+      if (hidden) return true;
+      if (!step()) return false;
+      ++done;
+      return true;
+    };
+  steps.push_back([&] {
+    host->debugger->Stop();
+    return true;
+  });
+  RunModal(steps);
+  if (!hidden) {
+    EXPECT_EQ(done, walk) << "every step of the walk";
+  }
 }
 
 // For people to look at: a paused dialog with a breakpoint dot, the execution line and a value

@@ -77,9 +77,11 @@ TEST_F(RuleTextTest, AcceptedRules) {
       {u"not minus | zero => not q", {-1, 2, 0}, {0, -2}, 1, CONNECT_OR},  // "zero" is in2's first
       {u"in==minus => out=back (+2.5e-1) trailing", {1, 0, 0}, {1, 0}, 0.25, CONNECT_AND},
       {u"in==minus =>", {1, 0, 0}, {0, 0}, 1, CONNECT_AND},
-      // The decimal comma, which the tokenizer splits off, is read with the weight.
+      // The weight reads as a typed number: the decimal comma, blanks around it.
       {u"in==minus => out=back (0,5)", {1, 0, 0}, {1, 0}, 0.5, CONNECT_AND},
       {u"in==minus => out=back ВЕС 0,25", {1, 0, 0}, {1, 0}, 0.25, CONNECT_AND},
+      {u"in==minus => out=back WEIGHT = 0,75  ", {1, 0, 0}, {1, 0}, 0.75, CONNECT_AND},
+      {u"in==minus => out=back (  2  )", {1, 0, 0}, {1, 0}, 2, CONNECT_AND},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Parsed p = Parse(cases[i].text);
@@ -127,6 +129,15 @@ TEST_F(RuleTextTest, ErrorsAndTheirMessages) {
       {u"in==minus => out=back (inf)", u"Ожидася вес правила, а найдено \"inf\"!"},
       {u"in==minus => out=back ВЕС -", u"Ожидася вес правила, а найдено \"-\"!"},
       {u"in==minus => out=back (0,5x)", u"Ожидася вес правила, а найдено \"0,5x\"!"},
+      // One number: a second one is no part of a weight of the first.
+      {u"in==minus => out=back (2 3)", u"Ожидася вес правила, а найдено \"2 3\"!"},
+      {u"in==minus => out=back (0.5 0.2)", u"Ожидася вес правила, а найдено \"0.5 0.2\"!"},
+      {u"in==minus => out=back (0,5 0,2)", u"Ожидася вес правила, а найдено \"0,5 0,2\"!"},
+      {u"in==minus => out=back ВЕС 0.25 x", u"Ожидася вес правила, а найдено \"0.25 x\"!"},
+      // A weight that is no finite number would make the rule's output no number.
+      {u"in==minus => out=back (nan)", u"Ожидася вес правила, а найдено \"nan\"!"},
+      {u"in==minus => out=back (-1e999)", u"Ожидася вес правила, а найдено \"-1e999\"!"},
+      {u"in==minus => out=back ()", u"Ожидася вес правила, а найдено \"\"!"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Parsed p = Parse(cases[i].text);
