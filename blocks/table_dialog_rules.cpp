@@ -22,12 +22,13 @@ void DropVariablesAfter(SchemeVariableTable* variables, SchemeVariable* last) {
   while (variables->last && variables->last != last) variables->Remove(variables->last);
 }
 
-// Evaluates one cell; kNone or the failure with its message.
+// Evaluates one cell as a typed text, read to its end; kNone or the failure with its message.
 TableCheck::Failure EvaluateCell(const char16_t* text, SchemeVariableTable* variables, bool timeCell,
                                  double& value, const char16_t*& message) {
-  value = EvaluateRealExpression(text, variables);
+  value = EvaluateCompleteRealExpression(text, variables);
   if (g_expressionErrorText) {
-    message = g_expressionErrorText;
+    const bool decimalComma = g_expressionErrorPos && *g_expressionErrorPos == u',';
+    message = decimalComma ? u"Дробная часть числа отделяется точкой, а не запятой!" : g_expressionErrorText;
     return TableCheck::kBadExpression;
   }
   if (timeCell && value < 0) {
