@@ -758,24 +758,10 @@ TEST_F(TypedAnalysisFieldsTest, BlocksCheckTheirFieldsTogetherAtOk) {
 // corrected and the dialog stays once; a step or period not above zero is refused; an emptied
 // field is refused. The next click takes what the field shows.
 TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
-  g_calcStep = 0.01;
   g_calcPeriod = 10;
   char16_t buffer[kNumberBufferSize];
   const double largest = std::min(0.1, editor->scheme->GetMaxDT());
   const std::u16string largestText = FormatDouble(largest, buffer, -1);
-  const DialogSession transient = {"transient setup",
-                                   Command(CMD_TRANSIENT),
-                                   {OnTabless(&HtSetupDialog::stepEdit), OnTabless(&HtSetupDialog::periodEdit)},
-                                   u"OK"};
-  ExpectSession(transient, {
-                               {0, L"-1e400", Act::kOk, kCalcStepNotPositive, u"0.01"},
-                               {1, L"0", Act::kOk, kCalcPeriodNotPositive, u"10"},
-                               {0, L"1,5", Act::kOk, u"", largestText},
-                               {0, nullptr, Act::kOk, u"", u"", true},
-                           });
-  EXPECT_EQ(g_calcStep, largest);
-
-  g_calcStep = 0.01;
   auto portraitField = [](CQelSpinEdit* PhasePortraitSetupDialog::*member) {
     return [member]() -> HWND {
       auto* open = OpenForm<PhasePortraitSetupDialog>();
@@ -788,18 +774,26 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
       return (open->*member)->hwnd;
     };
   };
-  const DialogSession portrait = {"phase portrait setup",
-                                  Command(CMD_PHASE_PORTRAIT),
-                                  {portraitField(&PhasePortraitSetupDialog::stepEdit),
-                                   portraitField(&PhasePortraitSetupDialog::periodEdit)},
-                                  u"OK"};
-  ExpectSession(portrait, {
-                              {0, L"0", Act::kOk, kCalcStepNotPositive, u"0.01"},
-                              {1, L"-1", Act::kOk, kCalcPeriodNotPositive, u"10"},
-                              {0, L"1,5", Act::kOk, u"", largestText},
-                              {0, nullptr, Act::kOk, u"", u"", true},
-                          });
-  EXPECT_EQ(g_calcStep, largest);
+  const DialogSession runs[] = {
+      {"transient setup",
+       Command(CMD_TRANSIENT),
+       {OnTabless(&HtSetupDialog::stepEdit), OnTabless(&HtSetupDialog::periodEdit)},
+       u"OK"},
+      {"phase portrait setup",
+       Command(CMD_PHASE_PORTRAIT),
+       {portraitField(&PhasePortraitSetupDialog::stepEdit), portraitField(&PhasePortraitSetupDialog::periodEdit)},
+       u"OK"},
+  };
+  for (const DialogSession& run : runs) {
+    g_calcStep = 0.01;
+    ExpectSession(run, {
+                           {0, L"-1e400", Act::kOk, kCalcStepNotPositive, u"0.01"},
+                           {1, L"0", Act::kOk, kCalcPeriodNotPositive, u"10"},
+                           {0, L"1,5", Act::kOk, u"", largestText},
+                           {0, nullptr, Act::kOk, u"", u"", true},
+                       });
+    EXPECT_EQ(g_calcStep, largest) << run.name;
+  }
 
   // "Далее »" on the first page, "Запуск!" on the third: neither acts on a corrected value.
   const int savedMethod = g_optMethod;
