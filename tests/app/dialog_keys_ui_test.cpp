@@ -180,6 +180,14 @@ TEST_F(DialogKeysTest, TypingReplacesTheTextOfAFieldThatGotTheFocus) {
           PressInOwnLoop(VK_RETURN);
           return true;
         },
+        [&, asked = GetTickCount()] {
+          // Enter closed the dialog; one that stays (a text it refused) is closed for the test to go on.
+          HWND modal = GetModalWindow();
+          if (!modal || !IsWindowVisible(modal)) return true;
+          if (GetTickCount() - asked < 1000) return false;
+          PressInOwnLoop(VK_ESCAPE);
+          return true;
+        },
     });
     t.open();
     const DWORD start = GetTickCount();

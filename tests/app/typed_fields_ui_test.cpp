@@ -23,6 +23,7 @@
 #include "analysis/transient_run.h"
 #include "app/block_dialog.h"
 #include "app/commands.h"
+#include "app/custom_mdi_child.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app/program_notifier.h"
@@ -338,6 +339,12 @@ SessionRecord RunSession(const DialogSession& session, const std::vector<Session
     // Also when a case never found its field: the dialog must close for the test to go on.
     if (!root) root = GetModalWindow();
     if (IsOpenDialog(root)) QueueKey(VK_ESCAPE);
+    return true;
+  });
+  steps.push_back([&] {
+    // A dialog that took a value it should have refused (a step of 1e-12 s) started a run that
+    // would last for ever: it is stopped, and the outcomes say what went wrong.
+    for (CustomMDIChild* child : TheMainForm()->Children()) child->RequestStop();
     return true;
   });
 
