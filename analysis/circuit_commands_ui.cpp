@@ -9,6 +9,7 @@
 #include "analysis/contour_transfer_form.h"
 #include "analysis/hodograph_form.h"
 #include "analysis/lfr_form.h"
+#include "analysis/synthesis.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
@@ -50,6 +51,10 @@ constexpr ContourCommand kContourCommands[] = {
     {CMD_SIMPLIFY, u"Упрощаемый контур", false, false, false},
     {CMD_SYNTHESIZE_CONTROLLER, u"Контур объекта для синтеза регулятора", false, true, false},
 };
+
+// The typed W(s)'s refusals that are not the parser's.
+constexpr const char16_t* kNameNotHeld = u"\"%s\" не является ни числом, ни переменной активной схемы!";
+constexpr const char16_t* kNoBlockNeeded = u"W(s) = 1: для такой передаточной функции блоки не нужны.";
 
 void ShowError(MainForm* main, const char16_t* text) {
   GetUserDialogs().ShowMessage(main->hwnd, text, u"Ошибка", MB_ICONERROR);
@@ -141,18 +146,34 @@ void SynthesizeFromText(MainForm* main) {
   std::free(typed);
   CustomMDIChild* child = main->ActiveChild();
   SchemeVariableTable* variables = child && child->scheme ? child->scheme->variables : nullptr;
-  SchemeVariableTable scratch;  // without a scheme the names live only for this evaluation
+  const char16_t* text = main->lastTransferFunctionText.c_str();
   EditorForm* editor = nullptr;
   try {
+    // The text is read whole first (without a table no name is kept); then every name in it must
+    // be a variable the active scheme holds, so that nothing reads as 1 unseen.
     TransferFunction w(0.0);
-    EvaluateCompleteExpression(w, main->lastTransferFunctionText.c_str(), variables ? variables : &scratch);
+    EvaluateCompleteExpression(w, text, nullptr);
     if (g_expressionErrorText) {
       ShowError(main, g_expressionErrorText);
       return;
     }
-    editor = new EditorForm(nullptr);
+    const std::u16string unheld = FirstUnheldName(text, variables);
+    if (!unheld.empty()) {
+      ShowError(main, FormatString(kNameNotHeld, unheld.c_str()).c_str());
+      return;
+    }
+    EvaluateCompleteExpression(w, text, variables);
+    if (g_expressionErrorText) {
+      ShowError(main, g_expressionErrorText);
+      return;
+    }
     FactoredTransferFunction factored;
     PrepareFactoredForm(w, factored);
+    if (NeedsNoBlock(factored)) {
+      GetUserDialogs().ShowMessage(main->hwnd, kNoBlockNeeded, u"Синтез структуры", MB_ICONINFORMATION);
+      return;
+    }
+    editor = new EditorForm(nullptr);
     ProgramControllerQuestion question;
     FinishSynthesis(main, editor, SynthesizeStructure(editor->scheme, factored, 0.0, &question));
   } catch (...) {

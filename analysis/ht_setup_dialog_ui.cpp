@@ -1,6 +1,7 @@
 // The transient-process setup dialog: the grid of curves, the step and the period.
 #include "analysis/ht_setup_dialog.h"
 
+#include "analysis/transient_run.h"
 #include "app/main_form.h"
 #include "model/points.h"
 #include "model/scheme.h"
@@ -86,11 +87,13 @@ HtSetupDialog::HtSetupDialog(Scheme* scheme, ArrayOf<HtPlot*>& list, double step
   } else {
     stepEdit = new CQelSpinEdit(this, 0, false, kLeastStep, largestStep, kStepArrowFactor, 0, kSpinWidth);
     stepEdit->multiplicative = true;
+    stepEdit->notPositiveMessage = kCalcStepNotPositive;
     stepEdit->SetValue(step);
     new CQelLabel(this, u"Период:", QEL_POS_AUTO, false, kMeasureFromText, kLabelRowHeight, -1);
     periodEdit = new CQelSpinEdit(this, 0, false, kLeastPeriodSteps * step, kLargestPeriod, kPeriodArrowFactor, 0,
                                   kSpinWidth);
     periodEdit->multiplicative = true;
+    periodEdit->notPositiveMessage = kCalcPeriodNotPositive;
     periodEdit->SetValue(period);
   }
   GetFlowCursor()->NewLine();

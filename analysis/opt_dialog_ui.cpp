@@ -335,6 +335,7 @@ void OptDialog::BuildInputPage(CQelContainer* page) {
   stepEdit->notPositiveMessage = kOptStepNotPositive;  // checked as typed, before the field's limit
   Label(page, u"Период расчета (сек):");
   periodEdit = DoubleField(page, 1e-12, 200000, kStepFieldWidth, g_calcPeriod);
+  periodEdit->notPositiveMessage = kCalcPeriodNotPositive;
   AddBottomButtons(page, {{u"Помощь", kOptHelpCommand, kButtonWidth},
                           {u"Далее »", kOptSecondTabCommand, kButtonWidth}});
 }
@@ -774,9 +775,9 @@ LRESULT OptDialog::OnVariableGrid(int code, const GridNotifyRecord& record) {
     case kGridSetText:
       if (!entry || Busy()) return 1;
       if (record.column == 0) entry->range.ticked = record.text && *record.text;
-      // A text that is not one number keeps the old bound, and says why.
-      if (record.column == 2) TakeTypedNumber(hwnd, record.text, false, &entry->range.minimum);
-      if (record.column == 3) TakeTypedNumber(hwnd, record.text, false, &entry->range.maximum);
+      // A text that is not one number, or none, keeps the old bound, and says why.
+      if (record.column == 2) TakeTypedNumber(hwnd, record.text, false, &entry->range.minimum, true);
+      if (record.column == 3) TakeTypedNumber(hwnd, record.text, false, &entry->range.maximum, true);
       variableGrid->InvalidateCell(record.column, record.row);
       return 1;
     default:

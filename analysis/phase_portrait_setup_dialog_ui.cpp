@@ -104,9 +104,11 @@ PhasePortraitSetupDialog::PhasePortraitSetupDialog(Scheme* scheme) : root(scheme
   points->GetFlowCursor()->NewLine();
   Label(points, u"Шаг расчета (сек):", kMeasureFromText);
   stepEdit = Spin(points, kTimeSpinWidth, kLeastStep, root->GetMaxDT(), g_calcStep, false);
+  stepEdit->notPositiveMessage = kCalcStepNotPositive;
   points->GetFlowCursor()->NewLine();
   Label(points, u"Период (сек):", kMeasureFromText);
   periodEdit = Spin(points, kTimeSpinWidth, kLeastStep, kLargestPeriod, g_calcPeriod, false);
+  periodEdit->notPositiveMessage = kCalcPeriodNotPositive;
 
   // The sweep.
   CQelContainer* sweep = tabs->pages[1];

@@ -464,6 +464,11 @@ bool StructureBuilder::Build(FactoredTransferFunction& f) {
   return true;
 }
 
+bool NeedsNoBlock(const FactoredTransferFunction& f) {
+  return f.numerator.count == 0 && f.denominator.count == 0 && std::fabs(f.delay) <= kNoDelay &&
+         f.numerator.gain == 1;
+}
+
 bool SynthesizeStructure(Scheme* target, FactoredTransferFunction& f, double controllerTime,
                          ControllerQuestion* question) {
   StructureBuilder builder(target, controllerTime, question);

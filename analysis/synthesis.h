@@ -12,6 +12,10 @@ namespace blk {
 class Block;
 }
 
+// True when the factored W(s) needs no block: no factor, no delay and a gain of exactly 1, which
+// the synthesis would leave as an empty scheme.
+bool NeedsNoBlock(const FactoredTransferFunction& f);
+
 // The user's answer to "is the structure a controller?": Cancel, No, or Yes with its time constant.
 enum class ControllerAnswer { kCancel, kNo, kYes };
 

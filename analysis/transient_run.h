@@ -24,6 +24,12 @@ void ApplyDefaultStep(double largestStep);
 // 100 steps or at least 1e6 steps, else it stays.
 void ApplyDefaultPeriod();
 
+// The refusals of a typed step or period that is not above zero, in the dialogs that set them
+// (the transient process, the phase portrait, the optimisation's period): such a value is no step,
+// and taking the field's least value instead would run trillions of steps.
+constexpr const char16_t* kCalcStepNotPositive = u"Шаг расчета должен быть строго больше нуля!";
+constexpr const char16_t* kCalcPeriodNotPositive = u"Период расчета должен быть строго больше нуля!";
+
 // One curve of a transient-process window: what it samples and what it has sampled. Sample i
 // belongs to time i * step of its window.
 struct HtPlot {

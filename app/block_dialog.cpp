@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/notifier.h"
+#include "model/scheme.h"
 #include "model/text.h"
+#include "model/typed_expression.h"
 
 namespace {
 
@@ -69,6 +72,24 @@ void WriteEdit(blk::Parameter* p, const ParameterEdit& edit) {
   }
 }
 
+// The first parameter whose text the user changed and that is not read to its end (or is empty),
+// after its refusal was shown; null when every changed text reads whole. A text left as the scheme
+// stored it keeps the stored reading.
+blk::Parameter* RefuseTypedText(blk::Block* block, const std::vector<ParameterEdit>& edits) {
+  size_t i = 0;
+  for (blk::Parameter* p = block->firstParameter; p && i < edits.size(); p = p->next, ++i) {
+    if (!p->HasText()) continue;
+    const char16_t* typed = edits[i].text;
+    if (StringsEqual(typed ? typed : u"", p->text ? p->text : u"")) continue;
+    const TypedExpression read = ReadTypedExpression(typed, block->scheme ? block->scheme->variables : nullptr,
+                                                     p->caption);
+    if (read.taken) continue;
+    ShowError(read.refusal.c_str(), u"Ошибка");
+    return p;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool StdPropertyDialogHasHint(const blk::Block* block) {
@@ -90,15 +111,20 @@ void ApplyEnablingRule(blk::Block* block, const std::function<int32_t(const blk:
 }
 
 bool ApplyParameterEdits(blk::Block* block, const std::vector<ParameterEdit>& edits, blk::ChangeCallback onChange,
-                         void* userValue) {
+                         void* userValue, blk::Parameter** refused) {
+  if (refused) *refused = nullptr;
+  if (blk::Parameter* typedWrong = RefuseTypedText(block, edits)) {
+    if (refused) *refused = typedWrong;
+    return false;
+  }
   const ParameterSnapshot before(block);
   size_t i = 0;
   for (blk::Parameter* p = block->firstParameter; p && i < edits.size(); p = p->next) WriteEdit(p, edits[i++]);
-  for (blk::Parameter* p = block->firstParameter; p; p = p->next) {
-    if (!p->Check(block)) {
-      before.Restore();
-      return false;
-    }
+  // The block's own check: every parameter's, then the relations between them.
+  if (!block->CheckParams()) {
+    if (refused) *refused = block->failedParameter;
+    before.Restore();
+    return false;
   }
   if (!onChange) return true;
   // The callback records the block as it was; then the accepted texts and values return.

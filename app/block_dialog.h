@@ -35,13 +35,16 @@ struct ParameterEdit {
   const char16_t* text = nullptr;
 };
 
-// Writes edits[i] into the block's i-th parameter and checks every expression against the scheme's
-// variables, in order. All or nothing: when a check refuses (after its own message), every
-// parameter gets back its old text and value and the answer is false; the callback is not called.
-// When all pass, the callback runs once with the block as it was (the undo snapshot), then the
-// block takes the new texts and values; the answer is true. Missing edits leave their parameters.
+// Writes edits[i] into the block's i-th parameter and runs the block's own check (every
+// parameter's, then the relations between them). A text the user changed must first read to its
+// end as one expression (model/typed_expression.h); a text left as stored keeps its reading. All or
+// nothing: when a reading or a check refuses (after its own message), every parameter keeps its
+// old text and value, `refused` (when given) names the parameter to blame (null for none) and the
+// answer is false; the callback is not called. When all pass, the callback runs once with the
+// block as it was (the undo snapshot), then the block takes the new texts and values; the answer
+// is true. Missing edits leave their parameters.
 bool ApplyParameterEdits(blk::Block* block, const std::vector<ParameterEdit>& edits, blk::ChangeCallback onChange,
-                         void* userValue);
+                         void* userValue, blk::Parameter** refused = nullptr);
 
 #ifdef DALV_UI
 // The note under the fields of the dialogs that take expressions, and its background.

@@ -186,8 +186,15 @@ bool StdPropertyDialog::Apply() {
       edits[i].state = ControlState(f);
     }
   }
-  const bool ok = ApplyParameterEdits(block, edits, onChange, userValue);
+  blk::Parameter* refused = nullptr;
+  const bool ok = ApplyParameterEdits(block, edits, onChange, userValue, &refused);
   for (char16_t* text : texts) std::free(text);
+  // The user goes back to the field to blame, its text selected to be typed over.
+  auto* control = refused ? static_cast<CQelControl*>(refused->control) : nullptr;
+  if (!ok && control && IsWindowEnabled(control->hwnd)) {
+    SetFocus(control->hwnd);
+    control->Send(EM_SETSEL, 0, -1);
+  }
   return ok;
 }
 

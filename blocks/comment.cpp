@@ -22,13 +22,6 @@ constexpr int32_t kFontHeight = -12;
 
 }  // namespace
 
-bool IsBlankText(const char16_t* text) {
-  if (!text) return true;
-  for (; *text; ++text)
-    if (*text != u'\t' && *text != u'\n' && *text != u'\r' && *text != u' ') return false;
-  return true;
-}
-
 Block* Comment::Create(Scheme* scheme) { return new (std::nothrow) Comment(scheme); }
 
 Comment::Comment(Scheme* scheme) : Block(scheme), text(CopyString(kDefaultText)) {

@@ -32,9 +32,6 @@ class Comment : public Block {
   char16_t* text = nullptr;  // owned; null: no text
 };
 
-// A text that is null, empty or only tabs, line feeds, carriage returns and spaces.
-bool IsBlankText(const char16_t* text);
-
 }  // namespace blk
 
 // Registers the class's creator with the palette.

@@ -105,11 +105,9 @@ double SinGenerator::GetMaxDT() { return 0.25 / frequency; }
 
 bool TwoLevelGenerator::CheckParams() {
   if (!Block::CheckParams()) return false;
-  if (t1 + t2 <= 0.0) {
-    ShowError(u"Общее время двух полупериодов генератора треугольных импульсов не может быть меньше нуля!",
-              u"Ошибка");
-    return false;
-  }
+  if (t1 + t2 <= 0.0)
+    return RefuseParameters(
+        &t1, u"Общее время двух полупериодов генератора треугольных импульсов не может быть меньше нуля!");
   return true;
 }
 

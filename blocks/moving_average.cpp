@@ -123,10 +123,8 @@ void Inrange::Tick(double) { OutputValue(0) = Evaluate(InputValue(0)); }
 
 bool Inrange::CheckParams() {
   if (!Block::CheckParams()) return false;
-  if (lower >= upper) {
-    ShowError(u"Нижняя граница диапазона срабатывания должна быть меньше верхней!", kErrorCaption);
-    return false;
-  }
+  if (lower >= upper)
+    return RefuseParameters(&lower, u"Нижняя граница диапазона срабатывания должна быть меньше верхней!");
   return true;
 }
 

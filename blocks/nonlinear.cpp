@@ -11,7 +11,6 @@
 #include "blocks/block_helpers.h"
 #include "codegen/language.h"
 #include "model/nonlinearity.h"
-#include "model/notifier.h"
 #include "model/parameter.h"
 #include "model/random.h"
 #include "model/registry.h"
@@ -28,7 +27,6 @@ constexpr double kStandingSpeed = 1e-6;
 constexpr int32_t kWidth = 80;
 constexpr int32_t kHeight = 60;
 constexpr int32_t kFrictionWidth = 100;
-constexpr char16_t kErrorCaption[] = u"Ошибка";
 constexpr char16_t kInput[] = u"Вход";
 constexpr char16_t kOutput[] = u"Выход";
 
@@ -50,11 +48,6 @@ Nonlinearity* NewCharacteristic(int32_t kind, std::initializer_list<double> valu
   Nonlinearity* result = new (std::nothrow) Nonlinearity();
   if (result) result->Set(kind, values.begin(), static_cast<int>(values.size()));
   return result;
-}
-
-bool Fail(const char16_t* message) {
-  ShowError(message, kErrorCaption);
-  return false;
 }
 
 }  // namespace
@@ -150,7 +143,8 @@ Relay3::Relay3(Scheme* scheme) : Block(scheme) {
 
 bool Relay3::CheckParams() {
   if (!Block::CheckParams()) return false;
-  if (leftThreshold >= rightThreshold) return Fail(u"Левый порог срабатывания должен быть меньше правого!");
+  if (leftThreshold >= rightThreshold)
+    return RefuseParameters(&leftThreshold, u"Левый порог срабатывания должен быть меньше правого!");
   return true;
 }
 
@@ -192,7 +186,7 @@ HistRelay2::HistRelay2(Scheme* scheme) : Block(scheme) {
 bool HistRelay2::CheckParams() {
   if (!Block::CheckParams()) return false;
   if (releaseThreshold >= switchOnThreshold)
-    return Fail(u"Левый порог отпускания должен меньше порога срабатывания!");
+    return RefuseParameters(&releaseThreshold, u"Левый порог отпускания должен меньше порога срабатывания!");
   return true;
 }
 
@@ -233,11 +227,12 @@ HistRelay3::HistRelay3(Scheme* scheme) : Block(scheme) {
 bool HistRelay3::CheckParams() {
   if (!Block::CheckParams()) return false;
   if (leftRelease <= leftSwitchOn)
-    return Fail(u"Левый порог срабатывания должен быть меньше левого порога отпускания!");
+    return RefuseParameters(&leftSwitchOn, u"Левый порог срабатывания должен быть меньше левого порога отпускания!");
   if (leftRelease >= rightRelease)
-    return Fail(u"Левый порог отпускания должен быть меньше правого порога отпускания!");
+    return RefuseParameters(&leftRelease, u"Левый порог отпускания должен быть меньше правого порога отпускания!");
   if (rightRelease >= rightSwitchOn)
-    return Fail(u"Правый порог срабатывания должен быть больше правого порога отпускания!");
+    return RefuseParameters(&rightSwitchOn,
+                            u"Правый порог срабатывания должен быть больше правого порога отпускания!");
   return true;
 }
 

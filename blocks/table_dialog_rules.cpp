@@ -6,6 +6,8 @@
 
 #include "model/expression.h"
 #include "model/stream.h"
+#include "model/text.h"
+#include "model/typed_expression.h"
 #include "model/variables.h"
 
 namespace blk {
@@ -22,12 +24,12 @@ void DropVariablesAfter(SchemeVariableTable* variables, SchemeVariable* last) {
   while (variables->last && variables->last != last) variables->Remove(variables->last);
 }
 
-// Evaluates one cell; kNone or the failure with its message.
+// Evaluates one cell as a typed text, read to its end; kNone or the failure with its message.
 TableCheck::Failure EvaluateCell(const char16_t* text, SchemeVariableTable* variables, bool timeCell,
                                  double& value, const char16_t*& message) {
-  value = EvaluateRealExpression(text, variables);
+  value = EvaluateCompleteRealExpression(text, variables);
   if (g_expressionErrorText) {
-    message = g_expressionErrorText;
+    message = RefusedAtDecimalComma() ? u"Дробная часть числа отделяется точкой, а не запятой!" : g_expressionErrorText;
     return TableCheck::kBadExpression;
   }
   if (timeCell && value < 0) {
@@ -87,12 +89,7 @@ RowCommands RowCommandsFor(int32_t current, int32_t rows) {
   return RowCommands{exists && current >= 1, exists && current >= 2, current >= 1 && current < rows - 1};
 }
 
-bool IsBlankCell(const char16_t* text) {
-  if (!text) return true;
-  for (; *text; ++text)
-    if (*text != u' ' && *text != u'\t' && *text != u'\r' && *text != u'\n') return false;
-  return true;
-}
+bool IsBlankCell(const char16_t* text) { return IsBlankText(text); }
 
 TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* variables, bool timeColumn,
                         PointTable& prepared) {

@@ -51,8 +51,9 @@ struct TableCheck {
 };
 
 // Checks every data cell of `cells` as OK must before it changes anything: first that no cell is
-// blank (rows in order, x before y), then that each text evaluates over `variables` (null: names
-// read as 1.0) and, with `timeColumn`, that no x is negative. On success `prepared` holds copies
+// blank (rows in order, x before y), then that each text reads to its end and evaluates over
+// `variables` (null: names read as 1.0; a decimal comma is refused with the rule of the point) and,
+// with `timeColumn`, that no x is negative. On success `prepared` holds copies
 // of the texts and their values in row order; after a failure it is empty. Variables the
 // evaluation created are removed again either way: a refused OK leaves the scheme as it was.
 TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* variables, bool timeColumn,

@@ -85,7 +85,7 @@ UartLine::TypedBaud UartLine::ReadTypedBaud(const char16_t* text) {
   }
   if (read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value)) return {TypedBaudKind::kNotWhole, kDefaultBaud};
   if (read.value == 0) return {TypedBaudKind::kTaken, kDefaultBaud};
-  if (read.value < 1) return {TypedBaudKind::kLimited, 1};
+  if (read.value < 0) return {TypedBaudKind::kNotPositive, kDefaultBaud};
   if (read.value > INT32_MAX) return {TypedBaudKind::kLimited, INT32_MAX};
   return {TypedBaudKind::kTaken, static_cast<int32_t>(read.value)};
 }

@@ -48,11 +48,13 @@ struct UartLine {
 
   // How a typed baud reads (the whole text one number, blanks around it aside).
   enum class TypedBaudKind {
-    kTaken,     // baud as typed; 0 or an empty text give the default
-    kLimited,   // beyond 1 … 2^31 - 1: baud is the nearest limit
+    kTaken,        // baud as typed; 0 or an empty text give the default
+    kLimited,      // above 2^31 - 1: baud is that limit
     kNotANumber,
     kNotWhole,
+    kNotPositive,  // below 0: a rate must be above zero
   };
+  static constexpr const char16_t* kBaudNotPositive = u"Частота передачи данных должна быть больше нуля!";
   struct TypedBaud {
     TypedBaudKind kind;
     int32_t baud;  // the rate to take when the text is taken or limited

@@ -94,9 +94,9 @@ void ShowBaud(CQelComboBox* list, int32_t baud) {
   SetWindowTextW(list->hwnd, AsWide(FormatString(u"%d", baud).c_str()));
 }
 
-// OK's check of the typed rate: a text that is no whole number is refused with its reason and the
-// rate in force shown again; one beyond the rates a line can run shows the limit it takes. Either
-// way the dialog stays open, so the user sees what the field holds.
+// OK's check of the typed rate: a text that is no whole number, or a negative one, is refused with
+// its reason and the rate in force shown again; one beyond the rates a line can run shows the limit
+// it takes. Either way the dialog stays open, so the user sees what the field holds.
 bool AcceptTypedBaud(BlockDialog* dialog, CQelComboBox* list, int32_t baudInForce) {
   const std::u16string typed = TakeHeapText(list->GetText());
   const UartLine::TypedBaud read = UartLine::ReadTypedBaud(typed.c_str());
@@ -107,12 +107,16 @@ bool AcceptTypedBaud(BlockDialog* dialog, CQelComboBox* list, int32_t baudInForc
       ShowBaud(list, read.baud);
       break;
     case UartLine::TypedBaudKind::kNotANumber:
-    case UartLine::TypedBaudKind::kNotWhole: {
+    case UartLine::TypedBaudKind::kNotWhole:
+    case UartLine::TypedBaudKind::kNotPositive: {
       char16_t message[kRefusalLength];
       FormatTypedNumberRefusal(message, kRefusalLength, typed.c_str(),
                                read.kind == UartLine::TypedBaudKind::kNotWhole);
       ShowBaud(list, baudInForce);
-      GetUserDialogs().ShowMessage(dialog->hwnd, message, u"Ошибка", MB_ICONERROR);
+      GetUserDialogs().ShowMessage(dialog->hwnd,
+                                   read.kind == UartLine::TypedBaudKind::kNotPositive ? UartLine::kBaudNotPositive
+                                                                                      : message,
+                                   u"Ошибка", MB_ICONERROR);
       break;
     }
   }

@@ -254,9 +254,22 @@ void Block::EvaluateParams() {
 }
 
 bool Block::CheckParams() {
-  for (Parameter* p = firstParameter; p; p = p->next)
-    if (!p->Check(this)) return false;
+  failedParameter = nullptr;
+  for (Parameter* p = firstParameter; p; p = p->next) {
+    if (!p->Check(this)) {
+      failedParameter = p;
+      return false;
+    }
+  }
   return true;
+}
+
+bool Block::RefuseParameters(const void* value, const char16_t* message) {
+  ShowError(message, u"Ошибка");
+  failedParameter = nullptr;
+  for (Parameter* p = firstParameter; p && !failedParameter; p = p->next)
+    if (p->value == value) failedParameter = p;
+  return false;
 }
 
 bool Block::UsesName(const char16_t* name) {

@@ -89,7 +89,8 @@ class Block {
   virtual bool Load(CStream* stream);
   // Parameter texts to values, clamped silently.
   virtual void EvaluateParams();
-  // Texts to values with the range check and its message; false at the first failure.
+  // Texts to values with the range check and its message; false at the first failure, which
+  // `failedParameter` then names (null when no parameter is to blame).
   virtual bool CheckParams();
   // Prepares a run with step dt: the base zeroes the outputs. False (after a message) refuses dt.
   virtual bool Reset(double dt);
@@ -185,8 +186,14 @@ class Block {
   PortList<Input> inputs;
   PortList<Output> outputs;
   Parameter* firstParameter = nullptr;
+  // The parameter the last failed CheckParams named: the one whose own check failed, or the first
+  // of those a relation between them refused. A dialog puts the user back there.
+  Parameter* failedParameter = nullptr;
 
  protected:
+  // A relation between parameters that CheckParams refuses: shows `message` (caption "Ошибка"),
+  // names the parameter whose value is `value` in failedParameter; always false.
+  bool RefuseParameters(const void* value, const char16_t* message);
   // Reads / writes the common block record alone (derived Load/Save call these around their own
   // fields when they do not simply call the base).
   bool SaveCommon(CStream* stream);

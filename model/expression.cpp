@@ -125,6 +125,12 @@ void Fail(Value& result, const char16_t* message, const char16_t* position) {
 
 bool Failed() { return g_expressionErrorText != nullptr; }
 
+// The names that read as a value of their own, never as a scheme variable: s, e and PI.
+bool IsConstantName(const char16_t* name) {
+  return EqualsIgnoringAsciiCase(name, u"s") || EqualsIgnoringAsciiCase(name, u"e") ||
+         EqualsIgnoringAsciiCase(name, u"pi");
+}
+
 template <typename Value>
 void Parse(Value& result, const char16_t* begin, const char16_t* end, SchemeVariableTable* variables, int depth);
 
@@ -563,14 +569,49 @@ void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVa
   }
 }
 
-void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables) {
+namespace {
+
+// EvaluateCompleteExpression, and when `mustBeReal` the value must also be a real number.
+void EvaluateWholeText(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables,
+                       bool mustBeReal) {
   SchemeVariable* lastKnown = variables ? variables->last : nullptr;
   EvaluateExpression(result, text, variables);
   if (!text) return;
-  if (!g_expressionErrorText && ReadsToItsEnd(text)) return;
+  if (!g_expressionErrorText && ReadsToItsEnd(text)) {
+    if (!mustBeReal || result.IsConstant()) return;
+    Refuse(kNotReal, text);
+  }
   result.SetConstant(0.0);
   // A refused text leaves the table as it was: the names it brought in go again.
   while (variables && variables->last && variables->last != lastKnown) variables->Remove(variables->last);
+}
+
+}  // namespace
+
+void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables) {
+  EvaluateWholeText(result, text, variables, false);
+}
+
+double EvaluateCompleteRealExpression(const char16_t* text, SchemeVariableTable* variables) {
+  TransferFunction value;
+  EvaluateWholeText(value, text ? text : u"", variables, true);
+  return g_expressionErrorText ? 0.0 : value.GetConstantValue();
+}
+
+std::u16string FirstUnheldName(const char16_t* text, const SchemeVariableTable* variables) {
+  const char16_t* cursor = text;
+  Token token, next;
+  bool hasToken = cursor && ReadToken(cursor, token);
+  while (hasToken) {
+    const bool hasNext = ReadToken(cursor, next);
+    const bool called = hasNext && next.Is(u'(');
+    if (token.kind == EXPRESSION_TOKEN_IDENTIFIER && !called && !IsConstantName(token.text) &&
+        !FindExpressionFunction(token.text) && !(variables && variables->Find(token.text)))
+      return token.text;
+    token = next;
+    hasToken = hasNext;
+  }
+  return u"";
 }
 
 double EvaluateRealExpression(const char16_t* text, SchemeVariableTable* variables) {

@@ -2,6 +2,7 @@
 // variable s, evaluated into a TransferFunction; failures are reported through one error text.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "model/transfer_function.h"
 #include "model/variables.h"
@@ -48,6 +49,13 @@ void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVa
 // the parser's error and gives 0 where the parser would pass over the rest. A refused text leaves
 // the variable table as it was.
 void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables);
+// As EvaluateCompleteExpression, for a text typed as a whole parameter: read to its end and reduced
+// to a real number (else the error text is set and the result is 0). A refused text leaves the
+// variable table as it was.
+double EvaluateCompleteRealExpression(const char16_t* text, SchemeVariableTable* variables);
+// The first name of the text that would read as a scheme variable (not s, e, PI or a function
+// name) and that `variables` does not hold (every such name when it is null); empty when none.
+std::u16string FirstUnheldName(const char16_t* text, const SchemeVariableTable* variables);
 // The value of a text that must reduce to a real number; 0 with the error text otherwise.
 double EvaluateRealExpression(const char16_t* text, SchemeVariableTable* variables);
 // As EvaluateRealExpression, but a quiet NaN whenever an error text is set afterwards.

@@ -236,6 +236,12 @@ bool InsertSubstring(char16_t*& text, size_t position, const char16_t* insert) {
 
 // ---- In-place edits ---------------------------------------------------------------------------
 
+bool IsBlankText(const char16_t* text) {
+  for (; text && *text; ++text)
+    if (*text != u' ' && *text != u'\t' && *text != u'\r' && *text != u'\n') return false;
+  return true;
+}
+
 void TrimSpaces(char16_t* text) {
   if (!text || !*text) return;
   auto blank = [](char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

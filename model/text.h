@@ -59,6 +59,9 @@ void SetOwnedString(void* record, const char16_t* text);
 void DeleteSubstring(char16_t*& text, size_t position, size_t count);
 bool InsertSubstring(char16_t*& text, size_t position, const char16_t* insert);
 
+// True for null, an empty text or one of blanks, tabs, CR and LF only (what TrimSpaces empties).
+bool IsBlankText(const char16_t* text);
+
 // ---- In-place edits.
 void TrimSpaces(char16_t* text);
 void ToUpperCyrillic(char16_t* text);

@@ -26,5 +26,8 @@ bool IsWholeNumber(double value);
 // The message that refuses a typed text: what was typed and what the field wanted.
 constexpr const char16_t* kNotANumberMessage = u"Введено не число: \"%s\"";
 constexpr const char16_t* kNotAWholeNumberMessage = u"Введено не целое число: \"%s\"";
+// The refusal of an emptied field that needs a number.
+constexpr const char16_t* kEmptyNumberMessage = u"Поле пусто: введите число";
+constexpr const char16_t* kEmptyWholeNumberMessage = u"Поле пусто: введите целое число";
 // Writes the refusal of `typed` (cut to fit) into `buffer` of `size` characters.
 void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber);

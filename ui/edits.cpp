@@ -32,6 +32,21 @@ LRESULT CQelCustomEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case QM_CTLCOLOR:
       return background.Answer(reinterpret_cast<HDC>(wParam), textColor, backColor);
+    case WM_LBUTTONDOWN: {
+      // The edit places the caret, then takes the focus itself: that focus selects nothing.
+      focusByClick = true;
+      const LRESULT result = CQelControl::WndProc(message, wParam, lParam);
+      focusByClick = false;
+      return result;
+    }
+    case WM_SETFOCUS: {
+      const LRESULT result = CQelControl::WndProc(message, wParam, lParam);
+      if (selectAllOnFocus && !focusByClick && hwnd) {
+        Send(EM_SETSEL, 0, -1);
+        Send(EM_SCROLLCARET);
+      }
+      return result;
+    }
     default:
       break;
   }
@@ -59,6 +74,7 @@ void CQelCustomEdit::SetSelection(int start, int end) {
 
 CQelEdit::CQelEdit(CQelContainer* parent, int, uint32_t positionCode, int width, int height, bool readOnly,
                    int maxLength) {
+  selectAllOnFocus = true;
   DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
   if (readOnly) style |= ES_READONLY;
   Create(WS_EX_CLIENTEDGE, L"EDIT", nullptr, style, positionCode, width, height, parent);
@@ -66,12 +82,7 @@ CQelEdit::CQelEdit(CQelContainer* parent, int, uint32_t positionCode, int width,
 }
 
 LRESULT CQelEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETFOCUS) {
-    Send(EM_SETSEL, 0, -1);
-    Send(EM_SCROLLCARET);
-  } else if (message == WM_CHAR && wParam == VK_RETURN) {
-    return 0;
-  }
+  if (message == WM_CHAR && wParam == VK_RETURN) return 0;
   return CQelCustomEdit::WndProc(message, wParam, lParam);
 }
 

@@ -14,11 +14,17 @@ class CQelCustomEdit : public CQelControl {
   void SetSelection(int start, int end);
 
   SolidBackground background;
+  // A single-line field: the focus given by a dialog's opening, by Tab or by a program selects its
+  // whole text, so that typing replaces it; a click into the field places the caret.
+  bool selectAllOnFocus = false;
+
+ private:
+  bool focusByClick = false;  // the field's own button-down is giving it the focus
 };
 
 class CQelEdit : public CQelCustomEdit {
  public:
-  CQelEdit() = default;
+  CQelEdit() { selectAllOnFocus = true; }
   CQelEdit(CQelContainer* parent, int, uint32_t positionCode, int width, int height, bool readOnly, int maxLength);
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

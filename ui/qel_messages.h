@@ -44,7 +44,8 @@ constexpr unsigned QM_WANTESCAPE = 0x99EC;
 constexpr unsigned QM_MDICHILDSTATE = 0x99FA;
 // The AVR code view to its debugger: the user dragged the program counter (wParam 0, lParam 0).
 constexpr unsigned QM_AVR_PC_MOVED = 0x99FB;
-// A spin edit to itself, posted when the focus left it holding a refused text: say why.
+// A spin edit to itself, posted when a refused text left it (by the focus or by its arrows), or a
+// corrected one by a click on a button: say why, and bring the user back into the field.
 constexpr unsigned QM_SPINREFUSED = 0x99FC;
 // Enter's pre-translation to the focused control before the default button is pressed: take over
 // typed text. kKeepEnter in reply: the text was refused or corrected, so Enter presses nothing.

@@ -35,6 +35,10 @@ LRESULT CQelUpDown::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      heldOff = false;
+      return CQelControl::WndProc(message, wParam, lParam);
     case WM_LBUTTONUP: {
       // The arrows end their auto-repeat only on a button-up that finds them holding the capture:
       // they see it first and let the capture go themselves.
@@ -52,6 +56,7 @@ LRESULT CQelUpDown::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 CQelSpinEdit::CQelSpinEdit(CQelContainer* parent, int controlId, bool integer, double low, double high, double by,
                            int, int width)
     : value(low), integerMode(integer), step(by), minimum(low), maximum(high) {
+  selectAllOnFocus = true;
   Create(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_AUTOHSCROLL, QEL_POS_AUTO, width,
          kHeight, parent);
@@ -89,16 +94,26 @@ static bool IsCancelButton(HWND window) {
   return button && button->modalResult == kModalCancel;
 }
 
+// True when the focus goes to a push button that the user is clicking and that does not cancel
+// its form: a text corrected on the way is shown before the button acts.
+static bool IsClickedButton(HWND window) {
+  auto* button = dynamic_cast<CQelButton*>(GetQelObject(window));
+  return button && button->modalResult != kModalCancel && GetKeyState(VK_LBUTTON) < 0;
+}
+
 // Reads typed text not yet taken over. A number is taken (limited where it lies beyond a limit,
-// a number too large for a double as the largest of its sign); any other text is refused, keeps
-// the edit modified and leaves the reason in `refusal` (none for an emptied field).
+// a number too large for a double as the largest of its sign); any other text, an emptied field
+// too, is refused, keeps the edit modified and leaves the reason in `refusal`.
 CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   if (!IsModified()) return Typed::kNone;
   char16_t text[kReadLimit] = {};
   GetWindowTextW(hwnd, AsWide(text), kReadLimit);
   const TypedNumber read = ReadTypedNumber(text);
   refusal.clear();
-  if (read.kind == TypedNumberKind::kEmpty) return Typed::kRefused;
+  if (read.kind == TypedNumberKind::kEmpty) {
+    refusal = integerMode ? kEmptyWholeNumberMessage : kEmptyNumberMessage;
+    return Typed::kRefused;
+  }
   const bool notWhole = read.kind == TypedNumberKind::kNumber && integerMode && !IsWholeNumber(read.value);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kReadLimit + 64];
@@ -204,19 +219,29 @@ bool CQelSpinEdit::CommitTyped() {
   return typed != Typed::kRefused && typed != Typed::kLimited;
 }
 
-// Tells the user why the typed text was refused, then brings the user back to the field.
+// Tells the user why the typed text was refused (when it was), then brings the user back to the
+// field, its text selected.
 void CQelSpinEdit::SayRefusal() {
-  if (refusal.empty()) return;
   const std::u16string text = std::move(refusal);
   refusal.clear();
   const HWND field = hwnd;
-  GetUserDialogs().ShowMessage(GetAncestor(field, GA_ROOT), text.c_str(), u"Ошибка", MB_ICONERROR);
+  if (!text.empty()) GetUserDialogs().ShowMessage(GetAncestor(field, GA_ROOT), text.c_str(), u"Ошибка", MB_ICONERROR);
   if (!IsWindow(field) || !IsWindowVisible(field)) return;
   SetFocus(field);
   SendMessageW(field, EM_SETSEL, 0, -1);
 }
 
 void CQelSpinEdit::Step(bool up) {
+  // The arrows step a number: a typed text is read first. An expression stays as typed; any other
+  // text that is no number is refused, and the arrows stop where they are.
+  if (ReadTyped() == Typed::kRefused) {
+    if (keepOnFocusLoss) return;
+    ShowValueInForce();
+    ClearModified();
+    if (arrows) arrows->heldOff = true;
+    PostMessageW(hwnd, QM_SPINREFUSED, 0, 0);
+    return;
+  }
   if (integerMode) {
     const int32_t by = static_cast<int32_t>(step);  // a fractional step truncates (0.5 never moves)
     SetInt(GetInt() + (up ? by : -by));
@@ -248,16 +273,18 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_KILLFOCUS:
-      // The reason is said once the focus has settled: a box shown while it moves would move it again.
-      if (!keepOnFocusLoss && Commit() == Typed::kRefused && !refusal.empty()) {
-        if (IsCancelButton(reinterpret_cast<HWND>(wParam))) {
-          refusal.clear();
-        } else {
-          PostMessageW(hwnd, QM_SPINREFUSED, 0, 0);
-        }
+    case WM_KILLFOCUS: {
+      // The reason is said once the focus has settled: a box shown while it moves would move it
+      // again. A button clicked meanwhile loses the focus with it, so it acts only when clicked again.
+      const Typed typed = keepOnFocusLoss ? Typed::kNone : Commit();
+      const HWND to = reinterpret_cast<HWND>(wParam);
+      if (typed == Typed::kRefused && IsCancelButton(to)) {
+        refusal.clear();
+      } else if (typed == Typed::kRefused || (typed == Typed::kLimited && IsClickedButton(to))) {
+        PostMessageW(hwnd, QM_SPINREFUSED, 0, 0);
       }
       return PaintingOverArrows(message, wParam, lParam);
+    }
     case WM_SETFOCUS:
       return PaintingOverArrows(message, wParam, lParam);
     case QM_SPINREFUSED:
@@ -275,7 +302,9 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
       auto* change = reinterpret_cast<NMUPDOWN*>(lParam);
-      if (change->hdr.code == static_cast<UINT>(UDN_DELTAPOS) && change->iDelta != 0) Step(change->iDelta < 0);
+      const bool heldOff = arrows && arrows->heldOff;
+      if (change->hdr.code == static_cast<UINT>(UDN_DELTAPOS) && change->iDelta != 0 && !heldOff)
+        Step(change->iDelta < 0);
       return 0;
     }
     case QM_COMMAND:

@@ -2,9 +2,12 @@
 // steps additively or multiplicatively and reports each change with QM_SPINCHANGE.
 //
 // Typed text is read strictly (model/typed_number.h): the whole text is one number or it is
-// refused. A refused text keeps the value in force; when the user leaves the field or presses Enter
-// in it the field shows that value again and a message says what was wrong. A number beyond a
-// limit (one too large for a double too) takes the limit, shown in the field.
+// refused, an emptied field too. A refused text keeps the value in force; when the user leaves the
+// field, presses Enter in it or clicks an arrow, the field shows that value again and a message
+// says what was wrong. A number beyond a limit (one too large for a double too) takes the limit,
+// shown in the field; a button clicked while leaving such a text acts only when clicked again, as
+// Enter then needs a second press. The field's whole text is selected when it gets the focus other
+// than by a click into it.
 #pragma once
 #include <string>
 
@@ -15,6 +18,9 @@ class CQelUpDown : public CQelControl {
  public:
   CQelUpDown(HWND spinEdit, int x, int width, int height);
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Set when a press's step was refused: its auto-repeat steps nothing until the next press.
+  bool heldOff = false;
 };
 
 // QM_SPINCHANGE wParam: what changed the value.
@@ -45,7 +51,9 @@ class CQelSpinEdit : public CQelCustomEdit {
   bool integerMode;
   double step;
   bool multiplicative = false;
-  bool keepOnFocusLoss = false;  // typed text (an expression) stays as typed when the focus leaves
+  // Typed text (an expression) stays as typed when the focus leaves; the arrows step it only when it
+  // is a number.
+  bool keepOnFocusLoss = false;
   // Set where a value must be above zero (a step, a time constant): a typed value that is not is
   // refused with this message instead of being limited to the minimum.
   const char16_t* notPositiveMessage = nullptr;

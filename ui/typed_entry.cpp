@@ -14,9 +14,14 @@ constexpr size_t kRefusalLength = 160;
 
 }  // namespace
 
-bool TakeTypedNumber(HWND owner, const char16_t* text, bool wholeNumber, double* value) {
+bool TakeTypedNumber(HWND owner, const char16_t* text, bool wholeNumber, double* value, bool emptyRefused) {
   const TypedNumber read = ReadTypedNumber(text);
-  if (read.kind == TypedNumberKind::kEmpty) return false;
+  if (read.kind == TypedNumberKind::kEmpty) {
+    if (emptyRefused)
+      GetUserDialogs().ShowMessage(owner, wholeNumber ? kEmptyWholeNumberMessage : kEmptyNumberMessage, u"Ошибка",
+                                   MB_ICONERROR);
+    return false;
+  }
   const bool notWhole = wholeNumber && read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kRefusalLength];

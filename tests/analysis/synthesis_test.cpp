@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "analysis/circuit.h"
+#include "analysis/contour_transfer.h"
 #include "analysis/transient_run.h"
 #include "blocks/arithmetic.h"
 #include "blocks/comment.h"
 #include "blocks/generators.h"
 #include "blocks/linear.h"
 #include "blocks/linear_picture.h"
+#include "model/expression.h"
 #include "model/parameter.h"
 #include "model/points.h"
 #include "model/stream.h"
@@ -222,6 +224,23 @@ TEST(StructureSynthesis, Refusals) {
     if (c.denominator.kind >= 0) f.denominator.AppendFactor(c.denominator.kind, c.denominator.a, c.denominator.b);
     EXPECT_FALSE(SynthesizeStructure(&h.scheme, f, -1)) << c.name;
     EXPECT_EQ(f.numerator.count + f.denominator.count, 0) << c.name;
+  }
+}
+
+// W(s) = 1 after its factored form is the one text that would build nothing.
+TEST(StructureSynthesis, OnlyUnityNeedsNoBlock) {
+  struct Case {
+    const char16_t* text;
+    bool none;
+  } cases[] = {{u"1", true}, {u"s/s", true}, {u"(s+1)/(s+1)", true}, {u"2", false},
+               {u"1/s", false}, {u"e^(-0.5*s)", false}, {u"0", false}};
+  for (const Case& c : cases) {
+    TransferFunction w;
+    EvaluateCompleteExpression(w, c.text, nullptr);
+    ASSERT_EQ(g_expressionErrorText, nullptr) << Utf8(c.text);
+    FactoredTransferFunction f;
+    PrepareFactoredForm(w, f);
+    EXPECT_EQ(NeedsNoBlock(f), c.none) << Utf8(c.text);
   }
 }
 

@@ -100,13 +100,14 @@ struct StdPropertyDialogApply : ::testing::Test {
     const char16_t* t = block->firstParameter->next->next->next->text;
     return t ? t : u"<null>";
   }
-  bool Apply(std::vector<ParameterEdit> edits) { return ApplyParameterEdits(block, edits, &OnChange, this); }
+  bool Apply(std::vector<ParameterEdit> edits) { return ApplyParameterEdits(block, edits, &OnChange, this, &refused); }
 
   BlockHarness h;
   ParamBlock* block = nullptr;
   int calls = 0;
   double gainAtCall = -1;
   std::u16string textAtCall;
+  blk::Parameter* refused = nullptr;
 };
 
 TEST_F(StdPropertyDialogApply, AcceptedEditsCallBackOnceWithTheOldBlockThenWriteEverything) {
@@ -124,12 +125,19 @@ TEST_F(StdPropertyDialogApply, AcceptedEditsCallBackOnceWithTheOldBlockThenWrite
   EXPECT_EQ(k->value, 1.0);
   EXPECT_TRUE(h.notifier.Messages().empty());
 
-  // No choice selected keeps the value; an empty field leaves no text and reads as 0; no callback
-  // is fine.
-  EXPECT_TRUE(ApplyParameterEdits(block, {{0, nullptr}, {-1, nullptr}, {0, nullptr}, {0, u"5"}}, nullptr, nullptr));
+  // No choice selected keeps the value; no callback is fine.
+  EXPECT_TRUE(ApplyParameterEdits(block, {{0, nullptr}, {-1, nullptr}, {0, u" 3 "}, {0, u"5"}}, nullptr, nullptr));
   EXPECT_EQ(block->mode, 2);
-  EXPECT_EQ(GainText(), u"<null>");
-  EXPECT_EQ(block->gain, 0.0);
+  EXPECT_EQ(block->gain, 3.0);
+}
+
+// A text the scheme stored keeps its reading when the user leaves it as it is: only typed texts
+// must be read to their end.
+TEST_F(StdPropertyDialogApply, AStoredTextLeftAsItIsKeepsItsReading) {
+  block->firstParameter->next->next->SetText(u"2 3");
+  EXPECT_TRUE(Apply({{0, nullptr}, {0, nullptr}, {0, u"2 3"}, {0, u"7"}}));
+  EXPECT_EQ(block->gain, 2.0);
+  EXPECT_TRUE(h.notifier.Messages().empty());
 }
 
 TEST_F(StdPropertyDialogApply, AnyRefusalPutsEveryParameterBackAndCallsNothing) {
@@ -142,7 +150,15 @@ TEST_F(StdPropertyDialogApply, AnyRefusalPutsEveryParameterBackAndCallsNothing) 
       {"double above its range", u"11", u"5", u"Параметр \"Коэффициент\" блока \"Тест\" не может быть больше 10!"},
       {"double below its range", u"-1", u"5", u"Параметр \"Коэффициент\" блока \"Тест\" не может быть меньше 0!"},
       {"the last parameter refuses", u"3", u"0", u"Параметр \"Число\" блока \"Тест\" не может быть меньше 1!"},
-      {"an expression error", u"2,3", u"5", u"Неизвестная операция"},
+      {"an expression error", u"sin 2", u"5",
+       u"Параметр \"Коэффициент\": Требуются аргументы функции (введено \"sin 2\")"},
+      {"two numbers typed", u"2 3", u"5", u"Параметр \"Коэффициент\": Неизвестная операция (введено \"2 3\")"},
+      {"letters after the number", u"5abc", u"5",
+       u"Параметр \"Коэффициент\": Неизвестная операция (введено \"5abc\")"},
+      {"a decimal comma", u"0,5", u"5",
+       u"Параметр \"Коэффициент\": дробная часть числа отделяется точкой, а не запятой (введено \"0,5\")"},
+      {"an emptied field", nullptr, u"5", u"Параметр \"Коэффициент\" не задан: введите число или выражение"},
+      {"an emptied whole-number field", u"3", u" ", u"Параметр \"Число\" не задан: введите число или выражение"},
   };
   for (const Case& c : cases) {
     h.notifier.Clear();
@@ -157,6 +173,64 @@ TEST_F(StdPropertyDialogApply, AnyRefusalPutsEveryParameterBackAndCallsNothing) 
     const std::vector<std::u16string> messages = h.notifier.Messages();
     ASSERT_EQ(messages.size(), 1u) << c.what << ": one message, from the refusing check";
     EXPECT_EQ(messages[0], c.message) << c.what;
+    ASSERT_NE(refused, nullptr) << c.what;
+    EXPECT_EQ(std::u16string(refused->caption), c.count == std::u16string(u"5") ? u"Коэффициент" : u"Число")
+        << c.what << ": the field to go back to";
+  }
+}
+
+// The block's own check runs before the dialog closes: a relation between its fields that it
+// refuses keeps every value in force and names the field to go back to.
+TEST(StdPropertyDialogRules, TheBlocksOwnCheckOfItsFieldsTogether) {
+  struct Case {
+    const char* className;
+    std::vector<std::pair<std::u16string, std::u16string>> typed;  // caption, text
+    std::u16string message;
+    std::u16string blamed;
+  } cases[] = {
+      {"Inrange",
+       {{u"Нижняя граница диапазона срабатывания", u"5"}, {u"Верхняя граница диапазона срабатывания", u"1"}},
+       u"Нижняя граница диапазона срабатывания должна быть меньше верхней!", u"Нижняя граница диапазона срабатывания"},
+      {"Relay3",
+       {{u"Левый порог срабатывания", u"2"}, {u"Правый порог срабатывания", u"-2"}},
+       u"Левый порог срабатывания должен быть меньше правого!", u"Левый порог срабатывания"},
+      {"HistRelay2",
+       {{u"Порог отпускания", u"3"}, {u"Порог срабатывания", u"1"}},
+       u"Левый порог отпускания должен меньше порога срабатывания!", u"Порог отпускания"},
+      {"HistRelay3",
+       {{u"Правый порог срабатывания", u"0.1"}},
+       u"Правый порог срабатывания должен быть больше правого порога отпускания!", u"Правый порог срабатывания"},
+      {"TriangleGenerator",
+       {{u"Продолжительность первого полупериода [сек]", u"0"}, {u"Продолжительность второго полупериода [сек]", u"0"}},
+       u"Общее время двух полупериодов генератора треугольных импульсов не может быть меньше нуля!",
+       u"Продолжительность первого полупериода [сек]"},
+  };
+  for (const Case& c : cases) {
+    BlockHarness h;
+    blk::Block* block = h.Create(c.className);
+    ASSERT_NE(block, nullptr) << c.className;
+    std::vector<std::u16string> before, texts;
+    for (blk::Parameter* p = block->firstParameter; p; p = p->next) {
+      texts.push_back(p->text ? p->text : u"");
+      for (const auto& [caption, text] : c.typed)
+        if (caption == p->caption) texts.back() = text;
+      before.push_back(p->text ? p->text : u"");
+    }
+    std::vector<ParameterEdit> edits;
+    for (blk::Parameter* p = block->firstParameter; p; p = p->next) {
+      ParameterEdit edit;
+      if (p->HasText()) edit.text = texts[edits.size()].c_str();
+      else edit.state = p->kind == blk::PARAM_BOOL ? *p->BoolValue() : *p->IntValue();
+      edits.push_back(edit);
+    }
+    blk::Parameter* refused = nullptr;
+    EXPECT_FALSE(ApplyParameterEdits(block, edits, nullptr, nullptr, &refused)) << c.className;
+    ASSERT_EQ(h.notifier.Messages(), std::vector<std::u16string>{c.message}) << c.className;
+    ASSERT_NE(refused, nullptr) << c.className;
+    EXPECT_EQ(std::u16string(refused->caption), c.blamed) << c.className;
+    size_t i = 0;
+    for (blk::Parameter* p = block->firstParameter; p; p = p->next, ++i)
+      EXPECT_EQ(std::u16string(p->text ? p->text : u""), before[i]) << c.className << ": the texts in force stay";
   }
 }
 

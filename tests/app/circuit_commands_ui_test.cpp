@@ -16,6 +16,8 @@
 #include "model/expression.h"
 #include "platform/wide.h"
 #include "support/fixtures.h"
+#include "support/typed_char.h"
+#include "support/user_keys_ui.h"
 #include "ui/framework.h"
 #include "ui/spin_edit.h"
 
@@ -165,6 +167,60 @@ TEST_F(SynthesisCommandTest, CancelAndBadTextLeaveNoEditor) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], u"Неизвестная операция");
   EXPECT_TRUE(main->Children().empty());
+}
+
+// A W(s) typed with real keys may name only the variables of the active scheme: another name is
+// refused with a message that names it (".5" reads as a name) and nothing is added to the scheme;
+// W(s) = 1 needs no block and opens no scheme.
+TEST_F(SynthesisCommandTest, TypedNamesMustBeVariablesOfTheActiveScheme) {
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+  PumpPending();
+  auto* active = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(active, nullptr);
+  ASSERT_TRUE(active->LoadFromFile(FixturePath("phase_portrait/oscillator_k.dalv").c_str()));
+  SchemeVariable* k = active->scheme->variables->Find(u"k");
+  ASSERT_NE(k, nullptr);
+  k->value = 3;
+  const int variablesBefore = active->scheme->variables->Count();
+  auto typeIntoBox = [](const wchar_t* text) {
+    return [text] {
+      CQelForm* box = OpenForm<CQelForm>();
+      HWND edit = GetFocus();
+      if (!box || !edit || GetParent(edit) != box->hwnd) return false;
+      for (const wchar_t* c = text; *c; ++c) SendTypedChar(*c);  // over the selected proposal
+      user_keys::SendKey(VK_RETURN, false);
+      user_keys::SendKey(VK_RETURN, true);
+      return true;
+    };
+  };
+  const std::u16string notHeld = u"\" не является ни числом, ни переменной активной схемы!";
+  const std::u16string noBlock = u"W(s) = 1: для такой передаточной функции блоки не нужны.";
+  struct Case {
+    const wchar_t* typed;
+    std::u16string message;  // empty: the structure is built
+  } cases[] = {
+      {L"k2/(s+1)", u"\"k2" + notHeld}, {L"2*q", u"\"q" + notHeld}, {L".5/(s+1)", u"\".5" + notHeld},
+      {L"1", noBlock},                  {L"s/s", noBlock},           {L"2*k/(s+1)", u""},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Utf8(AsU16(c.typed));
+    dialogs.messages.clear();
+    dialogs.answers = {IDNO};
+    RunWithSteps(main, CMD_SYNTHESIZE_STRUCTURE, {typeIntoBox(c.typed)});
+    PumpPending();
+    EXPECT_EQ(main->lastTransferFunctionText, AsU16(c.typed)) << name;
+    EXPECT_EQ(active->scheme->variables->Count(), variablesBefore) << name << ": no name brought in";
+    if (!c.message.empty()) {
+      EXPECT_EQ(dialogs.messages, std::vector<std::u16string>{c.message}) << name;
+      EXPECT_EQ(main->Children().size(), 1u) << name << ": no new scheme";
+      continue;
+    }
+    auto* built = dynamic_cast<EditorForm*>(main->ActiveChild());
+    ASSERT_TRUE(built && built != active) << name;
+    std::vector<blk::Aperiodic*> lags = BlocksOf<blk::Aperiodic>(built->scheme);
+    ASSERT_EQ(lags.size(), 1u) << name;
+    EXPECT_EQ(lags[0]->k, 6.0) << name << ": k = 3 of the active scheme";
+  }
 }
 
 TEST_F(SynthesisCommandTest, ControllerOfALagAndTheSimplification) {

@@ -1,6 +1,7 @@
 // Keys a user presses in the program's dialogs, through the dialogs' own loops: Escape over an open
 // drop-down list closes the list alone (the dialog and every setting changed in it stay); the next
-// Escape closes the dialog.
+// Escape closes the dialog. A field that gets the focus by the dialog's opening or by Tab has its
+// text selected, so that what the user types replaces it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,12 +15,17 @@
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
+#include "app/report_list.h"
 #include "app_test_env.h"
+#include "blocks/counters.h"
+#include "blocks/linear.h"
 #include "codegen/select_language_dialog.h"
 #include "comm/uart.h"
+#include "model/variables.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/typed_char.h"
 #include "support/user_keys_ui.h"
 #include "ui/framework.h"
 #include "ui/list_controls.h"
@@ -130,6 +136,66 @@ TEST_F(DialogKeysTest, EscapeOverAnOpenListClosesTheListAlone) {
     EXPECT_FALSE(droppedAfterEscape) << d.name << ": Escape closed the list";
     EXPECT_TRUE(dialogAfterEscape) << d.name << ": and left the dialog open";
     EXPECT_FALSE(IsWindow(list) && IsWindowVisible(list)) << d.name << ": the second Escape closed the dialog";
+  }
+}
+
+// Typed at once into a dialog that has just opened, Tab between the fields, Enter at the end: each
+// text replaces the field's.
+TEST_F(DialogKeysTest, TypingReplacesTheTextOfAFieldThatGotTheFocus) {
+  BlockHarness h;
+  auto* lag = static_cast<blk::Aperiodic*>(h.Create("Aperiodic"));
+  auto* coder = h.Add<blk::Coder>();
+  ASSERT_NE(lag, nullptr);
+  SchemeVariable* k = editor->scheme->variables->first;
+  ASSERT_NE(k, nullptr);
+  struct Typing {
+    const char* name;
+    std::function<void()> open;
+    std::vector<const wchar_t*> fields;  // typed one after the other, Tab between them
+    std::function<std::vector<double>()> applied;
+    std::vector<double> expected;
+  } typings[] = {
+      {"block dialog", [&] { lag->PropertyDialog(nullptr, nullptr); }, {L"9", L"0.5"},
+       [&] { return std::vector<double>{lag->k, lag->T}; }, {9, 0.5}},
+      {"variable value",
+       [&] {
+         main->variablesList->SelectItem(0);
+         SendMessageW(main->hwnd, WM_COMMAND, CMD_EDIT_VARIABLE, 0);
+       },
+       {L"2,5"}, [&] { return std::vector<double>{k->value}; }, {2.5}},
+      {"coder", [&] { coder->PropertyDialog(nullptr, nullptr); }, {L"3"},
+       [&] { return std::vector<double>{static_cast<double>(coder->InputCount())}; }, {3}},
+  };
+  for (const Typing& t : typings) {
+    InstalledAppDialogs boxes;
+    DriveModal({
+        [&] {
+          HWND modal = GetModalWindow();
+          HWND focus = GetFocus();
+          if (!modal || !IsWindowVisible(modal) || !focus || !IsChild(modal, focus)) return false;
+          for (size_t i = 0; i < t.fields.size(); ++i) {
+            if (i > 0) PressInOwnLoop(VK_TAB);
+            for (const wchar_t* c = t.fields[i]; *c; ++c) SendTypedChar(*c);
+          }
+          PressInOwnLoop(VK_RETURN);
+          return true;
+        },
+        [&, asked = GetTickCount()] {
+          // Enter closed the dialog; one that stays (a text it refused) is closed for the test to go on.
+          HWND modal = GetModalWindow();
+          if (!modal || !IsWindowVisible(modal)) return true;
+          if (GetTickCount() - asked < 1000) return false;
+          PressInOwnLoop(VK_ESCAPE);
+          return true;
+        },
+    });
+    t.open();
+    const DWORD start = GetTickCount();
+    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone()) << t.name;
+    EXPECT_EQ(t.applied(), t.expected) << t.name;
+    EXPECT_TRUE(boxes.messages.empty()) << t.name;
   }
 }
 

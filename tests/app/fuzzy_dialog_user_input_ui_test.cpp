@@ -273,7 +273,7 @@ TEST_F(FuzzyUserInputTest, ParameterFieldsTakeTheTypedTextWhenLeft) {
       // No number: the value before the typing stays and shows (it became the minimum, or 0).
       {"trimf", {0, 3, 5}, 2, L"abc", Leaving::kTab, 5, 5, u"5", u"Введено не число: \"abc\""},
       {"trimf", {0, 3, 5}, 2, L"7x", Leaving::kEnter, 7, 5, u"5", u"Введено не число: \"7x\""},
-      {"trimf", {0, 3, 5}, 2, L"", Leaving::kTab, 5, 5, u"5", nullptr},
+      {"trimf", {0, 3, 5}, 2, L"", Leaving::kTab, 5, 5, u"5", u"Поле пусто: введите число"},
   };
   TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
   for (const Case& c : cases) {
@@ -319,7 +319,7 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
       {false, -10, 10, L"-5", Leaving::kClickElsewhere, -5, -5, u"-5", nullptr},
       {false, -10, 10, L"abc", Leaving::kTab, -10, -10, u"-10", u"Введено не число: \"abc\""},
       {false, -10, 10, L"-2 3", Leaving::kTab, -2, -10, u"-10", u"Введено не число: \"-2 3\""},
-      {false, -10, 10, L"", Leaving::kTab, -10, -10, u"-10", nullptr},
+      {false, -10, 10, L"", Leaving::kTab, -10, -10, u"-10", u"Поле пусто: введите число"},
   };
   fuzzy::FuzzyVariable& in = *block->system.inputs[0];
   for (const Case& c : cases) {

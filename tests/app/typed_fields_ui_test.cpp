@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,22 +18,35 @@
 #include "analysis/circuit_dialog.h"
 #include "analysis/ht_setup_dialog.h"
 #include "analysis/opt_dialog.h"
+#include "analysis/optimisation.h"
 #include "analysis/phase_portrait_setup_dialog.h"
+#include "analysis/transient_run.h"
+#include "app/block_dialog.h"
 #include "app/commands.h"
+#include "app/custom_mdi_child.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
+#include "app/program_notifier.h"
 #include "app/report_list.h"
 #include "app_test_env.h"
 #include "blocks/arithmetic.h"
 #include "blocks/comment.h"
 #include "blocks/counters.h"
 #include "blocks/limits.h"
+#include "blocks/linear.h"
 #include "blocks/math_functions.h"
+#include "blocks/moving_average.h"
+#include "codegen/code_viewer.h"
+#include "codegen/generation_choices.h"
 #include "codegen/select_language_dialog.h"
+#include "comm/dll_block.h"
 #include "comm/packet_item_dialog_ui.h"
+#include "comm/plugin.h"
 #include "comm/uart.h"
+#include "model/format.h"
 #include "model/macro.h"
 #include "model/macro_ui.h"
+#include "model/notifier.h"
 #include "model/variables.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
@@ -75,6 +89,16 @@ HWND ButtonCalled(HWND parent, const char16_t* caption) {
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (dynamic_cast<CQelButton*>(GetQelObject(child)) && WindowText(child) == caption) return child;
     if (HWND deeper = ButtonCalled(child, caption)) return deeper;
+  }
+  return nullptr;
+}
+
+// The first editable drop-down list below `parent`, in window order.
+HWND FirstEditableList(HWND parent) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (dynamic_cast<CQelComboBox*>(GetQelObject(child)) && (GetWindowLongW(child, GWL_STYLE) & 3) == CBS_DROPDOWN)
+      return child;
+    if (HWND deeper = FirstEditableList(child)) return deeper;
   }
   return nullptr;
 }
@@ -194,6 +218,177 @@ void RunCases(const std::vector<Field>& fields, const std::vector<TypedCase>& ca
   }
 }
 
+// What the user does after typing in a dialog that stays open between the cases of its table.
+enum class Act { kOk, kNothing, kArrowUp };
+
+// One row of such a table: a text typed over a field's (null: none), an act, and what followed.
+struct SessionCase {
+  SessionCase(size_t f, const wchar_t* t, Act a, std::u16string m, std::u16string s = u"", bool c = false,
+              const char16_t* b = nullptr, int focus = -1)
+      : field(f), typed(t), act(a), message(std::move(m)), shown(std::move(s)), closes(c), button(b),
+        focusField(focus) {}
+  size_t field;
+  const wchar_t* typed;
+  Act act;
+  std::u16string message;  // empty: none
+  std::u16string shown;    // the field's text afterwards; empty: the typed text
+  bool closes;             // the act closed the dialog
+  const char16_t* button;  // the button clicked for kOk; null: the session's
+  int focusField;          // the field the user is put back into; -1: this one
+};
+
+// A dialog that one table of cases drives from its opening to its close.
+struct DialogSession {
+  const char* name;
+  std::function<void()> runDialog;               // opens the dialog and returns once it has closed
+  std::vector<std::function<HWND()>> fields;     // a field to click into, null until it is there
+  const char16_t* okCaption;                     // the button the user clicks to accept
+};
+
+struct SessionOutcome {
+  std::vector<std::u16string> messages;
+  bool open = false;    // the dialog still open
+  HWND focus = nullptr;  // where the keyboard focus is
+  std::u16string shown;
+};
+
+struct SessionRecord {
+  std::vector<SessionOutcome> outcomes;
+  std::vector<std::u16string> saidAfterwards;  // messages once the last case was answered
+};
+
+bool IsOpenDialog(HWND root) {
+  auto* form = dynamic_cast<CQelForm*>(GetQelObject(root));
+  return root && IsWindow(root) && IsWindowVisible(root) && form && !form->closing;
+}
+
+// Runs the session: each case clicks into its field, types over it with real keys, acts with the
+// real mouse and waits until the dialog has answered. A dialog still open after the last case is
+// closed with Escape. The outcome of each case, in order.
+SessionRecord RunSession(const DialogSession& session, const std::vector<SessionCase>& cases) {
+  InstalledAppDialogs dialogs;
+  // The engine's messages (a block's checks) reach the recorded boxes, as in the program.
+  ProgramNotifier programNotifier;
+  Notifier* const previousNotifier = SetNotifier(&programNotifier);
+  SessionRecord record;
+  std::vector<SessionOutcome>& outcomes = record.outcomes;
+  outcomes.resize(cases.size());
+  std::vector<std::function<bool()>> steps;
+  HWND root = nullptr, field = nullptr, button = nullptr;
+  size_t messagesBefore = 0;
+  DWORD actedAt = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const SessionCase& c = cases[i];
+    steps.push_back([&, i, c] {
+      field = session.fields[c.field]();
+      if (!field || !IsWindowVisible(field) || !IsWindowEnabled(field)) return false;
+      root = GetAncestor(field, GA_ROOT);
+      messagesBefore = dialogs.messages.size();
+      if (c.typed) ClickMiddleOf(field);
+      return true;
+    });
+    if (c.typed) {
+      steps.push_back([&, c] {
+        QueueKey(VK_END);
+        QueueKey(VK_HOME, true);
+        QueueKey(VK_BACK);
+        for (const wchar_t* t = c.typed; *t; ++t) SendTypedChar(*t);
+        const DWORD start = GetTickCount();
+        while (WindowText(field) != AsU16(c.typed) && GetTickCount() - start < 2000) user_mouse::RunLoopFor(10);
+        return true;
+      });
+    }
+    steps.push_back([&, i, c] {
+      if (c.act == Act::kOk) {
+        button = ButtonCalled(root, c.button ? c.button : session.okCaption);
+        if (!button) return false;
+        RECT r;
+        GetClientRect(button, &r);
+        // Left and right of the middle by turns: two quick clicks at one place are a double click.
+        user_mouse::MoveTo(button, {r.right / 2 + (i % 2 ? 10 : -10), r.bottom / 2});
+        user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+      } else if (c.act == Act::kArrowUp) {
+        auto* spin = dynamic_cast<CQelSpinEdit*>(GetQelObject(field));
+        if (!spin) return false;
+        ClickSpinArrow(spin, true);
+      }
+      return true;
+    });
+    steps.push_back([&, c] {
+      if (c.act == Act::kOk) user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+      actedAt = GetTickCount();
+      return true;
+    });
+    // The answer: the dialog closed or said something, or it has had the time to show what it does.
+    steps.push_back([&, i, c] {
+      const bool said = dialogs.messages.size() > messagesBefore;
+      const DWORD wait = c.closes || !c.message.empty() ? 1500 : 100;
+      if (IsOpenDialog(root) && !said && GetTickCount() - actedAt < wait) return false;
+      user_mouse::RunLoopFor(30);  // what the answer posted
+      SessionOutcome& out = outcomes[i];
+      out.messages.assign(dialogs.messages.begin() + static_cast<std::ptrdiff_t>(messagesBefore),
+                          dialogs.messages.end());
+      out.open = IsOpenDialog(root);
+      out.focus = GetFocus();
+      if (out.open) out.shown = WindowText(field);
+      messagesBefore = dialogs.messages.size();
+      return true;
+    });
+  }
+  steps.push_back([&] {
+    // Also when a case never found its field: the dialog must close for the test to go on.
+    if (!root) root = GetModalWindow();
+    if (IsOpenDialog(root)) QueueKey(VK_ESCAPE);
+    return true;
+  });
+  steps.push_back([&] {
+    // A dialog that took a value it should have refused (a step of 1e-12 s) started a run that
+    // would last for ever: it is stopped, and the outcomes say what went wrong.
+    for (CustomMDIChild* child : TheMainForm()->Children()) child->RequestStop();
+    return true;
+  });
+
+  DriveModal(std::move(steps));
+  session.runDialog();
+  const DWORD start = GetTickCount();
+  while (!ModalStepsDone() && GetTickCount() - start < 3000 + 1000 * cases.size()) user_mouse::RunLoopFor(20);
+  PumpPending();
+  // What the command said once its dialog had closed (an editor checks the block again).
+  record.saidAfterwards.assign(dialogs.messages.begin() + static_cast<std::ptrdiff_t>(messagesBefore),
+                               dialogs.messages.end());
+  SetNotifier(previousNotifier);
+  EXPECT_TRUE(ModalStepsDone()) << session.name;
+  return record;
+}
+
+// Runs the session and checks every case's outcome.
+void ExpectSession(const DialogSession& session, const std::vector<SessionCase>& cases) {
+  const SessionRecord record = RunSession(session, cases);
+  const std::vector<SessionOutcome>& outcomes = record.outcomes;
+  for (const std::u16string& said : record.saidAfterwards)
+    ADD_FAILURE() << session.name << " said afterwards: " << Utf8(said);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const SessionCase& c = cases[i];
+    const SessionOutcome& out = outcomes[i];
+    const std::string name = std::string(session.name) + " #" + std::to_string(i) + " " +
+                             (c.typed ? TypedName(c.typed) : std::string("(nothing typed)"));
+    EXPECT_EQ(!out.open, c.closes) << name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(out.messages.empty()) << name << ": " << (out.messages.empty() ? "" : Utf8(out.messages[0]));
+    } else {
+      EXPECT_EQ(out.messages, std::vector<std::u16string>{c.message}) << name;
+    }
+    if (c.closes) continue;
+    const std::u16string shown = c.shown.empty() && c.typed ? AsU16(c.typed) : c.shown;
+    EXPECT_EQ(Utf8(out.shown), Utf8(shown)) << name;
+    if (!c.message.empty() || c.act == Act::kOk) {
+      const HWND expected = session.fields[c.focusField < 0 ? c.field : static_cast<size_t>(c.focusField)]();
+      EXPECT_TRUE(out.focus && (out.focus == expected || GetParent(out.focus) == expected))
+          << name << ": back in the field (or its edit)";
+    }
+  }
+}
+
 // The block dialogs on blocks of a harness scheme.
 class TypedBlockFieldsTest : public ::testing::Test {
  protected:
@@ -308,6 +503,109 @@ TEST_F(TypedBlockFieldsTest, RealFieldsOfBlocks) {
                    });
 }
 
+// A block's parameter field takes a typed text read to its end or refuses it with the parser's
+// message naming the field, an emptied one too; the dialog stays open on that field. The arrows
+// step a number and leave an expression as typed. A stored text left as it is keeps its reading.
+TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
+  auto* lag = static_cast<blk::Aperiodic*>(h.Create("Aperiodic"));
+  ASSERT_NE(lag, nullptr);
+  blk::Parameter* initial = lag->firstParameter->next->next;
+  initial->SetText(u"2 3");  // as an old scheme stored it
+  auto fieldOf = [](size_t i) {
+    return [i]() -> HWND {
+      StdPropertyDialog* open = OpenForm<StdPropertyDialog>();
+      return open && open->created && i < open->fields.size() && open->fields[i].number ? open->fields[i].number->hwnd
+                                                                                          : nullptr;
+    };
+  };
+  const DialogSession dialog = {"lag", [&] { lag->PropertyDialog(nullptr, nullptr); }, {fieldOf(0), fieldOf(1)},
+                                u"OK"};
+  const std::u16string gain = u"Параметр \"Коэффициент усиления\"";
+  ExpectSession(dialog,
+                {
+                    {0, L"2 3", Act::kOk, gain + u": Неизвестная операция (введено \"2 3\")"},
+                    {0, L"5abc", Act::kOk, gain + u": Неизвестная операция (введено \"5abc\")"},
+                    {0, L"0,5", Act::kOk,
+                     gain + u": дробная часть числа отделяется точкой, а не запятой (введено \"0,5\")"},
+                    {0, L"", Act::kOk, gain + u" не задан: введите число или выражение"},
+                    {0, L"2*3", Act::kArrowUp, u""},
+                    {1, L"0.25", Act::kArrowUp, u"", u"0.5"},
+                    {1, L"-1", Act::kOk,
+                     u"Параметр \"Постоянная времени [сек]\" блока \"Апериодическое звено\" не может быть меньше "
+                     u"1e-12!"},
+                    {1, L"4", Act::kNothing, u""},
+                    {0, L"2*k", Act::kOk, u"", u"", true},
+                });
+  EXPECT_EQ(lag->k, 2.0) << "2*k with the new k = 1";
+  EXPECT_EQ(lag->T, 4.0);
+  EXPECT_EQ(lag->y0, 2.0) << "the stored text keeps its reading";
+}
+
+// The plug-in block's settings go through the same parameter dialog: a typed text is read to its
+// end there too.
+TEST_F(TypedBlockFieldsTest, PluginSettingsReadTypedTextsToTheirEnd) {
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::u16string path = AsU16(module);
+  path = path.substr(0, path.find_last_of(u'\\') + 1) + u"test_plugin.dll";
+  InstallPluginWindowHooks();
+  PluginLibrary* library = LoadPlugin(path.c_str());
+  ASSERT_NE(library, nullptr);
+  auto* dll = new blk::DLLBlock(&h.scheme);
+  dll->displayName = u"DLL-плагин";
+  dll->SetLibrary(library);
+  ASSERT_TRUE(dll->CreatePluginBlock(library->kinds.at(0)));  // "Sum": k = 2 first
+  auto gainField = []() -> HWND {
+    StdPropertyDialog* open = OpenForm<StdPropertyDialog>();
+    return open && open->created ? open->fields.at(0).number->hwnd : nullptr;
+  };
+  const DialogSession settings = {"plug-in settings",
+                                  [&] { dll->library->blockPropertyDialog(dll->pluginBlock, nullptr, nullptr); },
+                                  {gainField},
+                                  u"OK"};
+  ExpectSession(settings, {
+                              {0, L"2 3", Act::kOk, u"Параметр \"k\": Неизвестная операция (введено \"2 3\")"},
+                              {0, L"0,5", Act::kOk,
+                               u"Параметр \"k\": дробная часть числа отделяется точкой, а не запятой "
+                               u"(введено \"0,5\")"},
+                              {0, L"1.5", Act::kOk, u"", u"", true},
+                          });
+  EXPECT_EQ(*dll->firstParameter->DoubleValue(), 1.5) << "the plug-in's own memory";
+}
+
+// Clicked OK after typing in the small block dialogs: the coder's input count beyond its limit is
+// shown corrected first and nothing changes until the next click; the UART rate refuses a
+// negative rate as every field that must be above zero.
+TEST_F(TypedBlockFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
+  auto* coder = h.Add<blk::Coder>();
+  ASSERT_TRUE(coder->SetInputCount(5));
+  auto* rx = h.Add<blk::UARTReceiver>();
+  auto firstSpin = []() -> HWND {
+    BlockDialog* open = OpenForm<BlockDialog>();
+    CQelSpinEdit* spin = open && open->created ? FirstSpinEdit(open->hwnd) : nullptr;
+    return spin ? spin->hwnd : nullptr;
+  };
+  const DialogSession coderDialog = {"coder", [&] { coder->PropertyDialog(nullptr, nullptr); }, {firstSpin}, u"OK"};
+  ExpectSession(coderDialog, {
+                                 {0, L"-1e400", Act::kOk, u"", u"2"},
+                                 {0, nullptr, Act::kOk, u"", u"", true},
+                             });
+  EXPECT_EQ(coder->InputCount(), 2);
+
+  auto baudBox = []() -> HWND {
+    BlockDialog* open = OpenForm<BlockDialog>();
+    return open && open->created ? FirstEditableList(open->hwnd) : nullptr;
+  };
+  rx->line.baud = 4800;
+  const DialogSession uartDialog = {"UART", [&] { rx->PropertyDialog(nullptr, nullptr); }, {baudBox}, u"OK"};
+  ExpectSession(uartDialog, {
+                                {0, L"-9600", Act::kOk, blk::UartLine::kBaudNotPositive, u"4800"},
+                                {0, L"-1e400", Act::kOk, blk::UartLine::kBaudNotPositive, u"4800"},
+                                {0, L"19200", Act::kOk, u"", u"", true},
+                            });
+  EXPECT_EQ(rx->line.baud, 19200);
+}
+
 // The fields of the analysis dialogs and the value box of a scheme variable, on a scheme with
 // view points and a variable.
 class TypedAnalysisFieldsTest : public ::testing::Test {
@@ -380,7 +678,7 @@ TEST_F(TypedAnalysisFieldsTest, RealFieldsOfAnalysesAndVariables) {
   RunCases(fields, {
                        {0, L"2 3", kKept, NotANumber(u"2 3")},
                        {0, L"abc", kKept, NotANumber(u"abc")},
-                       {0, L"", kKept, u""},
+                       {0, L"", kKept, u"Поле пусто: введите число"},
                        {0, L"2,5", 2.5, u""},
                        {1, L"0.0015x", kKept, NotANumber(u"0.0015x")},
                        {2, L"0.0015x", kKept, NotANumber(u"0.0015x")},
@@ -402,17 +700,131 @@ TEST_F(TypedAnalysisFieldsTest, StepsAndTimeConstantsAboveZero) {
   const std::u16string timePositive = u"Постоянная времени должна быть больше нуля!";
   RunCases(fields, {
                        {0, L"abc", kKept, NotANumber(u"abc")},
-                       {0, L"", kKept, u""},
+                       {0, L"", kKept, u"Поле пусто: введите число"},
                        {0, L"-1e400", kKept, codePositive},
                        {0, L"1e400", 100, u""},
                        {1, L"-1", kKept, optPositive},
                        {1, L"0", kKept, optPositive},
                        {1, L"abc", kKept, NotANumber(u"abc")},
-                       {1, L"", kKept, u""},
+                       {1, L"", kKept, u"Поле пусто: введите число"},
                        {2, L"abc", kKept, NotANumber(u"abc")},
                        {2, L"0", kKept, timePositive},
                        {2, L"-1", kKept, timePositive},
                    });
+}
+
+// A field of a dialog without tabs, once the dialog is there.
+template <typename Dialog>
+std::function<HWND()> OnTabless(CQelSpinEdit* Dialog::*member) {
+  return [member]() -> HWND {
+    Dialog* open = OpenForm<Dialog>();
+    return open && open->created && open->*member ? (open->*member)->hwnd : nullptr;
+  };
+}
+
+// A field of a dialog on one of its tabs: the tab is chosen first, then the field is looked for.
+template <typename Dialog>
+std::function<HWND()> OnTab(CQelSpinEdit* Dialog::*member, int tab) {
+  return [member, tab]() -> HWND {
+    Dialog* open = OpenForm<Dialog>();
+    if (!open || !open->created) return nullptr;
+    if (open->tabs->activeTab != tab) {
+      open->tabs->SetActiveTab(tab);
+      return nullptr;
+    }
+    return (open->*member)->hwnd;
+  };
+}
+
+// A block's own check of its fields together runs at OK: a refusal keeps the dialog open on the
+// field it names, with the values in force unchanged, and nothing is said once it has closed.
+TEST_F(TypedAnalysisFieldsTest, BlocksCheckTheirFieldsTogetherAtOk) {
+  blk::Block* inrange = CreateBlock(editor->scheme, "Inrange");
+  ASSERT_NE(inrange, nullptr);
+  for (blk::Block* b = editor->scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
+  inrange->flags |= blk::BLOCK_SELECTED;
+  auto fieldOf = [](size_t i) {
+    return [i]() -> HWND {
+      StdPropertyDialog* open = OpenForm<StdPropertyDialog>();
+      return open && open->created ? open->fields[i].number->hwnd : nullptr;
+    };
+  };
+  const DialogSession dialog = {"in range", [this] { editor->EditProperties(); }, {fieldOf(0), fieldOf(1)}, u"OK"};
+  ExpectSession(dialog, {
+                            {0, L"5", Act::kNothing, u""},
+                            {1, L"1", Act::kOk, u"Нижняя граница диапазона срабатывания должна быть меньше верхней!",
+                             u"", false, nullptr, 0},
+                        });
+  auto* block = dynamic_cast<blk::Inrange*>(inrange);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->lower, 0.0) << "the values in force stay";
+  EXPECT_EQ(block->upper, 1.0);
+}
+
+// Typed and then OK clicked with the mouse, as Enter: a value beyond a field's limit is shown
+// corrected and the dialog stays once; a step or period not above zero is refused; an emptied
+// field is refused. The next click takes what the field shows.
+TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
+  g_calcPeriod = 10;
+  char16_t buffer[kNumberBufferSize];
+  const double largest = std::min(0.1, editor->scheme->GetMaxDT());
+  const std::u16string largestText = FormatDouble(largest, buffer, -1);
+  auto portraitField = [](CQelSpinEdit* PhasePortraitSetupDialog::*member) {
+    return [member]() -> HWND {
+      auto* open = OpenForm<PhasePortraitSetupDialog>();
+      if (!open || !open->created) return nullptr;
+      if (GetSelectedItem(open->xList) < 0 || GetSelectedItem(open->yList) < 0) {
+        open->xList->SelectItem(0);
+        open->yList->SelectItem(0);  // dX/dt
+        return nullptr;
+      }
+      return (open->*member)->hwnd;
+    };
+  };
+  const DialogSession runs[] = {
+      {"transient setup",
+       Command(CMD_TRANSIENT),
+       {OnTabless(&HtSetupDialog::stepEdit), OnTabless(&HtSetupDialog::periodEdit)},
+       u"OK"},
+      {"phase portrait setup",
+       Command(CMD_PHASE_PORTRAIT),
+       {portraitField(&PhasePortraitSetupDialog::stepEdit), portraitField(&PhasePortraitSetupDialog::periodEdit)},
+       u"OK"},
+  };
+  for (const DialogSession& run : runs) {
+    g_calcStep = 0.01;
+    ExpectSession(run, {
+                           {0, L"-1e400", Act::kOk, kCalcStepNotPositive, u"0.01"},
+                           {1, L"0", Act::kOk, kCalcPeriodNotPositive, u"10"},
+                           {0, L"1,5", Act::kOk, u"", largestText},
+                           {0, nullptr, Act::kOk, u"", u"", true},
+                       });
+    EXPECT_EQ(g_calcStep, largest) << run.name;
+  }
+
+  // "Далее »" on the first page, "Запуск!" on the third: neither acts on a corrected value.
+  const int savedMethod = g_optMethod;
+  g_optMethod = kOptCombined;  // one that has the iterations
+  const DialogSession optimisation = {"optimisation",
+                                      Command(CMD_OPTIMIZATION),
+                                      {OnTab(&OptDialog::periodEdit, 0), OnTab(&OptDialog::inputLevelsEdit, 0),
+                                       OnTab(&OptDialog::iterationsEdit, 2)},
+                                      u"Запуск!"};
+  ExpectSession(optimisation, {
+                                  {0, L"-1", Act::kOk, kCalcPeriodNotPositive, u"10", false, u"Далее »"},
+                                  {1, L"0", Act::kOk, u"", u"1", false, u"Далее »"},
+                                  {2, L"5", Act::kOk, u"", u"10"},
+                              });
+  g_optMethod = savedMethod;
+
+  codegen::RememberedGenerationChoices().period = 0.05;
+  const DialogSession code = {"code generation",
+                              Command(CMD_GENERATE_CODE),
+                              {OnTabless(&SelectCodeLanguageDialog::periodEdit)},
+                              u"OK"};
+  ExpectSession(code, {{0, L"", Act::kOk, u"Поле пусто: введите число", u"0.05"}});
+  EXPECT_EQ(codegen::RememberedGenerationChoices().period, 0.05);
+  for (CustomMDIChild* child : main->Children()) EXPECT_EQ(dynamic_cast<CodeViewerForm*>(child), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -178,7 +179,7 @@ TEST(UartDialog, OkWritesTheLineAndCancelLeavesIt) {
   EXPECT_EQ(rx->line.level1, 3.3);
   EXPECT_EQ(calls, 0);
 
-  // A rate below the least a line runs takes it: the first OK shows it, the second takes it. The
+  // A rate above the most a line runs takes it: the first OK shows it, the second takes it. The
   // page shows the stored rate.
   std::u16string shown, limited;
   EXPECT_EQ(RunDialog(rx, &calls, {OnDialog([&](BlockDialog*, CQelTabControl* tabs) {
@@ -186,7 +187,7 @@ TEST(UartDialog, OkWritesTheLineAndCancelLeavesIt) {
                                      GetWindowTextW(LinePage(tabs).lists[0]->hwnd, text, 32);
                                      shown = AsU16(text);
                                    }),
-                                   edit(u"-5", 3, 0, 0, 0, 5, kModalOk),
+                                   edit(u"3000000000", 3, 0, 0, 0, 5, kModalOk),
                                    OnDialog([&](BlockDialog* dialog, CQelTabControl* tabs) {
                                      wchar_t text[32] = {};
                                      GetWindowTextW(LinePage(tabs).lists[0]->hwnd, text, 32);
@@ -195,8 +196,8 @@ TEST(UartDialog, OkWritesTheLineAndCancelLeavesIt) {
                                    })}),
             kModalOk);
   EXPECT_EQ(shown, u"19200");
-  EXPECT_EQ(limited, u"1");
-  EXPECT_EQ(rx->line.baud, 1);
+  EXPECT_EQ(limited, u"2147483647");
+  EXPECT_EQ(rx->line.baud, INT32_MAX);
 }
 
 TEST(UartDialog, ChangeCallbackOnceOverPanelChangesWhichCancelKeeps) {

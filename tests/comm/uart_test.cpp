@@ -218,8 +218,8 @@ TEST(Uart, EveryRecordPrefixFails) {
   EXPECT_EQ(CheckRecordRoundTrip("UARTReceiver"), "");
 }
 
-// A typed baud is one whole number or it is refused; beyond the rates a line can run it takes the
-// nearest limit; 0 and an empty text mean the default rate.
+// A typed baud is one whole number or it is refused, a negative one too; above the rates a line can
+// run it takes the limit; 0 and an empty text mean the default rate.
 TEST(UartLine, ReadTypedBaud) {
   using Kind = blk::UartLine::TypedBaudKind;
   struct Case {
@@ -233,10 +233,11 @@ TEST(UartLine, ReadTypedBaud) {
       {u"2147483647", Kind::kTaken, INT32_MAX}, {u"0", Kind::kTaken, 9600},
       {u"", Kind::kTaken, 9600},              {u"  ", Kind::kTaken, 9600},
       {nullptr, Kind::kTaken, 9600},          {u"2147483648", Kind::kLimited, INT32_MAX},
-      {u"1e400", Kind::kLimited, INT32_MAX},  {u"-9600", Kind::kLimited, 1},
-      {u"-1e400", Kind::kLimited, 1},         {u"abc", Kind::kNotANumber, 0},
+      {u"1e400", Kind::kLimited, INT32_MAX},  {u"-9600", Kind::kNotPositive, 0},
+      {u"-1e400", Kind::kNotPositive, 0},     {u"abc", Kind::kNotANumber, 0},
       {u"115200x", Kind::kNotANumber, 0},     {u"19200abc", Kind::kNotANumber, 0},
       {u"96 00", Kind::kNotANumber, 0},       {u"12.5", Kind::kNotWhole, 0},
+      {u"-1", Kind::kNotPositive, 0},         {u"-0", Kind::kTaken, 9600},
   };
   for (const Case& c : cases) {
     const std::u16string shown = c.text ? c.text : u"<null>";

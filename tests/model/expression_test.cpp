@@ -277,6 +277,25 @@ TEST(Expression, RefusedCompleteTextLeavesTheVariables) {
   EXPECT_EQ(w.denominator.degree, 1);
 }
 
+// The names a typed W(s) must find among the active scheme's variables: not s, e, PI, nor a
+// function's name; every name when there is no table.
+TEST(Expression, FirstUnheldName) {
+  SchemeVariableTable table;
+  table.Append(u"k", 2.0);
+  struct Case {
+    const char16_t* text;
+    bool withTable;
+    const char16_t* name;
+  } cases[] = {
+      {u"k/(T*s+1)", true, u"T"},   {u"2*k/(s+1)", true, u""},  {u"sin(PI/2)*e^(-k*S)", true, u""},
+      {u".5/(s+1)", true, u".5"},   {u"k*k2", true, u"k2"},     {u"k", false, u"k"},
+      {u"pow(2,3)/s", false, u""},  {u"", true, u""},           {u"k x", true, u"x"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Utf8(FirstUnheldName(c.text, c.withTable ? &table : nullptr)), Utf8(c.name)) << Show(c.text);
+  EXPECT_EQ(Names(table), std::vector<std::u16string>{u"k"}) << "the table is only read";
+}
+
 TEST(Expression, Variables) {
   SchemeVariableTable table;
   EXPECT_EQ(EvaluateRealExpression(u"k*x", &table), 1.0);

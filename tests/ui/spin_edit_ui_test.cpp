@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/expression.h"
 #include "platform/wide.h"
@@ -41,10 +43,10 @@ std::string AsNarrowForTest(const wchar_t* text) {
   return s;
 }
 
-// A real Enter key, dispatched by a loop that pre-translates keys as the program's loops do.
-void PressEnterInLoop() {
-  user_keys::SendKey(VK_RETURN, false);
-  user_keys::SendKey(VK_RETURN, true);
+// A real key, dispatched by a loop that pre-translates keys as the program's loops do.
+void PressKeyInLoop(WORD key) {
+  user_keys::SendKey(key, false);
+  user_keys::SendKey(key, true);
   const DWORD start = GetTickCount();
   MSG message;
   while (GetTickCount() - start < 80) {
@@ -150,7 +152,8 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
       {"comma decimal", false, L"5,5", 5.5, u"5.5", 1, u""},
       {"blanks around", false, L" 7 ", 7, u"7", 1, u""},
       {"nothing typed", false, nullptr, 2, u"2", 0, u""},
-      {"emptied keeps the value", false, L"", 2, u"2", 0, u""},
+      {"emptied refused", false, L"", 2, u"2", 0, u"Поле пусто: введите число"},
+      {"integer emptied refused", true, L" ", 2, u"2", 0, u"Поле пусто: введите целое число"},
       {"letters refused", false, L"abc", 2, u"2", 0, u"Введено не число: \"abc\""},
       {"two numbers refused", false, L"2 3", 2, u"2", 0, u"Введено не число: \"2 3\""},
       {"a number and letters refused", false, L"0.0015x", 2, u"2", 0, u"Введено не число: \"0.0015x\""},
@@ -223,7 +226,7 @@ TEST(SpinEdit, EnterTakesTheTextBeforeTheDefaultButton) {
     g_recordingDialogs.messages.clear();
     form->log.clear();
     UserType(c.typed);
-    PressEnterInLoop();
+    PressKeyInLoop(VK_RETURN);
     const std::string name = AsNarrowForTest(c.typed);
     int pressed = 0;
     for (const RecordedMessage& m : form->log) pressed += m.message == WM_COMMAND && LOWORD(m.wParam) == 41;
@@ -345,6 +348,119 @@ TEST(SpinEdit, ArrowsStayDrawnThroughFocusAndTyping) {
   EXPECT_EQ(ScreenPixel(spin->arrows->hwnd, arrowFace), face) << "after typing";
   SetFocus(other->hwnd);
   EXPECT_EQ(ScreenPixel(spin->arrows->hwnd, arrowFace), face) << "after the focus left";
+  delete form;
+}
+
+// The arrows step a number: a typed text that is no number is refused first (held arrows stop
+// there), one beyond a limit is taken limited and stepped from; an expression stays as typed.
+TEST(SpinEdit, ArrowsReadTheTypedTextFirst) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* spin = new CQelSpinEdit(form, 0, false, 0, 10, 1, 0, 120);
+  auto* expression = new CQelSpinEdit(form, 0, false, 0, 0, 2, 0, 120);
+  expression->keepOnFocusLoss = true;
+  expression->multiplicative = true;
+  struct Case {
+    CQelSpinEdit* field;
+    const wchar_t* typed;
+    DWORD hold;
+    std::u16string shown;
+    std::u16string message;  // empty: none
+  } cases[] = {
+      {spin, L"abc", 1000, u"2", u"Введено не число: \"abc\""},
+      {spin, L"", user_mouse::kQuickClick, u"2", u"Поле пусто: введите число"},
+      {spin, L"4,5", user_mouse::kQuickClick, u"5.5", u""},
+      {spin, L"1e400", user_mouse::kQuickClick, u"10", u""},
+      {expression, L"2*3", user_mouse::kQuickClick, u"2*3", u""},
+      {expression, L"k", user_mouse::kQuickClick, u"k", u""},
+      {expression, L"3", user_mouse::kQuickClick, u"6", u""},
+  };
+  for (const Case& c : cases) {
+    const std::string name = AsNarrowForTest(c.typed);
+    c.field->SetValue(2);
+    SetFocus(c.field->hwnd);
+    Type(c.field, c.typed);
+    if (!*c.typed) c.field->Send(WM_CLEAR);
+    g_recordingDialogs.messages.clear();
+    ClickSpinArrow(c.field, true, c.hold);
+    PumpFor(100);
+    EXPECT_EQ(TextOf(c.field->hwnd), c.shown) << name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(g_recordingDialogs.messages.empty()) << name;
+    } else {
+      EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{c.message}) << name << ": said once";
+      EXPECT_EQ(GetFocus(), c.field->hwnd) << name;
+    }
+  }
+  EXPECT_EQ(GetCapture(), nullptr);
+  delete form;
+}
+
+// The focus given by a program or by Tab selects the whole text, so that typing replaces it; a
+// click into the field places the caret where it was clicked.
+TEST(SpinEdit, FocusSelectsTheTextAndAClickPlacesTheCaret) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* first = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 120);
+  auto* second = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 120);
+  first->SetValue(12.5);
+  second->SetValue(34);
+  PumpFor(50);
+  auto selection = [](CQelSpinEdit* spin) {
+    DWORD start = 0, end = 0;
+    spin->Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return std::make_pair(start, end);
+  };
+  SetFocus(first->hwnd);
+  EXPECT_EQ(selection(first), std::make_pair(DWORD{0}, DWORD{4})) << "given by the program";
+  PressKeyInLoop(VK_TAB);
+  ASSERT_EQ(GetFocus(), second->hwnd);
+  EXPECT_EQ(selection(second), std::make_pair(DWORD{0}, DWORD{2})) << "given by Tab";
+  UserType(L"9");
+  EXPECT_EQ(TextOf(second->hwnd), u"9") << "typing replaces the text";
+  RECT r;
+  GetClientRect(first->hwnd, &r);
+  UserClick(first->hwnd, {2, r.bottom / 2});
+  ASSERT_EQ(GetFocus(), first->hwnd);
+  EXPECT_EQ(selection(first), std::make_pair(DWORD{0}, DWORD{0})) << "a click before the text";
+  delete form;
+}
+
+// A number beyond a limit is shown limited before a clicked button acts: the click that leaves the
+// field is taken back once, the next one acts. Cancel acts at once.
+TEST(SpinEdit, AClickedButtonActsOnceTheCorrectedValueIsShown) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* spin = new CQelSpinEdit(form, 0, false, 0, 10, 1, 0, 100);
+  auto* ok = new CQelButton(form, u"OK", BS_DEFPUSHBUTTON, 41, QEL_POS_AUTO, 80, 25, nullptr, 0);
+  PumpFor(50);
+  auto presses = [form] {
+    int n = 0;
+    for (const RecordedMessage& m : form->log) n += m.message == WM_COMMAND && LOWORD(m.wParam) == 41;
+    return n;
+  };
+  RECT r;
+  GetClientRect(ok->hwnd, &r);
+  const POINT middle = {r.right / 2, r.bottom / 2};
+  struct Case {
+    const wchar_t* typed;
+    std::u16string shown;
+    int pressesFirst;
+  } cases[] = {{L"50", u"10", 0}, {L"-1e400", u"0", 0}, {L"7", u"7", 1}};
+  for (const Case& c : cases) {
+    const std::string name = AsNarrowForTest(c.typed);
+    spin->SetValue(5);
+    SetFocus(spin->hwnd);
+    spin->Send(EM_SETSEL, 0, -1);
+    UserType(c.typed);
+    form->log.clear();
+    UserClick(ok->hwnd, middle);
+    EXPECT_EQ(presses(), c.pressesFirst) << name;
+    EXPECT_EQ(TextOf(spin->hwnd), c.shown) << name;
+    if (c.pressesFirst == 0) {
+      EXPECT_EQ(GetFocus(), spin->hwnd) << name << ": back in the field";
+      // Beside the first click's place: two clicks at one place make a double click.
+      UserClick(ok->hwnd, {middle.x + 10, middle.y});
+      EXPECT_EQ(presses(), 1) << name << ": the second click acts";
+    }
+  }
   delete form;
 }
 
