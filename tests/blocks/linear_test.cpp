@@ -32,7 +32,7 @@ struct LinearCase {
   std::initializer_list<const char16_t*> texts;
   double dt;
   int steps;
-} const kCases[] = {
+} const kLinearCases[] = {
     {"prop", "Proportional", {u"2.5"}, 0.01, 50},
     {"int", "Integral", {u"2"}, 0.01, 200},
     {"int_neg", "Integral", {u"-0.5"}, 0.05, 100},
@@ -68,7 +68,7 @@ void ExpectSequence(const std::vector<double>& actual, const std::vector<double>
 
 TEST(LinearLinks, StepAndRampResponsesEqualTheRecurrence) {
   ASSERT_GT(LinearReference().Size(), 0u);
-  for (const LinearCase& c : kCases) {
+  for (const LinearCase& c : kLinearCases) {
     std::string name = c.name;
     double dt = c.dt;
     // Only the rounding of the products differs from lfilter's; it grows slowly over the run.
@@ -81,7 +81,7 @@ TEST(LinearLinks, StepAndRampResponsesEqualTheRecurrence) {
 
 TEST(LinearLinks, StepResponsesFollowTheContinuousLinkWithinTheStepError) {
   int checked = 0;
-  for (const LinearCase& c : kCases) {
+  for (const LinearCase& c : kLinearCases) {
     std::string name = c.name;
     if (!LinearReference().Has(name + ".continuous")) continue;
     ++checked;
@@ -99,7 +99,7 @@ std::complex<double> Evaluate(const Polynomial& p, std::complex<double> s) {
 }
 
 TEST(LinearLinks, TransferFunctionsAndFrequencyResponses) {
-  for (const LinearCase& c : kCases) {
+  for (const LinearCase& c : kLinearCases) {
     std::string name = c.name;
     BlockHarness h;
     blk::Block* block = h.Create(c.className);

@@ -17,7 +17,7 @@ struct SwitchCase {
   bool selectsOne;
 };
 
-const SwitchCase kCases[] = {
+const SwitchCase kSwitchCases[] = {
     {u"0.5", true, 0.5, true},   // at the level: "1"
     {u"0.5", true, 0.49, false},
     {u"0.5", true, 7.0, true},
@@ -27,7 +27,7 @@ const SwitchCase kCases[] = {
 };
 
 TEST(Switches, MultiplexerSelects) {
-  for (const SwitchCase& c : kCases) {
+  for (const SwitchCase& c : kSwitchCases) {
     BlockHarness h;
     blk::Block* mux = h.Create("Multiplexer");
     BlockHarness::SetTexts(mux, {c.level});
@@ -41,7 +41,7 @@ TEST(Switches, MultiplexerSelects) {
 }
 
 TEST(Switches, DemultiplexerRoutesAndZeroesTheOtherOutput) {
-  for (const SwitchCase& c : kCases) {
+  for (const SwitchCase& c : kSwitchCases) {
     BlockHarness h;
     blk::Block* demux = h.Create("Demultiplexer");
     BlockHarness::SetTexts(demux, {c.level});
