@@ -19,6 +19,11 @@ dalv_test_program(dalv_test_support)
 add_executable(engine_tests ${DALV_ENGINE_TEST_SOURCES})
 target_link_libraries(engine_tests PRIVATE dalv_test_support gtest_main)
 dalv_batched_test_program(engine_tests)
+# Compiled alone: their Windows header turns GetClassName into a macro, which would rename the block
+# classes' own GetClassName in the files after them in a batch.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/codegen/code_file_test.cpp
+                            ${CMAKE_SOURCE_DIR}/tests/platform/fiber_test.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 add_test(NAME engine_tests_${DALV_BUILD} COMMAND engine_tests --gtest_brief=1)
 
 # The engine's layering (tools/check_layers.sh), once per test run: in the native build.
