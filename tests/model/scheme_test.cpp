@@ -11,6 +11,7 @@
 
 #include "model/block.h"
 #include "model/points.h"
+#include "model/stream.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
 #include "support/stream_builder.h"
