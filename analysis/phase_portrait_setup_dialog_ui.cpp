@@ -134,6 +134,8 @@ PhasePortraitSetupDialog::PhasePortraitSetupDialog(Scheme* scheme) : root(scheme
   toEdit = Spin(sweep, kSweepSpinWidth, 0, 0, g_ppSweepTo, true);
   Label(sweep, u"с шагом:", kMeasureFromText);
   sweepStepEdit = Spin(sweep, kSweepSpinWidth, 0, kLargestSweepStep, g_ppSweepStep, true);
+  // A step of 0 would never move the variable (the plot would take another step unasked).
+  sweepStepEdit->notPositiveMessage = u"Шаг изменения переменной должен быть больше нуля!";
 
   const int buttonsLeft = (clientWidth - 2 * kButtonWidth - kButtonGap) / 2;
   const int buttonsTop = clientHeight - kTabReserve + (kTabReserve - kButtonHeight) / 2;

@@ -82,7 +82,7 @@ blk::Parameter* RefuseTypedText(blk::Block* block, const std::vector<ParameterEd
     const char16_t* typed = edits[i].text;
     if (StringsEqual(typed ? typed : u"", p->text ? p->text : u"")) continue;
     const TypedExpression read = ReadTypedExpression(typed, block->scheme ? block->scheme->variables : nullptr,
-                                                     p->caption);
+                                                     p->caption, p->kind == blk::PARAM_INT);
     if (read.taken) continue;
     ShowError(read.refusal.c_str(), u"Ошибка");
     return p;

@@ -14,9 +14,11 @@ struct TypedExpression {
 };
 
 // Reads `text` typed into the field captioned `caption`, against `variables` (a refused text
-// brings in no variable). An empty text is refused: a parameter needs a value. A comma where the
-// parser finds it out of place is taken for a decimal comma and refused with the rule of the point.
-TypedExpression ReadTypedExpression(const char16_t* text, SchemeVariableTable* variables, const char16_t* caption);
+// brings in no variable). An empty text is refused: a parameter needs a value; so is a value that
+// is not finite, and a fraction where `wholeNumber`. A comma where the parser finds it out of place
+// is taken for a decimal comma and refused with the rule of the point.
+TypedExpression ReadTypedExpression(const char16_t* text, SchemeVariableTable* variables, const char16_t* caption,
+                                    bool wholeNumber = false);
 // After a refused reading: whether the parser stopped at a comma out of place, which a user typed
 // for a decimal comma.
 bool RefusedAtDecimalComma();

@@ -88,10 +88,11 @@ static int32_t ToInt32(double x) {
   return static_cast<int32_t>(x);
 }
 
-// True for a button that cancels its form: leaving a refused text for it needs no word.
-static bool IsCancelButton(HWND window) {
+// True for a button that cancels its form and that the user is clicking: leaving a refused text
+// for it needs no word. Tab onto it is no cancel, so the refusal is said then.
+static bool IsClickedCancelButton(HWND window) {
   auto* button = dynamic_cast<CQelButton*>(GetQelObject(window));
-  return button && button->modalResult == kModalCancel;
+  return button && button->modalResult == kModalCancel && GetKeyState(VK_LBUTTON) < 0;
 }
 
 // True when the focus goes to a push button that the user is clicking and that does not cancel
@@ -278,7 +279,7 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // again. A button clicked meanwhile loses the focus with it, so it acts only when clicked again.
       const Typed typed = keepOnFocusLoss ? Typed::kNone : Commit();
       const HWND to = reinterpret_cast<HWND>(wParam);
-      if (typed == Typed::kRefused && IsCancelButton(to)) {
+      if (typed == Typed::kRefused && IsClickedCancelButton(to)) {
         refusal.clear();
       } else if (typed == Typed::kRefused || (typed == Typed::kLimited && IsClickedButton(to))) {
         PostMessageW(hwnd, QM_SPINREFUSED, 0, 0);

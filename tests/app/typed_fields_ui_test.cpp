@@ -528,6 +528,8 @@ TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
                     {0, L"0,5", Act::kOk,
                      gain + u": дробная часть числа отделяется точкой, а не запятой (введено \"0,5\")"},
                     {0, L"", Act::kOk, gain + u" не задан: введите число или выражение"},
+                    {0, L"1e300*1e300", Act::kOk,
+                     gain + u": значение выражения не является конечным числом (введено \"1e300*1e300\")"},
                     {0, L"2*3", Act::kArrowUp, u""},
                     {1, L"0.25", Act::kArrowUp, u"", u"0.5"},
                     {1, L"-1", Act::kOk,
@@ -539,6 +541,19 @@ TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
   EXPECT_EQ(lag->k, 2.0) << "2*k with the new k = 1";
   EXPECT_EQ(lag->T, 4.0);
   EXPECT_EQ(lag->y0, 2.0) << "the stored text keeps its reading";
+
+  // A whole-number parameter refuses a fraction rather than cutting it.
+  auto* average = static_cast<blk::MA*>(h.Create("MA"));
+  ASSERT_NE(average, nullptr);
+  const DialogSession averageDialog = {
+      "moving average", [&] { average->PropertyDialog(nullptr, nullptr); }, {fieldOf(0)}, u"OK"};
+  ExpectSession(averageDialog,
+                {
+                    {0, L"2.5", Act::kOk,
+                     u"Параметр \"Длина ряда для усреднения\": введено не целое число (введено \"2.5\")"},
+                    {0, L"10/2", Act::kOk, u"", u"", true},
+                });
+  EXPECT_EQ(average->length, 5);
 }
 
 // The plug-in block's settings go through the same parameter dialog: a typed text is read to its
@@ -658,22 +673,21 @@ TEST_F(TypedAnalysisFieldsTest, RealFieldsOfAnalysesAndVariables) {
     HWND modal = GetModalWindow();
     return modal ? FirstSpinEdit(modal) : nullptr;
   };
+  auto onSweepPage = [](PhasePortraitSetupDialog* d) {
+    if (d->tabs->activeTab == 1 && d->sweepRadio->IsChecked() && GetSelectedItem(d->variableList) == 0) return false;
+    d->tabs->SetActiveTab(1);
+    if (!d->sweepRadio->IsChecked()) d->sweepRadio->Click();
+    d->variableList->SelectItem(0);
+    return true;
+  };
   const std::vector<Field> fields = {
       {"variable value", editVariable, valueBox, u"OK", [k] { return k->value; }},
       {"transient step", Command(CMD_TRANSIENT), Member(&HtSetupDialog::stepEdit), u"Отмена", nullptr},
       {"transient period", Command(CMD_TRANSIENT), Member(&HtSetupDialog::periodEdit), u"Отмена", nullptr},
       {"sweep from", Command(CMD_PHASE_PORTRAIT),
-       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::fromEdit,
-                                        [](PhasePortraitSetupDialog* d) {
-                                          if (d->tabs->activeTab == 1 && d->sweepRadio->IsChecked() &&
-                                              GetSelectedItem(d->variableList) == 0)
-                                            return false;
-                                          d->tabs->SetActiveTab(1);
-                                          if (!d->sweepRadio->IsChecked()) d->sweepRadio->Click();
-                                          d->variableList->SelectItem(0);
-                                          return true;
-                                        }),
-       u"Отмена", nullptr},
+       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::fromEdit, onSweepPage), u"Отмена", nullptr},
+      {"sweep step", Command(CMD_PHASE_PORTRAIT),
+       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::sweepStepEdit, onSweepPage), u"Отмена", nullptr},
   };
   RunCases(fields, {
                        {0, L"2 3", kKept, NotANumber(u"2 3")},
@@ -683,7 +697,12 @@ TEST_F(TypedAnalysisFieldsTest, RealFieldsOfAnalysesAndVariables) {
                        {1, L"0.0015x", kKept, NotANumber(u"0.0015x")},
                        {2, L"0.0015x", kKept, NotANumber(u"0.0015x")},
                    });
-  RunCases(fields, {{3, L"abc", kKept, NotANumber(u"abc")}, {3, L"1,5", 1.5, u""}});
+  const std::u16string sweepStepPositive = u"Шаг изменения переменной должен быть больше нуля!";
+  RunCases(fields, {{3, L"abc", kKept, NotANumber(u"abc")},
+                    {3, L"1,5", 1.5, u""},
+                    {4, L"0", kKept, sweepStepPositive},
+                    {4, L"-2", kKept, sweepStepPositive},
+                    {4, L"0,25", 0.25, u""}});
 }
 
 // Steps and time constants must be above zero: what is not is refused with the dialog's own

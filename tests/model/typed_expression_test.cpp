@@ -27,6 +27,7 @@ TEST(TypedExpression, WholeTextsOrTheParsersRefusal) {
     double value;
     std::u16string refusal;
     std::vector<std::u16string> variables;  // the table afterwards (it holds "K" = 4 before)
+    bool wholeNumber = false;               // read for a whole-number field
   } cases[] = {
       {u"2", true, 2, u"", {u"K"}},
       {u" -0.5 ", true, -0.5, u"", {u"K"}},
@@ -48,11 +49,19 @@ TEST(TypedExpression, WholeTextsOrTheParsersRefusal) {
       {u"K*1,5", false, 0, gain + u"дробная часть числа отделяется точкой, а не запятой (введено \"K*1,5\")", {u"K"}},
       {u"", false, 0, u"Параметр \"Коэффициент усиления\" не задан: введите число или выражение", {u"K"}},
       {u" \t", false, 0, u"Параметр \"Коэффициент усиления\" не задан: введите число или выражение", {u"K"}},
+      {u"1e300*1e300", false, 0,
+       gain + u"значение выражения не является конечным числом (введено \"1e300*1e300\")", {u"K"}},
+      {u"-k3*1e200*1e200", false, 0,
+       gain + u"значение выражения не является конечным числом (введено \"-k3*1e200*1e200\")", {u"K"}},
+      {u"2.5", false, 0, gain + u"введено не целое число (введено \"2.5\")", {u"K"}, true},
+      {u"k4/2", false, 0, gain + u"введено не целое число (введено \"k4/2\")", {u"K"}, true},
+      {u"K/2", true, 2, u"", {u"K"}, true},
+      {u"1e9", true, 1e9, u"", {u"K"}, true},
   };
   for (const Case& c : cases) {
     SchemeVariableTable table;
     table.Append(u"K", 4.0);
-    const TypedExpression read = ReadTypedExpression(c.text, &table, u"Коэффициент усиления");
+    const TypedExpression read = ReadTypedExpression(c.text, &table, u"Коэффициент усиления", c.wholeNumber);
     const std::string shown = Utf8(c.text);
     EXPECT_EQ(read.taken, c.taken) << shown;
     if (c.taken) {

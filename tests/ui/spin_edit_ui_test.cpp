@@ -198,7 +198,8 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
 
 // Typed as a user types, with real keys: Enter takes the field's text before the default button
 // acts, and keeps the form open when the text was refused or corrected. A step that must be above
-// zero refuses the others with its own message; a refused text left for Cancel needs no word.
+// zero refuses the others with its own message; a refused text left for a click on Cancel needs no
+// word.
 TEST(SpinEdit, EnterTakesTheTextBeforeTheDefaultButton) {
   RecordingForm* form = MakeOwnerForm();
   auto* step = new CQelSpinEdit(form, 0, false, 1e-10, 10, 1, 0, 100);
@@ -239,14 +240,32 @@ TEST(SpinEdit, EnterTakesTheTextBeforeTheDefaultButton) {
       EXPECT_EQ(g_recordingDialogs.messages[0], c.message) << name;
     }
   }
+  // The focus moved onto Cancel without a click on it (as Tab moves it) cancels nothing: the
+  // refusal is said.
   SetFocus(step->hwnd);
   step->Send(EM_SETSEL, 0, -1);
   g_recordingDialogs.messages.clear();
   UserType(L"abc");
   SetFocus(cancel->hwnd);
   PumpPending();
+  ASSERT_EQ(g_recordingDialogs.messages.size(), 1u);
+  EXPECT_EQ(g_recordingDialogs.messages[0], u"Введено не число: \"abc\"");
+  // Cancel pressed with the mouse: no word. The button is let go off it, so the form stays.
+  SetFocus(step->hwnd);
+  step->Send(EM_SETSEL, 0, -1);
+  g_recordingDialogs.messages.clear();
+  UserType(L"abc");
+  RECT r;
+  GetClientRect(cancel->hwnd, &r);
+  user_mouse::MoveTo(cancel->hwnd, {r.right / 2, r.bottom / 2});
+  user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_mouse::RunLoopFor(50);
+  PumpPending();
   EXPECT_TRUE(g_recordingDialogs.messages.empty());
   EXPECT_EQ(TextOf(step->hwnd), u"0.25");
+  user_mouse::MoveTo(form->hwnd, {5, 5});
+  user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  user_mouse::RunLoopFor(50);
   delete form;
 }
 
