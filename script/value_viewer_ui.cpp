@@ -107,7 +107,8 @@ int64_t WholeNumberWithin(const char16_t* text, double value, int64_t lowest, in
 // Writes an in-place edit's text into its target, whose kind never changes. A number is read
 // strictly, as every typed number: a text that is no number (or no whole number for an integer)
 // leaves the value as it was and the refusal comes back; a number beyond the kind's range takes
-// its limit; an emptied text keeps the value without a word, as a number field does.
+// its limit; an emptied text is refused too, as every field that needs a number (a string may be
+// empty: that is its value).
 std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
   text = text ? text : u"";
   if (target->kind == SCRIPT_STRING) {
@@ -118,8 +119,8 @@ std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
   }
   if (target->kind != SCRIPT_INT && target->kind != SCRIPT_INT64 && target->kind != SCRIPT_FLOAT) return {};
   const TypedNumber read = ReadTypedNumber(text);
-  if (read.kind == TypedNumberKind::kEmpty) return {};
   const bool integer = target->kind != SCRIPT_FLOAT;
+  if (read.kind == TypedNumberKind::kEmpty) return integer ? kEmptyWholeNumberMessage : kEmptyNumberMessage;
   const bool notWhole = integer && read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kRefusalBufferSize];

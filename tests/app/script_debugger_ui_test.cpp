@@ -594,8 +594,8 @@ TEST_F(ScriptDebuggerTest, ClicksBesideAPopupsValueLeaveTheKeysWithTheEditor) {
 
 // Real typing over the elements of an array in a value popup: a click on the element's value,
 // the text typed from left to right, Enter; the script's element is read back. A text that is
-// no number of the element's kind is refused with a message and the element keeps its value; the
-// keyboard then is the editor's again.
+// no number of the element's kind, or no text at all, is refused with a message and the element
+// keeps its value; the keyboard then is the editor's again.
 TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
   Open("a = array(7, 2.5);\nwhile (true) {\n  y = a[0] + a[1];\n  sync();\n}", {2});
   struct Case {
@@ -608,10 +608,12 @@ TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
       {0, L"abc", 7, u"Введено не число: \"abc\""},
       {0, L"5abc", 7, u"Введено не число: \"5abc\""},
       {0, L"2.5", 7, u"Введено не целое число: \"2.5\""},
+      {0, L"", 7, u"Поле пусто: введите целое число"},
       {0, L"-12", -12, nullptr},
       {0, L"1e400", 2147483647, nullptr},
       {1, L"abc", 2.5, u"Введено не число: \"abc\""},
       {1, L"2 3", 2.5, u"Введено не число: \"2 3\""},
+      {1, L"", 2.5, u"Поле пусто: введите число"},
       {1, L"1,5", 1.5, nullptr},
       {1, L"-0.25e1", -2.5, nullptr},
   };
@@ -627,7 +629,8 @@ TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
           g_appDialogs.messages.clear();
           UserClick(popup->hwnd, ValuePoint(popup, c.row));
           ASSERT_NE(popup->edit, nullptr) << name;
-          UserType(c.typed);
+          if (*c.typed) UserType(c.typed);
+          else UserPress(VK_BACK);  // the value's text, selected in its edit
           UserPress(VK_RETURN);
           EXPECT_EQ(popup->edit, nullptr) << name;
           const ScriptValue* element = Global("a")->payload.array->Get(c.row);

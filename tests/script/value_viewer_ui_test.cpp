@@ -90,8 +90,8 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
   EXPECT_EQ(Global("x")->kind, SCRIPT_INT);
   EXPECT_EQ(Global("x")->payload.integer, 7);
 
-  // Numbers are read strictly: a text that is no number of the value's kind keeps the value and
-  // is refused with a message; a number beyond the kind's range takes its limit.
+  // Numbers are read strictly: a text that is no number of the value's kind, or none, keeps the
+  // value and is refused with a message; a number beyond the kind's range takes its limit.
   struct Case {
     const char* name;
     const char16_t* typed;
@@ -106,7 +106,7 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
       {"f", u"junk", SCRIPT_FLOAT, 1.5, 0, u"Введено не число: \"junk\""},
       {"f", u"2 3", SCRIPT_FLOAT, 1.5, 0, u"Введено не число: \"2 3\""},
       {"f", u"-1e400", SCRIPT_FLOAT, -largest, 0, nullptr},
-      {"f", u"", SCRIPT_FLOAT, -largest, 0, nullptr},  // emptied: kept without a word
+      {"f", u"", SCRIPT_FLOAT, -largest, 0, u"Поле пусто: введите число"},
       {"x", u"  -12 ", SCRIPT_INT, 0, -12, nullptr},
       {"x", u"  -12abc", SCRIPT_INT, 0, -12, u"Введено не число: \"  -12abc\""},
       {"x", u"2.5", SCRIPT_INT, 0, -12, u"Введено не целое число: \"2.5\""},
@@ -115,7 +115,9 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
       {"big", u"-9999999999999999999999", SCRIPT_INT64, 0, INT64_MIN, nullptr},
       {"big", u"9007199254740993", SCRIPT_INT64, 0, 9007199254740993, nullptr},  // not rounded by a double
       {"big", u"junk", SCRIPT_INT64, 0, 9007199254740993, u"Введено не число: \"junk\""},
+      {"big", u" ", SCRIPT_INT64, 0, 9007199254740993, u"Поле пусто: введите целое число"},
       {"s", u"новый text", SCRIPT_STRING, 0, 0, nullptr},
+      {"s", u"", SCRIPT_STRING, 0, 0, nullptr},  // an empty string is a value
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + Utf8(c.typed));
