@@ -162,9 +162,9 @@ LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& rec
     case kGridSetText: {
       const int32_t port = record.column == 2 ? PortOf(record.row) : -1;
       if (port < 0) return 1;
-      // A text that is not one number keeps the value, and says why.
+      // A text that is not one number, or none, keeps the value, and says why.
       double value = 0;
-      if (TakeTypedNumber(hwnd, record.text, false, &value)) {
+      if (TakeTypedNumber(hwnd, record.text, false, &value, true)) {
         if (packet->send) testValues[static_cast<size_t>(port)] = value;
         else packet->owner->outputs[port]->value = value;
       }

@@ -121,8 +121,8 @@ TEST(PacketTestDialog, TestValuesBytesAndHover) {
 // A user clicks the "Тест.знач." cell, types 5 and commits it with Enter or Tab: the dump shows
 // the new bytes at once, without another row being clicked. The commit key goes to the dialog's
 // own modal loop, which pre-translates keys as the program's loops do (Tab moves the focus).
-// A typed test value is read as every typed number is: a text that is not one number keeps the
-// value and says why.
+// A typed test value is read as every typed number is: a text that is not one number, or an
+// emptied cell, keeps the value and says why.
 TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
   struct Case {
     const char* name;
@@ -134,7 +134,8 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
   } cases[] = {{"Enter", VK_RETURN, L"5", u"5", 0x05, u""},
                {"Tab", VK_TAB, L"5", u"5", 0x05, u""},
                {"letters after the number", VK_RETURN, L"5x", u"0", 0x00, u"Введено не число: \"5x\""},
-               {"two numbers", VK_TAB, L"2 3", u"0", 0x00, u"Введено не число: \"2 3\""}};
+               {"two numbers", VK_TAB, L"2 3", u"0", 0x00, u"Введено не число: \"2 3\""},
+               {"emptied", VK_RETURN, L"", u"0", 0x00, u"Поле пусто: введите число"}};
   for (const Case& c : cases) {
     InstalledAppDialogs dialogs;
     BlockHarness h;
