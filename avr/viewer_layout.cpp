@@ -89,6 +89,11 @@ int64_t DumpWheelRow(const ScrollRange& range, int delta) {
 EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal) {
   if (!text) text = u"";
   EditedByte edited;
+  // Blanks alone are no byte in either form (both readers share what a blank is).
+  if (ReadTypedNumber(text).kind == TypedNumberKind::kEmpty) {
+    edited.refusal = kEmptyWholeNumberMessage;
+    return edited;
+  }
   int64_t value = 0;
   if (hexadecimal) {
     const TypedHex read = ReadTypedHex(text);
@@ -111,11 +116,11 @@ EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal) {
       edited.refusal = refusal;
       return edited;
     }
-    if (read.kind != TypedNumberKind::kEmpty && !(read.value >= kLeastByte && read.value <= kGreatestByte)) {
+    if (!(read.value >= kLeastByte && read.value <= kGreatestByte)) {
       edited.refusal = FormatString(kNotAByteMessage, text);
       return edited;
     }
-    value = static_cast<int64_t>(read.value);  // empty: 0
+    value = static_cast<int64_t>(read.value);
   }
   edited.taken = true;
   edited.byte = static_cast<uint8_t>(value & 0xFF);

@@ -106,8 +106,8 @@ struct EditedByte {
   std::u16string refusal;
 };
 // A typed byte, read strictly: in decimal a whole number from -128 to 255 (the byte signed, as the
-// tree shows it, or unsigned), in hexadecimal its digits (a sign allowed, "-1" is FF); an empty
-// text is 0. Anything else is refused: letters, a fraction, a number no byte holds.
+// tree shows it, or unsigned), in hexadecimal its digits (a sign allowed, "-1" is FF). Anything
+// else is refused: an empty text, letters, a fraction, a number no byte holds.
 EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal);
 constexpr const char16_t* kNotAByteMessage = u"Введено не значение байта (от -128 до 255): \"%s\"";
 // The Windows-1251 byte of the first character that has one; 0 for none.

@@ -1304,8 +1304,9 @@ TEST_F(AvrDialogTest, ClockAndSupplyTypedAsAUserTypes) {
 
 // The debugger's byte editors, typed as a user types them: the register tree's decimal and
 // hexadecimal editors (left with Enter or a click elsewhere) and the RAM view's "Правка байта"
-// (its OK clicked) take a byte (0 … 255, -128 … -1, or its hexadecimal digits); anything else
-// leaves the byte as it was and is refused with a word, the box staying open on its field.
+// (its OK clicked) take a byte (0 … 255, -128 … -1, or its hexadecimal digits); anything else,
+// an emptied field too, leaves the byte as it was and is refused with a word, the box staying open
+// on its field.
 TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
   using namespace avr::viewer;
   SetModel(u"ATmega328P", "PDIP");
@@ -1326,8 +1327,10 @@ TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
       {L"300", kPartDecimal, true, 0x11, notAByte + u"\"300\""},
       {L"-2", kPartDecimal, true, 0xFE, u""},
       {L"200", kPartDecimal, false, 200, u""},
+      {L"", kPartDecimal, true, 200, u"Поле пусто: введите целое число"},
       {L"ZZ", kPartHex, true, 200, u"Введено не шестнадцатеричное число: \"ZZ\""},
       {L"5Z", kPartHex, false, 200, u"Введено не шестнадцатеричное число: \"5Z\""},
+      {L"", kPartHex, false, 200, u"Поле пусто: введите целое число"},
       {L"1f", kPartHex, true, 0x1F, u""},
   };
   struct MemoryCase {
@@ -1339,6 +1342,7 @@ TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
   const std::vector<MemoryCase> memoryCases = {
       {L"ZZ", 0x22, u"Введено не шестнадцатеричное число: \"ZZ\"", false},
       {L"5Z", 0x22, u"Введено не шестнадцатеричное число: \"5Z\"", false},
+      {L"", 0x22, u"Поле пусто: введите целое число", false},
       {L"7", 0x07, u"", true},
   };
   struct Seen {
@@ -1364,7 +1368,8 @@ TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
           UserClick(tree->hwnd, {width - kDecimalFromRight + (c.part - kPartDecimal) * kValueColumnWidth + 10,
                                  top + kRowHeight / 2});
           registers[i].open = tree->editor != nullptr;
-          UserType(c.typed);
+          if (*c.typed) UserType(c.typed);
+          else UserPress(VK_BACK);  // the byte's text, selected in its editor
           if (c.byEnter) {
             UserPress(VK_RETURN);
           } else {

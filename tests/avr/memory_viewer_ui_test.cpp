@@ -71,7 +71,7 @@ TEST(AvrMemoryViewer, ByteBoxWritesHexAndCharacters) {
       {"hex", hexX, u"1f", false, 0xAB, u"AB", u"Введите значение байта по адресу [000011h]:", 0x1F},
       {"hex with blanks", hexX, u" ff ", false, 0x1F, u"1F", u"Введите значение байта по адресу [000011h]:", 0xFF},
       {"character", charX, u"Ж", false, 0xFF, u"я", u"Введите значение символа по адресу [000011h]:", 0xC6},
-      {"empty", hexX, u"", false, 0xC6, u"C6", u"Введите значение байта по адресу [000011h]:", 0},
+      {"empty character", charX, u"", false, 0xC6, u"Ж", u"Введите значение символа по адресу [000011h]:", 0},
       {"cancelled", hexX, u"55", true, 0x00, u"00", u"Введите значение байта по адресу [000011h]:", 0},
   };
   for (const Case& c : cases) {

@@ -126,7 +126,8 @@ TEST(AvrViewerLayout, EditedBytesAreReadStrictly) {
       {u" 255 ", false, 0xFF, u""},
       {u"-128", false, 0x80, u""},
       {u"+12", false, 12, u""},
-      {u"", false, 0, u""},  // an empty editor writes 0
+      {u"", false, -1, u"Поле пусто: введите целое число"},
+      {u"  ", false, -1, u"Поле пусто: введите целое число"},
       {u"300", false, -1, notAByte + u"\"300\""},
       {u"-129", false, -1, notAByte + u"\"-129\""},
       {u"1e400", false, -1, notAByte + u"\"1e400\""},
@@ -136,7 +137,7 @@ TEST(AvrViewerLayout, EditedBytesAreReadStrictly) {
       {u"1f", true, 0x1F, u""},
       {u" FF", true, 0xFF, u""},
       {u"-1", true, 0xFF, u""},
-      {u"", true, 0, u""},
+      {u"", true, -1, u"Поле пусто: введите целое число"},
       {u"ZZ", true, -1, u"Введено не шестнадцатеричное число: \"ZZ\""},
       {u"5Z", true, -1, u"Введено не шестнадцатеричное число: \"5Z\""},
       {u"0x1F", true, -1, u"Введено не шестнадцатеричное число: \"0x1F\""},

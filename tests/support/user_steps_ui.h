@@ -9,14 +9,16 @@
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 
-// The user clicks into the field, selects all it shows and types `typed` over it.
+// The user clicks into the field, selects all it shows and types `typed` over it (an empty
+// `typed`: deletes it).
 inline void UserTypeOver(HWND field, const wchar_t* typed) {
   RECT r;
   GetClientRect(field, &r);
   UserClick(field, {r.right / 3, r.bottom / 2});
   UserPress(VK_END);
   UserPress(VK_HOME, {VK_SHIFT});
-  UserType(typed);
+  if (*typed) UserType(typed);
+  else UserPress(VK_DELETE);
 }
 
 // A click whose release the modal loop under the step must take itself (the click may close its
