@@ -43,6 +43,8 @@ constexpr int kNameChars = 255;
 constexpr double kMinInterval = 1e-16;
 constexpr double kMaxInterval = 1e16;
 constexpr double kIntervalStep = 2;
+// An interval not above zero is refused as typed, not raised to the least one.
+constexpr const char16_t* kIntervalNotPositive = u"Интервал отправки должен быть строго больше нуля!";
 
 constexpr int kOffsetWidth = 80, kTypeWidth = 100, kValueWidth = 150, kCommentWidth = 200;
 constexpr int kAddImage = 158, kInsertImage = 244, kEditImage = 154, kDeleteImage = 105, kUpImage = 195,
@@ -90,6 +92,7 @@ void DataPacketDialog::BuildSettings() {
     intervalLabel = label(u"Интервал отправки (сек):");
     intervalEdit = new CQelSpinEdit(settings, 0, false, kMinInterval, kMaxInterval, kIntervalStep, 0, kFieldWidth);
     intervalEdit->multiplicative = true;
+    intervalEdit->notPositiveMessage = kIntervalNotPositive;
     intervalEdit->SetValue(packet->interval);
     rows->NewLine();
     syncLabel = label(u"Синхровход:");

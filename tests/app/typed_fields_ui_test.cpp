@@ -29,6 +29,7 @@
 #include "app/program_notifier.h"
 #include "app/report_list.h"
 #include "app_test_env.h"
+#include "comm_host_ui.h"
 #include "blocks/arithmetic.h"
 #include "blocks/comment.h"
 #include "blocks/counters.h"
@@ -40,6 +41,7 @@
 #include "codegen/generation_choices.h"
 #include "codegen/select_language_dialog.h"
 #include "comm/dll_block.h"
+#include "comm/packet_dialog_ui.h"
 #include "comm/packet_item_dialog_ui.h"
 #include "comm/plugin.h"
 #include "comm/uart.h"
@@ -473,12 +475,21 @@ TEST_F(TypedBlockFieldsTest, WholeNumberFields) {
   EXPECT_EQ(summator->inputs[4]->connected, source->outputs[0]) << "the fifth input keeps its link";
 }
 
-// Real-valued block fields: the macro's own tick (which must be above zero) and the UART levels.
+// Real-valued block fields: the macro's own tick and a packet's sending interval (both must be
+// above zero) and the UART levels.
 TEST_F(TypedBlockFieldsTest, RealFieldsOfBlocks) {
   auto* macro = static_cast<blk::Macro*>(h.Create("Macro"));
   ASSERT_NE(macro, nullptr);
   macro->ownTick = 0.002;
   auto* rx = h.Add<blk::UARTReceiver>();
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  DataPacket* packet = tx->AddPacket(true, u"send");
+  auto runPacket = [tx, packet] {
+    int changes = 0;
+    BlockDialog* host = MakeCommHost(tx, &changes, false);
+    RunDataPacketDialog(host, packet);
+    DestroyWindow(host->hwnd);
+  };
   auto uartLevel = [] {
     BlockDialog* open = OpenForm<BlockDialog>();
     return open ? FirstSpinEdit(open->hwnd) : nullptr;
@@ -487,8 +498,11 @@ TEST_F(TypedBlockFieldsTest, RealFieldsOfBlocks) {
       {"macro own tick", [&] { macro->PropertyDialog(nullptr, nullptr); },
        Member(&blk::MacroPropertyDialog::tickEdit), u"OK", [&] { return macro->ownTick; }},
       {"UART level 0", [&] { rx->PropertyDialog(nullptr, nullptr); }, uartLevel, u"OK", [&] { return rx->line.level0; }},
+      {"packet interval", runPacket, Member(&DataPacketDialog::intervalEdit), u"OK",
+       [packet] { return packet->interval; }},
   };
   const std::u16string notPositive = u"Такт расчета должен больше нуля!";
+  const std::u16string intervalNotPositive = u"Интервал отправки должен быть строго больше нуля!";
   RunCases(fields, {
                        {0, L"abc", kKept, NotANumber(u"abc")},
                        {0, L"-1", kKept, notPositive},
@@ -500,6 +514,10 @@ TEST_F(TypedBlockFieldsTest, RealFieldsOfBlocks) {
                        {1, L"0.5x", kKept, NotANumber(u"0.5x")},
                        {1, L"1e400", kMaxDouble, u""},
                        {1, L" -0,5 ", -0.5, u""},
+                       {2, L"0", kKept, intervalNotPositive},
+                       {2, L"-1", kKept, intervalNotPositive},
+                       {2, L"abc", kKept, NotANumber(u"abc")},
+                       {2, L"0,25", 0.25, u""},
                    });
 }
 
