@@ -97,7 +97,7 @@ int64_t PacketIntLimits::Clamp(int64_t v) const {
   return v < minimum ? minimum : v > maximum ? maximum : v;
 }
 
-PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width) {
+PacketIntLimits PacketKeptLimits(int32_t type, int32_t width) {
   if (IsSignedInteger(type)) {
     if (width == 8 || width == 16) return {-128, 127};
     if (width == 24) return {-8388608, 8388607};
@@ -115,6 +115,11 @@ PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width) {
     if (width == 6) return {-8388608, 16777215};
   }
   return {};
+}
+
+PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width) {
+  if ((type == PACKET_UINT || type == PACKET_UINT_BE) && width == 32) return {0, std::numeric_limits<int32_t>::max()};
+  return PacketKeptLimits(type, width);
 }
 
 double PacketRealLimit(int32_t type, int32_t width) {
@@ -178,7 +183,7 @@ PacketHexReading ReadPacketHexView(int32_t type, int32_t width, const std::u16st
       reading.value = read.negative ? 0 : static_cast<int64_t>(all);
     }
   }
-  const int64_t kept = PacketDecimalLimits(type, width).Clamp(reading.value);
+  const int64_t kept = PacketKeptLimits(type, width).Clamp(reading.value);
   if (kept != reading.value) reading.limited = true;
   reading.value = kept;
   return reading;
@@ -302,8 +307,10 @@ bool PacketItemEdit::SetHexView(bool on) {
   if (PacketHexViewLocked(type, Width())) return true;
   const PacketHexReading read = ReadPacketHexView(type, Width(), hexText);
   if (!read.number) return false;
-  // The decimal field holds 32 bits (a wider value shows its low half, as the view's text does).
-  decimalText = DecimalText(PacketDecimalFromHex(type, Width(), static_cast<uint64_t>(read.value)));
+  // The decimal field holds 32 bits (a wider value shows its low half, as the view's text does);
+  // a value beyond its limits shows the nearest it takes.
+  const int64_t decimal = PacketDecimalFromHex(type, Width(), static_cast<uint64_t>(read.value));
+  decimalText = DecimalText(DecimalLimits().Clamp(decimal));
   asHex = false;
   return true;
 }
@@ -359,7 +366,13 @@ PacketItemEdit OpenPacketItem(const DataPacket::Item& item) {
       int64_t v = bits <= 16 ? SignExtend(raw, 8) : SignExtend(raw, 32);
       edit.decimalText = DecimalText(v);
     } else {
-      edit.decimalText = DecimalText(PacketDecimalFromHex(PACKET_UINT, bits, raw));
+      const int64_t v = PacketDecimalFromHex(PACKET_UINT, bits, raw);
+      edit.decimalText = DecimalText(v);
+      // A value beyond what the decimal field takes opens in the view that shows it whole.
+      if (PacketDecimalLimits(item.type, item.width).Clamp(v) != v) {
+        edit.hexText = PacketHexViewText(item.type, item.width, v);
+        edit.asHex = true;
+      }
     }
   }
   if (constant && (IsFloat(item.type) || item.type == PACKET_DEC)) {

@@ -284,9 +284,10 @@ std::u16string ItemNotAHex(const char16_t* typed) {
 
 // A constant's value, typed as a user types it into each kind of value field, is read strictly
 // and kept as the item's record keeps it: a decimal value beyond the width (an INT16 holds one
-// signed byte) or a hexadecimal one wider than its digits takes the nearest value kept and shows
-// it (OK then waits once), a FLOAT32 keeps a single, and a hexadecimal text that is no number is
-// refused when the hexadecimal view is left, as at OK. OK is clicked with the real mouse.
+// signed byte, an unsigned 32-bit item's decimal view 0 … 2147483647) or a hexadecimal one wider
+// than its digits takes the nearest value kept and shows it (OK then waits once), a FLOAT32 keeps
+// a single, and a hexadecimal text that is no number is refused when the hexadecimal view is left,
+// as at OK. OK is clicked with the real mouse.
 TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
   char16_t largestSingle[kNumberBufferSize];
   FormatDouble(static_cast<double>(FLT_MAX), largestSingle, -1);
@@ -302,6 +303,7 @@ TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
   };
   const std::vector<Case> cases = {
       {"INT16 beyond its byte", PACKET_INT, 16, false, L"1000", ItemLeave::kTabThenOk, u"127", u"", 127},
+      {"UINT32 below zero", PACKET_UINT, 32, false, L"-5", ItemLeave::kTabThenOk, u"0", u"", 0},
       {"UINT8 hex wider than its byte", PACKET_UINT, 8, true, L"2AB", ItemLeave::kOk, u"FF", u"", 255},
       {"INT16 hex beyond its byte", PACKET_INT, 16, true, L"3E8", ItemLeave::kOk, u"007F", u"", 127},
       {"hex view left, 12G", PACKET_UINT, 8, true, L"12G", ItemLeave::kToggleHex, u"12G", ItemNotAHex(u"12G"), 5},

@@ -186,6 +186,19 @@ TEST(PacketItemEdit, HexadecimalViewKeepsWhatTheItemStores) {
   edit.hexText = u"1FF";
   EXPECT_TRUE(edit.SetHexView(false));
   EXPECT_EQ(edit.decimalText, u"255");
+
+  // An unsigned 32-bit item's hexadecimal view reaches what its decimal view (0 … 2147483647) does
+  // not: such a value opens there, and leaving the view shows the nearest the decimal one takes.
+  item->SetType(PACKET_UINT_BE, 32);
+  item->SetConstantInt(0xFFFFFFFB);
+  edit = OpenPacketItem(*item);
+  EXPECT_TRUE(edit.asHex);
+  EXPECT_EQ(edit.hexText, u"FFFFFFFB");
+  EXPECT_TRUE(edit.SetHexView(false));
+  EXPECT_EQ(edit.decimalText, u"2147483647");
+  edit.decimalText = u"-5";
+  ApplyPacketItem(edit, *item);
+  EXPECT_EQ(item->GetValueAsDouble(nullptr), 0) << "no FFFFFFFB from the decimal view";
 }
 
 // A FLOAT32 constant keeps a single: a typed value beyond its range is limited to the largest
@@ -252,7 +265,8 @@ TEST(PacketItemEdit, WidthsKindsAndPanels) {
                            {PACKET_INT, 24, -8388608, 8388607}, {PACKET_INT, 32, 0, 0},
                            {PACKET_UINT_BE, 24, 0, 16777215},   {PACKET_UINT, 64, 0, 0},
                            {PACKET_HEX, 2, -128, 255},          {PACKET_HEX, 6, -8388608, 16777215},
-                           {PACKET_HEX, 8, 0, 0},               {PACKET_DEC, 3, 0, 0}};
+                           {PACKET_HEX, 8, 0, 0},               {PACKET_DEC, 3, 0, 0},
+                           {PACKET_UINT, 32, 0, 2147483647},    {PACKET_UINT_BE, 32, 0, 2147483647}};
   for (const Limits& l : limits) {
     PacketIntLimits got = PacketDecimalLimits(l.type, l.width);
     EXPECT_EQ(got.minimum, l.minimum) << l.type << " " << l.width;
@@ -300,7 +314,7 @@ TEST(PacketItemEdit, SixtyFourBitValuesStayHexadecimal) {
   EXPECT_EQ(edit.hexText, u"FFFFFFFF") << "the largest it keeps, not the low half";
   edit.SetHexView(false);
   EXPECT_FALSE(edit.asHex);
-  EXPECT_EQ(edit.decimalText, u"4294967295");
+  EXPECT_EQ(edit.decimalText, u"2147483647") << "the largest the decimal view takes";
 }
 
 TEST(PacketItemEdit, TextsPortsAndDirections) {
