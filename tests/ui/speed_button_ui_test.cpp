@@ -88,6 +88,11 @@ TEST(SpeedButton, StatesOnReleaseAndSetDown) {
     auto* button = new CQelSpdBtn(form, ++id, 0, nullptr, c.toggle, 30, 30, u"A", QEL_POS_AUTO, false);
     if (c.startDown) button->SetDown(true);
     form->log.clear();
+    // The mouse is where a real click leaves it: the hover that follows a release inside watches
+    // the real cursor, and would end a hot look the mouse is not under.
+    POINT where = c.pressed && c.inside ? POINT{5, 5} : POINT{200, 5};
+    ClientToScreen(button->hwnd, &where);
+    SetCursorPos(where.x, where.y);
     if (c.pressed) button->Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     button->Send(WM_LBUTTONUP, 0, c.inside ? MAKELPARAM(5, 5) : MAKELPARAM(200, 5));
     PumpPending();
