@@ -283,10 +283,11 @@ TEST_F(ProgramTest, CyrillicPointCopiesAsCyrillicInTheRussianLocale) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  PostMessageW(main, WM_COMMAND, kCmdTransient, 0);
+  ASSERT_TRUE(ClickRibbonButton(program, main, kCmdTransient));
   HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
   ASSERT_NE(setup, nullptr);
-  PostMessageW(FindWindowExW(setup, nullptr, L"Button", L"OK"), BM_CLICK, 0, 0);
+  SetForegroundWindow(setup);
+  UserKey(VK_RETURN);  // the default button, OK
   HWND window = nullptr;
   for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until && !window; Sleep(50)) {
     std::vector<std::string> transient = Lines(program.Dump(main), "transient");
