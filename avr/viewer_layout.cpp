@@ -89,7 +89,7 @@ int64_t DumpWheelRow(const ScrollRange& range, int delta) {
 EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal) {
   if (!text) text = u"";
   EditedByte edited;
-  // Blanks alone are no byte in either form (both readers share what a blank is).
+  // Blanks alone are no byte in either form (both readers trim by TrimTypedBlanks).
   if (ReadTypedNumber(text).kind == TypedNumberKind::kEmpty) {
     edited.refusal = kEmptyWholeNumberMessage;
     return edited;

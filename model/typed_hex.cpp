@@ -5,8 +5,6 @@
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; }
-
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -19,11 +17,9 @@ int HexDigit(char16_t c) {
 TypedHex ReadTypedHex(const char16_t* text) {
   const TypedHex notANumber = {TypedNumberKind::kNotANumber, false, 0};
   if (!text) return {TypedNumberKind::kEmpty, false, 0};
-  const char16_t* p = text;
-  while (IsBlank(*p)) ++p;
-  const char16_t* end = p;
-  while (*end) ++end;
-  while (end > p && IsBlank(end[-1])) --end;
+  const char16_t* p = nullptr;
+  const char16_t* end = nullptr;
+  TrimTypedBlanks(text, p, end);
   if (p == end) return {TypedNumberKind::kEmpty, false, 0};
   TypedHex read = {TypedNumberKind::kNumber, false, 0};
   if (*p == u'+' || *p == u'-') read.negative = *p++ == u'-';

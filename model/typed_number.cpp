@@ -19,13 +19,19 @@ constexpr int64_t kExponentCeiling = 100000;
 
 }  // namespace
 
+void TrimTypedBlanks(const char16_t* text, const char16_t*& begin, const char16_t*& end) {
+  begin = text;
+  while (IsBlank(*begin)) ++begin;
+  end = begin + StringLength(begin);
+  while (end > begin && IsBlank(end[-1])) --end;
+}
+
 TypedNumber ReadTypedNumber(const char16_t* text) {
   const TypedNumber notANumber = {TypedNumberKind::kNotANumber, 0.0};
   if (!text) return {TypedNumberKind::kEmpty, 0.0};
-  const char16_t* p = text;
-  while (IsBlank(*p)) ++p;
-  const char16_t* end = p + StringLength(p);
-  while (end > p && IsBlank(end[-1])) --end;
+  const char16_t* p = nullptr;
+  const char16_t* end = nullptr;
+  TrimTypedBlanks(text, p, end);
   if (p == end) return {TypedNumberKind::kEmpty, 0.0};
 
   // The number as from_chars reads it: no '+', '.' as the decimal point.

@@ -20,6 +20,10 @@ struct TypedNumber {
 // digits). Nothing else is taken: "2 3", "5abc", "0x10", "inf" are no numbers.
 TypedNumber ReadTypedNumber(const char16_t* text);
 
+// The typed text without the blanks around it (spaces, tabs, no-break spaces), as [begin, end);
+// begin == end for a text of blanks alone. Every strict reader of typed texts trims by it.
+void TrimTypedBlanks(const char16_t* text, const char16_t*& begin, const char16_t*& end);
+
 // True when a number read from a typed text is a whole number (a whole-number field refuses others).
 bool IsWholeNumber(double value);
 
