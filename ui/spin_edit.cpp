@@ -88,18 +88,11 @@ static int32_t ToInt32(double x) {
   return static_cast<int32_t>(x);
 }
 
-// True for a button that cancels its form and that the user is clicking: leaving a refused text
-// for it needs no word. Tab onto it is no cancel, so the refusal is said then.
-static bool IsClickedCancelButton(HWND window) {
+// The push button the focus goes to while the user clicks it; null for any other window (the
+// focus moved by Tab onto a button is no click on it).
+static CQelButton* ClickedButton(HWND window) {
   auto* button = dynamic_cast<CQelButton*>(GetQelObject(window));
-  return button && button->modalResult == kModalCancel && GetKeyState(VK_LBUTTON) < 0;
-}
-
-// True when the focus goes to a push button that the user is clicking and that does not cancel
-// its form: a text corrected on the way is shown before the button acts.
-static bool IsClickedButton(HWND window) {
-  auto* button = dynamic_cast<CQelButton*>(GetQelObject(window));
-  return button && button->modalResult != kModalCancel && GetKeyState(VK_LBUTTON) < 0;
+  return button && GetKeyState(VK_LBUTTON) < 0 ? button : nullptr;
 }
 
 // Reads typed text not yet taken over. A number is taken (limited where it lies beyond a limit,
@@ -276,12 +269,15 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KILLFOCUS: {
       // The reason is said once the focus has settled: a box shown while it moves would move it
-      // again. A button clicked meanwhile loses the focus with it, so it acts only when clicked again.
+      // again. A click on Cancel leaves a refused text without a word; any other button clicked
+      // meanwhile loses the focus with it, so it acts only when clicked again, once a corrected
+      // value is shown.
       const Typed typed = keepOnFocusLoss ? Typed::kNone : Commit();
-      const HWND to = reinterpret_cast<HWND>(wParam);
-      if (typed == Typed::kRefused && IsClickedCancelButton(to)) {
+      const CQelButton* clicked = ClickedButton(reinterpret_cast<HWND>(wParam));
+      const bool cancelled = clicked && clicked->modalResult == kModalCancel;
+      if (typed == Typed::kRefused && cancelled) {
         refusal.clear();
-      } else if (typed == Typed::kRefused || (typed == Typed::kLimited && IsClickedButton(to))) {
+      } else if (typed == Typed::kRefused || (typed == Typed::kLimited && clicked && !cancelled)) {
         PostMessageW(hwnd, QM_SPINREFUSED, 0, 0);
       }
       return PaintingOverArrows(message, wParam, lParam);
