@@ -89,15 +89,13 @@ RowCommands RowCommandsFor(int32_t current, int32_t rows) {
   return RowCommands{exists && current >= 1, exists && current >= 2, current >= 1 && current < rows - 1};
 }
 
-bool IsBlankCell(const char16_t* text) { return IsBlankText(text); }
-
 TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* variables, bool timeColumn,
                         PointTable& prepared) {
   prepared.SetCount(0);
   TableCheck check;
   for (int32_t row = kFirstDataRow; row < cells.rowCount; ++row)
     for (int32_t column : {kXColumn, kYColumn})
-      if (IsBlankCell(cells.Get(column, row))) {
+      if (IsBlankText(cells.Get(column, row))) {
         check.failure = TableCheck::kBlankCell;
         check.column = column;
         check.row = row;

@@ -31,9 +31,6 @@ struct RowCommands {
 };
 RowCommands RowCommandsFor(int32_t current, int32_t rows);
 
-// A cell that OK refuses as unfilled: none, or only blanks, tabs, CR and LF.
-bool IsBlankCell(const char16_t* text);
-
 // The outcome of checking a dialog's table; the cell is in grid coordinates (row 1 = point 0).
 struct TableCheck {
   enum Failure {

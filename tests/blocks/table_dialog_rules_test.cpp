@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/stream.h"
+#include "model/text.h"
 #include "model/variables.h"
 #include "support/fixtures.h"
 
@@ -95,6 +96,7 @@ TEST(TableDialogRules, RowCommandsFollowTheCurrentRow) {
   }
 }
 
+// A cell that OK refuses as unfilled: none, or only blanks, tabs, CR and LF (model/text.h).
 TEST(TableDialogRules, BlankCells) {
   const struct {
     const char16_t* text;
@@ -103,7 +105,7 @@ TEST(TableDialogRules, BlankCells) {
       {nullptr, true}, {u"", true}, {u" \t\r\n", true}, {u"\u0001", false}, {u" 0 ", false}, {u"\u00A0", false},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-    EXPECT_EQ(blk::IsBlankCell(cases[i].text), cases[i].blank) << "case " << i;
+    EXPECT_EQ(IsBlankText(cases[i].text), cases[i].blank) << "case " << i;
 }
 
 TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
