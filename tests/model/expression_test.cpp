@@ -12,18 +12,13 @@
 
 #include "model/limits.h"
 #include "support/fixtures.h"
+#include "support/variable_names.h"
 
 namespace {
 
 const double kPi = 3.141592653589793;
 
 std::string Show(const char16_t* text) { return Utf8(text ? text : u"<null>"); }
-
-std::vector<std::u16string> Names(const SchemeVariableTable& table) {
-  std::vector<std::u16string> names;
-  for (SchemeVariable* v = table.first; v; v = v->next) names.push_back(v->name);
-  return names;
-}
 
 }  // namespace
 
@@ -257,7 +252,7 @@ TEST(Expression, CompleteTextsReadAsBefore) {
     for (int i = 0; i <= want.denominator.degree; ++i)
       EXPECT_EQ(w.denominator.Coefficient(i), want.denominator.Coefficient(i)) << Show(text) << " s^" << i << " below";
     EXPECT_EQ(w.delay, want.delay) << Show(text);
-    EXPECT_EQ(Names(complete), Names(lenient)) << Show(text);
+    EXPECT_EQ(VariableNames(complete), VariableNames(lenient)) << Show(text);
   }
 }
 
@@ -269,11 +264,11 @@ TEST(Expression, RefusedCompleteTextLeavesTheVariables) {
   for (const char16_t* refused : {u"k/(T*s+1) x", u"k*(s+", u"k s"}) {
     EvaluateCompleteExpression(w, refused, &table);
     EXPECT_NE(g_expressionErrorText, nullptr) << Show(refused);
-    EXPECT_EQ(Names(table), (std::vector<std::u16string>{u"T"})) << Show(refused);
+    EXPECT_EQ(VariableNames(table), (std::vector<std::u16string>{u"T"})) << Show(refused);
   }
   EvaluateCompleteExpression(w, u"k/(T*s+1)", &table);
   EXPECT_EQ(g_expressionErrorText, nullptr);
-  EXPECT_EQ(Names(table), (std::vector<std::u16string>{u"T", u"k"}));
+  EXPECT_EQ(VariableNames(table), (std::vector<std::u16string>{u"T", u"k"}));
   EXPECT_EQ(w.denominator.degree, 1);
 }
 
@@ -293,13 +288,13 @@ TEST(Expression, FirstUnheldName) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Utf8(FirstUnheldName(c.text, c.withTable ? &table : nullptr)), Utf8(c.name)) << Show(c.text);
-  EXPECT_EQ(Names(table), std::vector<std::u16string>{u"k"}) << "the table is only read";
+  EXPECT_EQ(VariableNames(table), std::vector<std::u16string>{u"k"}) << "the table is only read";
 }
 
 TEST(Expression, Variables) {
   SchemeVariableTable table;
   EXPECT_EQ(EvaluateRealExpression(u"k*x", &table), 1.0);
-  EXPECT_EQ(Names(table), (std::vector<std::u16string>{u"k", u"x"}));
+  EXPECT_EQ(VariableNames(table), (std::vector<std::u16string>{u"k", u"x"}));
   EXPECT_EQ(table.first->value, 1.0);
   EXPECT_EQ(table.last->value, 1.0);
   EXPECT_EQ(table.first->table, &table);
@@ -307,7 +302,7 @@ TEST(Expression, Variables) {
   EXPECT_EQ(EvaluateRealExpression(u"2*k+K", &table), 7.0);
   EXPECT_EQ(EvaluateRealExpression(u".5", &table), 1.0);
   EXPECT_EQ(EvaluateRealExpression(u"(E-e)+(pi-Pi)+(PI-pI)", &table), 0.0);
-  EXPECT_EQ(Names(table), (std::vector<std::u16string>{u"k", u"x", u"K", u".5"}));
+  EXPECT_EQ(VariableNames(table), (std::vector<std::u16string>{u"k", u"x", u"K", u".5"}));
   EXPECT_EQ(EvaluateRealExpression(u"Переменная_1 + a.b", &table), 2.0);
   EXPECT_NE(table.Find(u"Переменная_1"), nullptr);
   EXPECT_EQ(table.Find(u"переменная_1"), nullptr);

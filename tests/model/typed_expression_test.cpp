@@ -8,16 +8,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
-
-namespace {
-
-std::vector<std::u16string> VariableNames(const SchemeVariableTable& table) {
-  std::vector<std::u16string> names;
-  for (SchemeVariable* v = table.first; v; v = v->next) names.push_back(v->name);
-  return names;
-}
-
-}  // namespace
+#include "support/variable_names.h"
 
 TEST(TypedExpression, WholeTextsOrTheParsersRefusal) {
   const std::u16string gain = u"Параметр \"Коэффициент усиления\": ";

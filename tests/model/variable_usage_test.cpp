@@ -19,14 +19,9 @@
 #include "model/variables.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
+#include "support/variable_names.h"
 
 namespace {
-
-std::vector<std::u16string> Names(const SchemeVariableTable* table) {
-  std::vector<std::u16string> names;
-  for (SchemeVariable* v = table->first; v; v = v->next) names.emplace_back(v->name);
-  return names;
-}
 
 std::string Show(const std::vector<std::u16string>& names) {
   std::string out;
@@ -77,7 +72,7 @@ TEST(VariableUsage, PurgeOverASchemeTree) {
   for (const Step& s : steps) {
     s.change(tree);
     EXPECT_EQ(PurgeUnusedVariables(&tree.h.scheme), s.removed) << s.what;
-    EXPECT_EQ(Show(Names(tree.h.scheme.variables)), Show(s.left)) << s.what;
+    EXPECT_EQ(Show(VariableNames(*tree.h.scheme.variables)), Show(s.left)) << s.what;
   }
 }
 
@@ -85,7 +80,7 @@ TEST(VariableUsage, PurgeFromAnInnerSchemeWalksTheWholeTree) {
   PurgeTree tree;
   // Asked from the inner scheme, the purge still sees the root's users.
   EXPECT_EQ(PurgeUnusedVariables(tree.macro->inner), 1);
-  EXPECT_EQ(Show(Names(tree.h.scheme.variables)), "a,m,t");
+  EXPECT_EQ(Show(VariableNames(*tree.h.scheme.variables)), "a,m,t");
   EXPECT_EQ(PurgeUnusedVariables(nullptr), 0);
 }
 
@@ -233,7 +228,7 @@ TEST(VariableUsage, EveryRegisteredClassReportsTheVariablesItReads) {
     ASSERT_NE(user, nullptr) << "the row's setting cannot be made";
     EXPECT_TRUE(user->UsesName(u"uv"));
     EXPECT_EQ(PurgeUnusedVariables(&h.scheme), 1);
-    EXPECT_EQ(Show(Names(h.scheme.variables)), "uv") << "the used variable stays with its value";
+    EXPECT_EQ(Show(VariableNames(*h.scheme.variables)), "uv") << "the used variable stays with its value";
     ASSERT_NE(h.scheme.variables->first, nullptr);
     EXPECT_EQ(h.scheme.variables->first->value, 3.0);
     std::vector<VariableReference> refs = FindBlocksUsingName(&h.scheme, u"uv");
