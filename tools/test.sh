@@ -20,16 +20,17 @@ for b in native win64 win32 fuzz; do timed "build-$b" "$root/tools/build.sh" "$b
 
 # Runs the win64 ctest entries a ctest selection names (-R or -E with a pattern) in a Wine session
 # of their own: a fresh copy of the test prefix, its own server and its own display. Output goes
-# to the log file.
+# to the log file. The copy's name is unique to this run, so two test runs of one user side by side
+# never remove each other's prefixes; it goes when the group ends.
 run_wine_group() {
   local name="$1" select="$2" pattern="$3" log="$4"
   (
-    export DALV_WINEPREFIX="$test_prefix-$name"
-    rm -rf "$DALV_WINEPREFIX"
-    cp -a "$test_prefix" "$DALV_WINEPREFIX"
+    DALV_WINEPREFIX="$(mktemp -d "$test_prefix-$name.XXXXXX")"
+    export DALV_WINEPREFIX
+    cp -a "$test_prefix/." "$DALV_WINEPREFIX"
     source "$root/tools/wine_env.sh"
     source "$root/tools/wine_session.sh"
-    trap end_wine_session EXIT
+    trap 'end_wine_session; rm -rf "$DALV_WINEPREFIX"' EXIT
     start_wine_session
     cd "$root/build/win64" && ctest --output-on-failure "$select" "$pattern"
   ) >"$log" 2>&1
