@@ -17,6 +17,8 @@
 #include "model/format.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
+#include "model/typed_expression.h"
+#include "model/typed_number.h"
 #include "model/variables.h"
 #include "ui/buttons.h"
 #include "ui/framework.h"
@@ -142,7 +144,8 @@ void SynthesizeFromText(MainForm* main) {
   char16_t* typed = InputBox(main, u"Синтез структуры", u"Введите передаточную функцию W(s):",
                              main->lastTransferFunctionText.c_str());
   if (!typed) return;
-  main->lastTransferFunctionText = typed;
+  // Read, and offered next time, with pasted no-break spaces made plain blanks.
+  main->lastTransferFunctionText = WithPlainBlanks(typed);
   std::free(typed);
   CustomMDIChild* child = main->ActiveChild();
   SchemeVariableTable* variables = child && child->scheme ? child->scheme->variables : nullptr;
@@ -154,7 +157,7 @@ void SynthesizeFromText(MainForm* main) {
     TransferFunction w(0.0);
     EvaluateCompleteExpression(w, text, nullptr);
     if (g_expressionErrorText) {
-      ShowError(main, g_expressionErrorText);
+      ShowError(main, (u"W(s): " + TypedRefusal(text)).c_str());
       return;
     }
     const std::u16string unheld = FirstUnheldName(text, variables);
@@ -164,7 +167,7 @@ void SynthesizeFromText(MainForm* main) {
     }
     EvaluateCompleteExpression(w, text, variables);
     if (g_expressionErrorText) {
-      ShowError(main, g_expressionErrorText);
+      ShowError(main, (u"W(s): " + TypedRefusal(text)).c_str());
       return;
     }
     FactoredTransferFunction factored;

@@ -9,6 +9,7 @@
 #include "model/scheme.h"
 #include "model/text.h"
 #include "model/typed_expression.h"
+#include "model/typed_number.h"
 
 namespace {
 
@@ -72,15 +73,34 @@ void WriteEdit(blk::Parameter* p, const ParameterEdit& edit) {
   }
 }
 
+bool TextChanged(const blk::Parameter* p, const ParameterEdit& edit) {
+  return p->HasText() && !StringsEqual(edit.text ? edit.text : u"", p->text ? p->text : u"");
+}
+
+// The edits as they are read: a text the user changed with its blank-like characters made plain
+// (held in `plainTexts`), so that the block keeps the text that was read; a text left as the scheme
+// stored it stays as it is, with its stored reading.
+std::vector<ParameterEdit> EditsAsRead(blk::Block* block, const std::vector<ParameterEdit>& edits,
+                                       std::vector<std::u16string>& plainTexts) {
+  std::vector<ParameterEdit> read = edits;
+  plainTexts.resize(edits.size());
+  size_t i = 0;
+  for (blk::Parameter* p = block->firstParameter; p && i < edits.size(); p = p->next, ++i) {
+    if (!TextChanged(p, edits[i]) || !edits[i].text) continue;
+    plainTexts[i] = WithPlainBlanks(edits[i].text);
+    read[i].text = plainTexts[i].c_str();
+  }
+  return read;
+}
+
 // The first parameter whose text the user changed and that is not read to its end (or is empty),
 // after its refusal was shown; null when every changed text reads whole. A text left as the scheme
 // stored it keeps the stored reading.
 blk::Parameter* RefuseTypedText(blk::Block* block, const std::vector<ParameterEdit>& edits) {
   size_t i = 0;
   for (blk::Parameter* p = block->firstParameter; p && i < edits.size(); p = p->next, ++i) {
-    if (!p->HasText()) continue;
+    if (!TextChanged(p, edits[i])) continue;
     const char16_t* typed = edits[i].text;
-    if (StringsEqual(typed ? typed : u"", p->text ? p->text : u"")) continue;
     const TypedExpression read = ReadTypedExpression(typed, block->scheme ? block->scheme->variables : nullptr,
                                                      p->caption, p->kind == blk::PARAM_INT);
     if (read.taken) continue;
@@ -110,9 +130,11 @@ void ApplyEnablingRule(blk::Block* block, const std::function<int32_t(const blk:
     if (p->enabling) enable(*p, stateOf(*p->enabling) == p->enablingValue);
 }
 
-bool ApplyParameterEdits(blk::Block* block, const std::vector<ParameterEdit>& edits, blk::ChangeCallback onChange,
-                         void* userValue, blk::Parameter** refused) {
+bool ApplyParameterEdits(blk::Block* block, const std::vector<ParameterEdit>& typedEdits,
+                         blk::ChangeCallback onChange, void* userValue, blk::Parameter** refused) {
   if (refused) *refused = nullptr;
+  std::vector<std::u16string> plainTexts;
+  const std::vector<ParameterEdit> edits = EditsAsRead(block, typedEdits, plainTexts);
   if (blk::Parameter* typedWrong = RefuseTypedText(block, edits)) {
     if (refused) *refused = typedWrong;
     return false;

@@ -37,7 +37,8 @@ struct ParameterEdit {
 
 // Writes edits[i] into the block's i-th parameter and runs the block's own check (every
 // parameter's, then the relations between them). A text the user changed must first read to its
-// end as one expression (model/typed_expression.h); a text left as stored keeps its reading. All or
+// end as one expression (model/typed_expression.h), and is kept as it was read (blank-like
+// characters made plain); a text left as stored keeps its reading. All or
 // nothing: when a reading or a check refuses (after its own message), every parameter keeps its
 // old text and value, `refused` (when given) names the parameter to blame (null for none) and the
 // answer is false; the callback is not called. When all pass, the callback runs once with the

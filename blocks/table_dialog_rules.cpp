@@ -4,10 +4,11 @@
 
 #include <utility>
 
-#include "model/expression.h"
+#include "model/format.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "model/typed_expression.h"
+#include "model/typed_number.h"
 #include "model/variables.h"
 
 namespace blk {
@@ -24,14 +25,26 @@ void DropVariablesAfter(SchemeVariableTable* variables, SchemeVariable* last) {
   while (variables->last && variables->last != last) variables->Remove(variables->last);
 }
 
-// Evaluates one cell as a typed text, read to its end; kNone or the failure with its message.
-TableCheck::Failure EvaluateCell(const char16_t* text, SchemeVariableTable* variables, bool timeCell,
-                                 double& value, const char16_t*& message) {
-  value = EvaluateCompleteRealExpression(text, variables);
-  if (g_expressionErrorText) {
-    message = RefusedAtDecimalComma() ? u"Дробная часть числа отделяется точкой, а не запятой!" : g_expressionErrorText;
+// A cell is read as its plain text: pasted no-break spaces are blanks, and the block keeps what
+// was read.
+std::u16string PlainCell(const grid::CellTexts& cells, int32_t column, int32_t row) {
+  return WithPlainBlanks(cells.Get(column, row));
+}
+
+// Evaluates one cell by the rule of typed texts, as a parameter field is read; kNone or the failure
+// with its message, which names the cell by its row and its column's heading.
+TableCheck::Failure EvaluateCell(const grid::CellTexts& cells, int32_t column, int32_t row,
+                                 SchemeVariableTable* variables, bool timeCell, double& value,
+                                 std::u16string& message) {
+  const std::u16string text = PlainCell(cells, column, row);
+  const char16_t* heading = cells.Get(column, 0);
+  const TypedExpression read = ReadTypedText(
+      text.c_str(), variables, FormatString(u"Строка %d, столбец \"%s\"", row, heading ? heading : u""));
+  if (!read.taken) {
+    message = read.refusal;
     return TableCheck::kBadExpression;
   }
+  value = read.value;
   if (timeCell && value < 0) {
     message = u"Время не может быть отрицательным!";
     return TableCheck::kNegativeTime;
@@ -51,16 +64,14 @@ TableCheck FillPrepared(const grid::CellTexts& cells, SchemeVariableTable* varia
   }
   for (int32_t i = 0; i < points; ++i) {
     const int32_t row = i + kFirstDataRow;
-    const char16_t* x = cells.Get(kXColumn, row);
-    const char16_t* y = cells.Get(kYColumn, row);
     check.row = row;
     check.column = kXColumn;
-    check.failure = EvaluateCell(x, variables, timeColumn, prepared.points[i].x, check.message);
+    check.failure = EvaluateCell(cells, kXColumn, row, variables, timeColumn, prepared.points[i].x, check.message);
     if (!check.ok()) return check;
     check.column = kYColumn;
-    check.failure = EvaluateCell(y, variables, false, prepared.points[i].y, check.message);
+    check.failure = EvaluateCell(cells, kYColumn, row, variables, false, prepared.points[i].y, check.message);
     if (!check.ok()) return check;
-    if (!prepared.SetTexts(i, x, y)) {
+    if (!prepared.SetTexts(i, PlainCell(cells, kXColumn, row).c_str(), PlainCell(cells, kYColumn, row).c_str())) {
       check = TableCheck();
       check.failure = TableCheck::kNoMemory;
       check.message = u"Не удалось разметить строки в памяти блока!";
@@ -95,7 +106,7 @@ TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* varia
   TableCheck check;
   for (int32_t row = kFirstDataRow; row < cells.rowCount; ++row)
     for (int32_t column : {kXColumn, kYColumn})
-      if (IsBlankText(cells.Get(column, row))) {
+      if (IsBlankText(PlainCell(cells, column, row).c_str())) {
         check.failure = TableCheck::kBlankCell;
         check.column = column;
         check.row = row;

@@ -3,6 +3,7 @@
 // anything into the block.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "blocks/tables.h"
 #include "platform/grid_model.h"
@@ -36,23 +37,24 @@ struct TableCheck {
   enum Failure {
     kNone,
     kBlankCell,      // "Необходимо заполнить или удалить строку!"
-    kBadExpression,  // the evaluator's message
+    kBadExpression,  // the refusal of a typed text, naming the cell
     kNegativeTime,   // "Время не может быть отрицательным!"
     kNoMemory,       // "Не удалось разметить строки в памяти блока!" (no cell)
   };
   Failure failure = kNone;
   int32_t column = -1;
   int32_t row = -1;
-  const char16_t* message = nullptr;  // static text; null for kNone
+  std::u16string message;  // empty for kNone
   bool ok() const { return failure == kNone; }
 };
 
 // Checks every data cell of `cells` as OK must before it changes anything: first that no cell is
-// blank (rows in order, x before y), then that each text reads to its end and evaluates over
-// `variables` (null: names read as 1.0; a decimal comma is refused with the rule of the point) and,
-// with `timeColumn`, that no x is negative. On success `prepared` holds copies
-// of the texts and their values in row order; after a failure it is empty. Variables the
-// evaluation created are removed again either way: a refused OK leaves the scheme as it was.
+// blank (rows in order, x before y), then that each text is taken by the rule of typed texts, as a
+// parameter field's is (model/typed_expression.h: read to its end, grouped as arithmetic groups
+// it, a finite value; over `variables`, null: names read as 1.0) and, with `timeColumn`, that no x
+// is negative. Blank-like characters count as blanks. On success `prepared` holds the texts as read
+// and their values in row order; after a failure it is empty. Variables the evaluation created are
+// removed again either way: a refused OK leaves the scheme as it was.
 TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* variables, bool timeColumn,
                         PointTable& prepared);
 

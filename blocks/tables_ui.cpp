@@ -347,7 +347,7 @@ bool TableDialog::Apply() {
     if (check.row >= 0) grid->SelectCell(check.column, check.row);
     // The evaluator's messages belong to the program, the dialog's own to the dialog.
     const bool programMessage = check.failure == TableCheck::kBadExpression && g_mainForm;
-    ShowError(programMessage ? g_mainForm->hwnd : hwnd, check.message);
+    ShowError(programMessage ? g_mainForm->hwnd : hwnd, check.message.c_str());
     if (check.failure == TableCheck::kBlankCell) SetFocus(grid->hwnd);
     return false;
   }

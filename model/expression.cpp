@@ -1,33 +1,33 @@
-// The expression evaluator: tokenizer, the recursive split parser, the function table and the
-// scan for variable names.
+// The expression evaluator: the recursive split parser, the function table and the scan for
+// variable names.
 #include "model/expression.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <system_error>
-#include <vector>
+#include <utility>
 
+#include "model/expression_shape.h"
+#include "model/expression_tokens.h"
 #include "model/limits.h"
 #include "model/trig.h"
+
+using namespace expr;
+
+namespace {
+
+bool EqualsExactly(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+}  // namespace
 
 const char16_t* g_expressionErrorText = nullptr;
 const char16_t* g_expressionErrorPos = nullptr;
 
 namespace {
-
-constexpr const char16_t* kMissingParenthesis = u"Не найдена \")\"";
-constexpr const char16_t* kUnknownOperation = u"Неизвестная операция";
-constexpr const char16_t* kCannotRaise = u"Невозможно возвести в указанную степень";
-constexpr const char16_t* kBadNumber = u"Невозможно разобрать число";
-constexpr const char16_t* kNeedsArguments = u"Требуются аргументы функции";
-constexpr const char16_t* kBadArgument = u"Невозможно вычислить функцию от этого аргумента";
-constexpr const char16_t* kWrongArgumentCount = u"Неверное число аргументов функции";
-constexpr const char16_t* kCannotAddVariable = u"Неудалось добавить переменную";
-constexpr const char16_t* kCannotEvaluate = u"Выражение не может быть вычислено!";
-constexpr const char16_t* kNotReal = u"Выражение должно приводиться к вещественному числу (не содержать s)!";
 
 constexpr double kE = 2.718281828459045;
 constexpr double kPi = 3.141592653589793;
@@ -65,54 +65,20 @@ constexpr ExpressionFunction kFunctions[] = {
     {u"log10", 1, Lg, nullptr},      {u"log2", 1, Log2, nullptr},
 };
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
-
-bool EqualsIgnoringAsciiCase(const char16_t* a, const char16_t* b) {
-  while (*a && FoldAscii(*a) == FoldAscii(*b)) ++a, ++b;
-  return FoldAscii(*a) == FoldAscii(*b);
-}
-
-bool EqualsExactly(const char16_t* a, const char16_t* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
-// ---- Tokens
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-bool IsOperatorChar(char16_t c) {
-  switch (c) {
-    case u'(': case u')': case u'*': case u'+': case u',': case u'-': case u'/': case u'^':
-    case u'=': case u'?':
-      return true;
-    default:
-      return false;
-  }
-}
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-struct Token {
-  const char16_t* start = nullptr;  // first character, after the blanks
-  int kind = EXPRESSION_TOKEN_OPERATOR;
-  char16_t text[limits::kExpressionTokenCapacity];
-
-  bool Is(char16_t op) const { return kind == EXPRESSION_TOKEN_OPERATOR && text[0] == op; }
-};
-
-// Reads the next token of the text into `token`; false at the end of the text.
-bool ReadToken(const char16_t*& cursor, Token& token, size_t capacity = limits::kExpressionTokenCapacity) {
-  while (IsBlank(*cursor)) ++cursor;
-  token.start = cursor;
-  return NextExpressionToken(cursor, token.text, capacity, &token.kind);
-}
-
 // ---- Parser
 
 // The parser runs over one of two value kinds: a TransferFunction where the text holds the Laplace
 // variable (or a delay, which needs it), and a plain double everywhere else, so that a constant
-// never passes through the algebra's normal form and its zero thresholds.
+// never passes through the algebra's normal form and its zero thresholds. A third kind,
+// ExpressionShape, keeps only how the parser groups the operands (EvaluatorShape).
 void SetConstant(TransferFunction& value, double x) { value.SetConstant(x); }
 void SetConstant(double& value, double x) { value = x; }
+void SetConstant(ExpressionShape& shape, double) { shape = ExpressionShape{ExpressionShape::kOperand, {}}; }
+
+// An empty range, or one of opening brackets alone: the parser reads 0 there.
+void SetNothing(TransferFunction& value) { value.SetConstant(0.0); }
+void SetNothing(double& value) { value = 0.0; }
+void SetNothing(ExpressionShape& shape) { shape = ExpressionShape(); }
 
 template <typename Value>
 void Fail(Value& result, const char16_t* message, const char16_t* position) {
@@ -124,12 +90,6 @@ void Fail(Value& result, const char16_t* message, const char16_t* position) {
 }
 
 bool Failed() { return g_expressionErrorText != nullptr; }
-
-// The names that read as a value of their own, never as a scheme variable: s, e and PI.
-bool IsConstantName(const char16_t* name) {
-  return EqualsIgnoringAsciiCase(name, u"s") || EqualsIgnoringAsciiCase(name, u"e") ||
-         EqualsIgnoringAsciiCase(name, u"pi");
-}
 
 template <typename Value>
 void Parse(Value& result, const char16_t* begin, const char16_t* end, SchemeVariableTable* variables, int depth);
@@ -167,6 +127,22 @@ void Apply(TransferFunction& result, unsigned operation, const char16_t* at, Tra
   }
 }
 
+// The grouping alone: the operation with its two sides.
+void Apply(ExpressionShape& result, unsigned operation, const char16_t* at, ExpressionShape& left,
+           ExpressionShape& right) {
+  static constexpr ExpressionShape::Kind kKinds[] = {ExpressionShape::kAdd, ExpressionShape::kSubtract,
+                                                     ExpressionShape::kMultiply, ExpressionShape::kDivide,
+                                                     ExpressionShape::kPower};
+  if (operation >= sizeof kKinds / sizeof kKinds[0]) {
+    Fail(result, kUnknownOperation, at);
+    return;
+  }
+  ExpressionShape combined{kKinds[operation], {}};
+  combined.parts.push_back(std::move(left));
+  combined.parts.push_back(std::move(right));
+  result = std::move(combined);
+}
+
 // The same operations on plain doubles, in IEEE arithmetic (x/0 is infinite, 0/0 NaN).
 void Apply(double& result, unsigned operation, const char16_t* at, double left, double right) {
   switch (operation) {
@@ -194,27 +170,6 @@ void Combine(Value& result, unsigned operation, const char16_t* at, const char16
     return;
   }
   Apply(result, operation, at, left, right);
-}
-
-struct NumberReading {
-  double value = 0.0;
-  bool inRange = true;
-  bool whole = true;  // every character of the token belongs to the number ("1.5.7" and "2e" do not)
-};
-
-NumberReading ReadNumber(const Token& token) {
-  // A number token holds only ASCII digits, '.', 'e', 'E', '+' and '-'.
-  char narrow[limits::kExpressionTokenCapacity];
-  size_t n = 0;
-  while (token.text[n]) {
-    narrow[n] = static_cast<char>(token.text[n]);
-    ++n;
-  }
-  NumberReading reading;
-  std::from_chars_result r = std::from_chars(narrow, narrow + n, reading.value);
-  reading.inRange = r.ec != std::errc::result_out_of_range;
-  reading.whole = r.ec == std::errc() && r.ptr == narrow + n;
-  return reading;
 }
 
 // Token buffers stay out of the frames that recurse: the helpers that read tokens return first.
@@ -277,20 +232,38 @@ bool ArgumentValue(double argument, double& value) {
   return true;
 }
 
+bool ArgumentValue(const ExpressionShape&, double& value) {
+  value = 0.0;
+  return true;
+}
+
+// The call's value from its arguments' values; for the grouping, the call with its arguments.
+template <typename Value>
+void SetCallValue(Value& result, const ExpressionFunction& function, const double* values, Value*, int) {
+  SetConstant(result, function.argumentCount == 1 ? function.one(values[0]) : function.two(values[0], values[1]));
+}
+
+void SetCallValue(ExpressionShape& result, const ExpressionFunction&, const double*, ExpressionShape* arguments,
+                  int count) {
+  ExpressionShape call{ExpressionShape::kCall, {}};
+  for (int i = 0; i < count; ++i) call.parts.push_back(std::move(arguments[i]));
+  result = std::move(call);
+}
+
 template <typename Value>
 void CallFunction(Value& result, const ExpressionFunction& function, const char16_t* cursor, const char16_t* end,
                   SchemeVariableTable* variables, int depth) {
   ArgumentList list;
   if (!ScanArguments(result, cursor, end, list)) return;
   double values[2] = {0.0, 0.0};
+  Value arguments[2] = {Value(), Value()};
   for (int i = 0; i < list.read; ++i) {
-    Value argument{};
-    Parse(argument, list.begin[i], list.end[i], variables, depth + 1);
+    Parse(arguments[i], list.begin[i], list.end[i], variables, depth + 1);
     if (Failed()) {
       SetConstant(result, 0.0);
       return;
     }
-    if (!ArgumentValue(argument, values[i])) {
+    if (!ArgumentValue(arguments[i], values[i])) {
       Fail(result, kBadArgument, list.begin[i]);
       return;
     }
@@ -299,13 +272,14 @@ void CallFunction(Value& result, const ExpressionFunction& function, const char1
     Fail(result, kWrongArgumentCount, list.listStart);
     return;
   }
-  SetConstant(result, function.argumentCount == 1 ? function.one(values[0]) : function.two(values[0], values[1]));
+  SetCallValue(result, function, values, arguments, list.read);
 }
 
 // Evaluates a range without a split, except a function call, which it returns for the caller.
 void SetLaplaceVariable(TransferFunction& value) { value = TransferFunction(Polynomial{0.0, 1.0}, Polynomial{1.0}); }
 // Texts with s never take the double path (see TextNeedsAlgebra); this only keeps it total.
 void SetLaplaceVariable(double& value) { Fail(value, kNotReal, nullptr); }
+void SetLaplaceVariable(ExpressionShape& shape) { SetConstant(shape, 0.0); }
 
 template <typename Value>
 EXPRESSION_NOINLINE const ExpressionFunction* PrimaryValue(Value& result, const char16_t* begin, const char16_t* end,
@@ -316,7 +290,7 @@ EXPRESSION_NOINLINE const ExpressionFunction* PrimaryValue(Value& result, const 
   while ((found = ReadToken(cursor, token)) && token.start < end && token.Is(u'(')) {
   }
   if (!found || token.start >= end || token.kind == EXPRESSION_TOKEN_OPERATOR) {
-    SetConstant(result, 0.0);
+    SetNothing(result);
     return nullptr;
   }
   if (token.kind == EXPRESSION_TOKEN_NUMBER) {
@@ -409,7 +383,7 @@ void Parse(Value& result, const char16_t* begin, const char16_t* end, SchemeVari
     return;
   }
   if (begin >= end) {
-    SetConstant(result, 0.0);
+    SetNothing(result);
     return;
   }
   uint32_t best;
@@ -433,59 +407,6 @@ bool TextNeedsAlgebra(const char16_t* text) {
   return false;
 }
 
-// An open "(": a call's, with its function and the arguments begun so far, or a group's.
-struct OpenParenthesis {
-  const ExpressionFunction* function;  // null for a group
-  const char16_t* listStart;           // just after the "("
-  int arguments;
-};
-
-// Sets the error of a text typed as a whole; always false.
-bool Refuse(const char16_t* message, const char16_t* position) {
-  g_expressionErrorText = message;
-  g_expressionErrorPos = position;
-  return false;
-}
-
-// Whether the parser read the whole text: the parser itself passes over what follows a complete
-// operand ("2 3" is 2, "1/(s+1) abc" is 1/(s+1)), the characters of a number after its end
-// ("1.5.7" is 1.5), the arguments of a call beyond its count ("pow(1,2,3)" is 1), and a text that
-// stops inside its expression. Refuses the first such place with the parser's message.
-bool ReadsToItsEnd(const char16_t* text) {
-  std::vector<OpenParenthesis> open;
-  const char16_t* cursor = text;
-  const char16_t* dangling = nullptr;           // a last token that is an operator other than ")"
-  const ExpressionFunction* calling = nullptr;  // the previous token names a table function
-  bool operandEnded = false;                    // the previous token ends an operand: a number, a name, ")"
-  Token token;
-  while (ReadToken(cursor, token)) {
-    const bool isOperator = token.kind == EXPRESSION_TOKEN_OPERATOR;
-    const bool startsOperand = !isOperator || token.Is(u'(');
-    if (operandEnded && startsOperand && !(calling && token.Is(u'(')))
-      return Refuse(kUnknownOperation, token.start);
-    if (token.kind == EXPRESSION_TOKEN_NUMBER &&
-        (cursor - token.start >= limits::kExpressionTokenCapacity || !ReadNumber(token).whole))
-      return Refuse(kBadNumber, token.start);
-    if (token.Is(u'(')) {
-      open.push_back({calling, cursor, 1});
-    } else if (token.Is(u',') && !open.empty()) {
-      ++open.back().arguments;  // outside a call the parser refuses it itself
-    } else if (token.Is(u')')) {
-      if (open.empty()) return Refuse(kUnknownOperation, token.start);
-      const OpenParenthesis closed = open.back();
-      open.pop_back();
-      if (closed.function && closed.arguments > closed.function->argumentCount)
-        return Refuse(kWrongArgumentCount, closed.listStart);
-    }
-    calling = token.kind == EXPRESSION_TOKEN_IDENTIFIER ? FindExpressionFunction(token.text) : nullptr;
-    operandEnded = !isOperator || token.Is(u')');
-    dangling = isOperator && !token.Is(u')') ? token.start : nullptr;
-  }
-  if (!open.empty()) return Refuse(kMissingParenthesis, cursor);
-  if (dangling) return Refuse(kCannotEvaluate, dangling);
-  return true;
-}
-
 }  // namespace
 
 const ExpressionFunction* GetExpressionFunctions(int* count) {
@@ -500,43 +421,24 @@ const ExpressionFunction* FindExpressionFunction(const char16_t* name) {
   return nullptr;
 }
 
-bool NextExpressionToken(const char16_t*& cursor, char16_t* buffer, size_t capacity, int* kind) {
-  if (!cursor) return false;
-  const char16_t* c = cursor;
-  while (IsBlank(*c)) ++c;
-  if (!*c) {
-    cursor = c;
-    return false;
-  }
-  const char16_t* start = c;
-  int tokenKind;
-  if (IsOperatorChar(*c)) {
-    tokenKind = EXPRESSION_TOKEN_OPERATOR;
-    ++c;
-  } else if (IsDigit(*c)) {
-    tokenKind = EXPRESSION_TOKEN_NUMBER;
-    while (IsDigit(*c) || *c == u'.' || *c == u'e' || *c == u'E') {
-      const bool exponent = *c == u'e' || *c == u'E';
-      ++c;
-      if (exponent && (*c == u'+' || *c == u'-')) ++c;
-    }
-  } else {
-    tokenKind = EXPRESSION_TOKEN_IDENTIFIER;
-    while (*c && !IsBlank(*c) && !IsOperatorChar(*c)) ++c;
-  }
-  if (buffer && capacity > 0) {
-    const size_t stored = std::min(static_cast<size_t>(c - start), capacity - 1);
-    std::copy(start, start + stored, buffer);
-    buffer[stored] = 0;
-  }
-  if (kind) *kind = tokenKind;
-  cursor = c;
-  return true;
-}
-
 void ExpressionParser(TransferFunction& result, const char16_t* begin, const char16_t* end,
                       SchemeVariableTable* variables) {
   Parse(result, begin, end, variables, 0);
+}
+
+ExpressionShape EvaluatorShape(const char16_t* text) {
+  ExpressionShape shape;
+  if (!text) return shape;
+  const char16_t* end = text;
+  while (*end) ++end;
+  // The grouping pass reads no variable and goes the way the value pass went; the error state it
+  // could set is the caller's.
+  const char16_t* errorText = g_expressionErrorText;
+  const char16_t* errorPos = g_expressionErrorPos;
+  Parse(shape, text, end, nullptr, 0);
+  g_expressionErrorText = errorText;
+  g_expressionErrorPos = errorPos;
+  return shape;
 }
 
 void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables) {
@@ -567,35 +469,6 @@ void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVa
     if (!g_expressionErrorPos) g_expressionErrorPos = text;
     result.SetConstant(0.0);
   }
-}
-
-namespace {
-
-// EvaluateCompleteExpression, and when `mustBeReal` the value must also be a real number.
-void EvaluateWholeText(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables,
-                       bool mustBeReal) {
-  SchemeVariable* lastKnown = variables ? variables->last : nullptr;
-  EvaluateExpression(result, text, variables);
-  if (!text) return;
-  if (!g_expressionErrorText && ReadsToItsEnd(text)) {
-    if (!mustBeReal || result.IsConstant()) return;
-    Refuse(kNotReal, text);
-  }
-  result.SetConstant(0.0);
-  // A refused text leaves the table as it was: the names it brought in go again.
-  while (variables && variables->last && variables->last != lastKnown) variables->Remove(variables->last);
-}
-
-}  // namespace
-
-void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables) {
-  EvaluateWholeText(result, text, variables, false);
-}
-
-double EvaluateCompleteRealExpression(const char16_t* text, SchemeVariableTable* variables) {
-  TransferFunction value;
-  EvaluateWholeText(value, text ? text : u"", variables, true);
-  return g_expressionErrorText ? 0.0 : value.GetConstantValue();
 }
 
 std::u16string FirstUnheldName(const char16_t* text, const SchemeVariableTable* variables) {

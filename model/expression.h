@@ -42,17 +42,35 @@ void ExpressionParser(TransferFunction& result, const char16_t* begin, const cha
 // Clears the error state, evaluates the whole text and normalises the value; never throws. A null
 // text gives 0 and leaves the error state as it was.
 void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables);
-// As EvaluateExpression, for a text typed as a whole W(s): the text must be read to its end. One
-// that stops inside its expression (an open parenthesis, a closing one without its opening, a
-// trailing operator, as "5*(s+"), two operands in a row ("2 3", "1/(s+1) abc"), a number with
-// characters after its end ("1.5.7") or a call with more arguments than its function takes sets
-// the parser's error and gives 0 where the parser would pass over the rest. A refused text leaves
-// the variable table as it was.
+// As EvaluateExpression, for a text typed as a whole W(s): the text must read to its end as
+// ordinary arithmetic reads it, and the evaluator must group it alike. One that stops inside its
+// expression (an open parenthesis, a closing one without its opening, a trailing operator, as
+// "5*(s+"), two operands in a row ("2 3", "1/(s+1) abc"), an operand missing in the middle ("2**3",
+// "(2*)", "2*()", "pow(2,)"), a number with characters after its end ("1.5.7"), a call with more
+// arguments than its function takes, or a name that begins with a point sets the evaluator's
+// error, where the evaluator would pass over the rest or read an empty side as 0. So does a text
+// that the evaluator groups otherwise (its chains group to the right: "8-2-1" is 8-(2-1), "2*-3" is
+// 2*0-3), with kGroupedOtherwiseMessage; chains that only regroup ("1+2-3", "2*3/4") are taken.
+// The result is then 0, and a refused text leaves the variable table as it was.
 void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables);
 // As EvaluateCompleteExpression, for a text typed as a whole parameter: read to its end and reduced
 // to a real number (else the error text is set and the result is 0). A refused text leaves the
 // variable table as it was.
 double EvaluateCompleteRealExpression(const char16_t* text, SchemeVariableTable* variables);
+// The messages of a complete reading beyond the evaluator's own: a text the evaluator groups
+// otherwise than arithmetic does ("8-2-1" is 8-(2-1) there), and a name that begins with a point
+// (".5" would be a variable).
+extern const char16_t kGroupedOtherwiseMessage[];
+extern const char16_t kPointNameMessage[];
+// What the user needs beyond the message of the last refused complete reading: for a grouping,
+// the text as the evaluator reads it and as it is written to mean what it reads ("8-(2-1)",
+// "(8-2)-1"); for a name that begins with a point, the number it stands for ("0.5", empty when
+// there is none).
+struct CompleteReadingHint {
+  std::u16string readsAs;
+  std::u16string writeAs;
+};
+const CompleteReadingHint& LastCompleteReadingHint();
 // The first name of the text that would read as a scheme variable (not s, e, PI or a function
 // name) and that `variables` does not hold (every such name when it is null); empty when none.
 std::u16string FirstUnheldName(const char16_t* text, const SchemeVariableTable* variables);

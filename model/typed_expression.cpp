@@ -1,4 +1,4 @@
-// Typed parameter texts: the complete reading and the refusals that name the field.
+// Typed expression texts: the complete reading and the refusals that name the field.
 #include "model/typed_expression.h"
 
 #include <cmath>
@@ -11,32 +11,51 @@
 namespace {
 
 constexpr const char16_t* kEmptyParameter = u"Параметр \"%s\" не задан: введите число или выражение";
-constexpr const char16_t* kDecimalComma =
-    u"Параметр \"%s\": дробная часть числа отделяется точкой, а не запятой (введено \"%s\")";
-constexpr const char16_t* kParserRefusal = u"Параметр \"%s\": %s (введено \"%s\")";
-constexpr const char16_t* kNotFinite = u"Параметр \"%s\": значение выражения не является конечным числом (введено \"%s\")";
-constexpr const char16_t* kNotWhole = u"Параметр \"%s\": введено не целое число (введено \"%s\")";
+constexpr const char16_t* kParameterField = u"Параметр \"%s\"";
+constexpr const char16_t* kDecimalComma = u"дробная часть числа отделяется точкой, а не запятой (введено \"%s\")";
+constexpr const char16_t* kGroupedOtherwise = u"\"%s\" читается как %s; поставьте скобки: %s";
+constexpr const char16_t* kPointNumber = u"число пишется с нулём перед точкой: %s (введено \"%s\")";
+constexpr const char16_t* kPointName = u"имя не может начинаться с точки (введено \"%s\")";
+constexpr const char16_t* kEvaluatorRefusal = u"%s (введено \"%s\")";
+constexpr const char16_t* kNotFinite = u"значение выражения не является конечным числом (введено \"%s\")";
+constexpr const char16_t* kNotWhole = u"введено не целое число (введено \"%s\")";
 
 }  // namespace
 
 TypedExpression ReadTypedExpression(const char16_t* text, SchemeVariableTable* variables, const char16_t* caption,
                                     bool wholeNumber) {
   if (!caption) caption = u"";
-  if (IsBlankText(text)) return {false, 0.0, FormatString(kEmptyParameter, caption)};
+  const std::u16string plain = WithPlainBlanks(text);
+  if (IsBlankText(plain.c_str())) return {false, 0.0, FormatString(kEmptyParameter, caption), plain};
+  return ReadTypedText(plain.c_str(), variables, FormatString(kParameterField, caption), wholeNumber);
+}
+
+TypedExpression ReadTypedText(const char16_t* text, SchemeVariableTable* variables, const std::u16string& field,
+                              bool wholeNumber) {
+  const std::u16string plain = WithPlainBlanks(text);
   SchemeVariable* lastKnown = variables ? variables->last : nullptr;
-  const double value = EvaluateCompleteRealExpression(text, variables);
-  if (g_expressionErrorText) {
-    if (RefusedAtDecimalComma()) return {false, 0.0, FormatString(kDecimalComma, caption, text)};
-    return {false, 0.0, FormatString(kParserRefusal, caption, g_expressionErrorText, text)};
-  }
+  const double value = EvaluateCompleteRealExpression(plain.c_str(), variables);
+  if (g_expressionErrorText) return {false, 0.0, field + u": " + TypedRefusal(plain.c_str()), plain};
   // 1e300*1e300 reads to its end but is no value a block can run with; a whole-number field would
   // cut a fraction the user typed.
   const char16_t* refusal = !std::isfinite(value)                    ? kNotFinite
                             : (wholeNumber && !IsWholeNumber(value)) ? kNotWhole
                                                                      : nullptr;
-  if (!refusal) return {true, value, u""};
+  if (!refusal) return {true, value, u"", plain};
   while (variables && variables->last && variables->last != lastKnown) variables->Remove(variables->last);
-  return {false, 0.0, FormatString(refusal, caption, text)};
+  return {false, 0.0, field + u": " + FormatString(refusal, plain.c_str()), plain};
+}
+
+std::u16string TypedRefusal(const char16_t* typed) {
+  if (!typed) typed = u"";
+  if (RefusedAtDecimalComma()) return FormatString(kDecimalComma, typed);
+  const CompleteReadingHint& hint = LastCompleteReadingHint();
+  if (g_expressionErrorText == kGroupedOtherwiseMessage)
+    return FormatString(kGroupedOtherwise, typed, hint.readsAs.c_str(), hint.writeAs.c_str());
+  if (g_expressionErrorText == kPointNameMessage)
+    return hint.writeAs.empty() ? FormatString(kPointName, typed)
+                                : FormatString(kPointNumber, hint.writeAs.c_str(), typed);
+  return FormatString(kEvaluatorRefusal, g_expressionErrorText ? g_expressionErrorText : u"", typed);
 }
 
 bool RefusedAtDecimalComma() {

@@ -1,7 +1,10 @@
-// Parameter texts a user types into a block's field, read by the rule of typed texts: the whole
-// text is one expression that reduces to a real number, or it is refused with the parser's message
-// naming the field. Texts stored in schemes keep the parser's own reading (EvaluateRealExpression),
-// which passes over what follows a complete operand ("2 3" is 2 there).
+// Expression texts a user types into a field (a block's parameter, a table cell, the W(s) box),
+// read by the rule of typed texts: blank-like characters are plain blanks; the whole text is one
+// expression that ordinary arithmetic reads as the evaluator does and that reduces to a finite
+// real number, or it is refused with a message that names the field and, where it can, shows how
+// to write it. Texts stored in schemes keep the evaluator's own reading (EvaluateRealExpression),
+// which passes over what follows a complete operand ("2 3" is 2 there) and groups its chains to
+// the right ("8-2-1" is 7 there).
 #pragma once
 #include <string>
 
@@ -11,14 +14,23 @@ struct TypedExpression {
   bool taken;
   double value;            // when taken
   std::u16string refusal;  // when not: what is wrong, naming the field
+  std::u16string text;     // the text as read, blank-like characters made plain: what the field keeps
 };
 
 // Reads `text` typed into the field captioned `caption`, against `variables` (a refused text
 // brings in no variable). An empty text is refused: a parameter needs a value; so is a value that
-// is not finite, and a fraction where `wholeNumber`. A comma where the parser finds it out of place
-// is taken for a decimal comma and refused with the rule of the point.
+// is not finite, and a fraction where `wholeNumber`. A comma where the evaluator finds it out of
+// place is taken for a decimal comma and refused with the rule of the point.
 TypedExpression ReadTypedExpression(const char16_t* text, SchemeVariableTable* variables, const char16_t* caption,
                                     bool wholeNumber = false);
-// After a refused reading: whether the parser stopped at a comma out of place, which a user typed
-// for a decimal comma.
+// The same rule for a field the caller names: every refusal opens with `field` and ": " (a table
+// cell's "Строка 2, столбец \"Выход\""). An empty text reads as 0, as the evaluator reads it.
+TypedExpression ReadTypedText(const char16_t* text, SchemeVariableTable* variables, const std::u16string& field,
+                              bool wholeNumber = false);
+// After a refused complete reading of `typed` (EvaluateCompleteExpression): why, in the user's
+// words and without the field: the evaluator's message with the typed text, the rule of the
+// decimal point, how the text reads and how to write it.
+std::u16string TypedRefusal(const char16_t* typed);
+// After a refused complete reading: whether the evaluator stopped at a comma out of place, which a
+// user typed for a decimal comma.
 bool RefusedAtDecimalComma();

@@ -11,13 +11,24 @@
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; }
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || IsBlankLike(c); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // An exponent beyond any double's, where counting further changes nothing.
 constexpr int64_t kExponentCeiling = 100000;
 
 }  // namespace
+
+bool IsBlankLike(char16_t c) {
+  return c == u'\u00A0' || (c >= u'\u2000' && c <= u'\u200B') || c == u'\u202F' || c == u'\u3000';
+}
+
+std::u16string WithPlainBlanks(const char16_t* text) {
+  std::u16string plain = text ? text : u"";
+  for (char16_t& c : plain)
+    if (IsBlankLike(c)) c = u' ';
+  return plain;
+}
 
 void TrimTypedBlanks(const char16_t* text, const char16_t*& begin, const char16_t*& end) {
   begin = text;

@@ -2,6 +2,7 @@
 // Stored texts keep the lenient ParseDouble (model/text.h), which skips what it cannot read.
 #pragma once
 #include <cstddef>
+#include <string>
 
 enum class TypedNumberKind {
   kNumber,      // value holds the number (one too small for a double reads as 0 of its sign)
@@ -20,7 +21,14 @@ struct TypedNumber {
 // digits). Nothing else is taken: "2 3", "5abc", "0x10", "inf" are no numbers.
 TypedNumber ReadTypedNumber(const char16_t* text);
 
-// The typed text without the blanks around it (spaces, tabs, no-break spaces), as [begin, end);
+// The characters a text pasted from a document holds for a blank: the no-break spaces (U+00A0,
+// U+202F), the typographic spaces U+2000 to U+200B and the ideographic space U+3000.
+bool IsBlankLike(char16_t c);
+// `text` with each blank-like character made a plain space (null reads as ""): a typed expression
+// is read, and kept, in this form, so that a pasted "K" + no-break space + "+1" is K + 1.
+std::u16string WithPlainBlanks(const char16_t* text);
+
+// The typed text without the blanks around it (spaces, tabs, blank-like characters), as [begin, end);
 // begin == end for a text of blanks alone. Every strict reader of typed texts trims by it.
 void TrimTypedBlanks(const char16_t* text, const char16_t*& begin, const char16_t*& end);
 

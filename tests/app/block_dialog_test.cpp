@@ -140,6 +140,29 @@ TEST_F(StdPropertyDialogApply, AStoredTextLeftAsItIsKeepsItsReading) {
   EXPECT_TRUE(h.notifier.Messages().empty());
 }
 
+// The evaluator's grouping stays for stored texts ("8-2-1" is 8-(2-1) = 7, and a stored no-break
+// space is left alone); the same text typed anew is refused, and a typed no-break space is kept as
+// the blank it was read as.
+TEST_F(StdPropertyDialogApply, StoredTextsKeepTheEvaluatorsGroupingTypedOnesAreKeptAsRead) {
+  blk::Parameter* gain = block->firstParameter->next->next;
+  gain->SetText(u"8-2-1");
+  EXPECT_TRUE(Apply({{0, nullptr}, {0, nullptr}, {0, u"8-2-1"}, {0, u"7"}}));
+  EXPECT_EQ(block->gain, 7.0);
+  gain->SetText(u"k\u00A0+1");
+  EXPECT_TRUE(Apply({{0, nullptr}, {0, nullptr}, {0, u"k\u00A0+1"}, {0, u"7"}}));
+  EXPECT_EQ(GainText(), u"k\u00A0+1");
+  EXPECT_TRUE(h.notifier.Messages().empty());
+
+  gain->SetText(u"1");
+  EXPECT_FALSE(Apply({{0, nullptr}, {0, nullptr}, {0, u"8-2-1"}, {0, u"7"}}));
+  EXPECT_EQ(refused, gain);
+  EXPECT_EQ(GainText(), u"1");
+  h.notifier.Clear();
+  EXPECT_TRUE(Apply({{0, nullptr}, {0, nullptr}, {0, u"k\u00A0+1"}, {0, u"7"}}));
+  EXPECT_EQ(GainText(), u"k +1");
+  EXPECT_EQ(block->gain, h.scheme.variables->Find(u"k")->value + 1);
+}
+
 TEST_F(StdPropertyDialogApply, AnyRefusalPutsEveryParameterBackAndCallsNothing) {
   struct Case {
     const char* what;

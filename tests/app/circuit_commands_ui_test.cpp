@@ -14,6 +14,7 @@
 #include "model/points.h"
 #include "frequency_test_env.h"
 #include "model/expression.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "support/fixtures.h"
 #include "support/typed_char.h"
@@ -150,7 +151,7 @@ TEST_F(SynthesisCommandTest, CancelAndBadTextLeaveNoEditor) {
   dialogs.messages.clear();
   EXPECT_EQ(Synthesize(u"s^0.5", {}), nullptr);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], u"Невозможно возвести в указанную степень");
+  EXPECT_EQ(dialogs.messages[0], u"W(s): Невозможно возвести в указанную степень (введено \"s^0.5\")");
   EXPECT_TRUE(main->Children().empty());
   EXPECT_EQ(main->lastTransferFunctionText, u"s^0.5") << "kept after a bad text";
 
@@ -158,20 +159,21 @@ TEST_F(SynthesisCommandTest, CancelAndBadTextLeaveNoEditor) {
   dialogs.messages.clear();
   EXPECT_EQ(Synthesize(u"5*(s+", {}), nullptr);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], u"Не найдена \")\"");
+  EXPECT_EQ(dialogs.messages[0], u"W(s): Не найдена \")\" (введено \"5*(s+\")");
   EXPECT_TRUE(main->Children().empty());
 
   // Nor is one with more after its end read as its start.
   dialogs.messages.clear();
   EXPECT_EQ(Synthesize(u"1/(s+1) abc", {}), nullptr);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], u"Неизвестная операция");
+  EXPECT_EQ(dialogs.messages[0], u"W(s): Неизвестная операция (введено \"1/(s+1) abc\")");
   EXPECT_TRUE(main->Children().empty());
 }
 
 // A W(s) typed with real keys may name only the variables of the active scheme: another name is
-// refused with a message that names it (".5" reads as a name) and nothing is added to the scheme;
-// W(s) = 1 needs no block and opens no scheme.
+// refused with a message that names it and nothing is added to the scheme; W(s) = 1 needs no block
+// and opens no scheme. It is read as arithmetic reads it: an operand missing, a grouping of the
+// evaluator's own and a name that begins with a point are refused; a no-break space is a blank.
 TEST_F(SynthesisCommandTest, TypedNamesMustBeVariablesOfTheActiveScheme) {
   SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
   PumpPending();
@@ -199,8 +201,15 @@ TEST_F(SynthesisCommandTest, TypedNamesMustBeVariablesOfTheActiveScheme) {
     const wchar_t* typed;
     std::u16string message;  // empty: the structure is built
   } cases[] = {
-      {L"k2/(s+1)", u"\"k2" + notHeld}, {L"2*q", u"\"q" + notHeld}, {L".5/(s+1)", u"\".5" + notHeld},
-      {L"1", noBlock},                  {L"s/s", noBlock},           {L"2*k/(s+1)", u""},
+      {L"k2/(s+1)", u"\"k2" + notHeld},
+      {L"2*q", u"\"q" + notHeld},
+      {L".5/(s+1)", u"W(s): число пишется с нулём перед точкой: 0.5 (введено \".5/(s+1)\")"},
+      {L"10/(s+1)^*2", u"W(s): Неизвестная операция (введено \"10/(s+1)^*2\")"},
+      {L"1/(*s+1)", u"W(s): Неизвестная операция (введено \"1/(*s+1)\")"},
+      {L"1/(s+1)*2", u"W(s): \"1/(s+1)*2\" читается как 1/((s+1)*2); поставьте скобки: (1/(s+1))*2"},
+      {L"1", noBlock},
+      {L"s/s", noBlock},
+      {L"2*k\u00A0/(s+1)", u""},
   };
   for (const Case& c : cases) {
     const std::string name = Utf8(AsU16(c.typed));
@@ -208,7 +217,7 @@ TEST_F(SynthesisCommandTest, TypedNamesMustBeVariablesOfTheActiveScheme) {
     dialogs.answers = {IDNO};
     RunWithSteps(main, CMD_SYNTHESIZE_STRUCTURE, {typeIntoBox(c.typed)});
     PumpPending();
-    EXPECT_EQ(main->lastTransferFunctionText, AsU16(c.typed)) << name;
+    EXPECT_EQ(main->lastTransferFunctionText, WithPlainBlanks(AsU16(c.typed))) << name;
     EXPECT_EQ(active->scheme->variables->Count(), variablesBefore) << name << ": no name brought in";
     if (!c.message.empty()) {
       EXPECT_EQ(dialogs.messages, std::vector<std::u16string>{c.message}) << name;

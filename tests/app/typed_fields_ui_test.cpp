@@ -37,6 +37,8 @@
 #include "blocks/linear.h"
 #include "blocks/math_functions.h"
 #include "blocks/moving_average.h"
+#include "blocks/tables.h"
+#include "blocks/tables_ui.h"
 #include "codegen/code_viewer.h"
 #include "codegen/generation_choices.h"
 #include "codegen/select_language_dialog.h"
@@ -521,9 +523,10 @@ TEST_F(TypedBlockFieldsTest, RealFieldsOfBlocks) {
                    });
 }
 
-// A block's parameter field takes a typed text read to its end or refuses it with the parser's
-// message naming the field, an emptied one too; the dialog stays open on that field. The arrows
-// step a number and leave an expression as typed. A stored text left as it is keeps its reading.
+// A block's parameter field takes a typed text read to its end as arithmetic reads it or refuses it
+// with a message naming the field (an operand missing, a grouping of the evaluator's own, a name
+// that is a number), an emptied one too; the dialog stays open on that field. The arrows step a
+// number and leave an expression as typed. A stored text left as it is keeps its reading.
 TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
   auto* lag = static_cast<blk::Aperiodic*>(h.Create("Aperiodic"));
   ASSERT_NE(lag, nullptr);
@@ -548,15 +551,19 @@ TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
                     {0, L"", Act::kOk, gain + u" не задан: введите число или выражение"},
                     {0, L"1e300*1e300", Act::kOk,
                      gain + u": значение выражения не является конечным числом (введено \"1e300*1e300\")"},
+                    {0, L"2**3", Act::kOk, gain + u": Неизвестная операция (введено \"2**3\")"},
+                    {0, L"8-2-1", Act::kOk, gain + u": \"8-2-1\" читается как 8-(2-1); поставьте скобки: (8-2)-1"},
+                    {0, L".5", Act::kOk, gain + u": число пишется с нулём перед точкой: 0.5 (введено \".5\")"},
                     {0, L"2*3", Act::kArrowUp, u""},
                     {1, L"0.25", Act::kArrowUp, u"", u"0.5"},
                     {1, L"-1", Act::kOk,
                      u"Параметр \"Постоянная времени [сек]\" блока \"Апериодическое звено\" не может быть меньше "
                      u"1e-12!"},
                     {1, L"4", Act::kNothing, u""},
-                    {0, L"2*k", Act::kOk, u"", u"", true},
+                    {0, L"k\u00A0+1", Act::kOk, u"", u"", true},
                 });
-  EXPECT_EQ(lag->k, 2.0) << "2*k with the new k = 1";
+  EXPECT_EQ(lag->k, 2.0) << "k+1 with the new k = 1: a pasted no-break space is a blank";
+  EXPECT_EQ(Utf8(lag->firstParameter->text), "k +1") << "kept as read";
   EXPECT_EQ(lag->T, 4.0);
   EXPECT_EQ(lag->y0, 2.0) << "the stored text keeps its reading";
 
@@ -572,6 +579,99 @@ TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
                     {0, L"10/2", Act::kOk, u"", u"", true},
                 });
   EXPECT_EQ(average->length, 5);
+}
+
+// A table block's cell is read as a parameter field is: typed into the cell with real keys and OK
+// clicked with the mouse, a value that is not finite, an operand missing or a grouping of the
+// evaluator's own is refused with the cell named, and the dialog stays on that cell; a pasted
+// no-break space is a blank, and the cell keeps the text as it was read.
+TEST_F(TypedBlockFieldsTest, TableCellsFollowTheRuleOfParameters) {
+  h.scheme.variables->Append(u"K", 4.0);
+  auto* characteristic = static_cast<blk::TabletNonlinear*>(h.Create("TabletNonlinear"));
+  ASSERT_NE(characteristic, nullptr);
+  characteristic->InsertDefaultPoints();
+  const std::u16string cell = u"Строка 2, столбец \"Выход\": ";
+  const struct {
+    const wchar_t* typed;
+    std::u16string message;  // empty: taken, the dialog closes
+  } cases[] = {
+      {L"1/0", cell + u"значение выражения не является конечным числом (введено \"1/0\")"},
+      {L"1e300*1e300", cell + u"значение выражения не является конечным числом (введено \"1e300*1e300\")"},
+      {L"2**3", cell + u"Неизвестная операция (введено \"2**3\")"},
+      {L"8-2-1", cell + u"\"8-2-1\" читается как 8-(2-1); поставьте скобки: (8-2)-1"},
+      {L".5", cell + u"число пишется с нулём перед точкой: 0.5 (введено \".5\")"},
+      {L"K\u00A0+1", u""},
+  };
+  InstalledAppDialogs dialogs;
+  ProgramNotifier programNotifier;
+  Notifier* const previousNotifier = SetNotifier(&programNotifier);
+  std::vector<std::vector<std::u16string>> said(std::size(cases));
+  std::vector<bool> stayed(std::size(cases)), onTheCell(std::size(cases));
+  blk::TableDialog* dialog = nullptr;
+  HWND ok = nullptr;
+  size_t messagesBefore = 0;
+  std::vector<std::function<bool()>> steps;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    steps.push_back([&] {  // the user clicks the cell and opens its editor with F2
+      dialog = OpenForm<blk::TabletNonlinearDialog>();
+      if (!dialog || !dialog->created) return false;
+      RECT r;
+      if (!dialog->grid->GetCellRect(1, 2, &r)) return false;
+      messagesBefore = dialogs.messages.size();
+      UserClick(dialog->grid->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      QueueKey(VK_F2);
+      return true;
+    });
+    steps.push_back([&, i] {  // types over what the cell holds
+      HWND editor = dialog->grid->editor ? dialog->grid->editor->hwnd : nullptr;
+      if (!editor || GetFocus() != editor) return false;
+      QueueKey(VK_END);
+      QueueKey(VK_HOME, true);
+      QueueKey(VK_BACK);
+      for (const wchar_t* c = cases[i].typed; *c; ++c) SendTypedChar(*c);
+      const DWORD start = GetTickCount();
+      while (WindowText(editor) != AsU16(cases[i].typed) && GetTickCount() - start < 2000) user_mouse::RunLoopFor(10);
+      return true;
+    });
+    steps.push_back([&] {  // and clicks OK with the mouse
+      ok = dialog->okButton->hwnd;
+      RECT r;
+      GetClientRect(ok, &r);
+      user_mouse::MoveTo(ok, {r.right / 2, r.bottom / 2});
+      user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+      return true;
+    });
+    steps.push_back([&] {
+      user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+      return true;
+    });
+    steps.push_back([&, i] {
+      const bool open = OpenForm<blk::TabletNonlinearDialog>() != nullptr;
+      if (open && dialogs.messages.size() == messagesBefore) return false;
+      said[i].assign(dialogs.messages.begin() + static_cast<std::ptrdiff_t>(messagesBefore), dialogs.messages.end());
+      stayed[i] = open;
+      onTheCell[i] = open && dialog->grid->currentCell.column == 1 && dialog->grid->currentCell.row == 2;
+      return true;
+    });
+  }
+  DriveModal(std::move(steps));
+  characteristic->PropertyDialog(nullptr, nullptr);
+  const DWORD start = GetTickCount();
+  while (!ModalStepsDone() && GetTickCount() - start < 20000) user_mouse::RunLoopFor(20);
+  PumpPending();
+  SetNotifier(previousNotifier);
+  ASSERT_TRUE(ModalStepsDone());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = TypedName(cases[i].typed);
+    const bool refused = !cases[i].message.empty();
+    EXPECT_EQ(stayed[i], refused) << name;
+    EXPECT_EQ(onTheCell[i], refused) << name << ": the refused cell is the current one";
+    EXPECT_EQ(said[i], refused ? std::vector<std::u16string>{cases[i].message} : std::vector<std::u16string>{})
+        << name;
+  }
+  ASSERT_EQ(characteristic->table.count, 3);
+  EXPECT_EQ(Utf8(characteristic->table.yTexts[1]), "K +1") << "kept as read";
+  EXPECT_EQ(h.scheme.variables->Count(), 1) << "no variable \"K\" + no-break space";
 }
 
 // The plug-in block's settings go through the same parameter dialog: a typed text is read to its

@@ -116,7 +116,7 @@ TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
     bool timeColumn;
     F::Failure failure;
     int32_t column, row;
-    const char16_t* message;  // null: the evaluator's
+    const char16_t* message;  // null: any refusal
   } cases[] = {
       {"blank y in the last row", {{u"0", u"0"}, {u"1", u" \t\r\n"}}, false, F::kBlankCell, 1, 2,
        u"Необходимо заполнить или удалить строку!"},
@@ -124,10 +124,26 @@ TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
       {"a blank cell is found before an earlier bad expression", {{u"2*s", u"0"}, {u"1", u""}}, false,
        F::kBlankCell, 1, 2, u"Необходимо заполнить или удалить строку!"},
       {"bad expression in the last row", {{u"0", u"0"}, {u"1", u"2*s"}}, false, F::kBadExpression, 1, 2, nullptr},
-      {"a text not read to its end", {{u"0", u"2 3"}}, false, F::kBadExpression, 1, 1, u"Неизвестная операция"},
-      {"letters after a number", {{u"5abc", u"0"}}, false, F::kBadExpression, 0, 1, u"Неизвестная операция"},
+      {"a text not read to its end", {{u"0", u"2 3"}}, false, F::kBadExpression, 1, 1,
+       u"Строка 1, столбец \"Выход\": Неизвестная операция (введено \"2 3\")"},
+      {"letters after a number", {{u"5abc", u"0"}}, false, F::kBadExpression, 0, 1,
+       u"Строка 1, столбец \"Вход\": Неизвестная операция (введено \"5abc\")"},
       {"a decimal comma", {{u"0", u"0,5"}}, false, F::kBadExpression, 1, 1,
-       u"Дробная часть числа отделяется точкой, а не запятой!"},
+       u"Строка 1, столбец \"Выход\": дробная часть числа отделяется точкой, а не запятой (введено \"0,5\")"},
+      // Cells follow the rule of typed parameters: an operand missing, a grouping of its own, a name
+      // that is a number, a value that is not finite.
+      {"an operand missing in the middle", {{u"0", u"0"}, {u"1", u"2**3"}}, false, F::kBadExpression, 1, 2,
+       u"Строка 2, столбец \"Выход\": Неизвестная операция (введено \"2**3\")"},
+      {"the evaluator's grouping", {{u"8-2-1", u"0"}}, false, F::kBadExpression, 0, 1,
+       u"Строка 1, столбец \"Вход\": \"8-2-1\" читается как 8-(2-1); поставьте скобки: (8-2)-1"},
+      {"a number without its zero", {{u"0", u".5"}}, false, F::kBadExpression, 1, 1,
+       u"Строка 1, столбец \"Выход\": число пишется с нулём перед точкой: 0.5 (введено \".5\")"},
+      {"infinite", {{u"0.5", u"1/0"}}, false, F::kBadExpression, 1, 1,
+       u"Строка 1, столбец \"Выход\": значение выражения не является конечным числом (введено \"1/0\")"},
+      {"too large", {{u"1e300*1e300", u"0"}}, false, F::kBadExpression, 0, 1,
+       u"Строка 1, столбец \"Вход\": значение выражения не является конечным числом (введено \"1e300*1e300\")"},
+      {"a no-break space alone is blank", {{u"0", u"\u00A0"}}, false, F::kBlankCell, 1, 1,
+       u"Необходимо заполнить или удалить строку!"},
       {"negative time", {{u"0", u"0"}, {u"-1", u"3"}}, true, F::kNegativeTime, 0, 2,
        u"Время не может быть отрицательным!"},
       {"a negative x of the characteristic is fine", {{u"-1", u"-3"}}, false, F::kNone, -1, -1, nullptr},
@@ -143,12 +159,12 @@ TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(check.column, c.column) << c.name;
     EXPECT_EQ(check.row, c.row) << c.name;
     if (c.failure == F::kNone) {
-      EXPECT_EQ(check.message, nullptr) << c.name;
+      EXPECT_EQ(check.message, u"") << c.name;
       EXPECT_EQ(prepared.count, static_cast<int32_t>(c.rows.size())) << c.name;
     } else {
-      ASSERT_NE(check.message, nullptr) << c.name;
+      ASSERT_NE(check.message, u"") << c.name;
       if (c.message) {
-        EXPECT_EQ(std::u16string(check.message), c.message) << c.name;
+        EXPECT_EQ(Utf8(check.message), Utf8(c.message)) << c.name;
       }
       EXPECT_EQ(prepared.count, 0) << c.name;
     }
@@ -182,6 +198,19 @@ TEST(TableDialogRules, CommitPutsTheCheckedTableInPlace) {
   EXPECT_EQ(table.points[1].x, 2.0);
   EXPECT_EQ(table.points[1].y, 0.25);
   EXPECT_EQ(prepared.count, 1) << "the old cells went to the prepared table";
+}
+
+// A no-break space pasted into a cell is a blank: the cell reads, and is kept, as "k +1".
+TEST(TableDialogRules, CellsKeepTheTextThatWasRead) {
+  SchemeVariableTable variables;
+  variables.Append(u"k", 4.0);
+  blk::PointTable prepared;
+  ASSERT_TRUE(blk::PrepareTable(GridOf({{u"k\u00A0+1", u"2\u202F*\u3000k"}}), &variables, false, prepared).ok());
+  EXPECT_EQ(Utf8(prepared.xTexts[0]), "k +1");
+  EXPECT_EQ(Utf8(prepared.yTexts[0]), "2 * k");
+  EXPECT_EQ(prepared.points[0].x, 5.0);
+  EXPECT_EQ(prepared.points[0].y, 8.0);
+  EXPECT_EQ(variables.Count(), 1);
 }
 
 }  // namespace

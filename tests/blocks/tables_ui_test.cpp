@@ -386,11 +386,12 @@ TEST_F(TableDialogTest, RefusedOkLeavesBlockTextsAndUndoAsTheyWere) {
     bool generatorBlock;
     Rows rows;
     int column, row;           // the cell selected after the refusal
-    const char16_t* message;   // null: the evaluator's (any)
+    const char16_t* message;
   } cases[] = {
       {"blank y in the last row", false, {{u"0", u"0"}, {u"1", u"2*k"}, {u"2", u"  \t"}}, 1, 3, kBlank},
       {"bad expression in the last row", false, {{u"0", u"0"}, {u"1", u"newVar"}, {u"2", u"2*s"}}, 1, 3,
-       u"Выражение должно приводиться к вещественному числу (не содержать s)!"},
+       u"Строка 3, столбец \"Выход\": Выражение должно приводиться к вещественному числу (не содержать s)! "
+       u"(введено \"2*s\")"},
       {"negative time", true, {{u"0", u"0"}, {u"2", u"1"}, {u"-k", u"1"}}, 0, 3, u"Время не может быть отрицательным!"},
   };
   harness.scheme.variables->Append(u"k", 0.5);

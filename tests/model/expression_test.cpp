@@ -217,6 +217,13 @@ TEST(Expression, CompleteTextsOnly) {
       {longNumber, u"Невозможно разобрать число", 0},
       {u"pow(2,3,4)*s", u"Неверное число аргументов функции", 4},
       {u"sin 2", u"Требуются аргументы функции", 4},
+      {u"sin()+s", u"Неверное число аргументов функции", 3},    // an empty argument: at its "("
+      {u"pow(2,,3)*s", u"Неверное число аргументов функции", 3},
+      {u"5*(s+)", u"Выражение не может быть вычислено!", 4},    // an operator before ")"
+      {u"2**s", u"Неизвестная операция", 2},                     // an operator where an operand begins
+      {u"(s+1)*()", u"Выражение не может быть вычислено!", 6},  // empty brackets: at the "("
+      {u"2*-3*s", u"Порядок действий отличается от обычного: поставьте скобки", 0},  // 2*0-3*s to the evaluator
+      {u".5*s", u"Имя не может начинаться с точки", 0},
   };
   for (const Case& c : cases) {
     SchemeVariableTable table;
@@ -234,10 +241,10 @@ TEST(Expression, CompleteTextsOnly) {
 // Whole texts read as the parameter reading reads them.
 TEST(Expression, CompleteTextsReadAsBefore) {
   const char16_t* const texts[] = {
-      u"5*(s+1)/(s^2+2*s+1)", u" e^(-0.5*s)/(s+1) ", u"2",           u"-1/(s+1)",     u"2*-3*s",
+      u"5*(s+1)/(s^2+2*s+1)", u" e^(-0.5*s)/(s+1) ", u"2",           u"-1/(s+1)",     u"2*(-3)*s",
       u"k/(T*s+1)",           u"sin(PI/2)*s",       u"pow(2,3)/(s+1)", u"1.5e-3*s+1",   u"2E+4/(s+1)",
       u"(s+1)*(s+2)",         u"K*(2*s+1)/s",       u"log(8,2)/(s+1)", u"((s))",        u"\ts^2\r\n+ 1",
-      u"SIN(0)+1/s",          u"sin()+s",
+      u"SIN(0)+1/s",          u"sin(0)+s",
   };
   for (const char16_t* text : texts) {
     SchemeVariableTable complete, lenient;

@@ -1,12 +1,19 @@
-// Parameter texts typed into a block's field: read to their end and to a real number, or refused
-// with the parser's message naming the field; a refused text brings in no variable.
+// Expression texts typed into a field: read to their end as arithmetic reads them and to a finite
+// real number, or refused with a message naming the field; a refused text brings in no variable.
+// Stored texts keep the evaluator's own reading.
 #include "model/typed_expression.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "blocks/linear.h"
+#include "model/expression.h"
+#include "model/stream.h"
+#include "model/typed_number.h"
+#include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/variable_names.h"
 
@@ -61,4 +68,206 @@ TEST(TypedExpression, WholeTextsOrTheParsersRefusal) {
     EXPECT_EQ(Utf8(read.refusal), Utf8(c.refusal)) << shown;
     EXPECT_EQ(VariableNames(table), c.variables) << shown;
   }
+}
+
+namespace {
+
+// How a typed text fares, for the table of typed texts below.
+enum class TypedOutcome {
+  kTaken,       // with `value`
+  kEvaluator,   // the evaluator's message `detail`
+  kGrouping,    // the evaluator groups it otherwise: it reads as `detail`, is written as `detail2`
+  kPointName,   // a name that begins with a point; `detail` the number meant, or null
+  kEmpty,       // nothing to read
+  kNotFinite,   // reads whole, to no finite value
+};
+
+struct TypedTextCase {
+  const char16_t* text;
+  TypedOutcome outcome;
+  double value = 0.0;
+  const char16_t* detail = nullptr;
+  const char16_t* detail2 = nullptr;
+  bool throughPow = false;  // the value goes through the C library's pow: its last bits differ by build
+};
+
+// The refusal without the field: what follows "Параметр \"…\": ".
+std::u16string ExpectedTypedReason(const TypedTextCase& c, const std::u16string& read) {
+  const std::u16string typed = u" (введено \"" + read + u"\")";
+  switch (c.outcome) {
+    case TypedOutcome::kEvaluator: return c.detail + typed;
+    case TypedOutcome::kGrouping: return u"\"" + read + u"\" читается как " + c.detail + u"; поставьте скобки: " + c.detail2;
+    case TypedOutcome::kPointName:
+      return c.detail ? u"число пишется с нулём перед точкой: " + std::u16string(c.detail) + typed
+                      : u"имя не может начинаться с точки" + typed;
+    case TypedOutcome::kNotFinite: return u"значение выражения не является конечным числом" + typed;
+    default: return u"";
+  }
+}
+
+const TypedTextCase kTypedTextCases[] = {
+    // An operand missing in the middle: only a sign may stand where an operand begins.
+    {u"2**3", TypedOutcome::kEvaluator, 0, u"Неизвестная операция"},
+    {u"K**2", TypedOutcome::kEvaluator, 0, u"Неизвестная операция"},
+    {u"*5", TypedOutcome::kEvaluator, 0, u"Неизвестная операция"},
+    {u"5-*2", TypedOutcome::kEvaluator, 0, u"Неизвестная операция"},
+    {u"2*/3", TypedOutcome::kEvaluator, 0, u"Неизвестная операция"},
+    {u"2^^3", TypedOutcome::kEvaluator, 0, u"Неизвестная операция"},
+    {u"(2*)", TypedOutcome::kEvaluator, 0, u"Выражение не может быть вычислено!"},
+    {u"3/(2-)", TypedOutcome::kEvaluator, 0, u"Выражение не может быть вычислено!"},
+    {u"2*()", TypedOutcome::kEvaluator, 0, u"Выражение не может быть вычислено!"},
+    {u"K*", TypedOutcome::kEvaluator, 0, u"Выражение не может быть вычислено!"},
+    {u"pow(2,)", TypedOutcome::kEvaluator, 0, u"Неверное число аргументов функции"},
+    {u"pow(,2)", TypedOutcome::kEvaluator, 0, u"Неверное число аргументов функции"},
+    {u"pow(2-,3)", TypedOutcome::kEvaluator, 0, u"Выражение не может быть вычислено!"},
+    {u"sin()", TypedOutcome::kEvaluator, 0, u"Неверное число аргументов функции"},
+    // The evaluator's grouping where it is not arithmetic's.
+    {u"8-2-1", TypedOutcome::kGrouping, 0, u"8-(2-1)", u"(8-2)-1"},
+    {u"10-2-3", TypedOutcome::kGrouping, 0, u"10-(2-3)", u"(10-2)-3"},
+    {u"1-2+3", TypedOutcome::kGrouping, 0, u"1-(2+3)", u"(1-2)+3"},
+    {u"-2-3", TypedOutcome::kGrouping, 0, u"-(2-3)", u"(-2)-3"},
+    {u"-2+3", TypedOutcome::kGrouping, 0, u"-(2+3)", u"(-2)+3"},
+    {u"8/2/2", TypedOutcome::kGrouping, 0, u"8/(2/2)", u"(8/2)/2"},
+    {u"8/2*2", TypedOutcome::kGrouping, 0, u"8/(2*2)", u"(8/2)*2"},
+    {u"2*-3", TypedOutcome::kGrouping, 0, u"2*0-3", u"2*(-3)"},
+    {u"10^-3", TypedOutcome::kGrouping, 0, u"10^0-3", u"10^(-3)"},
+    {u"2/-4", TypedOutcome::kGrouping, 0, u"2/0-4", u"2/(-4)"},
+    {u"K*(8-2-1)", TypedOutcome::kGrouping, 0, u"K*(8-(2-1))", u"K*((8-2)-1)"},
+    {u"-2*3-1", TypedOutcome::kGrouping, 0, u"-(2*3-1)", u"(-2)*3-1"},
+    {u"sin(0)+1-2-3", TypedOutcome::kGrouping, 0, u"sin(0)+(1-(2-3))", u"(sin(0)+1-2)-3"},
+    // Chains that only regroup, and brackets, are taken as the evaluator reads them.
+    {u"1+2+3", TypedOutcome::kTaken, 6},
+    {u"2*3*4", TypedOutcome::kTaken, 24},
+    {u"K+2-1", TypedOutcome::kTaken, 5},
+    {u"K*3/2", TypedOutcome::kTaken, 6},
+    {u"2^3^2", TypedOutcome::kTaken, 512},
+    {u"-2*3", TypedOutcome::kTaken, -6},
+    {u"-2^2", TypedOutcome::kTaken, -4},
+    {u"2+-3", TypedOutcome::kTaken, -1},
+    {u"2--3", TypedOutcome::kTaken, 5},
+    {u"--3", TypedOutcome::kTaken, 3},
+    {u"+K", TypedOutcome::kTaken, 4},
+    {u"10^(-3)", TypedOutcome::kTaken, 0.001, nullptr, nullptr, true},
+    {u"(8-2)-1", TypedOutcome::kTaken, 5},
+    {u"8-(2-1)", TypedOutcome::kTaken, 7},
+    {u"(8/2)*2", TypedOutcome::kTaken, 8},
+    {u"2*(-3)", TypedOutcome::kTaken, -6},
+    {u"pow(2,-1)", TypedOutcome::kTaken, 0.5},
+    {u"0.1+0.2+0.3", TypedOutcome::kTaken, 0.1 + (0.2 + 0.3)},  // never refused for its last bit
+    {u"-K*sin(PI/2)", TypedOutcome::kTaken, -4},
+    // Names that are not names; blank-like characters are blanks.
+    {u".5", TypedOutcome::kPointName, 0, u"0.5"},
+    {u"2*.5e1", TypedOutcome::kPointName, 0, u"0.5e1"},
+    {u".x", TypedOutcome::kPointName, 0, nullptr},
+    {u"K\u00A0+1", TypedOutcome::kTaken, 5},
+    {u"K\u2009*\u20092", TypedOutcome::kTaken, 8},
+    {u"\u3000K\u200B", TypedOutcome::kTaken, 4},
+    {u"\u00A0", TypedOutcome::kEmpty},
+    {u"\u202F\u2000", TypedOutcome::kEmpty},
+    // Values that are not finite.
+    {u"1/0", TypedOutcome::kNotFinite},
+    {u"-1/0", TypedOutcome::kNotFinite},
+    {u"1e300*1e300", TypedOutcome::kNotFinite},
+};
+
+}  // namespace
+
+// Every typed text above, as a parameter field reads it: refused with the message of its kind
+// (naming the field) and no variable brought in, or taken with its value and kept as it was read.
+TEST(TypedExpression, EveryTypedTextMeansWhatItReadsOrIsRefused) {
+  const std::u16string gain = u"Параметр \"Коэффициент усиления\"";
+  for (const TypedTextCase& c : kTypedTextCases) {
+    SchemeVariableTable table;
+    table.Append(u"K", 4.0);
+    const TypedExpression read = ReadTypedExpression(c.text, &table, u"Коэффициент усиления");
+    const std::string shown = Utf8(c.text);
+    const std::u16string plain = WithPlainBlanks(c.text);
+    EXPECT_EQ(Utf8(read.text), Utf8(plain)) << shown << ": the field keeps the text as read";
+    EXPECT_EQ(VariableNames(table), std::vector<std::u16string>{u"K"}) << shown;
+    if (c.outcome == TypedOutcome::kTaken) {
+      EXPECT_TRUE(read.taken) << shown << ": " << Utf8(read.refusal);
+      if (c.throughPow)
+        EXPECT_DOUBLE_EQ(read.value, c.value) << shown;
+      else
+        EXPECT_EQ(read.value, c.value) << shown;
+      continue;
+    }
+    EXPECT_FALSE(read.taken) << shown;
+    const std::u16string want = c.outcome == TypedOutcome::kEmpty
+                                    ? gain + u" не задан: введите число или выражение"
+                                    : gain + u": " + ExpectedTypedReason(c, plain);
+    EXPECT_EQ(Utf8(read.refusal), Utf8(want)) << shown;
+  }
+}
+
+// The W(s) box reads its text by the same rule (values that are not finite aside).
+TEST(TypedExpression, TheTransferFunctionBoxReadsByTheSameRule) {
+  for (const TypedTextCase& c : kTypedTextCases) {
+    if (c.outcome == TypedOutcome::kNotFinite || c.outcome == TypedOutcome::kEmpty) continue;
+    SchemeVariableTable table;
+    table.Append(u"K", 4.0);
+    const std::u16string plain = WithPlainBlanks(c.text);
+    TransferFunction w;
+    EvaluateCompleteExpression(w, plain.c_str(), &table);
+    const std::string shown = Utf8(c.text);
+    if (c.outcome == TypedOutcome::kTaken) {
+      EXPECT_EQ(g_expressionErrorText, nullptr) << shown;
+      EXPECT_TRUE(w.IsConstant()) << shown;
+      if (c.throughPow)
+        EXPECT_DOUBLE_EQ(w.GetConstantValue(), c.value) << shown;
+      else
+        EXPECT_EQ(w.GetConstantValue(), c.value) << shown;
+    } else {
+      ASSERT_NE(g_expressionErrorText, nullptr) << shown;
+      EXPECT_EQ(Utf8(TypedRefusal(plain.c_str())), Utf8(ExpectedTypedReason(c, plain))) << shown;
+    }
+  }
+  const struct {
+    const char16_t* text;
+    const char16_t* readsAs;  // null: taken
+    const char16_t* writeAs;
+  } withS[] = {
+      {u"10/(s+1)^*2", nullptr, u"Неизвестная операция"},
+      {u"1/(*s+1)", nullptr, u"Неизвестная операция"},
+      {u"1/(s+1)*2", u"1/((s+1)*2)", u"(1/(s+1))*2"},
+      {u"1/s/(s+1)", u"1/(s/(s+1))", u"(1/s)/(s+1)"},
+      {u"e^-2*s", u"e^0-2*s", u"e^(-2)*s"},
+      {u"5*(s+1)/(s^2+2*s+1)", nullptr, nullptr},
+      {u"e^(-0.5*s)/(s+1)", nullptr, nullptr},
+      {u"-1/(s+1)", nullptr, nullptr},
+  };
+  for (const auto& c : withS) {
+    TransferFunction w;
+    EvaluateCompleteExpression(w, c.text, nullptr);
+    const std::string shown = Utf8(c.text);
+    if (!c.readsAs && !c.writeAs) {
+      EXPECT_EQ(g_expressionErrorText, nullptr) << shown;
+      continue;
+    }
+    ASSERT_NE(g_expressionErrorText, nullptr) << shown;
+    const std::u16string want =
+        c.readsAs ? u"\"" + std::u16string(c.text) + u"\" читается как " + c.readsAs + u"; поставьте скобки: " +
+                        c.writeAs
+                  : std::u16string(c.writeAs) + u" (введено \"" + c.text + u"\")";
+    EXPECT_EQ(Utf8(TypedRefusal(c.text)), Utf8(want)) << shown;
+  }
+}
+
+// A text a scheme stores keeps the evaluator's reading when the scheme loads: "8-2-1" is 8-(2-1).
+TEST(TypedExpression, AStoredTextKeepsTheEvaluatorsReadingInALoadedScheme) {
+  CMemoryStream stream;
+  {
+    BlockHarness saved;
+    BlockHarness::SetTexts(saved.Add<blk::Proportional>(), {u"8-2-1"});
+    ASSERT_TRUE(saved.scheme.Save(&stream, false));
+  }
+  stream.Seek(0, SEEK_SET);
+  BlockHarness loaded;
+  ASSERT_TRUE(loaded.scheme.Load(&stream));
+  blk::Block* gain = loaded.scheme.firstBlock;
+  ASSERT_NE(gain, nullptr);
+  loaded.Feed(gain, 0, 1.0);
+  ASSERT_TRUE(loaded.Prepare(0.01));
+  loaded.Tick(0.01);
+  EXPECT_EQ(loaded.Out(gain), 7.0);
 }
