@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "model/expression.h"
 #include "model/format.h"
 #include "model/stream.h"
 #include "model/text.h"
@@ -25,26 +26,46 @@ void DropVariablesAfter(SchemeVariableTable* variables, SchemeVariable* last) {
   while (variables->last && variables->last != last) variables->Remove(variables->last);
 }
 
-// A cell is read as its plain text: pasted no-break spaces are blanks, and the block keeps what
-// was read.
-std::u16string PlainCell(const grid::CellTexts& cells, int32_t column, int32_t row) {
-  return WithPlainBlanks(cells.Get(column, row));
+// Whether `text` is one of the block's own texts of that column: a cell the scheme stored and the
+// user left as it is, wherever its row has moved.
+bool IsStoredText(const PointTable* stored, int32_t column, const char16_t* text) {
+  if (!stored || !text) return false;
+  char16_t* const* texts = column == kXColumn ? stored->xTexts : stored->yTexts;
+  for (int32_t i = 0; i < stored->count; ++i)
+    if (texts[i] && StringsEqual(texts[i], text)) return true;
+  return false;
 }
 
-// Evaluates one cell by the rule of typed texts, as a parameter field is read; kNone or the failure
-// with its message, which names the cell by its row and its column's heading.
-TableCheck::Failure EvaluateCell(const grid::CellTexts& cells, int32_t column, int32_t row,
+// The text a cell is read as, and kept as: a stored text as it is; a typed one with its
+// blank-like characters (pasted no-break spaces) made plain blanks.
+std::u16string CellAsRead(const grid::CellTexts& cells, int32_t column, int32_t row, const PointTable* stored) {
+  const char16_t* text = cells.Get(column, row);
+  return IsStoredText(stored, column, text) ? std::u16string(text) : WithPlainBlanks(text);
+}
+
+// Evaluates one cell; kNone or the failure with its message. A stored text keeps the evaluator's
+// own reading; a typed one is read by the rule of typed texts, as a parameter field is, and its
+// refusal names the cell by its row and its column's heading.
+TableCheck::Failure EvaluateCell(const grid::CellTexts& cells, int32_t column, int32_t row, const PointTable* stored,
                                  SchemeVariableTable* variables, bool timeCell, double& value,
                                  std::u16string& message) {
-  const std::u16string text = PlainCell(cells, column, row);
-  const char16_t* heading = cells.Get(column, 0);
-  const TypedExpression read = ReadTypedText(
-      text.c_str(), variables, FormatString(u"Строка %d, столбец \"%s\"", row, heading ? heading : u""));
-  if (!read.taken) {
-    message = read.refusal;
-    return TableCheck::kBadExpression;
+  const std::u16string text = CellAsRead(cells, column, row, stored);
+  if (IsStoredText(stored, column, cells.Get(column, row))) {
+    value = EvaluateRealExpression(text.c_str(), variables);
+    if (g_expressionErrorText) {
+      message = g_expressionErrorText;
+      return TableCheck::kBadExpression;
+    }
+  } else {
+    const char16_t* heading = cells.Get(column, 0);
+    const TypedExpression read = ReadTypedText(
+        text.c_str(), variables, FormatString(u"Строка %d, столбец \"%s\"", row, heading ? heading : u""));
+    if (!read.taken) {
+      message = read.refusal;
+      return TableCheck::kBadExpression;
+    }
+    value = read.value;
   }
-  value = read.value;
   if (timeCell && value < 0) {
     message = u"Время не может быть отрицательным!";
     return TableCheck::kNegativeTime;
@@ -53,8 +74,8 @@ TableCheck::Failure EvaluateCell(const grid::CellTexts& cells, int32_t column, i
 }
 
 // Fills `prepared` from the cells; the first failure, or kNone.
-TableCheck FillPrepared(const grid::CellTexts& cells, SchemeVariableTable* variables, bool timeColumn,
-                        PointTable& prepared) {
+TableCheck FillPrepared(const grid::CellTexts& cells, const PointTable* stored, SchemeVariableTable* variables,
+                        bool timeColumn, PointTable& prepared) {
   TableCheck check;
   const int32_t points = cells.rowCount - kFirstDataRow;
   if (!prepared.SetCount(points)) {
@@ -66,12 +87,14 @@ TableCheck FillPrepared(const grid::CellTexts& cells, SchemeVariableTable* varia
     const int32_t row = i + kFirstDataRow;
     check.row = row;
     check.column = kXColumn;
-    check.failure = EvaluateCell(cells, kXColumn, row, variables, timeColumn, prepared.points[i].x, check.message);
+    check.failure =
+        EvaluateCell(cells, kXColumn, row, stored, variables, timeColumn, prepared.points[i].x, check.message);
     if (!check.ok()) return check;
     check.column = kYColumn;
-    check.failure = EvaluateCell(cells, kYColumn, row, variables, false, prepared.points[i].y, check.message);
+    check.failure = EvaluateCell(cells, kYColumn, row, stored, variables, false, prepared.points[i].y, check.message);
     if (!check.ok()) return check;
-    if (!prepared.SetTexts(i, PlainCell(cells, kXColumn, row).c_str(), PlainCell(cells, kYColumn, row).c_str())) {
+    if (!prepared.SetTexts(i, CellAsRead(cells, kXColumn, row, stored).c_str(),
+                           CellAsRead(cells, kYColumn, row, stored).c_str())) {
       check = TableCheck();
       check.failure = TableCheck::kNoMemory;
       check.message = u"Не удалось разметить строки в памяти блока!";
@@ -100,13 +123,13 @@ RowCommands RowCommandsFor(int32_t current, int32_t rows) {
   return RowCommands{exists && current >= 1, exists && current >= 2, current >= 1 && current < rows - 1};
 }
 
-TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* variables, bool timeColumn,
-                        PointTable& prepared) {
+TableCheck PrepareTable(const grid::CellTexts& cells, const PointTable* stored, SchemeVariableTable* variables,
+                        bool timeColumn, PointTable& prepared) {
   prepared.SetCount(0);
   TableCheck check;
   for (int32_t row = kFirstDataRow; row < cells.rowCount; ++row)
     for (int32_t column : {kXColumn, kYColumn})
-      if (IsBlankText(PlainCell(cells, column, row).c_str())) {
+      if (IsBlankText(CellAsRead(cells, column, row, stored).c_str())) {
         check.failure = TableCheck::kBlankCell;
         check.column = column;
         check.row = row;
@@ -114,7 +137,7 @@ TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* varia
         return check;
       }
   SchemeVariable* lastBefore = variables ? variables->last : nullptr;
-  check = FillPrepared(cells, variables, timeColumn, prepared);
+  check = FillPrepared(cells, stored, variables, timeColumn, prepared);
   DropVariablesAfter(variables, lastBefore);
   if (!check.ok()) prepared.SetCount(0);
   return check;

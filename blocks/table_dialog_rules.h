@@ -37,7 +37,7 @@ struct TableCheck {
   enum Failure {
     kNone,
     kBlankCell,      // "Необходимо заполнить или удалить строку!"
-    kBadExpression,  // the refusal of a typed text, naming the cell
+    kBadExpression,  // the evaluator's message for a stored text, the refusal naming the cell for a typed one
     kNegativeTime,   // "Время не может быть отрицательным!"
     kNoMemory,       // "Не удалось разметить строки в памяти блока!" (no cell)
   };
@@ -49,14 +49,16 @@ struct TableCheck {
 };
 
 // Checks every data cell of `cells` as OK must before it changes anything: first that no cell is
-// blank (rows in order, x before y), then that each text is taken by the rule of typed texts, as a
-// parameter field's is (model/typed_expression.h: read to its end, grouped as arithmetic groups
-// it, a finite value; over `variables`, null: names read as 1.0) and, with `timeColumn`, that no x
-// is negative. Blank-like characters count as blanks. On success `prepared` holds the texts as read
-// and their values in row order; after a failure it is empty. Variables the evaluation created are
-// removed again either way: a refused OK leaves the scheme as it was.
-TableCheck PrepareTable(const grid::CellTexts& cells, SchemeVariableTable* variables, bool timeColumn,
-                        PointTable& prepared);
+// blank (rows in order, x before y), then that each text evaluates over `variables` (null: names
+// read as 1.0) and, with `timeColumn`, that no x is negative. A text of the column in `stored` (the
+// block's table; null: none) is one the user left as the scheme stored it and keeps the evaluator's
+// own reading; any other is typed and taken by the rule of typed texts, as a parameter field's is
+// (model/typed_expression.h: blank-like characters as blanks, read to its end, grouped as
+// arithmetic groups it, a finite value). On success `prepared` holds the texts as read and their
+// values in row order; after a failure it is empty. Variables the evaluation created are removed
+// again either way: a refused OK leaves the scheme as it was.
+TableCheck PrepareTable(const grid::CellTexts& cells, const PointTable* stored, SchemeVariableTable* variables,
+                        bool timeColumn, PointTable& prepared);
 
 // Puts the prepared cells into the block's table (an exchange: nothing can fail) and evaluates them
 // over `variables`, creating the variables they name, as the block's check would. `prepared` is

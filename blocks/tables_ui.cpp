@@ -342,7 +342,7 @@ bool TableDialog::Apply() {
   grid->EndEdit();  // the text being typed belongs to the table
   SchemeVariableTable* variables = block->scheme ? block->scheme->variables : nullptr;
   PointTable prepared;
-  const TableCheck check = PrepareTable(grid->texts, variables, kind_.timeColumn, prepared);
+  const TableCheck check = PrepareTable(grid->texts, &table_, variables, kind_.timeColumn, prepared);
   if (!check.ok()) {
     if (check.row >= 0) grid->SelectCell(check.column, check.row);
     // The evaluator's messages belong to the program, the dialog's own to the dialog.

@@ -154,7 +154,7 @@ TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
     SchemeVariableTable variables;
     variables.Append(u"k", 2.0);
     blk::PointTable prepared;
-    const blk::TableCheck check = blk::PrepareTable(GridOf(c.rows), &variables, c.timeColumn, prepared);
+    const blk::TableCheck check = blk::PrepareTable(GridOf(c.rows), nullptr, &variables, c.timeColumn, prepared);
     EXPECT_EQ(check.failure, c.failure) << c.name;
     EXPECT_EQ(check.column, c.column) << c.name;
     EXPECT_EQ(check.row, c.row) << c.name;
@@ -182,7 +182,7 @@ TEST(TableDialogRules, CommitPutsTheCheckedTableInPlace) {
   // A name the scheme does not hold yet passes; the check itself leaves the variables alone.
   blk::PointTable prepared;
   const grid::CellTexts cells = GridOf({{u"2*myVar", u"k"}, {u"0.5", u"-k"}});
-  ASSERT_TRUE(blk::PrepareTable(cells, &variables, false, prepared).ok());
+  ASSERT_TRUE(blk::PrepareTable(cells, &table, &variables, false, prepared).ok());
   EXPECT_EQ(variables.Find(u"myVar"), nullptr);
   EXPECT_EQ(std::u16string(table.xTexts[0]), u"9") << "the block's table is untouched by the check";
 
@@ -205,12 +205,32 @@ TEST(TableDialogRules, CellsKeepTheTextThatWasRead) {
   SchemeVariableTable variables;
   variables.Append(u"k", 4.0);
   blk::PointTable prepared;
-  ASSERT_TRUE(blk::PrepareTable(GridOf({{u"k\u00A0+1", u"2\u202F*\u3000k"}}), &variables, false, prepared).ok());
+  ASSERT_TRUE(blk::PrepareTable(GridOf({{u"k\u00A0+1", u"2\u202F*\u3000k"}}), nullptr, &variables, false, prepared).ok());
   EXPECT_EQ(Utf8(prepared.xTexts[0]), "k +1");
   EXPECT_EQ(Utf8(prepared.yTexts[0]), "2 * k");
   EXPECT_EQ(prepared.points[0].x, 5.0);
   EXPECT_EQ(prepared.points[0].y, 8.0);
   EXPECT_EQ(variables.Count(), 1);
+}
+
+// A cell the user left as the scheme stored it keeps the evaluator's reading wherever its row has
+// gone ("8-2-1" is 7, a stored no-break space stays); typed anew, the same text is refused.
+TEST(TableDialogRules, StoredCellsKeepTheEvaluatorsReading) {
+  SchemeVariableTable variables;
+  blk::PointTable stored;
+  ASSERT_TRUE(stored.SetCount(2));
+  ASSERT_TRUE(stored.SetTexts(0, u"0", u"8-2-1"));
+  ASSERT_TRUE(stored.SetTexts(1, u"1", u"2\u00A03"));
+  blk::PointTable prepared;
+  // A row added above the stored ones.
+  ASSERT_TRUE(
+      blk::PrepareTable(GridOf({{u"-1", u"0"}, {u"0", u"8-2-1"}, {u"1", u"2\u00A03"}}), &stored, &variables, false,
+                        prepared)
+          .ok());
+  EXPECT_EQ(prepared.points[1].y, 7.0);
+  EXPECT_EQ(Utf8(prepared.yTexts[2]), "2\u00A03") << "kept as stored";
+  const blk::TableCheck typed = blk::PrepareTable(GridOf({{u"8-2-1", u"0"}}), &stored, &variables, false, prepared);
+  EXPECT_EQ(typed.failure, blk::TableCheck::kBadExpression) << "the x column stores no such text";
 }
 
 }  // namespace
