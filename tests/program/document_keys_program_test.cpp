@@ -84,8 +84,12 @@ TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(ClickCaption(ActiveDocument(main)));
-  UserChord(VK_CONTROL, 'N');
-  UserChord(VK_CONTROL, 'N');
+  // Each Ctrl+N once the window before it has come and taken the keyboard.
+  for (size_t count = 2; count <= 3; ++count) {
+    ASSERT_TRUE(WaitForFocus(ActiveDocument(main)));
+    UserChord(VK_CONTROL, 'N');
+    ASSERT_TRUE(WaitUntil([&] { return Documents(main).size() == count; })) << count << " documents";
+  }
   program.TakeInput();
   const std::vector<HWND> start = Documents(main);  // the second new one, the first, ploop.dalv
   ASSERT_EQ(start.size(), 3u);

@@ -83,6 +83,7 @@ TEST_F(ProgramTest, ScriptTypedInTheDialogIsSavedByteForByteAndUndone) {
   RECT area;
   GetClientRect(code, &area);
   UserClicks(code, POINT{area.right / 2, 8}, 1);
+  ASSERT_TRUE(WaitForFocus(code)) << "the keys go where the user sees the caret";
   UserChord(VK_CONTROL, VK_HOME);
   UserType(L"s = '« » №';");
   program.TakeInput();
