@@ -58,24 +58,29 @@ class ArithmeticReading {
   bool AtOperator(char16_t op) const { return has_ && token_.Is(op); }
 
   bool Sum(ExpressionShape& shape, int depth) {
-    if (!Product(shape, depth)) return false;
-    while (AtOperator(u'+') || AtOperator(u'-')) {
-      const ExpressionShape::Kind kind = token_.Is(u'+') ? ExpressionShape::kAdd : ExpressionShape::kSubtract;
-      Advance();
-      ExpressionShape right;
-      if (!Product(right, depth)) return false;
-      Join(shape, kind, std::move(right));
-    }
-    return true;
+    return Chain(shape, depth, {u'+', ExpressionShape::kAdd}, {u'-', ExpressionShape::kSubtract},
+                 &ArithmeticReading::Product);
   }
 
   bool Product(ExpressionShape& shape, int depth) {
-    if (!Signed(shape, depth)) return false;
-    while (AtOperator(u'*') || AtOperator(u'/')) {
-      const ExpressionShape::Kind kind = token_.Is(u'*') ? ExpressionShape::kMultiply : ExpressionShape::kDivide;
+    return Chain(shape, depth, {u'*', ExpressionShape::kMultiply}, {u'/', ExpressionShape::kDivide},
+                 &ArithmeticReading::Signed);
+  }
+
+  struct Operator {
+    char16_t symbol;
+    ExpressionShape::Kind kind;
+  };
+
+  // Operands of the next level joined by the two operators of this one, grouped to the left.
+  bool Chain(ExpressionShape& shape, int depth, Operator one, Operator other,
+             bool (ArithmeticReading::*next)(ExpressionShape&, int)) {
+    if (!(this->*next)(shape, depth)) return false;
+    while (AtOperator(one.symbol) || AtOperator(other.symbol)) {
+      const ExpressionShape::Kind kind = token_.Is(one.symbol) ? one.kind : other.kind;
       Advance();
       ExpressionShape right;
-      if (!Signed(right, depth)) return false;
+      if (!(this->*next)(right, depth)) return false;
       Join(shape, kind, std::move(right));
     }
     return true;
