@@ -139,4 +139,76 @@ TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
+// A user's click on the minimise button of a document window's caption; false when none shows.
+bool ClickMinimiseButton(HWND document) {
+  RECT r;
+  GetWindowRect(document, &r);
+  for (LONG y = r.top + 2; y < r.top + 30; y += 2)
+    for (LONG x = r.right - 2; x > r.left; x -= 2) {
+      POINT p = {x, y};
+      if (WindowFromPoint(p) != document || SendMessageW(document, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTREDUCE)
+        continue;
+      ScreenToClient(document, &p);
+      UserClicks(document, p, 1);
+      return true;
+    }
+  return false;
+}
+
+// Two documents, the changed ploop.dalv minimised by its caption button: Ctrl+F6 makes the icon
+// the active document, and from there Ctrl+F6, Ctrl+Tab and their Shift forms move on to the
+// other one and back; Ctrl+F4 on the icon asks about its changes and closes it.
+TEST_F(ProgramTest, DocumentKeysMoveOnFromAMinimisedDocument) {
+  Program program(L"\"" DALV_PLOOP_PATH L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  const HWND ploop = ActiveDocument(main);
+  ASSERT_TRUE(ClickCaption(ploop));
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  UserChord(VK_CONTROL, 'N');
+  program.TakeInput();
+  ASSERT_EQ(Documents(main).size(), 2u);
+  const HWND untitled = ActiveDocument(main);
+  ASSERT_NE(untitled, ploop);
+  ASSERT_TRUE(ClickMinimiseButton(ploop));
+  program.TakeInput();
+  ASSERT_TRUE(IsIconic(ploop));
+  ASSERT_TRUE(ClickCaption(untitled));
+  program.TakeInput();
+  ASSERT_EQ(ActiveDocument(main), untitled);
+
+  struct Step {
+    bool shift;
+    WORD key;
+    HWND active;
+  };
+  const Step steps[] = {
+      {false, VK_F6, ploop},  {false, VK_F6, untitled}, {false, VK_F6, ploop}, {false, VK_TAB, untitled},
+      {true, VK_TAB, ploop},  {true, VK_F6, untitled},  {true, VK_F6, ploop},
+  };
+  for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+    if (steps[i].shift) {
+      UserChord({VK_CONTROL, VK_SHIFT}, steps[i].key);
+    } else {
+      UserChord(VK_CONTROL, steps[i].key);
+    }
+    program.TakeInput();
+    ASSERT_EQ(ActiveDocument(main), steps[i].active) << "step " << i;
+  }
+  ASSERT_TRUE(IsIconic(ploop));
+
+  // The icon is the active document: Ctrl+F4 asks about its changes; Cancel keeps it, No closes it.
+  UserChord(VK_CONTROL, VK_F4);
+  EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), L"Файл \"ploop.dalv\" не сохранен! Сохранить?");
+  program.TakeInput();
+  EXPECT_EQ(Documents(main).size(), 2u);
+  UserChord(VK_CONTROL, VK_F4);
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"ploop.dalv\" не сохранен! Сохранить?");
+  program.TakeInput();
+  EXPECT_EQ(Documents(main), std::vector<HWND>{untitled});
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
 }  // namespace
