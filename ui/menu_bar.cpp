@@ -22,11 +22,14 @@ static bool IsLive(const CQelMenuBar2* popup) {
   return popup && std::find(s_livePopups.begin(), s_livePopups.end(), popup) != s_livePopups.end();
 }
 
-bool AnyPopupMenuShown() {
+std::vector<const CQelMenuBar2*> ShownPopupMenus() {
+  std::vector<const CQelMenuBar2*> shown;
   for (const CQelMenuBar2* popup : s_livePopups)
-    if (popup->hwnd && IsWindowVisible(popup->hwnd)) return true;
-  return false;
+    if (popup->hwnd && IsWindowVisible(popup->hwnd)) shown.push_back(popup);
+  return shown;
 }
+
+bool AnyPopupMenuShown() { return !ShownPopupMenus().empty(); }
 
 static void PostClose(CQelMenuBar2* popup) {
   if (popup && popup->hwnd) PostMessageW(popup->hwnd, WM_CLOSE, kMenuBarCloseCode, 0);

@@ -139,22 +139,6 @@ TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
-// A user's click on the minimise button of a document window's caption; false when none shows.
-bool ClickMinimiseButton(HWND document) {
-  RECT r;
-  GetWindowRect(document, &r);
-  for (LONG y = r.top + 2; y < r.top + 30; y += 2)
-    for (LONG x = r.right - 2; x > r.left; x -= 2) {
-      POINT p = {x, y};
-      if (WindowFromPoint(p) != document || SendMessageW(document, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTREDUCE)
-        continue;
-      ScreenToClient(document, &p);
-      UserClicks(document, p, 1);
-      return true;
-    }
-  return false;
-}
-
 // Two documents, the changed ploop.dalv minimised by its caption button: Ctrl+F6 makes the icon
 // the active document, and from there Ctrl+F6, Ctrl+Tab and their Shift forms move on to the
 // other one and back; Ctrl+F4 on the icon asks about its changes and closes it.

@@ -258,16 +258,14 @@ inline HWND EditorWindow(HWND main) {
   return client ? GetWindow(client, GW_CHILD) : nullptr;
 }
 
-// A user's clicks at the point of the window's client area: the program's window in front, the
-// real mouse moved there, and `count` clicks of its left button through the system's input.
-inline void UserClicks(HWND window, POINT client, int count) {
-  SetForegroundWindow(GetAncestor(window, GA_ROOT));
-  ClientToScreen(window, &client);
-  SetCursorPos(client.x, client.y);
+// A user's clicks at a point of the screen: the real mouse moved there, and `count` clicks of its
+// left button through the system's input.
+inline void UserClicksAtScreen(POINT screen, int count) {
+  SetCursorPos(screen.x, screen.y);
   INPUT move = {};
   move.type = INPUT_MOUSE;
-  move.mi.dx = (client.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  move.mi.dy = (client.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  move.mi.dx = (screen.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &move, sizeof(INPUT));
   for (int i = 0; i < 2 * count; ++i) {
@@ -276,6 +274,13 @@ inline void UserClicks(HWND window, POINT client, int count) {
     button.mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &button, sizeof(INPUT));
   }
+}
+
+// The same with the window's program in front first, at a point of the window's client area.
+inline void UserClicks(HWND window, POINT client, int count) {
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  ClientToScreen(window, &client);
+  UserClicksAtScreen(client, count);
 }
 
 inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
@@ -428,4 +433,36 @@ inline bool ClickCloseButton(HWND main) {
   GetClientRect(close, &r);
   UserClicks(close, POINT{r.right / 2, r.bottom / 2}, 1);
   return true;
+}
+
+// A user's click on the minimise button of a document window's caption; false when none shows.
+inline bool ClickMinimiseButton(HWND document) {
+  RECT r;
+  GetWindowRect(document, &r);
+  for (LONG y = r.top + 2; y < r.top + 30; y += 2)
+    for (LONG x = r.right - 2; x > r.left; x -= 2) {
+      POINT p = {x, y};
+      if (WindowFromPoint(p) != document || SendMessageW(document, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTREDUCE)
+        continue;
+      ScreenToClient(document, &p);
+      UserClicks(document, p, 1);
+      return true;
+    }
+  return false;
+}
+
+// A user's click on the entry of that command in a popup menu on the screen (the application
+// menu's recent files among them: their place comes from the dump). False when none shows.
+inline bool ClickMenuEntry(Program& program, HWND main, int command) {
+  const std::string key = std::to_string(command) + "\t";
+  for (const std::string& line : Lines(program.Dump(main), "menuentry")) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::istringstream in(line.substr(key.size()));
+    RECT r = {};
+    in >> r.left >> r.top >> r.right >> r.bottom;
+    // The popup never takes the activation: the click goes where it shows, nothing brought forward.
+    UserClicksAtScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
+    return true;
+  }
+  return false;
 }
