@@ -15,15 +15,6 @@ namespace {
 
 const std::wstring kQuestion = L"Файл \"Код программы\" не сохранен! Сохранить?";
 
-HWND ButtonTitled(HWND form, const wchar_t* title) {
-  for (HWND button : Children(form, L"Button")) {
-    wchar_t text[64] = {};
-    GetWindowTextW(button, text, 64);
-    if (std::wstring(text) == title) return button;
-  }
-  return nullptr;
-}
-
 void ClickButton(HWND form, const wchar_t* title) {
   HWND button = ButtonTitled(form, title);
   ASSERT_NE(button, nullptr) << Utf8(title);
@@ -82,22 +73,6 @@ void TypeLine(Program& program, HWND text, const wchar_t* typed) {
   program.TakeInput();
 }
 
-// A user's click on the close button of a document window's caption; false when none shows.
-bool ClickDocumentCloseButton(HWND document) {
-  RECT r;
-  GetWindowRect(document, &r);
-  for (LONG y = r.top + 2; y < r.top + 30; y += 2)
-    for (LONG x = r.right - 2; x > r.left; x -= 2) {
-      POINT p = {x, y};
-      if (WindowFromPoint(p) != document || SendMessageW(document, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE)
-        continue;
-      ScreenToClient(document, &p);
-      UserClicks(document, p, 1);
-      return true;
-    }
-  return false;
-}
-
 TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
   const std::wstring savedFirst = TempFolder() + L"dalv typed code 1.c";
   const std::wstring savedLast = TempFolder() + L"dalv typed code 2.c";
@@ -115,11 +90,12 @@ TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
   EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы");
   TypeLine(program, text, L"// typed");
   EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы *");
+  EXPECT_TRUE(SaveScreenshot(main, u"code_window_typed.png"));
   UserChord(VK_CONTROL, VK_F4);
   EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kQuestion);
   program.TakeInput();
   ASSERT_TRUE(IsWindow(window)) << "Cancel keeps it";
-  ASSERT_TRUE(ClickDocumentCloseButton(window));
+  ASSERT_TRUE(ClickCaptionButton(window, HTCLOSE));
   EXPECT_EQ(program.AnswerMessageBox(IDNO), kQuestion);
   program.TakeInput();
   EXPECT_FALSE(IsWindow(window)) << "No closes it";
