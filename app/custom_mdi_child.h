@@ -2,6 +2,9 @@
 // operations through which the main window enables and carries out the edit, save and close
 // commands on whichever document window is active.
 #pragma once
+#include <functional>
+#include <string>
+
 #include "ui/mdi_child_form.h"
 
 class Scheme;
@@ -38,6 +41,12 @@ class CustomMDIChild : public CQelMDIChildForm {
   virtual bool IsBusy() { return false; }
   // Asks a running loop of this window to stop at its next check.
   virtual void RequestStop() {}
+
+  // The close question of a document with unsaved changes, asked while `unsaved()` answers true:
+  // the window comes to the front and asks whether to save the file `name`; "Да" saves (the
+  // question comes again when the save failed or was cancelled), "Нет" drops the changes, "Отмена"
+  // answers false (the window stays).
+  bool AskToSaveChanges(const std::u16string& name, const std::function<bool()>& unsaved);
 
   // For WM_CLOSE: true when the close must wait because a loop on the stack (a run of this
   // window, a modal form, a message box of an operation) may still use the window's scheme; the

@@ -1,10 +1,30 @@
-// The document-window base: its shortcuts; the state reports are the toolkit's.
+// The document-window base: its shortcuts and its close question; the state reports are the
+// toolkit's.
 #include "app/custom_mdi_child.h"
 
 #include "app/commands.h"
 #include "ui/framework.h"
 #include "ui/form.h"
 #include "ui/loop_guard.h"
+#include "ui/user_dialogs.h"
+
+namespace {
+constexpr size_t kCloseQuestionNameLimit = 259;
+}  // namespace
+
+bool CustomMDIChild::AskToSaveChanges(const std::u16string& name, const std::function<bool()>& unsaved) {
+  while (unsaved()) {
+    BringToFront();
+    const std::u16string shown = name.substr(0, kCloseQuestionNameLimit);
+    const std::u16string text = u"Файл \"" + shown + u"\" не сохранен! Сохранить?";
+    const int answer =
+        GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Закрытие", MB_ICONQUESTION | MB_YESNOCANCEL);
+    if (answer == IDCANCEL) return false;
+    if (answer != IDYES) break;
+    Save(false);
+  }
+  return true;
+}
 
 bool CustomMDIChild::CloseMustWait(WPARAM wParam) {
   // A window already cut from its scheme frees nothing anyone uses.

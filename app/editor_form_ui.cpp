@@ -36,7 +36,6 @@ constexpr int kEditorHeightReserve = 230;
 constexpr char16_t kUntitled[] = u"<Без имени>";
 constexpr int kSaveFileBufferLength = 260;
 constexpr int kTitleLimit = 255;
-constexpr int kCloseQuestionNameLimit = 259;
 constexpr int kScrollPasses = 2;     // a bar appearing changes the other side's page once
 
 }  // namespace
@@ -525,16 +524,8 @@ bool EditorForm::QueryClose() {
   if (!scheme) return true;
   if (IsSchemeBusy(scheme)) return false;  // a run of this tree is on the stack: its close waits
   if (scheme->parent) return true;
-  while (modified) {
-    BringToFront();
-    std::u16string name = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
-    if (name.size() > kCloseQuestionNameLimit) name.resize(kCloseQuestionNameLimit);
-    std::u16string text = u"Файл \"" + name + u"\" не сохранен! Сохранить?";
-    int answer = GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Закрытие", MB_ICONQUESTION | MB_YESNOCANCEL);
-    if (answer == IDCANCEL) return false;
-    if (answer != IDYES) break;
-    Save(false);
-  }
+  const std::u16string name = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
+  if (!AskToSaveChanges(name, [this] { return modified; })) return false;
   CloseSubschemeEditors();
   return true;
 }

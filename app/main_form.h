@@ -58,7 +58,13 @@ class MainForm : public CQelRibbonForm {
   CustomMDIChild* ActiveChild();
   // Loads the file into the active pristine editor (when reusePristine is set and there is one),
   // else into a new editor, which goes again when the file is refused; false after its message.
+  // A file already open in a window brings that window to the front instead.
   bool OpenInEditor(const char16_t* path, bool reusePristine);
+  // The editor of a root scheme read from or saved to this file, however the path is spelled.
+  EditorForm* FindFileEditor(const char16_t* path);
+  // When the file is open in a window: that window comes to the front (restored when minimised),
+  // with the program's window, and the file goes first among the recent ones; false otherwise.
+  bool ShowOpenFile(const char16_t* path);
   // True when this form built the button (a WM_COMMAND lParam may be anything).
   bool IsOwnRibbonButton(LPARAM lParam) const;
 

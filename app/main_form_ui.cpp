@@ -9,6 +9,7 @@
 #include "analysis/circuit_commands.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
+#include "app/running_program.h"
 #include "app/shell.h"
 #include "app/test_hooks.h"
 #include "model/block.h"
@@ -17,6 +18,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
+#include "platform/file.h"
 #include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
@@ -324,7 +326,31 @@ void MainForm::DisableUnhandledCommands() {
   }
 }
 
+EditorForm* MainForm::FindFileEditor(const char16_t* path) {
+  for (CustomMDIChild* child : Children()) {
+    auto* editor = dynamic_cast<EditorForm*>(child);
+    if (editor && editor->created && editor->scheme && !editor->scheme->parent && !editor->fileName.empty() &&
+        IsSameFile(editor->fileName.c_str(), path))
+      return editor;
+  }
+  return nullptr;
+}
+
+bool MainForm::ShowOpenFile(const char16_t* path) {
+  EditorForm* editor = FindFileEditor(path);
+  if (!editor) return false;
+  if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+  SetForegroundWindow(hwnd);
+  if (IsIconic(editor->hwnd)) SendMessageW(mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(editor->hwnd), 0);
+  editor->BringToFront();
+  applicationMenu->AddRecentFile(editor->fileName.c_str());
+  SaveRecentFiles();
+  return true;
+}
+
 bool MainForm::OpenInEditor(const char16_t* path, bool reusePristine) {
+  // A second window of one file would save over the other's changes while that one shows none.
+  if (path && ShowOpenFile(path)) return true;
   auto* active = dynamic_cast<EditorForm*>(ActiveChild());
   const bool reused = reusePristine && active && active->pristine;
   EditorForm* editor = reused ? active : new EditorForm(nullptr);
@@ -582,6 +608,11 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
       OpenDroppedFiles(wParam);
       return 0;
+    case WM_COPYDATA: {
+      // Another start of the program names a file on its command line: shown here when open here.
+      std::u16string path;
+      return ReadShowFileRequest(lParam, path) && ShowOpenFile(path.c_str()) ? 1 : 0;
+    }
     default:
       break;
   }

@@ -8,6 +8,7 @@
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app/program_notifier.h"
+#include "app/running_program.h"
 #include "app/shell.h"
 #include "app/test_hooks.h"
 #include "comm/plugin.h"
@@ -46,6 +47,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   InstallConsoleWindow();  // scripts print into the console window
   BuildBlockPalette();
 
+  // The name is kept whole: one that cannot be opened gets the editor's message.
+  std::u16string file = ParseCommandLineFile(reinterpret_cast<const char16_t*>(commandLine));
+  // A scheme that another running program has open is shown there: two windows of one file would
+  // save over each other's changes.
+  if (!file.empty() && ShowFileInRunningProgram(file)) return 0;
+
   auto* main = new MainForm();
   if (!main->hwnd) {  // no main window: nothing can run
     main->noQuit = true;
@@ -55,8 +62,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   ShowWindow(main->hwnd, SW_SHOWMAXIMIZED);
   UpdateWindow(main->hwnd);
 
-  // The name is kept whole: one that cannot be opened gets the editor's message.
-  std::u16string file = ParseCommandLineFile(reinterpret_cast<const char16_t*>(commandLine));
   auto* editor = new EditorForm(nullptr);
   if (file.empty())
     editor->pristine = true;

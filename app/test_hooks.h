@@ -13,7 +13,7 @@ void InstallTestHooks();
 // The registered dump message, or 0 when the hooks are inert.
 UINT GetTestDumpMessage();
 // UTF-8 "key\tvalue" lines: children, active child, enabled and checked commands, recent files,
-// current category, pressed palette button, ribbon rectangles, busy roots, the variables panel
+// current category, pressed palette button, ribbon rectangles, the entries of the popups shown, busy roots, the variables panel
 // (shown, items), the rows of the reference window, the transient windows and the code windows
 // (extension, text length), the current folder
 // and the settings read at start-up.

@@ -24,6 +24,8 @@
 #include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/list_controls.h"
+#include "ui/menu_bar.h"
+#include "ui/menu_item.h"
 #include "ui/ribbon_menu.h"
 #include "ui/user_dialogs.h"
 
@@ -214,6 +216,19 @@ void WriteTestDump(MainForm* form, int n) {
     out.Line("button", FormatString(u"%d\t%d\t%d\t%d\t%d", b->commandId, static_cast<int>(b->rect.left),
                                     static_cast<int>(b->rect.top), static_cast<int>(b->rect.right),
                                     static_cast<int>(b->rect.bottom)));
+  }
+  // The entries of the popups on the screen (the application menu's recent files among them), for
+  // tests that click one as a user does: command and screen rectangle.
+  for (const CQelMenuBar2* popup : ShownPopupMenus()) {
+    for (int i = 0; i < popup->entryCount; ++i) {
+      const MenuEntry& e = popup->entries[i];
+      if (!e.item) continue;
+      RECT r = e.rect;
+      MapWindowPoints(popup->hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+      out.Line("menuentry", FormatString(u"%d\t%d\t%d\t%d\t%d", e.item->commandId, static_cast<int>(r.left),
+                                         static_cast<int>(r.top), static_cast<int>(r.right),
+                                         static_cast<int>(r.bottom)));
+    }
   }
   DumpVariables(form, out);
   DumpPhasePortraits([&out](const char* key, const std::u16string& value) { out.Line(key, value); });

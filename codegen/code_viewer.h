@@ -1,5 +1,6 @@
 // CodeViewerForm: the document window "Код программы" showing a generated program in an editable
-// text, with copy, cut, paste, undo and save; it belongs to no scheme and closes without asking.
+// text, with copy, cut, paste, undo and save; it belongs to no scheme. Text changed since it was
+// generated or saved shows " *" in the caption and is asked about before the window closes.
 #pragma once
 #include <string>
 
@@ -27,6 +28,10 @@ class CodeViewerForm : public CustomMDIChild {
   void Delete() override;
   // The save dialog (the same for save and save as); the file is written in the ANSI code page.
   void Save(bool saveAs) override;
+  // With changed text: "Сохранить?" as a scheme's editor asks.
+  bool QueryClose() override;
+  // The text was changed since it was generated or saved.
+  bool IsChanged();
 
   CQelMemo* text = nullptr;
   const char16_t* extension;
@@ -36,6 +41,8 @@ class CodeViewerForm : public CustomMDIChild {
   bool IsReadOnly();
   // The edit command, then the main window's command states.
   void EditCommand(UINT message);
+  // "Код программы", with " *" while the text is changed.
+  void UpdateTitle();
 };
 
 // The test dump's line for a code window: "extension<TAB>text length<TAB>text window"; empty for

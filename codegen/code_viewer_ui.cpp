@@ -14,6 +14,7 @@
 
 namespace {
 
+constexpr char16_t kTitle[] = u"Код программы";
 constexpr int kFontHeight = -14;
 constexpr int kFileNameLength = 260;
 // The toolkit's placeholder size: the text fills the window whatever it is.
@@ -28,7 +29,7 @@ void RefreshMainCommands() {
 CodeViewerForm::CodeViewerForm(const char* program, const char16_t* fileExtension)
     : extension(fileExtension ? fileExtension : u"") {
   created = false;
-  Create(u"Код программы", CW_USEDEFAULT, CW_USEDEFAULT);
+  Create(kTitle, CW_USEDEFAULT, CW_USEDEFAULT);
   created = false;
   text = new CQelMemo(this, 0, QEL_POS_FILL, kInitialTextSize, kInitialTextSize, 0, true, false, true, 0, false);
   // Without a horizontal scroll bar long lines wrap at the window's edge.
@@ -36,6 +37,7 @@ CodeViewerForm::CodeViewerForm(const char* program, const char16_t* fileExtensio
   Realign();
   SetWindowTextW(text->hwnd, AsWide(codegen::CodeViewerText(program).c_str()));
   text->Send(EM_EMPTYUNDOBUFFER);
+  text->Send(EM_SETMODIFY, FALSE);  // the generated text is what the generator made, not a change
   SetFocus(text->hwnd);
   created = true;
   RefreshMainCommands();
@@ -55,6 +57,19 @@ bool CodeViewerForm::CanUndo() { return text && text->Send(EM_CANUNDO) != 0; }
 bool CodeViewerForm::CanCopy() { return HasSelection(); }
 bool CodeViewerForm::CanDelete() { return !IsReadOnly() && HasSelection(); }
 bool CodeViewerForm::CanPaste() { return !IsReadOnly() && IsClipboardFormatAvailable(CF_UNICODETEXT); }
+
+bool CodeViewerForm::IsChanged() { return text && text->Send(EM_GETMODIFY) != 0; }
+
+void CodeViewerForm::UpdateTitle() {
+  const std::u16string title = IsChanged() ? std::u16string(kTitle) + u" *" : std::u16string(kTitle);
+  wchar_t shown[sizeof(kTitle) / sizeof(kTitle[0]) + 2] = {};
+  GetWindowTextW(hwnd, shown, static_cast<int>(sizeof(shown) / sizeof(shown[0])));
+  if (title != AsU16(shown)) SetWindowTextW(hwnd, AsWide(title.c_str()));  // no repaint per typed key
+}
+
+bool CodeViewerForm::QueryClose() {
+  return AskToSaveChanges(kTitle, [this] { return IsChanged(); });
+}
 
 void CodeViewerForm::EditCommand(UINT message) {
   text->Send(message);
@@ -81,8 +96,12 @@ void CodeViewerForm::Save(bool) {
   std::u16string content(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
   GetWindowTextW(text->hwnd, AsWide(&content[0]), length + 1);
   content.resize(static_cast<size_t>(length > 0 ? length : 0));
-  if (!codegen::SaveCodeFile(fileName, content.c_str(), content.size()))
+  if (!codegen::SaveCodeFile(fileName, content.c_str(), content.size())) {
     GetUserDialogs().ShowMessage(hwnd, u"Не удалось сохранить файл!", u"Ошибка", MB_ICONERROR);
+    return;
+  }
+  text->Send(EM_SETMODIFY, FALSE);
+  UpdateTitle();
 }
 
 LRESULT CodeViewerForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -92,6 +111,11 @@ LRESULT CodeViewerForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       // The edit reports changes only as EN_CHANGE, so typing refreshes the states there as well.
       if (fromText && (HIWORD(wParam) < 2 || HIWORD(wParam) == EN_CHANGE)) RefreshMainCommands();
+      if (fromText && HIWORD(wParam) == EN_CHANGE) UpdateTitle();
+      break;
+    case WM_CLOSE:
+      // The caption's close button and Ctrl+F4; the program's close asks before it closes.
+      if (!QueryClose()) return 1;
       break;
     case QM_KEYUP:
     case QM_LBUTTONUP:

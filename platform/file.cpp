@@ -62,6 +62,35 @@ int64_t GetFileWriteTime(const char16_t* path) {
 
 bool DeleteFileAt(const char16_t* path) { return path && DeleteFileW(AsWide(path)); }
 
+namespace {
+// The path as the system resolves it to open a file: full, "\" only, without "." and "..", with
+// long names; empty when the file does not exist. (A file's index is no identity under Wine: files
+// of two Linux file systems on one drive letter may share it.)
+std::wstring ResolvedPath(const char16_t* path) {
+  if (!FileExists(path)) return {};
+  std::wstring full(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD n = GetFullPathNameW(AsWide(path), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (n == 0) return {};
+    const bool fits = n < full.size();
+    full.resize(n);
+    if (fits) break;
+  }
+  std::wstring longer(full.size() + MAX_PATH, L'\0');
+  const DWORD n = GetLongPathNameW(full.c_str(), &longer[0], static_cast<DWORD>(longer.size()));
+  if (n == 0 || n >= longer.size()) return full;
+  longer.resize(n);
+  return longer;
+}
+}  // namespace
+
+bool IsSameFile(const char16_t* first, const char16_t* second) {
+  if (!first || !second) return false;
+  const std::wstring a = ResolvedPath(first), b = ResolvedPath(second);
+  return !a.empty() && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                            static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 FILE* CreateNewFile(const char16_t* path) {
   if (!path || !*path) return nullptr;
   HANDLE handle = CreateFileW(AsWide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -187,6 +216,11 @@ bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
   std::free(narrowTo);
   std::free(narrowFrom);
   return ok;
+}
+
+bool IsSameFile(const char16_t* first, const char16_t* second) {
+  struct stat a, b;
+  return first && second && Stat(first, a) && Stat(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::vector<std::u16string> ListFolderFiles(const char16_t* folder) {

@@ -19,6 +19,10 @@ int64_t GetFileSize(const char16_t* path);
 // Last-write time in 100-nanosecond ticks since 1601-01-01 (the Windows file time); -1 on failure.
 int64_t GetFileWriteTime(const char16_t* path);
 bool DeleteFileAt(const char16_t* path);
+// True when the two paths name one existing file however each is spelled: relative to the current
+// folder or full, with "." and "..", on Windows also with "/" for "\", in another letter case and
+// with short names; on Linux also through a link. False when either names no file.
+bool IsSameFile(const char16_t* first, const char16_t* second);
 // Names of the ordinary files in `folder` (given with its trailing separator), in the order the
 // system lists them; empty when the folder cannot be read.
 std::vector<std::u16string> ListFolderFiles(const char16_t* folder);

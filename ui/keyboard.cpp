@@ -84,10 +84,17 @@ static void MoveFocusByTab(MSG* message) {
   if (HWND target = NextTabStop(start, backward)) SetFocus(target);
 }
 
+static bool IsMdiClient(HWND window) {
+  wchar_t name[16] = {};
+  return GetClassNameW(window, name, 16) && lstrcmpiW(name, L"MDICLIENT") == 0;
+}
+
 // The document window (MDI child) that holds the window, or null outside the document windows.
+// The MDI client stands for its active document: it keeps the focus while that one is an icon.
 static HWND DocumentWindowOf(HWND window) {
   for (HWND w = window; w && IsChildWindow(w); w = GetParent(w)) {
     if (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD) return w;
+    if (IsMdiClient(w)) return reinterpret_cast<HWND>(SendMessageW(w, WM_MDIGETACTIVE, 0, 0));
   }
   return nullptr;
 }

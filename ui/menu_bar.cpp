@@ -22,11 +22,16 @@ static bool IsLive(const CQelMenuBar2* popup) {
   return popup && std::find(s_livePopups.begin(), s_livePopups.end(), popup) != s_livePopups.end();
 }
 
-bool AnyPopupMenuShown() {
+static bool IsShown(const CQelMenuBar2* popup) { return popup->hwnd && IsWindowVisible(popup->hwnd); }
+
+std::vector<const CQelMenuBar2*> ShownPopupMenus() {
+  std::vector<const CQelMenuBar2*> shown;
   for (const CQelMenuBar2* popup : s_livePopups)
-    if (popup->hwnd && IsWindowVisible(popup->hwnd)) return true;
-  return false;
+    if (IsShown(popup)) shown.push_back(popup);
+  return shown;
 }
+
+bool AnyPopupMenuShown() { return std::any_of(s_livePopups.begin(), s_livePopups.end(), IsShown); }
 
 static void PostClose(CQelMenuBar2* popup) {
   if (popup && popup->hwnd) PostMessageW(popup->hwnd, WM_CLOSE, kMenuBarCloseCode, 0);

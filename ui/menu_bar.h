@@ -6,7 +6,10 @@
 #include "platform/menu_math.h"
 #include "ui/form.h"
 
+#include <vector>
+
 class CQelMenuItem2;
+class CQelMenuBar2;
 
 // ---- The menus' fixed look.
 constexpr COLORREF kMenuBackground = 0xF6F6F6;
@@ -29,6 +32,8 @@ constexpr BYTE kDisabledImageOpacity = 128;
 extern bool g_popupMenuOpen;
 // Any popup, the application menu's included, shows on the screen.
 bool AnyPopupMenuShown();
+// The popups that show on the screen, the application menu's included.
+std::vector<const CQelMenuBar2*> ShownPopupMenus();
 
 struct MenuEntry {
   CQelMenuItem2* item;

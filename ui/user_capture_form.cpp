@@ -47,7 +47,7 @@ const CaptionButtonSpec kCaptionButtons[6] = {
 void CQelUserCaptureForm::Create() {
   StartHoverTimer();
   if (!g_mainForm) g_mainForm = this;
-  CQelControl::Create(exStyle, nullptr, u"Тавлек 2023", kUserCaptionStyle, QEL_POS_AUTO, kUserCaptionFormWidth,
+  CQelControl::Create(exStyle, nullptr, kMainFormTitle, kUserCaptionStyle, QEL_POS_AUTO, kUserCaptionFormWidth,
                       kUserCaptionFormHeight, nullptr);
   created = false;
   padding.top = captionHeight;

@@ -17,6 +17,8 @@ constexpr int kRestoreImageId = 119;
 constexpr DWORD kUserCaptionStyle = 0x82060000;
 constexpr int kUserCaptionFormWidth = 800;
 constexpr int kUserCaptionFormHeight = 600;
+// The program's main window is found by this title (and the framework's class).
+constexpr char16_t kMainFormTitle[] = u"Тавлек 2023";
 constexpr int kMinimumTrackSize = 400;
 constexpr int kMaximumTrackExtra = 16;  // the maximum tracking size exceeds the work area by this much
 constexpr int kTitleLength = 256;       // characters of the title read for painting

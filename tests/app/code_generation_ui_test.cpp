@@ -434,11 +434,14 @@ TEST_F(CodeGenerationTest, CodeWindowEditCommandsFollowTheText) {
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(text))) << "Ctrl+A";
 
+  // The typed text is asked about; answered "Нет", it goes with the window.
   dialogs.messages.clear();
+  dialogs.messageAnswer = IDNO;
   HWND frame = window->hwnd;
   SendMessageW(frame, WM_CLOSE, 0, 0);
   PumpPending();
-  EXPECT_TRUE(dialogs.messages.empty()) << "closing asks nothing";
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0] == u"Файл \"Код программы\" не сохранен! Сохранить?");
   EXPECT_FALSE(IsWindow(frame));
 }
 

@@ -302,10 +302,13 @@ TEST_F(MainFormTest, OpenUsesThePristineEditorAndRecentFiles) {
   EXPECT_EQ(main->Children().size(), before);
   EXPECT_EQ(g_appDialogs.messages.size(), 1u);
 
-  // Recent entry 0 loads again into a new editor.
+  // Recent entry 0 is open in the editor: from a new pristine one, the entry brings that editor to
+  // the front and loads nothing.
+  ASSERT_NE(NewEditor(), nullptr);
   SendMessageW(main->hwnd, WM_COMMAND, CMD_RECENT_FILE_FIRST, 0);
   PumpPending();
   EXPECT_EQ(main->Children().size(), before + 1);
+  EXPECT_EQ(main->ActiveChild(), editor);
   SendMessageW(main->hwnd, WM_COMMAND, CMD_RECENT_FILE_FIRST + kRecentFileLimit - 1, 0);  // no such entry
   EXPECT_EQ(main->Children().size(), before + 1);
 }
@@ -423,7 +426,8 @@ TEST_F(MainFormTest, NewWindowsLieWithinTheDocumentArea) {
 // is left, and its minimise, maximise and close buttons take the user's clicks (screenshot).
 TEST_F(MainFormTest, WindowOpenedBesideTheVariablesPanelKeepsItsCaptionButtons) {
   constexpr int kSchemesWithoutVariables = 2;  // the P-loop's window cascades below theirs
-  const std::u16string empty = TempFile(u"dalv_no variables.dalv", kEmptySchemeFile);
+  const std::u16string empty[kSchemesWithoutVariables] = {TempFile(u"dalv_no variables.dalv", kEmptySchemeFile),
+                                                          TempFile(u"dalv_no variables 2.dalv", kEmptySchemeFile)};
   ASSERT_NE(NewEditor(), nullptr);  // as the program starts: one empty editor
   SetForegroundWindow(main->hwnd);
   // Ctrl+O typed in the active document window.
@@ -432,7 +436,7 @@ TEST_F(MainFormTest, WindowOpenedBesideTheVariablesPanelKeepsItsCaptionButtons) 
     g_appDialogs.openAnswers = {path};
     UserPress('O', {VK_CONTROL});
   };
-  for (int i = 0; i < kSchemesWithoutVariables; ++i) open(empty);
+  for (const std::u16string& path : empty) open(path);
   ASSERT_EQ(main->Children().size(), static_cast<size_t>(kSchemesWithoutVariables));
   EXPECT_FALSE(IsWindowVisible(main->variablesList->hwnd));
   open(PLoopExamplePath());

@@ -28,6 +28,43 @@ std::vector<HWND> Documents(HWND main) {
   return documents;
 }
 
+// A document key (Ctrl+F6 or Ctrl+Tab, with Shift or not) and the document active after it.
+struct SwitchStep {
+  bool shift;
+  WORD key;
+  HWND active;
+};
+
+// Presses each step's key as a user does; the steps whose document was not the active one after it.
+std::vector<size_t> WrongSwitchSteps(Program& program, HWND main, const std::vector<SwitchStep>& steps) {
+  std::vector<size_t> wrong;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].shift) {
+      UserChord({VK_CONTROL, VK_SHIFT}, steps[i].key);
+    } else {
+      UserChord(VK_CONTROL, steps[i].key);
+    }
+    program.TakeInput();
+    if (ActiveDocument(main) != steps[i].active) wrong.push_back(i);
+  }
+  return wrong;
+}
+
+// Ctrl+F4 pressed twice on the changed ploop.dalv, the question answered Cancel (the window stays)
+// and then No; the document windows left.
+std::vector<HWND> CloseChangedPloopByKeys(Program& program, HWND main) {
+  const std::wstring question = L"Файл \"ploop.dalv\" не сохранен! Сохранить?";
+  const size_t before = Documents(main).size();
+  UserChord(VK_CONTROL, VK_F4);
+  EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), question);
+  program.TakeInput();
+  EXPECT_EQ(Documents(main).size(), before) << "Cancel keeps it";
+  UserChord(VK_CONTROL, VK_F4);
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
+  program.TakeInput();
+  return Documents(main);
+}
+
 // A visible popup menu of the program (the application menu), or null.
 HWND OpenPopupMenu(HWND main) {
   DWORD pid = 0;
@@ -94,26 +131,14 @@ TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
   const std::vector<HWND> start = Documents(main);  // the second new one, the first, ploop.dalv
   ASSERT_EQ(start.size(), 3u);
   const HWND second = start[0], first = start[1], ploop = start[2];
-  struct Step {
-    bool shift;
-    WORD key;
-    HWND active;
-  };
-  const Step steps[] = {
-      {false, VK_F6, first},    // first, ploop, second
-      {false, VK_TAB, ploop},   // ploop, second, first
-      {true, VK_F6, first},     // first, ploop, second
-      {true, VK_TAB, second},   // second, first, ploop
-  };
-  for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
-    if (steps[i].shift) {
-      UserChord({VK_CONTROL, VK_SHIFT}, steps[i].key);
-    } else {
-      UserChord(VK_CONTROL, steps[i].key);
-    }
-    program.TakeInput();
-    EXPECT_EQ(ActiveDocument(main), steps[i].active) << "step " << i;
-  }
+  EXPECT_EQ(WrongSwitchSteps(program, main,
+                             {
+                                 {false, VK_F6, first},   // first, ploop, second
+                                 {false, VK_TAB, ploop},  // ploop, second, first
+                                 {true, VK_F6, first},    // first, ploop, second
+                                 {true, VK_TAB, second},  // second, first, ploop
+                             }),
+            std::vector<size_t>{});
 
   // The window list in the windows' order: Down twice and Enter choose ploop.dalv.
   ASSERT_TRUE(ClickRibbonButton(program, main, CMD_WINDOW_LIST));
@@ -127,19 +152,53 @@ TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
   // Changed (Ctrl+A and a move to the right): Ctrl+F4 asks; Cancel keeps it, No closes it.
   UserChord(VK_CONTROL, 'A');
   UserKey(VK_RIGHT);
-  UserChord(VK_CONTROL, VK_F4);
-  EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), L"Файл \"ploop.dalv\" не сохранен! Сохранить?");
-  program.TakeInput();
-  EXPECT_EQ(Documents(main).size(), 3u);
-  UserChord(VK_CONTROL, VK_F4);
-  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"ploop.dalv\" не сохранен! Сохранить?");
-  program.TakeInput();
-  EXPECT_EQ(Documents(main).size(), 2u);
+  EXPECT_EQ(CloseChangedPloopByKeys(program, main).size(), 2u);
   // An unchanged one closes without a question.
   UserChord(VK_CONTROL, VK_F4);
   program.TakeInput();
   EXPECT_EQ(Documents(main).size(), 1u);
   EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+// Two documents, the changed ploop.dalv minimised by its caption button: Ctrl+F6 makes the icon
+// the active document, and from there Ctrl+F6, Ctrl+Tab and their Shift forms move on to the
+// other one and back; Ctrl+F4 on the icon asks about its changes and closes it.
+TEST_F(ProgramTest, DocumentKeysMoveOnFromAMinimisedDocument) {
+  Program program(L"\"" DALV_PLOOP_PATH L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  const HWND ploop = ActiveDocument(main);
+  ASSERT_TRUE(ClickCaption(ploop));
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  UserChord(VK_CONTROL, 'N');
+  program.TakeInput();
+  ASSERT_EQ(Documents(main).size(), 2u);
+  const HWND untitled = ActiveDocument(main);
+  ASSERT_NE(untitled, ploop);
+  ASSERT_TRUE(ClickMinimiseButton(ploop));
+  program.TakeInput();
+  ASSERT_TRUE(IsIconic(ploop));
+  ASSERT_TRUE(ClickCaption(untitled));
+  program.TakeInput();
+  ASSERT_EQ(ActiveDocument(main), untitled);
+
+  ASSERT_EQ(WrongSwitchSteps(program, main,
+                             {{false, VK_F6, ploop},
+                              {false, VK_F6, untitled},
+                              {false, VK_F6, ploop},
+                              {false, VK_TAB, untitled},
+                              {true, VK_TAB, ploop},
+                              {true, VK_F6, untitled},
+                              {true, VK_F6, ploop}}),
+            std::vector<size_t>{});
+  ASSERT_TRUE(IsIconic(ploop));
+  EXPECT_TRUE(SaveScreenshot(main, u"minimised_document_active.png"));
+
+  // The icon is the active document: Ctrl+F4 asks about its changes; Cancel keeps it, No closes it.
+  EXPECT_EQ(CloseChangedPloopByKeys(program, main), std::vector<HWND>{untitled});
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 

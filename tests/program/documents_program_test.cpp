@@ -165,4 +165,82 @@ TEST_F(ProgramTest, RefusedFilesLeaveNoWindowBehind) {
   for (const std::wstring& file : {shortFile, cut}) DeleteFileW(file.c_str());
 }
 
+std::wstring OtherSpelling(std::wstring path) {
+  for (wchar_t& c : path) {
+    if (c == L'\\') c = L'/';
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  return path;
+}
+
+HWND ActiveDocumentOf(HWND main) {
+  return reinterpret_cast<HWND>(
+      SendMessageW(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), WM_MDIGETACTIVE, 0, 0));
+}
+
+// A scheme open (and changed) in one window, opened again through "Открыть" (Ctrl+O), through its
+// entry in "Последние файлы" while its window is minimised, and named on the command line of a
+// second start, each time spelled otherwise: its window comes to the front with its changes, no
+// second window of it opens, and the second start ends at once.
+TEST_F(ProgramTest, OpeningAnOpenFileBringsItsWindowToTheFront) {
+  const std::wstring file = TempFolder() + L"dalv open twice.dalv";
+  WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
+  const std::wstring spelling = OtherSpelling(file);
+  Program program(L"\"" + file + L"\"", {spelling});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND scheme = DocumentTitled(main, L"dalv open twice.dalv");
+  ASSERT_NE(scheme, nullptr);
+  ASSERT_TRUE(ClickCaption(scheme));
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  UserChord(VK_CONTROL, 'N');
+  program.TakeInput();
+  const std::string changed = u8"\tEditorForm\tdalv open twice.dalv *\t0\t1\t7";
+  const std::string untitled = u8"\tEditorForm\t<Без имени>\t1\t0\t0";
+  std::vector<std::string> dump = program.Dump(main);
+  ASSERT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + untitled, "1" + changed}));
+
+  UserChord(VK_CONTROL, 'O');
+  program.TakeInput();
+  dump = program.Dump(main);
+  EXPECT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + changed, "1" + untitled})) << "Ctrl+O";
+  EXPECT_EQ(Lines(dump, "active"), std::vector<std::string>{"0"});
+
+  ASSERT_TRUE(ClickMinimiseButton(scheme));
+  program.TakeInput();
+  ASSERT_TRUE(IsIconic(scheme));
+  ASSERT_TRUE(ClickCaption(DocumentTitled(main, L"<Без имени>")));
+  program.TakeInput();
+  UserKey(VK_MENU);
+  program.TakeInput();
+  ASSERT_TRUE(ClickMenuEntry(program, main, CMD_RECENT_FILE_FIRST));
+  program.TakeInput();
+  dump = program.Dump(main);
+  EXPECT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + changed, "1" + untitled})) << "recent file";
+  EXPECT_EQ(Lines(dump, "active"), std::vector<std::string>{"0"});
+  EXPECT_FALSE(IsIconic(scheme)) << "restored";
+
+  UserChord(VK_CONTROL, VK_F6);
+  program.TakeInput();
+  ASSERT_NE(ActiveDocumentOf(main), scheme);
+  {
+    Program second(L"\"" + spelling + L"\"");
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.ExitCode(), 0u) << "the second start ends by itself";
+  }
+  program.TakeInput();
+  dump = program.Dump(main);
+  EXPECT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + changed, "1" + untitled})) << "command line";
+  EXPECT_EQ(Lines(dump, "active"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Lines(dump, "recent"), std::vector<std::string>{Utf8(file)}) << "one entry, as first spelled";
+
+  ASSERT_TRUE(ClickCloseButton(main));
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv open twice.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(program.ExitCode(), 0u);
+  EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH));
+  DeleteFileW(file.c_str());
+}
+
 }  // namespace

@@ -226,8 +226,12 @@ inline std::vector<std::string> Lines(const std::vector<std::string>& dump, cons
 
 // The window as it shows on the screen, saved as a PNG of that name in the screenshot folder.
 inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
-  RECT r;
+  RECT r, shown;
   GetWindowRect(window, &r);
+  // A maximised main window reaches past the screen's edges, and a copy from outside the screen
+  // gives no pixels at all: only what the screen shows is taken.
+  const RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (IntersectRect(&shown, &r, &area)) r = shown;
   CImage shot;
   if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
   HDC screen = GetDC(nullptr);
@@ -258,16 +262,14 @@ inline HWND EditorWindow(HWND main) {
   return client ? GetWindow(client, GW_CHILD) : nullptr;
 }
 
-// A user's clicks at the point of the window's client area: the program's window in front, the
-// real mouse moved there, and `count` clicks of its left button through the system's input.
-inline void UserClicks(HWND window, POINT client, int count) {
-  SetForegroundWindow(GetAncestor(window, GA_ROOT));
-  ClientToScreen(window, &client);
-  SetCursorPos(client.x, client.y);
+// A user's clicks at a point of the screen: the real mouse moved there, and `count` clicks of its
+// left button through the system's input.
+inline void UserClicksAtScreen(POINT screen, int count) {
+  SetCursorPos(screen.x, screen.y);
   INPUT move = {};
   move.type = INPUT_MOUSE;
-  move.mi.dx = (client.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  move.mi.dy = (client.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  move.mi.dx = (screen.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &move, sizeof(INPUT));
   for (int i = 0; i < 2 * count; ++i) {
@@ -276,6 +278,13 @@ inline void UserClicks(HWND window, POINT client, int count) {
     button.mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &button, sizeof(INPUT));
   }
+}
+
+// The same with the window's program in front first, at a point of the window's client area.
+inline void UserClicks(HWND window, POINT client, int count) {
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  ClientToScreen(window, &client);
+  UserClicksAtScreen(client, count);
 }
 
 inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
@@ -383,19 +392,26 @@ inline std::vector<std::vector<std::string>> Rows(const std::string& utf16) {
 // A key pressed and released alone (Enter, End, Alt …), as a user presses it in the program in front.
 inline void UserKey(WORD key) { UserChord({}, key); }
 
-// A user's click on the ribbon button of that command (one the current category or the quick-access
-// bar shows: its place comes from the dump). False when no such button shows.
-inline bool ClickRibbonButton(Program& program, HWND main, int command) {
-  const std::string key = std::to_string(command) + "\t";
-  for (const std::string& line : Lines(program.Dump(main), "button")) {
-    if (line.compare(0, key.size(), key) != 0) continue;
-    std::istringstream in(line.substr(key.size()));
-    RECT r = {};
+// The rectangle of a dump line "key<TAB>command<TAB>left<TAB>top<TAB>right<TAB>bottom" for that
+// command; false when the dump has none.
+inline bool DumpedRect(Program& program, HWND main, const char* key, int command, RECT& r) {
+  const std::string prefix = std::to_string(command) + "\t";
+  for (const std::string& line : Lines(program.Dump(main), key)) {
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    std::istringstream in(line.substr(prefix.size()));
     in >> r.left >> r.top >> r.right >> r.bottom;
-    UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
     return true;
   }
   return false;
+}
+
+// A user's click on the ribbon button of that command (one the current category or the quick-access
+// bar shows: its place comes from the dump). False when no such button shows.
+inline bool ClickRibbonButton(Program& program, HWND main, int command) {
+  RECT r;
+  if (!DumpedRect(program, main, "button", command, r)) return false;
+  UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
+  return true;
 }
 
 // A point of the window's caption bar that the window itself shows (no other window lies over it),
@@ -447,5 +463,44 @@ inline bool ClickCloseButton(HWND main) {
   RECT r;
   GetClientRect(close, &r);
   UserClicks(close, POINT{r.right / 2, r.bottom / 2}, 1);
+  return true;
+}
+
+// A user's click on a button of a document window's caption (HTREDUCE: minimise, HTCLOSE: close);
+// false when none shows.
+inline bool ClickCaptionButton(HWND document, LRESULT button) {
+  RECT r;
+  GetWindowRect(document, &r);
+  for (LONG y = r.top + 2; y < r.top + 30; y += 2)
+    for (LONG x = r.right - 2; x > r.left; x -= 2) {
+      POINT p = {x, y};
+      if (WindowFromPoint(p) != document || SendMessageW(document, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != button)
+        continue;
+      ScreenToClient(document, &p);
+      UserClicks(document, p, 1);
+      return true;
+    }
+  return false;
+}
+
+inline bool ClickMinimiseButton(HWND document) { return ClickCaptionButton(document, HTREDUCE); }
+
+// The button of that title among the form's buttons, or null.
+inline HWND ButtonTitled(HWND form, const wchar_t* title) {
+  for (HWND button : Children(form, L"Button")) {
+    wchar_t text[64] = {};
+    GetWindowTextW(button, text, 64);
+    if (std::wstring(text) == title) return button;
+  }
+  return nullptr;
+}
+
+// A user's click on the entry of that command in a popup menu on the screen (the application
+// menu's recent files among them: their place comes from the dump). False when none shows.
+inline bool ClickMenuEntry(Program& program, HWND main, int command) {
+  RECT r;
+  if (!DumpedRect(program, main, "menuentry", command, r)) return false;
+  // The popup never takes the activation: the click goes where it shows, nothing brought forward.
+  UserClicksAtScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
   return true;
 }

@@ -878,15 +878,6 @@ namespace {
 constexpr int kCmdGenerateCode = 29669;
 constexpr int kCodeWindowPolls = 200;  // dumps asked while waiting for the code window (50 ms apart)
 
-HWND ButtonNamed(HWND parent, const wchar_t* text) {
-  for (HWND button : ChildrenOfClass(parent, L"Button")) {
-    wchar_t shown[64] = {};
-    GetWindowTextW(button, shown, 64);
-    if (std::wstring(shown) == text) return button;
-  }
-  return nullptr;
-}
-
 // A drop-down list's entry chosen as the list itself reports a choice to its form.
 void ChooseEntry(HWND form, HWND combo, int entry) {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
@@ -913,7 +904,7 @@ std::string GenerateAndSave(int language) {
   PostMessageW(lists[0], WM_KEYDOWN, VK_HOME, 0);  // A, the first point
   PostMessageW(lists[1], WM_KEYDOWN, VK_END, 0);   // B, the last
   SendMessageW(edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0,05"));
-  PostMessageW(ButtonNamed(dialog, L"OK"), BM_CLICK, 0, 0);
+  PostMessageW(ButtonTitled(dialog, L"OK"), BM_CLICK, 0, 0);
 
   static const wchar_t* const kOptionTitles[] = {L"Опции C/C++", L"Опции C#", nullptr, L"Опции AVR-ассемблера"};
   if (const wchar_t* title = kOptionTitles[language]) {
@@ -924,8 +915,8 @@ std::string GenerateAndSave(int language) {
     static const int kEntries[] = {18, 0, 0, 1};  // "double", "float", -, "16 бит"
     ChooseEntry(options, optionLists[0], kEntries[language]);
     if (language == 3)
-      for (const wchar_t* name : {L"r2", L"r3", L"r4", L"r5"}) SendMessageW(ButtonNamed(options, name), BM_CLICK, 0, 0);
-    PostMessageW(ButtonNamed(options, L"OK"), BM_CLICK, 0, 0);
+      for (const wchar_t* name : {L"r2", L"r3", L"r4", L"r5"}) SendMessageW(ButtonTitled(options, name), BM_CLICK, 0, 0);
+    PostMessageW(ButtonTitled(options, L"OK"), BM_CLICK, 0, 0);
   }
   HWND text = nullptr;
   for (int i = 0; i < kCodeWindowPolls && !text; ++i, Sleep(50)) {
