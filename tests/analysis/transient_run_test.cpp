@@ -60,8 +60,8 @@ TEST(TransientDefaults, NicePeriod) {
 }
 
 // A unit step into a lag k/(Ts + 1) and a view point "y" on its output.
-struct LagScheme {
-  LagScheme(double k, double T) {
+struct RunLagScheme {
+  RunLagScheme(double k, double T) {
     source = h.Add<blk::IdentityGenerator>();
     lag = h.Add<blk::Aperiodic>();
     lag->k = k;
@@ -79,7 +79,7 @@ struct LagScheme {
     plots.Add(MakePlot(point));
     return h.scheme.Reset(step) == nullptr;
   }
-  ~LagScheme() { FreePlots(plots); }
+  ~RunLagScheme() { FreePlots(plots); }
 
   BlockHarness h;
   blk::IdentityGenerator* source;
@@ -103,7 +103,7 @@ uint64_t CountByAddition(double t0, double dt, double T) {
 TEST(TransientRun, SamplesTheEulerLagWithCountsFromAddedTime) {
   const double cases[][2] = {{0.1, 10.0}, {0.002, 10.0}, {0.3, 1.0}, {0.1, 0.3}};
   for (auto& c : cases) {
-    LagScheme s(5.0, 2.0);
+    RunLagScheme s(5.0, 2.0);
     ASSERT_TRUE(s.Start(c[0], c[1]));
     ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kCompleted);
     const HtPlot* y = s.plots.items[0];
@@ -120,7 +120,7 @@ TEST(TransientRun, SamplesTheEulerLagWithCountsFromAddedTime) {
 }
 
 TEST(TransientRun, NextPeriodContinuesWithoutAGapAndCountsEverySample) {
-  LagScheme s(-1.0, 0.5);
+  RunLagScheme s(-1.0, 0.5);
   ASSERT_TRUE(s.Start(0.1, 1.0));
   ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kCompleted);
   const HtPlot* y = s.plots.items[0];
@@ -185,7 +185,7 @@ struct TestHost : TransientRunHost {
 };
 
 TEST(TransientRun, StopFlagEndsTheRunAfterTheCurrentStep) {
-  LagScheme s(1.0, 1.0);
+  RunLagScheme s(1.0, 1.0);
   ASSERT_TRUE(s.Start(0.001, 10.0));
   TestHost host;
   host.run = &s.run;
@@ -197,7 +197,7 @@ TEST(TransientRun, StopFlagEndsTheRunAfterTheCurrentStep) {
 }
 
 TEST(TransientRun, BusyRootRefusesEvenFromInsideItsOwnPump) {
-  LagScheme s(1.0, 1.0);
+  RunLagScheme s(1.0, 1.0);
   ASSERT_TRUE(s.Start(0.001, 10.0));
   TestHost host;
   host.run = &s.run;
@@ -226,7 +226,7 @@ void* ReallocFailingTheSecondCurve(void* samples, size_t bytes) {
 }
 
 TEST(TransientRun, OutOfMemoryEndsTheRunWithLevelCurves) {
-  LagScheme s(1.0, 1.0);
+  RunLagScheme s(1.0, 1.0);
   auto* second = s.h.Add<blk::Point>();
   second->SetName(u"z");
   BlockHarness::Connect(s.source, 0, second, 0);
@@ -284,7 +284,7 @@ TEST(TransientRun, SampleBufferDoublesThenTakesOneGranuleThenRefuses) {
 }
 
 TEST(TransientRun, DeletedPointStopsItsCurveWhichKeepsItsSamples) {
-  LagScheme s(1.0, 1.0);
+  RunLagScheme s(1.0, 1.0);
   ASSERT_TRUE(s.Start(0.1, 1.0));
   ASSERT_EQ(RunPeriod(s.run, s.plots, nullptr), RunResult::kCompleted);
   uint64_t kept = s.plots.items[0]->count;
