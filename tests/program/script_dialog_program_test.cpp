@@ -86,8 +86,9 @@ TEST_F(ProgramTest, ScriptTypedInTheDialogIsSavedByteForByteAndUndone) {
   ASSERT_TRUE(WaitForFocus(code)) << "the keys go where the user sees the caret";
   UserChord(VK_CONTROL, VK_HOME);
   UserType(L"s = '« » №';");
-  program.TakeInput();
-  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  // Closed by its caption's button, as a user does: the click comes after the typed keys, however
+  // long the program takes over them.
+  ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
   for (DWORD until = GetTickCount() + kWaitMs; IsWindow(dialog) && GetTickCount() < until;) Sleep(20);
   ASSERT_FALSE(IsWindow(dialog));
 
