@@ -97,7 +97,7 @@ void ForEachUseOfWord(const std::u16string& text, const char16_t* word, Visit vi
     size_t end = text.find(u'\n', start);
     if (end == std::u16string::npos) end = text.size();
     // The line without its break, as the compiler reads it; the tokenizer stops at its zero.
-    const size_t stop = end > start && end < text.size() && text[end - 1] == u'\r' ? end - 1 : end;
+    const size_t stop = end > start && text[end - 1] == u'\r' ? end - 1 : end;
     line.assign(text, start, stop - start);
     const char16_t* cursor = line.c_str();
     for (;;) {

@@ -12,9 +12,9 @@
 #include "fuzzy/fuzzy_block.h"
 #include "model/registry.h"
 #include "model/scheme.h"
-#include "model/stream.h"
 #include "program_runner.h"
 #include "support/fuzzy_systems.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -139,11 +139,8 @@ TEST_F(ProgramTest, FuzzyRenamesKeepTheTypedRules) {
   block->x = 100;
   block->y = 100;
   block->id = 1;
-  CMemoryStream stream;
-  ASSERT_TRUE(scheme.Save(&stream, false));
   const std::wstring file = TempFolder() + L"dalv program fuzzy rules.dalv";
-  WriteBytes(file, "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()),
-                                            static_cast<size_t>(stream.GetSize())));
+  WriteBytes(file, "dalv2023" + SaveSchemeBytes(scheme));
 
   Program program(L"\"" + file + L"\"");
   ASSERT_TRUE(program.Started());
@@ -168,38 +165,44 @@ TEST_F(ProgramTest, FuzzyRenamesKeepTheTypedRules) {
   ASSERT_TRUE(WaitUntil([&] { return TextOf(rules).find(typed) != std::wstring::npos; })) << Utf8(TextOf(rules));
   const std::wstring asTyped = TextOf(rules);
 
-  // The input "rate" (the tree: Входы, err, neg, pos, rate) renamed "r2".
-  SelectTreeRow(program, dialog, 4);
-  HWND inputName = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (inputName = VisibleFieldShowing(dialog, L"rate")) != nullptr; }));
-  TypeName(program, inputName, L"r2");
-  const std::wstring inputRenamed = Replaced(asTyped, L"rate", L"r2");
-  EXPECT_TRUE(WaitUntil([&] { return TextOf(rules) == inputRenamed; }))
-      << Utf8(TextOf(rules)) << "\nexpected\n" << Utf8(inputRenamed);
-
-  // Its function "fast" (the row after "mid") renamed "quick".
-  SelectTreeRow(program, dialog, 6);
-  HWND functionName = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (functionName = VisibleFieldShowing(dialog, L"fast")) != nullptr; }));
-  TypeName(program, functionName, L"quick");
-  const std::wstring functionRenamed = Replaced(inputRenamed, L"fast", L"quick");
-  EXPECT_TRUE(WaitUntil([&] { return TextOf(rules) == functionRenamed; }))
-      << Utf8(TextOf(rules)) << "\nexpected\n" << Utf8(functionRenamed);
+  // A name typed over the one the tree's row `row` shows in its panel, the field left with Tab.
+  auto renameRow = [&](int row, const wchar_t* shown, const wchar_t* typed) {
+    SelectTreeRow(program, dialog, row);
+    HWND field = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (field = VisibleFieldShowing(dialog, shown)) != nullptr; })) << Utf8(shown);
+    TypeName(program, field, typed);
+  };
+  // The input "rate" (the tree: Входы, err, neg, pos, rate, mid, fast) renamed "r2", then its
+  // function "fast" renamed "quick".
+  struct Rename {
+    int row;
+    const wchar_t* from;
+    const wchar_t* to;
+  };
+  std::vector<std::wstring> texts = {asTyped};
+  for (const Rename& r : {Rename{4, L"rate", L"r2"}, Rename{6, L"fast", L"quick"}}) {
+    renameRow(r.row, r.from, r.to);
+    texts.push_back(Replaced(texts.back(), r.from, r.to));
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(rules) == texts.back(); }))
+        << Utf8(TextOf(rules)) << "\nexpected\n" << Utf8(texts.back());
+  }
   EXPECT_NE(TextOf(rules).find(L"if r2 is quick then u is low (0.3)"), std::wstring::npos);
   EXPECT_NE(TextOf(rules).find(L"(0.2)"), std::wstring::npos);
 
   // Names that are keywords of the rules are refused; the names in force stay.
-  SelectTreeRow(program, dialog, 4);
-  ASSERT_TRUE(WaitUntil([&] { return (inputName = VisibleFieldShowing(dialog, L"r2")) != nullptr; }));
-  TypeName(program, inputName, L"not");
-  EXPECT_EQ(program.AnswerMessageBox(), L"Запрещенный символ в названии!");
-  EXPECT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, L"r2") != nullptr; }));
-  SelectTreeRow(program, dialog, 5);
-  ASSERT_TRUE(WaitUntil([&] { return (functionName = VisibleFieldShowing(dialog, L"mid")) != nullptr; }));
-  TypeName(program, functionName, L"ИЛИ");
-  EXPECT_EQ(program.AnswerMessageBox(), L"Запрещенные символы в названии функции принадлежности!");
-  EXPECT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, L"mid") != nullptr; }));
-  EXPECT_EQ(TextOf(rules), functionRenamed);
+  struct Refusal {
+    int row;
+    const wchar_t* name;
+    const wchar_t* keyword;
+    const wchar_t* message;
+  };
+  for (const Refusal& r : {Refusal{4, L"r2", L"not", L"Запрещенный символ в названии!"},
+                           Refusal{5, L"mid", L"ИЛИ", L"Запрещенные символы в названии функции принадлежности!"}}) {
+    renameRow(r.row, r.name, r.keyword);
+    EXPECT_EQ(program.AnswerMessageBox(), r.message);
+    EXPECT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, r.name) != nullptr; })) << Utf8(r.name);
+  }
+  EXPECT_EQ(TextOf(rules), texts.back());
 
   // Back to the rules ("Правила", the tree's last row): Ctrl+Z in the text takes the last rename back.
   SelectTreeRow(program, dialog, 0);
@@ -210,7 +213,7 @@ TEST_F(ProgramTest, FuzzyRenamesKeepTheTypedRules) {
   Sleep(500);  // the last paints
   EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_program_renamed_rules.png"));
   UserChord(VK_CONTROL, 'Z');
-  EXPECT_TRUE(WaitUntil([&] { return TextOf(rules) == inputRenamed; }))
-      << Utf8(TextOf(rules)) << "\nexpected\n" << Utf8(inputRenamed);
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(rules) == texts[1]; }))
+      << Utf8(TextOf(rules)) << "\nexpected\n" << Utf8(texts[1]);
   DeleteFileW(file.c_str());
 }
