@@ -144,10 +144,7 @@ TEST_F(ProgramTest, FuzzyRenamesKeepTheTypedRules) {
 
   Program program(L"\"" + file + L"\"");
   ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  program.Dump(main);
-  HWND editor = EditorWindow(main);
+  HWND editor = OpenedDocument(program);
   ASSERT_NE(editor, nullptr);
   UserDoubleClick(editor, POINT{block->x + 20, block->y + 20});
   HWND dialog = program.FindForm(kDialogTitle);
