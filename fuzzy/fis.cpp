@@ -209,10 +209,21 @@ bool ReadInteger(const char*& p, const char* end, int64_t& value) {
   return true;
 }
 
-// A count value: an integer within 0..limit; a value with no number counts as 0.
+// A count value: a whole number within 0..limit and nothing else. "2.5" is no count of 2, nor is
+// an empty value one of 0: a damaged count would otherwise build a different system silently.
 bool ReadCount(const Span& value, int64_t limit, int64_t& count) {
   const char* p = value.begin;
-  return ReadInteger(p, value.end, count) && count >= 0 && count <= limit;
+  return ReadInteger(p, value.end, count) && p != value.begin && p == value.end && count >= 0 && count <= limit;
+}
+
+// Whether every entry names a function its variable has (or none): an entry beyond the count
+// would leave the rule naming nothing, shown as "???".
+bool EntriesWithinFunctions(const std::vector<int32_t>& entries, const std::vector<FuzzyVariable*>& variables) {
+  for (size_t i = 0; i < entries.size() && i < variables.size(); ++i) {
+    const int32_t e = entries[i];  // its magnitude is bounded by the reader
+    if ((e < 0 ? -e : e) > variables[i]->MFCount()) return false;
+  }
+  return true;
 }
 
 // A Windows-1251 name as UTF-16; null when memory runs out.
@@ -347,6 +358,9 @@ bool FisReader::Read(bool* sawCounts) {
     for (const FuzzyVariable* v : *list)
       for (const MembershipFunction* f : v->functions)
         if (!f) return false;
+  for (const FuzzyRule* rule : s_.rules)
+    if (!EntriesWithinFunctions(rule->antecedent, s_.inputs) || !EntriesWithinFunctions(rule->consequent, s_.outputs))
+      return false;
   return true;
 }
 
@@ -555,6 +569,11 @@ bool FuzzySystem::ReadFis(const char* text, size_t length, bool* sawCounts) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+bool FuzzySystem::ReadWholeFis(const char* text, size_t length) {
+  bool sawCounts = false;
+  return ReadFis(text, length, &sawCounts) && sawCounts;
 }
 
 bool FuzzySystem::ReadFis(const char* text, bool* sawCounts) {

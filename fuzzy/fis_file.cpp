@@ -59,15 +59,7 @@ FisFileResult ReadFisFile(const char16_t* path, const FuzzySystem& current, Fuzz
   std::string text;
   FisFileResult result = ReadWholeFile(path, text);
   if (result != FisFileResult::Ok) return result;
-  // A file that stops before its counts would empty the block: it is not whole.
-  bool sawCounts = false;
-  bool parsed = false;
-  try {
-    parsed = loaded.ReadFis(text.data(), text.size(), &sawCounts);
-  } catch (const std::bad_alloc&) {
-    parsed = false;
-  }
-  if (parsed && sawCounts) return FisFileResult::Ok;
+  if (loaded.ReadWholeFis(text.data(), text.size())) return FisFileResult::Ok;
   loaded.Clear();
   return FisFileResult::ParseFailed;
 }

@@ -169,7 +169,7 @@ bool Fuzzy::Load(CStream* stream) {
   }
   text[length] = '\0';
   system.Clear();
-  bool ok = system.ReadFis(text, static_cast<size_t>(length));
+  bool ok = system.ReadWholeFis(text, static_cast<size_t>(length));
   std::free(text);
   if (!ok) {
     system.Clear();

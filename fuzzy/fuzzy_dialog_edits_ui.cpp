@@ -1,5 +1,5 @@
 // The fuzzy dialog's edits: adding, deleting and moving variables and functions with the block's
-// ports (the rule text written anew when the rules change with them), and the variable and
+// ports (a deletion the rule text names asked first), renames carried into the rule text, and the variable and
 // function panels' fields (the variable's name taken when its field is left, the range and the
 // parameters applied as typed within their limits, the function's name, the kind).
 #include "fuzzy/fuzzy_dialog_ui.h"
@@ -26,6 +26,14 @@ using fuzzy::MembershipFunction;
 namespace {
 
 constexpr char16_t kErrorCaption[] = u"Ошибка";
+constexpr char16_t kDeletionCaption[] = u"Удаление";
+// The questions before deleting what the rule text names: its rules change with it.
+constexpr char16_t kUsedFunctionQuestion[] =
+    u"Функция принадлежности \"%s\" используется в правилах. Удалить ее? Правила, в которых она используется, изменятся.";
+constexpr char16_t kUsedInputQuestion[] =
+    u"Вход \"%s\" используется в правилах. Удалить его? Правила, в которых он используется, изменятся.";
+constexpr char16_t kUsedOutputQuestion[] =
+    u"Выход \"%s\" используется в правилах. Удалить его? Правила, в которых он используется, изменятся.";
 
 std::u16string WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -88,29 +96,37 @@ void FuzzyDialog::DeleteSelected() {
   char16_t question[fuzzy::kRuleTextLength];
   if (image == kTreeFunction) {
     auto* f = reinterpret_cast<MembershipFunction*>(tree->GetItemData(item));
-    FormatText(question, fuzzy::kRuleTextLength, u"Удалить функцию принадлежности \"%s\"?", f->name ? f->name : u"Без имени");
-    if (GetUserDialogs().ShowMessage(hwnd, question, u"Удаление", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    const bool textNamesIt = RuleTextNames({f->name});
+    FormatText(question, fuzzy::kRuleTextLength,
+               textNamesIt ? kUsedFunctionQuestion : u"Удалить функцию принадлежности \"%s\"?",
+               f->name ? f->name : u"Без имени");
+    if (GetUserDialogs().ShowMessage(hwnd, question, kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
     bool isOutput;
     int32_t variable, index;
     if (!fuzzy::FindFunctionVariable(fuzzyBlock->system, f, isOutput, variable, index)) return;
+    if (textNamesIt && !CompileTypedRulesFirst()) return;
     NotifyChange();
-    const bool rulesNameIt = fuzzy::RulesUse(fuzzyBlock->system, isOutput, variable, index);
     ForgetFunction(f);
     fuzzy::RemoveFunction(fuzzyBlock->system, *fuzzy::VariableAt(fuzzyBlock->system, isOutput, variable), index);
     RefreshVariableEditor(isOutput, variable);
-    if (rulesNameIt) RewriteRuleText();
+    if (textNamesIt) ReplaceRuleText(fuzzy::FormatRuleList(fuzzyBlock->system));
     ShowRulesPanel();
     return;
   }
   auto* v = reinterpret_cast<FuzzyVariable*>(tree->GetItemData(item));
   const bool isOutput = image == kTreeOutput;
-  FormatText(question, fuzzy::kRuleTextLength, isOutput ? u"Удалить выход \"%s\"?" : u"Удалить вход \"%s\"?",
-             v->name ? v->name : u"Без имени");
-  if (GetUserDialogs().ShowMessage(hwnd, question, u"Удаление", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  // A rule may name the variable, or only one of its functions.
+  std::vector<const char16_t*> names = {v->name};
+  for (const MembershipFunction* f : v->functions) names.push_back(f ? f->name : nullptr);
+  const bool textNamesIt = RuleTextNames(names);
+  const char16_t* format = isOutput ? (textNamesIt ? kUsedOutputQuestion : u"Удалить выход \"%s\"?")
+                                    : (textNamesIt ? kUsedInputQuestion : u"Удалить вход \"%s\"?");
+  FormatText(question, fuzzy::kRuleTextLength, format, v->name ? v->name : u"Без имени");
+  if (GetUserDialogs().ShowMessage(hwnd, question, kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
   const int32_t index = isOutput ? fuzzyBlock->system.IndexOfOutput(v) : fuzzyBlock->system.IndexOfInput(v);
   if (index < 0) return;
+  if (textNamesIt && !CompileTypedRulesFirst()) return;
   NotifyChange();
-  const bool rulesNameIt = fuzzy::RulesUse(fuzzyBlock->system, isOutput, index, -1);
   for (MembershipFunction* f : v->functions) ForgetFunction(f);
   const bool handling = created;
   created = false;
@@ -121,8 +137,32 @@ void FuzzyDialog::DeleteSelected() {
   ShowRulesPanel();
   fuzzy::DeleteVariable(*fuzzyBlock, isOutput, index);
   AfterStructuralChange();
-  if (rulesNameIt) RewriteRuleText();
+  if (textNamesIt) ReplaceRuleText(fuzzy::FormatRuleList(fuzzyBlock->system));
   UpdateTreeCommands(true);
+}
+
+// An editor's Delete asks nothing itself: the question comes here when the rule text names the
+// function, unless the user has confirmed already (the editor's "delete all"). Once the typed
+// rules are compiled for one deletion, the rest of the same command need not compile again.
+LRESULT FuzzyDialog::OnEditorDeleting(WPARAM variableCode, LPARAM index) {
+  FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, (variableCode & kFuzzyOutputCode) != 0,
+                                       static_cast<int32_t>(variableCode & kFuzzyVariableIndexMask));
+  if (!v || index < 0 || index >= v->MFCount()) return 0;
+  MembershipFunction* f = v->functions[static_cast<size_t>(index)];
+  if (!ruleTextRewritePending && f && RuleTextNames({f->name})) {
+    if (!(variableCode & kFuzzyDeletionConfirmed)) {
+      char16_t question[fuzzy::kRuleTextLength];
+      FormatText(question, fuzzy::kRuleTextLength, kUsedFunctionQuestion, f->name);
+      if (GetUserDialogs().ShowMessage(hwnd, question, kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return 1;
+    }
+    if (!CompileTypedRulesFirst()) return 1;
+    // The editor removes the function once this returns: the text is written anew after it.
+    ruleTextRewritePending = true;
+    PostMessageW(hwnd, kRuleTextFromRulesMessage, 0, 0);
+  }
+  ForgetFunction(f);
+  ShowRulesPanel();
+  return 0;
 }
 
 void FuzzyDialog::MoveSelected(int direction) {
@@ -167,12 +207,14 @@ void FuzzyDialog::CommitVariableName() {
   const std::u16string name = fuzzy::TrimName(WindowText(variableNameEdit->hwnd).c_str());
   const fuzzy::NameCheck check = fuzzy::CheckVariableName(fuzzyBlock->system, v, name);
   if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), v->name ? v->name : u"")) {
+    const std::u16string oldName = v->name ? v->name : u"";
     NotifyChange();
     if (fuzzy::RenameVariable(*fuzzyBlock, isOutput, currentVariable, name)) {
       RefreshVariableEditor(isOutput, currentVariable);
       if (HTREEITEM item = VariableItem(isOutput, currentVariable)) tree->SetItemText(item, v->name);
-      // The rules hold the variable by its place, their text by its name: the text follows.
-      if (fuzzy::RulesUse(fuzzyBlock->system, isOutput, currentVariable, -1)) RewriteRuleText();
+      // The rules hold the variable by its place, their text by its name: the text, as the user
+      // left it, follows.
+      RenameInRuleText(oldName, v->name);
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
     RefuseNameLater(fuzzy::NameCheckMessage(check, false), variableNameEdit);
@@ -333,12 +375,13 @@ void FuzzyDialog::CommitFunctionName() {
                                  : fuzzy::HasForbiddenNameCharacter(name) ? fuzzy::NameCheck::kForbidden
                                                                           : fuzzy::CheckFunctionName(*v, f, name);
   if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), f->name ? f->name : u"")) {
+    const std::u16string oldName = f->name ? f->name : u"";
     NotifyChange();
     if (f->SetName(name.c_str())) {
       RefreshVariableEditor(isOutput, variable);
       if (HTREEITEM item = FindItemByData(TreeView_GetRoot(tree->hwnd), reinterpret_cast<LPARAM>(f)))
         tree->SetItemText(item, f->name);
-      if (fuzzy::RulesUse(fuzzyBlock->system, isOutput, variable, index)) RewriteRuleText();
+      RenameInRuleText(oldName, f->name);
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
     RefuseNameLater(fuzzy::NameCheckMessage(check, true), functionNameEdit);

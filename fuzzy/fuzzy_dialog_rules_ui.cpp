@@ -169,6 +169,51 @@ void FuzzyDialog::RewriteRuleText() {
   UpdateTextCommands();
 }
 
+// Only the stretch from the first to the last changed character is replaced, in one replacement
+// with undo: the edit keeps one change to undo, and this is it (whatever was typed before is
+// already in the text). The edit's change notice marks it as a change not undone yet.
+void FuzzyDialog::ReplaceRuleText(const std::u16string& text) {
+  const std::u16string old = EditText(ruleText);
+  if (text == old) return;
+  size_t same = 0;
+  while (same < old.size() && same < text.size() && old[same] == text[same]) ++same;
+  size_t sameEnd = 0;
+  while (sameEnd < old.size() - same && sameEnd < text.size() - same &&
+         old[old.size() - 1 - sameEnd] == text[text.size() - 1 - sameEnd])
+    ++sameEnd;
+  DWORD start = 0, end = 0;
+  ruleText->Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const size_t oldChangeEnd = old.size() - sameEnd, newChangeEnd = text.size() - sameEnd;
+  const auto moved = [&](size_t at) -> WPARAM {
+    if (at <= same) return at;
+    return at >= oldChangeEnd ? at - oldChangeEnd + newChangeEnd : newChangeEnd;
+  };
+  const std::u16string changed = text.substr(same, newChangeEnd - same);
+  ruleText->Send(EM_EMPTYUNDOBUFFER);
+  ruleText->Send(EM_SETSEL, same, static_cast<LPARAM>(oldChangeEnd));
+  ruleText->Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(AsWide(changed.c_str())));
+  ruleText->Send(EM_SETSEL, moved(start), static_cast<LPARAM>(moved(end)));
+  UpdateTextCommands();
+}
+
+void FuzzyDialog::RenameInRuleText(const std::u16string& from, const char16_t* to) {
+  if (from.empty()) return;
+  ReplaceRuleText(fuzzy::RenameRuleTextWord(EditText(ruleText), from.c_str(), to));
+}
+
+bool FuzzyDialog::RuleTextNames(const std::vector<const char16_t*>& names) {
+  const std::u16string text = EditText(ruleText);
+  for (const char16_t* name : names)
+    if (fuzzy::RuleTextUsesWord(text, name)) return true;
+  return false;
+}
+
+bool FuzzyDialog::CompileTypedRulesFirst() {
+  NotifyChange();
+  ShowRulesPanel();
+  return CompileRules();
+}
+
 void FuzzyDialog::OnMethodGroup(int group) {
   if (startupGuard || EditsLocked()) return;
   fuzzy::FuzzySystem& s = fuzzyBlock->system;

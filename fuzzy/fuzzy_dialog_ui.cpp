@@ -759,22 +759,14 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnNameRefused();
       return 0;
     case kRuleTextFromRulesMessage:
-      if (!EditsLocked()) RewriteRuleText();
+      ruleTextRewritePending = false;
+      if (!EditsLocked()) ReplaceRuleText(fuzzy::FormatRuleList(fuzzyBlock->system));
       return 0;
     case QM_FUZZY_MF_SELECTED:
       OnEditorSelection(wParam, static_cast<int32_t>(lParam));
       return 0;
-    case QM_FUZZY_MF_DELETING: {
-      FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, (wParam & kFuzzyOutputCode) != 0,
-                                           static_cast<int32_t>(wParam & 0xFFFF));
-      if (v && lParam >= 0 && lParam < v->MFCount()) ForgetFunction(v->functions[static_cast<size_t>(lParam)]);
-      // The editor removes the function once this returns: the rules are written anew after it.
-      if (fuzzy::RulesUse(fuzzyBlock->system, (wParam & kFuzzyOutputCode) != 0, static_cast<int32_t>(wParam & 0xFFFF),
-                          static_cast<int32_t>(lParam)))
-        PostMessageW(hwnd, kRuleTextFromRulesMessage, 0, 0);
-      ShowRulesPanel();
-      return 0;
-    }
+    case QM_FUZZY_MF_DELETING:
+      return OnEditorDeleting(wParam, lParam);
     case QM_FUZZY_MF_ADDED: {
       const bool isOutput = (wParam & kFuzzyOutputCode) != 0;
       const int32_t index = static_cast<int32_t>(wParam & 0xFFFF);

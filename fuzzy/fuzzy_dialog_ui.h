@@ -128,6 +128,7 @@ class FuzzyDialog : public BlockDialog {
   RuleTextMemo* ruleText = nullptr;
   bool ruleTextUndone = false;     // the text's last change was an undo: the edit's next undo redoes
   bool undoingRuleText = false;    // the change being notified is an undo or a redo
+  bool ruleTextRewritePending = false;  // the typed rules are compiled; the text is written anew soon
   bool ruleTextHadFocus = false;   // the text had the keyboard when a run disabled it
   fuzzy::MembershipFunction* currentFunction = nullptr;
   CQelPanel* functionPanel = nullptr;
@@ -213,6 +214,20 @@ class FuzzyDialog : public BlockDialog {
   void OnKind();
   // The rule text written anew from the rules, after an edit that changed them.
   void RewriteRuleText();
+  // The rule text replaced by `text` as one change of the edit, which its undo takes back; the
+  // caret and selection stay where they were in the text around the change.
+  void ReplaceRuleText(const std::u16string& text);
+  // A rename in the rule text as the user left it: every word `from` becomes `to`.
+  void RenameInRuleText(const std::u16string& from, const char16_t* to);
+  // Whether the rule text uses one of the names as a word (a deletion would change its rules).
+  bool RuleTextNames(const std::vector<const char16_t*>& names);
+  // Before a deletion the rule text names: the text as typed is compiled into the rules, which the
+  // deletion then changes and the text is written anew from, so nothing typed goes but the
+  // deleted names' uses. False when a rule does not compile (the parser has said why, the caret
+  // is at its line): the deletion waits.
+  bool CompileTypedRulesFirst();
+  // The function's deletion asked of the owner by an editor: 1 keeps it.
+  LRESULT OnEditorDeleting(WPARAM variableCode, LPARAM index);
   void OnTimer();
   void RefreshEditorOf(const fuzzy::MembershipFunction* function);
   void RefreshVariableEditor(bool isOutput, int32_t index);

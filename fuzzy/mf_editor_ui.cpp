@@ -143,9 +143,9 @@ double FuzzyMFEditor::PixelToValue(int x) const {
   return v ? fuzzy::MFPlot(v->min, v->max, paintedWidth, paintedHeight).PixelToValue(x) : 0.0;
 }
 
-void FuzzyMFEditor::Report(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FuzzyMFEditor::Report(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND owner = hwnd ? GetOwnerForm(GetParent(hwnd)) : nullptr;
-  if (owner) SendMessageW(owner, message, wParam, lParam);
+  return owner ? SendMessageW(owner, message, wParam, lParam) : 0;
 }
 
 void FuzzyMFEditor::Repaint() {
@@ -381,8 +381,12 @@ void FuzzyMFEditor::DeleteSelected() {
   FuzzyVariable* v = Variable();
   const int32_t index = v && selected ? v->IndexOfMF(selected) : -1;
   if (index < 0) return;
+  const MembershipFunction* going = selected;
+  // The owner may keep it (its rules' text names it and the user says no); it may also ask.
+  if (Report(QM_FUZZY_MF_DELETING, VariableCode(), index) != 0) return;
+  v = Variable();
+  if (!v || v->IndexOfMF(going) != index) return;
   Report(QM_FUZZY_CHANGING, 0, 0);
-  Report(QM_FUZZY_MF_DELETING, VariableCode(), index);
   fuzzy::RemoveFunction(block->system, *v, index);
   Select(nullptr);
 }
@@ -400,7 +404,7 @@ void FuzzyMFEditor::DeleteAll() {
   Report(QM_FUZZY_CHANGING, 0, 0);
   Select(nullptr);
   for (int32_t i = v->MFCount() - 1; i >= 0; --i) {
-    Report(QM_FUZZY_MF_DELETING, VariableCode(), i);
+    if (Report(QM_FUZZY_MF_DELETING, VariableCode() | kFuzzyDeletionConfirmed, i) != 0) break;
     fuzzy::RemoveFunction(block->system, *v, i);
   }
   Report(QM_FUZZY_MF_SELECTED, VariableCode(), -1);

@@ -85,6 +85,52 @@ RuleCompileResult CompileRuleText(FuzzySystem& system, const std::u16string& tex
   return result;
 }
 
+namespace {
+
+// Calls visit(start, length) for every word of the text that equals `word`, in text order.
+template <typename Visit>
+void ForEachUseOfWord(const std::u16string& text, const char16_t* word, Visit visit) {
+  if (!word || !*word) return;
+  char16_t token[kRuleTokenLength + 1];
+  std::u16string line;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos) end = text.size();
+    // The line without its break, as the compiler reads it; the tokenizer stops at its zero.
+    const size_t stop = end > start && text[end - 1] == u'\r' ? end - 1 : end;
+    line.assign(text, start, stop - start);
+    const char16_t* cursor = line.c_str();
+    for (;;) {
+      while (*cursor == u' ' || *cursor == u'\t') ++cursor;
+      const char16_t* first = cursor;
+      if (!NextRuleToken(cursor, token)) break;
+      if (IsRuleWordToken(token) && SameWord(token, word))
+        visit(start + static_cast<size_t>(first - line.c_str()), static_cast<size_t>(cursor - first));
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+bool RuleTextUsesWord(const std::u16string& text, const char16_t* word) {
+  bool used = false;
+  ForEachUseOfWord(text, word, [&](size_t, size_t) { used = true; });
+  return used;
+}
+
+std::u16string RenameRuleTextWord(const std::u16string& text, const char16_t* from, const char16_t* to) {
+  std::u16string renamed;
+  size_t copied = 0;
+  ForEachUseOfWord(text, from, [&](size_t start, size_t length) {
+    renamed.append(text, copied, start - copied);
+    renamed += to ? to : u"";
+    copied = start + length;
+  });
+  renamed.append(text, copied, std::u16string::npos);
+  return renamed;
+}
+
 std::u16string FormatRuleList(const FuzzySystem& system) {
   std::u16string text;
   char16_t buffer[kRuleTextLength];

@@ -38,6 +38,13 @@ RuleCompileResult CompileRuleText(FuzzySystem& system, const std::u16string& tex
 // Every rule formatted in the current style, each followed by CR LF.
 std::u16string FormatRuleList(const FuzzySystem& system);
 
+// Whether a word of the text is `word` (case folded): words as the rule tokenizer reads them, line
+// by line, so "in" is a word of "in==minus" but not of "input" or "in2".
+bool RuleTextUsesWord(const std::u16string& text, const char16_t* word);
+// The text with every such word `from` replaced by `to`, and nothing else changed: a rename
+// reaches the rules as the user left them, typed and not yet compiled.
+std::u16string RenameRuleTextWord(const std::u16string& text, const char16_t* from, const char16_t* to);
+
 // Whether the debugger pauses at the block's callback for rule `ruleIndex` (-1: after the last
 // rule): never when running, always when stepping, only at -1 when cycling.
 inline bool PausesAtRule(int32_t runMode, int32_t ruleIndex) {

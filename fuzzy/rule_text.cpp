@@ -158,6 +158,20 @@ bool NextRuleToken(const char16_t*& cursor, char16_t* token) {
   return true;
 }
 
+bool IsRuleWordToken(const char16_t* token) {
+  switch (token[0]) {
+    case u'\0': case u'=': case u'&': case u'|': case u'~': case u'!': case u'(': case u')': case u',': case u':':
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool IsRuleKeyword(const char16_t* word) {
+  return IsIf(word) || IsThen(word) || IsAnd(word) || IsOr(word) || IsNot(word) || IsConditionIs(word) ||
+         IsWeight(word);
+}
+
 bool FuzzyRule::ParseText(const char16_t* text) {
   if (!text || !*text) return false;
   weight = 1.0;

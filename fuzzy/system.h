@@ -132,7 +132,8 @@ class FuzzySystem {
   bool WriteFis(CStream* stream) const;
   // Fills an empty system from ".fis" text (`length` bytes; a zero byte ends it early); false at
   // the first error (the caller clears the system). A text cut short fails too: a variable that
-  // NumInputs or NumOutputs counts has no section, or NumRules counts more rules than it has lines.
+  // NumInputs or NumOutputs counts has no section, or NumRules counts more rules than it has lines;
+  // so does a count that is not a whole number, and a rule entry beyond its variable's functions.
   // sawCounts, when given, tells whether a [System] section gave all three counts (NumInputs,
   // NumOutputs, NumRules), as every written text does: a text with no [System] section reads as
   // success with nothing read, and one whose section lacks a count reads too, but neither is a
@@ -140,6 +141,10 @@ class FuzzySystem {
   bool ReadFis(const char* text, size_t length, bool* sawCounts = nullptr);
   // The same for a zero-terminated text (null fails).
   bool ReadFis(const char* text, bool* sawCounts = nullptr);
+  // A whole system's text, as a ".fis" file and a fuzzy block's record hold it: ReadFis with all
+  // three counts given. The one rule by which both are refused: a text of header lines alone would
+  // read as an empty system and take the block's ports and links with it.
+  bool ReadWholeFis(const char* text, size_t length);
 
   int32_t type = TYPE_MAMDANI;
   int32_t andMethod = AND_MIN;
@@ -165,5 +170,10 @@ bool SameWord(const char16_t* a, const char16_t* b);
 // Reads the next rule token into token (kRuleTokenLength characters and a terminator) and moves
 // the cursor past it; false when there is none (end of text, or a '<' or '>' not after '=').
 bool NextRuleToken(const char16_t*& cursor, char16_t* token);
+// Whether a token is a word (a name or a keyword), not an operator or punctuation.
+bool IsRuleWordToken(const char16_t* token);
+// Whether the word is a keyword of the rule text ("if", "and", "ТО", "вес" ..., in any case): a
+// variable or function of that name could not be named in a rule.
+bool IsRuleKeyword(const char16_t* word);
 
 }  // namespace fuzzy

@@ -112,7 +112,7 @@ bool HasForbiddenNameCharacter(const std::u16string& name) {
 
 NameCheck CheckVariableName(const FuzzySystem& system, const FuzzyVariable* variable, const std::u16string& name) {
   if (name.empty()) return NameCheck::kEmpty;
-  if (HasForbiddenNameCharacter(name)) return NameCheck::kForbidden;
+  if (HasForbiddenNameCharacter(name) || IsRuleKeyword(name.c_str())) return NameCheck::kForbidden;
   if (SideHasName(system.inputs, variable, name.c_str())) return NameCheck::kInputExists;
   if (SideHasName(system.outputs, variable, name.c_str())) return NameCheck::kOutputExists;
   return NameCheck::kAccepted;
@@ -121,7 +121,7 @@ NameCheck CheckVariableName(const FuzzySystem& system, const FuzzyVariable* vari
 NameCheck CheckFunctionName(const FuzzyVariable& variable, const MembershipFunction* function,
                             const std::u16string& name) {
   if (name.empty()) return NameCheck::kEmpty;
-  if (HasForbiddenNameCharacter(name)) return NameCheck::kForbidden;
+  if (HasForbiddenNameCharacter(name) || IsRuleKeyword(name.c_str())) return NameCheck::kForbidden;
   if (FunctionNameUsed(variable, function, name.c_str())) return NameCheck::kFunctionExists;
   return NameCheck::kAccepted;
 }

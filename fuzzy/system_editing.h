@@ -17,7 +17,7 @@ namespace fuzzy {
 enum class NameCheck {
   kAccepted,
   kEmpty,            // nothing left after trimming: the name stays as it is, silently
-  kForbidden,        // a character the rules cannot read, or one outside Windows-1251
+  kForbidden,        // a character the rules cannot read, one outside Windows-1251, or a keyword of the rules
   kInputExists,      // another input has it (case folded)
   kOutputExists,     // another output has it
   kFunctionExists,   // another function of the same variable has it

@@ -571,6 +571,49 @@ TEST_F(FuzzyUserInputTest, DeletingWhatARuleNamesRewritesTheRules) {
   }
 }
 
+// A rule typed and not compiled, then a function that the text names deleted in the tree: the
+// question says the rules use it. No keeps everything; with a rule that does not compile the
+// parser says why and the function stays; Yes compiles the text first, so the text written anew
+// keeps the typed rule with its weight, and Ctrl+Z in the text brings the text back as it was.
+TEST_F(FuzzyUserInputTest, DeletingWhatTheTypedRulesNameAsksFirstAndKeepsThem) {
+  const std::u16string question =
+      u"Функция принадлежности \"neg\" используется в правилах. Удалить ее? Правила, в которых она используется, "
+      u"изменятся.";
+  struct Case {
+    const char* what;
+    const wchar_t* typed;
+    int answer;
+    bool deleted;
+    const char16_t* text;  // null: as typed
+  };
+  const Case cases[] = {
+      {"answered No", L"if err is pos then u is low (0.3)", IDNO, false, nullptr},
+      {"a typed rule that does not compile", L"if err is pos then u is", IDYES, false, nullptr},
+      {"answered Yes", L"if err is pos then u is low (0.3)", IDYES, true,
+       u"if err is pos or rate is not mid then u is high (1)\r\nif rate is mid then u is zero (1)\r\n"
+       u"if err is pos then u is low (0.3)\r\n"},
+  };
+  for (const Case& c : cases) {
+    Open(kErrRateFis);
+    UserClick(dialog->ruleText->hwnd, {20, 8});
+    PressInDialog(VK_END, {VK_CONTROL});
+    UserType(c.typed);
+    const std::u16string typed = RuleText();
+    g_appDialogs.messages.clear();
+    g_appDialogs.messageAnswer = c.answer;
+    ClickTreeItem(FunctionItem(false, 0, 0));
+    PressInDialog(VK_DELETE);
+    RunKeyLoopFor(40);
+    EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{question}) << c.what;
+    EXPECT_EQ(block->system.inputs[0]->MFCount(), c.deleted ? 1 : 2) << c.what;
+    EXPECT_EQ(RuleText(), c.text ? std::u16string(c.text) : typed) << c.what;
+    if (!c.deleted) continue;
+    UserClick(dialog->ruleText->hwnd, {20, 8});
+    PressInDialog('Z', {VK_CONTROL});
+    EXPECT_EQ(RuleText(), typed) << c.what << ": Ctrl+Z";
+  }
+}
+
 // Ctrl+Z and Ctrl+Y in the rule text, pressed as a user presses them: the typed rule goes and comes
 // back, and a second press of either changes nothing (Ctrl+Z did nothing at all: the edit undid
 // the menu's undo again).
@@ -599,7 +642,7 @@ TEST_F(FuzzyUserInputTest, CtrlZAndCtrlYUndoAndRedoInTheRuleText) {
 }
 
 // Renaming what a rule names, in the tree's panels (a click on the item, the new name typed, Tab):
-// the rule text is written anew from the rules, with the new name, and "Компиляция" (after
+// the rule text takes the new name in every use, and "Компиляция" (after
 // "Закрыть") has no error to report: the text kept the old name, and neither compiling nor
 // closing the dialog went through until every rule was typed again.
 TEST_F(FuzzyUserInputTest, RenamingWhatARuleNamesRewritesTheRules) {

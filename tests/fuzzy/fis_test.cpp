@@ -53,7 +53,8 @@ TEST(FisWrite, DefaultBlockLayoutAndByteIdenticalRoundTrip) {
 TEST(FisWrite, SugenoLinearRowsAndMethodWords) {
   FuzzySystem s;
   ASSERT_TRUE(LoadFis(s, Header(2, 1, 1) + "Type='sugeno'\nAndMethod='prod'\nOrMethod='probor'\nImpMethod='prod'\n"
-                         "AggMethod='probor'\nDefuzzMethod='wtsum'\n[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n"
+                         "AggMethod='probor'\nDefuzzMethod='wtsum'\n[Input1]\nNumMFs=0\n[Input2]\nNumMFs=3\n"
+                         "MF1='a':'trimf',[0 1 2]\nMF2='b':'trimf',[0 1 2]\nMF3='c':'trimf',[0 1 2]\n"
                          "[Output1]\nNumMFs=1\nMF1='l':'linear',[2 -1 0.5]\n[Rules]\n0 -3, 1 (0.5) : 2\n"));
   std::string text = FisText(s);
   EXPECT_NE(text.find("MF1='l':'linear',[2.000000 -1.000000 0.500000]\r\n"), std::string::npos);
@@ -143,13 +144,16 @@ TEST(FisRead, ReaderRules) {
     bool ok;
   };
   std::string vars = "[Input1]\nName='in'\nNumMFs=1\nMF1='a':'trimf',[0 1 2]\n[Output1]\nNumMFs=1\nMF1='b':'trimf',[0 1 2]\n";
+  // Two inputs of one function each, one output of two.
+  std::string oneTwoOne = "[Input1]\nNumMFs=1\nMF1='a':'trimf',[0 1 2]\n[Input2]\nNumMFs=1\nMF1='b':'trimf',[0 1 2]\n"
+                          "[Output1]\nNumMFs=2\nMF1='c':'trimf',[0 1 2]\nMF2='d':'trimf',[0 1 2]\n";
   const Case cases[] = {
       {"pimf is not a type", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='pos':'pimf',[0 1 2 3]\n", false},
       {"missing parameters keep defaults", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='pos':'trimf',[0 1]\n", true},
       {"fewer MF lines than NumMFs", Header(1, 0, 0) + "[Input1]\nNumMFs=3\nMF1='a':'trimf',[0 1 2]\nMF2='b':'trimf',[0 1 2]\n", false},
       {"more MF lines than NumMFs", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',[0 1 2]\nMF2='b':'trimf',[0 1 2]\n", false},
-      {"rule with OR", Header(2, 1, 1) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n1 1, 2 (0.5) : 2\n", true},
-      {"rule one entry short", Header(2, 1, 1) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n1, 2 (0.5): 3\n", false},
+      {"rule with OR", Header(2, 1, 1) + oneTwoOne + "[Rules]\n1 1, 2 (0.5) : 2\n", true},
+      {"rule one entry short", Header(2, 1, 1) + oneTwoOne + "[Rules]\n1, 2 (0.5): 3\n", false},
       {"more rule lines than rules", Header(1, 1, 1) + vars + "[Rules]\n1, 1 (1): 1\n1, 1 (1): 1\n", false},
       {"fewer rule lines than rules", Header(1, 1, 2) + vars + "[Rules]\n1, 1 (1): 1\n", false},
       {"section beyond the inputs", Header(1, 0, 0) + "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n", false},
@@ -165,7 +169,7 @@ TEST(FisRead, ReaderRules) {
       {"rule entry past the function limit", Header(1, 1, 1) + vars + "[Rules]\n401, 1 (1): 1\n", false},
       {"rule entry INT_MIN", Header(1, 1, 1) + vars + "[Rules]\n-2147483648, 1 (1): 1\n", false},
       {"rule entry beyond int64", Header(1, 1, 1) + vars + "[Rules]\n99999999999999999999, 1 (1): 1\n", false},
-      {"rule entry past a variable's functions", Header(1, 1, 1) + vars + "[Rules]\n400, -400 (1): 1\n", true},
+      {"rule entry past a variable's functions", Header(1, 1, 1) + vars + "[Rules]\n400, -400 (1): 1\n", false},
       {"count beyond the input limit", Header(1025, 0, 0), false},
       {"count beyond the output limit", Header(0, 1025, 0), false},
       {"count beyond int32", "[System]\nNumInputs=3000000000\n", false},
@@ -174,11 +178,46 @@ TEST(FisRead, ReaderRules) {
       {"rules the text cannot pay for", Header(1024, 1024, 65536), false},
       {"NumMFs beyond the limit", Header(1, 0, 0) + "[Input1]\nNumMFs=401\n", false},
       {"NumRules before the variables: the rules follow the counts", "[System]\nNumRules=1\nNumInputs=1\n"
-       "NumOutputs=1\n[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n1, 1 (1): 1\n", true},
+       "NumOutputs=1\n[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n[Rules]\n0, 0 (1): 1\n", true},
       {"rules first, then counts the text cannot pay for", "[System]\nNumRules=65536\nNumInputs=1024\n", false},
       {"non-numeric parameter", Header(1, 0, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',[x y 3]\n", true},
       {"inf and nan", Header(1, 1, 1) + "[Input1]\nRange=[-inf nan]\nNumMFs=1\nMF1='a':'trimf',[nan inf -inf]\n"
                       "[Output1]\nRange=[nan inf]\nNumMFs=1\nMF1='b':'gaussmf',[nan 1e999]\n[Rules]\n1, 1 (nan): 1\n", true},
+  };
+  for (const Case& c : cases) {
+    FuzzySystem s;
+    EXPECT_EQ(s.ReadFis(c.text.data(), c.text.size()), c.ok) << c.name;
+  }
+}
+
+// A rule entry names a function its variable has, and a count is a whole number: anything else
+// fails the whole text rather than read as rules showing "???" or as a rounded-down count.
+TEST(FisRead, EntriesBeyondTheFunctionsAndCountsInFractionsFail) {
+  // Input 1 without functions, input 2 with three, the output with three.
+  const std::string vars = "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=3\nMF1='a':'trimf',[0 1 2]\n"
+                           "MF2='b':'trimf',[0 1 2]\nMF3='c':'trimf',[0 1 2]\n[Output1]\nNumMFs=3\n"
+                           "MF1='x':'trimf',[0 1 2]\nMF2='y':'trimf',[0 1 2]\nMF3='z':'trimf',[0 1 2]\n";
+  const std::string body = vars + "[Rules]\n0 3, -3 (0.5) : 1\n";
+  auto system = [&](const std::string& counts) { return "[System]\n" + counts + "\n" + body; };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"entries at the counts", Header(2, 1, 1) + body, true},
+      {"condition beyond its input's three", Header(2, 1, 1) + vars + "[Rules]\n0 5, 3 (0.5) : 1\n", false},
+      {"negated condition beyond them", Header(2, 1, 1) + vars + "[Rules]\n0 -4, 3 (0.5) : 1\n", false},
+      {"conclusion beyond its output's three", Header(2, 1, 1) + vars + "[Rules]\n0 1, -4 (0.5) : 1\n", false},
+      {"an input without functions in a rule", Header(2, 1, 1) + vars + "[Rules]\n1 1, 1 (0.5) : 1\n", false},
+      {"rules before the sections", Header(2, 1, 1) + "[Rules]\n0 5, 3 (0.5) : 1\n" + vars, false},
+      {"NumInputs=2.5", system("NumInputs=2.5\nNumOutputs=1\nNumRules=1"), false},
+      {"NumOutputs=1.0", system("NumInputs=2\nNumOutputs=1.0\nNumRules=1"), false},
+      {"NumRules=1e0", system("NumInputs=2\nNumOutputs=1\nNumRules=1e0"), false},
+      {"NumInputs=2x", system("NumInputs=2x\nNumOutputs=1\nNumRules=1"), false},
+      {"empty NumInputs", system("NumInputs=\nNumOutputs=0\nNumRules=0"), false},
+      {"NumMFs=3.5", Header(1, 0, 0) + "[Input1]\nNumMFs=3.5\n", false},
+      {"counts with blanks and a sign", system("NumInputs = +2\t\nNumOutputs=1\nNumRules= 1"), true},
   };
   for (const Case& c : cases) {
     FuzzySystem s;
@@ -237,12 +276,13 @@ TEST(FisRead, LinesAreReadWholeAndZeroBytesEndTheText) {
   ASSERT_TRUE(LoadFis(s, text));
   EXPECT_EQ(std::u16string(s.inputs[0]->name).size(), 600u);
   // A Sugeno weight line and a rule line far longer than any fixed line buffer.
-  std::string weights, entries;
+  std::string weights, entries, inputs;
   for (int i = 0; i < 300; ++i) {
     weights += std::to_string(i) + ".500000 ";
     entries += "1 ";
+    inputs += "[Input" + std::to_string(i + 1) + "]\nNumMFs=1\nMF1='':'trimf',[0 1 2]\n";
   }
-  ASSERT_TRUE(LoadFis(s, Header(300, 1, 1) + "Type='sugeno'\n" + EmptyInputs(300) +
+  ASSERT_TRUE(LoadFis(s, Header(300, 1, 1) + "Type='sugeno'\n" + inputs +
                              "[Output1]\nNumMFs=1\nMF1='l':'linear',[" + weights + "7]\n[Rules]\n" + entries +
                              ", 1 (0.5): 1\n"));
   const MembershipFunction* linear = s.outputs[0]->functions[0];
@@ -287,9 +327,9 @@ TEST(FisRead, HexadecimalNumbers) {
   }
   FuzzySystem s;
   std::string vars = "[Input1]\nNumMFs=0\n[Output1]\nNumMFs=0\n";
-  ASSERT_TRUE(LoadFis(s, Header(1, 1, 1) + vars + "[Rules]\n1, 1 (0x1p-2): 1\n"));
+  ASSERT_TRUE(LoadFis(s, Header(1, 1, 1) + vars + "[Rules]\n0, 0 (0x1p-2): 1\n"));
   EXPECT_EQ(s.rules[0]->weight, 0.25);
-  EXPECT_FALSE(LoadFis(s, Header(1, 1, 1) + vars + "[Rules]\n1, 1 (0x1p99999): 1\n"));
+  EXPECT_FALSE(LoadFis(s, Header(1, 1, 1) + vars + "[Rules]\n0, 0 (0x1p99999): 1\n"));
 }
 
 // What a read makes is paid by its text: counts repeated or declared without content, and weight
@@ -391,8 +431,8 @@ TEST(FisWrite, RoundTripsAtTheLimits) {
   {
     // The most rules, over two inputs and one output.
     FuzzySystem s;
-    ASSERT_TRUE(LoadFis(s, Header(2, 1, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',[0 1 2]\n[Input2]\nNumMFs=0\n"
-                               "[Output1]\nNumMFs=1\nMF1='b':'trimf',[0 1 2]\n"));
+    ASSERT_TRUE(LoadFis(s, Header(2, 1, 0) + "[Input1]\nNumMFs=1\nMF1='a':'trimf',[0 1 2]\n[Input2]\nNumMFs=1\n"
+                               "MF1='c':'trimf',[0 1 2]\n[Output1]\nNumMFs=1\nMF1='b':'trimf',[0 1 2]\n"));
     ASSERT_TRUE(s.SetRuleCount(kMaxRules));
     for (size_t i = 0; i < s.rules.size(); ++i) {
       s.rules[i] = new FuzzyRule(&s);

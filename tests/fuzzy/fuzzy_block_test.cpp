@@ -228,11 +228,13 @@ TEST(FuzzyBlock, DamagedRecordsFailCleanly) {
   blk::Fuzzy* block = AddDefault(h);
   std::string record = BlockHarness::SaveRecord(block);
   std::string fis = FisText(block->system);
-  std::string badFis = record.substr(0, record.size() - fis.size() - 4);
-  std::string text = "[System]\nNumInputs=1\n[Input1]\nNumMFs=1\n";
-  uint32_t n = static_cast<uint32_t>(text.size());
-  for (int i = 0; i < 4; ++i) badFis += static_cast<char>(n >> (8 * i));
-  badFis += text;
+  // The record with another FIS text.
+  auto withFis = [&](const std::string& text) {
+    std::string bytes = record.substr(0, record.size() - fis.size() - 4);
+    uint32_t n = static_cast<uint32_t>(text.size());
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(n >> (8 * i));
+    return bytes + text;
+  };
   std::string hugeInputs = record;
   hugeInputs[0] = hugeInputs[1] = hugeInputs[2] = '\xff';
   hugeInputs[3] = '\x7f';
@@ -250,7 +252,11 @@ TEST(FuzzyBlock, DamagedRecordsFailCleanly) {
   const Case cases[] = {
       {"negative FIS length", WithLength(record, -1)},
       {"FIS length past the record", WithLength(record, static_cast<int32_t>(fis.size() + 1))},
-      {"FIS that does not parse", badFis},
+      {"FIS that does not parse", withFis("[System]\nNumInputs=1\n[Input1]\nNumMFs=1\n")},
+      // What a damaged record held: it read as an empty system and the block lost its ports.
+      {"FIS of header lines only", withFis(kFisHeaderLinesOnly)},
+      {"FIS without NumRules", withFis("[System]\nNumInputs=0\nNumOutputs=0\n")},
+      {"FIS with a rule beyond the functions", withFis(std::string(fis).replace(fis.rfind("1, 1"), 4, "3, 1"))},
       {"input count the record cannot hold", hugeInputs},
       {"input count beyond the bytes left", inputsPastTheBytes},
       {"negative output count", negativeOutputs},
@@ -261,9 +267,9 @@ TEST(FuzzyBlock, DamagedRecordsFailCleanly) {
     EXPECT_EQ(target->system.InputCount() + target->system.RuleCount(), 0) << c.name;
     EXPECT_LE(target->InputCount(), 1) << c.name;
   }
-  // A shorter length reads a prefix of the text: here one that still parses.
+  // A shorter length reads a prefix of the text: an empty one gives no counts and fails too.
   auto* target = h.Add<blk::Fuzzy>();
-  EXPECT_TRUE(BlockHarness::LoadRecord(target, WithLength(record, 0)));
+  EXPECT_FALSE(BlockHarness::LoadRecord(target, WithLength(record, 0)));
 }
 
 TEST(FuzzyBlock, RemovingAnOutputUnlinksOnlyItsReaders) {

@@ -200,4 +200,35 @@ TEST(FuzzySystemSwap, SwappedInSystemTicksLikeAFreshlyReadOne) {
   }
 }
 
+// Renames reach the text as typed: whole words as the tokenizer reads them, in any case, on every
+// line; parts of longer words, other words and everything between stay as they were.
+TEST(RuleTextWords, RenameTouchesWholeWordsOnly) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    const char16_t* from;
+    const char16_t* to;
+    std::u16string renamed;
+  };
+  const Case cases[] = {
+      {"short form", u"rate==low => u=high (0.3)\r\n", u"rate", u"r2", u"r2==low => u=high (0.3)\r\n"},
+      {"long forms, any case, every line",
+       u"if RATE is low then u is high (1)\r\nЕСЛИ Rate ЕСТЬ НЕ low ТО u ЕСТЬ high\r\n\tif rate is low",
+       u"rate", u"скорость",
+       u"if скорость is low then u is high (1)\r\nЕСЛИ скорость ЕСТЬ НЕ low ТО u ЕСТЬ high\r\n\tif скорость is low"},
+      {"parts of words stay", u"rates==low & rate2==x | xrate==y\r\n", u"rate", u"r", u"rates==low & rate2==x | xrate==y\r\n"},
+      {"between operators and brackets", u"in~=минус=>out=~назад(0.5)\n(минус)", u"минус", u"м",
+       u"in~=м=>out=~назад(0.5)\n(м)"},
+      {"a CR before the break ends the word", u"a==low\r\nb==low\r\n", u"low", u"lo", u"a==lo\r\nb==lo\r\n"},
+      {"nothing to rename", u"in==minus\r\n", u"plus", u"p", u"in==minus\r\n"},
+      {"after a '<' the line has no words", u"in==minus <plus\r\nplus", u"plus", u"p", u"in==minus <plus\r\np"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RenameRuleTextWord(c.text, c.from, c.to), c.renamed) << c.name;
+    EXPECT_EQ(RuleTextUsesWord(c.text, c.from), c.text != c.renamed) << c.name;
+  }
+  EXPECT_FALSE(RuleTextUsesWord(u"in==minus", u""));
+  EXPECT_FALSE(RuleTextUsesWord(u"in==minus", nullptr));
+}
+
 }  // namespace

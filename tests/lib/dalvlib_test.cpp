@@ -26,6 +26,7 @@
 #include "platform/file.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
+#include "support/fuzzy_systems.h"
 #include "support/stream_builder.h"
 #include "support/test_blocks.h"
 
@@ -252,6 +253,27 @@ TEST_F(DalvLibTest, SavedSchemeWithScriptBlocksTicksLikeTheEngineBitForBit) {
   // A reset ends the waiting scripts and starts them again.
   ExpectSameBits(EngineSamples(bytes, u"y", 0.125, 50), LibrarySamples(scheme, u"y", 0.125, 50), "after reset");
   FreeDalvScheme(scheme);
+}
+
+// A fuzzy block whose record holds the header lines of its ".fis" text alone fails the load with
+// the loader's one line, as a text that does not parse does: no scheme with a portless block and
+// its links gone. The same scheme with the whole text loads.
+TEST_F(DalvLibTest, FuzzyRecordWithoutItsCountsFailsTheLoad) {
+  fuzzy::FuzzySystem whole;
+  MakeDefaultSystem(whole);
+  DalvScheme* loaded = Load(FuzzySchemeFileWithText(FisText(whole)));
+  ASSERT_NE(loaded, nullptr);
+  FreeDalvScheme(loaded);
+  std::string fractional = FisText(whole);
+  fractional.replace(fractional.find("NumInputs=1"), 11, "NumInputs=1.5");
+  for (const std::string& fis : {std::string(kFisHeaderLinesOnly), fractional}) {
+    testing::internal::CaptureStderr();
+    DalvScheme* handle = Load(FuzzySchemeFileWithText(fis));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(handle, nullptr) << fis;
+    EXPECT_EQ(message, "Can't load scheme from stream!\n") << fis;
+    FreeDalvScheme(handle);
+  }
 }
 
 TEST_F(DalvLibTest, LargestStepIsTheSmallestOfTheTopLevelBlocksAtMostOneTenth) {

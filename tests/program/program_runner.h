@@ -262,6 +262,15 @@ inline HWND EditorWindow(HWND main) {
   return client ? GetWindow(client, GW_CHILD) : nullptr;
 }
 
+// The document window of the file the program was started on, once the program has opened it
+// (a dump asked after the start comes after the opening); null when the program shows none.
+inline HWND OpenedDocument(Program& program) {
+  HWND main = program.MainWindow();
+  if (!main) return nullptr;
+  program.Dump(main);
+  return EditorWindow(main);
+}
+
 // A user's clicks at a point of the screen: the real mouse moved there, and `count` clicks of its
 // left button through the system's input.
 inline void UserClicksAtScreen(POINT screen, int count) {
