@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,6 @@ std::wstring TextOf(HWND window) {
   wchar_t text[4096] = {};
   SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
   return text;
-}
-
-// Waits until `holds` is true; false when it never is.
-bool WaitUntil(const std::function<bool()>& holds) {
-  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50))
-    if (holds()) return true;
-  return holds();
 }
 
 HWND RuleText(HWND dialog) {
