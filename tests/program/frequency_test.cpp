@@ -111,15 +111,6 @@ void ChoosePoint(Program& program, HWND main, HWND list, const char* key, size_t
   ASSERT_EQ(DumpField(program, main, key, field), name) << key;
 }
 
-HWND ChildWithText(HWND parent, const wchar_t* className, const wchar_t* text) {
-  for (HWND child : Children(parent, className)) {
-    wchar_t shown[256] = {};
-    GetWindowTextW(child, shown, 256);
-    if (std::wstring(shown) == text) return child;
-  }
-  return nullptr;
-}
-
 void Click(HWND form, HWND button) {
   PostMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }

@@ -280,6 +280,26 @@ inline void UserClicks(HWND window, POINT client, int count) {
 
 inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
 
+// Waits until `reached()` holds, as a user waits to see a window or a field before the next key:
+// on a busy machine the program may take a while, and a key sent before reaches another window.
+// False when it does not hold within the wait.
+template <typename Condition>
+bool WaitUntil(Condition reached) {
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(20))
+    if (reached()) return true;
+  return reached();
+}
+
+// Waits until the program's keyboard focus is in `window` or one of its children.
+inline bool WaitForFocus(HWND window) {
+  return WaitUntil([window] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus) return false;
+    return info.hwndFocus == window || IsChild(window, info.hwndFocus);
+  });
+}
+
 // A key pressed with modifiers held (Ctrl+Shift+F6), as a user types it into the program in front.
 inline void UserChord(std::initializer_list<WORD> modifiers, WORD key) {
   std::vector<INPUT> keys;
@@ -322,6 +342,16 @@ inline std::vector<HWND> Children(HWND parent, const wchar_t* className) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The first child of `parent` of that class showing the text (a button's caption), or null.
+inline HWND ChildWithText(HWND parent, const wchar_t* className, const wchar_t* text) {
+  for (HWND child : Children(parent, className)) {
+    wchar_t shown[256] = {};
+    GetWindowTextW(child, shown, 256);
+    if (std::wstring(shown) == text) return child;
+  }
+  return nullptr;
 }
 
 // The clipboard's Unicode text as its UTF-16 bytes (no terminator).
