@@ -20,9 +20,10 @@ std::vector<PlotRect> DrawColumnLabels(HDC dc, const std::vector<AxisGridLine>& 
 // Labels of horizontal grid lines (a vertical axis): centred on their rows, kept within the rows
 // [low, high) and `gap` pixels apart; each ends at column `edge` (rightAligned) or starts there.
 // A label that one of `crossing` (an axis or a curve drawn over the labels) would strike through
-// moves off its row (PlaceRowLabelOffLines, `reach` pixels from the lines) where it meets no other.
+// moves off its row (PlaceRowLabelOffLines, `reach` pixels from the lines) where it meets no other;
+// off `axes` (the axes among `crossing`) at least, when the curves leave it no such place.
 std::vector<PlotRect> DrawRowLabels(HDC dc, const std::vector<AxisGridLine>& lines, int edge, bool rightAligned,
                                     int low, int high, int gap, const std::vector<PlotPolyline>& crossing = {},
-                                    int reach = 0);
+                                    int reach = 0, const std::vector<PlotPolyline>& axes = {});
 // The text with its top left corner at the rectangle's.
 void DrawLabelAt(HDC dc, const PlotRect& place, const std::u16string& text);

@@ -58,7 +58,8 @@ std::vector<PlotRect> DrawColumnLabels(HDC dc, const std::vector<AxisGridLine>& 
 }
 
 std::vector<PlotRect> DrawRowLabels(HDC dc, const std::vector<AxisGridLine>& lines, int edge, bool rightAligned,
-                                    int low, int high, int gap, const std::vector<PlotPolyline>& crossing, int reach) {
+                                    int low, int high, int gap, const std::vector<PlotPolyline>& crossing, int reach,
+                                    const std::vector<PlotPolyline>& axes) {
   std::vector<SIZE> sizes;
   const std::vector<AxisLabel> labels = Place(dc, lines, sizes, false, low, high, gap);
   std::vector<size_t> shown;
@@ -72,7 +73,7 @@ std::vector<PlotRect> DrawRowLabels(HDC dc, const std::vector<AxisGridLine>& lin
   for (size_t k = 0; k < places.size() && !crossing.empty(); ++k) {
     std::vector<PlotRect> others = places;
     others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
-    places[k] = PlaceRowLabelOffLines(places[k], lines[shown[k]].pixel, low, high, others, crossing, reach);
+    places[k] = PlaceRowLabelOffLines(places[k], lines[shown[k]].pixel, low, high, others, crossing, reach, axes);
   }
   for (size_t k = 0; k < places.size(); ++k) DrawLabelAt(dc, places[k], lines[shown[k]].label);
   return places;

@@ -176,9 +176,10 @@ std::vector<PlotRect> DrawDecades(HDC dc, const LfrColumns& columns, double hert
 
 // The horizontal grid over the drawn range [low, high] with its labels: at the left, right-aligned,
 // when the ordinate axis lies far from it, else at the right; the strip they take holds the widest.
-// A label that the axes or the curves (`crossing`) would strike through moves just off its row.
+// A label that the axes or the curves (`crossing`) would strike through moves just off its row,
+// off the `axes` at least.
 std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double high, bool phase, bool labelsLeft,
-                                    const std::vector<PlotPolyline>& crossing) {
+                                    const std::vector<PlotPolyline>& crossing, const std::vector<PlotPolyline>& axes) {
   const double step = phase ? LfrPhaseGridStep(high - low) : GetAxisStep(high - low);
   double values[L::kLfrMaxGridLines];
   const int count = LfrGridLines(low, high, step, H, values);
@@ -199,7 +200,7 @@ std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double hig
   }
   // Above the decade labels.
   return DrawRowLabels(dc, lines, labelsLeft ? strip : W - strip, labelsLeft, 0, H - kExponentRow, kRowLabelSpacing,
-                       crossing, kCurveReach);
+                       crossing, kCurveReach, axes);
 }
 
 }  // namespace
@@ -343,14 +344,15 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
   // The axes and the curves: labels and titles keep off them.
   const int axisX = columns.X(hertzShift);
   const int y0 = LfrValueY(0.0, low, high, H);
-  std::vector<PlotPolyline> obstacles = {{{axisX, kAxisTop}, {axisX, H - kBottomRows}}, {{0, y0}, {W - 8, y0}}};
+  const std::vector<PlotPolyline> axes = {{{axisX, kAxisTop}, {axisX, H - kBottomRows}}, {{0, y0}, {W - 8, y0}}};
+  std::vector<PlotPolyline> obstacles = axes;
   for (const CurveLines& curve : curves) obstacles.insert(obstacles.end(), curve.lines.begin(), curve.lines.end());
 
   HPEN gridPen = CreatePen(PS_SOLID, 1, kGridColour);
   HGDIOBJ oldPen = SelectObject(dc, gridPen);
   std::vector<PlotRect> labels = DrawDecades(dc, columns, hertzShift, H);
   const std::vector<PlotRect> valueLabels =
-      DrawValueGrid(dc, W, H, low, high, phase, axisX < -19 || axisX > 99, obstacles);
+      DrawValueGrid(dc, W, H, low, high, phase, axisX < -19 || axisX > 99, obstacles, axes);
   labels.insert(labels.end(), valueLabels.begin(), valueLabels.end());
   SelectAndDelete(dc, oldPen);
 

@@ -276,7 +276,8 @@ int ChooseFreePlace(const std::vector<PlotRect>& places, const PlotRect& picture
 }
 
 PlotRect PlaceRowLabelOffLines(const PlotRect& place, int row, int low, int high, const std::vector<PlotRect>& taken,
-                               const std::vector<PlotPolyline>& lines, int reach) {
+                               const std::vector<PlotPolyline>& lines, int reach,
+                               const std::vector<PlotPolyline>& axes) {
   if (!LinesMeetRect(lines, place, reach)) return place;
   const int height = place.bottom - place.top;
   std::vector<PlotRect> beside = {place};  // the fallback: where it was
@@ -286,5 +287,7 @@ PlotRect PlaceRowLabelOffLines(const PlotRect& place, int row, int low, int high
     beside.push_back({place.left, over, place.right, over + height});
   }
   const PlotRect room = {place.left, low, place.right, high};
-  return beside[static_cast<size_t>(ChooseFreePlace(beside, room, taken, lines, reach))];
+  const PlotRect& clear = beside[static_cast<size_t>(ChooseFreePlace(beside, room, taken, lines, reach))];
+  if (!LinesMeetRect(lines, clear, reach)) return clear;
+  return beside[static_cast<size_t>(ChooseFreePlace(beside, room, taken, axes, reach))];
 }

@@ -98,6 +98,10 @@ int ChooseFreePlace(const std::vector<PlotRect>& places, const PlotRect& picture
 // The place of the label of grid row `row` (now at `place`, centred on the row) when one of
 // `lines` (an axis, a curve) comes within `reach` of it: beside the row, under or over it and as
 // near as it can (at most its height away), within the rows [low, high) and clear of `taken`, so
-// that no line strikes it through; `place` itself when no line meets it or none of those is free.
+// that no line strikes it through. When every such place meets a line, the nearest one that none
+// of `axes` (those of `lines` that are axes) meets: a curve may touch a label there, but an axis
+// drawn through it leaves it unreadable. `place` itself when no line meets it, when only curves
+// do, or when no place beside the row is free.
 PlotRect PlaceRowLabelOffLines(const PlotRect& place, int row, int low, int high, const std::vector<PlotRect>& taken,
-                               const std::vector<PlotPolyline>& lines, int reach);
+                               const std::vector<PlotPolyline>& lines, int reach,
+                               const std::vector<PlotPolyline>& axes = {});

@@ -150,6 +150,10 @@ void DLLBlockDialog::SchemeChanged() {
   if (EditorForm* editor = main->FindEditorForm(dll->scheme)) InvalidateRect(editor->hwnd, nullptr, TRUE);
 }
 
+void DLLBlockDialog::RefreshVariables() {
+  if (MainForm* main = GetMainForm()) main->UpdateVariables();
+}
+
 void DLLBlockDialog::ShowError(const char16_t* text) {
   GetUserDialogs().ShowMessage(hwnd, text, u"Ошибка", MB_OK | MB_ICONERROR);
 }
@@ -157,7 +161,8 @@ void DLLBlockDialog::ShowError(const char16_t* text) {
 void DLLBlockDialog::ChooseLibrary(PluginLibrary* library) {
   if (library == dll->library) return;
   NotifyChange();
-  dll->SetLibrary(library);
+  dll->SetLibrary(library);  // the old kind's parameters go with its plug-in block
+  RefreshVariables();
   EnableWindow(settingsButton->hwnd, FALSE);
   FillKinds();
 }
@@ -204,12 +209,14 @@ void DLLBlockDialog::ApplyKind() {
   } else {
     ShowError(u"Не удалось создать блок из плагина! Метод Create блока вернул NULL.");
   }
+  RefreshVariables();  // the old kind's parameters went
   SchemeChanged();
 }
 
 void DLLBlockDialog::OpenPluginSettings() {
   if (!dll->pluginBlock || !dll->library || !dll->library->blockPropertyDialog) return;
   dll->library->blockPropertyDialog(dll->pluginBlock, reinterpret_cast<DalvChangeCallback>(onChange), userValue);
+  RefreshVariables();  // the texts may name new variables, or no longer name old ones
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 

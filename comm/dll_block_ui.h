@@ -46,6 +46,9 @@ class DLLBlockDialog : public BlockDialog {
   void ApplyKind();
   void OpenPluginSettings();
   void SchemeChanged();
+  // The block's parameters changed, or went: as after every block dialog, the scheme keeps the
+  // variables that some block's texts name, and the variables panel shows them.
+  void RefreshVariables();
   void ShowError(const char16_t* text);
 };
 

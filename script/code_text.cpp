@@ -169,12 +169,14 @@ bool CodeText::EndEdit(int32_t newLast) {
     if (firstOpen_ < 0 && old > editOldLast_) firstOpen_ = old + (newLast - editOldLast_);
     else if (firstOpen_ < 0 && old >= 0) firstOpen_ = FirstOpenFrom(newLast + 1);
   }
+  const int32_t oldMark = unterminatedMark;
   unterminatedMark = firstOpen_ >= 0 ? firstOpen_ + 1 : -1;
 
   // Comment flags: the lines after newLast held a consistent state before the edit, so tracking
   // stops at the first of them whose start state comes out unchanged.
   bool inside = (lines_[static_cast<size_t>(first)].flags & LINE_IN_COMMENT) != 0;
-  bool laterChanged = false;
+  // A band of an open literal that came, went or moved shows on the lines after the edit.
+  bool laterChanged = unterminatedMark != oldMark;
   for (int32_t i = first; i < lineCount; ++i) {
     uint8_t& flags = lines_[static_cast<size_t>(i)].flags;
     const bool was = (flags & LINE_IN_COMMENT) != 0;

@@ -83,7 +83,7 @@ bool IsCodeDelimiter(char16_t c);
 // What the window must redraw (no background erase: painting covers everything).
 enum class CodeAreaKind : uint8_t {
   kAll,          // the whole control
-  kLines,        // the text area (x from 20) of lines line .. lastLine
+  kLines,        // the text area (x from the gutter's edge) of lines line .. lastLine
   kFromLine,     // the text area from the top of `line` to the bottom of the client area
   kCaret,        // 2 pixels at (column, line)
   kGutterCell,   // the breakpoint cell of `line`
@@ -307,7 +307,8 @@ class CodeText {
   // first..oldLast of the old text became first..newLast. All allocation happens before BeginEdit,
   // so an edit that fails leaves the text whole. EndEdit refreshes the widths and literal marks of
   // the new lines, retracks comment flags from `first` until a start state comes out unchanged,
-  // and returns true when a flag after newLast changed.
+  // and returns true when the lines after newLast show differently: a flag of theirs changed, or
+  // the band of an open literal came, went or moved.
   void BeginEdit(int32_t first, int32_t oldLast);
   bool EndEdit(int32_t newLast);
   void CountLine(const LineRecord& record, int sign);

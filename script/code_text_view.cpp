@@ -90,10 +90,14 @@ CodeRect CodeText::AreaRect(const CodeArea& area) const {
     case CodeAreaKind::kAll:
       left = 0, top = 0, bottom = clientHeight;
       break;
+    // A line's band (the error, the execution line, an open literal) starts at the gutter's edge,
+    // left of the text: a repaint that left those pixels out would leave a strip of an old band.
     case CodeAreaKind::kLines:
+      left = kCodeGutterWidth;
       bottom = LineTop(area.lastLine) + lineHeight;
       break;
     case CodeAreaKind::kFromLine:
+      left = kCodeGutterWidth;
       bottom = clientHeight;
       break;
     case CodeAreaKind::kCaret:

@@ -102,6 +102,9 @@ class ValueWindow : public CQelForm {
   void CloseChild();
   // Puts the popup back on top of the screen over the windows the keyboard went back to.
   void RaiseOnScreen();
+  // The same for every open popup, oldest first, so that a nested popup stays over the one it
+  // opened from.
+  static void RaiseAllOnScreen();
   // Says why a typed text was refused, over the editor's window, which then has the keyboard.
   static void SayRefusal(HWND editor, const std::u16string& refusal);
   void OnButtonUp(int x, int y);

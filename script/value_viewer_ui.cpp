@@ -366,7 +366,8 @@ std::u16string ValueWindow::TakeEdit(bool commit) {
   // rather than to no window at all.
   if (hadFocus) {
     if (HWND editor = EditorWindow()) SetFocus(editor);
-    if (IsWindowVisible(hwnd)) RaiseOnScreen();  // not while it goes
+    // The dialog came up over every popup, not only over this one (a nested popup's parent too).
+    if (IsWindowVisible(hwnd)) RaiseAllOnScreen();  // not while it goes
   }
   return refusal;
 }
@@ -380,15 +381,18 @@ void ValueWindow::RaiseOnScreen() {
   SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
 }
 
+void ValueWindow::RaiseAllOnScreen() {
+  for (ValueWindow* w : s_live)
+    if (w->hwnd && IsWindowVisible(w->hwnd)) w->RaiseOnScreen();
+}
+
 void ValueWindow::SayRefusal(HWND editor, const std::u16string& refusal) {
   HWND owner = editor && IsWindow(editor) ? GetAncestor(editor, GA_ROOT) : g_mainForm ? g_mainForm->hwnd : nullptr;
   GetUserDialogs().ShowMessage(owner, refusal.c_str(), u"Ошибка", MB_ICONERROR);
   // The keys of the debugger go on acting in the code editor.
   if (editor && IsWindow(editor)) SetFocus(editor);
-  // The dialog, active again once the message closed, must not cover the popups (oldest first, so
-  // a nested popup stays over the one it opened from).
-  for (ValueWindow* w : s_live)
-    if (w->hwnd && IsWindowVisible(w->hwnd)) w->RaiseOnScreen();
+  // The dialog, active again once the message closed, must not cover the popups.
+  RaiseAllOnScreen();
 }
 
 HWND ValueWindow::EditorWindow() const {

@@ -177,29 +177,36 @@ TEST(PlotHelpers, AFreePlaceKeepsOffLabelsCurvesAndTheEdges) {
 }
 
 // A row label that an axis or a curve would strike through moves beside its row, under it first,
-// where nothing meets it; it stays when there is no such place.
+// where nothing meets it; where every place beside it meets a curve, to the first the axis leaves
+// free; it stays when there is no such place, or when only curves strike it wherever it goes.
 TEST(PlotHelpers, ARowLabelMovesOffTheLinesThroughIt) {
   const PlotRect centred = {10, 43, 30, 57};  // a 14-pixel label on row 50
   const PlotPolyline axis = {{0, 50}, {200, 50}};
+  const PlotPolyline across = {{20, 0}, {20, 200}};  // a curve through every place beside the row
   struct Case {
     const char* name;
     std::vector<PlotPolyline> lines;
+    std::vector<PlotPolyline> axes;  // those of the lines that are axes
     std::vector<PlotRect> taken;
     int low, high;
     int top;  // of the place chosen
   } cases[] = {
-      {"no line through it", {{{0, 80}, {200, 80}}}, {}, 0, 200, 43},
-      {"under the axis", {axis}, {}, 0, 200, 53},
-      {"over the axis when a curve runs just under it", {axis, {{0, 55}, {200, 55}}}, {}, 0, 200, 34},
-      {"under the axis when a curve runs just over it", {axis, {{0, 45}, {200, 45}}}, {}, 0, 200, 53},
-      {"further under with curves close on both sides", {axis, {{0, 45}, {200, 45}}, {{0, 55}, {200, 55}}}, {}, 0, 200,
-       58},
-      {"over the axis when under it is taken", {axis}, {{10, 55, 30, 69}}, 0, 200, 34},
-      {"over the axis at the bottom of the rows", {axis}, {}, 0, 60, 34},
-      {"centred when nothing beside is free", {axis}, {}, 45, 60, 43},
+      {"no line through it", {{{0, 80}, {200, 80}}}, {}, {}, 0, 200, 43},
+      {"under the axis", {axis}, {axis}, {}, 0, 200, 53},
+      {"over the axis when a curve runs just under it", {axis, {{0, 55}, {200, 55}}}, {axis}, {}, 0, 200, 34},
+      {"under the axis when a curve runs just over it", {axis, {{0, 45}, {200, 45}}}, {axis}, {}, 0, 200, 53},
+      {"further under with curves close on both sides", {axis, {{0, 45}, {200, 45}}, {{0, 55}, {200, 55}}}, {axis},
+       {}, 0, 200, 58},
+      {"over the axis when under it is taken", {axis}, {axis}, {{10, 55, 30, 69}}, 0, 200, 34},
+      {"over the axis at the bottom of the rows", {axis}, {axis}, {}, 0, 60, 34},
+      {"centred when nothing beside is free", {axis}, {axis}, {}, 45, 60, 43},
+      {"just under the axis when a curve meets every place", {axis, across}, {axis}, {}, 0, 200, 53},
+      {"over the axis then, the rows under it taken", {axis, across}, {axis}, {{10, 53, 30, 80}}, 0, 200, 34},
+      {"centred when only a curve strikes it", {across}, {}, {}, 0, 200, 43},
+      {"centred when the axis leaves no room beside", {axis, across}, {axis}, {}, 45, 60, 43},
   };
   for (const Case& c : cases) {
-    const PlotRect place = PlaceRowLabelOffLines(centred, 50, c.low, c.high, c.taken, c.lines, 2);
+    const PlotRect place = PlaceRowLabelOffLines(centred, 50, c.low, c.high, c.taken, c.lines, 2, c.axes);
     EXPECT_EQ(place.top, c.top) << c.name;
     EXPECT_EQ(place.bottom - place.top, 14) << c.name;
     EXPECT_EQ(place.left, 10) << c.name;

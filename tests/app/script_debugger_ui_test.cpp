@@ -662,8 +662,9 @@ TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
 
 // Every value popup shows above the dialog, also once a value typed in one was taken with Enter
 // (all with the real mouse and keys, through the pause's own loop): the popup that had the edit,
-// a nested one opened from it afterwards and the popup of the next name. The dialog came up over
-// a popup that had had the keyboard, and the screen showed the code where the popup was. The
+// a nested one opened from it afterwards, both again after an edit in the nested one, and the
+// popup of the next name. The dialog came up over a popup that had had the keyboard, or over the
+// popup that a nested one opened from, and the screen showed the code where the popup was. The
 // screen is read where the popup lies, and mostly shows its background.
 TEST_F(ScriptDebuggerTest, EveryPopupShowsAboveTheDialogAfterAnEdit) {
   Open("x = 42;\ncount = 3;\na = array(array(1, 2), 5);\nwhile (true) {\n  y = x + count + a[1];\n  sync();\n}", {4});
@@ -769,6 +770,20 @@ TEST_F(ScriptDebuggerTest, EveryPopupShowsAboveTheDialogAfterAnEdit) {
         if (!popup->child || !settledFor(300)) return false;
         expectShown(popup, u"value_popup_with_nested.png", "the array's popup");
         expectShown(popup->child, u"value_popup_nested.png", "the nested popup");
+        click(popup->child, 0);  // the nested array's element 1
+        return true;
+      },
+      [&] {
+        if (!popup->child || !popup->child->edit) return false;
+        type('9');
+        return true;
+      },
+      [&] {
+        if (!popup->child || popup->child->edit || !settledFor(300)) return false;
+        expectShown(popup, u"value_popup_after_nested_enter.png", "the array's popup after an edit in the nested one");
+        expectShown(popup->child, u"value_popup_nested_after_enter.png", "the nested popup after its edit");
+        CImage dialogShot;  // for people to look at: the dialog with both popups over it
+        CaptureShownWindowPng(host->hwnd, u"value_popups_over_the_dialog.png", &dialogShot);
         restOn(0, 1);  // "count" of "count = 3;"
         return true;
       },
@@ -777,6 +792,7 @@ TEST_F(ScriptDebuggerTest, EveryPopupShowsAboveTheDialogAfterAnEdit) {
         if (!settledFor(300)) return false;
         expectShown(popup, u"value_popup_next_name.png", "the next name's popup");
         EXPECT_EQ(Global("a")->payload.array->Get(1)->ToInt(), 8);
+        EXPECT_EQ(Global("a")->payload.array->Get(0)->payload.array->Get(0)->ToInt(), 9);
         return true;
       },
   };

@@ -33,6 +33,7 @@
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "support/window_capture_ui.h"
 #include "ui/image_list.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -565,4 +566,59 @@ TEST_F(ScriptDialogTest, TheCompletionListOpensBelowTheArgumentHint) {
     SaveScreenshot(d->hwnd, u"script_dialog_list_below_hint.png");
     UserPress(VK_ESCAPE);
   });
+}
+
+// A literal left open shows the lines after it with their band from the gutter's edge on, as the
+// dialog opens. The band goes when the literal is closed, or when its line is deleted, with the
+// real keys: the screen, read as it stands, keeps nothing of it, not even a strip at the left edge
+// of the text area.
+TEST_F(ScriptDialogTest, AnOpenLiteralsBandGoesWhole) {
+  constexpr COLORREF kOpenLiteralBand = 0xCCCCEE;
+  // Pixels of the band in the columns between the gutter and the text, and right of them.
+  struct BandPixels {
+    int edge = 0, text = 0;
+  };
+  const auto bandPixels = [](CodeEditor* e, const char16_t* shotName) {
+    BandPixels found;
+    CImage shot;
+    if (!CaptureShownWindowPng(e->hwnd, shotName, &shot)) return BandPixels{-1, -1};
+    RECT window;
+    GetWindowRect(e->hwnd, &window);
+    POINT origin = {0, 0};
+    ClientToScreen(e->hwnd, &origin);
+    for (int y = 0; y < e->lineCount * e->lineHeight; ++y)
+      for (int x = kCodeGutterWidth; x < e->clientWidth; ++x)
+        if (shot.GetPixel(x + origin.x - window.left, y + origin.y - window.top) == kOpenLiteralBand)
+          ++(x < kCodeTextLeft ? found.edge : found.text);
+    return found;
+  };
+  struct Case {
+    const char* name;
+    const char16_t* shot;
+    std::function<void(CodeEditor*)> keys;  // with the caret at the end of the literal's line
+  } cases[] = {
+      {"the closing quote typed", u"code_editor_literal_closed.png", [](CodeEditor*) { UserType(L"'"); }},
+      {"its line deleted", u"code_editor_literal_line_deleted.png",
+       [](CodeEditor*) {
+         UserPress(VK_HOME);
+         UserPress(VK_DOWN, {VK_SHIFT});
+         UserPress(VK_DELETE);
+       }},
+  };
+  for (const Case& c : cases) {
+    block->SetText("y = 'open;\r\nsync();\r\nwhile (true) sync();");
+    WithDialog([&](IScriptDialog* d) {
+      CodeEditor* e = d->editor;
+      RedrawWindow(e->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      ASSERT_EQ(e->unterminatedMark, 1) << c.name;
+      EXPECT_GT(bandPixels(e, u"code_editor_open_literal.png").edge, 0) << c.name << ": the band reaches the gutter";
+      UserClick(e->hwnd, {kCodeTextLeft + (e->LineLength(0) + 2) * e->charWidth, e->lineHeight / 2});
+      c.keys(e);
+      user_mouse::RunLoopFor(300);
+      EXPECT_EQ(e->unterminatedMark, -1) << c.name;
+      const BandPixels left = bandPixels(e, c.shot);
+      EXPECT_EQ(left.edge, 0) << c.name << ": a strip at the left edge";
+      EXPECT_EQ(left.text, 0) << c.name << ": the band";
+    });
+  }
 }

@@ -2,12 +2,14 @@
 // here from the engine's blocks, points chosen by keyboard: the log frequency table of two curves
 // in rad/s and Hz and its export, the hodograph's table and the harmonic balance's text, the copied
 // W(s) of a closed loop, and the saved structures of a typed W(s) and of a controller, each against
-// the committed Octave and scipy references (tools/gen_frequency_reference.*).
+// the committed Octave and scipy references (tools/gen_frequency_reference.*); and the log frequency
+// pictures' "0" labels clear of the abscissa as the window first opens.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <initializer_list>
@@ -16,6 +18,7 @@
 
 #include "analysis/circuit_dialog.h"
 #include "analysis/contour_transfer_form.h"
+#include "analysis/lfr.h"
 #include "analysis/lfr_form.h"
 #include "app/commands.h"
 #include "model/dalv_file.h"
@@ -27,6 +30,7 @@
 #include "program_runner.h"
 #include "support/block_harness.h"
 #include "support/frequency_checks.h"
+#include "support/metafile_texts_ui.h"
 #include "support/path_blocks.h"
 #include "support/reference_data.h"
 #include "support/stream_builder.h"
@@ -109,15 +113,6 @@ void ChoosePoint(Program& program, HWND main, HWND list, const char* key, size_t
   for (int i = 0; i < 8 && DumpField(program, main, key, field) != name; ++i)
     PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
   ASSERT_EQ(DumpField(program, main, key, field), name) << key;
-}
-
-HWND ChildWithText(HWND parent, const wchar_t* className, const wchar_t* text) {
-  for (HWND child : Children(parent, className)) {
-    wchar_t shown[256] = {};
-    GetWindowTextW(child, shown, 256);
-    if (std::wstring(shown) == text) return child;
-  }
-  return nullptr;
 }
 
 void Click(HWND form, HWND button) {
@@ -523,6 +518,40 @@ TEST_F(ProgramTest, ControllerSynthesisedForALagWithTheTypedTimeConstant) {
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(saved.c_str());
+}
+
+// The P loop's responses from "in" to "out" as the window first opens: the phase falls from 0° at
+// once, so its curve leaves no free room beside the row of 0 where the labels stand; "0°" keeps off
+// the abscissa all the same, just under it as the amplitude's "0".
+TEST_F(ProgramTest, ZeroLabelsOfTheLogFrequencyPicturesKeepOffTheAbscissa) {
+  Program program(L"\"" DALV_PLOOP_PATH L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  RunContour(program, main, CMD_FREQUENCY_RESPONSE, L"Контур для построения ЛАЧХ/ФЧХ", "in", "out");
+  const std::vector<std::string> lfr = Split(Lines(program.Dump(main), "lfr").at(0));
+  HWND window = Handle(lfr[1]);
+  struct Picture {
+    const char* name;
+    int command;
+    size_t size, range;  // the dump's fields of the picture's size and of its range
+    const wchar_t* zero;
+  } pictures[] = {{"amplitude", kLfrCopyAmplitudeMetafileCommand, 2, 12, L"0"},
+                  {"phase", kLfrCopyPhaseMetafileCommand, 4, 14, L"0°"}};
+  for (const Picture& p : pictures) {
+    const int width = std::stoi(lfr[p.size]), height = std::stoi(lfr[p.size + 1]);
+    double low = std::stod(lfr[p.range]), high = std::stod(lfr[p.range + 1]);
+    LfrDrawnRange(low, high);
+    const int y0 = LfrValueY(0.0, low, high, height);
+    const std::vector<DrawnText> texts = TextsOfVectorCopy(window, p.command, width, height);
+    const auto zero = std::find_if(texts.begin(), texts.end(), [&](const DrawnText& t) { return t.text == p.zero; });
+    ASSERT_NE(zero, texts.end()) << p.name;
+    // The abscissa's 2-pixel pen on the rows y0 and y0 + 1, and the row just above it.
+    EXPECT_TRUE(zero->place.bottom < y0 || zero->place.top > y0 + 1)
+        << p.name << ": rows " << zero->place.top << " to " << zero->place.bottom << ", abscissa at " << y0;
+  }
+  EXPECT_TRUE(SaveScreenshot(window, u"program_lfr_ploop.png"));
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
 }  // namespace

@@ -362,6 +362,16 @@ inline std::vector<HWND> Children(HWND parent, const wchar_t* className) {
   return search.found;
 }
 
+// The first child of `parent` of that class showing the text (a button's caption), or null.
+inline HWND ChildWithText(HWND parent, const wchar_t* className, const wchar_t* text) {
+  for (HWND child : Children(parent, className)) {
+    wchar_t shown[256] = {};
+    GetWindowTextW(child, shown, 256);
+    if (std::wstring(shown) == text) return child;
+  }
+  return nullptr;
+}
+
 // The clipboard's Unicode text as its UTF-16 bytes (no terminator).
 inline std::string ClipboardUtf16() {
   std::string bytes;

@@ -101,6 +101,9 @@ TEST(CodeText, EditsWithTheirRedrawsAndNotifications) {
       {"closing it again by backspace", u"a\nb/*|c\nd", {-1}, u"a\nb/|c\nd", {"F1", "focus", "change"}},
       // A quote changes the comment state of later lines without any comment pair typed.
       {"a quote hides an opening", u"|x /* y\nz", {'"'}, u"\"|x /* y\nz", {"F0", "focus", "change"}},
+      // A literal closed or opened on a line takes the band of the lines after it away, or brings it.
+      {"closing a literal", u"a = 'b|\nc", {'\''}, u"a = 'b'|\nc", {"F0", "focus", "change"}},
+      {"opening one by backspace", u"a = 'b'|\nc", {-1}, u"a = 'b|\nc", {"F0", "focus", "change"}},
   };
   for (const Case& c : cases) {
     Editor e(c.before);
