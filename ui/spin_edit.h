@@ -52,7 +52,7 @@ class CQelSpinEdit : public CQelCustomEdit {
   double step;
   bool multiplicative = false;
   // Typed text (an expression) stays as typed when the focus leaves; the arrows step it only when it
-  // is a number.
+  // is a number the owner reads as that number, and write the result in full.
   bool keepOnFocusLoss = false;
   // Set where a value must be above zero (a step, a time constant): a typed value that is not is
   // refused with this message instead of being limited to the minimum.
@@ -76,6 +76,7 @@ class CQelSpinEdit : public CQelCustomEdit {
   void TakeShownNumber();
   void SayRefusal();
   void SetTextMargin();
+  bool ShowsSteppableNumber();
   LRESULT PaintingOverArrows(UINT message, WPARAM wParam, LPARAM lParam);
   bool IsModified() { return Send(EM_GETMODIFY) != 0; }
   void ClearModified() { Send(EM_SETMODIFY, FALSE); }
