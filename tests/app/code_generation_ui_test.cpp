@@ -30,6 +30,7 @@
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
+#include "support/user_steps_ui.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
 #include "ui/list_controls.h"
@@ -327,6 +328,40 @@ TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) 
     EXPECT_TRUE(shown == before) << "the period in force shown again";
     EXPECT_EQ(CodeWindow(), nullptr);
   }
+}
+
+// A period typed in full with real keys, then a real click on OK: the code is made from the value
+// typed, not from the shorter text a field might show for it.
+TEST_F(CodeGenerationTest, TypedPeriodIsUsedAsTyped) {
+  RunDialog({[&] {
+               auto* dialog = OpenForm<SelectCodeLanguageDialog>();
+               if (!dialog) return false;
+               SetForegroundWindow(dialog->hwnd);
+               dialog->languageList->Send(CB_SETCURSEL, 2);  // IScript: no options dialog
+               dialog->startList->SelectItem(ItemNamed(dialog->startList, u"A"));
+               dialog->endList->SelectItem(ItemNamed(dialog->endList, u"B"));
+               HWND field = dialog->periodEdit->hwnd;
+               RECT r;
+               GetClientRect(field, &r);
+               UserClick(field, {8, r.bottom / 2});
+               UserPress(VK_END);
+               for (int i = 0; i < 12; ++i) UserPress(VK_BACK);
+               UserType(L"0.0123456789");
+               HWND ok = FindWindowExW(dialog->hwnd, nullptr, nullptr, L"OK");
+               // The click closes the dialog: its button comes up in the dialog's own loop.
+               if (ok) UserClickButtonReleasedInLoop(ok);
+               return true;
+             }});
+  PumpPending();
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(codegen::RememberedGenerationChoices().period, 0.0123456789);
+  CodeViewerForm* window = CodeWindow();
+  ASSERT_NE(window, nullptr);
+  const std::u16string shown = TextOf(window->text->hwnd);
+  const std::string typed = DirectProgram(codegen::CreateLanguage(2), 0.0123456789);
+  EXPECT_TRUE(shown == codegen::CodeViewerText(typed.c_str()));
+  EXPECT_NE(typed.find("sleep(0.0123456789)"), std::string::npos);
+  EXPECT_NE(typed, DirectProgram(codegen::CreateLanguage(2), 0.0123457)) << "the case tells the two apart";
 }
 
 TEST_F(CodeGenerationTest, CancellingAnOptionsDialogKeepsTheLanguageDialogOpen) {
