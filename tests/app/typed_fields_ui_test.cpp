@@ -19,6 +19,8 @@
 #include "analysis/ht_setup_dialog.h"
 #include "analysis/opt_dialog.h"
 #include "analysis/optimisation.h"
+#include "analysis/phase_portrait.h"
+#include "analysis/phase_portrait_form.h"
 #include "analysis/phase_portrait_setup_dialog.h"
 #include "analysis/transient_run.h"
 #include "app/block_dialog.h"
@@ -550,6 +552,13 @@ TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
                      gain + u": значение выражения не является конечным числом (введено \"1e300*1e300\")"},
                     {0, L"2*3", Act::kArrowUp, u""},
                     {1, L"0.25", Act::kArrowUp, u"", u"0.5"},
+                    // A number beyond a double is no number the arrows can step: it stays for OK
+                    // to refuse, never "inf" taken as a name.
+                    {0, L"1e400", Act::kArrowUp, u""},
+                    {0, nullptr, Act::kOk, gain + u": Невозможно разобрать число (введено \"1e400\")", u"1e400"},
+                    {0, L"2", Act::kNothing, u""},
+                    // A value typed in full steps in full.
+                    {1, L"0.0123456789", Act::kArrowUp, u"", u"0.0246913578"},
                     {1, L"-1", Act::kOk,
                      u"Параметр \"Постоянная времени [сек]\" блока \"Апериодическое звено\" не может быть меньше "
                      u"1e-12!"},
@@ -862,6 +871,72 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   ExpectSession(code, {{0, L"", Act::kOk, u"Поле пусто: введите число", u"0.05"}});
   EXPECT_EQ(codegen::RememberedGenerationChoices().period, 0.05);
   for (CustomMDIChild* child : main->Children()) EXPECT_EQ(dynamic_cast<CodeViewerForm*>(child), nullptr);
+}
+
+// A tiny value in force is shown as itself, never as "0", and reads back to itself when typed as
+// shown: the packet's sending interval of 1e-16 s.
+TEST_F(TypedBlockFieldsTest, TinyValuesShowAsThemselves) {
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  DataPacket* packet = tx->AddPacket(true, u"send");
+  packet->interval = 1e-16;
+  auto runPacket = [tx, packet] {
+    int changes = 0;
+    BlockDialog* host = MakeCommHost(tx, &changes, false);
+    RunDataPacketDialog(host, packet);
+    DestroyWindow(host->hwnd);
+  };
+  const DialogSession dialog = {"packet", runPacket, {OnTabless(&DataPacketDialog::intervalEdit)}, u"OK"};
+  ExpectSession(dialog, {
+                            {0, nullptr, Act::kNothing, u"", u"1e-16"},
+                            {0, L"1e-16", Act::kOk, u"", u"", true},
+                        });
+  EXPECT_EQ(packet->interval, 1e-16);
+}
+
+// The phase portrait's sweep: a step typed as 1e-300 or 1e-7 shows as typed, and a sweep with more
+// trajectories than the limit is refused at OK with the dialog open and the user back in "с
+// шагом:"; no window opens for it. An arrow beyond the largest double keeps the largest.
+TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
+  const double savedFrom = g_ppSweepFrom, savedTo = g_ppSweepTo, savedStep = g_ppSweepStep;
+  const bool savedMode = g_ppSweepMode;
+  g_ppSweepFrom = 0.1;
+  g_ppSweepTo = 1.0;
+  g_ppSweepStep = 0.1;
+  auto sweepField = [](CQelSpinEdit* PhasePortraitSetupDialog::*member) {
+    return [member]() -> HWND {
+      auto* open = OpenForm<PhasePortraitSetupDialog>();
+      if (!open || !open->created) return nullptr;
+      if (GetSelectedItem(open->xList) < 0 || GetSelectedItem(open->yList) < 0) {
+        open->xList->SelectItem(0);
+        open->yList->SelectItem(0);  // dX/dt
+        return nullptr;
+      }
+      if (open->tabs->activeTab != 1 || !open->sweepRadio->IsChecked() || GetSelectedItem(open->variableList) != 0) {
+        open->tabs->SetActiveTab(1);
+        if (!open->sweepRadio->IsChecked()) open->sweepRadio->Click();
+        open->variableList->SelectItem(0);
+        return nullptr;
+      }
+      return (open->*member)->hwnd;
+    };
+  };
+  const DialogSession portrait = {"phase portrait sweep",
+                                  Command(CMD_PHASE_PORTRAIT),
+                                  {sweepField(&PhasePortraitSetupDialog::sweepStepEdit),
+                                   sweepField(&PhasePortraitSetupDialog::fromEdit)},
+                                  u"OK"};
+  const std::u16string tooMany = u"Слишком большое число траекторий!";
+  ExpectSession(portrait, {
+                              {0, L"1e-300", Act::kOk, tooMany, u"1e-300"},
+                              {0, L"1e-7", Act::kOk, tooMany, u"1.000000e-07"},
+                              {1, L"1e400", Act::kArrowUp, u"", u"1.7976931348623157e+308"},
+                          });
+  for (CustomMDIChild* child : main->Children())
+    EXPECT_EQ(dynamic_cast<PhasePortraitForm*>(child), nullptr) << "no window for a refused sweep";
+  g_ppSweepFrom = savedFrom;
+  g_ppSweepTo = savedTo;
+  g_ppSweepStep = savedStep;
+  g_ppSweepMode = savedMode;
 }
 
 }  // namespace
