@@ -86,8 +86,8 @@ std::vector<PacketPortChoice> PacketPortChoices(const DataPacket& packet);
 // What became of a switch of "Редактировать как HEX".
 enum class PacketHexSwitch {
   kDone,
-  kNotANumber,      // the hexadecimal text to leave is no number: the view stays
-  kBeyondDecimal,   // its value is beyond what the decimal field holds: the view stays
+  kNotANumber,     // the hexadecimal text to leave is no number: the view stays
+  kBeyondDecimal,  // its value is beyond what the decimal field holds: the view stays
 };
 
 // The switch refused because the decimal field cannot hold the value: the value, as the

@@ -7,7 +7,8 @@
 // says what was wrong. A number beyond a limit (one too large for a double too) takes the limit,
 // shown in the field; a button clicked while leaving such a text acts only when clicked again, as
 // Enter then needs a second press. The field's whole text is selected when it gets the focus other
-// than by a click into it.
+// than by a click into it. The text it shows for its value reads back to that value
+// (FormatFieldNumber): never "0" for 1e-300, never a rounded text of a value typed in full.
 #pragma once
 #include <string>
 

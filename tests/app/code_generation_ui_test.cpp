@@ -249,24 +249,25 @@ TEST_F(CodeGenerationTest, DialogListsThePointsAndPreselectsTheRememberedOnes) {
   EXPECT_TRUE(seen.period == u"0.5");
 }
 
+// A period of 0 or less never reaches these checks: the field refuses it as typed (below).
 TEST_F(CodeGenerationTest, RefusalsFocusTheirControlAndKeepTheDialogOpen) {
   struct Case {
+    int language;
     const char16_t* start;
-    const char16_t* period;
     const char16_t* message;
   } cases[] = {
-      {nullptr, u"0.01", u"Выберите точку начала контура!"},
-      {u"A", u"0", u"Шаг расчета должен быть строго больше нуля!"},
+      {0, nullptr, u"Выберите точку начала контура!"},
+      {-1, u"A", u"Выберите язык программирования!"},
   };
   for (const Case& c : cases) {
     dialogs.messages.clear();
     HWND focused = nullptr, expected = nullptr;
-    RunDialog({Choose(0, c.start, u"B", c.period),
+    RunDialog({Choose(c.language, c.start, u"B", u"0.02"),
                [&] {
                  auto* dialog = OpenForm<SelectCodeLanguageDialog>();
                  if (!dialog || dialogs.messages.empty()) return false;
                  focused = GetFocus();
-                 expected = c.start ? dialog->periodEdit->hwnd : dialog->startList->hwnd;
+                 expected = c.start ? dialog->languageList->hwnd : dialog->startList->hwnd;
                  return true;
                },
                CloseDialog()});
@@ -274,7 +275,7 @@ TEST_F(CodeGenerationTest, RefusalsFocusTheirControlAndKeepTheDialogOpen) {
     EXPECT_TRUE(dialogs.messages[0] == c.message);
     EXPECT_EQ(focused, expected);
   }
-  EXPECT_EQ(codegen::RememberedGenerationChoices().period, 0.0) << "remembered on failure";
+  EXPECT_EQ(codegen::RememberedGenerationChoices().languageIndex, -1) << "remembered on failure";
   EXPECT_EQ(CodeWindow(), nullptr);
 }
 

@@ -409,6 +409,7 @@ TEST(PacketItemDialog, LeavingTheHexViewNeverChangesTheValue) {
         hexShown = WindowText(d->hexEdit->hwnd);
         hexField = d->hexEdit->hwnd;
         focus = GetFocus();
+        SaveScreenshot(d->hwnd, u"packet_item_hex_view_kept.png");
         UserClickButtonReleasedInLoop(d->okButton->hwnd);
         okAt = GetTickCount();
         return true;

@@ -51,6 +51,7 @@
 #include "model/macro.h"
 #include "model/macro_ui.h"
 #include "model/notifier.h"
+#include "model/typed_number.h"
 #include "model/variables.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
@@ -807,6 +808,29 @@ TEST_F(TypedAnalysisFieldsTest, BlocksCheckTheirFieldsTogetherAtOk) {
   EXPECT_EQ(block->upper, 1.0);
 }
 
+// A field of the phase portrait's setup once the user has chosen a point on each axis (X's first
+// against dX/dt) and, for a field of the sweep, the sweep over the first variable.
+std::function<HWND()> PortraitField(CQelSpinEdit* PhasePortraitSetupDialog::*member, bool onSweepPage = false) {
+  return [member, onSweepPage]() -> HWND {
+    auto* open = OpenForm<PhasePortraitSetupDialog>();
+    if (!open || !open->created) return nullptr;
+    if (GetSelectedItem(open->xList) < 0 || GetSelectedItem(open->yList) < 0) {
+      open->xList->SelectItem(0);
+      open->yList->SelectItem(0);  // dX/dt
+      return nullptr;
+    }
+    const bool sweepChosen = open->tabs->activeTab == 1 && open->sweepRadio->IsChecked() &&
+                             GetSelectedItem(open->variableList) == 0;
+    if (onSweepPage && !sweepChosen) {
+      open->tabs->SetActiveTab(1);
+      if (!open->sweepRadio->IsChecked()) open->sweepRadio->Click();
+      open->variableList->SelectItem(0);
+      return nullptr;
+    }
+    return (open->*member)->hwnd;
+  };
+}
+
 // Typed and then OK clicked with the mouse, as Enter: a value beyond a field's limit is shown
 // corrected and the dialog stays once; a step or period not above zero is refused; an emptied
 // field is refused. The next click takes what the field shows.
@@ -814,19 +838,7 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   g_calcPeriod = 10;
   char16_t buffer[kNumberBufferSize];
   const double largest = std::min(0.1, editor->scheme->GetMaxDT());
-  const std::u16string largestText = FormatDouble(largest, buffer, -1);
-  auto portraitField = [](CQelSpinEdit* PhasePortraitSetupDialog::*member) {
-    return [member]() -> HWND {
-      auto* open = OpenForm<PhasePortraitSetupDialog>();
-      if (!open || !open->created) return nullptr;
-      if (GetSelectedItem(open->xList) < 0 || GetSelectedItem(open->yList) < 0) {
-        open->xList->SelectItem(0);
-        open->yList->SelectItem(0);  // dX/dt
-        return nullptr;
-      }
-      return (open->*member)->hwnd;
-    };
-  };
+  const std::u16string largestText = FormatFieldNumber(largest, buffer);
   const DialogSession runs[] = {
       {"transient setup",
        Command(CMD_TRANSIENT),
@@ -834,7 +846,7 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
        u"OK"},
       {"phase portrait setup",
        Command(CMD_PHASE_PORTRAIT),
-       {portraitField(&PhasePortraitSetupDialog::stepEdit), portraitField(&PhasePortraitSetupDialog::periodEdit)},
+       {PortraitField(&PhasePortraitSetupDialog::stepEdit), PortraitField(&PhasePortraitSetupDialog::periodEdit)},
        u"OK"},
   };
   for (const DialogSession& run : runs) {
@@ -902,28 +914,18 @@ TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
   g_ppSweepFrom = 0.1;
   g_ppSweepTo = 1.0;
   g_ppSweepStep = 0.1;
-  auto sweepField = [](CQelSpinEdit* PhasePortraitSetupDialog::*member) {
-    return [member]() -> HWND {
-      auto* open = OpenForm<PhasePortraitSetupDialog>();
-      if (!open || !open->created) return nullptr;
-      if (GetSelectedItem(open->xList) < 0 || GetSelectedItem(open->yList) < 0) {
-        open->xList->SelectItem(0);
-        open->yList->SelectItem(0);  // dX/dt
-        return nullptr;
-      }
-      if (open->tabs->activeTab != 1 || !open->sweepRadio->IsChecked() || GetSelectedItem(open->variableList) != 0) {
-        open->tabs->SetActiveTab(1);
-        if (!open->sweepRadio->IsChecked()) open->sweepRadio->Click();
-        open->variableList->SelectItem(0);
-        return nullptr;
-      }
-      return (open->*member)->hwnd;
-    };
+  // The dialog as the user sees it once the first refusal was said: a picture to look at.
+  bool pictured = false;
+  const std::function<HWND()> stepField = PortraitField(&PhasePortraitSetupDialog::sweepStepEdit, true);
+  auto picturedStepField = [&pictured, stepField]() -> HWND {
+    const HWND field = stepField();
+    if (field && !pictured && WindowText(field) == u"1e-300")
+      pictured = SaveScreenshot(GetAncestor(field, GA_ROOT), u"phase_portrait_sweep_refused.png");
+    return field;
   };
   const DialogSession portrait = {"phase portrait sweep",
                                   Command(CMD_PHASE_PORTRAIT),
-                                  {sweepField(&PhasePortraitSetupDialog::sweepStepEdit),
-                                   sweepField(&PhasePortraitSetupDialog::fromEdit)},
+                                  {picturedStepField, PortraitField(&PhasePortraitSetupDialog::fromEdit, true)},
                                   u"OK"};
   const std::u16string tooMany = u"Слишком большое число траекторий!";
   ExpectSession(portrait, {
