@@ -18,6 +18,7 @@
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
 #include "model/text.h"
+#include "model/typed_number.h"
 #include "model/variables.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
@@ -767,9 +768,9 @@ LRESULT OptDialog::OnVariableGrid(int code, const GridNotifyRecord& record) {
       if (!entry) return 0;
       switch (record.column) {
         case 0: return reinterpret_cast<LRESULT>(entry->range.ticked ? kToggleOnText : nullptr);
-        case 1: return reinterpret_cast<LRESULT>(FormatDouble(entry->range.variable->value, cellText_, 0));
-        case 2: return reinterpret_cast<LRESULT>(FormatDouble(entry->range.minimum, cellText_, 0));
-        case 3: return reinterpret_cast<LRESULT>(FormatDouble(entry->range.maximum, cellText_, 0));
+        case 1: return reinterpret_cast<LRESULT>(FormatFieldNumber(entry->range.variable->value, cellText_));
+        case 2: return reinterpret_cast<LRESULT>(FormatFieldNumber(entry->range.minimum, cellText_));
+        case 3: return reinterpret_cast<LRESULT>(FormatFieldNumber(entry->range.maximum, cellText_));
         default: return 0;
       }
     case kGridSetText:

@@ -102,15 +102,7 @@ bool PhasePortrait::AddTrajectories(const char16_t* xName, const char16_t* yName
   // Refused before the list changes: a run of the root is on the stack.
   if (IsSchemeBusy(root_)) return false;
   double s = g_ppSweepStep > kSmallestSweepStep ? g_ppSweepStep : kDefaultSweepStep;
-  if (variableName) {
-    // Counted first: a step lost in the value's rounding would never end the sweep.
-    int64_t count = 0;
-    for (double v = g_ppSweepFrom; v <= g_ppSweepTo + s / 10; v += s)
-      if (++count > L::kMaxTrajectories || v + s == v) {
-        ShowError(u"Слишком большое число траекторий!", u"Ошибка");
-        return false;
-      }
-  }
+  if (variableName && !CheckSweepTrajectories(g_ppSweepFrom, g_ppSweepTo, s)) return false;
   for (PPPlot* p = plots; p; p = p->next)
     if (NamesEqual(p->xName, xName) && NamesEqual(p->yName, yName) && NamesEqual(p->variableName, variableName)) {
       char16_t marked[L::kPortraitNameChars + 1];
@@ -199,6 +191,17 @@ bool PhasePortrait::CalculateItem(PPPlot& plot, int k, int n) {
     }
   }
   if (variable) variable->value = saved;
+  return true;
+}
+
+bool CheckSweepTrajectories(double from, double to, double step) {
+  // Counted first: a step lost in the value's rounding would never end the sweep.
+  int64_t count = 0;
+  for (double v = from; v <= to + step / 10; v += step)
+    if (++count > L::kMaxTrajectories || v + step == v) {
+      ShowError(u"Слишком большое число траекторий!", u"Ошибка");
+      return false;
+    }
   return true;
 }
 

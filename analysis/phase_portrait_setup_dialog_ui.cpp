@@ -228,6 +228,13 @@ void PhasePortraitSetupDialog::Accept() {
     g_ppSweepTo = toEdit->GetValue();
     g_ppSweepStep = sweepStepEdit->GetValue();
     if (!CheckPhasePortraitSetup(e, f, true, g_ppSweepFrom, g_ppSweepTo)) return;
+    // Refused here, with the dialog open on the step, not once a window has opened for the sweep.
+    if (!CheckSweepTrajectories(g_ppSweepFrom, g_ppSweepTo, g_ppSweepStep)) {
+      tabs->SetActiveTab(1);
+      SetFocus(sweepStepEdit->hwnd);
+      sweepStepEdit->Send(EM_SETSEL, 0, -1);
+      return;
+    }
   }
   xName = GetItemSubText(xList, e, 0);
   yName = f > 0 ? GetItemSubText(yList, f, 0) : std::u16string();

@@ -1,11 +1,9 @@
 // The language dialog's remembered choices and OK checks, and the options dialogs' values.
 #include "codegen/generation_choices.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "codegen/avr_language.h"
 #include "codegen/c_language.h"
@@ -15,7 +13,6 @@
 #include "model/points.h"
 #include "model/ports.h"
 #include "model/text.h"
-#include "model/typed_number.h"
 
 namespace codegen {
 
@@ -38,14 +35,6 @@ const char16_t* const kLanguageNames[kLanguageCount] = {u"C/C++", u"C#", u"IScri
 GenerationChoices& RememberedGenerationChoices() {
   static GenerationChoices choices;
   return choices;
-}
-
-double ReadPeriodText(const char16_t* text) {
-  const TypedNumber read = ReadTypedNumber(text);
-  if (read.kind != TypedNumberKind::kNumber && read.kind != TypedNumberKind::kOverflow)
-    return std::numeric_limits<double>::quiet_NaN();
-  if (!(read.value > 0)) return read.value;
-  return std::clamp(read.value, limits::kLeastPeriod, limits::kLargestPeriod);
 }
 
 std::unique_ptr<Language> CreateLanguage(int32_t index) {
@@ -71,8 +60,8 @@ std::unique_ptr<Language> AcceptGenerationRequest(const GenerationRequest& reque
     return refuse(u"Точки начала и конца контура не должны совпадать!", ChoiceControl::EndList);
   remembered.languageIndex = request.languageIndex;
   if (request.languageIndex < 0) return refuse(kNoLanguage, ChoiceControl::LanguageList);
-  const double period = ReadPeriodText(request.periodText);
-  if (!std::isnan(period)) remembered.period = period;  // a text that is no number leaves the last one
+  const double period = request.period;
+  if (!std::isnan(period)) remembered.period = period;  // no number leaves the last one
   if (!(period > 0))
     return refuse(kPeriodNotPositive, ChoiceControl::PeriodField);
   remembered.startName = RememberedName(request.start->name);

@@ -38,7 +38,7 @@ struct GenerationRequest {
   int32_t languageIndex = -1;            // -1: nothing selected
   blk::Point* start = nullptr;           // the selected points, or null
   blk::Point* end = nullptr;
-  const char16_t* periodText = nullptr;  // the period field's text as typed
+  double period = 0;                     // the period field's value, as the user typed it
 };
 
 // Why OK stopped: the message for the "Ошибка" box and the control to focus.
@@ -54,11 +54,6 @@ std::unique_ptr<Language> AcceptGenerationRequest(const GenerationRequest& reque
 
 // A period of 0 or below, refused by OK and by the dialog's field as typed.
 constexpr const char16_t* kPeriodNotPositive = u"Шаг расчета должен быть строго больше нуля!";
-
-// The period field's text read strictly before the field clamps it: a value of 0 or below as it
-// reads (to be refused), a text that is no number as NaN (refused too), anything else clamped to
-// the field (a number too large for a double to the field's largest).
-double ReadPeriodText(const char16_t* text);
 
 // A new generator for the language list's index (dT still its default), or null.
 std::unique_ptr<Language> CreateLanguage(int32_t index);

@@ -41,7 +41,6 @@ constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 28;
 constexpr int kPointImage = 157;
 constexpr int kShowImage = 156;
-constexpr int kPeriodTextLength = CQelSpinEdit::kReadLimit;
 // WS_VISIBLE, WS_BORDER, WS_TABSTOP, LVS_NOCOLUMNHEADER, LVS_SHOWSELALWAYS, LVS_SINGLESEL, LVS_REPORT:
 // the remembered points stay visible as selected while another control has the focus.
 constexpr DWORD kListStyle = 0x1081410D;
@@ -127,13 +126,12 @@ void SelectCodeLanguageDialog::Refuse(const char16_t* message, HWND focus) {
 
 void SelectCodeLanguageDialog::Generate() {
   if (!periodEdit->CommitTyped()) return;  // the field has said what it did with the text
-  wchar_t periodText[kPeriodTextLength] = {};
-  GetWindowTextW(periodEdit->hwnd, periodText, kPeriodTextLength);
   codegen::GenerationRequest request;
   request.languageIndex = static_cast<int32_t>(languageList->Send(CB_GETCURSEL));
   request.start = SelectedPoint(startList);
   request.end = SelectedPoint(endList);
-  request.periodText = AsU16(periodText);
+  // The value the field took, not its text read again: a period typed in full is used in full.
+  request.period = periodEdit->GetValue();
   codegen::ChoiceRefusal refusal;
   std::unique_ptr<codegen::Language> language = codegen::AcceptGenerationRequest(request, refusal);
   if (!language) {

@@ -284,9 +284,15 @@ void DataPacketItemDialog::OnKindChanged() {
 
 void DataPacketItemDialog::OnHexToggled() {
   ReadFields();
-  const bool taken = edit.SetHexView(!edit.asHex);
+  const PacketHexSwitch result = edit.SetHexView(!edit.asHex);
   ShowIntegerFields();
-  if (!taken) RefuseHexText(hexEdit);  // the view stays, with the text the user typed
+  // The view stays, with the text the user typed or the value the decimal field cannot show.
+  if (result == PacketHexSwitch::kNotANumber) RefuseHexText(hexEdit);
+  if (result == PacketHexSwitch::kBeyondDecimal) {
+    const PacketIntLimits limits = edit.DecimalViewLimits();
+    Refuse(hexEdit, FormatString(kBeyondDecimalViewMessage, TextOf(hexEdit).c_str(),
+                                 static_cast<long long>(limits.minimum), static_cast<long long>(limits.maximum)));
+  }
 }
 
 void DataPacketItemDialog::UpdateChecksumControls() {
@@ -300,9 +306,11 @@ void DataPacketItemDialog::UpdateChecksumControls() {
 }
 
 void DataPacketItemDialog::RefuseHexText(CQelEdit* field) {
-  const std::u16string text = TextOf(field);
-  GetUserDialogs().ShowMessage(hwnd, FormatString(kNotAHexNumberMessage, text.c_str()).c_str(), u"Ошибка",
-                               MB_ICONERROR);
+  Refuse(field, FormatString(kNotAHexNumberMessage, TextOf(field).c_str()));
+}
+
+void DataPacketItemDialog::Refuse(CQelEdit* field, const std::u16string& message) {
+  GetUserDialogs().ShowMessage(hwnd, message.c_str(), u"Ошибка", MB_ICONERROR);
   SetFocus(field->hwnd);
   field->Send(EM_SETSEL, 0, -1);
 }

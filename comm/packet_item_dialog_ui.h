@@ -71,6 +71,8 @@ class DataPacketItemDialog : public CQelForm {
   bool SpinFieldsTaken();
   // Says that the field's text is no hexadecimal number and puts the user back in the field.
   void RefuseHexText(CQelEdit* field);
+  // Says why the field's text is not taken and puts the user back into it, its text selected.
+  void Refuse(CQelEdit* field, const std::u16string& message);
   void Apply();
 
   bool ready = false;

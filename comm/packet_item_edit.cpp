@@ -7,6 +7,7 @@
 #include "model/ports.h"
 #include "model/text.h"
 #include "model/typed_hex.h"
+#include "model/typed_number.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ bool IsIntegerFamily(int32_t type) {
 }
 bool IsSignedInteger(int32_t type) { return type == PACKET_INT || type == PACKET_INT_BE; }
 bool IsFloat(int32_t type) { return type == PACKET_FLOAT || type == PACKET_FLOAT_BE; }
+// A FLOAT32 constant: its field need only name its single.
+bool IsSingle(int32_t type, int32_t width) { return IsFloat(type) && width == 32; }
 bool IsText(int32_t type) {
   return type == PACKET_ANSI_STRING || type == PACKET_UTF8_STRING || type == PACKET_WIDE_STRING;
 }
@@ -297,22 +300,27 @@ void PacketItemEdit::ChooseWidth(int32_t index) {
   if (PacketWantsHexView(type, Width())) SetHexView(true);
 }
 
-bool PacketItemEdit::SetHexView(bool on) {
-  if (on == asHex) return true;
+PacketHexSwitch PacketItemEdit::SetHexView(bool on) {
+  if (on == asHex) return PacketHexSwitch::kDone;
   if (on) {
     hexText = PacketHexText(type, Width(), DecimalValue());
     asHex = true;
-    return true;
+    return PacketHexSwitch::kDone;
   }
-  if (PacketHexViewLocked(type, Width())) return true;
+  if (PacketHexViewLocked(type, Width())) return PacketHexSwitch::kDone;
   const PacketHexReading read = ReadPacketHexView(type, Width(), hexText);
-  if (!read.number) return false;
-  // The decimal field holds 32 bits (a wider value shows its low half, as the view's text does);
-  // a value beyond its limits shows the nearest it takes.
+  if (!read.number) return PacketHexSwitch::kNotANumber;
   const int64_t decimal = PacketDecimalFromHex(type, Width(), static_cast<uint64_t>(read.value));
-  decimalText = DecimalText(DecimalLimits().Clamp(decimal));
+  if (DecimalViewLimits().Clamp(decimal) != decimal) return PacketHexSwitch::kBeyondDecimal;
+  decimalText = DecimalText(decimal);
   asHex = false;
-  return true;
+  return PacketHexSwitch::kDone;
+}
+
+PacketIntLimits PacketItemEdit::DecimalViewLimits() const {
+  const PacketIntLimits limits = DecimalLimits();
+  if (limits.minimum != 0 || limits.maximum != 0) return limits;
+  return {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
 }
 
 int64_t PacketItemEdit::DecimalValue() const { return DecimalLimits().Clamp(ReadPacketInteger(decimalText)); }
@@ -340,7 +348,7 @@ void PacketItemEdit::ShowKeptValues() {
   const double real = RealValue();
   if (real != ShownReal() && std::isfinite(real)) {
     char16_t buffer[kNumberBufferSize];
-    realText = FormatDouble(real, buffer, 0);
+    realText = FormatFieldNumber(real, buffer, IsSingle(type, Width()));
   }
 }
 
@@ -378,7 +386,7 @@ PacketItemEdit OpenPacketItem(const DataPacket::Item& item) {
   if (constant && (IsFloat(item.type) || item.type == PACKET_DEC)) {
     edit.realValue = item.GetValueAsDouble(nullptr);
     char16_t buffer[kNumberBufferSize];
-    edit.realShownText = edit.realText = FormatDouble(edit.realValue, buffer, 0);
+    edit.realShownText = edit.realText = FormatFieldNumber(edit.realValue, buffer, IsSingle(item.type, item.width));
   }
   if (constant && item.type == PACKET_ANSI_STRING) edit.text = FromCp1251(item.text);
   if (constant && item.type == PACKET_UTF8_STRING) edit.text = TakeHeapText(Utf8ToWide(item.text.c_str()));

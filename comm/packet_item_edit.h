@@ -83,6 +83,18 @@ struct PacketPortChoice {
 // The block's data inputs (send packet) or data outputs (receive packet).
 std::vector<PacketPortChoice> PacketPortChoices(const DataPacket& packet);
 
+// What became of a switch of "Редактировать как HEX".
+enum class PacketHexSwitch {
+  kDone,
+  kNotANumber,     // the hexadecimal text to leave is no number: the view stays
+  kBeyondDecimal,  // its value is beyond what the decimal field holds: the view stays
+};
+
+// The switch refused because the decimal field cannot hold the value: the value, as the
+// hexadecimal edit shows it, and the decimal field's least and largest values.
+constexpr const char16_t* kBeyondDecimalViewMessage =
+    u"Значение %s не помещается в десятичное поле (от %lld до %lld): оно остается в виде HEX";
+
 struct PacketItemEdit {
   bool send = true;
   int32_t storedType = PACKET_UINT;  // what the item held when opened: it picks width entries
@@ -124,9 +136,12 @@ struct PacketItemEdit {
   // The width list's choice.
   void ChooseWidth(int32_t index);
   // "Редактировать как HEX": the decimal value into the hexadecimal edit, or back (read as
-  // ReadPacketHexView reads it). A 64-bit width stays in the hexadecimal view. False, the view
-  // unchanged, when the hexadecimal text to leave is no number.
-  bool SetHexView(bool on);
+  // ReadPacketHexView reads it). A 64-bit width stays in the hexadecimal view. The view stays as it
+  // is when the hexadecimal text to leave is no number, or a value the decimal field would show
+  // as another: a switch of views never changes the value.
+  PacketHexSwitch SetHexView(bool on);
+  // What the decimal field holds: its limits, within the 32 signed bits of its spin edit.
+  PacketIntLimits DecimalViewLimits() const;
   // The decimal field's value, clamped to the width's limits.
   int64_t DecimalValue() const;
   // The real field's value within what the type keeps: the item's own while its text is

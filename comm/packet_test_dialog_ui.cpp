@@ -8,6 +8,7 @@
 #include "model/ports.h"
 #include "model/stream.h"
 #include "model/text.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "ui/caption_fit.h"
 #include "ui/font.h"
@@ -148,7 +149,7 @@ LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& rec
         if (port < 0) return 0;
         const double value = packet->send ? testValues[static_cast<size_t>(port)] : packet->owner->outputs[port]->value;
         char16_t buffer[kNumberBufferSize];
-        cellText_ = FormatDouble(value, buffer, 0);
+        cellText_ = FormatFieldNumber(value, buffer);
       }
       return reinterpret_cast<LRESULT>(cellText_.c_str());
     }

@@ -106,6 +106,25 @@ TypedNumber ReadTypedNumber(const char16_t* text) {
 
 bool IsWholeNumber(double value) { return std::isfinite(value) && std::floor(value) == value; }
 
+char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision) {
+  FormatDouble(value, buffer, -1);
+  if (!std::isfinite(value)) return buffer;
+  // Beyond a float's range the double is what the field holds.
+  const bool single = singlePrecision && std::fabs(value) <= std::numeric_limits<float>::max();
+  const TypedNumber read = ReadTypedNumber(buffer);
+  const bool readsBack = read.kind == TypedNumberKind::kNumber &&
+                         (single ? static_cast<float>(read.value) == static_cast<float>(value) : read.value == value);
+  if (readsBack) return buffer;
+  char shortest[kNumberBufferSize];
+  char* const last = shortest + kNumberBufferSize - 1;
+  const std::to_chars_result r =
+      single ? std::to_chars(shortest, last, static_cast<float>(value)) : std::to_chars(shortest, last, value);
+  size_t n = 0;
+  for (const char* c = shortest; c < r.ptr; ++c) buffer[n++] = static_cast<char16_t>(*c);
+  buffer[n] = 0;
+  return buffer;
+}
+
 void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber) {
   FormatText(buffer, size, wholeNumber ? kNotAWholeNumberMessage : kNotANumberMessage, typed ? typed : u"");
 }

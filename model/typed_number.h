@@ -35,6 +35,14 @@ void TrimTypedBlanks(const char16_t* text, const char16_t*& begin, const char16_
 // True when a number read from a typed text is a whole number (a whole-number field refuses others).
 bool IsWholeNumber(double value);
 
+// The text a number field shows for `value`: the number rule's own (FormatDouble, automatic) when
+// ReadTypedNumber takes it back to the value, else the shortest text it does take back, so that a
+// field never shows "0" for 1e-300 nor a rounded text of a value typed in full. With
+// `singlePrecision` the text needs to read back to the value's float only (a FLOAT32 constant shows
+// 0.1, not the 0.10000000149011612 of its double). Not finite: the number rule's text. `buffer`
+// holds kNumberBufferSize characters; returns it.
+char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision = false);
+
 // The message that refuses a typed text: what was typed and what the field wanted.
 constexpr const char16_t* kNotANumberMessage = u"Введено не число: \"%s\"";
 constexpr const char16_t* kNotAWholeNumberMessage = u"Введено не целое число: \"%s\"";

@@ -3,11 +3,14 @@
 
 #include <commctrl.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "model/text.h"
+#include "model/typed_expression.h"
 #include "model/typed_number.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
@@ -153,7 +156,7 @@ void CQelSpinEdit::SetValue(double x) {
   value = x;
   Clamp();
   char16_t text[kReadLimit];
-  FormatDouble(value, text, -1);
+  FormatFieldNumber(value, text);
   ShowText(text);
   ClearModified();
 }
@@ -185,7 +188,7 @@ void CQelSpinEdit::ShowValueInForce() {
   if (integerMode) {
     FormatText(inForce, kReadLimit, u"%d", static_cast<int>(ToInt32(value)));
   } else {
-    FormatDouble(value, inForce, -1);
+    FormatFieldNumber(value, inForce);
   }
   if (StringsEqual(shown, inForce)) return;
   if (integerMode) {
@@ -225,10 +228,34 @@ void CQelSpinEdit::SayRefusal() {
   SendMessageW(field, EM_SETSEL, 0, -1);
 }
 
+// An arrow's result with 15 significant digits: 0.1 x 1.5 steps to 0.15, not to the
+// 0.15000000000000002 of binary arithmetic, so the field's short text is the value in force.
+static double StepResult(double x) {
+  char text[kNumberBufferSize];
+  FormatTextA(text, sizeof text, "%.15g", x);
+  double rounded = x;
+  std::from_chars(text, text + std::strlen(text), rounded);
+  return rounded;
+}
+
+// In an expression field the text is what the owner reads: the arrows step it only when it is a
+// number the owner reads as that same number (not an expression, a decimal comma, nor a number
+// beyond a double).
+bool CQelSpinEdit::ShowsSteppableNumber() {
+  char16_t text[kReadLimit] = {};
+  GetWindowTextW(hwnd, AsWide(text), kReadLimit);
+  const TypedNumber read = ReadTypedNumber(text);
+  if (read.kind != TypedNumberKind::kNumber) return false;
+  const TypedExpression owners = ReadTypedExpression(text, nullptr, u"", integerMode);
+  return owners.taken && owners.value == read.value;
+}
+
 void CQelSpinEdit::Step(bool up) {
-  // The arrows step a number: a typed text is read first. An expression stays as typed; any other
-  // text that is no number is refused, and the arrows stop where they are.
-  if (ReadTyped() == Typed::kRefused) {
+  if (keepOnFocusLoss && !ShowsSteppableNumber()) return;
+  // The arrows step a number: a typed text is read first. Any other text is refused, and the
+  // arrows stop where they are.
+  const Typed typed = ReadTyped();
+  if (typed == Typed::kRefused) {
     if (keepOnFocusLoss) return;
     ShowValueInForce();
     ClearModified();
@@ -236,15 +263,22 @@ void CQelSpinEdit::Step(bool up) {
     PostMessageW(hwnd, QM_SPINREFUSED, 0, 0);
     return;
   }
+  const HWND owner = GetOwnerForm(hwnd);
   if (integerMode) {
     const int32_t by = static_cast<int32_t>(step);  // a fractional step truncates (0.5 never moves)
-    SetInt(GetInt() + (up ? by : -by));
-  } else if (multiplicative) {
-    SetValue(up ? GetValue() * step : GetValue() / step);
+    SetInt(ToInt32(static_cast<double>(GetInt()) + (up ? by : -by)));
   } else {
-    SetValue(up ? GetValue() + step : GetValue() - step);
+    const double from = GetValue();
+    const double next = multiplicative ? (up ? from * step : from / step) : (up ? from + step : from - step);
+    if (!std::isfinite(next)) {
+      // Past the largest double there is no value to step to: the field keeps (and shows) its own.
+      ShowValueInForce();
+      if (typed != Typed::kNone) SendMessageW(owner, QM_SPINCHANGE, kSpinTyped, reinterpret_cast<LPARAM>(hwnd));
+      return;
+    }
+    SetValue(StepResult(next));
   }
-  SendMessageW(GetOwnerForm(hwnd), QM_SPINCHANGE, up ? kSpinStepUp : kSpinStepDown, reinterpret_cast<LPARAM>(hwnd));
+  SendMessageW(owner, QM_SPINCHANGE, up ? kSpinStepUp : kSpinStepDown, reinterpret_cast<LPARAM>(hwnd));
 }
 
 // The edit class paints through its parent's clipping (CS_PARENTDC), so its own painting, and the

@@ -7,7 +7,8 @@
 // says what was wrong. A number beyond a limit (one too large for a double too) takes the limit,
 // shown in the field; a button clicked while leaving such a text acts only when clicked again, as
 // Enter then needs a second press. The field's whole text is selected when it gets the focus other
-// than by a click into it.
+// than by a click into it. The text it shows for its value reads back to that value
+// (FormatFieldNumber): never "0" for 1e-300, never a rounded text of a value typed in full.
 #pragma once
 #include <string>
 
@@ -52,7 +53,7 @@ class CQelSpinEdit : public CQelCustomEdit {
   double step;
   bool multiplicative = false;
   // Typed text (an expression) stays as typed when the focus leaves; the arrows step it only when it
-  // is a number.
+  // is a number the owner reads as that number, and write the result in full.
   bool keepOnFocusLoss = false;
   // Set where a value must be above zero (a step, a time constant): a typed value that is not is
   // refused with this message instead of being limited to the minimum.
@@ -76,6 +77,7 @@ class CQelSpinEdit : public CQelCustomEdit {
   void TakeShownNumber();
   void SayRefusal();
   void SetTextMargin();
+  bool ShowsSteppableNumber();
   LRESULT PaintingOverArrows(UINT message, WPARAM wParam, LPARAM lParam);
   bool IsModified() { return Send(EM_GETMODIFY) != 0; }
   void ClearModified() { Send(EM_SETMODIFY, FALSE); }

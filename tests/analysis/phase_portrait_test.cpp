@@ -119,6 +119,23 @@ TEST(PhasePortraitSetup, OkRules) {
                                                                 u"Нижний диапазон значений должен быть меньше, чем верхний!"}));
 }
 
+// The setup dialog counts the sweep as typed before it closes: a step lost in the value, or one
+// that makes more trajectories than the limit, is refused there.
+TEST(PhasePortraitSetup, SweepCountedAsTyped) {
+  BlockHarness h;
+  struct Case {
+    double from, to, step;
+    bool taken;
+  } cases[] = {{0.1, 1.0, 0.1, true}, {1, 1, 1e-300, false}, {0.1, 1.0, 1e-300, false},
+               {0.1, 1.0, 1e-7, false}, {0, 9999, 1, true}, {0, 10000, 1, false}};
+  size_t refused = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckSweepTrajectories(c.from, c.to, c.step), c.taken) << c.from << ".." << c.to << " by " << c.step;
+    refused += c.taken ? 0 : 1;
+  }
+  EXPECT_EQ(h.notifier.Messages(), std::vector<std::u16string>(refused, u"Слишком большое число траекторий!"));
+}
+
 TEST(PhasePortraitRun, TrajectoryEqualsTheTransientRunBitForBit) {
   LagScheme s;
   PhasePortrait p(&s.h.scheme, 1.0, nullptr);

@@ -30,6 +30,7 @@
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
+#include "support/user_steps_ui.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
 #include "ui/list_controls.h"
@@ -248,24 +249,25 @@ TEST_F(CodeGenerationTest, DialogListsThePointsAndPreselectsTheRememberedOnes) {
   EXPECT_TRUE(seen.period == u"0.5");
 }
 
+// A period of 0 or less never reaches these checks: the field refuses it as typed (below).
 TEST_F(CodeGenerationTest, RefusalsFocusTheirControlAndKeepTheDialogOpen) {
   struct Case {
+    int language;
     const char16_t* start;
-    const char16_t* period;
     const char16_t* message;
   } cases[] = {
-      {nullptr, u"0.01", u"Выберите точку начала контура!"},
-      {u"A", u"0", u"Шаг расчета должен быть строго больше нуля!"},
+      {0, nullptr, u"Выберите точку начала контура!"},
+      {-1, u"A", u"Выберите язык программирования!"},
   };
   for (const Case& c : cases) {
     dialogs.messages.clear();
     HWND focused = nullptr, expected = nullptr;
-    RunDialog({Choose(0, c.start, u"B", c.period),
+    RunDialog({Choose(c.language, c.start, u"B", u"0.02"),
                [&] {
                  auto* dialog = OpenForm<SelectCodeLanguageDialog>();
                  if (!dialog || dialogs.messages.empty()) return false;
                  focused = GetFocus();
-                 expected = c.start ? dialog->periodEdit->hwnd : dialog->startList->hwnd;
+                 expected = c.start ? dialog->languageList->hwnd : dialog->startList->hwnd;
                  return true;
                },
                CloseDialog()});
@@ -273,7 +275,7 @@ TEST_F(CodeGenerationTest, RefusalsFocusTheirControlAndKeepTheDialogOpen) {
     EXPECT_TRUE(dialogs.messages[0] == c.message);
     EXPECT_EQ(focused, expected);
   }
-  EXPECT_EQ(codegen::RememberedGenerationChoices().period, 0.0) << "remembered on failure";
+  EXPECT_EQ(codegen::RememberedGenerationChoices().languageIndex, -1) << "remembered on failure";
   EXPECT_EQ(CodeWindow(), nullptr);
 }
 
@@ -327,6 +329,40 @@ TEST_F(CodeGenerationTest, TypedPeriodOfZeroOrLessIsRefusedAfterARealClickOnOk) 
     EXPECT_TRUE(shown == before) << "the period in force shown again";
     EXPECT_EQ(CodeWindow(), nullptr);
   }
+}
+
+// A period typed in full with real keys, then a real click on OK: the code is made from the value
+// typed, not from the shorter text a field might show for it.
+TEST_F(CodeGenerationTest, TypedPeriodIsUsedAsTyped) {
+  RunDialog({[&] {
+               auto* dialog = OpenForm<SelectCodeLanguageDialog>();
+               if (!dialog) return false;
+               SetForegroundWindow(dialog->hwnd);
+               dialog->languageList->Send(CB_SETCURSEL, 2);  // IScript: no options dialog
+               dialog->startList->SelectItem(ItemNamed(dialog->startList, u"A"));
+               dialog->endList->SelectItem(ItemNamed(dialog->endList, u"B"));
+               HWND field = dialog->periodEdit->hwnd;
+               RECT r;
+               GetClientRect(field, &r);
+               UserClick(field, {8, r.bottom / 2});
+               UserPress(VK_END);
+               for (int i = 0; i < 12; ++i) UserPress(VK_BACK);
+               UserType(L"0.0123456789");
+               HWND ok = FindWindowExW(dialog->hwnd, nullptr, nullptr, L"OK");
+               // The click closes the dialog: its button comes up in the dialog's own loop.
+               if (ok) UserClickButtonReleasedInLoop(ok);
+               return true;
+             }});
+  PumpPending();
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(codegen::RememberedGenerationChoices().period, 0.0123456789);
+  CodeViewerForm* window = CodeWindow();
+  ASSERT_NE(window, nullptr);
+  const std::u16string shown = TextOf(window->text->hwnd);
+  const std::string typed = DirectProgram(codegen::CreateLanguage(2), 0.0123456789);
+  EXPECT_TRUE(shown == codegen::CodeViewerText(typed.c_str()));
+  EXPECT_NE(typed.find("sleep(0.0123456789)"), std::string::npos);
+  EXPECT_NE(typed, DirectProgram(codegen::CreateLanguage(2), 0.0123457)) << "the case tells the two apart";
 }
 
 TEST_F(CodeGenerationTest, CancellingAnOptionsDialogKeepsTheLanguageDialogOpen) {

@@ -20,6 +20,7 @@
 #include "app_test_env.h"
 #include "model/scheme.h"
 #include "model/text.h"
+#include "model/typed_number.h"
 #include "model/scheme_busy.h"
 #include "model/variables.h"
 #include "support/modal_steps_ui.h"
@@ -322,6 +323,8 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
   EXPECT_EQ(grid->GetCellText(0, 1), nullptr);  // unticked
   EXPECT_EQ(std::u16string(grid->GetCellText(1, 1)), u"0.1");
   EXPECT_EQ(std::u16string(grid->GetCellText(3, 2)), u"20");
+  Entry(d, u"K")->range.minimum = 1e-300;  // a tiny bound shows as itself, never as 0
+  EXPECT_EQ(std::u16string(grid->GetCellText(2, 1)), u"1e-300");
   // The editors: a minimum typed through the grid's editor, a text that is no number, a tick.
   d->tabs->SetActiveTab(1);
   grid->SelectCell(2, 1);
@@ -436,7 +439,7 @@ TEST_F(OptDialogTest, WeightedFullSearchLeavesTheBestGain) {
   EXPECT_FALSE(IsSchemeBusy(root));
   // The grid shows the new value; the next dialog starts with the remembered range.
   char16_t shown[kNumberBufferSize];
-  EXPECT_EQ(std::u16string(d->variableGrid->GetCellText(1, 1)), FormatDouble(K->value, shown, 0));
+  EXPECT_EQ(std::u16string(d->variableGrid->GetCellText(1, 1)), FormatFieldNumber(K->value, shown));
   EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_third_tab.png"));
   Close(d);
   OptDialog* again = Open();

@@ -16,7 +16,9 @@
 #include "app/main_form.h"
 #include "app_test_env.h"
 #include "comm/uart.h"
+#include "model/format.h"
 #include "model/text.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
@@ -290,7 +292,7 @@ std::u16string ItemNotAHex(const char16_t* typed) {
 // as at OK. OK is clicked with the real mouse.
 TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
   char16_t largestSingle[kNumberBufferSize];
-  FormatDouble(static_cast<double>(FLT_MAX), largestSingle, -1);
+  FormatFieldNumber(static_cast<double>(FLT_MAX), largestSingle);
   struct Case {
     const char* name;
     int32_t type, width;
@@ -374,4 +376,59 @@ TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
     EXPECT_EQ(messages, ItemMessages(c.message));
     EXPECT_EQ(item->GetValueAsDouble(nullptr), c.stored);
   }
+}
+
+// A UINT32 constant FFFFFFFF opens in the hexadecimal view; a real click that clears
+// "Редактировать как HEX" is refused with a word, since the decimal field (0 … 2147483647) would show
+// another value, and the view stays with the focus in it. A real click on OK keeps FFFFFFFF.
+TEST(PacketItemDialog, LeavingTheHexViewNeverChangesTheValue) {
+  Rig rig;
+  DataPacket::Item* item = rig.send->AddItem();
+  item->SetType(PACKET_UINT, 32);
+  item->SetConstantInt(0xFFFFFFFF);
+  InstalledAppDialogs dialogs;
+  bool openedAsHex = false, staysHex = false, closed = false;
+  std::u16string hexShown;
+  std::vector<std::u16string> messages;
+  HWND focus = nullptr, hexField = nullptr;
+  DWORD okAt = 0;
+  auto* dialog = new DataPacketItemDialog(TheMainForm(), nullptr, item);
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<DataPacketItemDialog>();
+        if (!d) return false;
+        openedAsHex = d->hexBox->IsChecked() && Visible(d->hexEdit);
+        UserClick(d->hexBox->hwnd, {8, 9});
+        return true;
+      },
+      [&] {
+        auto* d = OpenForm<DataPacketItemDialog>();
+        if (!d || dialogs.messages.empty()) return false;
+        messages = dialogs.messages;
+        staysHex = d->hexBox->IsChecked() && Visible(d->hexEdit) && !Visible(d->decimalEdit);
+        hexShown = WindowText(d->hexEdit->hwnd);
+        hexField = d->hexEdit->hwnd;
+        focus = GetFocus();
+        SaveScreenshot(d->hwnd, u"packet_item_hex_view_kept.png");
+        UserClickButtonReleasedInLoop(d->okButton->hwnd);
+        okAt = GetTickCount();
+        return true;
+      },
+      [&] {
+        auto* d = OpenForm<DataPacketItemDialog>();
+        if (d && GetTickCount() - okAt < kItemOkSettle) return false;
+        closed = d == nullptr;
+        if (d) PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0);
+        return true;
+      },
+  });
+  dialog->ShowModal();
+  FinishModalSteps();
+  EXPECT_TRUE(openedAsHex);
+  EXPECT_EQ(messages, ItemMessages(FormatString(kBeyondDecimalViewMessage, u"FFFFFFFF", 0LL, 2147483647LL)));
+  EXPECT_TRUE(staysHex);
+  EXPECT_EQ(hexShown, u"FFFFFFFF");
+  EXPECT_EQ(focus, hexField);
+  EXPECT_TRUE(closed) << "OK takes the hexadecimal view's value";
+  EXPECT_EQ(item->GetValueAsUInt(nullptr), 0xFFFFFFFFu);
 }

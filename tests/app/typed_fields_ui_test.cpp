@@ -19,6 +19,8 @@
 #include "analysis/ht_setup_dialog.h"
 #include "analysis/opt_dialog.h"
 #include "analysis/optimisation.h"
+#include "analysis/phase_portrait.h"
+#include "analysis/phase_portrait_form.h"
 #include "analysis/phase_portrait_setup_dialog.h"
 #include "analysis/transient_run.h"
 #include "app/block_dialog.h"
@@ -51,6 +53,7 @@
 #include "model/macro.h"
 #include "model/macro_ui.h"
 #include "model/notifier.h"
+#include "model/typed_number.h"
 #include "model/variables.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
@@ -556,6 +559,13 @@ TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
                     {0, L".5", Act::kOk, gain + u": число пишется с нулём перед точкой: 0.5 (введено \".5\")"},
                     {0, L"2*3", Act::kArrowUp, u""},
                     {1, L"0.25", Act::kArrowUp, u"", u"0.5"},
+                    // A number beyond a double is no number the arrows can step: it stays for OK
+                    // to refuse, never "inf" taken as a name.
+                    {0, L"1e400", Act::kArrowUp, u""},
+                    {0, nullptr, Act::kOk, gain + u": Невозможно разобрать число (введено \"1e400\")", u"1e400"},
+                    {0, L"2", Act::kNothing, u""},
+                    // A value typed in full steps in full.
+                    {1, L"0.0123456789", Act::kArrowUp, u"", u"0.0246913578"},
                     {1, L"-1", Act::kOk,
                      u"Параметр \"Постоянная времени [сек]\" блока \"Апериодическое звено\" не может быть меньше "
                      u"1e-12!"},
@@ -898,6 +908,29 @@ TEST_F(TypedAnalysisFieldsTest, BlocksCheckTheirFieldsTogetherAtOk) {
   EXPECT_EQ(block->upper, 1.0);
 }
 
+// A field of the phase portrait's setup once the user has chosen a point on each axis (X's first
+// against dX/dt) and, for a field of the sweep, the sweep over the first variable.
+std::function<HWND()> PortraitField(CQelSpinEdit* PhasePortraitSetupDialog::*member, bool onSweepPage = false) {
+  return [member, onSweepPage]() -> HWND {
+    auto* open = OpenForm<PhasePortraitSetupDialog>();
+    if (!open || !open->created) return nullptr;
+    if (GetSelectedItem(open->xList) < 0 || GetSelectedItem(open->yList) < 0) {
+      open->xList->SelectItem(0);
+      open->yList->SelectItem(0);  // dX/dt
+      return nullptr;
+    }
+    const bool sweepChosen = open->tabs->activeTab == 1 && open->sweepRadio->IsChecked() &&
+                             GetSelectedItem(open->variableList) == 0;
+    if (onSweepPage && !sweepChosen) {
+      open->tabs->SetActiveTab(1);
+      if (!open->sweepRadio->IsChecked()) open->sweepRadio->Click();
+      open->variableList->SelectItem(0);
+      return nullptr;
+    }
+    return (open->*member)->hwnd;
+  };
+}
+
 // Typed and then OK clicked with the mouse, as Enter: a value beyond a field's limit is shown
 // corrected and the dialog stays once; a step or period not above zero is refused; an emptied
 // field is refused. The next click takes what the field shows.
@@ -905,19 +938,7 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   g_calcPeriod = 10;
   char16_t buffer[kNumberBufferSize];
   const double largest = std::min(0.1, editor->scheme->GetMaxDT());
-  const std::u16string largestText = FormatDouble(largest, buffer, -1);
-  auto portraitField = [](CQelSpinEdit* PhasePortraitSetupDialog::*member) {
-    return [member]() -> HWND {
-      auto* open = OpenForm<PhasePortraitSetupDialog>();
-      if (!open || !open->created) return nullptr;
-      if (GetSelectedItem(open->xList) < 0 || GetSelectedItem(open->yList) < 0) {
-        open->xList->SelectItem(0);
-        open->yList->SelectItem(0);  // dX/dt
-        return nullptr;
-      }
-      return (open->*member)->hwnd;
-    };
-  };
+  const std::u16string largestText = FormatFieldNumber(largest, buffer);
   const DialogSession runs[] = {
       {"transient setup",
        Command(CMD_TRANSIENT),
@@ -925,7 +946,7 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
        u"OK"},
       {"phase portrait setup",
        Command(CMD_PHASE_PORTRAIT),
-       {portraitField(&PhasePortraitSetupDialog::stepEdit), portraitField(&PhasePortraitSetupDialog::periodEdit)},
+       {PortraitField(&PhasePortraitSetupDialog::stepEdit), PortraitField(&PhasePortraitSetupDialog::periodEdit)},
        u"OK"},
   };
   for (const DialogSession& run : runs) {
@@ -962,6 +983,62 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   ExpectSession(code, {{0, L"", Act::kOk, u"Поле пусто: введите число", u"0.05"}});
   EXPECT_EQ(codegen::RememberedGenerationChoices().period, 0.05);
   for (CustomMDIChild* child : main->Children()) EXPECT_EQ(dynamic_cast<CodeViewerForm*>(child), nullptr);
+}
+
+// A tiny value in force is shown as itself, never as "0", and reads back to itself when typed as
+// shown: the packet's sending interval of 1e-16 s.
+TEST_F(TypedBlockFieldsTest, TinyValuesShowAsThemselves) {
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  DataPacket* packet = tx->AddPacket(true, u"send");
+  packet->interval = 1e-16;
+  auto runPacket = [tx, packet] {
+    int changes = 0;
+    BlockDialog* host = MakeCommHost(tx, &changes, false);
+    RunDataPacketDialog(host, packet);
+    DestroyWindow(host->hwnd);
+  };
+  const DialogSession dialog = {"packet", runPacket, {OnTabless(&DataPacketDialog::intervalEdit)}, u"OK"};
+  ExpectSession(dialog, {
+                            {0, nullptr, Act::kNothing, u"", u"1e-16"},
+                            {0, L"1e-16", Act::kOk, u"", u"", true},
+                        });
+  EXPECT_EQ(packet->interval, 1e-16);
+}
+
+// The phase portrait's sweep: a step typed as 1e-300 or 1e-7 shows as typed, and a sweep with more
+// trajectories than the limit is refused at OK with the dialog open and the user back in "с
+// шагом:"; no window opens for it. An arrow beyond the largest double keeps the largest.
+TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
+  const double savedFrom = g_ppSweepFrom, savedTo = g_ppSweepTo, savedStep = g_ppSweepStep;
+  const bool savedMode = g_ppSweepMode;
+  g_ppSweepFrom = 0.1;
+  g_ppSweepTo = 1.0;
+  g_ppSweepStep = 0.1;
+  // The dialog as the user sees it once the first refusal was said: a picture to look at.
+  bool pictured = false;
+  const std::function<HWND()> stepField = PortraitField(&PhasePortraitSetupDialog::sweepStepEdit, true);
+  auto picturedStepField = [&pictured, stepField]() -> HWND {
+    const HWND field = stepField();
+    if (field && !pictured && WindowText(field) == u"1e-300")
+      pictured = SaveScreenshot(GetAncestor(field, GA_ROOT), u"phase_portrait_sweep_refused.png");
+    return field;
+  };
+  const DialogSession portrait = {"phase portrait sweep",
+                                  Command(CMD_PHASE_PORTRAIT),
+                                  {picturedStepField, PortraitField(&PhasePortraitSetupDialog::fromEdit, true)},
+                                  u"OK"};
+  const std::u16string tooMany = u"Слишком большое число траекторий!";
+  ExpectSession(portrait, {
+                              {0, L"1e-300", Act::kOk, tooMany, u"1e-300"},
+                              {0, L"1e-7", Act::kOk, tooMany, u"1.000000e-07"},
+                              {1, L"1e400", Act::kArrowUp, u"", u"1.7976931348623157e+308"},
+                          });
+  for (CustomMDIChild* child : main->Children())
+    EXPECT_EQ(dynamic_cast<PhasePortraitForm*>(child), nullptr) << "no window for a refused sweep";
+  g_ppSweepFrom = savedFrom;
+  g_ppSweepTo = savedTo;
+  g_ppSweepStep = savedStep;
+  g_ppSweepMode = savedMode;
 }
 
 }  // namespace

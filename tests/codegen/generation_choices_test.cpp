@@ -64,30 +64,30 @@ TEST(GenerationChoices, OkStepsRefuseInOrderAndRememberWhatTheyReached) {
     ChoiceControl focus;
     GenerationChoices after;  // remembered afterwards
   } cases[] = {
-      {"no start point", {0, nullptr, f.b, u"0.1"}, u"Выберите точку начала контура!", ChoiceControl::StartList,
+      {"no start point", {0, nullptr, f.b, 0.1}, u"Выберите точку начала контура!", ChoiceControl::StartList,
        {1, u"old start", u"old end", 0.5}},
-      {"no end point", {0, f.a, nullptr, u"0.1"}, u"Выберите точку конца контура!", ChoiceControl::EndList,
+      {"no end point", {0, f.a, nullptr, 0.1}, u"Выберите точку конца контура!", ChoiceControl::EndList,
        {1, u"old start", u"old end", 0.5}},
-      {"no points at all: the start is asked first", {-1, nullptr, nullptr, u""}, u"Выберите точку начала контура!",
+      {"no points at all: the start is asked first", {-1, nullptr, nullptr, 0}, u"Выберите точку начала контура!",
        ChoiceControl::StartList, {1, u"old start", u"old end", 0.5}},
-      {"the same point twice", {0, f.a, f.a, u"0.1"}, u"Точки начала и конца контура не должны совпадать!",
+      {"the same point twice", {0, f.a, f.a, 0.1}, u"Точки начала и конца контура не должны совпадать!",
        ChoiceControl::EndList, {1, u"old start", u"old end", 0.5}},
-      {"two points on one output", {0, f.b, f.d, u"0.1"}, u"Точки начала и конца контура не должны совпадать!",
+      {"two points on one output", {0, f.b, f.d, 0.1}, u"Точки начала и конца контура не должны совпадать!",
        ChoiceControl::EndList, {1, u"old start", u"old end", 0.5}},
-      {"two unconnected points", {0, f.c, f.e, u"0.1"}, u"Точки начала и конца контура не должны совпадать!",
+      {"two unconnected points", {0, f.c, f.e, 0.1}, u"Точки начала и конца контура не должны совпадать!",
        ChoiceControl::EndList, {1, u"old start", u"old end", 0.5}},
-      {"no language: the index is remembered all the same", {-1, f.a, f.b, u"0.1"},
+      {"no language: the index is remembered all the same", {-1, f.a, f.b, 0.1},
        u"Выберите язык программирования!", ChoiceControl::LanguageList, {-1, u"old start", u"old end", 0.5}},
-      {"period 0: index and period remembered", {2, f.a, f.b, u"0"}, u"Шаг расчета должен быть строго больше нуля!",
+      {"period 0: index and period remembered", {2, f.a, f.b, 0.0}, u"Шаг расчета должен быть строго больше нуля!",
        ChoiceControl::PeriodField, {2, u"old start", u"old end", 0.0}},
-      {"negative period", {3, f.a, f.b, u"-0,5"}, u"Шаг расчета должен быть строго больше нуля!",
+      {"negative period", {3, f.a, f.b, -0.5}, u"Шаг расчета должен быть строго больше нуля!",
        ChoiceControl::PeriodField, {3, u"old start", u"old end", -0.5}},
-      {"language index past the list", {4, f.a, f.b, u"0.2"}, u"Выберите язык программирования!",
+      {"language index past the list", {4, f.a, f.b, 0.2}, u"Выберите язык программирования!",
        ChoiceControl::LanguageList, {4, u"A", u"B", 0.2}},
-      {"no number: refused, the last period kept", {1, f.a, f.b, u"0.02x"},
+      {"no number: refused, the last period kept", {1, f.a, f.b, std::numeric_limits<double>::quiet_NaN()},
        u"Шаг расчета должен быть строго больше нуля!", ChoiceControl::PeriodField, {1, u"old start", u"old end", 0.5}},
-      {"accepted", {0, f.a, f.b, u"0,02"}, nullptr, ChoiceControl::None, {0, u"A", u"B", 0.02}},
-      {"one unconnected point passes to the driver", {1, f.c, f.b, u"1"}, nullptr, ChoiceControl::None,
+      {"accepted", {0, f.a, f.b, 0.02}, nullptr, ChoiceControl::None, {0, u"A", u"B", 0.02}},
+      {"one unconnected point passes to the driver", {1, f.c, f.b, 1.0}, nullptr, ChoiceControl::None,
        {1, u"C", u"B", 1.0}},
   };
   for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST(GenerationChoices, LanguageIndexMakesItsGeneratorAndLongNamesAreCut) {
   const char16_t* expected[] = {u"C/C++", u"C#", u"IScript", u"AVR Assembler"};
   for (int32_t index = 0; index < codegen::kLanguageCount; ++index) {
     ChoiceRefusal refusal;
-    auto language = codegen::AcceptGenerationRequest({index, f.a, f.b, u"0.25"}, refusal);
+    auto language = codegen::AcceptGenerationRequest({index, f.a, f.b, 0.25}, refusal);
     ASSERT_NE(language, nullptr) << index;
     EXPECT_EQ(std::u16string(language->GetName()), expected[index]) << index;
     EXPECT_EQ(std::u16string(codegen::kLanguageNames[index]), expected[index]) << index;
@@ -125,32 +125,8 @@ TEST(GenerationChoices, LanguageIndexMakesItsGeneratorAndLongNamesAreCut) {
   const std::u16string longName(80, u'Ж');
   f.a->SetName(longName.c_str());
   ChoiceRefusal refusal;
-  ASSERT_NE(codegen::AcceptGenerationRequest({0, f.a, f.b, u"1"}, refusal), nullptr);
+  ASSERT_NE(codegen::AcceptGenerationRequest({0, f.a, f.b, 1.0}, refusal), nullptr);
   EXPECT_TRUE(codegen::RememberedGenerationChoices().startName == longName.substr(0, 63));
-}
-
-// Read strictly: a text that is no number is NaN (refused), a number too large takes the field's
-// largest, one too negative stays below zero (refused).
-TEST(GenerationChoices, PeriodTextIsReadBeforeTheFieldClampsIt) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double infinity = std::numeric_limits<double>::infinity();
-  struct Case {
-    const char16_t* text;
-    double expected;
-  } cases[] = {
-      {u"0.01", 0.01},   {u"0,5", 0.5},     {u"0", 0.0},          {u"-1", -1.0},      {u"", nan},
-      {u"abc", nan},     {u"1e-12", 1e-10}, {u"250", 100.0},      {u"1e400", 100.0},  {u"-1e400", -infinity},
-      {u"0.0015x", nan}, {u"2 3", nan},     {u" 0.25 ", 0.25},    {nullptr, nan},
-  };
-  for (const Case& c : cases) {
-    std::u16string shown = c.text ? c.text : u"(null)";
-    const double read = codegen::ReadPeriodText(c.text);
-    if (std::isnan(c.expected)) {
-      EXPECT_TRUE(std::isnan(read)) << std::string(shown.begin(), shown.end());
-    } else {
-      EXPECT_EQ(read, c.expected) << std::string(shown.begin(), shown.end());
-    }
-  }
 }
 
 TEST(COptions, SuffixAndExampleForEveryType) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "comm/uart.h"
 #include "model/stream.h"
@@ -175,30 +177,55 @@ TEST(PacketItemEdit, HexadecimalViewKeepsWhatTheItemStores) {
   item->SetType(PACKET_UINT, 8);
   item->SetConstantInt(0);
   PacketItemEdit edit = OpenPacketItem(*item);
-  ASSERT_TRUE(edit.SetHexView(true));
+  ASSERT_EQ(edit.SetHexView(true), PacketHexSwitch::kDone);
   edit.hexText = u"2AB";
   ApplyPacketItem(edit, *item);
   EXPECT_EQ(item->value[0], 0xFF) << "not the low byte AB";
   edit.hexText = u"12G";
-  EXPECT_FALSE(edit.SetHexView(false));
+  EXPECT_EQ(edit.SetHexView(false), PacketHexSwitch::kNotANumber);
   EXPECT_TRUE(edit.asHex);
   EXPECT_EQ(edit.decimalText, u"0") << "the decimal field keeps its value";
   edit.hexText = u"1FF";
-  EXPECT_TRUE(edit.SetHexView(false));
+  EXPECT_EQ(edit.SetHexView(false), PacketHexSwitch::kDone);
   EXPECT_EQ(edit.decimalText, u"255");
+}
 
-  // An unsigned 32-bit item's hexadecimal view reaches what its decimal view (0 … 2147483647) does
-  // not: such a value opens there, and leaving the view shows the nearest the decimal one takes.
-  item->SetType(PACKET_UINT_BE, 32);
-  item->SetConstantInt(0xFFFFFFFB);
-  edit = OpenPacketItem(*item);
-  EXPECT_TRUE(edit.asHex);
-  EXPECT_EQ(edit.hexText, u"FFFFFFFB");
-  EXPECT_TRUE(edit.SetHexView(false));
-  EXPECT_EQ(edit.decimalText, u"2147483647");
-  edit.decimalText = u"-5";
-  ApplyPacketItem(edit, *item);
-  EXPECT_EQ(item->GetValueAsDouble(nullptr), 0) << "no FFFFFFFB from the decimal view";
+// An unsigned 32-bit item's hexadecimal view reaches what its decimal view (0 … 2147483647) does
+// not: such a value opens there and stays there, so that no switch of views changes it; a value
+// the decimal view holds goes over whole. The 32 signed bits of the decimal field bound a HEX8 too.
+TEST(PacketItemEdit, LeavingTheHexViewNeverChangesTheValue) {
+  struct Case {
+    int32_t type, width;
+    uint64_t stored;
+    PacketHexSwitch result;
+    const char16_t* decimal;  // the decimal view's text after a switch that took place
+  } cases[] = {
+      {PACKET_UINT, 32, 0xFFFFFFFF, PacketHexSwitch::kBeyondDecimal, nullptr},
+      {PACKET_UINT_BE, 32, 0xFFFFFFFB, PacketHexSwitch::kBeyondDecimal, nullptr},
+      {PACKET_UINT, 32, 0x7FFFFFFF, PacketHexSwitch::kDone, u"2147483647"},
+      {PACKET_HEX, 8, 0x80000000, PacketHexSwitch::kBeyondDecimal, nullptr},
+      {PACKET_HEX, 8, 0x7FFFFFFF, PacketHexSwitch::kDone, u"2147483647"},
+      {PACKET_INT, 32, 0xFFFFFFFF, PacketHexSwitch::kDone, u"-1"},
+      {PACKET_UINT, 24, 0xFFFFFF, PacketHexSwitch::kDone, u"16777215"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.type) + "/" + std::to_string(c.width) + " " + std::to_string(c.stored);
+    ItemEditRig rig;
+    DataPacket::Item* item = rig.send->AddItem();
+    item->SetType(c.type, c.width);
+    item->SetConstantInt(static_cast<int64_t>(c.stored));
+    const std::vector<uint8_t> before(item->value, item->value + 8);
+    PacketItemEdit edit = OpenPacketItem(*item);
+    if (!edit.asHex) edit.SetHexView(true);
+    EXPECT_EQ(edit.SetHexView(false), c.result) << name;
+    EXPECT_EQ(edit.asHex, c.decimal == nullptr) << name;
+    if (c.decimal) {
+      EXPECT_EQ(edit.decimalText, c.decimal) << name;
+    }
+    ApplyPacketItem(edit, *item);
+    const size_t bytes = static_cast<size_t>((c.type == PACKET_HEX ? c.width * 4 : c.width) / 8);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + bytes, item->value)) << name << ": OK keeps the value";
+  }
 }
 
 // A FLOAT32 constant keeps a single: a typed value beyond its range is limited to the largest
@@ -220,7 +247,7 @@ TEST(PacketItemEdit, Float32KeepsASingle) {
   edit = OpenPacketItem(*item);
   edit.ChooseWidth(0);  // "FLOAT32": the field shows what it keeps
   edit.ShowKeptValues();
-  EXPECT_EQ(ParseDouble(edit.realText.c_str(), 0), ParseDouble(u"3.402823e+38", 0)) << Utf8(edit.realText);
+  EXPECT_EQ(static_cast<float>(ParseDouble(edit.realText.c_str(), 0)), FLT_MAX) << Utf8(edit.realText);
   ApplyPacketItem(edit, *item);
   EXPECT_TRUE(std::isfinite(item->GetValueAsDouble(nullptr)));
 
@@ -228,6 +255,22 @@ TEST(PacketItemEdit, Float32KeepsASingle) {
   edit = OpenPacketItem(*item);
   ApplyPacketItem(edit, *item);
   EXPECT_TRUE(std::isinf(item->GetValueAsDouble(nullptr)));
+
+  // The field names the value it holds: never "0" for a tiny one, a single by its own digits.
+  struct Shown {
+    int32_t width;
+    double value;
+    const char16_t* text;
+  } shown[] = {{64, 1e-16, u"1e-16"}, {64, 1e-300, u"1e-300"}, {32, 0.1f, u"0.1"}, {32, 1e-20f, u"1e-20"}};
+  for (const Shown& c : shown) {
+    item->SetType(PACKET_FLOAT, c.width);
+    item->SetConstantDouble(c.value);
+    edit = OpenPacketItem(*item);
+    EXPECT_EQ(Utf8(edit.realText), Utf8(c.text)) << c.value;
+    edit.realShownText.clear();  // the shown text typed again: read as a typed one
+    ApplyPacketItem(edit, *item);
+    EXPECT_EQ(item->GetValueAsDouble(nullptr), c.value) << c.value;
+  }
 }
 
 TEST(PacketItemEdit, WidthsKindsAndPanels) {
@@ -309,12 +352,11 @@ TEST(PacketItemEdit, SixtyFourBitValuesStayHexadecimal) {
   ApplyPacketItem(edit, *item);
   EXPECT_EQ(item->GetValueAsUInt(nullptr), 0xFEDCBA9876543210ULL);
 
-  edit.ChooseWidth(3);  // UINT32: the view shows what the width keeps, and may be left again
+  edit.ChooseWidth(3);  // UINT32: the view shows what the width keeps
   edit.ShowKeptValues();
   EXPECT_EQ(edit.hexText, u"FFFFFFFF") << "the largest it keeps, not the low half";
-  edit.SetHexView(false);
-  EXPECT_FALSE(edit.asHex);
-  EXPECT_EQ(edit.decimalText, u"2147483647") << "the largest the decimal view takes";
+  EXPECT_EQ(edit.SetHexView(false), PacketHexSwitch::kBeyondDecimal);
+  EXPECT_TRUE(edit.asHex) << "beyond the decimal view: the hexadecimal one stays";
 }
 
 TEST(PacketItemEdit, TextsPortsAndDirections) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "model/text.h"
+
 namespace {
 
 const double kInfinity = std::numeric_limits<double>::infinity();
@@ -89,4 +91,40 @@ TEST(TypedNumber, LongTextsAndWholeNumbers) {
   EXPECT_EQ(std::u16string(message), u"Введено не число: \"abc\"");
   FormatTypedNumberRefusal(message, 64, u"2.5", true);
   EXPECT_EQ(std::u16string(message), u"Введено не целое число: \"2.5\"");
+}
+
+// A field's text keeps the number rule's short form where it reads back, and says the whole value
+// where that form would round it (or cut it to "0").
+TEST(TypedNumber, FieldTextReadsBackToTheValue) {
+  struct Case {
+    double value;
+    bool single;
+    const char16_t* shown;
+  } cases[] = {
+      {0.01, false, u"0.01"},
+      {10, false, u"10"},
+      {-0.5, false, u"-0.5"},
+      {0, false, u"0"},
+      {1e9, false, u"1.000000e+09"},
+      {1e-300, false, u"1e-300"},
+      {1e-16, false, u"1e-16"},
+      {-4e-16, false, u"-4e-16"},
+      {0.0123456789, false, u"0.0123456789"},
+      {1.23456e-5, false, u"1.23456e-05"},
+      {std::numeric_limits<double>::max(), false, u"1.7976931348623157e+308"},
+      {static_cast<double>(0.1f), true, u"0.1"},
+      {static_cast<double>(1e-20f), true, u"1e-20"},
+      {static_cast<double>(0.1f), false, u"0.10000000149011612"},
+  };
+  for (const Case& c : cases) {
+    char16_t text[kNumberBufferSize];
+    const std::u16string shown = FormatFieldNumber(c.value, text, c.single);
+    EXPECT_EQ(TypedTextName(shown.c_str()), TypedTextName(c.shown)) << c.value;
+    const TypedNumber read = ReadTypedNumber(text);
+    if (c.single) {
+      EXPECT_EQ(static_cast<float>(read.value), static_cast<float>(c.value)) << c.value;
+    } else {
+      EXPECT_EQ(read.value, c.value) << c.value;
+    }
+  }
 }
