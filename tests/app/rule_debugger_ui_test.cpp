@@ -318,11 +318,14 @@ TEST_F(RuleDebuggerTest, TreeFollowsTheRulesPanelThroughARunAndItsStop) {
   SetForegroundWindow(g_dialog->hwnd);
   HWND tree = g_dialog->tree->hwnd;
   HTREEITEM function = TreeView_GetChild(tree, g_dialog->VariableItem(false, 0));
-  // The tree watches for a drag until the button comes up: it comes up before the loop runs.
+  // The tree watches for a drag until the button comes up: it comes up before the loop runs. The
+  // click has been taken once the tree shows the item selected; a busy machine may take a while.
   const auto clickItem = [&](HTREEITEM item) {
     RECT r;
     TreeView_GetItemRect(tree, item, &r, TRUE);
     UserCaptionClick(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const DWORD start = GetTickCount();
+    while (TreeView_GetSelection(tree) != item && GetTickCount() - start < 3000) user_mouse::RunLoopFor(20);
     PumpPending();
   };
   clickItem(function);
