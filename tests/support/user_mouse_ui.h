@@ -42,6 +42,26 @@ inline void MoveScreen(POINT p) {
   SendInput(1, &input, sizeof(input));
 }
 
+// Puts the cursor at the screen point and waits until it stays there with the loop running: under
+// Wine the X server's answer to an earlier move can come late on a busy machine and put the cursor
+// back where it was. False when it never stays.
+inline bool SettleCursor(POINT p) {
+  int steady = 0;
+  SetCursorPos(p.x, p.y);
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 3000;) {
+    RunLoopFor(10);
+    POINT at;
+    GetCursorPos(&at);
+    if (at.x == p.x && at.y == p.y) {
+      if (++steady == 5) return true;
+    } else {
+      steady = 0;
+      SetCursorPos(p.x, p.y);
+    }
+  }
+  return false;
+}
+
 // Moves the real mouse to the point given in the window's client coordinates.
 inline void MoveTo(HWND window, POINT client) {
   POINT p = client;

@@ -92,7 +92,7 @@ TEST(SpeedButton, StatesOnReleaseAndSetDown) {
     // the real cursor, and would end a hot look the mouse is not under.
     POINT where = c.pressed && c.inside ? POINT{5, 5} : POINT{200, 5};
     ClientToScreen(button->hwnd, &where);
-    SetCursorPos(where.x, where.y);
+    ASSERT_TRUE(user_mouse::SettleCursor(where)) << c.name;
     if (c.pressed) button->Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     button->Send(WM_LBUTTONUP, 0, c.inside ? MAKELPARAM(5, 5) : MAKELPARAM(200, 5));
     PumpPending();
