@@ -42,21 +42,22 @@ inline void MoveScreen(POINT p) {
   SendInput(1, &input, sizeof(input));
 }
 
-// Puts the cursor at the screen point and waits until it stays there with the loop running: under
-// Wine the X server's answer to an earlier move can come late on a busy machine and put the cursor
-// back where it was. False when it never stays.
+// Moves the real mouse to the screen point and waits until it stays there with the loop running:
+// under Wine the X server's answer to an earlier move can come late on a busy machine and put the
+// cursor back where it was (a click would then land there, or a button pressed here see a drag).
+// False when it never stays.
 inline bool SettleCursor(POINT p) {
   int steady = 0;
-  SetCursorPos(p.x, p.y);
+  MoveScreen(p);
   for (const DWORD start = GetTickCount(); GetTickCount() - start < 3000;) {
     RunLoopFor(10);
     POINT at;
     GetCursorPos(&at);
     if (at.x == p.x && at.y == p.y) {
-      if (++steady == 5) return true;
+      if (++steady == 3) return true;
     } else {
       steady = 0;
-      SetCursorPos(p.x, p.y);
+      MoveScreen(p);
     }
   }
   return false;
@@ -66,8 +67,7 @@ inline bool SettleCursor(POINT p) {
 inline void MoveTo(HWND window, POINT client) {
   POINT p = client;
   ClientToScreen(window, &p);
-  MoveScreen(p);
-  RunLoopFor(20);
+  SettleCursor(p);
 }
 
 }  // namespace user_mouse
