@@ -495,6 +495,13 @@ void EditorForm::Save(bool saveAs) {
                           OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                               OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT);
     if (!GetUserDialogs().GetSaveFile(&request)) return;
+    // Two windows of one file would save over each other's changes while neither shows them.
+    MainForm* main = GetMainForm();
+    EditorForm* other = main ? main->FindFileEditor(buffer) : nullptr;
+    if (other && other != this) {
+      ShowFileError(u"Файл \"%s\" открыт в другом окне! Закройте его или выберите другое имя.", buffer);
+      return;
+    }
     fileName = buffer;
     UpdateTitle();
   }

@@ -181,12 +181,13 @@ HWND ActiveDocumentOf(HWND main) {
 // A scheme open (and changed) in one window, opened again through "Открыть" (Ctrl+O), through its
 // entry in "Последние файлы" while its window is minimised, and named on the command line of a
 // second start, each time spelled otherwise: its window comes to the front with its changes, no
-// second window of it opens, and the second start ends at once.
+// second window of it opens, and the second start ends at once. "Сохранить как…" of the other
+// window to that file's name is refused: it would make two windows of one file again.
 TEST_F(ProgramTest, OpeningAnOpenFileBringsItsWindowToTheFront) {
   const std::wstring file = TempFolder() + L"dalv open twice.dalv";
   WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
   const std::wstring spelling = OtherSpelling(file);
-  Program program(L"\"" + file + L"\"", {spelling});
+  Program program(L"\"" + file + L"\"", {spelling, spelling});
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
@@ -235,6 +236,20 @@ TEST_F(ProgramTest, OpeningAnOpenFileBringsItsWindowToTheFront) {
   EXPECT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + changed, "1" + untitled})) << "command line";
   EXPECT_EQ(Lines(dump, "active"), std::vector<std::string>{"0"});
   EXPECT_EQ(Lines(dump, "recent"), std::vector<std::string>{Utf8(file)}) << "one entry, as first spelled";
+
+  UserChord(VK_CONTROL, VK_F6);
+  program.TakeInput();
+  ASSERT_EQ(ActiveDocumentOf(main), DocumentTitled(main, L"<Без имени>"));
+  UserKey(VK_MENU);
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
+      << "the application menu";
+  SendTypedChar(L'а');  // "Сохранить как…"
+  UserKey(VK_RETURN);
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Файл \"" + spelling + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  dump = program.Dump(main);
+  EXPECT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + untitled, "1" + changed})) << "save as";
+  EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH));
 
   ASSERT_TRUE(ClickCloseButton(main));
   EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv open twice.dalv\" не сохранен! Сохранить?");
