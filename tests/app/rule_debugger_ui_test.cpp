@@ -320,13 +320,18 @@ TEST_F(RuleDebuggerTest, TreeFollowsTheRulesPanelThroughARunAndItsStop) {
   HTREEITEM function = TreeView_GetChild(tree, g_dialog->VariableItem(false, 0));
   // The tree watches for a drag until the button comes up: it comes up before the loop runs. The
   // click has been taken once the tree shows the item selected; a busy machine may take a while.
+  // A second click at the same place within the double-click time would be a double click, which
+  // selects nothing: it waits as a user's hand does.
+  DWORD lastClickTaken = GetTickCount() - GetDoubleClickTime() - 1;
   const auto clickItem = [&](HTREEITEM item) {
+    while (GetTickCount() - lastClickTaken <= GetDoubleClickTime()) user_mouse::RunLoopFor(20);
     RECT r;
     TreeView_GetItemRect(tree, item, &r, TRUE);
     UserCaptionClick(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     const DWORD start = GetTickCount();
     while (TreeView_GetSelection(tree) != item && GetTickCount() - start < 3000) user_mouse::RunLoopFor(20);
     PumpPending();
+    lastClickTaken = GetTickCount();
   };
   clickItem(function);
   ASSERT_TRUE(IsWindowVisible(g_dialog->functionPanel->hwnd));
