@@ -74,6 +74,17 @@ struct Rig {
     send = tx->AddPacket(true, u"send");
     receive = rx->AddPacket(false, u"receive");
   }
+  // A new item of the sent packet: a constant of that type and width, holding `value`.
+  DataPacket::Item* AddConstant(int32_t type, int32_t width, double value) {
+    DataPacket::Item* item = send->AddItem();
+    item->SetType(type, width);
+    if (type == PACKET_FLOAT) {
+      item->SetConstantDouble(value);
+    } else {
+      item->SetConstantInt(static_cast<int64_t>(value));
+    }
+    return item;
+  }
   BlockHarness h;
   blk::UARTTransmitter* tx;
   blk::UARTReceiver* rx;
@@ -85,9 +96,7 @@ struct Rig {
 
 TEST(PacketItemDialog, ListsFollowTheRules) {
   Rig rig;
-  DataPacket::Item* item = rig.send->AddItem();
-  item->SetType(PACKET_INT, 16);
-  item->SetConstantInt(-5);
+  DataPacket::Item* item = rig.AddConstant(PACKET_INT, 16, -5);
   RunItemDialog(item, [&](DataPacketItemDialog* d) {
     EXPECT_TRUE(Visible(PanelOf(d, PacketValuePanel::Integer)));
     wchar_t shown[32] = {};
@@ -147,9 +156,7 @@ TEST(PacketItemDialog, ReceiveTextsAndOk) {
     EXPECT_EQ(std::u16string(AsU16(label)), u"Выход");
   });
 
-  DataPacket::Item* item = rig.send->AddItem();
-  item->SetType(PACKET_INT, 16);
-  item->SetConstantInt(0);
+  DataPacket::Item* item = rig.AddConstant(PACKET_INT, 16, 0);
   const int result = RunItemDialog(item, [&](DataPacketItemDialog* d) {
     Choose(d, d->kindBox, PACKET_ARG_CONSTANT);
     SetWindowTextW(d->decimalEdit->hwnd, L"-300");
@@ -316,13 +323,7 @@ TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    DataPacket::Item* item = rig.send->AddItem();
-    item->SetType(c.type, c.width);
-    if (c.type == PACKET_FLOAT) {
-      item->SetConstantDouble(5);
-    } else {
-      item->SetConstantInt(5);
-    }
+    DataPacket::Item* item = rig.AddConstant(c.type, c.width, 5);
     InstalledAppDialogs dialogs;
     std::u16string shown;
     std::vector<std::u16string> messages;
@@ -383,9 +384,7 @@ TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
 // another value, and the view stays with the focus in it. A real click on OK keeps FFFFFFFF.
 TEST(PacketItemDialog, LeavingTheHexViewNeverChangesTheValue) {
   Rig rig;
-  DataPacket::Item* item = rig.send->AddItem();
-  item->SetType(PACKET_UINT, 32);
-  item->SetConstantInt(0xFFFFFFFF);
+  DataPacket::Item* item = rig.AddConstant(PACKET_UINT, 32, 0xFFFFFFFF);
   InstalledAppDialogs dialogs;
   bool openedAsHex = false, staysHex = false, closed = false;
   std::u16string hexShown;
