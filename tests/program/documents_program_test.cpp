@@ -245,8 +245,18 @@ TEST_F(ProgramTest, OpeningAnOpenFileBringsItsWindowToTheFront) {
       << "the application menu";
   SendTypedChar(L'а');  // "Сохранить как…"
   UserKey(VK_RETURN);
-  EXPECT_EQ(program.AnswerMessageBox(),
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) << "the refusal";
+  wchar_t said[512] = {};
+  GetDlgItemTextW(box, 0xFFFF, said, 512);
+  EXPECT_EQ(std::wstring(said),
             L"Файл \"" + spelling + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  EXPECT_TRUE(SaveScreenshot(box, u"save_as_open_file_refused.png"));
+  HWND ok = GetDlgItem(box, IDOK);
+  RECT r;
+  GetClientRect(ok, &r);
+  UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);  // the user's click on its "OK"
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "OK closes the box";
   dump = program.Dump(main);
   EXPECT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + untitled, "1" + changed})) << "save as";
   EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH));
