@@ -1,8 +1,9 @@
 // Hooks for tests that drive the real program from outside. Inert unless DALV_TEST_DIR names a
 // folder when the program starts: then the registered message "DalvTestDump" (wParam n) writes
-// the program's state to "dump-n.txt" there, file dialogs answer from "answers.txt" (one path a
-// line; none left: cancel), help requests are logged to "help.txt" and shell requests (the export
-// opening Excel) to "shell.txt" without starting anything. Message boxes stay real.
+// the program's state to "dump-n.txt" there (after painting what is owed), file dialogs answer
+// from "answers.txt" (one path a line; none left: cancel), help requests are logged to "help.txt"
+// and shell requests (the export opening Excel) to "shell.txt" without starting anything, and the
+// tests' input mark (F24 with a number) is answered as a global atom. Message boxes stay real.
 #pragma once
 #include <windows.h>
 

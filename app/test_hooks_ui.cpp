@@ -108,11 +108,13 @@ class DumpWriter {
     text_ += '\n';
     std::free(utf8);
   }
+  // Written whole under another name, then put in place: a test that sees the file reads all of it.
   bool Save(const std::u16string& path) {
-    FILE* file = OpenFile(path.c_str(), "wb");
+    const std::u16string part = path + u".part";
+    FILE* file = OpenFile(part.c_str(), "wb");
     if (!file) return false;
     bool ok = std::fwrite(text_.data(), 1, text_.size(), file) == text_.size();
-    return std::fclose(file) == 0 && ok;
+    return std::fclose(file) == 0 && ok && ReplaceFileWith(path.c_str(), part.c_str());
   }
 
  private:
@@ -151,6 +153,27 @@ void DumpSettings(DumpWriter& out) {
   }
 }
 
+// The tests' input mark: a key no keyboard has (F24), sent by a test after the keys and clicks it
+// waits on, with its mark in the input's extra information. Input reaches a thread in the order it
+// was sent and after what was posted before it, so once a loop of the program takes the mark, the
+// program has taken everything sent before it. The mark is answered as a global atom (any program
+// of the test may hold the focus) and never reaches a window.
+constexpr WPARAM kInputMarkKey = VK_F24;
+
+LRESULT CALLBACK TakeInputMark(int code, WPARAM removal, LPARAM data) {
+  auto* message = reinterpret_cast<MSG*>(data);
+  if (code == HC_ACTION && removal == PM_REMOVE && message->wParam == kInputMarkKey &&
+      (message->message == WM_KEYDOWN || message->message == WM_KEYUP)) {
+    if (message->message == WM_KEYUP) {
+      const std::u16string name =
+          FormatString(u"DalvTestInputMark%llu", static_cast<unsigned long long>(GetMessageExtraInfo()));
+      GlobalAddAtomW(AsWide(name.c_str()));
+    }
+    message->message = WM_NULL;
+  }
+  return CallNextHookEx(nullptr, code, removal, data);
+}
+
 }  // namespace
 
 void InstallTestHooks() {
@@ -160,12 +183,21 @@ void InstallTestHooks() {
   g_testDir = reinterpret_cast<const char16_t*>(dir);
   g_dumpMessage = RegisterWindowMessageW(L"DalvTestDump");
   SetUserDialogs(&g_scriptedDialogs);
+  SetWindowsHookExW(WH_GETMESSAGE, TakeInputMark, nullptr, GetCurrentThreadId());
 }
 
 UINT GetTestDumpMessage() { return g_dumpMessage; }
 
 void WriteTestDump(MainForm* form, int n) {
   if (g_testDir.empty()) return;
+  // What the dump describes is on the screen too: the paints still owed are made first.
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return TRUE;
+      },
+      0);
   DumpWriter out;
   CustomMDIChild* active = form->ActiveChild();
   std::vector<CustomMDIChild*> children = form->Children();

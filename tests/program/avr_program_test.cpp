@@ -73,8 +73,7 @@ TEST_F(ProgramTest, AvrDialogOpensOnTheSavedModelAndPackage) {
   ASSERT_GE(combos.size(), 2u);
   EXPECT_EQ(combos[0], L"ATmega328P");
   EXPECT_EQ(combos[1], L"TQFP");
-  constexpr DWORD kPaintMs = 1000;  // the program paints the dialog after showing it
-  Sleep(kPaintMs);
+  program.Dump(main);  // painted
   EXPECT_TRUE(SaveScreenshot(dialog, u"avr_program_dialog.png"));
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   for (DWORD until = GetTickCount() + kWaitMs; IsWindow(dialog) && GetTickCount() < until;) Sleep(20);

@@ -199,7 +199,7 @@ TEST_F(ProgramTest, FuzzyRenamesKeepTheTypedRules) {
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(rules) != FALSE; }));
   ClickMiddle(rules);
   program.TakeInput();
-  Sleep(500);  // the last paints
+  program.Dump(program.MainWindow());  // painted
   EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_program_renamed_rules.png"));
   UserChord(VK_CONTROL, 'Z');
   EXPECT_TRUE(WaitUntil([&] { return TextOf(rules) == texts[1]; }))

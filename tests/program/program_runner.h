@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,36 @@ inline void WriteRecentValues(const std::vector<std::wstring>& values) {
   RegCloseKey(key);
 }
 
+// Waits until `reached()` holds, as a user waits to see a window or a field before the next key:
+// on a busy machine the program may take a while, and a key sent before reaches another window.
+// False when it does not hold within the wait.
+template <typename Condition>
+bool WaitUntil(Condition reached) {
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(20))
+    if (reached()) return true;
+  return reached();
+}
+
+// Sends the input mark (a key no keyboard has, carrying a number of its own) after the input sent
+// so far and waits until a program of the test has taken it: it has then taken all that input,
+// and what that input posted. False when none did within the wait.
+inline bool WaitForInputMark() {
+  static unsigned marks = 0;
+  const ULONG_PTR mark = (static_cast<ULONG_PTR>(GetCurrentProcessId()) << 32) | ++marks;
+  INPUT keys[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = VK_F24;
+    keys[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    keys[i].ki.dwExtraInfo = mark;
+  }
+  SendInput(2, keys, sizeof(INPUT));
+  const std::wstring name = L"DalvTestInputMark" + std::to_wstring(static_cast<unsigned long long>(mark));
+  const bool taken = WaitUntil([&name] { return GlobalFindAtomW(name.c_str()) != 0; });
+  if (ATOM atom = GlobalFindAtomW(name.c_str())) GlobalDeleteAtom(atom);
+  return taken;
+}
+
 // One run of the program in a fresh test folder.
 class Program {
  public:
@@ -141,14 +172,14 @@ class Program {
   bool HasMessageBox() { return FindBox() != nullptr; }
   // The visible message box of the program, or null.
   HWND FindBox();
-  // Posts a dump request after everything posted so far and returns the dump's lines.
+  // Posts a dump request after everything posted so far and returns the dump's lines; the program
+  // has painted what it owed before it wrote them.
   std::vector<std::string> Dump(HWND main) {
     int n = ++dumps_;
     PostMessageW(main, dumpMessage_, n, 0);
     std::wstring path = folder_ + L"\\dump-" + std::to_wstring(n) + L".txt";
     for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
       if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-      Sleep(50);
       std::vector<std::string> lines;
       std::istringstream in(ReadBytes(path));
       for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -167,9 +198,10 @@ class Program {
     return nullptr;
   }
   // Waits until the program has taken the user's input sent so far: the system delivers it after
-  // posted messages, so a message posted next would otherwise overtake it.
+  // posted messages, so a message posted next would otherwise overtake it. The program answers a
+  // mark sent after that input (see TakeInputMark), whichever of the test's programs has the focus.
   void TakeInput() {
-    Sleep(200);
+    EXPECT_TRUE(WaitForInputMark()) << "no program took the input mark";
     WaitForInputIdle(process_.hProcess, kWaitMs);
   }
   // The program's file of that name in its test folder.
@@ -224,7 +256,23 @@ inline std::vector<std::string> Lines(const std::vector<std::string>& dump, cons
   return out;
 }
 
-// The window as it shows on the screen, saved as a PNG of that name in the screenshot folder.
+// The screen's pixels of the rectangle, copied into `shot`; their bytes, top row first.
+inline std::string CaptureScreen(const RECT& r, CImage& shot) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0 || !shot.Create(width, height, 32)) return {};
+  HDC screen = GetDC(nullptr);
+  BitBlt(shot.GetDC(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  std::string pixels;
+  for (int y = 0; y < height; ++y)
+    pixels.append(static_cast<const char*>(shot.GetPixelAddress(0, y)), static_cast<size_t>(width) * 4);
+  return pixels;
+}
+
+// The window as it shows on the screen, saved as a PNG of that name in the screenshot folder, once
+// the screen shows it still: the program may still be painting or putting its paints on the screen.
 inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
   RECT r, shown;
   GetWindowRect(window, &r);
@@ -232,15 +280,20 @@ inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
   // gives no pixels at all: only what the screen shows is taken.
   const RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (IntersectRect(&shown, &r, &area)) r = shown;
-  CImage shot;
-  if (!shot.Create(r.right - r.left, r.bottom - r.top, 32)) return false;
-  HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
+  constexpr DWORD kStillMs = 150;
+  auto shot = std::make_unique<CImage>();
+  std::string before = CaptureScreen(r, *shot);
+  if (before.empty()) return false;
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until;) {
+    Sleep(kStillMs);
+    auto next = std::make_unique<CImage>();
+    std::string now = CaptureScreen(r, *next);
+    shot = std::move(next);
+    if (now == before) break;
+    before.swap(now);
+  }
   CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
-  return shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str());
+  return shot->SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str());
 }
 
 inline const std::string kEmptyScheme = std::string("dalv2023") + std::string(8, '\0');
@@ -297,16 +350,6 @@ inline void UserClicks(HWND window, POINT client, int count) {
 }
 
 inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
-
-// Waits until `reached()` holds, as a user waits to see a window or a field before the next key:
-// on a busy machine the program may take a while, and a key sent before reaches another window.
-// False when it does not hold within the wait.
-template <typename Condition>
-bool WaitUntil(Condition reached) {
-  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(20))
-    if (reached()) return true;
-  return reached();
-}
 
 // Waits until the program's keyboard focus is in `window` or one of its children.
 inline bool WaitForFocus(HWND window) {

@@ -159,7 +159,6 @@ void ScreenshotOfScheme(const wchar_t* commandLine, const std::string& editorTit
   ASSERT_EQ(children.size(), 1u);
   const std::string prefix = "0\tEditorForm\t" + editorTitle + "\t";
   EXPECT_EQ(children[0].substr(0, prefix.size()), prefix);
-  Sleep(500);  // the last paints
   EXPECT_TRUE(SaveScreenshot(main, fileName));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
@@ -256,7 +255,6 @@ TEST_F(ProgramTest, TransientProcessSlice) {
   ExpectSameTable(Utf16ToUtf8(exported.substr(2)), reference, "export");
   EXPECT_EQ(program.TestFile(L"shell.txt"), "excel \"" + Utf8(exportPath) + "\"\n");
 
-  Sleep(300);  // the last paints
   EXPECT_TRUE(SaveScreenshot(main, u"program_transient.png"));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(exportPath.c_str());
@@ -859,8 +857,7 @@ TEST_F(ProgramTest, PluginBlockSchemesOpenWithTheDllBesideTheProgram) {
     std::vector<std::string> children = Lines(program.Dump(main), "child");
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0].substr(0, 24), "0\tEditorForm\tplugin.dalv");
-    Sleep(500);  // the last paints
-    EXPECT_GT(CaptionGreenPixels(EditorWindow(main)), 20) << "the block's caption in green";
+    EXPECT_TRUE(WaitUntil([&] { return CaptionGreenPixels(EditorWindow(main)) > 20; })) << "the block's caption in green";
     EXPECT_EQ(program.CloseAndWait(main), 0u);
   }
   Program program(L"\"" + goneScheme + L"\"");
@@ -931,9 +928,9 @@ std::string GenerateAndSave(int language) {
   // Ctrl+S typed into the focused text of the program in front.
   SetForegroundWindow(main);
   UserChord(VK_CONTROL, 'S');
-  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50))
-    if (GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES) break;
-  Sleep(100);
+  // The save is written whole before the program takes a dump asked once the file is there.
+  WaitUntil([&] { return GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES; });
+  program.Dump(main);
   std::string bytes = ReadBytes(saved);
   if (GetFileAttributesW(saved.c_str()) == INVALID_FILE_ATTRIBUTES) bytes = "<not saved>";
   program.CloseAndWait(main);
