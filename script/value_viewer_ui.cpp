@@ -129,7 +129,9 @@ std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
   const TypedNumber read = ReadTypedNumber(text);
   const bool integer = target->kind != SCRIPT_FLOAT;
   if (read.kind == TypedNumberKind::kEmpty) return integer ? kEmptyWholeNumberMessage : kEmptyNumberMessage;
-  const bool notWhole = integer && read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value);
+  // 1e-400 reads as 0 but names no whole number.
+  const bool notWhole =
+      integer && read.kind == TypedNumberKind::kNumber && (!IsWholeNumber(read.value) || read.tooSmall);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kRefusalBufferSize];
     FormatTypedNumberRefusal(message, kRefusalBufferSize, text, notWhole);

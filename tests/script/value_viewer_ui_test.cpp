@@ -126,6 +126,7 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
       {"x", u"-1e10", SCRIPT_INT, 0, 1000, xLow.c_str()},
       {"x", u"2147483648", SCRIPT_INT, 0, 1000, xOver.c_str()},
       {"x", u"1e400", SCRIPT_INT, 0, 1000, xInfinite.c_str()},
+      {"x", u"1e-400", SCRIPT_INT, 0, 1000, u"Введено не целое число: \"1e-400\""},
       {"x", u"-2147483648", SCRIPT_INT, 0, INT32_MIN, nullptr},
       {"big", u"-9999999999999999999999", SCRIPT_INT64, 0, 5, bigUnder.c_str()},
       {"big", u"9223372036854775808", SCRIPT_INT64, 0, 5, bigOver.c_str()},
