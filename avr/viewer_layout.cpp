@@ -109,7 +109,8 @@ EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal) {
     value = static_cast<int64_t>(pattern);
   } else {
     const TypedNumber read = ReadTypedNumber(text);
-    const bool notWhole = read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value);
+    // 1e-400 reads as 0 but names no whole number.
+    const bool notWhole = read.kind == TypedNumberKind::kNumber && (!IsWholeNumber(read.value) || read.tooSmall);
     if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
       char16_t refusal[kRefusalLength];
       FormatTypedNumberRefusal(refusal, kRefusalLength, text, notWhole);

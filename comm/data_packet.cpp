@@ -340,8 +340,12 @@ uint64_t DataPacket::Item::ConstantAsUInt() const {
 }
 
 double DataPacket::Item::PortValue() const {
-  if (!packet || !packet->send || !packet->owner) return 0.0;
-  int32_t index = GetPortIndex();
+  if (!packet || !packet->owner) return 0.0;
+  const int32_t index = GetPortIndex();
+  if (!packet->send) {
+    if (index < 0 || index >= packet->owner->OutputCount()) return 0.0;
+    return packet->owner->outputs[index]->value;
+  }
   if (index < 0 || index >= packet->owner->InputCount()) return 0.0;
   return packet->owner->inputs[index]->GetValue();
 }

@@ -131,7 +131,9 @@ class DataPacket {
     double ConstantAsDouble() const;
     int64_t ConstantAsInt() const;
     uint64_t ConstantAsUInt() const;
-    // The value of a port item of a send packet: the input it reads, 0 otherwise.
+    // The value of a port item: the input a send packet's item reads, the output a receive
+    // packet's item writes (what its last message, or a test value, left there); 0 for a port the
+    // block does not have. Receiving never asks it; the packet's test encodes with it.
     double PortValue() const;
     // The check of a received message length (value + n bytes expected from the buffer's start).
     int MatchLength(int64_t value, CMemoryStream* stream) const;

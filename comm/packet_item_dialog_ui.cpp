@@ -239,10 +239,12 @@ void DataPacketItemDialog::ShowIntegerFields() {
   const PacketIntLimits limits = edit.DecimalLimits();
   decimalEdit->minimum = static_cast<double>(limits.minimum);
   decimalEdit->maximum = static_cast<double>(limits.maximum);
-  // The real field's limits follow the width too: a FLOAT32 keeps no more than a single does.
+  // The real field's limits follow the width too: a FLOAT32 keeps no more than a single does, and
+  // nothing nearer 0 than a single's least value but 0.
   const double realLimit = PacketRealLimit(edit.type, edit.Width());
   realEdit->minimum = -realLimit;
   realEdit->maximum = realLimit;
+  realEdit->holdsSingle = realLimit > 0;
   SetTextOf(decimalEdit, edit.decimalText);
   SetTextOf(hexEdit, edit.hexText);
   if (TextOf(realEdit) != edit.realText) SetTextOf(realEdit, edit.realText);

@@ -112,16 +112,19 @@ PacketIntLimits PacketKeptLimits(int32_t type, int32_t width) {
     if (width == 24) return {0, 16777215};
     return {};
   }
+  // A HEX field writes its digits, unsigned: -5 would go out as the digits of 251.
   if (type == PACKET_HEX) {
-    if (width == 2) return {-128, 255};
-    if (width == 4) return {-32768, 65535};
-    if (width == 6) return {-8388608, 16777215};
+    if (width == 2) return {0, 255};
+    if (width == 4) return {0, 65535};
+    if (width == 6) return {0, 16777215};
   }
   return {};
 }
 
 PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width) {
-  if ((type == PACKET_UINT || type == PACKET_UINT_BE) && width == 32) return {0, std::numeric_limits<int32_t>::max()};
+  const bool unsigned32 = ((type == PACKET_UINT || type == PACKET_UINT_BE) && width == 32) ||
+                          (type == PACKET_HEX && width == 8);
+  if (unsigned32) return {0, std::numeric_limits<int32_t>::max()};
   return PacketKeptLimits(type, width);
 }
 

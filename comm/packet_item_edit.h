@@ -29,8 +29,8 @@ struct PacketIntLimits {
 // record (files rely on it), so its field takes -128 … 127, not the wire's -32768 … 32767.
 PacketIntLimits PacketKeptLimits(int32_t type, int32_t width);
 // The decimal field's limits: what the record keeps, within the field's 32 signed bits. An
-// unsigned 32-bit item's decimal view stops at 2147483647 (a negative number is no value of it);
-// its hexadecimal view reaches the rest.
+// unsigned 32-bit item's (a HEX8's too) decimal view stops at 2147483647 (a negative number is no
+// value of it); its hexadecimal view reaches the rest.
 PacketIntLimits PacketDecimalLimits(int32_t type, int32_t width);
 // The largest magnitude the real field takes: a FLOAT32 constant keeps a single's, beyond which it
 // would be infinite; 0 (no limit) for the doubles.

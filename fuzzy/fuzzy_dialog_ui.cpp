@@ -70,6 +70,15 @@ constexpr int kImageAdd = 158, kImageDelete = 105, kImageUp = 195, kImageDown = 
 constexpr int kTreeImageSize = 16;
 constexpr int kImageInput = 242, kImageOutput = 243, kImageFunction = 291, kImageRules = 245;
 
+// A range or parameter field: its value acts as soon as it is taken, so a number beyond a double is
+// refused rather than made the limit; its arrows multiply, and leave 0 by the least span a range
+// keeps.
+void MakeActingNumberField(CQelSpinEdit* edit) {
+  edit->multiplicative = true;
+  edit->refusesNotFinite = true;
+  edit->smallestStep = fuzzy::kMinRangeSpan;
+}
+
 CQelLabel* PanelTitle(CQelContainer* panel, const char16_t* text) {
   auto* title = new CQelLabel(panel, text, QEL_POS_TOP, false, kTitleWidth, kTitleHeight, -1);
   title->SetFont(new CQelFont(u"Verdana", -12, FW_BOLD));
@@ -253,11 +262,11 @@ void FuzzyDialog::BuildVariablePanel(CQelContainer* page) {
   NewRow(variablePanel);
   new CQelLabel(variablePanel, u"Диапазон от:", QEL_POS_AUTO, false, kLabelWidth, kFieldHeight, -1);
   fromEdit = new CQelSpinEdit(variablePanel, 0, false, -fuzzy::kRangeLimit, fuzzy::kRangeLimit, kRangeStep, 0, kFieldWidth);
-  fromEdit->multiplicative = true;
+  MakeActingNumberField(fromEdit);
   NewRow(variablePanel);
   new CQelLabel(variablePanel, u"Диапазон до:", QEL_POS_AUTO, false, kLabelWidth, kFieldHeight, -1);
   toEdit = new CQelSpinEdit(variablePanel, 0, false, -fuzzy::kRangeLimit, fuzzy::kRangeLimit, kRangeStep, 0, kFieldWidth);
-  toEdit->multiplicative = true;
+  MakeActingNumberField(toEdit);
   NewRow(variablePanel);
   PanelButtons(variablePanel, u"Закрыть панель настроек входа/выхода", u"Удалить данный вход или выход",
                variableCloseButton, variableDeleteButton);
@@ -562,7 +571,7 @@ void FuzzyDialog::ShowMFPanel(MembershipFunction* function, bool keepKind) {
       maximum = std::min(maximum, *function->parameters[row.below].value);
     auto* edit = new CQelSpinEdit(parameterBox, 0, false, minimum, maximum, kParameterStep, 0, kParameterEditWidth);
     SetWindowPos(edit->hwnd, nullptr, kParameterLabelWidth, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    edit->multiplicative = true;
+    MakeActingNumberField(edit);
     edit->SetValue(*row.value);
     edit->Enable(!EditsLocked());
     parameterEdits.push_back(edit);

@@ -108,7 +108,8 @@ bool Fail(const char16_t* format, const char16_t* a = nullptr, const char16_t* b
 
 // The weight is the whole text from `start` up to the closing ")" (or the end), read as a typed
 // number is: "(2 3)" is no weight of 2, a decimal comma reads, and "nan", "inf" or a number too
-// large for a double are no weight. `typed` gets that text, blanks around it aside, for the message.
+// large for a double (or too small for one: it would be 0) are no weight. `typed` gets that text,
+// blanks around it aside, for the message.
 bool ReadWeight(const char16_t* start, double& weight, std::u16string& typed) {
   const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
   while (blank(*start)) ++start;
@@ -117,7 +118,7 @@ bool ReadWeight(const char16_t* start, double& weight, std::u16string& typed) {
   while (end > start && blank(end[-1])) --end;
   typed.assign(start, end);
   const TypedNumber read = ReadTypedNumber(typed.c_str());
-  if (read.kind != TypedNumberKind::kNumber) return false;
+  if (read.kind != TypedNumberKind::kNumber || read.tooSmall) return false;
   weight = read.value;
   return true;
 }

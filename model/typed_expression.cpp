@@ -2,6 +2,8 @@
 #include "model/typed_expression.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "model/expression.h"
 #include "model/format.h"
@@ -19,6 +21,7 @@ constexpr const char16_t* kPointName = u"имя не может начинать
 constexpr const char16_t* kEvaluatorRefusal = u"%s (введено \"%s\")";
 constexpr const char16_t* kNotFinite = u"значение выражения не является конечным числом (введено \"%s\")";
 constexpr const char16_t* kNotWhole = u"введено не целое число (введено \"%s\")";
+constexpr const char16_t* kBeyondWhole = u"целое число должно лежать в пределах от %d до %d (введено \"%s\")";
 
 }  // namespace
 
@@ -37,13 +40,18 @@ TypedExpression ReadTypedText(const char16_t* text, SchemeVariableTable* variabl
   const double value = EvaluateCompleteRealExpression(plain.c_str(), variables);
   if (g_expressionErrorText) return {false, 0.0, field + u": " + TypedRefusal(plain.c_str()), plain};
   // 1e300*1e300 reads to its end but is no value a block can run with; a whole-number field would
-  // cut a fraction the user typed.
+  // cut a fraction the user typed, and its 32 bits would make a larger number their limit.
+  const int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+  const bool beyondWhole = wholeNumber && std::isfinite(value) && (value < lowest || value > highest);
   const char16_t* refusal = !std::isfinite(value)                    ? kNotFinite
                             : (wholeNumber && !IsWholeNumber(value)) ? kNotWhole
                                                                      : nullptr;
-  if (!refusal) return {true, value, u"", plain};
+  if (!refusal && !beyondWhole) return {true, value, u"", plain};
   while (variables && variables->last && variables->last != lastKnown) variables->Remove(variables->last);
-  return {false, 0.0, field + u": " + FormatString(refusal, plain.c_str()), plain};
+  const std::u16string why = refusal ? FormatString(refusal, plain.c_str())
+                                     : FormatString(kBeyondWhole, static_cast<int>(lowest), static_cast<int>(highest),
+                                                    plain.c_str());
+  return {false, 0.0, field + u": " + why, plain};
 }
 
 std::u16string TypedRefusal(const char16_t* typed) {

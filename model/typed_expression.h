@@ -19,8 +19,9 @@ struct TypedExpression {
 
 // Reads `text` typed into the field captioned `caption`, against `variables` (a refused text
 // brings in no variable). An empty text is refused: a parameter needs a value; so is a value that
-// is not finite, and a fraction where `wholeNumber`. A comma where the evaluator finds it out of
-// place is taken for a decimal comma and refused with the rule of the point.
+// is not finite, and where `wholeNumber` (an int field, 32 signed bits) a fraction or a number
+// beyond those bits. A comma where the evaluator finds it out of place is taken for a decimal comma
+// and refused with the rule of the point.
 TypedExpression ReadTypedExpression(const char16_t* text, SchemeVariableTable* variables, const char16_t* caption,
                                     bool wholeNumber = false);
 // The same rule for a field the caller names: every refusal opens with `field` and ": " (a table

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "model/format.h"
 #include "model/text.h"
 
 namespace {
@@ -98,7 +99,7 @@ TypedNumber ReadTypedNumber(const char16_t* text) {
       const double infinity = std::numeric_limits<double>::infinity();
       return {TypedNumberKind::kOverflow, negative ? -infinity : infinity};
     }
-    return {TypedNumberKind::kNumber, negative ? -0.0 : 0.0};
+    return {TypedNumberKind::kNumber, negative ? -0.0 : 0.0, firstSignificant >= 0};
   }
   if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size()) return notANumber;
   return {TypedNumberKind::kNumber, value};
@@ -127,4 +128,15 @@ char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision
 
 void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber) {
   FormatText(buffer, size, wholeNumber ? kNotAWholeNumberMessage : kNotANumberMessage, typed ? typed : u"");
+}
+
+std::u16string UnheldNumberRefusal(const TypedNumber& read, const char16_t* typed) {
+  if (!typed) typed = u"";
+  if (read.kind == TypedNumberKind::kOverflow) return FormatString(kNotFiniteNumberMessage, typed);
+  if (read.kind == TypedNumberKind::kNumber && read.tooSmall) return FormatString(kTooSmallNumberMessage, typed);
+  return {};
+}
+
+std::u16string WholeNumberRangeRefusal(const char16_t* typed, long long lowest, long long highest) {
+  return FormatString(kWholeNumberRangeMessage, lowest, highest, typed ? typed : u"");
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 enum class TypedNumberKind {
-  kNumber,      // value holds the number (one too small for a double reads as 0 of its sign)
+  kNumber,      // value holds the number (one too small for a double reads as 0 of its sign: tooSmall)
   kEmpty,       // nothing but blanks
   kNotANumber,  // anything else: letters, two numbers, a sign alone, an exponent without digits
   kOverflow,    // a number too large for a double: value is infinity of its sign
@@ -14,6 +14,7 @@ enum class TypedNumberKind {
 struct TypedNumber {
   TypedNumberKind kind;
   double value;
+  bool tooSmall = false;  // a number other than 0 that a double holds only as 0 of its sign
 };
 
 // Blanks around the text aside, the text must be: an optional sign, digits with at most one decimal
@@ -51,3 +52,15 @@ constexpr const char16_t* kEmptyNumberMessage = u"Поле пусто: введ�
 constexpr const char16_t* kEmptyWholeNumberMessage = u"Поле пусто: введите целое число";
 // Writes the refusal of `typed` (cut to fit) into `buffer` of `size` characters.
 void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber);
+
+// A number a field cannot hold as typed. A field that shows its value before anything acts on it
+// (a dialog's field before OK) may show the limit, or 0, instead; a field whose value acts at once
+// refuses the number with these.
+constexpr const char16_t* kNotFiniteNumberMessage = u"Введено не конечное число: \"%s\"";
+constexpr const char16_t* kTooSmallNumberMessage = u"Введено число, слишком малое для поля (оно стало бы 0): \"%s\"";
+constexpr const char16_t* kWholeNumberRangeMessage = u"Введено число вне пределов поля (от %lld до %lld): \"%s\"";
+// The refusal of a number read from `typed` that no double holds: one beyond the largest double,
+// or one other than 0 that a double holds only as 0. Empty for any other reading.
+std::u16string UnheldNumberRefusal(const TypedNumber& read, const char16_t* typed);
+// The refusal of `typed`, a whole number outside [lowest, highest].
+std::u16string WholeNumberRangeRefusal(const char16_t* typed, long long lowest, long long highest);

@@ -3,6 +3,7 @@
 #include "script/value_viewer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -94,21 +95,28 @@ std::string PlainInteger(const char16_t* text) {
   return *text || out.empty() || !script_numbers::IsDigit(static_cast<unsigned char>(out.back())) ? std::string() : out;
 }
 
-// A typed whole number limited to [lowest, highest]: a plain decimal text exactly (through a
-// double it would be rounded beyond 2^53), another one (an exponent, a point) by its value.
-int64_t WholeNumberWithin(const char16_t* text, double value, int64_t lowest, int64_t highest) {
+// A typed whole number within [lowest, highest], in `whole`: a plain decimal text exactly (through a
+// double it would be rounded beyond 2^53), another one (an exponent, a point) by its value. False
+// for a number outside the bounds, which the value cannot hold.
+bool WholeNumberWithin(const char16_t* text, double value, int64_t lowest, int64_t highest, int64_t& whole) {
   const std::string plain = PlainInteger(text);
-  if (!plain.empty()) return std::clamp(script_numbers::TextToInt64(plain.c_str()), lowest, highest);
-  if (value >= static_cast<double>(highest)) return highest;
-  if (value <= static_cast<double>(lowest)) return lowest;
-  return static_cast<int64_t>(value);
+  if (!plain.empty()) {
+    const char* first = plain.c_str() + (plain[0] == '+' ? 1 : 0);
+    const std::from_chars_result r = std::from_chars(first, plain.c_str() + plain.size(), whole);
+    return r.ec == std::errc() && whole >= lowest && whole <= highest;
+  }
+  // The ranges are two's complement ones: -lowest, a power of 2, is a double just above highest.
+  if (!(value >= static_cast<double>(lowest) && value < -static_cast<double>(lowest))) return false;
+  whole = static_cast<int64_t>(value);
+  return true;
 }
 
 // Writes an in-place edit's text into its target, whose kind never changes. A number is read
-// strictly, as every typed number: a text that is no number (or no whole number for an integer)
-// leaves the value as it was and the refusal comes back; a number beyond the kind's range takes
-// its limit; an emptied text is refused too, as every field that needs a number (a string may be
-// empty: that is its value).
+// strictly, as every typed number: a text that is no number (or no whole number for an integer), or
+// a number the kind cannot hold (beyond its range, beyond a double, one a double holds only as 0),
+// leaves the value as it was and the refusal comes back, since the edit acts at once and no limit
+// would be seen before the script runs on with it; an emptied text is refused too, as every field
+// that needs a number (a string may be empty: that is its value).
 std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
   text = text ? text : u"";
   if (target->kind == SCRIPT_STRING) {
@@ -121,21 +129,30 @@ std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
   const TypedNumber read = ReadTypedNumber(text);
   const bool integer = target->kind != SCRIPT_FLOAT;
   if (read.kind == TypedNumberKind::kEmpty) return integer ? kEmptyWholeNumberMessage : kEmptyNumberMessage;
-  const bool notWhole = integer && read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value);
+  // 1e-400 reads as 0 but names no whole number.
+  const bool notWhole =
+      integer && read.kind == TypedNumberKind::kNumber && (!IsWholeNumber(read.value) || read.tooSmall);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kRefusalBufferSize];
     FormatTypedNumberRefusal(message, kRefusalBufferSize, text, notWhole);
     return message;
   }
   if (target->kind == SCRIPT_FLOAT) {
-    const double largest = std::numeric_limits<double>::max();
-    target->SetDouble(std::isinf(read.value) ? std::copysign(largest, read.value) : read.value);
-  } else if (target->kind == SCRIPT_INT) {
-    const int64_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
-    target->SetInt(static_cast<int32_t>(WholeNumberWithin(text, read.value, lowest, highest)));
+    const std::u16string unheld = UnheldNumberRefusal(read, text);
+    if (!unheld.empty()) return unheld;
+    target->SetDouble(read.value);
+    return {};
+  }
+  const bool int32 = target->kind == SCRIPT_INT;
+  const int64_t lowest = int32 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int64_t>::min();
+  const int64_t highest = int32 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int64_t>::max();
+  int64_t whole = 0;
+  if (!WholeNumberWithin(text, read.value, lowest, highest, whole))
+    return WholeNumberRangeRefusal(text, static_cast<long long>(lowest), static_cast<long long>(highest));
+  if (int32) {
+    target->SetInt(static_cast<int32_t>(whole));
   } else {
-    target->SetInt64(WholeNumberWithin(text, read.value, std::numeric_limits<int64_t>::min(),
-                                       std::numeric_limits<int64_t>::max()));
+    target->SetInt64(whole);
   }
   return {};
 }

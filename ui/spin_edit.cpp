@@ -122,12 +122,19 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
     refusal = notPositiveMessage;
     return Typed::kRefused;
   }
+  if (refusesNotFinite && read.kind == TypedNumberKind::kOverflow) {
+    refusal = UnheldNumberRefusal(read, text);
+    return Typed::kRefused;
+  }
   value = std::isinf(read.value) ? std::copysign(std::numeric_limits<double>::max(), read.value) : read.value;
+  // A number the field holds only as 0 is 0, shown as such: not the typed text left on view.
+  const bool madeZero = read.tooSmall || (holdsSingle && value != 0 && static_cast<float>(value) == 0);
+  if (madeZero) value = 0.0;
   Clamp();
   if (integerMode) value = ToInt32(value);
   ClearModified();
   textTaken = true;
-  return value == read.value ? Typed::kTaken : Typed::kLimited;
+  return value == read.value && !madeZero ? Typed::kTaken : Typed::kLimited;
 }
 
 int32_t CQelSpinEdit::GetInt() {
@@ -269,7 +276,14 @@ void CQelSpinEdit::Step(bool up) {
     SetInt(ToInt32(static_cast<double>(GetInt()) + (up ? by : -by)));
   } else {
     const double from = GetValue();
-    const double next = multiplicative ? (up ? from * step : from / step) : (up ? from + step : from - step);
+    double next = up ? from + step : from - step;
+    if (multiplicative && from == 0) {
+      next = up ? smallestStep : -smallestStep;
+    } else if (multiplicative) {
+      // The factor takes a value away from 0 and its inverse toward it: up is away for a positive
+      // value and toward 0 for a negative one.
+      next = up == (from > 0) ? from * step : from / step;
+    }
     if (!std::isfinite(next)) {
       // Past the largest double there is no value to step to: the field keeps (and shows) its own.
       ShowValueInForce();

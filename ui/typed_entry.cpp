@@ -1,8 +1,7 @@
 // Typed numbers outside spin edits: the strict reading and the refusal box.
 #include "ui/typed_entry.h"
 
-#include <cmath>
-#include <limits>
+#include <string>
 
 #include "model/typed_number.h"
 #include "ui/user_dialogs.h"
@@ -29,6 +28,12 @@ bool TakeTypedNumber(HWND owner, const char16_t* text, bool wholeNumber, double*
     GetUserDialogs().ShowMessage(owner, message, u"Ошибка", MB_ICONERROR);
     return false;
   }
-  *value = std::isinf(read.value) ? std::copysign(std::numeric_limits<double>::max(), read.value) : read.value;
+  // The value acts as soon as it is taken: one no double holds is refused, not made another.
+  const std::u16string unheld = UnheldNumberRefusal(read, text);
+  if (!unheld.empty()) {
+    GetUserDialogs().ShowMessage(owner, unheld.c_str(), u"Ошибка", MB_ICONERROR);
+    return false;
+  }
+  *value = read.value;
   return true;
 }

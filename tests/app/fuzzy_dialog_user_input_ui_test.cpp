@@ -274,6 +274,9 @@ TEST_F(FuzzyUserInputTest, ParameterFieldsTakeTheTypedTextWhenLeft) {
       {"trimf", {0, 3, 5}, 2, L"abc", Leaving::kTab, 5, 5, u"5", u"Введено не число: \"abc\""},
       {"trimf", {0, 3, 5}, 2, L"7x", Leaving::kEnter, 7, 5, u"5", u"Введено не число: \"7x\""},
       {"trimf", {0, 3, 5}, 2, L"", Leaving::kTab, 5, 5, u"5", u"Поле пусто: введите число"},
+      // Beyond a double: no value the row can hold, not its limit; the value before the typing
+      // comes back ("-1e4" was applied on the way).
+      {"trimf", {0, 3, 5}, 0, L"-1e400", Leaving::kTab, -1e4, 0, u"0", u"Введено не конечное число: \"-1e400\""},
   };
   TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
   for (const Case& c : cases) {
@@ -320,6 +323,9 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
       {false, -10, 10, L"abc", Leaving::kTab, -10, -10, u"-10", u"Введено не число: \"abc\""},
       {false, -10, 10, L"-2 3", Leaving::kTab, -2, -10, u"-10", u"Введено не число: \"-2 3\""},
       {false, -10, 10, L"", Leaving::kTab, -10, -10, u"-10", u"Поле пусто: введите число"},
+      // Beyond a double: refused, not made the limit; the end before the typing comes back.
+      {false, -10, 10, L"1e400", Leaving::kTab, 1, -10, u"-10", u"Введено не конечное число: \"1e400\""},
+      {true, -10, 10, L"1e400", Leaving::kEnter, 1e4, 10, u"10", u"Введено не конечное число: \"1e400\""},
   };
   fuzzy::FuzzyVariable& in = *block->system.inputs[0];
   for (const Case& c : cases) {
@@ -341,6 +347,65 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
     ExpectRefusalSaid(c.message, field, name);
     SetFocus(dialog->tree->hwnd);
     PumpPending();
+  }
+}
+
+// The arrows of the range and parameter fields, clicked with the real mouse: up gives a larger
+// value and down a smaller one, a negative value too, and 0 moves by the least span a range keeps.
+// What a click gives is applied at once and shown.
+TEST_F(FuzzyUserInputTest, ArrowsMoveNegativeValuesAndZeroTheRightWay) {
+  Open();
+  struct RangeCase {
+    bool to;
+    double min, max;  // the range before the click
+    bool up;
+    double applied;  // the end the field edits, afterwards
+    const char16_t* shown;
+  };
+  const RangeCase ranges[] = {
+      {false, -10, 10, false, -20, u"-20"}, {false, -10, 10, true, -5, u"-5"},
+      {true, -10, -4, true, -2, u"-2"},     {true, -10, -4, false, -8, u"-8"},
+      {false, 0, 10, true, 0.001, u"0.001"}, {false, 0, 10, false, -0.001, u"-0.001"},
+      {true, -10, 0, true, 0.001, u"0.001"}, {true, -10, 0, false, -0.001, u"-0.001"},
+  };
+  fuzzy::FuzzyVariable& in = *block->system.inputs[0];
+  for (const RangeCase& c : ranges) {
+    const std::string name = std::string(c.to ? "to " : "from ") + std::to_string(c.to ? c.max : c.min) +
+                             (c.up ? " up" : " down");
+    in.min = c.min;
+    in.max = c.max;
+    TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 0));
+    dialog->ShowVariablePanel(false, &in);
+    CQelSpinEdit* field = c.to ? dialog->toEdit : dialog->fromEdit;
+    ClickSpinArrow(field, c.up);
+    RunKeyLoopFor(30);
+    EXPECT_EQ(c.to ? in.max : in.min, c.applied) << name;
+    EXPECT_EQ(TextOfWindow(field->hwnd), c.shown) << name;
+  }
+
+  struct ParameterCase {
+    size_t row;
+    bool up;
+    double applied;
+    const char16_t* shown;
+  };
+  const ParameterCase parameters[] = {
+      {0, true, -2.66666666666667, u"-2.66666666666667"}, {0, false, -6, u"-6"},
+      {1, true, 0.001, u"0.001"}, {1, false, -0.001, u"-0.001"},
+  };
+  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
+  for (const ParameterCase& c : parameters) {
+    const std::string name = "row " + std::to_string(c.row) + (c.up ? " up" : " down");
+    dialog->kindBox->Send(CB_SETCURSEL, KindIndexOf("trimf"));
+    SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(dialog->kindBox->hwnd));
+    fuzzy::MembershipFunction* f = dialog->currentFunction;
+    const double start[] = {-4, 0, 5};
+    for (size_t i = 0; i < 3; ++i) *f->parameters[i].value = start[i];
+    dialog->ShowMFPanel(f, false);
+    ClickSpinArrow(dialog->parameterEdits[c.row], c.up);
+    RunKeyLoopFor(30);
+    EXPECT_EQ(*f->parameters[c.row].value, c.applied) << name;
+    EXPECT_EQ(TextOfWindow(dialog->parameterEdits[c.row]->hwnd), c.shown) << name;
   }
 }
 

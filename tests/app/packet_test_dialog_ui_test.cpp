@@ -122,7 +122,7 @@ TEST(PacketTestDialog, TestValuesBytesAndHover) {
 // the new bytes at once, without another row being clicked. The commit key goes to the dialog's
 // own modal loop, which pre-translates keys as the program's loops do (Tab moves the focus).
 // A typed test value is read as every typed number is: a text that is not one number, or an
-// emptied cell, keeps the value and says why.
+// emptied cell, or a number no double holds, keeps the value and says why.
 TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
   struct Case {
     const char* name;
@@ -135,7 +135,11 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
                {"Tab", VK_TAB, L"5", u"5", 0x05, u""},
                {"letters after the number", VK_RETURN, L"5x", u"0", 0x00, u"Введено не число: \"5x\""},
                {"two numbers", VK_TAB, L"2 3", u"0", 0x00, u"Введено не число: \"2 3\""},
-               {"emptied", VK_RETURN, L"", u"0", 0x00, u"Поле пусто: введите число"}};
+               {"emptied", VK_RETURN, L"", u"0", 0x00, u"Поле пусто: введите число"},
+               // A value no double holds is refused, not made the largest double or 0.
+               {"beyond a double", VK_RETURN, L"1e400", u"0", 0x00, u"Введено не конечное число: \"1e400\""},
+               {"nearer 0 than a double", VK_TAB, L"-1e-400", u"0", 0x00,
+                u"Введено число, слишком малое для поля (оно стало бы 0): \"-1e-400\""}};
   for (const Case& c : cases) {
     InstalledAppDialogs dialogs;
     BlockHarness h;
@@ -193,6 +197,82 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
       ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
       EXPECT_EQ(dialogs.messages[0], c.message) << c.name;
     }
+  }
+}
+
+// The packet [UINT8 A5][INT16 from a port][UINT16 CRC16 MODBUS], for a packet the block receives as
+// for one it sends: the dump shows the value in "Тест.знач." (for a received one, what its output
+// holds after a run) with its checksum, and a value the user types into the cell (a real click,
+// keys and Enter) reaches the dump with the checksum of the new bytes.
+TEST(PacketTestDialog, TheDumpEncodesTheValueTheGridShows) {
+  struct Case {
+    const char* name;
+    bool send;
+    double held;  // the port's value as the dialog opens
+    std::u16string cell;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"receive", false, 1234, u"1234", {0xA5, 0xD2, 0x04, 0x3C, 0x80}},
+               {"send", true, 0, u"0", {0xA5, 0x00, 0x00, 0x61, 0xE3}}};
+  const std::vector<uint8_t> typedBytes = {0xA5, 0xE8, 0x03, 0x6F, 0xE2};  // 1000 with its CRC
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BlockHarness h;
+    auto* tx = h.Add<blk::UARTTransmitter>();
+    auto* rx = h.Add<blk::UARTReceiver>();
+    tx->AddDataInput(u"V", nullptr);
+    rx->AddDataOutput(u"V", nullptr);
+    DataPacket* packet = c.send ? tx->AddPacket(true, u"p") : rx->AddPacket(false, u"p");
+    DataPacket::Item* start = packet->AddItem();
+    start->SetType(PACKET_UINT, 8);
+    start->SetConstantInt(0xA5);
+    DataPacket::Item* value = packet->AddItem();
+    value->SetType(PACKET_INT, 16);
+    value->SetPort(c.send ? tx->InputCount() - 1 : rx->OutputCount() - 1);
+    DataPacket::Item* sum = packet->AddItem();
+    sum->SetType(PACKET_UINT, 16);
+    ChecksumParams crc;
+    crc.kind = CHECKSUM_CRC16_MODBUS;
+    sum->SetChecksum(crc);
+    if (!c.send) rx->outputs[rx->OutputCount() - 1]->value = c.held;  // as a run left it
+
+    std::u16string cellBefore, cellAfter;
+    std::vector<uint8_t> before, after;
+    auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
+    DriveModal({
+        [&] {
+          auto* d = OpenForm<DataPacketTestDialog>();
+          if (!d) return false;
+          UpdateWindow(d->dump->hwnd);
+          before = d->shownBytes;
+          cellBefore = CellText(d, 2, 2);
+          RECT r;
+          if (!d->grid->GetCellRect(2, 2, &r)) return true;
+          UserClick(d->grid->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+          user_mouse::RunLoopFor(50);
+          UserPress(VK_END);
+          UserPress(VK_HOME, {VK_SHIFT});
+          UserType(L"1000");
+          user_keys::SendKey(VK_RETURN, false);
+          user_keys::SendKey(VK_RETURN, true);
+          return true;
+        },
+        [&] {
+          auto* d = OpenForm<DataPacketTestDialog>();
+          if (!d || d->grid->editor) return false;
+          user_mouse::RunLoopFor(50);
+          after = d->shownBytes;
+          cellAfter = CellText(d, 2, 2);
+          PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+          return true;
+        },
+    });
+    dialog->ShowModal();
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone());
+    EXPECT_EQ(cellBefore, c.cell);
+    EXPECT_EQ(before, c.bytes) << "the dump shows the grid's value";
+    EXPECT_EQ(cellAfter, u"1000");
+    EXPECT_EQ(after, typedBytes) << "the typed value, with its checksum";
   }
 }
 

@@ -594,8 +594,8 @@ TEST_F(ScriptDebuggerTest, ClicksBesideAPopupsValueLeaveTheKeysWithTheEditor) {
 
 // Real typing over the elements of an array in a value popup: a click on the element's value,
 // the text typed from left to right, Enter; the script's element is read back. A text that is
-// no number of the element's kind, or no text at all, is refused with a message and the element
-// keeps its value; the keyboard then is the editor's again.
+// no number of the element's kind, or no text at all, or a number the kind cannot hold, is refused
+// with a message and the element keeps its value; the keyboard then is the editor's again.
 TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
   Open("a = array(7, 2.5);\nwhile (true) {\n  y = a[0] + a[1];\n  sync();\n}", {2});
   struct Case {
@@ -610,10 +610,11 @@ TEST_F(ScriptDebuggerTest, NumbersTypedOverArrayElementsAreReadStrictly) {
       {0, L"2.5", 7, u"Введено не целое число: \"2.5\""},
       {0, L"", 7, u"Поле пусто: введите целое число"},
       {0, L"-12", -12, nullptr},
-      {0, L"1e400", 2147483647, nullptr},
+      {0, L"1e10", -12, u"Введено число вне пределов поля (от -2147483648 до 2147483647): \"1e10\""},
       {1, L"abc", 2.5, u"Введено не число: \"abc\""},
       {1, L"2 3", 2.5, u"Введено не число: \"2 3\""},
       {1, L"", 2.5, u"Поле пусто: введите число"},
+      {1, L"1e400", 2.5, u"Введено не конечное число: \"1e400\""},
       {1, L"1,5", 1.5, nullptr},
       {1, L"-0.25e1", -2.5, nullptr},
   };

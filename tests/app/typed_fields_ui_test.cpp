@@ -39,6 +39,7 @@
 #include "blocks/linear.h"
 #include "blocks/math_functions.h"
 #include "blocks/moving_average.h"
+#include "blocks/quadrature.h"
 #include "blocks/tables.h"
 #include "blocks/tables_ui.h"
 #include "codegen/code_viewer.h"
@@ -589,6 +590,24 @@ TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
                     {0, L"10/2", Act::kOk, u"", u"", true},
                 });
   EXPECT_EQ(average->length, 5);
+
+  // A whole-number parameter without a range holds 32 signed bits: a number beyond them, at either
+  // end, is refused as a fraction is, not made the nearest int.
+  auto* decoder = static_cast<blk::QuadroDecoder*>(h.Create("QuadroDecoder"));
+  ASSERT_NE(decoder, nullptr);
+  const DialogSession decoderDialog = {
+      "quadrature decoder", [&] { decoder->PropertyDialog(nullptr, nullptr); }, {fieldOf(2)}, u"OK"};
+  const std::u16string count =
+      u"Параметр \"Начальное количество подсчитанных меток\": целое число должно лежать в пределах от "
+      u"-2147483648 до 2147483647 (введено \"";
+  ExpectSession(decoderDialog,
+                {
+                    {0, L"1e10", Act::kOk, count + u"1e10\")"},
+                    {0, L"-1e10", Act::kOk, count + u"-1e10\")"},
+                    {0, L"2147483648", Act::kOk, count + u"2147483648\")"},
+                    {0, L"-2147483648", Act::kOk, u"", u"", true},
+                });
+  EXPECT_EQ(decoder->initialCount, -2147483648LL);
 }
 
 // A table block's cell is read as a parameter field is: typed into the cell with real keys and OK

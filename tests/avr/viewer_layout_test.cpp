@@ -134,6 +134,7 @@ TEST(AvrViewerLayout, EditedBytesAreReadStrictly) {
       {u"5abc", false, -1, u"Введено не число: \"5abc\""},
       {u"2 3", false, -1, u"Введено не число: \"2 3\""},
       {u"2.5", false, -1, u"Введено не целое число: \"2.5\""},
+      {u"1e-400", false, -1, u"Введено не целое число: \"1e-400\""},  // it would be 0
       {u"1f", true, 0x1F, u""},
       {u" FF", true, 0xFF, u""},
       {u"-1", true, 0xFF, u""},

@@ -421,6 +421,39 @@ TEST(DataPacket, LengthAndChecksumOnReceive) {
   }
 }
 
+// A receive packet's port items encode what their outputs hold (a test value, or what the last
+// message left there), with the checksum of those bytes: the packet's test shows the frame it
+// would receive, which decodes back to the same values. A port the block has not reads 0.
+TEST(DataPacket, AReceivePacketEncodesWhatItsOutputsHold) {
+  Rig rig;
+  AddItem(rig.receive, PACKET_UINT, 8)->SetConstantInt(0xA5);
+  AddItem(rig.receive, PACKET_INT, 16)->SetPort(1);
+  ChecksumParams crc;
+  crc.kind = CHECKSUM_CRC16_MODBUS;
+  AddItem(rig.receive, PACKET_UINT, 16)->SetChecksum(crc);
+  struct Case {
+    double value;
+    const char* hex;  // CRC-16/MODBUS of the first three bytes, low byte first
+  } cases[] = {{0, "a5 00 00 61 e3"}, {1234, "a5 d2 04 3c 80"}, {1000, "a5 e8 03 6f e2"}, {-2, "a5 fe ff 61 c3"}};
+  for (const Case& c : cases) {
+    rig.rx->outputs[1]->value = c.value;
+    CMemoryStream frame;
+    EXPECT_TRUE(rig.receive->Encode(&frame)) << c.value;
+    EXPECT_EQ(HexBytes(Bytes(frame)), c.hex) << c.value;
+    rig.rx->outputs[1]->value = 99;
+    EXPECT_EQ(rig.Decode(Bytes(frame)), 1) << c.value;
+    EXPECT_EQ(rig.rx->outputs[1]->value, c.value) << c.value << ": the frame is one the packet takes";
+  }
+  // A decimal field's size follows its output's value, as a sent one's follows its input.
+  Rig dec;
+  DataPacket::Item* decimal = AddItem(dec.receive, PACKET_DEC, 2);
+  decimal->SetPort(0);
+  dec.rx->outputs[0]->value = 123.5;
+  EXPECT_EQ(decimal->GetEncodedSize(), 6) << "\"123.50\"";
+  decimal->SetPort(7);
+  EXPECT_EQ(decimal->GetValueAsDouble(nullptr), 0.0) << "no such output";
+}
+
 TEST(DataPacket, UnsignedChecksumComparesWholeNumbers) {
   // A UINT8 field carrying a 16-bit CRC matches only when the CRC's high byte is 0.
   Rig rig;

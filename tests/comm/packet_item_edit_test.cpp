@@ -307,9 +307,11 @@ TEST(PacketItemEdit, WidthsKindsAndPanels) {
   const Limits limits[] = {{PACKET_INT, 8, -128, 127},         {PACKET_INT_BE, 16, -128, 127},
                            {PACKET_INT, 24, -8388608, 8388607}, {PACKET_INT, 32, 0, 0},
                            {PACKET_UINT_BE, 24, 0, 16777215},   {PACKET_UINT, 64, 0, 0},
-                           {PACKET_HEX, 2, -128, 255},          {PACKET_HEX, 6, -8388608, 16777215},
-                           {PACKET_HEX, 8, 0, 0},               {PACKET_DEC, 3, 0, 0},
-                           {PACKET_UINT, 32, 0, 2147483647},    {PACKET_UINT_BE, 32, 0, 2147483647}};
+                           {PACKET_DEC, 3, 0, 0},
+                           {PACKET_UINT, 32, 0, 2147483647},    {PACKET_UINT_BE, 32, 0, 2147483647},
+                           // A HEX field writes its digits unsigned: -5 is no value of it.
+                           {PACKET_HEX, 2, 0, 255},             {PACKET_HEX, 4, 0, 65535},
+                           {PACKET_HEX, 6, 0, 16777215},        {PACKET_HEX, 8, 0, 2147483647}};
   for (const Limits& l : limits) {
     PacketIntLimits got = PacketDecimalLimits(l.type, l.width);
     EXPECT_EQ(got.minimum, l.minimum) << l.type << " " << l.width;

@@ -137,6 +137,7 @@ TEST_F(RuleTextTest, ErrorsAndTheirMessages) {
       // A weight that is no finite number would make the rule's output no number.
       {u"in==minus => out=back (nan)", u"Ожидася вес правила, а найдено \"nan\"!"},
       {u"in==minus => out=back (-1e999)", u"Ожидася вес правила, а найдено \"-1e999\"!"},
+      {u"in==minus => out=back (1e-400)", u"Ожидася вес правила, а найдено \"1e-400\"!"},
       {u"in==minus => out=back ()", u"Ожидася вес правила, а найдено \"\"!"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

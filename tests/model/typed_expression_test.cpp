@@ -55,6 +55,19 @@ TEST(TypedExpression, WholeTextsOrTheParsersRefusal) {
       {u"k4/2", false, 0, gain + u"введено не целое число (введено \"k4/2\")", {u"K"}, true},
       {u"K/2", true, 2, u"", {u"K"}, true},
       {u"1e9", true, 1e9, u"", {u"K"}, true},
+      // A whole-number field holds 32 signed bits: beyond them is no value of it, at either end.
+      {u"2147483647", true, 2147483647, u"", {u"K"}, true},
+      {u"-2147483648", true, -2147483648.0, u"", {u"K"}, true},
+      {u"1e10", false, 0,
+       gain + u"целое число должно лежать в пределах от -2147483648 до 2147483647 (введено \"1e10\")", {u"K"}, true},
+      {u"-1e10", false, 0,
+       gain + u"целое число должно лежать в пределах от -2147483648 до 2147483647 (введено \"-1e10\")", {u"K"}, true},
+      {u"2147483648", false, 0,
+       gain + u"целое число должно лежать в пределах от -2147483648 до 2147483647 (введено \"2147483648\")", {u"K"},
+       true},
+      {u"k5*3e9", false, 0,
+       gain + u"целое число должно лежать в пределах от -2147483648 до 2147483647 (введено \"k5*3e9\")", {u"K"}, true},
+      {u"1e10", true, 1e10, u"", {u"K"}},  // a real field holds it
   };
   for (const Case& c : cases) {
     SchemeVariableTable table;

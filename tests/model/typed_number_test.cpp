@@ -74,6 +74,33 @@ TEST(TypedNumber, ReadsOneWholeNumberOrRefuses) {
   EXPECT_TRUE(std::signbit(ReadTypedNumber(u"-1e-999").value));
 }
 
+// A number no double holds is told apart, so that a field whose value acts at once can refuse it
+// with its reason: beyond the largest double at either end, and nearer 0 than the least double
+// (which a double holds only as 0); 0 written any way, and the least double itself, are held.
+TEST(TypedNumber, NumbersNoDoubleHoldsAreRefusedWithTheirReason) {
+  struct Case {
+    const char16_t* text;
+    std::u16string refusal;  // empty: held
+  } cases[] = {
+      {u"1e400", u"Введено не конечное число: \"1e400\""},
+      {u"-1e400", u"Введено не конечное число: \"-1e400\""},
+      {u"1e-400", u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
+      {u"-0,00001e-320", u"Введено число, слишком малое для поля (оно стало бы 0): \"-0,00001e-320\""},
+      {u"4.9e-324", u""},
+      {u"1.7976931348623157e308", u""},
+      {u"0.000e-999", u""},
+      {u"-0", u""},
+      {u"5", u""},
+  };
+  for (const Case& c : cases) {
+    const TypedNumber read = ReadTypedNumber(c.text);
+    EXPECT_EQ(UnheldNumberRefusal(read, c.text), c.refusal) << TypedTextName(c.text);
+    EXPECT_EQ(read.tooSmall, c.refusal.find(u"малое") != std::u16string::npos) << TypedTextName(c.text);
+  }
+  EXPECT_EQ(WholeNumberRangeRefusal(u"3e9", -2147483648LL, 2147483647LL),
+            u"Введено число вне пределов поля (от -2147483648 до 2147483647): \"3e9\"");
+}
+
 TEST(TypedNumber, LongTextsAndWholeNumbers) {
   // Hundreds of digits still read as the number they write.
   std::u16string longOne = u"0." + std::u16string(400, u'0') + u"1e401";

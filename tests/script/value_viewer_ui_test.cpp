@@ -90,8 +90,9 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
   EXPECT_EQ(Global("x")->kind, SCRIPT_INT);
   EXPECT_EQ(Global("x")->payload.integer, 7);
 
-  // Numbers are read strictly: a text that is no number of the value's kind, or none, keeps the
-  // value and is refused with a message; a number beyond the kind's range takes its limit.
+  // Numbers are read strictly: a text that is no number of the value's kind, or none, or a number
+  // the kind cannot hold (beyond its range at either end, beyond a double, nearer 0 than a double
+  // holds), keeps the value and is refused with a message: the edit acts at once.
   struct Case {
     const char* name;
     const char16_t* typed;
@@ -101,19 +102,37 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
     const char16_t* refusal;
   };
   const double largest = std::numeric_limits<double>::max();
+  const std::u16string int32Range = u"Введено число вне пределов поля (от -2147483648 до 2147483647): \"";
+  const std::u16string int64Range =
+      u"Введено число вне пределов поля (от -9223372036854775808 до 9223372036854775807): \"";
+  const std::u16string x99 = int32Range + u"99999999999\"", xLow = int32Range + u"-1e10\"",
+                       xOver = int32Range + u"2147483648\"", xInfinite = int32Range + u"1e400\"",
+                       bigUnder = int64Range + u"-9999999999999999999999\"",
+                       bigOver = int64Range + u"9223372036854775808\"", bigDouble = int64Range + u"9.3e18\"";
   const Case cases[] = {
       {"f", u"1,5", SCRIPT_FLOAT, 1.5, 0, nullptr},
       {"f", u"junk", SCRIPT_FLOAT, 1.5, 0, u"Введено не число: \"junk\""},
       {"f", u"2 3", SCRIPT_FLOAT, 1.5, 0, u"Введено не число: \"2 3\""},
-      {"f", u"-1e400", SCRIPT_FLOAT, -largest, 0, nullptr},
+      {"f", u"-1e400", SCRIPT_FLOAT, 1.5, 0, u"Введено не конечное число: \"-1e400\""},
+      {"f", u"1e400", SCRIPT_FLOAT, 1.5, 0, u"Введено не конечное число: \"1e400\""},
+      {"f", u"1e-400", SCRIPT_FLOAT, 1.5, 0, u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
+      {"f", u"-1.7976931348623157e308", SCRIPT_FLOAT, -largest, 0, nullptr},
       {"f", u"", SCRIPT_FLOAT, -largest, 0, u"Поле пусто: введите число"},
       {"x", u"  -12 ", SCRIPT_INT, 0, -12, nullptr},
       {"x", u"  -12abc", SCRIPT_INT, 0, -12, u"Введено не число: \"  -12abc\""},
       {"x", u"2.5", SCRIPT_INT, 0, -12, u"Введено не целое число: \"2.5\""},
       {"x", u"1e3", SCRIPT_INT, 0, 1000, nullptr},
-      {"x", u"99999999999", SCRIPT_INT, 0, 2147483647, nullptr},
-      {"big", u"-9999999999999999999999", SCRIPT_INT64, 0, INT64_MIN, nullptr},
-      {"big", u"9007199254740993", SCRIPT_INT64, 0, 9007199254740993, nullptr},  // not rounded by a double
+      {"x", u"99999999999", SCRIPT_INT, 0, 1000, x99.c_str()},
+      {"x", u"-1e10", SCRIPT_INT, 0, 1000, xLow.c_str()},
+      {"x", u"2147483648", SCRIPT_INT, 0, 1000, xOver.c_str()},
+      {"x", u"1e400", SCRIPT_INT, 0, 1000, xInfinite.c_str()},
+      {"x", u"1e-400", SCRIPT_INT, 0, 1000, u"Введено не целое число: \"1e-400\""},
+      {"x", u"-2147483648", SCRIPT_INT, 0, INT32_MIN, nullptr},
+      {"big", u"-9999999999999999999999", SCRIPT_INT64, 0, 5, bigUnder.c_str()},
+      {"big", u"9223372036854775808", SCRIPT_INT64, 0, 5, bigOver.c_str()},
+      {"big", u"9.3e18", SCRIPT_INT64, 0, 5, bigDouble.c_str()},
+      {"big", u"-9223372036854775808", SCRIPT_INT64, 0, INT64_MIN, nullptr},
+      {"big", u"+9007199254740993", SCRIPT_INT64, 0, 9007199254740993, nullptr},  // not rounded by a double
       {"big", u"junk", SCRIPT_INT64, 0, 9007199254740993, u"Введено не число: \"junk\""},
       {"big", u" ", SCRIPT_INT64, 0, 9007199254740993, u"Поле пусто: введите целое число"},
       {"s", u"новый text", SCRIPT_STRING, 0, 0, nullptr},

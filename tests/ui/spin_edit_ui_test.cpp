@@ -84,6 +84,107 @@ TEST(SpinEdit, MultiplicativeStepsAndLimits) {
   delete form;
 }
 
+// Each arrow clicked with the real mouse: up gives a larger value and down a smaller one, in every
+// kind of field, a negative value and 0 included (a multiplying field leaves 0 by its smallest
+// step, 1 unless the field says otherwise), within the field's limits.
+TEST(SpinEdit, UpGivesALargerValueAndDownASmallerOne) {
+  RecordingForm* form = MakeOwnerForm();
+  enum Kind { kAdding, kMultiplying, kInteger };
+  struct Case {
+    const char* name;
+    Kind kind;
+    double minimum, maximum, step;
+    double from;
+    bool up;
+    double expected;
+    double smallest = 1.0;
+  } cases[] = {
+      {"multiplying, negative, down", kMultiplying, 0, 0, 2, -10, false, -20},
+      {"multiplying, negative, up", kMultiplying, 0, 0, 2, -4, true, -2},
+      {"multiplying by 1.5, negative, up", kMultiplying, 0, 0, 1.5, -4, true, -2.66666666666667},
+      {"multiplying by 1.5, negative, down", kMultiplying, 0, 0, 1.5, -4, false, -6},
+      {"multiplying, positive, up", kMultiplying, 0, 0, 2, 3, true, 6},
+      {"multiplying, positive, down", kMultiplying, 0, 0, 2, 3, false, 1.5},
+      {"multiplying, 0, up", kMultiplying, 0, 0, 2, 0, true, 1},
+      {"multiplying, 0, down", kMultiplying, 0, 0, 2, 0, false, -1},
+      {"multiplying, 0, up by a smallest step of 0.001", kMultiplying, 0, 0, 2, 0, true, 0.001, 0.001},
+      {"multiplying, 0, down by a smallest step of 0.001", kMultiplying, 0, 0, 2, 0, false, -0.001, 0.001},
+      {"multiplying, 0, up to the maximum", kMultiplying, -10, 0.5, 2, 0, true, 0.5},
+      {"multiplying, negative, down to the minimum", kMultiplying, -10, 10, 2, -8, false, -10},
+      {"multiplying, negative, up from the minimum", kMultiplying, -10, 10, 2, -10, true, -5},
+      {"adding, negative, up", kAdding, 0, 0, 1.5, -1, true, 0.5},
+      {"adding, negative, down", kAdding, 0, 0, 1.5, -1, false, -2.5},
+      {"adding, 0, up", kAdding, 0, 0, 1.5, 0, true, 1.5},
+      {"integer, negative, up", kInteger, 0, 0, 1, -3, true, -2},
+      {"integer, 0, down", kInteger, 0, 0, 1, 0, false, -1},
+      {"integer at its limit", kInteger, -5, 5, 1, 5, true, 5},
+  };
+  for (const Case& c : cases) {
+    auto* spin = new CQelSpinEdit(form, 0, c.kind == kInteger, c.minimum, c.maximum, c.step, 0, 120);
+    spin->multiplicative = c.kind == kMultiplying;
+    spin->smallestStep = c.smallest;
+    if (c.kind == kInteger) {
+      spin->SetInt(static_cast<int32_t>(c.from));
+    } else {
+      spin->SetValue(c.from);
+    }
+    ClickSpinArrow(spin, c.up);
+    EXPECT_EQ(spin->GetValue(), c.expected) << c.name;
+    EXPECT_EQ(c.up ? spin->GetValue() >= c.from : spin->GetValue() <= c.from, true) << c.name;
+    DestroyWindow(spin->hwnd);
+  }
+  delete form;
+}
+
+// A field whose value acts as soon as it is taken refuses a number beyond a double, and keeps its
+// value; one that keeps a single takes a number nearer 0 than any single as 0 and shows it, as
+// every field takes one nearer 0 than any double.
+TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
+  enum Rule { kPlain, kRefusesNotFinite, kHoldsSingle };
+  struct Case {
+    const char* name;
+    Rule rule;
+    const wchar_t* typed;
+    double expected;
+    std::u16string shown;
+    std::u16string message;  // empty: none
+  } cases[] = {
+      {"acting field, beyond a double", kRefusesNotFinite, L"1e400", 2, u"2", u"Введено не конечное число: \"1e400\""},
+      {"acting field, beyond a double, negative", kRefusesNotFinite, L"-1e400", 2, u"2",
+       u"Введено не конечное число: \"-1e400\""},
+      {"acting field, beyond its limit", kRefusesNotFinite, L"1e30", 1e20, u"1.000000e+20", u""},
+      {"plain field, beyond a double", kPlain, L"1e400", 1e20, u"1.000000e+20", u""},
+      {"plain field, nearer 0 than a double", kPlain, L"-1e-400", 0, u"0", u""},
+      {"single, nearer 0 than a single", kHoldsSingle, L"1e-46", 0, u"0", u""},
+      {"single, the least single", kHoldsSingle, L"1e-45", 1e-45, u"1e-45", u""},
+      {"single, a small single", kHoldsSingle, L"-1e-40", -1e-40, u"-1e-40", u""},
+  };
+  for (const Case& c : cases) {
+    auto* spin = new CQelSpinEdit(form, 0, false, -1e20, 1e20, 1, 0, 100);
+    spin->refusesNotFinite = c.rule == kRefusesNotFinite;
+    spin->holdsSingle = c.rule == kHoldsSingle;
+    spin->SetValue(2);
+    g_recordingDialogs.messages.clear();
+    SetFocus(spin->hwnd);
+    spin->Send(EM_SETSEL, 0, -1);
+    Type(spin, c.typed);
+    SetFocus(other->hwnd);
+    PumpPending();
+    EXPECT_EQ(spin->GetValue(), c.expected) << c.name;
+    EXPECT_EQ(TextOf(spin->hwnd), c.shown) << c.name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(g_recordingDialogs.messages.empty()) << c.name;
+    } else {
+      EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{c.message}) << c.name;
+      EXPECT_EQ(GetFocus(), spin->hwnd) << c.name << ": back in the field";
+    }
+    DestroyWindow(spin->hwnd);
+  }
+  delete form;
+}
+
 // Each quick click of a real mouse is one step; a held button repeats until it is released, and
 // nothing moves after the release.
 TEST(SpinEdit, HeldArrowRepeatsAndStopsOnRelease) {
