@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kBarHeight = 26;  // the ribbon form's caption bar
 constexpr int kChildButtonWidth = 25, kChildButtonHeight = 20;
 constexpr int kChildRestoreFromRight = 54;  // the frame's button that restores a maximised document
 
@@ -29,50 +28,6 @@ std::wstring TextOf(HWND window) {
   wchar_t text[512] = {};
   GetWindowTextW(window, text, 512);
   return text;
-}
-
-// The pixels of the main window's caption bar as the screen shows them.
-std::vector<uint32_t> BarPixels(HWND main) {
-  RECT client;
-  GetClientRect(main, &client);
-  POINT origin = {0, 0};
-  ClientToScreen(main, &origin);
-  const int width = client.right;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -kBarHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  std::vector<uint32_t> pixels;
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, kBarHeight, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    pixels.assign(p, p + static_cast<size_t>(width) * kBarHeight);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-// Whether the bar shows what a fresh paint of it shows: the paints the program has pending come
-// first (UpdateWindow paints only what is already invalid), then the bar is painted whole again.
-bool BarIsCurrent(HWND main) {
-  UpdateWindow(main);
-  const std::vector<uint32_t> shown = BarPixels(main);
-  RECT client;
-  GetClientRect(main, &client);
-  const RECT bar = {0, 0, client.right, kBarHeight};
-  RedrawWindow(main, &bar, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  return shown == BarPixels(main);
 }
 
 struct CaptionStep {
@@ -98,6 +53,7 @@ TEST_F(ProgramTest, CaptionFollowsTheTitleWhileADocumentIsMaximised) {
   const std::wstring programTitle = L"Тавлек 2023";
   ASSERT_EQ(TextOf(main), programTitle);
 
+  const CaptionTitleArea titleArea = CaptionTitleAreaOf(program, main);
   RECT client;
   GetClientRect(main, &client);
   const std::vector<CaptionStep> steps = {
@@ -131,7 +87,7 @@ TEST_F(ProgramTest, CaptionFollowsTheTitleWhileADocumentIsMaximised) {
        [&] {
          UserClicks(main,
                     POINT{client.right - kChildRestoreFromRight + kChildButtonWidth / 2,
-                          kBarHeight + kChildButtonHeight / 2},
+                          kCaptionBarHeight + kChildButtonHeight / 2},
                     1);
        },
        programTitle},
@@ -152,11 +108,12 @@ TEST_F(ProgramTest, CaptionFollowsTheTitleWhileADocumentIsMaximised) {
   };
   for (const CaptionStep& step : steps) {
     SCOPED_TRACE(step.name);
-    const std::vector<uint32_t> before = BarPixels(main);
+    const std::vector<uint32_t> before = CaptionTitlePixels(main, titleArea);
     step.act();
     ASSERT_TRUE(WaitUntil([&] { return TextOf(main) == step.title; })) << Utf8(TextOf(main));
-    EXPECT_TRUE(WaitUntil([&] { return BarPixels(main) != before; })) << "the bar shows the new title";
-    EXPECT_TRUE(BarIsCurrent(main));
+    EXPECT_TRUE(WaitUntil([&] { return CaptionTitlePixels(main, titleArea) != before; }))
+        << "the bar shows the new title";
+    EXPECT_TRUE(CaptionTitleIsCurrent(main, titleArea));
     if (step.screenshot) {
       EXPECT_TRUE(SaveScreenshot(main, step.screenshot));
     }
