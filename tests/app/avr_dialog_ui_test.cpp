@@ -714,7 +714,7 @@ class SystemBoxes : public InstalledAppDialogs {
 
 // A damaged HEX file chosen with the firmware button gives its one error and no reload question,
 // and the dialog stays disabled under the box; the block keeps its firmware and path, no change
-// is announced, and reopening the dialog asks nothing. The block's own file gone bad is asked
+// is announced (nor when the file box is cancelled), and reopening the dialog asks nothing. The block's own file gone bad is asked
 // about once.
 TEST_F(AvrDialogTest, BrokenFirmwareFromTheButtonGivesOneMessage) {
   SetModel(u"ATmega328P", "PDIP");
@@ -738,6 +738,13 @@ TEST_F(AvrDialogTest, BrokenFirmwareFromTheButtonGivesOneMessage) {
     EXPECT_EQ(OpenMessageBox(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(dialog->hwnd));
     ASSERT_NE(block->hexPath, nullptr);
+    EXPECT_EQ(std::u16string(block->hexPath), own);
+    EXPECT_EQ(g_changes, 0) << "nothing changed";
+    // The file box cancelled: nothing said, nothing changed.
+    boxes.messages.clear();
+    UserClick(dialog->firmwareButton->hwnd, {r.right / 2, r.bottom / 2});
+    user_mouse::RunLoopFor(300);
+    EXPECT_TRUE(boxes.messages.empty());
     EXPECT_EQ(std::u16string(block->hexPath), own);
     EXPECT_EQ(g_changes, 0) << "nothing changed";
     DestroyWindow(dialog->hwnd);
