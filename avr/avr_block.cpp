@@ -329,7 +329,9 @@ double AVR::GetMaxDT() {
 
 int AVR::CheckHexReload(bool allowCancel) {
   // Only an ordinary file: a device or pipe named in a scheme could block the run.
-  if (!hexPath || !IsRegularFile(hexPath) || GetFileWriteTime(hexPath) == hexFileTime) return 0;
+  if (!hexPath || !IsRegularFile(hexPath)) return 0;
+  const int64_t onDisk = GetFileWriteTime(hexPath);
+  if (onDisk == hexFileTime || (failedHexTime != 0 && onDisk == failedHexTime)) return 0;
   Notifier& notifier = GetNotifier();
   if (!notifier.AsksUser()) return 1;
   static constexpr char16_t kQuestion[] = u"Перезагрузить обновленный hex-файл?";
@@ -337,26 +339,38 @@ int AVR::CheckHexReload(bool allowCancel) {
   return notifier.AskQuestion(kQuestion, kCaption) ? 1 : 0;
 }
 
-bool AVR::LoadHex(bool showNotices) {
+bool AVR::LoadHexFrom(const char16_t* path, bool showNotices, const std::function<void()>& beforeChange) {
   ++firmwareLoads;
   std::string text;
   std::vector<uint16_t> image;
   const uint32_t words = std::min(avr->flashWords, avr::limits::kFlashWords);
-  bool read = hexPath && IsRegularFile(hexPath) && avr::ReadFileText(hexPath, avr::limits::kMaxHexFileSize, text);
+  const int64_t fileTime = path ? GetFileWriteTime(path) : 0;
+  bool read = path && IsRegularFile(path) && avr::ReadFileText(path, avr::limits::kMaxHexFileSize, text);
   try {
     if (read) image.assign(avr->flash, avr->flash + words);
   } catch (const std::bad_alloc&) {
     read = false;
   }
-  // The records go into a copy of the program: a damaged file leaves the program and its
-  // symbols as they were.
+  // The records go into a copy of the program: a damaged file leaves the block as it was.
   if (!read || text.empty() || !avr::LoadHexImage(image.data(), words, text.data(), text.size())) {
+    if (path && hexPath && (path == hexPath || IsSameFile(path, hexPath))) failedHexTime = fileTime;
     ShowError(u"Не удалось загрузить hex-файл!", kErrorCaption);
     return false;
   }
+  char16_t* newPath = path == hexPath ? hexPath : CopyString(path);
+  if (!newPath) {
+    ShowError(u"Не удалось загрузить hex-файл!", kErrorCaption);
+    return false;
+  }
+  if (beforeChange) beforeChange();
+  if (newPath != hexPath) {
+    std::free(hexPath);
+    hexPath = newPath;
+  }
   std::copy(image.begin(), image.end(), avr->flash);
   avr->symbols.Clear();
-  hexFileTime = GetFileWriteTime(hexPath);
+  hexFileTime = fileTime;
+  failedHexTime = 0;
   std::u16string map = MapPathOf(hexPath);
   Notifier& notifier = GetNotifier();
   if (IsRegularFile(map.c_str())) {
@@ -401,10 +415,9 @@ bool AVR::Reset(double dt) {
   clockAccumulator = 0.0;
   int reload = CheckHexReload(true);
   if (reload < 0) return false;
-  if (reload == 1) {
-    GetNotifier().BlockChanging(this);  // the reload is an edit of the scheme: undo and save see it
-    LoadHex(false);
-  }
+  // The reload is an edit of the scheme: undo and save see it. A file that fails to load edits
+  // nothing.
+  if (reload == 1) LoadHexFrom(hexPath, false, [this] { GetNotifier().BlockChanging(this); });
   if (GetNotifier().AsksUser() && FrequencyValid(avr->frequency) && dt > kLargeStepPeriods / avr->frequency &&
       !GetNotifier().AskQuestion(u"Шаг расчета схемы очень большой для AVR. Расчет одного такта может оказаться очень "
                                  u"долгим, а точность - низкой. Желаете продолжить?",

@@ -6,6 +6,7 @@
 // The part description of `modelName` is "<model>.xml" in the AVR folder (GetAvrFolder).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,14 +64,18 @@ class AVR : public Block {
   // Reads the part description of `modelName` into the microcontroller (its saved package chosen
   // when the file lists it). False when the file cannot be read.
   bool LoadPartDescription();
-  // 0 when there is no firmware path, no such file or its time stamp is the loaded one; else the
-  // answer to "Перезагрузить обновленный hex-файл?" (1 yes, 0 no, and with `allowCancel` -1
-  // cancel); without a user, 1.
+  // 0 when there is no firmware path, no such file, or its time stamp is the loaded one or one
+  // that failed to load; else the answer to "Перезагрузить обновленный hex-файл?" (1 yes, 0 no,
+  // and with `allowCancel` -1 cancel); without a user, 1.
   int CheckHexReload(bool allowCancel);
-  // Reads `hexPath` into program memory and its map file into the symbols; false (after its
-  // message) when the firmware cannot be read or holds a damaged record: the program and the
-  // symbols then stay as they were.
-  bool LoadHex(bool showNotices);
+  // Reads the firmware file `path` into program memory and its map file into the symbols;
+  // `beforeChange`, when given, runs once the file has read well, just before the block changes.
+  // Then `hexPath` is `path` and `hexFileTime` its time stamp. False (after its message) when the
+  // file cannot be read or holds a damaged record: the block is left as it was, its path, program
+  // and symbols; a failed version of the block's own file is not offered for a reload again.
+  bool LoadHexFrom(const char16_t* path, bool showNotices, const std::function<void()>& beforeChange = nullptr);
+  // LoadHexFrom the block's own `hexPath`.
+  bool LoadHex(bool showNotices) { return LoadHexFrom(hexPath, showNotices); }
 
   double clockAccumulator = 0.0;
   std::vector<int32_t> inputPins;
@@ -78,7 +83,10 @@ class AVR : public Block {
   std::unique_ptr<avr::AVR> avr;  // about 330 KB: on the heap
   char16_t* hexPath = nullptr;    // owned (malloc)
   int64_t hexFileTime = 0;
-  // Every LoadHex counts, failed ones too: a debugger sees that a run's reset reloaded.
+  // The time stamp of the version of `hexPath` that last failed to load (not saved): a damaged
+  // file is asked about once, not at every run and every opening of the dialog.
+  int64_t failedHexTime = 0;
+  // Every firmware load counts, failed ones too: a debugger sees that a run's reset reloaded.
   int32_t firmwareLoads = 0;
   void* debugHookData = nullptr;
   AvrDebugHook debugHook = nullptr;

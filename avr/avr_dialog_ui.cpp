@@ -327,17 +327,12 @@ void AVRForm::ChooseFirmware() {
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   path[MAX_PATH - 1] = 0;
   if (!path[0]) return;
-  NotifyChange();
-  std::free(avrBlock->hexPath);
-  avrBlock->hexPath = CopyString(path);
-  LoadFirmware(true);
-  AfterFirmwareLoad();
+  // A file that does not load changes nothing: the block keeps its firmware and its path.
+  if (LoadFirmware(path, true)) AfterFirmwareLoad();
 }
 
-void AVRForm::LoadFirmware(bool notices) {
-  // A file that failed to load is not offered for a reload until it changes again: its time
-  // counts as a declined one.
-  if (!avrBlock->LoadHex(notices)) declinedFirmwareTime = GetFileWriteTime(avrBlock->hexPath);
+bool AVRForm::LoadFirmware(const char16_t* path, bool notices) {
+  return avrBlock->LoadHexFrom(path, notices, [this] { NotifyChange(); });
 }
 
 void AVRForm::AfterFirmwareLoad() {
@@ -360,9 +355,7 @@ bool AVRForm::OfferFirmwareReload() {
   const int answer = avrBlock->CheckHexReload(false);
   if (answer == 0 && onDisk != avrBlock->hexFileTime) declinedFirmwareTime = onDisk;
   if (answer != 1) return false;
-  NotifyChange();
-  LoadFirmware(false);
-  return true;
+  return LoadFirmware(avrBlock->hexPath, false);
 }
 
 void AVRForm::RebuildIoSymbols() {

@@ -61,8 +61,8 @@ class AVRForm : public BlockDialog, public AvrDebuggerHost {
   // Asks about a firmware file changed on disk unless that time was declined or failed to load;
   // true when it was loaded again.
   bool OfferFirmwareReload();
-  // LoadHex; a failure remembers the file's time as declined.
-  void LoadFirmware(bool notices);
+  // The block's LoadHexFrom, the change notified only when the file loads; false when it did not.
+  bool LoadFirmware(const char16_t* path, bool notices);
   // The core's register names from the part description's I/O tree (see ReplaceIoSymbols).
   void RebuildIoSymbols() override;
   // While a debugger run goes on (the page says so, or any run of the block's root), the
@@ -119,8 +119,8 @@ class AVRForm : public BlockDialog, public AvrDebuggerHost {
   AVRDebugger* debugger = nullptr;
   bool ready = false;
   bool lockedByRun = false;
-  // The firmware time stamp whose reload the user declined, or whose load failed: not asked again,
-  // since the question itself deactivates and activates the dialog.
+  // The firmware time stamp whose reload the user declined: not asked again while the dialog is
+  // open, since the question itself deactivates and activates the dialog.
   int64_t declinedFirmwareTime = 0;
   int firmwareBoxes = 0;  // boxes about the firmware open now
 

@@ -1,5 +1,6 @@
 # Benchmarks: one program with every file of bench/, run by hand, in the build without sanitizers
-# (`tools/build.sh bench`; no test runs it, and sanitized timings mean nothing).
+# (`tools/build.sh bench`; sanitized timings mean nothing). The test run builds it and lists its
+# benchmarks, so that one that no longer compiles or links fails there; it times none.
 file(GLOB DALV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 find_package(benchmark QUIET)
 if(DALV_NO_SANITIZERS AND DALV_BENCH_SOURCES AND benchmark_FOUND)

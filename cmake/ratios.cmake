@@ -1,5 +1,6 @@
-# Timed runs printed as ratios, run by hand and never by the test run: in the bench build they are
-# built with the rest; in the Windows build by `cmake --build build/win64 --target ratios`.
+# Timed runs printed as ratios, run by hand and never by the test run (which builds them all): in
+# the bench build they are built with the rest; in the Windows build by
+# `cmake --build build/win64 --target ratios`.
 # dalv_ratios: the benchmarks as timed runs, in the builds without sanitizers (the Windows build has
 # no Google Benchmark; run it under Wine).
 if(WIN32 OR DALV_NO_SANITIZERS)

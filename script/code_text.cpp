@@ -143,12 +143,38 @@ void CodeText::BeginEdit(int32_t first, int32_t oldLast) {
   editFirst_ = first;
   editOldLast_ = oldLast;
   editOldFirstOpen_ = firstOpen_;
+  editFirstBreakpoint_ = HasBreakpoint(first);
+  editLastBreakpoint_ = HasBreakpoint(oldLast);
+  editFirstTo_ = editLastTo_ = first;
   for (int32_t i = first; i <= oldLast; ++i) CountLine(lines_[static_cast<size_t>(i)], -1);
+}
+
+int32_t CodeText::StatementStart(int32_t line) const {
+  const CodeString& s = Line(line);
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!IsBlank(s[i])) return static_cast<int32_t>(i);
+  return -1;
 }
 
 bool CodeText::EndEdit(int32_t newLast) {
   lineCount = static_cast<int32_t>(lines_.size());
   const int32_t first = editFirst_;
+  // Marks: later lines' move with them (their flags with their records), the edited lines' go
+  // where the edit carried them.
+  for (int32_t i = first; i <= newLast; ++i) lines_[static_cast<size_t>(i)].flags &= ~LINE_BREAKPOINT;
+  const auto placeBreakpoint = [&](bool set, int32_t to) {
+    if (set && to >= first && to <= newLast) lines_[static_cast<size_t>(to)].flags |= LINE_BREAKPOINT;
+  };
+  placeBreakpoint(editFirstBreakpoint_, editFirstTo_);
+  if (editOldLast_ != first) placeBreakpoint(editLastBreakpoint_, editLastTo_);
+  const auto moved = [&](int32_t mark) {
+    if (mark < first) return mark;
+    if (mark > editOldLast_) return mark + (newLast - editOldLast_);
+    if (mark == first) return editFirstTo_;
+    return mark == editOldLast_ ? editLastTo_ : -1;
+  };
+  executionLine = moved(executionLine);
+  errorLine = moved(errorLine);
   for (int32_t i = first; i <= newLast; ++i) {
     LineRecord& record = lines_[static_cast<size_t>(i)];
     record.cells = CellsOf(record.text);
@@ -407,8 +433,12 @@ void CodeText::InsertChar(char16_t ch) {
     if (brace) below.push_back(u'\t');
     if (caret < last) below.append(text, caret, last - caret);
     CodeString above(text, 0, caret);
+    // A statement that goes down whole takes its marks along (Enter before it inserts a line above).
+    const int32_t statement = StatementStart(line);
+    const int32_t marksTo = statement >= 0 && static_cast<size_t>(statement) >= caret ? line + 1 : line;
     lines_.Reserve(1);
     BeginEdit(line, line);
+    CarryMarks(marksTo, marksTo);
     lines_[static_cast<size_t>(line)].text.swap(above);
     lines_.InsertEmpty(static_cast<size_t>(line) + 1, 1);
     lines_[static_cast<size_t>(line) + 1].text.swap(below);
@@ -476,12 +506,7 @@ void CodeText::DeleteChar(int32_t column, int32_t line) {
     if (pairBefore || pairAfter || laterChanged) InvalidateFrom(line);
     else InvalidateLine(line);
   } else if (line + 1 < lineCount) {
-    CodeString joined(text);
-    joined.append(Line(line + 1));
-    BeginEdit(line, line + 1);
-    lines_[static_cast<size_t>(line)].text.swap(joined);
-    lines_.Erase(static_cast<size_t>(line) + 1, 1);
-    EndEdit(line);
+    JoinLines(line, text.size(), line + 1, 0);
     InvalidateFrom(line);
   } else {
     return;  // the end of the text: nothing to join
@@ -516,14 +541,7 @@ void CodeText::DeleteSelection() {
     NotifyChange();
   } else {
     const size_t from = static_cast<size_t>(std::min(selStartColumn, firstLength));
-    const CodeString& end = Line(last);
-    const size_t endFrom = std::min(static_cast<size_t>(selEndColumn), end.size());
-    CodeString joined(Line(first), 0, from);
-    joined.append(end, endFrom, CodeString::npos);
-    BeginEdit(first, last);
-    lines_[static_cast<size_t>(first)].text.swap(joined);
-    lines_.Erase(static_cast<size_t>(first) + 1, static_cast<size_t>(last - first));
-    EndEdit(first);
+    JoinLines(first, from, last, static_cast<size_t>(selEndColumn));
     caretColumn = static_cast<int32_t>(from);
     caretLine = first;
     ClearSelection();
@@ -557,10 +575,32 @@ void CodeText::SplitLines(const char16_t* text, std::vector<CodeString, CodeAllo
   SplitLines(text, std::char_traits<char16_t>::length(text), pieces);
 }
 
-int32_t CodeText::ReplaceLine(int32_t line, std::vector<CodeString, CodeAllocator<CodeString>>& made) {
+void CodeText::JoinLines(int32_t first, size_t from, int32_t last, size_t to) {
+  const CodeString& head = Line(first);
+  const CodeString& tail = Line(last);
+  from = std::min(from, head.size());
+  to = std::min(to, tail.size());
+  CodeString joined(head, 0, from);
+  joined.append(tail, to, CodeString::npos);
+  // Each line's marks stay with its statement when the join keeps the statement's start; a blank
+  // first line keeps its own when the last line brings none.
+  const int32_t headStatement = StatementStart(first), tailStatement = StatementStart(last);
+  const bool headStays = headStatement >= 0 && static_cast<size_t>(headStatement) < from;
+  const bool tailStays = tailStatement >= 0 && static_cast<size_t>(tailStatement) >= to;
+  BeginEdit(first, last);
+  CarryMarks(headStays || (headStatement < 0 && !tailStays) ? first : -1, tailStays ? first : -1);
+  lines_[static_cast<size_t>(first)].text.swap(joined);
+  lines_.Erase(static_cast<size_t>(first) + 1, static_cast<size_t>(last - first));
+  EndEdit(first);
+}
+
+int32_t CodeText::ReplaceLine(int32_t line, std::vector<CodeString, CodeAllocator<CodeString>>& made,
+                              size_t statementPiece) {
   const size_t pieces = made.size();
   lines_.Reserve(pieces - 1);
   BeginEdit(line, line);
+  const int32_t marksTo = line + static_cast<int32_t>(std::min(statementPiece, pieces - 1));
+  CarryMarks(marksTo, marksTo);
   lines_.InsertEmpty(static_cast<size_t>(line) + 1, pieces - 1);
   for (size_t i = 0; i < pieces; ++i) lines_[static_cast<size_t>(line) + i].text.swap(made[i]);
   const int32_t endLine = line + static_cast<int32_t>(pieces) - 1;
@@ -578,9 +618,12 @@ void CodeText::ReplaceInLine(int32_t line, int32_t start, int32_t length, const 
   std::vector<CodeString, CodeAllocator<CodeString>> made;
   SplitLines(text, textLength, made);
   endColumn = static_cast<int32_t>((made.size() == 1 ? at : 0) + made.back().size());
+  // A statement after the inserted text goes down with it (a paste before it).
+  const int32_t statement = StatementStart(line);
+  const size_t statementPiece = statement >= 0 && static_cast<size_t>(statement) >= at + cut ? made.size() - 1 : 0;
   made.front().insert(0, old, 0, at);
   made.back().append(old, at + cut, CodeString::npos);
-  endLine = ReplaceLine(line, made);
+  endLine = ReplaceLine(line, made, statementPiece);
 }
 
 void CodeText::InsertText(const char16_t* text, size_t length) {
@@ -712,11 +755,34 @@ void CodeText::Redo() {
   RestoreUndoSnapshot(undoRing[static_cast<size_t>(undoPosition)]);
 }
 
+std::vector<int32_t, CodeAllocator<int32_t>> CodeText::RestoredLineMap(const char16_t* text, size_t length) const {
+  std::vector<CodeString, CodeAllocator<CodeString>> restored;
+  SplitLines(text, LengthToZero(text, length), restored);
+  const int32_t oldCount = lineCount, newCount = static_cast<int32_t>(restored.size());
+  // The lines both texts share at their start and at their end are the same statements; the
+  // changed lines between keep their index while the restored text has a changed line there.
+  int32_t head = 0;
+  while (head < std::min(oldCount, newCount) && Line(head) == restored[static_cast<size_t>(head)]) ++head;
+  int32_t tail = 0;
+  while (tail < std::min(oldCount, newCount) - head &&
+         Line(oldCount - 1 - tail) == restored[static_cast<size_t>(newCount - 1 - tail)])
+    ++tail;
+  std::vector<int32_t, CodeAllocator<int32_t>> map(static_cast<size_t>(oldCount), -1);
+  for (int32_t i = 0; i < oldCount; ++i) {
+    if (i < head) map[static_cast<size_t>(i)] = i;
+    else if (i >= oldCount - tail) map[static_cast<size_t>(i)] = i + (newCount - oldCount);
+    else if (i < newCount - tail) map[static_cast<size_t>(i)] = i;
+  }
+  return map;
+}
+
 void CodeText::RestoreUndoSnapshot(const UndoSnapshot& snapshot) {
   ClosePopups(false);
+  // Breakpoints stay with their statements across the restore.
   std::vector<int32_t, CodeAllocator<int32_t>> breakpoints;
+  const std::vector<int32_t, CodeAllocator<int32_t>> map = RestoredLineMap(snapshot.text.data(), snapshot.text.size());
   for (int32_t i = 0; i < lineCount; ++i)
-    if (HasBreakpoint(i)) breakpoints.push_back(i);
+    if (HasBreakpoint(i) && map[static_cast<size_t>(i)] >= 0) breakpoints.push_back(map[static_cast<size_t>(i)]);
   SetText(snapshot.text.data(), snapshot.text.size());
   scrollX = snapshot.scrollX;
   scrollY = snapshot.scrollY;

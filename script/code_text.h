@@ -84,7 +84,7 @@ bool IsCodeDelimiter(char16_t c);
 enum class CodeAreaKind : uint8_t {
   kAll,          // the whole control
   kLines,        // the text area (x from the gutter's edge) of lines line .. lastLine
-  kFromLine,     // the text area from the top of `line` to the bottom of the client area
+  kFromLine,     // the gutter and the text area from the top of `line` to the bottom of the client area
   kCaret,        // 2 pixels at (column, line)
   kGutterCell,   // the breakpoint cell of `line`
   kBracketCell,  // one character cell at (column, line)
@@ -309,8 +309,19 @@ class CodeText {
   // the new lines, retracks comment flags from `first` until a start state comes out unchanged,
   // and returns true when the lines after newLast show differently: a flag of theirs changed, or
   // the band of an open literal came, went or moved.
+  // A line's marks (its breakpoint, the debugger's execution and error lines) stay with the
+  // statement it holds: those of later lines move with them, those of old lines `first` and
+  // `oldLast` go to the new lines CarryMarks names (both to `first` unless told; -1: they go with
+  // the edit), those of the lines between go.
   void BeginEdit(int32_t first, int32_t oldLast);
+  void CarryMarks(int32_t firstTo, int32_t lastTo) { editFirstTo_ = firstTo, editLastTo_ = lastTo; }
   bool EndEdit(int32_t newLast);
+  // Where a line's statement starts, by which its marks are carried: the column of its first
+  // character that is not a blank; -1 for a blank line.
+  int32_t StatementStart(int32_t line) const;
+  // Where the marks of old lines go when a restored text replaces the present one (see
+  // RestoreUndoSnapshot); -1 for a line that is gone.
+  std::vector<int32_t, CodeAllocator<int32_t>> RestoredLineMap(const char16_t* text, size_t length) const;
   void CountLine(const LineRecord& record, int sign);
   void FindWidest();
   int32_t FirstOpenFrom(int32_t line) const;
@@ -324,8 +335,11 @@ class CodeText {
   // The text split at CR, LF and CRLF (at least one piece).
   static void SplitLines(const char16_t* text, size_t length, std::vector<CodeString, CodeAllocator<CodeString>>& pieces);
   static void SplitLines(const char16_t* text, std::vector<CodeString, CodeAllocator<CodeString>>& pieces);
-  // Line `line` becomes the lines `made` (swapped out) in one edit; returns the last of them.
-  int32_t ReplaceLine(int32_t line, std::vector<CodeString, CodeAllocator<CodeString>>& made);
+  // Line `line` becomes the lines `made` (swapped out) in one edit, its marks going to the piece
+  // `statementPiece`; returns the last of them.
+  int32_t ReplaceLine(int32_t line, std::vector<CodeString, CodeAllocator<CodeString>>& made, size_t statementPiece);
+  // Lines first..last become one line: first's text up to `from`, then last's from `to`.
+  void JoinLines(int32_t first, size_t from, int32_t last, size_t to);
   static void BuildLines(Lines& into, const char16_t* text, size_t length);
   void AppendText(CodeString& out) const;
   void ChangeIndent(bool indent);
@@ -337,6 +351,9 @@ class CodeText {
   // Edit bookkeeping: the first line with an open literal before the edit, and the edited range.
   int32_t firstOpen_ = -1;
   int32_t editFirst_ = 0, editOldLast_ = 0, editOldFirstOpen_ = -1;
+  // The marks of the edit's first and last old lines, and the new lines they go to.
+  bool editFirstBreakpoint_ = false, editLastBreakpoint_ = false;
+  int32_t editFirstTo_ = 0, editLastTo_ = 0;
   // How many lines have each width (in cells), for the widest line at every edit. Should a node
   // fail to allocate, the count is dropped and the widest line is found by a scan instead.
   std::map<int64_t, int64_t, std::less<int64_t>, CodeAllocator<std::pair<const int64_t, int64_t>>> widthCounts_;

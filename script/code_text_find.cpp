@@ -94,6 +94,14 @@ int32_t CodeText::ReplaceAllCount(const char16_t* text, const char16_t* replacem
       if (s.size() < m) continue;
       made.clear();
       made.emplace_back();
+      // The line's marks go with its statement: to the piece its first character lands in (or
+      // where the text that replaced it starts).
+      const int32_t statement = StatementStart(line);
+      size_t statementPiece = 0;
+      const auto passes = [&](size_t from, size_t to) {
+        if (statement >= 0 && static_cast<size_t>(statement) >= from && static_cast<size_t>(statement) < to)
+          statementPiece = made.size() - 1;
+      };
       if (pieces.size() == 1 && pieces.front().size() > m) {
         // Room for the line grown by every hit (whole words aside): one allocation, not a
         // doubling string that copies and touches fresh memory at every step.
@@ -112,6 +120,7 @@ int32_t CodeText::ReplaceAllCount(const char16_t* text, const char16_t* replacem
           continue;
         }
         if (found == 0 && count == 0) SaveUndoSnapshot();
+        passes(copied, p + m);
         made.back().append(s, copied, p - copied);
         made.back().append(pieces.front());
         for (size_t i = 1; i < pieces.size(); ++i) made.push_back(pieces[i]);
@@ -120,8 +129,9 @@ int32_t CodeText::ReplaceAllCount(const char16_t* text, const char16_t* replacem
         ++found;
       }
       if (found == 0) continue;
+      passes(copied, s.size());
       made.back().append(s, copied, CodeString::npos);
-      line = ReplaceLine(line, made);
+      line = ReplaceLine(line, made, statementPiece);
       count += found;
     }
   }

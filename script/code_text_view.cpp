@@ -96,8 +96,9 @@ CodeRect CodeText::AreaRect(const CodeArea& area) const {
       left = kCodeGutterWidth;
       bottom = LineTop(area.lastLine) + lineHeight;
       break;
+    // Lines that move below an edit take their gutter marks along.
     case CodeAreaKind::kFromLine:
-      left = kCodeGutterWidth;
+      left = 0;
       bottom = clientHeight;
       break;
     case CodeAreaKind::kCaret:

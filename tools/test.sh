@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds every build and runs every test: native under ASan/UBSan, the Windows programs
-# under Wine (GUI tests on Xvfb displays started here), the win32 checks and the fuzz targets.
+# under Wine (GUI tests on Xvfb displays started here), the win32 checks and the fuzz targets; the
+# benchmark and timed-run programs are built and the benchmarks listed, never timed.
 # The Windows programs run in Wine prefixes of the tests' own (copies of
 # $DALV_TEST_WINEPREFIX, default ~/.cache/dalv2023/wine-tests), never in the one tools/run.sh uses:
 # a program the user has open goes on running.
@@ -17,6 +18,10 @@ timed() {
 }
 timed setup env DALV_WINEPREFIX="$test_prefix" "$root/tools/setup.sh"
 for b in native win64 win32 fuzz; do timed "build-$b" "$root/tools/build.sh" "$b"; done
+# The benchmarks and the timed runs are built (not timed: that is done by hand) so that a change
+# that breaks one fails here: the bench build's programs, and the Windows build's timed runs.
+timed build-bench env DALV_TARGETS="dalv_bench dalv_ratios dalv_script_run" "$root/tools/build.sh" bench
+timed build-ratios cmake --build "$root/build/win64" --target ratios
 
 # Runs the win64 ctest entries a ctest selection names (-R or -E with a pattern) in a Wine session
 # of their own: a fresh copy of the test prefix, its own server and its own display. Output goes
@@ -61,5 +66,9 @@ for b in native win64 win32 fuzz; do
   fi
   times+=("test-$b $((SECONDS - start))s")
 done
+# The benchmark program starts and names its benchmarks, none of them timed.
+echo "== bench"
+"$root/build/bench/dalv_bench" --benchmark_list_tests >"$root/build/bench/benchmarks.txt" || failed=1
+echo "$(wc -l <"$root/build/bench/benchmarks.txt") benchmarks listed"
 echo "== times: ${times[*]}; total ${SECONDS}s"
 exit $failed

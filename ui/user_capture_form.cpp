@@ -148,6 +148,15 @@ void CQelUserCaptureForm::PaintCaption(HDC dc, int width, int) {
   if (iconSize > 0 && g_appIcon) DrawIconEx(dc, 4, 0, g_appIcon, iconSize, iconSize, 0, nullptr, DI_NORMAL);
 }
 
+void CQelUserCaptureForm::FollowTitle() {
+  if (!hwnd) return;
+  wchar_t title[kTitleLength + 1] = {};
+  GetWindowTextW(hwnd, title, kTitleLength + 1);
+  if (followedTitle == AsU16(title)) return;
+  followedTitle = AsU16(title);
+  InvalidateCaption();
+}
+
 int CQelUserCaptureForm::CaptionHitTest(int x, int y, int, int) {
   return caption::CaptionHitTest(x, y, captionHeight, iconSize);
 }
@@ -240,7 +249,16 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case QM_MDICHILDSTATE:
       if (created) ShowChildButtons();
+      FollowTitle();
       return 0;
+    case WM_SETTEXT:
+    case WM_WINDOWPOSCHANGED:
+    case WM_NCPAINT: {
+      // The MDI client changes the text without WM_SETTEXT and announces it by a frame change.
+      const LRESULT result = CQelForm::WndProc(message, wParam, lParam);
+      FollowTitle();
+      return result;
+    }
     default:
       break;
   }

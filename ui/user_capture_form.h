@@ -3,6 +3,8 @@
 // answers the hit test so that the bar drags the window, and carries three buttons that close,
 // restore and minimize the active maximized MDI child. The ribbon form builds on it.
 #pragma once
+#include <string>
+
 #include "platform/caption_math.h"
 #include "ui/form.h"
 
@@ -45,6 +47,10 @@ class CQelUserCaptureForm : public CQelForm {
   void LayoutCaptionButtons();
   // Repaints the bar (later, through WM_PAINT).
   void InvalidateCaption();
+  // Repaints the bar when the window's text has changed since it last looked. The text changes
+  // behind the form's back too: the MDI client writes "title - [document]" into it while a
+  // document is maximized, and only redraws the frame, which this form does not have.
+  void FollowTitle();
   // Whether the bar shows the active colours: while the program is the active one and the form
   // is not held off by a modal form or box.
   bool CaptionActive() const;
@@ -70,6 +76,7 @@ class CQelUserCaptureForm : public CQelForm {
   int32_t captionButtonsWidth = 0;
   int32_t titleAlignment = kTitleCentred;
   int32_t iconSize;              // 0 or less: no icon
+  std::u16string followedTitle;  // the window's text when FollowTitle last looked
 
  private:
   void ShowChildButtons();

@@ -713,9 +713,13 @@ class SystemBoxes : public InstalledAppDialogs {
 };
 
 // A damaged HEX file chosen with the firmware button gives its one error and no reload question,
-// and the dialog stays disabled under the box; reopening the dialog on it asks once.
+// and the dialog stays disabled under the box; the block keeps its firmware and path, no change
+// is announced (nor when the file box is cancelled), and reopening the dialog asks nothing. The block's own file gone bad is asked
+// about once.
 TEST_F(AvrDialogTest, BrokenFirmwareFromTheButtonGivesOneMessage) {
   SetModel(u"ATmega328P", "PDIP");
+  SetFirmware("blink");
+  const std::u16string own = block->hexPath;
   const std::u16string broken = ScratchPath(u"avr_dialog_broken.hex");
   FILE* file = OpenFile(broken.c_str(), "wb");
   ASSERT_NE(file, nullptr);
@@ -734,24 +738,53 @@ TEST_F(AvrDialogTest, BrokenFirmwareFromTheButtonGivesOneMessage) {
     EXPECT_EQ(OpenMessageBox(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(dialog->hwnd));
     ASSERT_NE(block->hexPath, nullptr);
-    EXPECT_EQ(std::u16string(block->hexPath), broken);
+    EXPECT_EQ(std::u16string(block->hexPath), own);
+    EXPECT_EQ(g_changes, 0) << "nothing changed";
+    // The file box cancelled: nothing said, nothing changed.
+    boxes.messages.clear();
+    UserClick(dialog->firmwareButton->hwnd, {r.right / 2, r.bottom / 2});
+    user_mouse::RunLoopFor(300);
+    EXPECT_TRUE(boxes.messages.empty());
+    EXPECT_EQ(std::u16string(block->hexPath), own);
+    EXPECT_EQ(g_changes, 0) << "nothing changed";
     DestroyWindow(dialog->hwnd);
     dialog = nullptr;
     PumpPending();
 
-    // Opened again: the file differs from what was loaded, so it is offered once; Yes fails.
+    // Opened again: nothing to ask.
     boxes.messages.clear();
     Open();
     user_mouse::RunLoopFor(300);
-    EXPECT_EQ(boxes.messages,
-              (std::vector<std::u16string>{u"Перезагрузить обновленный hex-файл?", u"Не удалось загрузить hex-файл!"}));
-    EXPECT_EQ(boxes.enabledUnderABox, 0);
+    EXPECT_TRUE(boxes.messages.empty());
+    DestroyWindow(dialog->hwnd);
+    dialog = nullptr;
+    PumpPending();
+
+    // The block's own file damaged on disk: offered once at the opening, Yes fails; the
+    // activations after the boxes and a second opening ask nothing more.
+    FILE* damaged = OpenFile(own.c_str(), "wb");
+    ASSERT_NE(damaged, nullptr);
+    std::fputs(":10000000zz\n", damaged);
+    std::fclose(damaged);
+    block->hexFileTime -= 1;  // as if written since it was loaded
+    for (int opening = 0; opening < 2; ++opening) {
+      boxes.messages.clear();
+      Open();
+      user_mouse::RunLoopFor(300);
+      EXPECT_EQ(boxes.messages, opening == 0 ? (std::vector<std::u16string>{u"Перезагрузить обновленный hex-файл?",
+                                                                             u"Не удалось загрузить hex-файл!"})
+                                             : std::vector<std::u16string>{})
+          << "opening " << opening;
+      EXPECT_EQ(boxes.enabledUnderABox, 0);
+      DestroyWindow(dialog->hwnd);
+      dialog = nullptr;
+      PumpPending();
+    }
+    EXPECT_EQ(g_changes, 0) << "nothing changed";
   }
   DeleteFileAt(broken.c_str());
 
   // A changed file declined at the opening is not asked about again at the activation.
-  DestroyWindow(dialog->hwnd);
-  dialog = nullptr;
   SetFirmware("blink");
   block->hexFileTime = 1;
   g_appDialogs.messageAnswer = IDNO;

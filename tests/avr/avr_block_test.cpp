@@ -505,8 +505,75 @@ TEST_F(AvrBlock, DamagedFirmwareAtResetKeepsTheOldProgram) {
       last = h.Out(block);
     }
     EXPECT_GT(changes, 10) << "the old program runs";
+    for (const RecordingNotifier::Call& call : h.notifier.calls)
+      EXPECT_NE(call.kind, "changing") << "a reload that failed changes nothing";
+    // The failed version is not offered again: the next runs ask nothing, say nothing.
+    h.notifier.Clear();
+    ASSERT_TRUE(h.Prepare(1e-5));
+    EXPECT_TRUE(h.notifier.calls.empty()) << "asks user " << asksUser;
+    EXPECT_EQ(block->CheckHexReload(true), 0);
+    EXPECT_EQ(std::u16string(block->hexPath), hex);
+    // Written again since, it is offered again (yes: reload).
+    block->failedHexTime -= 1;
+    EXPECT_EQ(block->CheckHexReload(true), 1);
   }
   DeleteFileAt(hex.c_str());
+}
+
+// A firmware file chosen that does not load leaves the block as it was: its path and time stamp,
+// its program and symbols, and no change is announced; the block's own file is then not offered
+// for a reload. A file that holds more than the flash loads, its bytes past the end dropped.
+TEST_F(AvrBlock, RefusedFirmwareFileLeavesTheBlock) {
+  const std::u16string own = ScratchPath(u"avr_block_own.hex");
+  const std::u16string bad = ScratchPath(u"avr_block_bad.hex");
+  const std::u16string badMap = ScratchPath(u"avr_block_bad.map");
+  const std::u16string gone = ScratchPath(u"avr_block_gone.hex");
+  const std::u16string large = ScratchPath(u"avr_block_large.hex");
+  // 32 KB of ATmega328P flash: a data record at 0x8000 (extended linear address 0) lies past it.
+  ASSERT_TRUE(WriteFile(large, ReadFileBytes(FixturePath("avr/toggle.hex")) +
+                                   ":020000040000FA\n:108000000000000000000000000000000000000070\n"));
+  struct Case {
+    const char* name;
+    std::u16string path;
+    std::string bytes;  // written first unless empty
+    bool loads;
+  } cases[] = {
+      {"not Intel HEX", bad, "this is not a firmware\n", false},
+      {"a record cut short", bad, ":10000000", false},
+      {"an empty file", bad, "", false},
+      {"a file that vanished", gone, "", false},
+      {"a folder", ScratchPath(u""), "", false},
+      {"more than the flash holds", large, "", true},
+  };
+  ASSERT_TRUE(WriteFile(badMap, "CSEG main 0000002a\n"));  // a map beside a refused file is not read
+  for (const Case& c : cases) {
+    BlockHarness h;
+    blk::AVR* block = AddAvrWithFirmwareFile(h, own, "toggle");
+    if (c.path == bad) {
+      ASSERT_TRUE(WriteFile(bad, c.bytes)) << c.name;
+    }
+    DeleteFileAt(gone.c_str());
+    const std::vector<uint16_t> program(block->avr->flash, block->avr->flash + block->avr->flashWords);
+    const int32_t symbols = block->avr->symbols.count;
+    const int64_t time = block->hexFileTime;
+    h.notifier.Clear();
+    int changes = 0;
+    EXPECT_EQ(block->LoadHexFrom(c.path.c_str(), false, [&] { ++changes; }), c.loads) << c.name;
+    EXPECT_EQ(changes, c.loads ? 1 : 0) << c.name;
+    if (!c.loads) {
+      EXPECT_EQ(h.notifier.Messages(), std::vector<std::u16string>{u"Не удалось загрузить hex-файл!"}) << c.name;
+      EXPECT_EQ(std::u16string(block->hexPath), own) << c.name;
+      EXPECT_EQ(block->hexFileTime, time) << c.name;
+      EXPECT_TRUE(std::equal(program.begin(), program.end(), block->avr->flash)) << c.name;
+      EXPECT_EQ(block->avr->symbols.count, symbols) << c.name;
+    } else {
+      EXPECT_EQ(std::u16string(block->hexPath), c.path) << c.name;
+      EXPECT_EQ(block->hexFileTime, GetFileWriteTime(c.path.c_str())) << c.name;
+      EXPECT_TRUE(std::equal(program.begin(), program.end(), block->avr->flash)) << c.name << ": the same program";
+    }
+    EXPECT_EQ(block->CheckHexReload(true), 0) << c.name << ": nothing to reload";
+  }
+  for (const std::u16string& path : {own, bad, badMap, large}) DeleteFileAt(path.c_str());
 }
 
 // The receiver of firmware counting what arrives on RXD, whose pin an input names but no link

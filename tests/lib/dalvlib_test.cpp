@@ -26,6 +26,7 @@
 #include "platform/file.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
+#include "support/fuzzy_scheme_file.h"
 #include "support/fuzzy_systems.h"
 #include "support/stream_builder.h"
 #include "support/test_blocks.h"

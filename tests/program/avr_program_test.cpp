@@ -1,5 +1,6 @@
 // The AVR block in the real program: a saved block double-clicked in its editor opens the AVR
-// dialog with its model and package, and the dialog closes with its caption's button.
+// dialog with its model and package, and the dialog closes with its caption's button; a firmware
+// file that does not load leaves the block as it was, and nothing asks about it afterwards.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "avr/avr_block.h"
+#include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "program_runner.h"
+#include "support/block_harness.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -35,6 +40,155 @@ std::vector<std::wstring> ComboTexts(HWND dialog) {
       },
       reinterpret_cast<LPARAM>(&texts));
   return texts;
+}
+
+// The child window of the dialog that shows that text, whatever its class; null when none does.
+HWND ChildShowing(HWND dialog, const wchar_t* text) {
+  struct Search {
+    const wchar_t* text;
+    HWND found;
+  } search{text, nullptr};
+  EnumChildWindows(
+      dialog,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t shown[128] = {};
+        GetWindowTextW(window, shown, 128);
+        if (std::wstring(shown) != s->text) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The hexPath of the first AVR block of a ".dalv" file; "<none>" when it does not load.
+std::u16string SavedFirmwarePath(const std::string& bytes) {
+  if (bytes.size() < 8) return u"<none>";
+  CMemoryStream stream;
+  stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
+  Scheme scheme;
+  if (!scheme.Load(&stream)) return u"<none>";
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (auto* avr = dynamic_cast<blk::AVR*>(b)) return avr->hexPath ? avr->hexPath : u"";
+  return u"<none>";
+}
+
+// Waits for what a double click on a block opens: the form of that title or a message box first;
+// the form, or null when a box came.
+HWND FormOrBox(Program& program, const wchar_t* title) {
+  HWND form = nullptr;
+  WaitUntil([&] {
+    HWND found = FindWindowW(L"MainClass", title);
+    if (found && IsWindowVisible(found)) form = found;
+    return form || program.HasMessageBox();
+  });
+  return program.HasMessageBox() ? nullptr : form;
+}
+
+// "Загрузить прошивку" with a file that is not Intel HEX: its one message, answered with the mouse
+// on OK; then reopening the dialog and a run ask nothing, and the saved scheme keeps the firmware
+// path it had.
+TEST_F(ProgramTest, RefusedFirmwareFileLeavesTheBlockAndAsksNothingLater) {
+  const std::wstring folder = TempFolder();
+  const std::wstring firmware = folder + L"dalv avr firmware.hex";
+  const std::wstring refused = folder + L"dalv avr not firmware.hex";
+  const std::wstring file = folder + L"dalv avr refused.dalv";
+  WriteBytes(firmware, ReadFileBytes(FixturePath("avr/blink.hex")));
+  WriteBytes(refused, "This is a note, not a firmware.\r\n");
+  {
+    BuildBlockPalette();
+    BlockHarness h;
+    auto* block = static_cast<blk::AVR*>(h.Create("AVR"));
+    ASSERT_NE(block, nullptr);
+    block->modelName = CopyString(u"ATmega328P");
+    block->avr->packageName = CopyStringA("TQFP");
+    ASSERT_TRUE(block->LoadPartDescription());
+    block->avr->frequency = 1e6;
+    block->hexPath = CopyString(reinterpret_cast<const char16_t*>(firmware.c_str()));
+    ASSERT_TRUE(block->LoadHex(false));
+    block->SetOutputCount(1);
+    block->x = 100;
+    block->y = 100;
+    block->LayoutPorts();
+    auto* point = h.Add<blk::Point>();
+    point->SetName(u"A");
+    point->x = 400;
+    point->y = 100;
+    BlockHarness::Connect(block, 0, point, 0);
+    int32_t id = 0;
+    for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
+    CMemoryStream stream;
+    ASSERT_TRUE(h.scheme.Save(&stream, false));
+    WriteBytes(file, "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()),
+                                              static_cast<size_t>(stream.GetSize())));
+  }
+  ASSERT_EQ(SavedFirmwarePath(ReadBytes(file)), reinterpret_cast<const char16_t*>(firmware.c_str()));
+  const POINT blockMiddle = {150, 120};
+  constexpr wchar_t kDialogTitle[] = L"Микропроцессор AVR";
+
+  Program program(L"\"" + file + L"\"", {refused});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  UserDoubleClick(editor, blockMiddle);
+  HWND dialog = FormOrBox(program, kDialogTitle);
+  ASSERT_NE(dialog, nullptr) << "the dialog opens without a question";
+  HWND button = ChildShowing(dialog, L"Загрузить прошивку");
+  ASSERT_NE(button, nullptr);
+  RECT r;
+  GetClientRect(button, &r);
+  UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);  // the file box answers the refused file
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = program.FindBox()) != nullptr; }));
+  wchar_t said[256] = {};
+  GetDlgItemTextW(box, 0xFFFF, said, 256);
+  EXPECT_EQ(std::wstring(said), L"Не удалось загрузить hex-файл!");
+  HWND ok = GetDlgItem(box, IDOK);
+  GetClientRect(ok, &r);
+  UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  program.Dump(main);  // after the dialog's activation that the box's end posted
+  EXPECT_FALSE(program.HasMessageBox());
+  ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+
+  // Opened again: no question, neither while it opens nor at its activation.
+  UserDoubleClick(editor, blockMiddle);
+  dialog = FormOrBox(program, kDialogTitle);
+  ASSERT_NE(dialog, nullptr) << Utf8(program.AnswerMessageBox(IDNO));
+  program.Dump(main);
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox(IDNO));
+  ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+
+  // A run: no question at its reset, the window shows its curve.
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_TRANSIENT));
+  HWND setup = FormOrBox(program, L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr) << Utf8(program.AnswerMessageBox(IDNO));
+  ASSERT_TRUE(WaitForFocus(setup));
+  UserKey(VK_RETURN);  // its default button, OK
+  bool idle = false;
+  WaitUntil([&] {
+    const std::vector<std::string> runs = Lines(program.Dump(main), "transient");
+    idle = runs.size() == 1 && runs[0].compare(runs[0].find('\t'), 3, "\t1\t") == 0;
+    return idle || program.HasMessageBox();
+  });
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox(IDNO));
+  EXPECT_TRUE(idle) << "the run ended";
+
+  // The scheme saved from its editor keeps the firmware path; nothing else was changed.
+  ASSERT_TRUE(ClickCaption(editor));
+  ASSERT_TRUE(WaitForFocus(editor));
+  UserChord(VK_CONTROL, 'S');
+  program.TakeInput();
+  program.Dump(main);
+  EXPECT_EQ(SavedFirmwarePath(ReadBytes(file)), reinterpret_cast<const char16_t*>(firmware.c_str()));
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "nothing unsaved: no question at the close";
+  for (const std::wstring& path : {file, firmware, refused}) DeleteFileW(path.c_str());
 }
 
 TEST_F(ProgramTest, AvrDialogOpensOnTheSavedModelAndPackage) {

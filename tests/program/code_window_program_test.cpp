@@ -1,10 +1,12 @@
 // The code window "Код программы" of the real program, driven by a user's clicks and keys: text
-// typed into it shows " *" in its caption until it is saved, and closing it by Ctrl+F4, by its
-// caption's close button or with the program asks «Сохранить?» as a scheme's window does.
+// typed into it shows " *" in its caption until it is saved (maximised, in the main window's drawn
+// caption at once), and closing it by Ctrl+F4, by its caption's close button or with the program
+// asks «Сохранить?» as a scheme's window does.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,46 @@ TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
   EXPECT_EQ(program.ExitCode(), 0u);
   EXPECT_EQ(ReadBytes(savedLast).rfind("// last\r\n// first\r\n", 0), 0u);
   for (const std::wstring& path : {savedFirst, savedLast}) DeleteFileW(path.c_str());
+}
+
+// Maximised, the window's mark shows in the main window's drawn caption as soon as typing brings it
+// and as soon as Ctrl+S takes it away.
+TEST_F(ProgramTest, CodeWindowMarkShowsInTheMaximisedCaptionAtOnce) {
+  const std::wstring saved = TempFolder() + L"dalv typed code maximised.c";
+  DeleteFileW(saved.c_str());
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {saved});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND text = GenerateCode(program, main, true);
+  ASSERT_NE(text, nullptr);
+  const auto mainTitle = [main] {
+    wchar_t title[256] = {};
+    GetWindowTextW(main, title, 256);
+    return std::wstring(title);
+  };
+  const CaptionTitleArea titleArea = CaptionTitleAreaOf(program, main);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const wchar_t* title;
+  };
+  const Step steps[] = {
+      {"maximised", [&] { ASSERT_TRUE(ClickCaptionButton(GetParent(text), HTMAXBUTTON)); },
+       L"Тавлек 2023 - [Код программы]"},
+      {"typed", [&] { TypeLine(program, text, L"// typed"); }, L"Тавлек 2023 - [Код программы *]"},
+      {"saved", [&] { UserChord(VK_CONTROL, 'S'); }, L"Тавлек 2023 - [Код программы]"},
+  };
+  for (const Step& step : steps) {
+    const std::vector<uint32_t> before = CaptionTitlePixels(main, titleArea);
+    step.act();
+    ASSERT_TRUE(WaitUntil([&] { return mainTitle() == step.title; })) << step.name << ": " << Utf8(mainTitle());
+    EXPECT_TRUE(WaitUntil([&] { return CaptionTitlePixels(main, titleArea) != before; })) << step.name;
+    EXPECT_TRUE(CaptionTitleIsCurrent(main, titleArea)) << step.name;
+  }
+  EXPECT_EQ(ReadBytes(saved).rfind("// typed\r\n", 0), 0u);
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "saved: no question";
+  DeleteFileW(saved.c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "program_runner.h"
+#include "support/fuzzy_scheme_file.h"
 #include "support/fuzzy_systems.h"
 #include "support/stream_builder.h"
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -501,9 +502,102 @@ inline bool ClickCaption(HWND window) {
   return true;
 }
 
+constexpr int kCaptionBarHeight = 26;  // the ribbon form's caption bar
+
+// The columns of the main window's caption bar where it draws its title: right of the
+// quick-access bar (its buttons' places from the dump) and left of the caption buttons. The
+// quick-access buttons change their look on their own time (a command enabled later).
+struct CaptionTitleArea {
+  int left = 0, right = 0;
+};
+
+inline CaptionTitleArea CaptionTitleAreaOf(Program& program, HWND main) {
+  CaptionTitleArea area;
+  RECT client;
+  GetClientRect(main, &client);
+  area.right = client.right;
+  for (const std::string& line : Lines(program.Dump(main), "button")) {
+    std::istringstream in(line);
+    int command = 0;
+    RECT r;
+    in >> command >> r.left >> r.top >> r.right >> r.bottom;
+    if (r.bottom <= kCaptionBarHeight) area.left = std::max<int>(area.left, r.right);
+  }
+  POINT origin = {0, 0};
+  ClientToScreen(main, &origin);
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    if (IsWindowVisible(child) && r.bottom <= origin.y + kCaptionBarHeight)
+      area.right = std::min<int>(area.right, r.left - origin.x);
+  }
+  return area;
+}
+
+// The pixels of that part of the main window's caption bar as the screen shows them.
+inline std::vector<uint32_t> CaptionTitlePixels(HWND main, const CaptionTitleArea& area) {
+  POINT origin = {area.left, 0};
+  ClientToScreen(main, &origin);
+  const int width = std::max(area.right - area.left, 1);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -kCaptionBarHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<uint32_t> pixels;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, kCaptionBarHeight, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    pixels.assign(p, p + static_cast<size_t>(width) * kCaptionBarHeight);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The caption's title pixels once the program has taken what was sent to it and the screen has
+// stopped changing: Wine copies a window's paints to the screen a little later.
+inline std::vector<uint32_t> SettledCaptionTitle(HWND main, const CaptionTitleArea& area) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, kWaitMs, &ignored);
+  constexpr DWORD kStillMs = 150;
+  std::vector<uint32_t> last = CaptionTitlePixels(main, area);
+  for (DWORD until = GetTickCount() + kWaitMs, since = GetTickCount(); GetTickCount() < until; Sleep(25)) {
+    std::vector<uint32_t> now = CaptionTitlePixels(main, area);
+    if (now != last) {
+      last = std::move(now);
+      since = GetTickCount();
+    } else if (GetTickCount() - since >= kStillMs) {
+      break;
+    }
+  }
+  return last;
+}
+
+// Whether the caption shows the title a fresh paint of it shows: the paints the program has
+// pending come first (UpdateWindow paints only what is already invalid), then the bar is painted
+// whole again.
+inline bool CaptionTitleIsCurrent(HWND main, const CaptionTitleArea& area) {
+  UpdateWindow(main);
+  const std::vector<uint32_t> shown = SettledCaptionTitle(main, area);
+  RECT client;
+  GetClientRect(main, &client);
+  const RECT bar = {0, 0, client.right, kCaptionBarHeight};
+  RedrawWindow(main, &bar, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  return shown == SettledCaptionTitle(main, area);
+}
+
 // A user's click on the close button of the program's own caption bar; false when it is not found.
 inline bool ClickCloseButton(HWND main) {
-  constexpr LONG kCaptionHeight = 26;  // the ribbon form's caption bar
   POINT origin = {0, 0};
   ClientToScreen(main, &origin);
   HWND close = nullptr;
@@ -514,7 +608,7 @@ inline bool ClickCloseButton(HWND main) {
     GetWindowRect(child, &r);
     wchar_t className[32] = {};
     GetClassNameW(child, className, 32);
-    if (std::wstring(className) != L"MainClass" || !IsWindowVisible(child) || r.bottom > origin.y + kCaptionHeight)
+    if (std::wstring(className) != L"MainClass" || !IsWindowVisible(child) || r.bottom > origin.y + kCaptionBarHeight)
       continue;
     if (r.right > right) {
       right = r.right;

@@ -1,17 +1,21 @@
 // The script block's dialog in the real program: a double click opens it, typed text with « » №
 // goes into the block byte for byte when it closes, the scheme saves it, and undo in the scheme
-// editor brings the old text back.
+// editor brings the old text back; a breakpoint's dot moves with its statement when a line is
+// typed above it, the run stops there and F9 on the dot takes it away.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "blocks/script.h"
+#include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "program_runner.h"
+#include "support/block_harness.h"
 
 namespace {
 
@@ -61,7 +65,166 @@ HWND CodeEditorOf(HWND dialog) {
   return found;
 }
 
+// A scheme file with a script block at (100, 100) holding `text`, its output "y" read by the view
+// point "A".
+std::string ScriptSchemeWithPoint(const char* text) {
+  BuildBlockPalette();
+  BlockHarness h;
+  auto* block = static_cast<blk::IScript*>(h.Create("IScript"));
+  block->x = 100;
+  block->y = 100;
+  block->SetText(text);
+  block->SetOutputCount(1);
+  block->outputs[0]->SetName(u"y");
+  auto* point = h.Add<blk::Point>();
+  point->SetName(u"A");
+  point->x = 300;
+  point->y = 100;
+  BlockHarness::Connect(block, 0, point, 0);
+  int32_t id = 0;
+  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
+  CMemoryStream stream;
+  EXPECT_TRUE(h.scheme.Save(&stream, false));
+  return "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+// The code editor's client pixels as the screen shows them (0x00RRGGBB), row by row.
+struct EditorPixels {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+EditorPixels CaptureEditor(HWND editor) {
+  EditorPixels shot;
+  RECT client;
+  GetClientRect(editor, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(editor, &origin);
+  shot.width = client.right;
+  shot.height = client.bottom;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = shot.width;
+  info.bmiHeader.biHeight = -shot.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < static_cast<size_t>(shot.width) * shot.height; ++i) shot.pixels.push_back(p[i] & 0xFFFFFF);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
+
+constexpr uint32_t kDotPixel = 0x990000;        // the breakpoint dot, 0x00RRGGBB
+constexpr uint32_t kExecutionPixel = 0xCCEECC;  // the band of the line the debugger stands on
+constexpr int kDotColumn = 7;                   // through the middle of the gutter's dots
+
+// The vertical middles of the breakpoint dots the gutter shows, top down.
+std::vector<int> DotMiddles(const EditorPixels& shot) {
+  std::vector<int> middles;
+  for (int y = 0; y < shot.height;) {
+    if (shot.At(kDotColumn, y) != kDotPixel) {
+      ++y;
+      continue;
+    }
+    const int top = y;
+    while (y < shot.height && shot.At(kDotColumn, y) == kDotPixel) ++y;
+    middles.push_back((top + y - 1) / 2);
+  }
+  return middles;
+}
+
 }  // namespace
+
+// A breakpoint on a statement, then a line typed above it: the dot goes down with the statement,
+// the run stops there (its band on the dot's line), and F9 there takes the dot and the breakpoint
+// away, so the run goes on to its end.
+TEST_F(ProgramTest, BreakpointDotMovesWithItsStatement) {
+  // Line 0 holds no statement (its breakpoint never stops a run): the two dots measure the lines.
+  const std::string scheme = ScriptSchemeWithPoint("// counter\r\nx = 0;\r\nwhile (1) {\r\n\tx = x + 1;\r\n"
+                                                   "\ty = x;\r\n\tsync();\r\n}");
+  const std::wstring file = TempFolder() + L"dalv script breakpoint.dalv";
+  WriteBytes(file, scheme);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  UserDoubleClick(editor, POINT{110, 110});
+  HWND dialog = program.FindForm(kDialogTitle);
+  ASSERT_NE(dialog, nullptr);
+  HWND code = CodeEditorOf(dialog);
+  ASSERT_NE(code, nullptr);
+  RECT area;
+  GetClientRect(code, &area);
+  UserClicks(code, POINT{area.right / 2, 4}, 1);
+  ASSERT_TRUE(WaitForFocus(code));
+  // Breakpoints on line 0 and on "y = x;" (line 4).
+  UserChord(VK_CONTROL, VK_HOME);
+  UserKey(VK_F9);
+  for (int i = 0; i < 4; ++i) UserKey(VK_DOWN);
+  UserKey(VK_F9);
+  std::vector<int> dots;
+  ASSERT_TRUE(WaitUntil([&] { return (dots = DotMiddles(CaptureEditor(code))).size() == 2; }));
+  const int lineHeight = (dots[1] - dots[0]) / 4;
+  ASSERT_GT(lineHeight, 8);
+  const auto lineMiddle = [&](int line) { return dots[0] + line * lineHeight; };
+
+  // A line typed above it: the end of line 3, Enter, a statement.
+  UserKey(VK_UP);
+  UserKey(VK_END);
+  UserKey(VK_RETURN);
+  UserType(L"z = x;");
+  program.TakeInput();
+  EXPECT_TRUE(WaitUntil([&] { return DotMiddles(CaptureEditor(code)) == std::vector<int>{lineMiddle(0), lineMiddle(5)}; }))
+      << "the dot goes down with \"y = x;\"";
+  EXPECT_TRUE(SaveScreenshot(dialog, u"script_breakpoint_moved.png"));
+
+  // F5 runs the scheme: the setup dialog's OK, then the pause at "y = x;", now line 5.
+  UserKey(VK_F5);
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr);
+  ASSERT_TRUE(WaitForFocus(setup));
+  UserKey(VK_RETURN);
+  const int bandX = area.right - 8;
+  ASSERT_TRUE(WaitUntil([&] { return CaptureEditor(code).At(bandX, lineMiddle(5)) == kExecutionPixel; }))
+      << "the run stops at the statement";
+  EXPECT_NE(CaptureEditor(code).At(bandX, lineMiddle(4)), kExecutionPixel);
+
+  // F9 on the dot's line (a click in its text puts the caret there) takes the breakpoint away; F5
+  // runs on to the period's end without another stop.
+  UserClicks(code, POINT{area.right / 2, lineMiddle(5)}, 1);
+  ASSERT_TRUE(WaitForFocus(code));
+  UserKey(VK_F9);
+  EXPECT_TRUE(WaitUntil([&] { return DotMiddles(CaptureEditor(code)) == std::vector<int>{lineMiddle(0)}; }))
+      << "no dot left on the statement's line, none made on another";
+  UserKey(VK_F5);
+  EXPECT_TRUE(WaitUntil([&] {
+    // "transient" lines: child index, idle, curves, window.
+    const std::vector<std::string> runs = Lines(program.Dump(main), "transient");
+    return runs.size() == 1 && runs[0].compare(runs[0].find('\t'), 3, "\t1\t") == 0;
+  })) << "the run went on to its end";
+
+  ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv script breakpoint.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(program.ExitCode(), 0u);
+  DeleteFileW(file.c_str());
+}
 
 TEST_F(ProgramTest, ScriptTypedInTheDialogIsSavedByteForByteAndUndone) {
   const std::string original = ScriptScheme();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -235,6 +236,81 @@ TEST(CodeText, UndoGroupsTypingAndRingLosesTheOldest) {
   b.readOnly = true;
   b.Redo();
   EXPECT_EQ(b.GetText(), u"a\r\nb");
+}
+
+// A line's marks stay with its statement: the breakpoint and the error line move with lines
+// inserted or removed above, with a statement that Enter, a paste or a replacement sends down and
+// with one a join brings up; the marks of a statement that is cut go. The redraw of the lines that
+// moved takes in their gutter.
+TEST(CodeText, MarksStayWithTheirStatements) {
+  struct Case {
+    const char* name;
+    std::u16string before;  // "|" the caret
+    std::vector<int32_t> breakpoints;
+    std::function<void(Editor&)> edit;
+    std::vector<int32_t> after;
+    int32_t errorAfter;  // the error line starts on the first breakpoint's line
+  };
+  const auto key = [](int k) { return [k](Editor& e) { e.KeyDown(k, false, false); }; };
+  const auto typed = [](char16_t c) { return [c](Editor& e) { e.CharTyped(c, false, false); }; };
+  const auto select = [](int32_t c1, int32_t l1, int32_t c2, int32_t l2) {
+    return [=](Editor& e) {
+      e.SetSelection(c1, l1, c2, l2);
+      e.KeyDown(kDelete, false, false);
+    };
+  };
+  const auto insert = [](const char16_t* text) { return [text](Editor& e) { e.InsertText(text); }; };
+  const auto replaceAll = [](const char16_t* what, const char16_t* with) {
+    return [=](Editor& e) { e.ReplaceAllCount(what, with, kFindMatchCase); };
+  };
+  const std::vector<Case> cases = {
+      {"a line typed above", u"a;\nb;|\nc;\nd;", {3}, typed(u'\r'), {4}, 4},
+      {"Enter before the statement", u"a;\n|b;", {1}, typed(u'\r'), {2}, 2},
+      {"Enter in its indent", u"a;\n\t|b;", {1}, typed(u'\r'), {2}, 2},
+      {"Enter inside the statement", u"a;\nb|;", {1}, typed(u'\r'), {1}, 1},
+      {"a blank line above removed by Backspace", u"a;\n\n|b;", {2}, typed(u'\b'), {1}, 1},
+      {"a blank line above removed by Delete", u"a;\n|\nb;", {2}, key(kDelete), {1}, 1},
+      {"a statement line above deleted", u"a;\nx;\nb;", {1, 2}, select(0, 1, 0, 2), {1}, -1},
+      {"lines deleted above", u"a;\nx;\ny;\nb;", {3}, select(2, 0, 2, 2), {1}, 1},
+      {"two statements joined", u"a;|\nb;", {1}, key(kDelete), {0}, 0},
+      {"a blank line joined onto", u"a;\n|\n\nb;", {1}, key(kDelete), {1}, 1},
+      {"a paste of lines before the statement", u"a;\n|b;", {1}, insert(u"p;\r\nq;\r\n"), {3}, 3},
+      {"a paste of lines inside the statement", u"a;\nb|;", {1}, insert(u"p;\r\nq;"), {1}, 1},
+      {"a replacement that breaks a line above", u"k;\nz;", {1}, replaceAll(u"k;", u"k;\r\nm;"), {2}, 2},
+      {"a replacement that breaks before the statement", u"a;\n  z;", {1}, replaceAll(u"  ", u"\r\n"), {2}, 2},
+  };
+  for (const Case& c : cases) {
+    Editor e(c.before);
+    for (int32_t line : c.breakpoints) e.ToggleBreakpoint(line);
+    e.errorLine = c.breakpoints.front();
+    e.log.clear();
+    c.edit(e);
+    std::vector<int32_t> now;
+    for (int32_t line = 0; line < e.lineCount; ++line)
+      if (e.HasBreakpoint(line)) now.push_back(line);
+    EXPECT_EQ(now, c.after) << c.name;
+    EXPECT_EQ(e.errorLine, c.errorAfter) << c.name;
+    EXPECT_EQ(e.CheckConsistency(), "") << c.name;
+    // Every moved line is redrawn with its gutter (a whole redraw, or one from a line down).
+    const bool redrawn = std::any_of(e.log.begin(), e.log.end(), [&](const std::string& entry) {
+      return entry == "A" || (entry[0] == 'F' && std::stoi(entry.substr(1)) <= std::min(c.breakpoints.front(), c.after.front()));
+    });
+    EXPECT_TRUE(redrawn) << c.name;
+  }
+  Editor e(u"a\nb");
+  EXPECT_EQ(e.AreaRect({CodeAreaKind::kFromLine, 1, 1, 0}).left, 0) << "the gutter with the lines";
+  // Undo and redo of a line typed above take the breakpoint along.
+  Editor u(u"a;|\nb;\nc;");
+  u.ToggleBreakpoint(1);
+  u.InsertChar(u'\r');
+  ASSERT_TRUE(u.HasBreakpoint(2));
+  u.Undo();
+  EXPECT_EQ(u.GetText(), u"a;\r\nb;\r\nc;");
+  EXPECT_TRUE(u.HasBreakpoint(1));
+  EXPECT_FALSE(u.HasBreakpoint(2));
+  u.Redo();
+  EXPECT_TRUE(u.HasBreakpoint(2));
+  EXPECT_FALSE(u.HasBreakpoint(1));
 }
 
 // Caret moves by key: the text with the caret before and after.

@@ -15,12 +15,6 @@ bool LoadFis(fuzzy::FuzzySystem& system, const std::string& text);
 void MakeDefaultSystem(fuzzy::FuzzySystem& system);
 // The header lines of a written ".fis" text without its counts: what a damaged record held.
 constexpr char kFisHeaderLinesOnly[] = "% $Revision: 1.1 $\r\n[System]\r\nName='Dalv2023Fuzzy'\r\nType='mamdani'\r\n";
-// The bytes of a ".dalv" file: a generator linked to a fuzzy block of the default content, linked
-// to the view point "u"; the fuzzy block's record carries `fis` as its ".fis" text. The fuzzy block
-// stands at kFuzzySchemeBlockX, kFuzzySchemeBlockY.
-std::string FuzzySchemeFileWithText(const std::string& fis);
-constexpr int32_t kFuzzySchemeBlockX = 200;
-constexpr int32_t kFuzzySchemeBlockY = 100;
 
 // A small seeded generator of its own, so random systems are the same in every build and every
 // test order.
