@@ -1,6 +1,7 @@
 // The fuzzy block in the real program: a scheme whose fuzzy record lost its counts is refused by
 // the program's open and by the library, and renames in the block's dialog keep the rule text the
-// user typed, with the rename undone by Ctrl+Z; names that are keywords of the rules are refused.
+// user typed, with the rename undone by Ctrl+Z; names the rules could not name (keywords, numbers,
+// words the rule text splits) are refused.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -185,8 +186,13 @@ TEST_F(ProgramTest, FuzzyRenamesKeepTheTypedRules) {
     const wchar_t* keyword;
     const wchar_t* message;
   };
+  // So are numbers (a rule's weight "(1)" would name a function "1") and words the rule text splits.
   for (const Refusal& r : {Refusal{4, L"r2", L"not", L"Запрещенный символ в названии!"},
-                           Refusal{5, L"mid", L"ИЛИ", L"Запрещенные символы в названии функции принадлежности!"}}) {
+                           Refusal{5, L"mid", L"ИЛИ", L"Запрещенные символы в названии функции принадлежности!"},
+                           Refusal{5, L"mid", L"1", L"Запрещенные символы в названии функции принадлежности!"},
+                           Refusal{5, L"mid", L"0.2", L"Запрещенные символы в названии функции принадлежности!"},
+                           Refusal{4, L"r2", L"a|b", L"Запрещенный символ в названии!"},
+                           Refusal{5, L"mid", L"a,b", L"Запрещенные символы в названии функции принадлежности!"}}) {
     renameRow(r.row, r.name, r.keyword);
     EXPECT_EQ(program.AnswerMessageBox(), r.message);
     EXPECT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, r.name) != nullptr; })) << Utf8(r.name);
