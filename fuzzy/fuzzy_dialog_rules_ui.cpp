@@ -196,16 +196,23 @@ void FuzzyDialog::ReplaceRuleText(const std::u16string& text) {
   UpdateTextCommands();
 }
 
-void FuzzyDialog::RenameInRuleText(const std::u16string& from, const char16_t* to) {
-  if (from.empty()) return;
-  ReplaceRuleText(fuzzy::RenameRuleTextWord(EditText(ruleText), from.c_str(), to));
+std::vector<fuzzy::RuleTextClause> FuzzyDialog::RuleTextClauses(const fuzzy::NameStandIn& standIn) {
+  return fuzzy::ReadRuleTextClauses(fuzzyBlock->system, EditText(ruleText), standIn);
 }
 
-bool FuzzyDialog::RuleTextNames(const std::vector<const char16_t*>& names) {
-  const std::u16string text = EditText(ruleText);
-  for (const char16_t* name : names)
-    if (fuzzy::RuleTextUsesWord(text, name)) return true;
-  return false;
+void FuzzyDialog::FollowNamesInRuleText(const std::vector<fuzzy::RuleTextClause>& before,
+                                        const fuzzy::FuzzyVariable* renamedVariable,
+                                        const fuzzy::MembershipFunction* renamedFunction) {
+  ReplaceRuleText(fuzzy::RuleTextAfterNameChange(fuzzyBlock->system, EditText(ruleText), before, renamedVariable,
+                                                 renamedFunction));
+}
+
+void FuzzyDialog::FollowAddedFunction(const fuzzy::MembershipFunction* added) {
+  FollowNamesInRuleText(RuleTextClauses({added, u""}));
+}
+
+fuzzy::RuleTextLoss FuzzyDialog::TypedRulesLoss(const std::function<bool(const fuzzy::RuleTextClause&)>& goes) {
+  return fuzzy::RuleTextLossOnDeleting(RuleTextClauses(), goes);
 }
 
 bool FuzzyDialog::CompileTypedRulesFirst() {
