@@ -18,6 +18,7 @@
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
 #include "ui/speed_button.h"
+#include "ui/tab_control.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -77,6 +78,9 @@ bool FuzzyDialog::CompileRules() {
   if (running) return false;
   fuzzy::RuleCompileResult result = fuzzy::CompileRuleText(fuzzyBlock->system, EditText(ruleText));
   if (result.ok) return true;
+  // The caret goes to the failing line where the user sees it, from the parameters page too.
+  if (tabs->activeTab != 0) tabs->SetActiveTab(0);
+  ShowRulesPanel();
   SetFocus(ruleText->hwnd);
   const int start = static_cast<int>(result.failingStart);
   ruleText->Send(EM_SETSEL, static_cast<WPARAM>(start), start);
@@ -286,6 +290,10 @@ void FuzzyDialog::LoadFisFile() {
 }
 
 void FuzzyDialog::SaveFisFile() {
+  // The file holds the rules the text shows: a rule typed since the last compile is compiled
+  // first, and a text that does not compile is refused by the compiler's message, nothing written.
+  // While a run goes on, the text is the rules it runs.
+  if (!EditsLocked() && !CompileRules()) return;
   char16_t path[kFisPathLength] = {};
   if (!AskFisPath(hwnd, true, path)) return;
   fuzzy::FisFileResult result = fuzzy::SaveFisFile(path, fuzzyBlock->system);

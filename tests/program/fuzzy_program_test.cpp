@@ -2,7 +2,7 @@
 // the program's open and by the library; renames in the block's dialog keep the rule text the user
 // typed (Ctrl+Z undoes one), change only the clauses about what they rename and leave a run's
 // output as it was; names the rules could not name are refused; "Удалить все" says which rules go
-// with the functions.
+// with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -194,6 +194,17 @@ std::wstring AnswerBoxByMouse(Program& program, int id) {
   UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);
   WaitUntil([&] { return !IsWindow(box); });
   return said;
+}
+
+// The dialog's page of that tab ("База знаний" 0, "Параметры" 1) brought up by the user's click on
+// its tab: the tabs' row is searched from the left until the page shows `shown`.
+bool ClickTab(Program& program, HWND dialog, int tab, HWND shown) {
+  for (int x = tab == 0 ? 8 : 120; x < 400; x += 16) {
+    UserClicks(dialog, POINT{x, 12}, 1);
+    program.TakeInput();
+    if (IsWindowVisible(shown)) return true;
+  }
+  return false;
 }
 
 // Inputs err (sine) and rate (time), output u, every variable with functions mf1, mf2, mf3 (u's
@@ -455,5 +466,61 @@ TEST_F(ProgramTest, FuzzyDeleteAllSaysTheRulesGoWithTheFunctions) {
     return TextOf(rules) == L"if rate is mf1 then u is mf2 (1)\r\nif rate is not mf1 then u is mf1 (0.7)\r\n";
   })) << Utf8(TextOf(rules));
   EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(file.c_str());
+}
+
+// A rule typed and not compiled, then "Сохранить в FIS-файл" clicked on the parameters page: the
+// file holds the typed rule. A rule that does not compile is then refused with the compiler's
+// message and no file is asked for or written; the rule text shows with the caret on its line.
+TEST_F(ProgramTest, FuzzyFisExportWritesTheTypedRulesOrNothing) {
+  const std::wstring file = FuzzySchemeFile(
+      "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+      "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=2\nMF1='neg':'zmf',[-1 1]\nMF2='pos':'smf',[-1 1]\n"
+      "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=1\nMF1='mid':'trimf',[0 5 10]\n"
+      "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=2\nMF1='low':'trimf',[-1 -1 0]\nMF2='high':'trimf',[0 1 1]\n"
+      "[Rules]\n1 0, 1 (1) : 1\n",
+      L"dalv program fuzzy export.dalv");
+  const std::wstring exported = TempFolder() + L"dalv program fuzzy export.fis";
+  const std::wstring refused = TempFolder() + L"dalv program fuzzy refused.fis";
+  DeleteFileW(exported.c_str());
+  DeleteFileW(refused.c_str());
+  Program program(L"\"" + file + L"\"", {exported, refused});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
+  ASSERT_NE(save, nullptr);
+  const auto clickSave = [&] {
+    ASSERT_TRUE(ClickTab(program, dialog, 1, save)) << "the parameters page";
+    RECT r;
+    GetClientRect(save, &r);
+    UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
+    program.TakeInput();
+  };
+
+  ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"if err is pos and rate is mid then u is high (0.4)"}));
+  clickSave();
+  std::string bytes;
+  ASSERT_TRUE(WaitUntil([&] { return !(bytes = ReadBytes(exported)).empty(); })) << "the file";
+  EXPECT_NE(bytes.find("NumRules=2\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("[Rules]\r\n1 0, 1 (1.000000): 1\r\n2 1, 2 (0.400000): 1\r\n"), std::string::npos) << bytes;
+
+  ASSERT_TRUE(ClickTab(program, dialog, 0, rules)) << "the rules page";
+  ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"", L"if err is pos then u is nothing"}));
+  const std::wstring typed = TextOf(rules);
+  clickSave();
+  EXPECT_EQ(AnswerBoxByMouse(program, IDOK),
+            L"Ожидалось название функции принадлежности по выходу \"u\", а найдено \"nothing\"!");
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(rules) != FALSE; })) << "the rule text shows";
+  DWORD start = 0, end = 0;
+  SendMessageW(rules, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, typed.rfind(L"if err is pos then u is nothing")) << "the caret at the failing line";
+  EXPECT_EQ(TextOf(rules), typed);
+  EXPECT_EQ(ReadBytes(refused), "") << "nothing written";
+  EXPECT_EQ(ReadBytes(exported), bytes);
+  DeleteFileW(exported.c_str());
   DeleteFileW(file.c_str());
 }
