@@ -26,6 +26,7 @@
 #include "ui/list_controls.h"
 #include "ui/speed_button.h"
 #include "ui/spin_edit.h"
+#include "ui/tab_control.h"
 
 namespace {
 
@@ -149,10 +150,12 @@ TEST_F(FuzzyRulesTest, AFailedCompileKeepsTheBlocksRulesThroughCloseAndSave) {
   ASSERT_EQ(block->system.RuleCount(), 2);
   const std::string rules = FisText(block->system);
   g_appDialogs.messageAnswer = IDNO;
+  dialog->tabs->SetActiveTab(1);  // closed from the parameters page: the rules come up
   SendMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
   PumpPending();
   ASSERT_TRUE(IsWindow(dialog->hwnd));
   EXPECT_EQ(g_appDialogs.messages.back(), u"Вы желаете закрыть окно, не сохранив правила?");
+  EXPECT_EQ(dialog->tabs->activeTab, 0);
   EXPECT_EQ(GetFocus(), dialog->ruleText->hwnd);
   EXPECT_EQ(FisText(block->system), rules);
 
