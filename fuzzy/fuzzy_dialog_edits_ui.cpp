@@ -1,7 +1,8 @@
 // The fuzzy dialog's edits: adding, deleting and moving variables and functions with the block's
-// ports (a deletion the rule text names asked first), renames carried into the rule text, and the variable and
-// function panels' fields (the variable's name taken when its field is left, the range and the
-// parameters applied as typed within their limits, the function's name, the kind).
+// ports (a deletion the rule text names asked first), renames carried into the rule text (only
+// where its words name what was renamed), and the variable and function panels' fields (the
+// variable's name taken when its field is left, the range and the parameters applied as typed
+// within their limits, the function's name, the kind).
 #include "fuzzy/fuzzy_dialog_ui.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "app/main_form.h"
 #include "fuzzy/mf_editor_ui.h"
 #include "fuzzy/system_editing.h"
+#include "model/format.h"
 #include "model/text.h"
 #include "model/typed_number.h"
 #include "platform/wide.h"
@@ -27,13 +29,27 @@ namespace {
 
 constexpr char16_t kErrorCaption[] = u"Ошибка";
 constexpr char16_t kDeletionCaption[] = u"Удаление";
-// The questions before deleting what the rule text names: its rules change with it.
-constexpr char16_t kUsedFunctionQuestion[] =
-    u"Функция принадлежности \"%s\" используется в правилах. Удалить ее? Правила, в которых она используется, изменятся.";
-constexpr char16_t kUsedInputQuestion[] =
-    u"Вход \"%s\" используется в правилах. Удалить его? Правила, в которых он используется, изменятся.";
-constexpr char16_t kUsedOutputQuestion[] =
-    u"Выход \"%s\" используется в правилах. Удалить его? Правила, в которых он используется, изменятся.";
+// The questions before deleting what the rule text names, followed by what becomes of its rules.
+constexpr char16_t kUsedFunctionQuestion[] = u"Функция принадлежности \"%s\" используется в правилах. Удалить ее?";
+constexpr char16_t kUsedInputQuestion[] = u"Вход \"%s\" используется в правилах. Удалить его?";
+constexpr char16_t kUsedOutputQuestion[] = u"Выход \"%s\" используется в правилах. Удалить его?";
+
+// What a deletion does to the rules the text names, said after its question: `used` is what goes
+// with its verb ("она используется"), `about` what the rules' conclusions are about ("ней").
+std::u16string RulesAfterDeleting(const fuzzy::RuleTextLoss& loss, const char16_t* used, const char16_t* about) {
+  if (loss.changedRules == 0) return FormatString(u" Правила, в которых %s, будут удалены.", used);
+  if (loss.deletedRules == 0)
+    return FormatString(u" Из правил, в которых %s, будут удалены заключения о %s.", used, about);
+  return FormatString(
+      u" Правила, в которых %s, будут удалены; из правил с другими заключениями будут удалены только заключения о %s.",
+      used, about);
+}
+
+// The question about deleting function `name` that the rule text names.
+std::u16string UsedFunctionQuestion(const char16_t* name, const fuzzy::RuleTextLoss& loss) {
+  return FormatString(kUsedFunctionQuestion, name ? name : u"Без имени") +
+         RulesAfterDeleting(loss, u"она используется", u"ней");
+}
 
 std::u16string WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -55,9 +71,11 @@ void FuzzyDialog::AfterStructuralChange() {
 void FuzzyDialog::AddVariable(bool isOutput) {
   if (EditsLocked() || !fuzzy::CanAddVariable(fuzzyBlock->system, isOutput)) return;
   LeaveTypedField();
+  const std::vector<fuzzy::RuleTextClause> before = RuleTextClauses();
   NotifyChange();
   const int32_t index = fuzzy::AddVariable(*fuzzyBlock, isOutput);
   if (index < 0) return;
+  FollowNamesInRuleText(before);
   AfterStructuralChange();
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput, index);
   HTREEITEM item = tree->InsertItem(isOutput ? outputsRoot : inputsRoot, 0, v->name, isOutput ? kTreeOutput : kTreeInput,
@@ -82,6 +100,7 @@ void FuzzyDialog::AddMembershipFunction() {
   MembershipFunction* f = fuzzy::MakeMiddleTrapezoid(*v);
   const std::u16string name = fuzzy::FreeFunctionName(*v, u"mf", fuzzy::kFirstAddedFunctionNumber);
   if (fuzzy::AppendFunction(fuzzyBlock->system, *v, f, name.c_str()) < 0) return;
+  FollowAddedFunction(f);
   HTREEITEM added = AddFunctionItem(item, f);
   TreeView_EnsureVisible(tree->hwnd, added);
   TreeView_SelectItem(tree->hwnd, added);
@@ -93,14 +112,15 @@ void FuzzyDialog::DeleteSelected() {
   if (EditsLocked() || !item || !TreeView_GetParent(tree->hwnd, item) || !tree->GetItemData(item)) return;
   LeaveTypedField();
   const int image = tree->GetItemImage(item);
-  char16_t question[fuzzy::kRuleTextLength];
   if (image == kTreeFunction) {
     auto* f = reinterpret_cast<MembershipFunction*>(tree->GetItemData(item));
-    const bool textNamesIt = RuleTextNames({f->name});
-    FormatText(question, fuzzy::kRuleTextLength,
-               textNamesIt ? kUsedFunctionQuestion : u"Удалить функцию принадлежности \"%s\"?",
-               f->name ? f->name : u"Без имени");
-    if (GetUserDialogs().ShowMessage(hwnd, question, kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    const fuzzy::RuleTextLoss loss = TypedRulesLoss([f](const fuzzy::RuleTextClause& c) { return c.function == f; });
+    const bool textNamesIt = loss.Any();
+    const std::u16string question =
+        textNamesIt ? UsedFunctionQuestion(f->name, loss)
+                    : FormatString(u"Удалить функцию принадлежности \"%s\"?", f->name ? f->name : u"Без имени");
+    if (GetUserDialogs().ShowMessage(hwnd, question.c_str(), kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES)
+      return;
     bool isOutput;
     int32_t variable, index;
     if (!fuzzy::FindFunctionVariable(fuzzyBlock->system, f, isOutput, variable, index)) return;
@@ -116,13 +136,14 @@ void FuzzyDialog::DeleteSelected() {
   auto* v = reinterpret_cast<FuzzyVariable*>(tree->GetItemData(item));
   const bool isOutput = image == kTreeOutput;
   // A rule may name the variable, or only one of its functions.
-  std::vector<const char16_t*> names = {v->name};
-  for (const MembershipFunction* f : v->functions) names.push_back(f ? f->name : nullptr);
-  const bool textNamesIt = RuleTextNames(names);
+  const fuzzy::RuleTextLoss loss = TypedRulesLoss([v](const fuzzy::RuleTextClause& c) { return c.variable == v; });
+  const bool textNamesIt = loss.Any();
   const char16_t* format = isOutput ? (textNamesIt ? kUsedOutputQuestion : u"Удалить выход \"%s\"?")
                                     : (textNamesIt ? kUsedInputQuestion : u"Удалить вход \"%s\"?");
-  FormatText(question, fuzzy::kRuleTextLength, format, v->name ? v->name : u"Без имени");
-  if (GetUserDialogs().ShowMessage(hwnd, question, kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  std::u16string question = FormatString(format, v->name ? v->name : u"Без имени");
+  if (textNamesIt) question += RulesAfterDeleting(loss, u"он используется", u"нем");
+  if (GetUserDialogs().ShowMessage(hwnd, question.c_str(), kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES)
+    return;
   const int32_t index = isOutput ? fuzzyBlock->system.IndexOfOutput(v) : fuzzyBlock->system.IndexOfInput(v);
   if (index < 0) return;
   if (textNamesIt && !CompileTypedRulesFirst()) return;
@@ -149,11 +170,13 @@ LRESULT FuzzyDialog::OnEditorDeleting(WPARAM variableCode, LPARAM index) {
                                        static_cast<int32_t>(variableCode & kFuzzyVariableIndexMask));
   if (!v || index < 0 || index >= v->MFCount()) return 0;
   MembershipFunction* f = v->functions[static_cast<size_t>(index)];
-  if (!ruleTextRewritePending && f && RuleTextNames({f->name})) {
+  const fuzzy::RuleTextLoss loss = ruleTextRewritePending || !f ? fuzzy::RuleTextLoss{}
+                                   : TypedRulesLoss([f](const fuzzy::RuleTextClause& c) { return c.function == f; });
+  if (loss.Any()) {
     if (!(variableCode & kFuzzyDeletionConfirmed)) {
-      char16_t question[fuzzy::kRuleTextLength];
-      FormatText(question, fuzzy::kRuleTextLength, kUsedFunctionQuestion, f->name);
-      if (GetUserDialogs().ShowMessage(hwnd, question, kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return 1;
+      const std::u16string question = UsedFunctionQuestion(f->name, loss);
+      if (GetUserDialogs().ShowMessage(hwnd, question.c_str(), kDeletionCaption, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return 1;
     }
     if (!CompileTypedRulesFirst()) return 1;
     // The editor removes the function once this returns: the text is written anew after it.
@@ -165,6 +188,30 @@ LRESULT FuzzyDialog::OnEditorDeleting(WPARAM variableCode, LPARAM index) {
   return 0;
 }
 
+// The editor's own question names the functions only; when the rule text names them, the
+// question here says what becomes of its rules, and Yes compiles the typed rules first, as the
+// single delete does.
+LRESULT FuzzyDialog::OnEditorDeletingAll(WPARAM variableCode) {
+  const bool isOutput = (variableCode & kFuzzyOutputCode) != 0;
+  FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput,
+                                       static_cast<int32_t>(variableCode & kFuzzyVariableIndexMask));
+  if (!v || ruleTextRewritePending || EditsLocked()) return 0;
+  const fuzzy::RuleTextLoss loss =
+      TypedRulesLoss([v](const fuzzy::RuleTextClause& c) { return c.variable == v && c.function; });
+  if (!loss.Any()) return 0;
+  const std::u16string question =
+      FormatString(kDeleteAllFunctionsQuestion, isOutput ? u"выходу" : u"входу", v->name ? v->name : u"") +
+      RulesAfterDeleting(loss, u"они используются", u"них");
+  if (GetUserDialogs().ShowMessage(hwnd, question.c_str(), kDeleteAllFunctionsCaption, MB_ICONQUESTION | MB_YESNO) !=
+          IDYES ||
+      !CompileTypedRulesFirst())
+    return IDNO;
+  // The editor removes the functions once this returns: the text is written anew after it.
+  ruleTextRewritePending = true;
+  PostMessageW(hwnd, kRuleTextFromRulesMessage, 0, 0);
+  return IDYES;
+}
+
 void FuzzyDialog::MoveSelected(int direction) {
   if (!CanMoveSelected(direction)) return;
   LeaveTypedField();
@@ -172,10 +219,13 @@ void FuzzyDialog::MoveSelected(int direction) {
   const bool isOutput = tree->GetItemImage(item) == kTreeOutput;
   auto* v = reinterpret_cast<FuzzyVariable*>(tree->GetItemData(item));
   const int32_t index = isOutput ? fuzzyBlock->system.IndexOfOutput(v) : fuzzyBlock->system.IndexOfInput(v);
+  // A function named alone in the text is the first of that name in the variables' order.
+  const std::vector<fuzzy::RuleTextClause> before = RuleTextClauses();
   NotifyChange();
   for (FuzzyMFEditor* editor : editors) editor->Select(nullptr);
   currentFunction = nullptr;
   fuzzy::MoveVariable(*fuzzyBlock, isOutput, index, direction);
+  FollowNamesInRuleText(before);
   const bool handling = created;
   created = false;
   RefillVariableItem(VariableItem(isOutput, index), fuzzy::VariableAt(fuzzyBlock->system, isOutput, index));
@@ -207,14 +257,14 @@ void FuzzyDialog::CommitVariableName() {
   const std::u16string name = fuzzy::TrimName(WindowText(variableNameEdit->hwnd).c_str());
   const fuzzy::NameCheck check = fuzzy::CheckVariableName(fuzzyBlock->system, v, name);
   if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), v->name ? v->name : u"")) {
-    const std::u16string oldName = v->name ? v->name : u"";
+    const std::vector<fuzzy::RuleTextClause> before = RuleTextClauses();
     NotifyChange();
     if (fuzzy::RenameVariable(*fuzzyBlock, isOutput, currentVariable, name)) {
       RefreshVariableEditor(isOutput, currentVariable);
       if (HTREEITEM item = VariableItem(isOutput, currentVariable)) tree->SetItemText(item, v->name);
       // The rules hold the variable by its place, their text by its name: the text, as the user
       // left it, follows.
-      RenameInRuleText(oldName, v->name);
+      FollowNamesInRuleText(before, v, nullptr);
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
     RefuseNameLater(fuzzy::NameCheckMessage(check, false), variableNameEdit);
@@ -375,13 +425,13 @@ void FuzzyDialog::CommitFunctionName() {
                                  : fuzzy::HasForbiddenNameCharacter(name) ? fuzzy::NameCheck::kForbidden
                                                                           : fuzzy::CheckFunctionName(*v, f, name);
   if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), f->name ? f->name : u"")) {
-    const std::u16string oldName = f->name ? f->name : u"";
+    const std::vector<fuzzy::RuleTextClause> before = RuleTextClauses();
     NotifyChange();
     if (f->SetName(name.c_str())) {
       RefreshVariableEditor(isOutput, variable);
       if (HTREEITEM item = FindItemByData(TreeView_GetRoot(tree->hwnd), reinterpret_cast<LPARAM>(f)))
         tree->SetItemText(item, f->name);
-      RenameInRuleText(oldName, f->name);
+      FollowNamesInRuleText(before, nullptr, f);
     }
   } else if (check != fuzzy::NameCheck::kAccepted && check != fuzzy::NameCheck::kEmpty) {
     RefuseNameLater(fuzzy::NameCheckMessage(check, true), functionNameEdit);

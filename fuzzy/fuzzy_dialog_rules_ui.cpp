@@ -18,6 +18,7 @@
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
 #include "ui/speed_button.h"
+#include "ui/tab_control.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -77,6 +78,9 @@ bool FuzzyDialog::CompileRules() {
   if (running) return false;
   fuzzy::RuleCompileResult result = fuzzy::CompileRuleText(fuzzyBlock->system, EditText(ruleText));
   if (result.ok) return true;
+  // The caret goes to the failing line where the user sees it, from the parameters page too.
+  if (tabs->activeTab != 0) tabs->SetActiveTab(0);
+  ShowRulesPanel();
   SetFocus(ruleText->hwnd);
   const int start = static_cast<int>(result.failingStart);
   ruleText->Send(EM_SETSEL, static_cast<WPARAM>(start), start);
@@ -196,16 +200,23 @@ void FuzzyDialog::ReplaceRuleText(const std::u16string& text) {
   UpdateTextCommands();
 }
 
-void FuzzyDialog::RenameInRuleText(const std::u16string& from, const char16_t* to) {
-  if (from.empty()) return;
-  ReplaceRuleText(fuzzy::RenameRuleTextWord(EditText(ruleText), from.c_str(), to));
+std::vector<fuzzy::RuleTextClause> FuzzyDialog::RuleTextClauses(const fuzzy::NameStandIn& standIn) {
+  return fuzzy::ReadRuleTextClauses(fuzzyBlock->system, EditText(ruleText), standIn);
 }
 
-bool FuzzyDialog::RuleTextNames(const std::vector<const char16_t*>& names) {
-  const std::u16string text = EditText(ruleText);
-  for (const char16_t* name : names)
-    if (fuzzy::RuleTextUsesWord(text, name)) return true;
-  return false;
+void FuzzyDialog::FollowNamesInRuleText(const std::vector<fuzzy::RuleTextClause>& before,
+                                        const fuzzy::FuzzyVariable* renamedVariable,
+                                        const fuzzy::MembershipFunction* renamedFunction) {
+  ReplaceRuleText(fuzzy::RuleTextAfterNameChange(fuzzyBlock->system, EditText(ruleText), before, renamedVariable,
+                                                 renamedFunction));
+}
+
+void FuzzyDialog::FollowAddedFunction(const fuzzy::MembershipFunction* added) {
+  FollowNamesInRuleText(RuleTextClauses({added, u""}));
+}
+
+fuzzy::RuleTextLoss FuzzyDialog::TypedRulesLoss(const std::function<bool(const fuzzy::RuleTextClause&)>& goes) {
+  return fuzzy::RuleTextLossOnDeleting(RuleTextClauses(), goes);
 }
 
 bool FuzzyDialog::CompileTypedRulesFirst() {
@@ -279,6 +290,10 @@ void FuzzyDialog::LoadFisFile() {
 }
 
 void FuzzyDialog::SaveFisFile() {
+  // The file holds the rules the text shows: a rule typed since the last compile is compiled
+  // first, and a text that does not compile is refused by the compiler's message, nothing written.
+  // While a run goes on, the text is the rules it runs.
+  if (!EditsLocked() && !CompileRules()) return;
   char16_t path[kFisPathLength] = {};
   if (!AskFisPath(hwnd, true, path)) return;
   fuzzy::FisFileResult result = fuzzy::SaveFisFile(path, fuzzyBlock->system);

@@ -656,7 +656,14 @@ void FuzzyDialog::OnEditorSelection(WPARAM variableCode, int32_t functionIndex) 
     if (editor != sender && editor->selected) editor->Select(nullptr);
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput, index);
   if (!v || functionIndex >= v->MFCount()) return;
-  HTREEITEM item = TreeView_GetChild(tree->hwnd, VariableItem(isOutput, index));
+  // A paste reports no addition: its function is new here, to the tree and to the rule text.
+  MembershipFunction* f = v->functions[static_cast<size_t>(functionIndex)];
+  const HTREEITEM variableItem = VariableItem(isOutput, index);
+  if (f && variableItem && !FindItemByData(TreeView_GetChild(tree->hwnd, variableItem), reinterpret_cast<LPARAM>(f))) {
+    AddFunctionItem(variableItem, f);
+    FollowAddedFunction(f);
+  }
+  HTREEITEM item = TreeView_GetChild(tree->hwnd, variableItem);
   for (int32_t i = 0; item && i < functionIndex; ++i) item = TreeView_GetNextSibling(tree->hwnd, item);
   if (item) SelectItemQuietly(item);
   ShowMFPanel(v->functions[functionIndex], false);
@@ -776,12 +783,17 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case QM_FUZZY_MF_DELETING:
       return OnEditorDeleting(wParam, lParam);
+    case QM_FUZZY_MF_DELETING_ALL:
+      return OnEditorDeletingAll(wParam);
     case QM_FUZZY_MF_ADDED: {
       const bool isOutput = (wParam & kFuzzyOutputCode) != 0;
       const int32_t index = static_cast<int32_t>(wParam & 0xFFFF);
       FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, isOutput, index);
       HTREEITEM item = VariableItem(isOutput, index);
-      if (v && item && lParam >= 0 && lParam < v->MFCount()) AddFunctionItem(item, v->functions[static_cast<size_t>(lParam)]);
+      if (v && item && lParam >= 0 && lParam < v->MFCount()) {
+        AddFunctionItem(item, v->functions[static_cast<size_t>(lParam)]);
+        FollowAddedFunction(v->functions[static_cast<size_t>(lParam)]);
+      }
       return 0;
     }
     case QM_FUZZY_RENAME_VARIABLE: {

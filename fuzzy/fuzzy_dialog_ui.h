@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -217,10 +218,17 @@ class FuzzyDialog : public BlockDialog {
   // The rule text replaced by `text` as one change of the edit, which its undo takes back; the
   // caret and selection stay where they were in the text around the change.
   void ReplaceRuleText(const std::u16string& text);
-  // A rename in the rule text as the user left it: every word `from` becomes `to`.
-  void RenameInRuleText(const std::u16string& from, const char16_t* to);
-  // Whether the rule text uses one of the names as a word (a deletion would change its rules).
-  bool RuleTextNames(const std::vector<const char16_t*>& names);
+  // The rule text's clauses as they read now (fuzzy::ReadRuleTextClauses).
+  std::vector<fuzzy::RuleTextClause> RuleTextClauses(const fuzzy::NameStandIn& standIn = {});
+  // After a change of names or of the variables' order, `before` being the text's clauses as they
+  // read before it: the text as the user left it follows (fuzzy::RuleTextAfterNameChange).
+  void FollowNamesInRuleText(const std::vector<fuzzy::RuleTextClause>& before,
+                             const fuzzy::FuzzyVariable* renamedVariable = nullptr,
+                             const fuzzy::MembershipFunction* renamedFunction = nullptr);
+  // After an editor added a function: the text goes on reading what it read without it.
+  void FollowAddedFunction(const fuzzy::MembershipFunction* added);
+  // What deleting loses of the rules the text names: `goes` tells the clauses that name what goes.
+  fuzzy::RuleTextLoss TypedRulesLoss(const std::function<bool(const fuzzy::RuleTextClause&)>& goes);
   // Before a deletion the rule text names: the text as typed is compiled into the rules, which the
   // deletion then changes and the text is written anew from, so nothing typed goes but the
   // deleted names' uses. False when a rule does not compile (the parser has said why, the caret
@@ -228,6 +236,9 @@ class FuzzyDialog : public BlockDialog {
   bool CompileTypedRulesFirst();
   // The function's deletion asked of the owner by an editor: 1 keeps it.
   LRESULT OnEditorDeleting(WPARAM variableCode, LPARAM index);
+  // An editor's "delete all" about to ask: when the rule text names the functions, the question
+  // is asked here and says what becomes of the rules (IDYES or IDNO); 0 leaves it to the editor.
+  LRESULT OnEditorDeletingAll(WPARAM variableCode);
   void OnTimer();
   void RefreshEditorOf(const fuzzy::MembershipFunction* function);
   void RefreshVariableEditor(bool isOutput, int32_t index);

@@ -395,10 +395,17 @@ void FuzzyMFEditor::DeleteAll() {
   if (editsLocked) return;
   FuzzyVariable* v = Variable();
   if (!v) return;
-  char16_t question[kMessageLength];
-  FormatText(question, kMessageLength, u"Удалить все функции принадлежности по %s %s?", isOutput ? u"выходу" : u"входу",
-             v->name ? v->name : u"");
-  if (GetUserDialogs().ShowMessage(hwnd, question, u"Удалить всё", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  // The owner asks instead when it has more to say (the rules that go with the functions).
+  const LRESULT asked = Report(QM_FUZZY_MF_DELETING_ALL, VariableCode(), 0);
+  if (asked == 0) {
+    char16_t question[kMessageLength];
+    FormatText(question, kMessageLength, kDeleteAllFunctionsQuestion, isOutput ? u"выходу" : u"входу",
+               v->name ? v->name : u"");
+    if (GetUserDialogs().ShowMessage(hwnd, question, kDeleteAllFunctionsCaption, MB_ICONQUESTION | MB_YESNO) != IDYES)
+      return;
+  } else if (asked != IDYES) {
+    return;
+  }
   v = Variable();
   if (!v) return;
   Report(QM_FUZZY_CHANGING, 0, 0);

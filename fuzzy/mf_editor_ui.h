@@ -15,12 +15,16 @@
 constexpr UINT QM_FUZZY_MF_SELECTED = 22068;      // lParam: the function's index, -1 for none
 constexpr UINT QM_FUZZY_CHANGING = 16948;         // before any change of the functions
 constexpr UINT QM_FUZZY_MF_DELETING = 16929;      // lParam: the function's index; a non-zero answer keeps it
+constexpr UINT QM_FUZZY_MF_DELETING_ALL = 16930;  // before "delete all" asks: IDYES, IDNO, or 0 (the editor asks)
 constexpr UINT QM_FUZZY_MF_ADDED = 9298;          // lParam: the new index, -1 when appending failed
 constexpr UINT QM_FUZZY_RENAME_VARIABLE = 60689;  // the name in the title was clicked
 constexpr WPARAM kFuzzyOutputCode = 0x10000;
 constexpr WPARAM kFuzzyVariableIndexMask = 0xFFFF;
 // Added to QM_FUZZY_MF_DELETING's variable code when the user has confirmed the deletion already.
 constexpr WPARAM kFuzzyDeletionConfirmed = 0x20000;
+// "Delete all"'s question ("входу" or "выходу", then the variable's name) and its caption.
+constexpr char16_t kDeleteAllFunctionsQuestion[] = u"Удалить все функции принадлежности по %s %s?";
+constexpr char16_t kDeleteAllFunctionsCaption[] = u"Удалить всё";
 
 constexpr int CMD_COPY_BITMAP = 47377;
 constexpr int CMD_COPY_METAFILE = 34378;

@@ -52,15 +52,19 @@ bool IsOneOf(const char16_t* token, std::initializer_list<const char16_t*> words
   return false;
 }
 
-bool IsIf(const char16_t* t) { return IsOneOf(t, {u"ЕСЛИ", u"IF"}); }
-bool IsThen(const char16_t* t) { return IsOneOf(t, {u"ТО", u"THEN", u"=>", u":"}); }
-bool IsAnd(const char16_t* t) { return IsOneOf(t, {u"AND", u"&", u"&&", u"И"}); }
-bool IsOr(const char16_t* t) { return IsOneOf(t, {u"OR", u"|", u"||", u"ИЛИ"}); }
-bool IsNot(const char16_t* t) { return IsOneOf(t, {u"NOT", u"НЕ", u"!", u"~"}); }
-bool IsConditionIs(const char16_t* t) { return IsOneOf(t, {u"IS", u"ЕСТЬ", u"==", u"="}); }
-bool IsConclusionIs(const char16_t* t) { return IsOneOf(t, {u"IS", u"ЕСТЬ", u"="}); }
-bool IsSeparator(const char16_t* t) { return IsOneOf(t, {u",", u"И", u"AND", u"&"}); }
-bool IsWeight(const char16_t* t) { return IsOneOf(t, {u"WEIGHT", u"ВЕС", u":", u"("}); }
+}  // namespace
+
+bool IsRuleIf(const char16_t* t) { return IsOneOf(t, {u"ЕСЛИ", u"IF"}); }
+bool IsRuleThen(const char16_t* t) { return IsOneOf(t, {u"ТО", u"THEN", u"=>", u":"}); }
+bool IsRuleAnd(const char16_t* t) { return IsOneOf(t, {u"AND", u"&", u"&&", u"И"}); }
+bool IsRuleOr(const char16_t* t) { return IsOneOf(t, {u"OR", u"|", u"||", u"ИЛИ"}); }
+bool IsRuleNot(const char16_t* t) { return IsOneOf(t, {u"NOT", u"НЕ", u"!", u"~"}); }
+bool IsRuleConditionIs(const char16_t* t) { return IsOneOf(t, {u"IS", u"ЕСТЬ", u"==", u"="}); }
+bool IsRuleConclusionIs(const char16_t* t) { return IsOneOf(t, {u"IS", u"ЕСТЬ", u"="}); }
+bool IsRuleSeparator(const char16_t* t) { return IsOneOf(t, {u",", u"И", u"AND", u"&"}); }
+bool IsRuleWeight(const char16_t* t) { return IsOneOf(t, {u"WEIGHT", u"ВЕС", u":", u"("}); }
+
+namespace {
 
 bool EndsWord(char16_t c) {
   switch (c) {
@@ -169,8 +173,8 @@ bool IsRuleWordToken(const char16_t* token) {
 }
 
 bool IsRuleKeyword(const char16_t* word) {
-  return IsIf(word) || IsThen(word) || IsAnd(word) || IsOr(word) || IsNot(word) || IsConditionIs(word) ||
-         IsWeight(word);
+  return IsRuleIf(word) || IsRuleThen(word) || IsRuleAnd(word) || IsRuleOr(word) || IsRuleNot(word) ||
+         IsRuleConditionIs(word) || IsRuleWeight(word);
 }
 
 bool FuzzyRule::ParseText(const char16_t* text) {
@@ -191,18 +195,18 @@ bool FuzzyRule::ParseText(const char16_t* text) {
   bool conclusions = false;
   while (*cursor && !conclusions) {
     if (!NextRuleToken(cursor, token)) return noCondition ? false : Fail(E1);
-    if (IsIf(token)) {
+    if (IsRuleIf(token)) {
       if (!noCondition) return Fail(E2, token);
       if (!NextRuleToken(cursor, token)) return Fail(E1);
     }
-    if (IsThen(token)) {
+    if (IsRuleThen(token)) {
       if (noCondition) return Fail(E3, token);
       conclusions = true;
       break;
     }
-    if (IsAnd(token) || IsOr(token)) {
+    if (IsRuleAnd(token) || IsRuleOr(token)) {
       if (noCondition) return Fail(E3, token);
-      int32_t c = IsAnd(token) ? CONNECT_AND : CONNECT_OR;
+      int32_t c = IsRuleAnd(token) ? CONNECT_AND : CONNECT_OR;
       if (connectiveSeen && connection != c) return Fail(E4);
       connection = c;
       connectiveSeen = true;
@@ -211,7 +215,7 @@ bool FuzzyRule::ParseText(const char16_t* text) {
     bool negated = false;
     int input = -1;
     int32_t k = 0;
-    if (IsNot(token)) {
+    if (IsRuleNot(token)) {
       negated = true;
       if (!NextRuleToken(cursor, token)) return Fail(E1);
       if (!FindAnyFunction(s.inputs, inputCount, token, input, k)) return Fail(E7, token);
@@ -220,9 +224,9 @@ bool FuzzyRule::ParseText(const char16_t* text) {
       if (SameWord(token, u"~=")) {
         negated = true;
         if (!NextRuleToken(cursor, token)) return Fail(E1);
-      } else if (IsConditionIs(token)) {
+      } else if (IsRuleConditionIs(token)) {
         if (!NextRuleToken(cursor, token)) return Fail(E1);
-        if (IsNot(token)) {
+        if (IsRuleNot(token)) {
           negated = true;
           if (!NextRuleToken(cursor, token)) return Fail(E1);
         }
@@ -244,11 +248,11 @@ bool FuzzyRule::ParseText(const char16_t* text) {
   bool firstItem = true;
   if (!NextRuleToken(cursor, token)) return true;
   for (;;) {
-    if (!firstItem && IsSeparator(token) && !NextRuleToken(cursor, token)) return Fail(E1);
-    if (IsWeight(token)) {
+    if (!firstItem && IsRuleSeparator(token) && !NextRuleToken(cursor, token)) return Fail(E1);
+    if (IsRuleWeight(token)) {
       const char16_t* weightStart = cursor;
       if (!NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
-      if (IsConclusionIs(token)) {
+      if (IsRuleConclusionIs(token)) {
         weightStart = cursor;
         if (!NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
       }
@@ -261,15 +265,15 @@ bool FuzzyRule::ParseText(const char16_t* text) {
     bool negated = false;
     int output = -1;
     int32_t k = 0;
-    if (IsNot(token)) {
+    if (IsRuleNot(token)) {
       negated = true;
       if (!NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
       if (!FindAnyFunction(s.outputs, outputCount, token, output, k)) return Fail(E11, token);
     } else if ((output = FindVariable(s.outputs, outputCount, token)) >= 0) {
       if (!NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
-      if (!IsConclusionIs(token)) return Fail(E9, token);
+      if (!IsRuleConclusionIs(token)) return Fail(E9, token);
       if (!NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
-      if (IsNot(token)) {
+      if (IsRuleNot(token)) {
         negated = true;
         if (!NextRuleToken(cursor, token)) return firstItem ? false : Fail(E1);
       }
@@ -348,6 +352,12 @@ char16_t* FuzzyRule::FormatText(char16_t* buffer) const {
   WcsCatBounded(buffer, kRuleTextLength, FormatDoubleDigits(weight, number, -1));
   WcsCatBounded(buffer, kRuleTextLength, u")");
   return buffer;
+}
+
+std::u16string FormatRuleClause(const char16_t* variable, bool isOutput, bool negated, const char16_t* function) {
+  const RuleWords& w = kStyles[g_ruleTextStyle >= 0 && g_ruleTextStyle <= 2 ? g_ruleTextStyle : 1];
+  const char16_t* is = isOutput ? (negated ? w.conclusionIsNot : w.conclusionIs) : (negated ? w.isNot : w.is);
+  return std::u16string(variable ? variable : u"") + is + (function ? function : u"");
 }
 
 }  // namespace fuzzy

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzzy/limits.h"
@@ -172,8 +173,23 @@ bool SameWord(const char16_t* a, const char16_t* b);
 bool NextRuleToken(const char16_t*& cursor, char16_t* token);
 // Whether a token is a word (a name or a keyword), not an operator or punctuation.
 bool IsRuleWordToken(const char16_t* token);
+// The parser's keyword groups (case folded), for readers that follow its grammar: IF, THEN ("=>",
+// ":"), AND, OR, NOT, IS in conditions ("==", "="), IS in conclusions ("="), the separator between
+// conclusions, and WEIGHT (":", "(").
+bool IsRuleIf(const char16_t* token);
+bool IsRuleThen(const char16_t* token);
+bool IsRuleAnd(const char16_t* token);
+bool IsRuleOr(const char16_t* token);
+bool IsRuleNot(const char16_t* token);
+bool IsRuleConditionIs(const char16_t* token);
+bool IsRuleConclusionIs(const char16_t* token);
+bool IsRuleSeparator(const char16_t* token);
+bool IsRuleWeight(const char16_t* token);
 // Whether the word is a keyword of the rule text ("if", "and", "ТО", "вес" ..., in any case): a
 // variable or function of that name could not be named in a rule.
 bool IsRuleKeyword(const char16_t* word);
+// One condition (or, with isOutput, one conclusion) written as FormatText writes it in the current
+// style: "rate is not mid", "rate~=mid", "u ЕСТЬ high".
+std::u16string FormatRuleClause(const char16_t* variable, bool isOutput, bool negated, const char16_t* function);
 
 }  // namespace fuzzy

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/text.h"
+#include "model/typed_number.h"
 
 namespace fuzzy {
 
@@ -17,7 +18,7 @@ bool IsForbidden(char16_t c) {
   if (IsBlank(c)) return true;
   switch (c) {
     case u'"': case u'!': case u'<': case u'>': case u'&': case u'*': case u'(': case u')': case u'=':
-    case u'~': case u':': case u'\'': case u'?':
+    case u'~': case u':': case u'\'': case u'?': case u'|': case u',':
       return true;
     default:
       return WideCharToCp1251Byte(c) < 0;
@@ -110,9 +111,21 @@ bool HasForbiddenNameCharacter(const std::u16string& name) {
   return std::any_of(name.begin(), name.end(), IsForbidden);
 }
 
+namespace {
+
+// A name the rules could not name: one with a forbidden character, a keyword of the rules, or one
+// that reads as a number (a rule's weight "(1)" never names a function called "1").
+bool IsRefusedName(const std::u16string& name) {
+  if (HasForbiddenNameCharacter(name) || IsRuleKeyword(name.c_str())) return true;
+  const TypedNumberKind kind = ReadTypedNumber(name.c_str()).kind;
+  return kind == TypedNumberKind::kNumber || kind == TypedNumberKind::kOverflow;
+}
+
+}  // namespace
+
 NameCheck CheckVariableName(const FuzzySystem& system, const FuzzyVariable* variable, const std::u16string& name) {
   if (name.empty()) return NameCheck::kEmpty;
-  if (HasForbiddenNameCharacter(name) || IsRuleKeyword(name.c_str())) return NameCheck::kForbidden;
+  if (IsRefusedName(name)) return NameCheck::kForbidden;
   if (SideHasName(system.inputs, variable, name.c_str())) return NameCheck::kInputExists;
   if (SideHasName(system.outputs, variable, name.c_str())) return NameCheck::kOutputExists;
   return NameCheck::kAccepted;
@@ -121,7 +134,7 @@ NameCheck CheckVariableName(const FuzzySystem& system, const FuzzyVariable* vari
 NameCheck CheckFunctionName(const FuzzyVariable& variable, const MembershipFunction* function,
                             const std::u16string& name) {
   if (name.empty()) return NameCheck::kEmpty;
-  if (HasForbiddenNameCharacter(name) || IsRuleKeyword(name.c_str())) return NameCheck::kForbidden;
+  if (IsRefusedName(name)) return NameCheck::kForbidden;
   if (FunctionNameUsed(variable, function, name.c_str())) return NameCheck::kFunctionExists;
   return NameCheck::kAccepted;
 }

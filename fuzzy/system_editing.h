@@ -17,7 +17,7 @@ namespace fuzzy {
 enum class NameCheck {
   kAccepted,
   kEmpty,            // nothing left after trimming: the name stays as it is, silently
-  kForbidden,        // a character the rules cannot read, one outside Windows-1251, or a keyword of the rules
+  kForbidden,        // a character the rules cannot read or one outside Windows-1251, a keyword, a number
   kInputExists,      // another input has it (case folded)
   kOutputExists,     // another output has it
   kFunctionExists,   // another function of the same variable has it
@@ -25,8 +25,8 @@ enum class NameCheck {
 
 // The text (its first kNameEditLength characters) without blanks, tabs, CR and LF at either end.
 std::u16string TrimName(const char16_t* text);
-// A blank, tab, CR, LF, double quote, one of ! < > & * ( ) = ~ : ' ?, or a character that
-// Windows-1251 cannot hold (the ".fis" text would drop it).
+// A blank, tab, CR, LF, double quote, one of ! < > & * ( ) = ~ : ' ? | , (the rule text splits
+// words there), or a character that Windows-1251 cannot hold (the ".fis" text would drop it).
 bool HasForbiddenNameCharacter(const std::u16string& name);
 // The check of a trimmed name for `variable` (null: a new one), against both sides.
 NameCheck CheckVariableName(const FuzzySystem& system, const FuzzyVariable* variable, const std::u16string& name);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app_test_env.h"
 #include "fuzzy/mf_editor_ui.h"
@@ -25,6 +26,7 @@
 #include "ui/list_controls.h"
 #include "ui/speed_button.h"
 #include "ui/spin_edit.h"
+#include "ui/tab_control.h"
 
 namespace {
 
@@ -141,27 +143,35 @@ TEST_F(FuzzyRulesTest, StyleChangeWithAWrongRuleKeepsTheStyleAndTheText) {
   fuzzy::g_ruleTextStyle = style;
 }
 
-// The text no longer compiles: the block keeps its rules through the question, a save and the
-// close until a compile succeeds.
+// The text no longer compiles: the block keeps its rules through the question, a save (refused
+// with the compiler's message, nothing written) and the close until a compile succeeds.
 TEST_F(FuzzyRulesTest, AFailedCompileKeepsTheBlocksRulesThroughCloseAndSave) {
   TypeRules(L"if in is minus then out is back\r\nif in is minus then nonsense");
   ASSERT_EQ(block->system.RuleCount(), 2);
   const std::string rules = FisText(block->system);
   g_appDialogs.messageAnswer = IDNO;
+  dialog->tabs->SetActiveTab(1);  // closed from the parameters page: the rules come up
   SendMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
   PumpPending();
   ASSERT_TRUE(IsWindow(dialog->hwnd));
   EXPECT_EQ(g_appDialogs.messages.back(), u"Вы желаете закрыть окно, не сохранив правила?");
+  EXPECT_EQ(dialog->tabs->activeTab, 0);
   EXPECT_EQ(GetFocus(), dialog->ruleText->hwnd);
   EXPECT_EQ(FisText(block->system), rules);
 
   const std::u16string path = ScratchPath(u"dialog_kept_rules.fis");
-  g_appDialogs.saveAnswers = {path};
-  Click(dialog->fisButtons[1]->hwnd);
-  const std::string saved = ReadFileBytes(path);
   DeleteFileAt(path.c_str());
-  EXPECT_NE(saved.find("NumRules=2"), std::string::npos) << saved;
-  EXPECT_EQ(saved, rules);
+  g_appDialogs.saveAnswers = {path};
+  notifier.Clear();
+  Click(dialog->fisButtons[1]->hwnd);
+  EXPECT_EQ(notifier.Messages(), std::vector<std::u16string>{
+                                     u"Ожидалось название выхода или выходной функции принадлежности, а найдено "
+                                     u"\"nonsense\"!"});
+  EXPECT_FALSE(FileExists(path.c_str())) << "nothing written";
+  EXPECT_EQ(g_appDialogs.saveAnswers.size(), 1u) << "no file asked for";
+  g_appDialogs.saveAnswers.clear();
+  EXPECT_EQ(FisText(block->system), rules);
+  EXPECT_EQ(Caret(), 33u) << "the caret on the failing line";
 
   // A wrong line after good ones keeps the old rules too.
   TypeRules(L"if in is plus then out is forward\r\nnonsense\r\nif in is plus then out is back");
@@ -208,12 +218,14 @@ TEST_F(FuzzyRulesTest, FisFilesThroughTheDialog) {
   ChooseRadio(1, 1);  // AND prod
   TypeRules(L"if in is minus then out is forward\r\nif in is plus then out is back (0.5)");
   Compile();
-  TypeRules(L"if in is minus then out is back");  // not compiled: a save writes the rules compiled
+  // Typed and not compiled: the save compiles it first and writes what the text says.
+  TypeRules(L"if in is minus then out is back\r\nif in is plus then out is back (0.5)");
   g_appDialogs.saveAnswers = {path};
   Click(dialog->fisButtons[1]->hwnd);
   EXPECT_EQ(g_appDialogs.lastSaveFlags & OFN_OVERWRITEPROMPT, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
   const std::string saved = FisText(block->system);
   EXPECT_EQ(ReadFileBytes(path), saved);
+  EXPECT_NE(saved.find("[Rules]\r\n1, 1 (1.000000): 1\r\n2, 1 (0.500000): 1\r\n"), std::string::npos) << saved;
   ASSERT_EQ(block->system.RuleCount(), 2);
 
   // Failures leave the block, its ports and the dialog as they were.

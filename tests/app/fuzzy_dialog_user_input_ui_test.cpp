@@ -152,6 +152,18 @@ class FuzzyUserInputTest : public ::testing::Test {
     UserCaptionClick(dialog->tree->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     RunKeyLoopFor(20);
   }
+  // A click on a function's label in its variable's plot, the plot scrolled into view first.
+  void ClickFunctionLabel(bool isOutput, int variable, int function) {
+    FuzzyMFEditor* editor = dialog->EditorOf(isOutput, variable);
+    RECT box, r;
+    GetWindowRect(dialog->editorBox->hwnd, &box);
+    GetWindowRect(editor->hwnd, &r);
+    dialog->editorBox->ScrollTo(0, r.top - box.top);
+    RunKeyLoopFor(20);
+    ASSERT_LT(static_cast<size_t>(function), editor->labels.centre.size());
+    UserClick(editor->hwnd, {editor->labels.centre[static_cast<size_t>(function)], 30});
+    ASSERT_EQ(editor->selected, fuzzy::VariableAt(block->system, isOutput, variable)->functions[function]);
+  }
   HTREEITEM FunctionItem(bool isOutput, int variable, int function) {
     HTREEITEM item = TreeView_GetChild(dialog->tree->hwnd, dialog->VariableItem(isOutput, variable));
     for (int i = 0; item && i < function; ++i) item = TreeView_GetNextSibling(dialog->tree->hwnd, item);
@@ -608,16 +620,9 @@ TEST_F(FuzzyUserInputTest, DeletingWhatARuleNamesRewritesTheRules) {
     Open(kErrRateFis);
     g_appDialogs.messageAnswer = IDYES;
     if (c.inEditor) {
-      FuzzyMFEditor* editor = dialog->EditorOf(c.isOutput, c.variable);
-      RECT box, r;
-      GetWindowRect(dialog->editorBox->hwnd, &box);
-      GetWindowRect(editor->hwnd, &r);
-      dialog->editorBox->ScrollTo(0, r.top - box.top);
-      RunKeyLoopFor(20);
-      ASSERT_LT(static_cast<size_t>(c.function), editor->labels.centre.size()) << c.what;
-      UserClick(editor->hwnd, {editor->labels.centre[static_cast<size_t>(c.function)], 30});
-      ASSERT_EQ(editor->selected, fuzzy::VariableAt(block->system, c.isOutput, c.variable)->functions[c.function])
-          << c.what;
+      SCOPED_TRACE(c.what);
+      ClickFunctionLabel(c.isOutput, c.variable, c.function);
+      if (HasFatalFailure()) return;
     } else {
       ClickTreeItem(c.function < 0 ? dialog->VariableItem(c.isOutput, c.variable)
                                    : FunctionItem(c.isOutput, c.variable, c.function));
@@ -643,7 +648,7 @@ TEST_F(FuzzyUserInputTest, DeletingWhatARuleNamesRewritesTheRules) {
 TEST_F(FuzzyUserInputTest, DeletingWhatTheTypedRulesNameAsksFirstAndKeepsThem) {
   const std::u16string question =
       u"Функция принадлежности \"neg\" используется в правилах. Удалить ее? Правила, в которых она используется, "
-      u"изменятся.";
+      u"будут удалены.";
   struct Case {
     const char* what;
     const wchar_t* typed;
@@ -677,6 +682,146 @@ TEST_F(FuzzyUserInputTest, DeletingWhatTheTypedRulesNameAsksFirstAndKeepsThem) {
     PressInDialog('Z', {VK_CONTROL});
     EXPECT_EQ(RuleText(), typed) << c.what << ": Ctrl+Z";
   }
+}
+
+// Input err (neg, pos), outputs u and y with functions of the same names (low, high), and three
+// rules: «if err is neg then u is low», «if err is pos then u is low, y is high», «if err is pos
+// then y is low».
+const char kTwoOutputsFis[] =
+    "[System]\nNumInputs=1\nNumOutputs=2\nNumRules=3\n"
+    "[Input1]\nName='err'\nRange=[-10 10]\nNumMFs=2\nMF1='neg':'zmf',[-1 1]\nMF2='pos':'smf',[-1 1]\n"
+    "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=2\nMF1='low':'trimf',[-1 -1 0]\nMF2='high':'trimf',[0 1 1]\n"
+    "[Output2]\nName='y'\nRange=[-1 1]\nNumMFs=2\nMF1='low':'trimf',[-1 -1 0]\nMF2='high':'trimf',[0 1 1]\n"
+    "[Rules]\n1, 1 0 (1) : 1\n2, 1 2 (1) : 1\n2, 0 1 (1) : 1\n";
+
+// Every way to delete what the rules name asks first, and the question says what becomes of them:
+// a rule with a condition on it, or with no other conclusion, is deleted, and one with other
+// conclusions loses this one ("изменятся" was said, and the rules were deleted).
+TEST_F(FuzzyUserInputTest, DeletionQuestionsSayWhatBecomesOfTheRules) {
+  enum class How { kTree, kEditorDelete, kEditorDeleteAll };
+  struct Case {
+    const char* what;
+    How how;
+    bool isOutput;
+    int variable, function;  // function -1: the variable
+    const char16_t* question;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"u's low in the tree", How::kTree, true, 0, 0,
+       u"Функция принадлежности \"low\" используется в правилах. Удалить ее? Правила, в которых она используется, "
+       u"будут удалены; из правил с другими заключениями будут удалены только заключения о ней.",
+       u"if err is pos then y is high (1)\r\nif err is pos then y is low (1)\r\n"},
+      {"the output y in the tree", How::kTree, true, 1, -1,
+       u"Выход \"y\" используется в правилах. Удалить его? Правила, в которых он используется, будут удалены; из "
+       u"правил с другими заключениями будут удалены только заключения о нем.",
+       u"if err is neg then u is low (1)\r\nif err is pos then u is low (1)\r\n"},
+      {"the input err in the tree", How::kTree, false, 0, -1,
+       u"Вход \"err\" используется в правилах. Удалить его? Правила, в которых он используется, будут удалены.", u""},
+      {"y's high by Delete in its plot", How::kEditorDelete, true, 1, 1,
+       u"Функция принадлежности \"high\" используется в правилах. Удалить ее? Из правил, в которых она используется, "
+       u"будут удалены заключения о ней.",
+       u"if err is neg then u is low (1)\r\nif err is pos then u is low (1)\r\nif err is pos then y is low (1)\r\n"},
+      {"all of y's functions in its plot", How::kEditorDeleteAll, true, 1, -1,
+       u"Удалить все функции принадлежности по выходу y? Правила, в которых они используются, будут удалены; из "
+       u"правил с другими заключениями будут удалены только заключения о них.",
+       u"if err is neg then u is low (1)\r\nif err is pos then u is low (1)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(kTwoOutputsFis);
+    g_appDialogs.messages.clear();
+    g_appDialogs.messageAnswer = IDYES;
+    switch (c.how) {
+      case How::kTree:
+        ClickTreeItem(c.function < 0 ? dialog->VariableItem(c.isOutput, c.variable)
+                                     : FunctionItem(c.isOutput, c.variable, c.function));
+        PressInDialog(VK_DELETE);
+        break;
+      case How::kEditorDelete:
+        ClickFunctionLabel(c.isOutput, c.variable, c.function);
+        if (HasFatalFailure()) return;
+        PressInDialog(VK_DELETE);
+        break;
+      case How::kEditorDeleteAll:  // the plot's menu command (the program test chooses it by mouse)
+        SendMessageW(dialog->EditorOf(c.isOutput, c.variable)->hwnd, WM_COMMAND, CMD_DELETE_ALL, 0);
+        break;
+    }
+    RunKeyLoopFor(40);
+    EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.question});
+    EXPECT_EQ(Narrow(RuleText()), Narrow(c.text));
+    const std::string rules = FisText(block->system);
+    EXPECT_TRUE(dialog->CompileRules());
+    EXPECT_EQ(FisText(block->system), rules) << "the text is the rules";
+  }
+}
+
+// Inputs err (mf1) and rate (mf1, mf2), output u (mf1), all named alike.
+const char kAlikeFis[] =
+    "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=3\n"
+    "[Input1]\nName='err'\nRange=[-10 10]\nNumMFs=2\nMF1='mf1':'zmf',[-1 1]\nMF2='mf2':'smf',[-1 1]\n"
+    "[Input2]\nName='rate'\nRange=[-10 10]\nNumMFs=2\nMF1='mf1':'zmf',[-1 1]\nMF2='mf2':'smf',[-1 1]\n"
+    "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=2\nMF1='mf1':'trimf',[-1 -1 0]\nMF2='mf2':'trimf',[0 1 1]\n"
+    "[Rules]\n1 1, 1 (1) : 1\n2 -1, 2 (0.5) : 2\n0 2, 1 (1) : 1\n";
+
+// In every style of the text, a function of err and a variable renamed in their panels: the text
+// names them anew in their own clauses only (rate's and u's "mf1" stay), and it is still the rules.
+TEST_F(FuzzyUserInputTest, ARenameChangesOnlyItsOwnClausesInEveryStyle) {
+  for (int32_t style : {0, 1, 2}) {
+    SCOPED_TRACE(style);
+    fuzzy::g_ruleTextStyle = style;
+    Open(kAlikeFis);
+    const std::string rules = FisText(block->system).substr(FisText(block->system).find("[Rules]"));
+    ClickTreeItem(FunctionItem(false, 0, 0));
+    TypeInto(dialog->functionNameEdit->hwnd, L"low");
+    Leave(Leaving::kTab, nullptr);
+    ClickTreeItem(dialog->VariableItem(false, 1));
+    TypeInto(dialog->variableNameEdit->hwnd, L"r");
+    Leave(Leaving::kEnter, nullptr);
+    ASSERT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"low");
+    ASSERT_EQ(std::u16string(block->system.inputs[1]->name), u"r");
+    EXPECT_EQ(Narrow(RuleText()), Narrow(fuzzy::FormatRuleList(block->system)));
+    EXPECT_NE(RuleText().find(u"mf1"), std::u16string::npos);
+    EXPECT_TRUE(dialog->CompileRules());
+    EXPECT_EQ(FisText(block->system).substr(FisText(block->system).find("[Rules]")), rules);
+  }
+}
+
+// Rules typed with functions named alone ("mf2" is rate's, err having none; "mf1" is err's, the
+// first input's): a function pasted into err's plot takes the name "mf2", and rate moved above err
+// makes "mf1" rate's. The text names the functions it named in full, and the pasted function gets
+// its row in the tree.
+TEST_F(FuzzyUserInputTest, NamesAloneKeepWhatTheyNamedWhenFunctionsComeAndVariablesMove) {
+  Open(kAlikeFis);
+  fuzzy::FuzzyVariable* err = block->system.inputs[0];
+  g_appDialogs.messageAnswer = IDYES;
+  ClickFunctionLabel(false, 0, 1);
+  PressInDialog(VK_DELETE);  // err keeps mf1 alone
+  RunKeyLoopFor(40);
+  ASSERT_EQ(err->MFCount(), 1);
+  TypeInto(dialog->ruleText->hwnd, L"if mf2 then u is mf1");
+  PressInDialog(VK_RETURN);
+  UserType(L"if mf1 then u is mf2 (0.5)");
+  ASSERT_EQ(RuleText(), u"if mf2 then u is mf1\r\nif mf1 then u is mf2 (0.5)");
+
+  ClickFunctionLabel(false, 0, 0);
+  PressInDialog('C', {VK_CONTROL});
+  PressInDialog('V', {VK_CONTROL});
+  RunKeyLoopFor(40);
+  ASSERT_EQ(err->MFCount(), 2);
+  EXPECT_EQ(std::u16string(err->functions[1]->name), u"mf2");
+  EXPECT_EQ(TreeItemText(dialog->tree->hwnd, FunctionItem(false, 0, 1)), u"mf2") << "the pasted function's row";
+  EXPECT_EQ(RuleText(), u"if rate is mf2 then u is mf1\r\nif mf1 then u is mf2 (0.5)");
+
+  ClickTreeItem(dialog->VariableItem(false, 1));
+  PressInDialog(VK_UP, {VK_CONTROL});
+  RunKeyLoopFor(40);
+  ASSERT_EQ(block->system.inputs[0]->name, std::u16string(u"rate"));
+  EXPECT_EQ(RuleText(), u"if rate is mf2 then u is mf1\r\nif err is mf1 then u is mf2 (0.5)");
+  ASSERT_TRUE(dialog->CompileRules());
+  ASSERT_EQ(block->system.RuleCount(), 2);
+  EXPECT_EQ(block->system.rules[0]->antecedent, (std::vector<int32_t>{2, 0}));
+  EXPECT_EQ(block->system.rules[1]->antecedent, (std::vector<int32_t>{0, 1}));
 }
 
 // Ctrl+Z and Ctrl+Y in the rule text, pressed as a user presses them: the typed rule goes and comes

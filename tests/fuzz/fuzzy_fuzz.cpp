@@ -1,11 +1,13 @@
 // Fuzz target: the fuzzy engine's outside input. The first byte picks the reader: a ".fis" text
-// (then one step of the system read), a rule text over a fixed system, or a fuzzy block record
-// (then a reset and a few ticks).
+// (then one step of the system read), a rule text over a fixed system (parsed, and read clause by
+// clause as a rename and a deletion read it), or a fuzzy block record (then a reset and a few ticks).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzzy/fuzzy_block.h"
+#include "fuzzy/rule_compile.h"
 #include "fuzzy/system.h"
 #include "model/scheme.h"
 #include "model/stream.h"
@@ -46,6 +48,13 @@ void ParseRule(const uint8_t* data, size_t size) {
     rule.FormatText(buffer);
   }
   rule.Evaluate();
+  // The first input's first function renamed, as the dialog's rename reads the text.
+  const std::vector<fuzzy::RuleTextClause> clauses = fuzzy::ReadRuleTextClauses(*system, text);
+  fuzzy::MembershipFunction* renamed = system->inputs[0]->functions[0];
+  renamed->SetName(u"plus");
+  fuzzy::RuleTextAfterNameChange(*system, text, clauses, nullptr, renamed);
+  renamed->SetName(u"minus");
+  fuzzy::RuleTextLossOnDeleting(clauses, [&](const fuzzy::RuleTextClause& c) { return c.function == renamed; });
 }
 
 void LoadRecord(const uint8_t* data, size_t size) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "comm/allocation_watch.h"
 #include "fuzzy/fuzzy_block.h"
 #include "platform/file.h"
 #include "support/block_harness.h"
@@ -40,6 +42,15 @@ const char kSmall[] =
 std::string CutSmallAfter(const std::string& piece) {
   const std::string text = kSmall;
   return text.substr(0, text.find(piece) + piece.size());
+}
+
+// A whole file whose reading takes far more of the heap than the file's own bytes: one input of
+// `functions` triangles.
+std::string ManyFunctions(int functions) {
+  std::string text = "[System]\nNumInputs=1\nNumOutputs=0\nNumRules=0\n[Input1]\nName='x'\nRange=[0 1]\nNumMFs=" +
+                     std::to_string(functions) + "\n";
+  for (int k = 1; k <= functions; ++k) text += "MF" + std::to_string(k) + "='t':'trimf',[0 0.5 1]\n";
+  return text;
 }
 
 // A default block whose input and output are linked to a second block.
@@ -94,7 +105,9 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
     const char* what;
     std::string bytes;
     FisFileResult result;
+    size_t heap = 0;  // the heap the load may take beyond the file's bytes (0: all it asks)
   };
+  const std::string many = ManyFunctions(400);
   const Case cases[] = {
       {"empty", "", FisFileResult::ParseFailed},
       {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0[System]\xff\xfe", 19), FisFileResult::ParseFailed},
@@ -112,13 +125,24 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
       {"cut after NumInputs", CutSmallAfter("NumInputs=2\n"), FisFileResult::ParseFailed},
       {"cut after NumOutputs", CutSmallAfter("NumOutputs=1\n"), FisFileResult::ParseFailed},
       {"no NumRules line", "[System]\nNumInputs=1\nNumOutputs=1\n[Input1]\n[Output1]\n", FisFileResult::ParseFailed},
+      // The file is read whole, then the memory runs out while its 400 functions are made.
+      {"no memory while it is read", many, FisFileResult::ParseFailed, 8192},
   };
   std::u16string path = ScratchPath(u"fis_bad.fis");
   for (const Case& c : cases) {
     LinkedBlock target;
     WriteBytes(path, c.bytes);
     int changes = 0;
-    EXPECT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), CountCall, &changes), c.result) << c.what;
+    FisFileResult result = FisFileResult::Ok;
+    bool ranOut = false;
+    {
+      std::optional<AllocationWatch> watch;
+      if (c.heap) watch.emplace(c.bytes.size() + c.heap);
+      result = LoadFisFileIntoBlock(*target.block, path.c_str(), CountCall, &changes);
+      ranOut = watch && watch->Exceeded();
+    }
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(ranOut, c.heap != 0) << c.what;
     EXPECT_EQ(changes, 0) << c.what;
     target.ExpectUnchanged(c.what);
     EXPECT_EQ(Utf8(FisFileMessage(c.result)), "Ошибка разбора FIS-файла!") << c.what;

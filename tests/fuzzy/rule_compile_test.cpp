@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzzy/fuzzy_block.h"
@@ -200,35 +202,178 @@ TEST(FuzzySystemSwap, SwappedInSystemTicksLikeAFreshlyReadOne) {
   }
 }
 
-// Renames reach the text as typed: whole words as the tokenizer reads them, in any case, on every
-// line; parts of longer words, other words and everything between stay as they were.
-TEST(RuleTextWords, RenameTouchesWholeWordsOnly) {
+// ---- What the words of the text name -------------------------------------------------------------
+
+// Inputs err and rate, outputs u and y; every variable has "mf1", and err has a function named "1"
+// (a ".fis" file may carry one) for the weights.
+const char kNamedAlike[] =
+    "[System]\nNumInputs=2\nNumOutputs=2\n"
+    "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=3\nMF1='mf1':'zmf',[-1 0]\nMF2='mf2':'smf',[0 1]\n"
+    "MF3='1':'trimf',[-1 0 1]\n"
+    "[Input2]\nName='rate'\nRange=[-1 1]\nNumMFs=3\nMF1='mf1':'zmf',[-1 0]\nMF2='mf2':'smf',[0 1]\n"
+    "MF3='low':'trimf',[-1 -1 0]\n"
+    "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=2\nMF1='mf1':'trimf',[-1 -1 0]\nMF2='mf2':'trimf',[0 1 1]\n"
+    "[Output2]\nName='y'\nRange=[-1 1]\nNumMFs=2\nMF1='mf1':'trimf',[-1 -1 0]\nMF2='hi':'trimf',[0 1 1]\n";
+
+// The rules of a compiled text, as their ".fis" lines: what they mean whatever the names are.
+std::string CompiledRules(FuzzySystem& system, const std::u16string& text) {
+  RecordingNotifier silent;
+  if (!CompileRuleText(system, text).ok) return "<refused>";
+  const std::string fis = FisText(system);
+  return fis.substr(fis.find("[Rules]"));
+}
+
+// One rename in the text as the user left it: only the words that name the renamed variable or
+// function change, in every style and clause form; weights and other variables' functions of the
+// same name stay; a clause written by its function's name alone that would read another function
+// (or a variable) afterwards is written in full. A text that compiles means the same rules after.
+TEST(RuleTextNames, ARenameChangesOnlyWhatItNames) {
   struct Case {
     const char* name;
-    std::u16string text;
-    const char16_t* from;
+    const char16_t* text;
+    bool isOutput;
+    int variable;
+    int function;  // -1: the variable itself
     const char16_t* to;
-    std::u16string renamed;
+    const char16_t* renamed;
   };
   const Case cases[] = {
-      {"short form", u"rate==low => u=high (0.3)\r\n", u"rate", u"r2", u"r2==low => u=high (0.3)\r\n"},
-      {"long forms, any case, every line",
-       u"if RATE is low then u is high (1)\r\nЕСЛИ Rate ЕСТЬ НЕ low ТО u ЕСТЬ high\r\n\tif rate is low",
-       u"rate", u"скорость",
-       u"if скорость is low then u is high (1)\r\nЕСЛИ скорость ЕСТЬ НЕ low ТО u ЕСТЬ high\r\n\tif скорость is low"},
-      {"parts of words stay", u"rates==low & rate2==x | xrate==y\r\n", u"rate", u"r", u"rates==low & rate2==x | xrate==y\r\n"},
-      {"between operators and brackets", u"in~=минус=>out=~назад(0.5)\n(минус)", u"минус", u"м",
-       u"in~=м=>out=~назад(0.5)\n(м)"},
-      {"a CR before the break ends the word", u"a==low\r\nb==low\r\n", u"low", u"lo", u"a==lo\r\nb==lo\r\n"},
-      {"nothing to rename", u"in==minus\r\n", u"plus", u"p", u"in==minus\r\n"},
-      {"after a '<' the line has no words", u"in==minus <plus\r\nplus", u"plus", u"p", u"in==minus <plus\r\np"},
+      {"English, err's mf1", u"if err is mf1 and rate is not mf1 then u is mf1, y is  not mf1 (1)\r\n", false, 0, 0,
+       u"low", u"if err is low and rate is not mf1 then u is mf1, y is  not mf1 (1)\r\n"},
+      {"short, u's mf1", u"err==mf1 | rate~=mf1 => u=~mf1, y=mf1 (0.5)\r\n", true, 0, 0, u"high",
+       u"err==mf1 | rate~=mf1 => u=~high, y=mf1 (0.5)\r\n"},
+      {"Russian, rate's mf2", u"ЕСЛИ err ЕСТЬ НЕ mf2 И rate ЕСТЬ mf2 ТО u ЕСТЬ  НЕ mf2 (1)\r\n", false, 1, 1,
+       u"ноль", u"ЕСЛИ err ЕСТЬ НЕ mf2 И rate ЕСТЬ ноль ТО u ЕСТЬ  НЕ mf2 (1)\r\n"},
+      {"any case, '=' and no blanks", u"IF ERR = MF1 THEN U = MF1\r\nerr==mf1=>u=mf1(1)", false, 0, 0, u"low",
+       u"IF ERR = low THEN U = MF1\r\nerr==low=>u=mf1(1)"},
+      {"the function named 1 is no weight", u"err==1 => u=mf1 (1)\r\nif err is 1 then u is mf1 weight 1\r\n", false, 0,
+       2, u"one", u"err==one => u=mf1 (1)\r\nif err is one then u is mf1 weight 1\r\n"},
+      {"weights after ':' and '(=' stay", u"if err is 1 then u is mf2 : 1\r\nerr==1 => u=mf2 (= 1)", false, 0, 2,
+       u"one",
+       u"if err is one then u is mf2 : 1\r\nerr==one => u=mf2 (= 1)"},
+      {"an input", u"if err is mf1 and rate is err then u is mf1\r\n", false, 0, -1, u"e",
+       u"if e is mf1 and rate is err then u is mf1\r\n"},
+      {"an output", u"err==mf1 => u=mf1, y=hi (1)\r\n", true, 1, -1, u"out2", u"err==mf1 => u=mf1, out2=hi (1)\r\n"},
+      {"named alone", u"if low then hi\r\nif not low then y is mf1\r\n", false, 1, 2, u"small",
+       u"if small then hi\r\nif not small then y is mf1\r\n"},
+      {"named alone, another variable's function keeps its name", u"if mf2 then hi\r\n", false, 1, 1, u"big",
+       u"if mf2 then hi\r\n"},
+      // "low" named alone is rate's; err's mf1 named "low" would take it.
+      {"named alone, taken by an earlier variable's new name", u"if low then hi\r\nif not low then u is mf1\r\n",
+       false, 0, 0, u"low", u"if rate is low then hi\r\nif rate is not low then u is mf1\r\n"},
+      {"named alone, taken by a variable's new name", u"if low and err is mf2 then hi (1)\r\n", false, 0, -1, u"low",
+       u"if rate is low and low is mf2 then hi (1)\r\n"},
+      {"a conclusion named alone", u"if err is mf2 then hi\r\n", true, 0, 1, u"hi", u"if err is mf2 then y is hi\r\n"},
+      {"a typed rule that does not compile yet", u"if err is mf1 and rate is then u is mf1\r\nif err is\r\n", false,
+       0, 0, u"low", u"if err is low and rate is then u is mf1\r\nif err is\r\n"},
+      {"after '<' the line has no words", u"err==mf1 <mf1\r\n", false, 0, 0, u"low", u"err==low <mf1\r\n"},
+      {"blanks, tabs and a CR around the lines", u"  err==mf1\t\r\n\r\n\terr==mf1 => u=mf1\r", false, 0, 0, u"low",
+       u"  err==low\t\r\n\r\n\terr==low => u=mf1\r"},
+  };
+  const int32_t savedStyle = g_ruleTextStyle;
+  g_ruleTextStyle = 1;
+  for (const Case& c : cases) {
+    FuzzySystem system;
+    ASSERT_TRUE(LoadFis(system, kNamedAlike)) << c.name;
+    const std::string rules = CompiledRules(system, c.text);
+    const std::vector<RuleTextClause> before = ReadRuleTextClauses(system, c.text);
+    FuzzyVariable* v = (c.isOutput ? system.outputs : system.inputs)[static_cast<size_t>(c.variable)];
+    MembershipFunction* f = c.function < 0 ? nullptr : v->functions[static_cast<size_t>(c.function)];
+    ASSERT_TRUE(f ? f->SetName(c.to) : v->SetName(c.to)) << c.name;
+    const std::u16string renamed = RuleTextAfterNameChange(system, c.text, before, f ? nullptr : v, f);
+    EXPECT_EQ(Utf8(renamed), Utf8(c.renamed)) << c.name;
+    if (rules != "<refused>") {
+      EXPECT_EQ(CompiledRules(system, renamed), rules) << c.name << ": the same rules";
+    }
+  }
+  g_ruleTextStyle = savedStyle;
+}
+
+// Two of err's names swapped through a third, rename by rename, then every function named as a
+// user names them (by their shapes, u's in another order than err's): the rules stay the rules.
+TEST(RuleTextNames, RenamesOneAfterAnotherKeepTheRules) {
+  FuzzySystem system;
+  ASSERT_TRUE(LoadFis(system, kNamedAlike));
+  std::u16string text =
+      u"if err is mf1 and rate is mf2 then u is mf1 (0.5)\r\nerr==mf2 | rate~=mf1 => u=mf2, y=~mf1\r\n";
+  const std::string rules = CompiledRules(system, text);
+  struct Step {
+    bool isOutput;
+    int variable, function;
+    const char16_t* to;
+  };
+  const Step steps[] = {{false, 0, 0, u"tmp"},  {false, 0, 1, u"mf1"}, {false, 0, 0, u"mf2"},  // err's swap
+                        {false, 0, 0, u"pos"},  {false, 0, 1, u"neg"}, {false, 1, 0, u"neg"},
+                        {false, 1, 1, u"pos"},  {true, 0, 0, u"pos"},  {true, 0, 1, u"neg"},
+                        {true, 1, 0, u"neg"}};
+  for (const Step& step : steps) {
+    const std::vector<RuleTextClause> before = ReadRuleTextClauses(system, text);
+    MembershipFunction* f = (step.isOutput ? system.outputs : system.inputs)[static_cast<size_t>(step.variable)]
+                                ->functions[static_cast<size_t>(step.function)];
+    ASSERT_TRUE(f->SetName(step.to));
+    text = RuleTextAfterNameChange(system, text, before, nullptr, f);
+    EXPECT_EQ(CompiledRules(system, text), rules) << Utf8(step.to) << ":\n" << Utf8(text);
+  }
+  EXPECT_EQ(Utf8(text), "if err is pos and rate is pos then u is pos (0.5)\r\n"
+                        "err==neg | rate~=neg => u=neg, y=~neg\r\n");
+}
+
+// A function added, or a variable moved, changes which function a name alone reads first: such a
+// clause is written in full, the others stay as typed.
+TEST(RuleTextNames, AnAddedFunctionOrAMovedVariableKeepsWhatANameAloneNamed) {
+  const int32_t savedStyle = g_ruleTextStyle;
+  g_ruleTextStyle = 0;
+  FuzzySystem system;
+  ASSERT_TRUE(LoadFis(system, kNamedAlike));
+  const std::u16string text = u"low & err==mf2 => hi (1)\r\n";
+  const std::string rules = CompiledRules(system, text);
+  auto* added = CreateMembershipFunction("trimf");
+  ASSERT_TRUE(added->SetName(u"LOW"));
+  ASSERT_GE(system.inputs[0]->AddMF(added), 0);
+  std::u16string after = RuleTextAfterNameChange(system, text, ReadRuleTextClauses(system, text, {added, u""}),
+                                                 nullptr, nullptr);
+  EXPECT_EQ(Utf8(after), "rate==low & err==mf2 => hi (1)\r\n");
+  EXPECT_EQ(CompiledRules(system, after), rules);
+
+  ASSERT_TRUE(added->SetName(u"other"));
+  const std::vector<RuleTextClause> before = ReadRuleTextClauses(system, u"mf1 => mf1");  // err's, u's
+  std::swap(system.inputs[0], system.inputs[1]);
+  after = RuleTextAfterNameChange(system, u"mf1 => mf1", before, nullptr, nullptr);
+  EXPECT_EQ(Utf8(after), "err==mf1 => mf1");
+  g_ruleTextStyle = savedStyle;
+}
+
+// What a deletion takes from the rules the text names: a rule with a condition on it goes, and so
+// does one whose conclusions are all on it; one with other conclusions only loses that one.
+TEST(RuleTextNames, ADeletionTellsTheRulesItDeletesAndChanges) {
+  FuzzySystem system;
+  ASSERT_TRUE(LoadFis(system, kNamedAlike));
+  const std::u16string text =
+      u"if err is mf1 then u is mf1\r\nif rate is mf1 then u is mf1, y is hi\r\nif rate is low then y is mf1\r\n"
+      u"if err is 1 then u is mf2 (1)\r\n";
+  const std::vector<RuleTextClause> clauses = ReadRuleTextClauses(system, text);
+  const FuzzyVariable* u = system.outputs[0];
+  const MembershipFunction* uMf1 = u->functions[0];
+  const MembershipFunction* errMf1 = system.inputs[0]->functions[0];
+  struct Case {
+    const char* name;
+    std::function<bool(const RuleTextClause&)> goes;
+    int32_t deleted, changed;
+  };
+  const Case cases[] = {
+      {"u's mf1", [&](const RuleTextClause& c) { return c.function == uMf1; }, 1, 1},
+      {"err's mf1", [&](const RuleTextClause& c) { return c.function == errMf1; }, 1, 0},
+      {"the output u", [&](const RuleTextClause& c) { return c.variable == u; }, 2, 1},
+      {"the input rate", [&](const RuleTextClause& c) { return c.variable == system.inputs[1]; }, 2, 0},
+      {"y's hi", [&](const RuleTextClause& c) { return c.function == system.outputs[1]->functions[1]; }, 0, 1},
+      {"err's mf2, which no rule names",
+       [&](const RuleTextClause& c) { return c.function == system.inputs[0]->functions[1]; }, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RenameRuleTextWord(c.text, c.from, c.to), c.renamed) << c.name;
-    EXPECT_EQ(RuleTextUsesWord(c.text, c.from), c.text != c.renamed) << c.name;
+    const RuleTextLoss loss = RuleTextLossOnDeleting(clauses, c.goes);
+    EXPECT_EQ(loss.deletedRules, c.deleted) << c.name;
+    EXPECT_EQ(loss.changedRules, c.changed) << c.name;
   }
-  EXPECT_FALSE(RuleTextUsesWord(u"in==minus", u""));
-  EXPECT_FALSE(RuleTextUsesWord(u"in==minus", nullptr));
 }
 
 }  // namespace

@@ -78,21 +78,23 @@ TEST(FuzzyNames, ChecksOfTypedNames) {
   EXPECT_EQ(NameCheckMessage(NameCheck::kEmpty, false), nullptr);
 }
 
-// A keyword of the rule text, in any case, is no name: a rule could not name it. Words that only
-// contain one stay names.
-TEST(FuzzyNames, KeywordsOfTheRulesAreRefused) {
+// A keyword of the rule text, in any case, is no name: a rule could not name it. Nor is a number
+// (a rule's weight "(1)" would name a function called "1"), nor a word with a character the rule
+// text splits words at. Words that only contain one of them stay names.
+TEST(FuzzyNames, KeywordsNumbersAndSplittingCharactersAreRefused) {
   FuzzySystem s;
   ASSERT_TRUE(LoadFis(s, "[System]\nNumInputs=1\nNumOutputs=0\nNumRules=0\n[Input1]\nName='in'\nNumMFs=1\n"
                          "MF1='a':'trimf',[0 1 2]\n"));
   FuzzyVariable* in = s.inputs[0];
   for (const char16_t* keyword : {u"not", u"AND", u"Or", u"if", u"then", u"is", u"weight", u"НЕ", u"и", u"Или",
-                                  u"если", u"ТО", u"есть", u"Вес"}) {
+                                  u"если", u"ТО", u"есть", u"Вес", u"1", u"2", u"0.5", u"-1", u"+3", u"1e5", u".5",
+                                  u"1E999", u"a|b", u"a,b", u"|", u","}) {
     const std::u16string name = keyword;
     EXPECT_EQ(CheckVariableName(s, in, name), NameCheck::kForbidden) << std::string(name.begin(), name.end());
     EXPECT_EQ(CheckFunctionName(*in, in->functions[0], name), NameCheck::kForbidden)
         << std::string(name.begin(), name.end());
   }
-  for (const char16_t* name : {u"nott", u"island", u"тон", u"andor", u"и2"}) {
+  for (const char16_t* name : {u"nott", u"island", u"тон", u"andor", u"и2", u"1st", u"e5", u"x1", u"inf", u"-"}) {
     EXPECT_EQ(CheckVariableName(s, in, name), NameCheck::kAccepted) << std::string(name, name + 2);
     EXPECT_EQ(CheckFunctionName(*in, in->functions[0], name), NameCheck::kAccepted) << std::string(name, name + 2);
   }

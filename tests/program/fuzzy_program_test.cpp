@@ -1,17 +1,25 @@
 // The fuzzy block in the real program: a scheme whose fuzzy record lost its counts is refused by
-// the program's open and by the library, and renames in the block's dialog keep the rule text the
-// user typed, with the rename undone by Ctrl+Z; names that are keywords of the rules are refused.
+// the program's open and by the library; renames in the block's dialog keep the rule text the user
+// typed (Ctrl+Z undoes one), change only the clauses about what they rename and leave a run's
+// output as it was; names the rules could not name are refused; "Удалить все" says which rules go
+// with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "blocks/generators.h"
 #include "fuzzy/fuzzy_block.h"
+#include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "program_runner.h"
+#include "support/block_harness.h"
 #include "support/fuzzy_scheme_file.h"
 #include "support/fuzzy_systems.h"
 #include "support/stream_builder.h"
@@ -76,6 +84,142 @@ std::wstring Replaced(std::wstring text, const std::wstring& from, const std::ws
     text.replace(at, from.size(), to);
   return text;
 }
+
+constexpr int kCmdDeleteAllFunctions = 51176;  // "Удалить все" in a variable's plot
+
+// A ".dalv" file of a fuzzy block with the system of `fis` (two inputs, one output) at (200, 100):
+// a sine into its first input, the time into its second, its output into the view point "u".
+std::wstring FuzzySchemeFile(const char* fis, const wchar_t* name) {
+  BuildBlockPalette();
+  BlockHarness h;
+  auto* sine = h.Add<blk::SinGenerator>();
+  sine->x = 40;
+  sine->y = 60;
+  auto* time = h.Add<blk::IdentityGenerator>();
+  time->x = 40;
+  time->y = 180;
+  auto* block = h.Add<blk::Fuzzy>();
+  EXPECT_TRUE(LoadFis(block->system, fis));
+  block->UpdatePorts();
+  block->x = 200;
+  block->y = 100;
+  auto* point = h.Add<blk::Point>();
+  point->SetName(u"u");
+  point->x = 400;
+  point->y = 100;
+  BlockHarness::Connect(sine, 0, block, 0);
+  BlockHarness::Connect(time, 0, block, 1);
+  BlockHarness::Connect(block, 0, point, 0);
+  int32_t id = 0;
+  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
+  const std::wstring file = TempFolder() + name;
+  WriteBytes(file, "dalv2023" + SaveSchemeBytes(h.scheme));
+  return file;
+}
+
+// The block's dialog opened by the user's double click on the block of FuzzySchemeFile, and its
+// rule text once it shows the rules; null when either is missing.
+HWND OpenFuzzyDialog(Program& program, HWND& rules) {
+  HWND editor = OpenedDocument(program);
+  if (!editor) return nullptr;
+  UserDoubleClick(editor, POINT{220, 120});
+  HWND dialog = program.FindForm(kDialogTitle);
+  rules = dialog ? RuleText(dialog) : nullptr;
+  if (!rules || !WaitUntil([&] { return !TextOf(rules).empty(); })) return nullptr;
+  return dialog;
+}
+
+// Lines typed by the user at the end of the rule text, Enter between them; false when the text
+// does not end with them within the wait.
+bool TypeAtTheEnd(Program& program, HWND rules, std::initializer_list<const wchar_t*> lines) {
+  ClickMiddle(rules);
+  program.TakeInput();
+  UserChord(VK_CONTROL, VK_END);
+  std::wstring typed;
+  for (const wchar_t* line : lines) {
+    if (line != *lines.begin()) {
+      UserKey(VK_RETURN);
+      typed += L"\r\n";
+    }
+    UserType(line);
+    typed += line;
+  }
+  return WaitUntil([&] {
+    const std::wstring text = TextOf(rules);
+    return text.size() >= typed.size() && text.compare(text.size() - typed.size(), typed.size(), typed) == 0;
+  });
+}
+
+// The plots of the dialog's variables (inputs first), as they stand from the top: its bordered
+// windows of the plots' height.
+std::vector<HWND> VariablePlots(HWND dialog) {
+  std::vector<std::pair<LONG, HWND>> found;
+  for (HWND window : Children(dialog, L"MainClass")) {
+    RECT r;
+    GetWindowRect(window, &r);
+    if (IsWindowVisible(window) && (GetWindowLongW(window, GWL_STYLE) & WS_BORDER) && r.bottom - r.top == 180)
+      found.push_back({r.top, window});
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<HWND> plots;
+  for (const auto& f : found) plots.push_back(f.second);
+  return plots;
+}
+
+// A user's click of the right mouse button at a point of the window's client area.
+void UserRightClick(HWND window, POINT client) {
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  ClientToScreen(window, &client);
+  SetCursorPos(client.x, client.y);
+  INPUT input[3] = {};
+  input[0].type = INPUT_MOUSE;
+  input[0].mi.dx = (client.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  input[0].mi.dy = (client.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  input[1].type = INPUT_MOUSE;
+  input[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  input[2].type = INPUT_MOUSE;
+  input[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(3, input, sizeof(INPUT));
+}
+
+// The program's message box: its text, then the user's click on its button `id`.
+std::wstring AnswerBoxByMouse(Program& program, int id) {
+  HWND box = nullptr;
+  if (!WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) return L"<no message box>";
+  wchar_t said[1024] = {};
+  GetDlgItemTextW(box, 0xFFFF, said, 1024);
+  HWND button = GetDlgItem(box, id);
+  RECT r;
+  GetClientRect(button, &r);
+  UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);
+  WaitUntil([&] { return !IsWindow(box); });
+  return said;
+}
+
+// The dialog's page of that tab ("База знаний" 0, "Параметры" 1) brought up by the user's click on
+// its tab: the tabs' row is searched from the left until the page shows `shown`.
+bool ClickTab(Program& program, HWND dialog, int tab, HWND shown) {
+  for (int x = tab == 0 ? 8 : 120; x < 400; x += 16) {
+    UserClicks(dialog, POINT{x, 12}, 1);
+    program.TakeInput();
+    if (IsWindowVisible(shown)) return true;
+  }
+  return false;
+}
+
+// Inputs err (sine) and rate (time), output u, every variable with functions mf1, mf2, mf3 (u's
+// listed from its high end to its low one), and ten rules, one of them negated and joined by OR.
+const char kThreeAlike[] =
+    "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=10\n"
+    "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=3\nMF1='mf1':'zmf',[-0.8 0]\nMF2='mf2':'trimf',[-0.5 0 0.5]\n"
+    "MF3='mf3':'smf',[0 0.8]\n"
+    "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=3\nMF1='mf1':'zmf',[1 5]\nMF2='mf2':'trimf',[2 5 8]\n"
+    "MF3='mf3':'smf',[5 9]\n"
+    "[Output1]\nName='u'\nRange=[-10 10]\nNumMFs=3\nMF1='mf1':'trimf',[0 10 20]\nMF2='mf2':'trimf',[-5 0 5]\n"
+    "MF3='mf3':'trimf',[-20 -10 0]\n"
+    "[Rules]\n1 1, 3 (1) : 1\n1 2, 3 (0.8) : 1\n1 3, 2 (1) : 1\n2 1, 3 (0.6) : 1\n2 2, 2 (1) : 1\n"
+    "2 3, 1 (0.6) : 1\n3 1, 2 (1) : 1\n3 2, 1 (0.8) : 1\n3 3, 1 (1) : 1\n-2 3, 1 (0.5) : 2\n";
 
 }  // namespace
 
@@ -186,8 +330,13 @@ TEST_F(ProgramTest, FuzzyRenamesKeepTheTypedRules) {
     const wchar_t* keyword;
     const wchar_t* message;
   };
+  // So are numbers (a rule's weight "(1)" would name a function "1") and words the rule text splits.
   for (const Refusal& r : {Refusal{4, L"r2", L"not", L"Запрещенный символ в названии!"},
-                           Refusal{5, L"mid", L"ИЛИ", L"Запрещенные символы в названии функции принадлежности!"}}) {
+                           Refusal{5, L"mid", L"ИЛИ", L"Запрещенные символы в названии функции принадлежности!"},
+                           Refusal{5, L"mid", L"1", L"Запрещенные символы в названии функции принадлежности!"},
+                           Refusal{5, L"mid", L"0.2", L"Запрещенные символы в названии функции принадлежности!"},
+                           Refusal{4, L"r2", L"a|b", L"Запрещенный символ в названии!"},
+                           Refusal{5, L"mid", L"a,b", L"Запрещенные символы в названии функции принадлежности!"}}) {
     renameRow(r.row, r.name, r.keyword);
     EXPECT_EQ(program.AnswerMessageBox(), r.message);
     EXPECT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, r.name) != nullptr; })) << Utf8(r.name);
@@ -205,5 +354,174 @@ TEST_F(ProgramTest, FuzzyRenamesKeepTheTypedRules) {
   UserChord(VK_CONTROL, 'Z');
   EXPECT_TRUE(WaitUntil([&] { return TextOf(rules) == texts[1]; }))
       << Utf8(TextOf(rules)) << "\nexpected\n" << Utf8(texts[1]);
+  DeleteFileW(file.c_str());
+}
+
+// Every variable's functions named mf1, mf2, mf3, and named by the user by their shapes in their
+// panels, u's in another order than the inputs': each rename changes the clauses about its own
+// variable alone, the dialog closes without a word, and the run's output is the output before.
+// (Naming err's mf1 "low" made every "mf1" of the text "low", u's "high" one too.)
+TEST_F(ProgramTest, FuzzyRenamesOfEveryVariablesFunctionsKeepTheOutput) {
+  const std::wstring file = FuzzySchemeFile(kThreeAlike, L"dalv program fuzzy named alike.dalv");
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+
+  ASSERT_TRUE(ClickRibbonButton(program, main, 16288));  // "Переходный процесс"
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr);
+  SetForegroundWindow(setup);
+  UserKey(VK_RETURN);
+  ASSERT_NE(WaitForIdleTransientWindow(program, main), nullptr);
+  const std::string before = CopyTransientTable(main);
+  const std::vector<std::vector<std::string>> rows = Rows(before);
+  ASSERT_GT(rows.size(), 10u);
+  std::vector<std::string> outputs;
+  for (size_t r = 1; r < rows.size(); ++r) outputs.push_back(rows[r].back());
+  std::sort(outputs.begin(), outputs.end());
+  ASSERT_GT(std::unique(outputs.begin(), outputs.end()) - outputs.begin(), 10) << "an output that varies";
+  SetForegroundWindow(main);
+  UserChord(VK_CONTROL, VK_F4);  // the run's window closes
+  ASSERT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "transient").empty(); }));
+
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  const std::wstring shown = TextOf(rules);
+  ASSERT_NE(shown.find(L"if err is not mf2 or rate is mf3 then u is mf1 (0.5)"), std::wstring::npos) << Utf8(shown);
+  // The tree: Входы, err, its mf1 mf2 mf3, rate, its three, Выходы, u, its three.
+  struct Rename {
+    int row;
+    const wchar_t* variable;
+    const wchar_t* from;
+    const wchar_t* to;
+  };
+  const Rename renames[] = {{2, L"err", L"mf1", L"low"},  {3, L"err", L"mf2", L"zero"},  {4, L"err", L"mf3", L"high"},
+                            {6, L"rate", L"mf1", L"low"}, {7, L"rate", L"mf2", L"zero"}, {8, L"rate", L"mf3", L"high"},
+                            {11, L"u", L"mf1", L"high"},  {12, L"u", L"mf2", L"zero"},   {13, L"u", L"mf3", L"low"}};
+  std::wstring expected = shown;
+  for (const Rename& r : renames) {
+    SelectTreeRow(program, dialog, r.row);
+    HWND field = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (field = VisibleFieldShowing(dialog, r.from)) != nullptr; })) << r.row;
+    TypeName(program, field, r.to);
+    const std::wstring variable = r.variable;
+    expected = Replaced(expected, variable + L" is " + r.from + L" ", variable + L" is " + r.to + L" ");
+    expected = Replaced(expected, variable + L" is not " + r.from + L" ", variable + L" is not " + r.to + L" ");
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(rules) == expected; }))
+        << Utf8(variable) << "'s " << Utf8(r.from) << " named " << Utf8(r.to) << ":\n"
+        << Utf8(TextOf(rules)) << "\nexpected\n"
+        << Utf8(expected);
+  }
+  EXPECT_NE(TextOf(rules).find(L"if err is low and rate is low then u is low (1)"), std::wstring::npos);
+
+  ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the rules compile: the dialog closes";
+  EXPECT_FALSE(program.HasMessageBox());
+  ASSERT_TRUE(ClickRibbonButton(program, main, 16288));
+  setup = program.FindForm(L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr);
+  SetForegroundWindow(setup);
+  UserKey(VK_RETURN);
+  ASSERT_NE(WaitForIdleTransientWindow(program, main), nullptr);
+  const std::string after = CopyTransientTable(main);
+  EXPECT_TRUE(after == before) << "the output after the renames is the output before";
+  DeleteFileW(file.c_str());
+}
+
+// "Удалить все" in err's plot, chosen from its menu by the mouse, with a rule typed and not
+// compiled: the question says that the rules with err's functions go, "Да" compiles the typed
+// rules first and then deletes them, and the rules without err stay, the typed one included.
+TEST_F(ProgramTest, FuzzyDeleteAllSaysTheRulesGoWithTheFunctions) {
+  const std::wstring file = FuzzySchemeFile(
+      "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=2\n"
+      "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=2\nMF1='mf1':'zmf',[-1 1]\nMF2='mf2':'smf',[-1 1]\n"
+      "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=1\nMF1='mf1':'trimf',[0 5 10]\n"
+      "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=2\nMF1='mf1':'trimf',[-1 -1 0]\nMF2='mf2':'trimf',[0 1 1]\n"
+      "[Rules]\n1 0, 1 (1) : 1\n0 1, 2 (1) : 1\n",
+      L"dalv program fuzzy delete all.dalv");
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(TextOf(rules), L"if err is mf1 then u is mf1 (1)\r\nif rate is mf1 then u is mf2 (1)\r\n");
+  ASSERT_TRUE(TypeAtTheEnd(
+      program, rules, {L"if err is mf2 and rate is mf1 then u is mf2 (0.4)", L"if rate is not mf1 then u is mf1 (0.7)"}));
+
+  const std::vector<HWND> plots = VariablePlots(dialog);
+  ASSERT_EQ(plots.size(), 3u);
+  RECT r;
+  GetClientRect(plots[0], &r);
+  UserRightClick(plots[0], POINT{r.right / 2, r.bottom / 2});
+  ASSERT_TRUE(WaitUntil([&] { return ClickMenuEntry(program, main, kCmdDeleteAllFunctions); })) << "the plot's menu";
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) << "the question";
+  EXPECT_TRUE(SaveScreenshot(box, u"fuzzy_delete_all_question.png"));
+  EXPECT_EQ(AnswerBoxByMouse(program, IDYES),
+            L"Удалить все функции принадлежности по входу err? Правила, в которых они используются, будут удалены.");
+  EXPECT_TRUE(WaitUntil([&] {
+    return TextOf(rules) == L"if rate is mf1 then u is mf2 (1)\r\nif rate is not mf1 then u is mf1 (0.7)\r\n";
+  })) << Utf8(TextOf(rules));
+  EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(file.c_str());
+}
+
+// A rule typed and not compiled, then "Сохранить в FIS-файл" clicked on the parameters page: the
+// file holds the typed rule. A rule that does not compile is then refused with the compiler's
+// message and no file is asked for or written; the rule text shows with the caret on its line.
+TEST_F(ProgramTest, FuzzyFisExportWritesTheTypedRulesOrNothing) {
+  const std::wstring file = FuzzySchemeFile(
+      "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+      "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=2\nMF1='neg':'zmf',[-1 1]\nMF2='pos':'smf',[-1 1]\n"
+      "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=1\nMF1='mid':'trimf',[0 5 10]\n"
+      "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=2\nMF1='low':'trimf',[-1 -1 0]\nMF2='high':'trimf',[0 1 1]\n"
+      "[Rules]\n1 0, 1 (1) : 1\n",
+      L"dalv program fuzzy export.dalv");
+  const std::wstring exported = TempFolder() + L"dalv program fuzzy export.fis";
+  const std::wstring refused = TempFolder() + L"dalv program fuzzy refused.fis";
+  DeleteFileW(exported.c_str());
+  DeleteFileW(refused.c_str());
+  Program program(L"\"" + file + L"\"", {exported, refused});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
+  ASSERT_NE(save, nullptr);
+  const auto clickSave = [&] {
+    ASSERT_TRUE(ClickTab(program, dialog, 1, save)) << "the parameters page";
+    RECT r;
+    GetClientRect(save, &r);
+    UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
+    program.TakeInput();
+  };
+
+  ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"if err is pos and rate is mid then u is high (0.4)"}));
+  clickSave();
+  std::string bytes;
+  ASSERT_TRUE(WaitUntil([&] { return !(bytes = ReadBytes(exported)).empty(); })) << "the file";
+  EXPECT_NE(bytes.find("NumRules=2\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("[Rules]\r\n1 0, 1 (1.000000): 1\r\n2 1, 2 (0.400000): 1\r\n"), std::string::npos) << bytes;
+
+  ASSERT_TRUE(ClickTab(program, dialog, 0, rules)) << "the rules page";
+  ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"", L"if err is pos then u is nothing"}));
+  const std::wstring typed = TextOf(rules);
+  clickSave();
+  EXPECT_EQ(AnswerBoxByMouse(program, IDOK),
+            L"Ожидалось название функции принадлежности по выходу \"u\", а найдено \"nothing\"!");
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(rules) != FALSE; })) << "the rule text shows";
+  DWORD start = 0, end = 0;
+  SendMessageW(rules, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, typed.rfind(L"if err is pos then u is nothing")) << "the caret at the failing line";
+  EXPECT_EQ(TextOf(rules), typed);
+  EXPECT_EQ(ReadBytes(refused), "") << "nothing written";
+  EXPECT_EQ(ReadBytes(exported), bytes);
+  DeleteFileW(exported.c_str());
   DeleteFileW(file.c_str());
 }

@@ -455,6 +455,35 @@ inline std::vector<std::vector<std::string>> Rows(const std::string& utf16) {
 // A key pressed and released alone (Enter, End, Alt …), as a user presses it in the program in front.
 inline void UserKey(WORD key) { UserChord({}, key); }
 
+// The window of the transient process once it is idle, from the dump's "transient" line (child
+// index, idle, curves, window handle); null when none is within the wait.
+inline HWND WaitForIdleTransientWindow(Program& program, HWND main) {
+  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+    const std::vector<std::string> transient = Lines(program.Dump(main), "transient");
+    if (transient.size() != 1) continue;
+    std::vector<std::string> fields;
+    std::istringstream in(transient[0]);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    if (fields.size() == 4 && fields[1] == "1")
+      return reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(fields[3])));
+  }
+  return nullptr;
+}
+
+// The table of the transient window in front copied by the user's Ctrl+C (UTF-16 bytes); empty
+// when nothing came within the wait.
+inline std::string CopyTransientTable(HWND main) {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  SetForegroundWindow(main);  // the run's window keeps the keyboard: Ctrl+C goes to it
+  UserChord(VK_CONTROL, 'C');
+  std::string table;
+  WaitUntil([&] { return !(table = ClipboardUtf16()).empty(); });
+  return table;
+}
+
 // The rectangle of a dump line "key<TAB>command<TAB>left<TAB>top<TAB>right<TAB>bottom" for that
 // command; false when the dump has none.
 inline bool DumpedRect(Program& program, HWND main, const char* key, int command, RECT& r) {

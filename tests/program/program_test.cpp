@@ -286,23 +286,8 @@ TEST_F(ProgramTest, CyrillicPointCopiesAsCyrillicInTheRussianLocale) {
   ASSERT_NE(setup, nullptr);
   SetForegroundWindow(setup);
   UserKey(VK_RETURN);  // the default button, OK
-  HWND window = nullptr;
-  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until && !window; Sleep(50)) {
-    std::vector<std::string> transient = Lines(program.Dump(main), "transient");
-    if (transient.size() != 1) continue;
-    std::vector<std::string> fields = TableRows(transient[0])[0];
-    if (fields.size() == 4 && fields[1] == "1")
-      window = reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(fields[3])));
-  }
-  ASSERT_TRUE(IsWindow(window));
-  OpenClipboard(nullptr);
-  EmptyClipboard();
-  CloseClipboard();
-  SetForegroundWindow(main);  // the run's window keeps the keyboard: Ctrl+C goes to it
-  UserChord(VK_CONTROL, 'C');
-  std::vector<std::vector<std::string>> rows;
-  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until && rows.empty(); Sleep(50))
-    rows = Rows(ClipboardUtf16());
+  ASSERT_TRUE(IsWindow(WaitForIdleTransientWindow(program, main)));
+  std::vector<std::vector<std::string>> rows = Rows(CopyTransientTable(main));
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], (std::vector<std::string>{"t", u8"выход"}));
   EXPECT_EQ(program.CloseAndWait(main), 0u);
