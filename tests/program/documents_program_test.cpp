@@ -16,14 +16,6 @@ namespace {
 
 const std::wstring kUnsavedUntitled = L"Файл \"<Без имени>\" не сохранен! Сохранить?";
 
-// The document window of that title in the program's MDI client (waits for it), or null.
-HWND DocumentTitled(HWND main, const wchar_t* title) {
-  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
-  for (DWORD until = GetTickCount() + kWaitMs; client && GetTickCount() < until; Sleep(50))
-    if (HWND window = FindWindowExW(client, nullptr, nullptr, title)) return window;
-  return nullptr;
-}
-
 size_t DocumentCount(Program& program, HWND main) { return Lines(program.Dump(main), "child").size(); }
 
 // "Синтез по W(s)" clicked, the W(s) typed and taken with Enter: a new untitled editor holds the
@@ -171,11 +163,6 @@ std::wstring OtherSpelling(std::wstring path) {
     if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
   }
   return path;
-}
-
-HWND ActiveDocumentOf(HWND main) {
-  return reinterpret_cast<HWND>(
-      SendMessageW(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), WM_MDIGETACTIVE, 0, 0));
 }
 
 // A scheme open (and changed) in one window, opened again through "Открыть" (Ctrl+O), through its

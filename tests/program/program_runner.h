@@ -262,6 +262,20 @@ inline HWND EditorWindow(HWND main) {
   return client ? GetWindow(client, GW_CHILD) : nullptr;
 }
 
+// The document window of that title in the program's MDI client (waits for it), or null.
+inline HWND DocumentTitled(HWND main, const wchar_t* title) {
+  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
+  for (DWORD until = GetTickCount() + kWaitMs; client && GetTickCount() < until; Sleep(50))
+    if (HWND window = FindWindowExW(client, nullptr, nullptr, title)) return window;
+  return nullptr;
+}
+
+// The active document window of the program's main window, or null.
+inline HWND ActiveDocumentOf(HWND main) {
+  return reinterpret_cast<HWND>(
+      SendMessageW(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), WM_MDIGETACTIVE, 0, 0));
+}
+
 // The document window of the file the program was started on, once the program has opened it
 // (a dump asked after the start comes after the opening); null when the program shows none.
 inline HWND OpenedDocument(Program& program) {
