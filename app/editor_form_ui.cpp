@@ -436,6 +436,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
     ShowFileError(u"Невозможно открыть файл \"%s\"!", path);
     return false;
   }
+  const FileStamp stamp = GetOpenFileStamp(file);  // of the very bytes read below
   CFileStream stream(file);
   DalvFileResult result = ReadDalvSignature(&stream);
   if (result != DalvFileResult::Ok) {
@@ -461,6 +462,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
     return false;
   }
   fileName = path;
+  fileStamp = stamp;
   // A scheme without some of its file's blocks is not the file: it shows as changed, and its
   // next save asks where (the file itself only after the overwrite question).
   missesFileRecords = skipped > 0;
@@ -485,6 +487,7 @@ void EditorForm::Save(bool saveAs) {
     if (EditorForm* root = main ? main->FindEditorForm(scheme->GetRoot()) : nullptr) root->Save(false);
     return;
   }
+  std::u16string target = fileName;
   if (saveAs || fileName.empty() || missesFileRecords) {
     char16_t buffer[kSaveFileBufferLength] = {};
     if (fileName.size() < kSaveFileBufferLength) std::memcpy(buffer, fileName.c_str(), fileName.size() * 2);
@@ -502,14 +505,29 @@ void EditorForm::Save(bool saveAs) {
       ShowFileError(u"Файл \"%s\" открыт в другом окне! Закройте его или выберите другое имя.", buffer);
       return;
     }
-    fileName = buffer;
+    target = buffer;
+  }
+  if (!MayWriteOver(target)) return;
+  if (target != fileName) {
+    if (!IsSameFile(target.c_str(), fileName.c_str())) fileStamp = FileStamp();  // another file's
+    fileName = target;
     UpdateTitle();
   }
   WriteFile();
 }
 
+bool EditorForm::MayWriteOver(const std::u16string& target) {
+  if (!fileStamp.Known() || (target != fileName && !IsSameFile(target.c_str(), fileName.c_str()))) return true;
+  // A file deleted since holds nothing of another program's to keep.
+  const FileStamp onDisk = GetFileStamp(target.c_str());
+  if (!onDisk.Known() || onDisk == fileStamp) return true;
+  const std::u16string text = u"Файл \"" + target + u"\" изменен другой программой. Перезаписать?";
+  return GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Сохранение", MB_ICONQUESTION | MB_YESNO) == IDYES;
+}
+
 bool EditorForm::WriteFile() {
-  DalvSaveResult result = SaveDalvFile(fileName.c_str(), scheme);
+  FileStamp written;
+  DalvSaveResult result = SaveDalvFile(fileName.c_str(), scheme, nullptr, nullptr, &written);
   if (result == DalvSaveResult::CreateFailed) {
     ShowFileError(u"Не удалось создать файл \"%s\"!", fileName.c_str());
     return false;
@@ -519,6 +537,7 @@ bool EditorForm::WriteFile() {
     return false;
   }
   missesFileRecords = false;
+  fileStamp = written;
   MarkModified(this, false);
   if (MainForm* main = GetMainForm()) {
     main->applicationMenu->AddRecentFile(fileName.c_str());
