@@ -8,6 +8,7 @@
 #include "app/block_help.h"
 #include "app/commands.h"
 #include "app/main_form.h"
+#include "app/running_program.h"
 #include "app/shell.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
@@ -498,10 +499,11 @@ void EditorForm::Save(bool saveAs) {
                           OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                               OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT);
     if (!GetUserDialogs().GetSaveFile(&request)) return;
-    // Two windows of one file would save over each other's changes while neither shows them.
+    // Two windows of one file would save over each other's changes while neither shows them,
+    // whichever program shows the other.
     MainForm* main = GetMainForm();
     EditorForm* other = main ? main->FindFileEditor(buffer) : nullptr;
-    if (other && other != this) {
+    if ((other && other != this) || IsFileOpenInRunningProgram(buffer)) {
       ShowFileError(u"Файл \"%s\" открыт в другом окне! Закройте его или выберите другое имя.", buffer);
       return;
     }

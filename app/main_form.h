@@ -58,7 +58,8 @@ class MainForm : public CQelRibbonForm {
   CustomMDIChild* ActiveChild();
   // Loads the file into the active pristine editor (when reusePristine is set and there is one),
   // else into a new editor, which goes again when the file is refused; false after its message.
-  // A file already open in a window brings that window to the front instead.
+  // A file already open in a window brings that window to the front instead, here or in another
+  // running program that shows it.
   bool OpenInEditor(const char16_t* path, bool reusePristine);
   // The editor of a root scheme read from or saved to this file, however the path is spelled.
   EditorForm* FindFileEditor(const char16_t* path);
@@ -107,6 +108,8 @@ class MainForm : public CQelRibbonForm {
   void DeletePoints(bool nestedOnly);
   // WM_DROPFILES: every ".dalv" file opens in a new editor.
   void OpenDroppedFiles(WPARAM drop);
+  // WM_COPYDATA from another running program: whether this one shows the file, or show it.
+  LRESULT AnswerFileRequest(LPARAM lParam);
   // The variables panel, the reference window, the point list and the about box
   // (variables_panel_ui.cpp).
   void BuildVariablesPanel();

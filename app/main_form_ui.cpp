@@ -349,8 +349,10 @@ bool MainForm::ShowOpenFile(const char16_t* path) {
 }
 
 bool MainForm::OpenInEditor(const char16_t* path, bool reusePristine) {
-  // A second window of one file would save over the other's changes while that one shows none.
+  // A second window of one file would save over the other's changes while that one shows none,
+  // whichever program it is in.
   if (path && ShowOpenFile(path)) return true;
+  if (path && *path && ShowFileInRunningProgram(path)) return true;
   auto* active = dynamic_cast<EditorForm*>(ActiveChild());
   const bool reused = reusePristine && active && active->pristine;
   EditorForm* editor = reused ? active : new EditorForm(nullptr);
@@ -548,6 +550,14 @@ void MainForm::OpenDroppedFiles(WPARAM wParam) {
   if (!anyScheme) GetUserDialogs().ShowMessage(hwnd, u"Формат файлов не поддерживается!", u"Ошибка", MB_ICONERROR);
 }
 
+LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
+  std::u16string path;
+  const FileRequest request = ReadFileRequest(lParam, path);
+  if (request == FileRequest::kNone || !FindFileEditor(path.c_str())) return 0;
+  if (request == FileRequest::kIsOpen) return 1;
+  return ShowOpenFile(path.c_str()) ? 1 : 0;
+}
+
 bool MainForm::AnyLoopRunning() {
   if (LoopGuard::AnyRunning()) return true;
   for (CustomMDIChild* child : Children())
@@ -608,11 +618,9 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
       OpenDroppedFiles(wParam);
       return 0;
-    case WM_COPYDATA: {
-      // Another start of the program names a file on its command line: shown here when open here.
-      std::u16string path;
-      return ReadShowFileRequest(lParam, path) && ShowOpenFile(path.c_str()) ? 1 : 0;
-    }
+    case WM_COPYDATA:
+      // Another running program asks about a file: opened there, or named by a start of it.
+      return AnswerFileRequest(lParam);
     default:
       break;
   }

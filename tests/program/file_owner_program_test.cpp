@@ -1,5 +1,7 @@
-// One scheme file, one window: two files whose names differ only in letter case are two, each
-// in its own window, and every other spelling of one of them is that one file.
+// One scheme file, one window, across every running program, driven by a user's clicks and keys:
+// an open of a file another program shows hands it over and a save under its name is refused;
+// a save over a file another program changed asks first; two files whose names differ only in
+// letter case are two.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,187 @@
 #include "program_runner.h"
 
 namespace {
+
+// The two programs' own copies of the example schemes.
+struct OwnedFiles {
+  std::wstring first = TempFolder() + L"dalv owned first.dalv";    // ploop: 7 blocks
+  std::wstring second = TempFolder() + L"dalv owned second.dalv";  // step_lag: 3 blocks
+  OwnedFiles() {
+    WriteBytes(first, ReadBytes(DALV_PLOOP_PATH));
+    WriteBytes(second, ReadBytes(DALV_EXAMPLE_PATH));
+  }
+  ~OwnedFiles() {
+    DeleteFileW(first.c_str());
+    DeleteFileW(second.c_str());
+  }
+};
+
+// The text of the program's message box once it shows (none: "<no message box>").
+std::wstring ShownBoxText(Program& program) {
+  HWND box = nullptr;
+  if (!WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) return L"<no message box>";
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 1024);
+  return text;
+}
+
+// A user's change of the scheme in that document window: every block selected and moved right.
+void MoveEveryBlock(Program& program, HWND document) {
+  ASSERT_TRUE(ClickCaption(document));
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  program.TakeInput();
+}
+
+// The program's window in front of the other program's, as its task bar button brings it (the
+// test display has no task bar); then a click on the caption of its document window.
+bool ClickCaptionInFront(HWND main, HWND document) {
+  SetForegroundWindow(main);
+  SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  POINT p;
+  return WaitUntil([&] { return VisibleCaptionPoint(document, p); }) && ClickCaption(document);
+}
+
+// "Сохранить как…" chosen in the application menu by the keyboard.
+void SaveAsFromTheMenu() {
+  UserKey(VK_MENU);
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
+      << "the application menu";
+  SendTypedChar(L'а');
+  UserKey(VK_RETURN);
+}
+
+// Program 1 shows first.dalv with a change; program 2, started on another file, opens first.dalv
+// by Ctrl+O: program 1's window of it comes to the front and program 2 opens nothing. Program 2's
+// "Сохранить как…" under that name is refused as inside one program; a third start naming
+// program 2's file goes past program 1 to program 2. A save of program 1 over the file another
+// program wrote meanwhile asks, and "Нет" keeps that program's bytes (Ctrl+S and the close
+// question's "Да" alike); "Да" writes. A file replaced by another program asks too; a deleted one
+// is written again without a question. Once program 1 has ended, program 2 opens the file itself.
+TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
+  OwnedFiles files;
+  const std::string ploop = ReadBytes(files.first), other = ReadBytes(files.second);
+  Program one(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(one.Started());
+  HWND mainOne = one.MainWindow();
+  ASSERT_NE(mainOne, nullptr);
+  HWND first = DocumentTitled(mainOne, L"dalv owned first.dalv");
+  ASSERT_NE(first, nullptr);
+  MoveEveryBlock(one, first);
+  UserChord(VK_CONTROL, 'N');
+  one.TakeInput();
+  const std::string changed = u8"\tEditorForm\tdalv owned first.dalv *\t0\t1\t7";
+  const std::string untitled = u8"\tEditorForm\t<Без имени>\t1\t0\t0";
+  ASSERT_EQ(Lines(one.Dump(mainOne), "child"), (std::vector<std::string>{"0" + untitled, "1" + changed}));
+
+  Program two(L"\"" + files.second + L"\"", {files.first, files.first, files.first});
+  ASSERT_TRUE(two.Started());
+  HWND mainTwo = two.MainWindow();
+  ASSERT_NE(mainTwo, nullptr);
+  HWND second = DocumentTitled(mainTwo, L"dalv owned second.dalv");
+  ASSERT_NE(second, nullptr);
+  const std::vector<std::string> secondOnly = {u8"0\tEditorForm\tdalv owned second.dalv\t0\t0\t3"};
+  ASSERT_TRUE(ClickCaption(second));
+  two.TakeInput();
+  UserChord(VK_CONTROL, 'O');
+  ASSERT_TRUE(WaitUntil([&] { return Lines(one.Dump(mainOne), "active") == std::vector<std::string>{"0"}; }))
+      << "program 1's window of the file comes to the front";
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child"), (std::vector<std::string>{"0" + changed, "1" + untitled}));
+  EXPECT_EQ(GetForegroundWindow(), mainOne);
+  two.TakeInput();
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly) << "program 2 opened nothing";
+
+  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
+  two.TakeInput();
+  SaveAsFromTheMenu();
+  EXPECT_EQ(ShownBoxText(two),
+            L"Файл \"" + files.first + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  HWND box = two.FindBox();
+  ASSERT_NE(box, nullptr);
+  HWND ok = GetDlgItem(box, IDOK);
+  RECT r;
+  GetClientRect(ok, &r);
+  UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "OK closes the box";
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
+  EXPECT_EQ(ReadBytes(files.first), ploop) << "the refused save wrote nothing";
+  EXPECT_EQ(ReadBytes(files.second), other);
+
+  // A third start names the file program 2 shows: program 1 has it not, program 2 shows it.
+  {
+    Program third(L"\"" + files.second + L"\"");
+    ASSERT_TRUE(third.Started());
+    EXPECT_EQ(third.ExitCode(), 0u) << "handed over past program 1";
+  }
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainTwo; }));
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child").size(), 2u);
+
+  // Another program writes first.dalv: program 1's Ctrl+S asks; "Нет" keeps what that program wrote.
+  const std::wstring overwrite = L"Файл \"" + files.first + L"\" изменен другой программой. Перезаписать?";
+  WriteBytes(files.first, other);
+  ASSERT_TRUE(ClickCaptionInFront(mainOne, first));
+  one.TakeInput();
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(one.AnswerMessageBox(IDNO), overwrite);
+  EXPECT_EQ(ReadBytes(files.first), other);
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child")[0], "0" + changed) << "still unsaved";
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(one.AnswerMessageBox(IDNO), overwrite) << "asked again after a \"Нет\"";
+  EXPECT_EQ(ReadBytes(files.first), other);
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(one.AnswerMessageBox(IDYES), overwrite);
+  std::string saved;
+  EXPECT_TRUE(WaitUntil([&] { return (saved = ReadBytes(files.first)) != other; })) << "written";
+  EXPECT_EQ(saved.compare(0, 8, "dalv2023"), 0);
+  EXPECT_NE(saved, ploop) << "the moved blocks";
+  const std::string unchanged = u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t7";
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child")[0], unchanged);
+  UserChord(VK_CONTROL, 'S');
+  one.TakeInput();
+  EXPECT_FALSE(one.HasMessageBox()) << "its own file asks nothing";
+  EXPECT_EQ(ReadBytes(files.first), saved);
+
+  // Replaced by another program (a new file put in its place, as a safe save does): asks.
+  const std::wstring replacement = files.first + L".new";
+  WriteBytes(replacement, other);
+  ASSERT_TRUE(MoveFileExW(replacement.c_str(), files.first.c_str(), MOVEFILE_REPLACE_EXISTING));
+  MoveEveryBlock(one, first);
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(one.AnswerMessageBox(IDYES), overwrite);
+  std::string resaved;
+  EXPECT_TRUE(WaitUntil([&] { return (resaved = ReadBytes(files.first)) != other; })) << "written";
+  EXPECT_EQ(resaved.compare(0, 8, "dalv2023"), 0);
+
+  // Deleted by another program: nothing of its to keep, written again without a question.
+  ASSERT_TRUE(DeleteFileW(files.first.c_str()));
+  MoveEveryBlock(one, first);
+  UserChord(VK_CONTROL, 'S');
+  one.TakeInput();
+  EXPECT_FALSE(one.HasMessageBox());
+  EXPECT_EQ(ReadBytes(files.first).compare(0, 8, "dalv2023"), 0);
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child")[0], unchanged);
+
+  // The close question's "Да" checks too: "Нет" keeps the other program's bytes, the question
+  // comes again, and "Нет" there closes without a save.
+  MoveEveryBlock(one, first);
+  WriteBytes(files.first, other);
+  ASSERT_TRUE(ClickCloseButton(mainOne));
+  EXPECT_EQ(one.AnswerMessageBox(IDYES), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(one.AnswerMessageBox(IDNO), overwrite);
+  EXPECT_EQ(one.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(one.ExitCode(), 0u);
+  EXPECT_EQ(ReadBytes(files.first), other);
+
+  // Program 1 has ended: program 2's Ctrl+O now opens the file in a window of its own.
+  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
+  two.TakeInput();
+  UserChord(VK_CONTROL, 'O');
+  EXPECT_TRUE(WaitUntil([&] { return Lines(two.Dump(mainTwo), "child").size() == 2; }));
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child")[0], u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t3");
+  EXPECT_EQ(two.CloseAndWait(mainTwo), 0u);
+}
 
 // The path in Wine's namespace of Linux paths: a file created there keeps its name's letter case
 // even when another file's name differs from it only in case (the drive's path finds that one).
