@@ -108,8 +108,14 @@ class MainForm : public CQelRibbonForm {
   void DeletePoints(bool nestedOnly);
   // WM_DROPFILES: every ".dalv" file opens in a new editor.
   void OpenDroppedFiles(WPARAM drop);
+  // A file from outside the program (dropped, or handed over by another start) waits while the
+  // user must answer a modal window, which comes forward instead, and comes again once it has
+  // closed; an open popup menu closes first. True when the message was put off so.
+  bool WaitForUser(UINT message, WPARAM wParam, LPARAM lParam);
   // WM_COPYDATA from another running program: whether this one shows the file, or show it.
   LRESULT AnswerFileRequest(LPARAM lParam);
+  // The files handed over while the user had a modal window to answer.
+  void OpenWaitingFiles();
   // The variables panel, the reference window, the point list and the about box
   // (variables_panel_ui.cpp).
   void BuildVariablesPanel();
@@ -117,6 +123,11 @@ class MainForm : public CQelRibbonForm {
   // The panel's notifications and the commands of this group; false for any other message.
   bool HandleVariablesPanelMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool RunVariablesCommand(int id);
+
+  static constexpr UINT kOpenWaitingFilesMessage = WM_APP + 0x31;
+  std::vector<std::u16string> waitingFiles;
+  // The close of the program is asking its questions.
+  bool askingCloseQuestions = false;
 };
 
 MainForm* GetMainForm();

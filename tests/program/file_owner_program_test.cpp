@@ -1,15 +1,21 @@
 // One scheme file, one window, across every running program, driven by a user's clicks and keys:
 // an open of a file another program shows hands it over and a save under its name is refused;
 // a save over a file another program changed asks first; two files whose names differ only in
-// letter case are two.
+// letter case are two; a file handed over or dropped while a dialog is open waits for the dialog.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
+#include "model/block.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/stream.h"
 #include "program_runner.h"
 
 namespace {
@@ -294,6 +300,188 @@ TEST_F(ProgramTest, FilesWhoseNamesDifferOnlyInCaseAreTwo) {
   DeleteFileW(lower.c_str());
   RemoveDirectoryW(folder.c_str());
   EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "both files deleted";
+}
+
+// The dialog is what the user sees and types into: in front (its middle shows it, the main window
+// stays disabled under it) with the keyboard focus.
+void ExpectDialogInFront(HWND dialog, HWND main, const char* after) {
+  RECT r;
+  GetWindowRect(dialog, &r);
+  const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(GetAncestor(WindowFromPoint(middle), GA_ROOT), dialog) << after << ": shown in front";
+  EXPECT_EQ(GetForegroundWindow(), dialog) << after;
+  EXPECT_TRUE(WaitForFocus(dialog)) << after << ": the keyboard focus";
+  EXPECT_FALSE(IsWindowEnabled(main)) << after;
+}
+
+// The middle of the scheme file's first block of that class, in its editor's client area (which
+// shows the scheme from its origin); {-1, -1} without one.
+POINT BlockMiddle(const std::wstring& file, const char* className) {
+  BuildBlockPalette();
+  const std::string bytes = ReadBytes(file);
+  Scheme scheme;
+  CMemoryStream stream;
+  if (bytes.size() < 8) return POINT{-1, -1};
+  stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
+  if (!scheme.Load(&stream)) return POINT{-1, -1};
+  for (const blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (std::string(b->GetClassName()) == className) return POINT{b->x + b->width / 2, b->y + b->height / 2};
+  return POINT{-1, -1};
+}
+
+// A user's click on the form's button of that title; false when it shows none.
+bool ClickButtonTitled(HWND form, const wchar_t* title) {
+  HWND button = ButtonTitled(form, title);
+  if (!button) button = ChildWithText(form, L"Button", title);
+  if (!button) return false;
+  RECT r;
+  GetClientRect(button, &r);
+  UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);
+  return true;
+}
+
+// A user's click on the ribbon's tab of that caption (UTF-8); false when none shows.
+bool ClickRibbonTab(Program& program, HWND main, const std::string& caption) {
+  for (const std::string& line : Lines(program.Dump(main), "tab")) {
+    if (line.compare(0, caption.size() + 1, caption + "\t") != 0) continue;
+    std::istringstream in(line.substr(caption.size() + 1));
+    RECT r;
+    in >> r.left >> r.top >> r.right >> r.bottom;
+    UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
+    return true;
+  }
+  return false;
+}
+
+// The window the user must answer, once it shows in front of the program's main window with the
+// keyboard focus (a system dialog, a message box or a form of the program's); null otherwise.
+HWND ModalShown(HWND main) {
+  HWND modal = nullptr;
+  WaitUntil([&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) || !info.hwndActive) return false;
+    modal = info.hwndActive != main && IsWindowVisible(info.hwndActive) ? info.hwndActive : nullptr;
+    return modal != nullptr;
+  });
+  return modal && WaitForFocus(modal) ? modal : nullptr;
+}
+
+// While a modal window is open (in the tests' unmanaged Wine set-up) a second start names a file
+// this program shows and a file is dropped on the main window: each time the modal window stays in
+// front with the keyboard focus and nothing comes forward or opens under it; once the user has
+// closed it, the handed-over file's window comes to the front and then the dropped file opens. An
+// open popup menu closes instead, and both files come at once. During the program's own close
+// question the other start shows the file itself: this program may be gone once it is answered.
+TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
+  OwnedFiles files;
+  const std::wstring third = TempFolder() + L"dalv owned third.dalv";
+  WriteBytes(third, ReadBytes(DALV_PLOOP_PATH));
+  Program program(L"\"" + files.first + L"\"", {L"*"});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND first = DocumentTitled(main, L"dalv owned first.dalv");
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(ClickCaption(first));
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'A');  // the scheme changed: its close asks
+  UserKey(VK_RIGHT);
+  UserClicks(first, POINT{600, 500}, 1);  // on no block: nothing selected
+  program.TakeInput();
+  program.Drop(main, {third});
+  ASSERT_NE(DocumentTitled(main, L"dalv owned third.dalv"), nullptr);
+  const std::string firstLine = u8"\tEditorForm\tdalv owned first.dalv *\t0\t1\t7";
+  const std::string thirdLine = u8"\tEditorForm\tdalv owned third.dalv\t0\t0\t7";
+  const std::string secondLine = u8"\tEditorForm\tdalv owned second.dalv\t0\t0\t3";
+  const std::vector<std::string> before = {"0" + firstLine, "1" + thirdLine};
+  const std::vector<std::string> after = {"0" + secondLine, "1" + thirdLine, "2" + firstLine};
+  const POINT block = BlockMiddle(files.first, "Aperiodic");
+  ASSERT_GE(block.x, 0);
+
+  struct ModalCase {
+    const char* what;
+    std::function<void()> open;  // with the first scheme's window in front
+    std::function<bool(HWND)> close;
+  };
+  auto escape = [](HWND) {
+    UserKey(VK_ESCAPE);
+    return true;
+  };
+  const ModalCase cases[] = {
+      {"the open dialog", [] { UserChord(VK_CONTROL, 'O'); }, escape},
+      {"a block dialog", [&] { UserDoubleClick(first, block); },
+       [](HWND form) { return ClickButtonTitled(form, L"Отмена"); }},
+      {"a message box",
+       [&] {
+         ASSERT_TRUE(ClickRibbonTab(program, main, u8"Системные"));
+         program.TakeInput();
+         ASSERT_TRUE(ClickRibbonButton(program, main, CMD_DELETE_ALL_POINTS));
+       },
+       [](HWND box) { return ClickButtonTitled(box, L"&No") || ClickButtonTitled(box, L"&Нет"); }},
+      {"a modal form", [&] { ClickRibbonButton(program, main, CMD_SYNTHESIZE_STRUCTURE); },
+       [](HWND form) { return ClickButtonTitled(form, L"Отмена"); }},
+      {"the close question", [] { UserChord(VK_CONTROL, VK_F4); }, escape},
+  };
+  for (const ModalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(ClickCaption(first));
+    program.TakeInput();
+    ASSERT_EQ(Lines(program.Dump(main), "child"), before);
+    c.open();
+    HWND modal = ModalShown(main);
+    ASSERT_NE(modal, nullptr);
+    {
+      Program second(L"\"" + third + L"\"");
+      ASSERT_TRUE(second.Started());
+      EXPECT_EQ(second.ExitCode(), 0u) << "handed over";
+    }
+    EXPECT_EQ(Lines(program.Dump(main), "child"), before) << "nothing comes forward under it";
+    ExpectDialogInFront(modal, main, "the second start");
+    if (&c == &cases[0]) {
+      EXPECT_TRUE(SaveScreenshot(modal, u"open_dialog_after_hand_over.png"));
+    }
+    program.Drop(main, {files.second});
+    EXPECT_EQ(Lines(program.Dump(main), "child"), before) << "nothing opens under it";
+    ExpectDialogInFront(modal, main, "the drop");
+    ASSERT_TRUE(c.close(modal));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by the user";
+    EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child") == after; }))
+        << "then the handed-over file's window comes to the front and the dropped file opens";
+    HWND opened = DocumentTitled(main, L"dalv owned second.dalv");
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(ClickCaption(opened));
+    UserChord(VK_CONTROL, VK_F4);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(opened); }));
+  }
+
+  // The application menu open: it closes, and the files come at once.
+  ASSERT_TRUE(ClickCaption(first));
+  UserKey(VK_MENU);
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }));
+  {
+    Program second(L"\"" + third + L"\"");
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.ExitCode(), 0u) << "handed over";
+  }
+  program.Drop(main, {files.second});
+  EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child") == after; }));
+  EXPECT_FALSE(IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr))) << "the menu closed";
+
+  // The program's close question: the other start opens the file itself.
+  ASSERT_TRUE(ClickCloseButton(main));
+  ASSERT_NE(ModalShown(main), nullptr);
+  {
+    Program second(L"\"" + third + L"\"");
+    ASSERT_TRUE(second.Started());
+    HWND secondMain = second.MainWindow();
+    ASSERT_NE(secondMain, nullptr) << "a program of its own";
+    EXPECT_NE(DocumentTitled(secondMain, L"dalv owned third.dalv"), nullptr);
+    EXPECT_EQ(second.CloseAndWait(secondMain), 0u);
+  }
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(program.ExitCode(), 0u);
+  DeleteFileW(third.c_str());
 }
 
 }  // namespace

@@ -156,6 +156,16 @@ class Program {
     }
     return {"<no dump>"};
   }
+  // The files dropped on the program's main window, as the system drops them (after everything
+  // posted so far); returns once the drop is posted, so a dump asked next comes after it.
+  void Drop(HWND main, const std::vector<std::wstring>& files) {
+    int n = ++drops_;
+    std::string text;
+    for (const std::wstring& f : files) text += Utf8(f) + "\n";
+    WriteBytes(folder_ + L"\\drop-" + std::to_wstring(n) + L".txt", text);
+    PostMessageW(main, RegisterWindowMessageW(L"DalvTestDrop"), n, 0);
+    Dump(main);
+  }
   // A visible top-level window of the program with that title (waits for it).
   HWND FindForm(const wchar_t* title) {
     for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
@@ -193,6 +203,7 @@ class Program {
   BOOL started_ = FALSE;
   UINT dumpMessage_ = 0;
   int dumps_ = 0;
+  int drops_ = 0;
 };
 
 inline HWND Program::FindBox() {
