@@ -553,9 +553,7 @@ bool EditorForm::QueryClose() {
   if (IsSchemeBusy(scheme)) return false;  // a run of this tree is on the stack: its close waits
   if (scheme->parent) return true;
   const std::u16string name = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
-  if (!AskToSaveChanges(name, [this] { return modified; })) return false;
-  CloseSubschemeEditors();
-  return true;
+  return AskToSaveChanges(name, [this] { return modified; });
 }
 
 // ---- Modes -------------------------------------------------------------------------------------
@@ -807,6 +805,7 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       if (CloseMustWait(wParam) || !QueryClose()) return 1;
+      CloseSubschemeEditors();  // its inner schemes' editors and its analysis windows go with it
       break;
     default:
       break;

@@ -104,6 +104,11 @@ class MainForm : public CQelRibbonForm {
   // WM_CLOSE: stops running loops first (the close then waits for them), else asks every window.
   bool MayCloseNow(WPARAM wParam);
   bool AnyLoopRunning();
+  // Every document window's close question, each asked once, before anything closes; false at the
+  // first "Отмена".
+  bool AskEveryDocument();
+  // After every question agreed: the documents go without asking again.
+  void CloseDocumentsAsked();
   // CMD_DELETE_ALL_POINTS and CMD_DELETE_NESTED_POINTS on the active root scheme, after a question.
   void DeletePoints(bool nestedOnly);
   // WM_DROPFILES: every ".dalv" file opens in a new editor.

@@ -603,8 +603,15 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
     LoopGuard::DeferMainClose(hwnd, wParam);
     return false;
   }
-  // A question runs a loop of its own in which windows close (the analysis windows of an editor
-  // asked before): the windows are looked up again after every answer, each still open asked once.
+  if (!AskEveryDocument()) return false;
+  CloseDocumentsAsked();
+  return true;
+}
+
+bool MainForm::AskEveryDocument() {
+  // Every question comes before anything closes: "Отмена" at the last one keeps every window.
+  // A question runs a loop of its own in which a window may still close by itself (a close that
+  // waited for a loop): the windows are looked up again after every answer, each asked once.
   std::vector<HWND> asked;
   askingCloseQuestions = true;
   bool agreed = true;
@@ -621,12 +628,14 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
     agreed = next->QueryClose();
   }
   askingCloseQuestions = false;
-  if (!agreed) return false;
+  return agreed;
+}
+
+void MainForm::CloseDocumentsAsked() {
   for (CustomMDIChild* child : Children()) {
     auto* editor = dynamic_cast<EditorForm*>(child);
     if (editor && child->created && child->scheme && !child->scheme->parent) editor->CloseSubschemeEditors();
   }
-  return true;
 }
 
 LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
