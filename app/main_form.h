@@ -109,6 +109,9 @@ class MainForm : public CQelRibbonForm {
   bool AskEveryDocument();
   // After every question agreed: the documents go without asking again.
   void CloseDocumentsAsked();
+  // WM_QUERYENDSESSION: the close's questions; a loop on the stack refuses the session's end, and
+  // the program closes once it has ended.
+  bool MayEndSession();
   // CMD_DELETE_ALL_POINTS and CMD_DELETE_NESTED_POINTS on the active root scheme, after a question.
   void DeletePoints(bool nestedOnly);
   // WM_DROPFILES: every ".dalv" file opens in a new editor.
@@ -133,6 +136,8 @@ class MainForm : public CQelRibbonForm {
   std::vector<std::u16string> waitingFiles;
   // The close of the program is asking its questions.
   bool askingCloseQuestions = false;
+  // Every question agreed to the end of the session: it ends without asking again.
+  bool sessionAgreed = false;
 };
 
 MainForm* GetMainForm();

@@ -638,6 +638,14 @@ void MainForm::CloseDocumentsAsked() {
   }
 }
 
+bool MainForm::MayEndSession() {
+  if (AnyLoopRunning()) {
+    MayCloseNow(0);
+    return false;
+  }
+  return AskEveryDocument();
+}
+
 LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!created) return CQelRibbonForm::WndProc(message, wParam, lParam);
   if (message == GetTestDumpMessage() && message != 0) {
@@ -657,6 +665,17 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (!MayCloseNow(wParam)) return 1;
       break;
+    case WM_QUERYENDSESSION:
+      sessionAgreed = MayEndSession();
+      return sessionAgreed ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      // The session ends (or another program kept it): the program goes as after its close.
+      if (wParam && sessionAgreed) {
+        CloseDocumentsAsked();
+        return CQelRibbonForm::WndProc(WM_CLOSE, 0, 0);
+      }
+      sessionAgreed = false;
+      return 0;
     case QM_MDICHILDSTATE:
       UpdateCommands(wParam != 0);
       break;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/commands.h"
@@ -197,6 +198,68 @@ TEST_F(ProgramTest, CancelAtALaterCloseQuestionLeavesEveryWindow) {
   EXPECT_EQ(asked, (std::vector<std::wstring>{kUnsavedUntitled,
                                               L"Файл \"dalv close cancelled.dalv\" не сохранен! Сохранить?"}));
   EXPECT_EQ(program.ExitCode(), 0u);
+  EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH));
+  DeleteFileW(file.c_str());
+}
+
+// The system's question whether the session may end, sent as the system sends it (the program
+// asks its own questions meanwhile, answered here by the test's main thread); its answer.
+class SessionEndQuestion {
+ public:
+  explicit SessionEndQuestion(HWND main)
+      : thread_([this, main] {
+          DWORD_PTR answer = 0;
+          if (SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 4 * kWaitMs, &answer))
+            answer_ = static_cast<int>(answer);
+        }) {}
+  // The program's answer (-1: none within the wait).
+  int Answer() {
+    if (thread_.joinable()) thread_.join();
+    return answer_;
+  }
+  ~SessionEndQuestion() { Answer(); }
+
+ private:
+  int answer_ = -1;
+  std::thread thread_;
+};
+
+// The end of the session asks about every unsaved document before it lets the session end:
+// "Отмена" keeps the program with every window, "Нет" to every question lets the session end, and
+// the program then ends without asking again.
+TEST_F(ProgramTest, SessionEndAsksAboutEveryUnsavedDocument) {
+  const std::wstring file = TempFolder() + L"dalv session end.dalv";
+  WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND scheme = DocumentTitled(main, L"dalv session end.dalv");
+  ASSERT_NE(scheme, nullptr);
+  SynthesiseStructure(program, main, L"1/(s+2)");
+  ASSERT_TRUE(ClickCaption(scheme));
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  program.TakeInput();
+  const std::wstring asked = L"Файл \"dalv session end.dalv\" не сохранен! Сохранить?";
+  {
+    SessionEndQuestion question(main);
+    EXPECT_EQ(program.AnswerMessageBox(IDNO), asked);
+    EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kUnsavedUntitled);
+    EXPECT_EQ(question.Answer(), FALSE) << "the session may not end";
+  }
+  EXPECT_EQ(DocumentCount(program, main), 2u);
+  {
+    SessionEndQuestion question(main);
+    std::vector<std::wstring> texts = {program.AnswerMessageBox(IDNO), program.AnswerMessageBox(IDNO)};
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{kUnsavedUntitled, asked}));
+    EXPECT_EQ(question.Answer(), TRUE);
+  }
+  SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, kWaitMs, nullptr);
+  EXPECT_EQ(program.ExitCode(), 0u);
+  EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH));
   DeleteFileW(file.c_str());
 }
