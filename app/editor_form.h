@@ -9,6 +9,7 @@
 #include "app/edit_controller.h"
 #include "app/undo_history.h"
 #include "model/geometry.h"
+#include "platform/file.h"
 
 class CQelMenuItem2;
 namespace blk {
@@ -103,6 +104,8 @@ class EditorForm : public CustomMDIChild, private EditView {
   // The scheme was read without records of block classes unknown here: saving it over its file
   // would lose them unasked.
   bool missesFileRecords = false;
+  // The file as this window read or last wrote it: a save over it tells another program's change.
+  FileStamp fileStamp;
   SchemePoint scrollOffset = {0, 0};
   EditController edit{nullptr, this};
 
@@ -126,6 +129,9 @@ class EditorForm : public CustomMDIChild, private EditView {
   // Cut and Delete after their checks: the snapshot, then every deletable selected block goes.
   void DeleteSelection();
   bool WriteFile();
+  // A save over the file this window read or last wrote that another program has changed since
+  // asks first; false when the user keeps that program's file.
+  bool MayWriteOver(const std::u16string& target);
   void Paint();
   void ShowFileError(const char16_t* format, const char16_t* path);
   SchemePoint ToScheme(LPARAM lParam) const;

@@ -8,6 +8,7 @@
 #include "app/block_help.h"
 #include "app/commands.h"
 #include "app/main_form.h"
+#include "app/running_program.h"
 #include "app/shell.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
@@ -436,6 +437,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
     ShowFileError(u"Невозможно открыть файл \"%s\"!", path);
     return false;
   }
+  const FileStamp stamp = GetOpenFileStamp(file);  // of the very bytes read below
   CFileStream stream(file);
   DalvFileResult result = ReadDalvSignature(&stream);
   if (result != DalvFileResult::Ok) {
@@ -461,6 +463,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
     return false;
   }
   fileName = path;
+  fileStamp = stamp;
   // A scheme without some of its file's blocks is not the file: it shows as changed, and its
   // next save asks where (the file itself only after the overwrite question).
   missesFileRecords = skipped > 0;
@@ -485,6 +488,7 @@ void EditorForm::Save(bool saveAs) {
     if (EditorForm* root = main ? main->FindEditorForm(scheme->GetRoot()) : nullptr) root->Save(false);
     return;
   }
+  std::u16string target = fileName;
   if (saveAs || fileName.empty() || missesFileRecords) {
     char16_t buffer[kSaveFileBufferLength] = {};
     if (fileName.size() < kSaveFileBufferLength) std::memcpy(buffer, fileName.c_str(), fileName.size() * 2);
@@ -495,21 +499,37 @@ void EditorForm::Save(bool saveAs) {
                           OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                               OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT);
     if (!GetUserDialogs().GetSaveFile(&request)) return;
-    // Two windows of one file would save over each other's changes while neither shows them.
+    // Two windows of one file would save over each other's changes while neither shows them,
+    // whichever program shows the other.
     MainForm* main = GetMainForm();
     EditorForm* other = main ? main->FindFileEditor(buffer) : nullptr;
-    if (other && other != this) {
+    if ((other && other != this) || IsFileOpenInRunningProgram(buffer)) {
       ShowFileError(u"Файл \"%s\" открыт в другом окне! Закройте его или выберите другое имя.", buffer);
       return;
     }
-    fileName = buffer;
+    target = buffer;
+  }
+  if (!MayWriteOver(target)) return;
+  if (target != fileName) {
+    if (!IsSameFile(target.c_str(), fileName.c_str())) fileStamp = FileStamp();  // another file's
+    fileName = target;
     UpdateTitle();
   }
   WriteFile();
 }
 
+bool EditorForm::MayWriteOver(const std::u16string& target) {
+  if (!fileStamp.Known() || (target != fileName && !IsSameFile(target.c_str(), fileName.c_str()))) return true;
+  // A file deleted since holds nothing of another program's to keep.
+  const FileStamp onDisk = GetFileStamp(target.c_str());
+  if (!onDisk.Known() || onDisk == fileStamp) return true;
+  const std::u16string text = u"Файл \"" + target + u"\" изменен другой программой. Перезаписать?";
+  return GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Сохранение", MB_ICONQUESTION | MB_YESNO) == IDYES;
+}
+
 bool EditorForm::WriteFile() {
-  DalvSaveResult result = SaveDalvFile(fileName.c_str(), scheme);
+  FileStamp written;
+  DalvSaveResult result = SaveDalvFile(fileName.c_str(), scheme, nullptr, nullptr, &written);
   if (result == DalvSaveResult::CreateFailed) {
     ShowFileError(u"Не удалось создать файл \"%s\"!", fileName.c_str());
     return false;
@@ -519,6 +539,7 @@ bool EditorForm::WriteFile() {
     return false;
   }
   missesFileRecords = false;
+  fileStamp = written;
   MarkModified(this, false);
   if (MainForm* main = GetMainForm()) {
     main->applicationMenu->AddRecentFile(fileName.c_str());
@@ -532,9 +553,7 @@ bool EditorForm::QueryClose() {
   if (IsSchemeBusy(scheme)) return false;  // a run of this tree is on the stack: its close waits
   if (scheme->parent) return true;
   const std::u16string name = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
-  if (!AskToSaveChanges(name, [this] { return modified; })) return false;
-  CloseSubschemeEditors();
-  return true;
+  return AskToSaveChanges(name, [this] { return modified; });
 }
 
 // ---- Modes -------------------------------------------------------------------------------------
@@ -786,6 +805,7 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       if (CloseMustWait(wParam) || !QueryClose()) return 1;
+      CloseSubschemeEditors();  // its inner schemes' editors and its analysis windows go with it
       break;
     default:
       break;

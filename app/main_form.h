@@ -58,7 +58,8 @@ class MainForm : public CQelRibbonForm {
   CustomMDIChild* ActiveChild();
   // Loads the file into the active pristine editor (when reusePristine is set and there is one),
   // else into a new editor, which goes again when the file is refused; false after its message.
-  // A file already open in a window brings that window to the front instead.
+  // A file already open in a window brings that window to the front instead, here or in another
+  // running program that shows it.
   bool OpenInEditor(const char16_t* path, bool reusePristine);
   // The editor of a root scheme read from or saved to this file, however the path is spelled.
   EditorForm* FindFileEditor(const char16_t* path);
@@ -103,10 +104,26 @@ class MainForm : public CQelRibbonForm {
   // WM_CLOSE: stops running loops first (the close then waits for them), else asks every window.
   bool MayCloseNow(WPARAM wParam);
   bool AnyLoopRunning();
+  // Every document window's close question, each asked once, before anything closes; false at the
+  // first "Отмена".
+  bool AskEveryDocument();
+  // After every question agreed: the documents go without asking again.
+  void CloseDocumentsAsked();
+  // WM_QUERYENDSESSION: the close's questions; a loop on the stack refuses the session's end, and
+  // the program closes once it has ended.
+  bool MayEndSession();
   // CMD_DELETE_ALL_POINTS and CMD_DELETE_NESTED_POINTS on the active root scheme, after a question.
   void DeletePoints(bool nestedOnly);
   // WM_DROPFILES: every ".dalv" file opens in a new editor.
   void OpenDroppedFiles(WPARAM drop);
+  // A file from outside the program (dropped, or handed over by another start) waits while the
+  // user must answer a modal window, which comes forward instead, and comes again once it has
+  // closed; an open popup menu closes first. True when the message was put off so.
+  bool WaitForUser(UINT message, WPARAM wParam, LPARAM lParam);
+  // WM_COPYDATA from another running program: whether this one shows the file, or show it.
+  LRESULT AnswerFileRequest(LPARAM lParam);
+  // The files handed over while the user had a modal window to answer.
+  void OpenWaitingFiles();
   // The variables panel, the reference window, the point list and the about box
   // (variables_panel_ui.cpp).
   void BuildVariablesPanel();
@@ -114,6 +131,13 @@ class MainForm : public CQelRibbonForm {
   // The panel's notifications and the commands of this group; false for any other message.
   bool HandleVariablesPanelMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool RunVariablesCommand(int id);
+
+  static constexpr UINT kOpenWaitingFilesMessage = WM_APP + 0x31;
+  std::vector<std::u16string> waitingFiles;
+  // The close of the program is asking its questions.
+  bool askingCloseQuestions = false;
+  // Every question agreed to the end of the session: it ends without asking again.
+  bool sessionAgreed = false;
 };
 
 MainForm* GetMainForm();

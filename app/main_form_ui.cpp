@@ -21,8 +21,10 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/wide.h"
+#include "ui/form.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
+#include "ui/menu_bar.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
 #include "ui/resource_image.h"
@@ -349,8 +351,10 @@ bool MainForm::ShowOpenFile(const char16_t* path) {
 }
 
 bool MainForm::OpenInEditor(const char16_t* path, bool reusePristine) {
-  // A second window of one file would save over the other's changes while that one shows none.
+  // A second window of one file would save over the other's changes while that one shows none,
+  // whichever program it is in.
   if (path && ShowOpenFile(path)) return true;
+  if (path && *path && ShowFileInRunningProgram(path)) return true;
   auto* active = dynamic_cast<EditorForm*>(ActiveChild());
   const bool reused = reusePristine && active && active->pristine;
   EditorForm* editor = reused ? active : new EditorForm(nullptr);
@@ -548,6 +552,40 @@ void MainForm::OpenDroppedFiles(WPARAM wParam) {
   if (!anyScheme) GetUserDialogs().ShowMessage(hwnd, u"Формат файлов не поддерживается!", u"Ошибка", MB_ICONERROR);
 }
 
+bool MainForm::WaitForUser(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Never a window over the one the user must answer, nor a document opened under it.
+  if (LoopGuard::DeferMessage(hwnd, message, wParam, lParam)) {
+    BringModalWindowForward();
+    return true;
+  }
+  if (AnyPopupMenuShown()) {
+    CloseAllPopupMenus();
+    PostMessageW(hwnd, message, wParam, lParam);  // after the popups' closes
+    return true;
+  }
+  return false;
+}
+
+LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
+  std::u16string path;
+  const FileRequest request = ReadFileRequest(lParam, path);
+  if (request == FileRequest::kNone || !FindFileEditor(path.c_str())) return 0;
+  if (request == FileRequest::kIsOpen) return 1;
+  // This program may be gone once its close questions are answered: the other start shows the
+  // file itself.
+  if (askingCloseQuestions) return 0;
+  waitingFiles.push_back(path);
+  if (!WaitForUser(kOpenWaitingFilesMessage, 0, 0)) OpenWaitingFiles();
+  return 1;
+}
+
+void MainForm::OpenWaitingFiles() {
+  std::vector<std::u16string> files;
+  files.swap(waitingFiles);
+  // Its window comes to the front; closed meanwhile, the file opens again.
+  for (const std::u16string& path : files) OpenInEditor(path.c_str(), false);
+}
+
 bool MainForm::AnyLoopRunning() {
   if (LoopGuard::AnyRunning()) return true;
   for (CustomMDIChild* child : Children())
@@ -565,10 +603,19 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
     LoopGuard::DeferMainClose(hwnd, wParam);
     return false;
   }
-  // A question runs a loop of its own in which windows close (the analysis windows of an editor
-  // asked before): the windows are looked up again after every answer, each still open asked once.
+  if (!AskEveryDocument()) return false;
+  CloseDocumentsAsked();
+  return true;
+}
+
+bool MainForm::AskEveryDocument() {
+  // Every question comes before anything closes: "Отмена" at the last one keeps every window.
+  // A question runs a loop of its own in which a window may still close by itself (a close that
+  // waited for a loop): the windows are looked up again after every answer, each asked once.
   std::vector<HWND> asked;
-  for (;;) {
+  askingCloseQuestions = true;
+  bool agreed = true;
+  while (agreed) {
     CustomMDIChild* next = nullptr;
     for (CustomMDIChild* child : Children()) {
       if (child->created && std::find(asked.begin(), asked.end(), child->hwnd) == asked.end()) {
@@ -578,19 +625,35 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
     }
     if (!next) break;
     asked.push_back(next->hwnd);
-    if (!next->QueryClose()) return false;
+    agreed = next->QueryClose();
   }
+  askingCloseQuestions = false;
+  return agreed;
+}
+
+void MainForm::CloseDocumentsAsked() {
   for (CustomMDIChild* child : Children()) {
     auto* editor = dynamic_cast<EditorForm*>(child);
     if (editor && child->created && child->scheme && !child->scheme->parent) editor->CloseSubschemeEditors();
   }
-  return true;
+}
+
+bool MainForm::MayEndSession() {
+  if (AnyLoopRunning()) {
+    MayCloseNow(0);
+    return false;
+  }
+  return AskEveryDocument();
 }
 
 LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!created) return CQelRibbonForm::WndProc(message, wParam, lParam);
   if (message == GetTestDumpMessage() && message != 0) {
     WriteTestDump(this, static_cast<int>(wParam));
+    return 0;
+  }
+  if (message == GetTestDropMessage() && message != 0) {
+    DropTestFiles(this, static_cast<int>(wParam));
     return 0;
   }
   if (HandleVariablesPanelMessage(message, wParam, lParam)) return 0;
@@ -602,17 +665,29 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (!MayCloseNow(wParam)) return 1;
       break;
+    case WM_QUERYENDSESSION:
+      sessionAgreed = MayEndSession();
+      return sessionAgreed ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      // The session ends (or another program kept it): the program goes as after its close.
+      if (wParam && sessionAgreed) {
+        CloseDocumentsAsked();
+        return CQelRibbonForm::WndProc(WM_CLOSE, 0, 0);
+      }
+      sessionAgreed = false;
+      return 0;
     case QM_MDICHILDSTATE:
       UpdateCommands(wParam != 0);
       break;
     case WM_DROPFILES:
-      OpenDroppedFiles(wParam);
+      if (!WaitForUser(message, wParam, lParam)) OpenDroppedFiles(wParam);
       return 0;
-    case WM_COPYDATA: {
-      // Another start of the program names a file on its command line: shown here when open here.
-      std::u16string path;
-      return ReadShowFileRequest(lParam, path) && ShowOpenFile(path.c_str()) ? 1 : 0;
-    }
+    case WM_COPYDATA:
+      // Another running program asks about a file: opened there, or named by a start of it.
+      return AnswerFileRequest(lParam);
+    case kOpenWaitingFilesMessage:
+      if (!WaitForUser(message, wParam, lParam)) OpenWaitingFiles();
+      return 0;
     default:
       break;
   }

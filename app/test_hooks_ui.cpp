@@ -1,6 +1,8 @@
 // Test hooks of the program: the state dump and the scripted file dialogs.
 #include "app/test_hooks.h"
 
+#include <shlobj.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -32,17 +34,48 @@
 namespace {
 
 constexpr size_t kTestDirLength = 1024;
+// An answer that shows the system's own file dialog (no path holds '*').
+constexpr char16_t kSystemDialogAnswer[] = u"*";
 constexpr INT_PTR kShellSuccess = 42;
 std::u16string g_testDir;
 UINT g_dumpMessage = 0;
+UINT g_dropMessage = 0;
 
 std::u16string TestFile(const char16_t* name) { return g_testDir + u"\\" + name; }
+
+// The lines of a test file (UTF-8, LF or CR LF).
+std::vector<std::u16string> ReadLines(const char16_t* name) {
+  std::vector<std::u16string> lines;
+  FILE* file = OpenFile(TestFile(name).c_str(), "rb");
+  if (!file) return lines;
+  std::string bytes;
+  char chunk[512];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, n);
+  std::fclose(file);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    char16_t* wide = Utf8ToWide(line.c_str());
+    if (wide) lines.emplace_back(wide);
+    std::free(wide);
+    start = end + 1;
+  }
+  return lines;
+}
 
 // The system's boxes, with file dialogs answered from answers.txt and help logged.
 class ScriptedDialogs : public UserDialogs {
  public:
-  bool GetOpenFile(OPENFILENAMEW* request) override { return Answer(request); }
-  bool GetSaveFile(OPENFILENAMEW* request) override { return Answer(request); }
+  bool GetOpenFile(OPENFILENAMEW* request) override {
+    return Answer(request, [&] { return UserDialogs::GetOpenFile(request); });
+  }
+  bool GetSaveFile(OPENFILENAMEW* request) override {
+    return Answer(request, [&] { return UserDialogs::GetSaveFile(request); });
+  }
   HWND OpenHelp(HWND, const char16_t* topic, UINT, DWORD_PTR) override {
     AppendLine(u"help.txt", topic ? topic : u"");
     return nullptr;
@@ -54,35 +87,16 @@ class ScriptedDialogs : public UserDialogs {
   }
 
  private:
-  bool Answer(OPENFILENAMEW* request) {
+  // The next line's path in the request, or the system's dialog `shown` for a line "*".
+  template <typename SystemDialog>
+  bool Answer(OPENFILENAMEW* request, SystemDialog shown) {
     std::vector<std::u16string> lines = ReadLines(u"answers.txt");
     if (used_ >= lines.size()) return false;
     std::u16string path = lines[used_++];
+    if (path == kSystemDialogAnswer) return shown();
     if (path.size() + 1 > request->nMaxFile) return false;
     for (size_t i = 0; i <= path.size(); ++i) request->lpstrFile[i] = i < path.size() ? path[i] : 0;
     return true;
-  }
-  static std::vector<std::u16string> ReadLines(const char16_t* name) {
-    std::vector<std::u16string> lines;
-    FILE* file = OpenFile(TestFile(name).c_str(), "rb");
-    if (!file) return lines;
-    std::string bytes;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, n);
-    std::fclose(file);
-    size_t start = 0;
-    while (start < bytes.size()) {
-      size_t end = bytes.find('\n', start);
-      if (end == std::string::npos) end = bytes.size();
-      std::string line = bytes.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      char16_t* wide = Utf8ToWide(line.c_str());
-      if (wide) lines.emplace_back(wide);
-      std::free(wide);
-      start = end + 1;
-    }
-    return lines;
   }
   static void AppendLine(const char16_t* name, const char16_t* text) {
     FILE* file = OpenFile(TestFile(name).c_str(), "ab");
@@ -182,11 +196,36 @@ void InstallTestHooks() {
   if (length == 0 || length >= kTestDirLength) return;
   g_testDir = reinterpret_cast<const char16_t*>(dir);
   g_dumpMessage = RegisterWindowMessageW(L"DalvTestDump");
+  g_dropMessage = RegisterWindowMessageW(L"DalvTestDrop");
   SetUserDialogs(&g_scriptedDialogs);
   SetWindowsHookExW(WH_GETMESSAGE, TakeInputMark, nullptr, GetCurrentThreadId());
 }
 
 UINT GetTestDumpMessage() { return g_dumpMessage; }
+
+UINT GetTestDropMessage() { return g_dropMessage; }
+
+void DropTestFiles(MainForm* form, int n) {
+  if (g_testDir.empty() || !form || !form->hwnd) return;
+  const std::vector<std::u16string> paths = ReadLines(FormatString(u"drop-%d.txt", n).c_str());
+  // The block the system hands over: DROPFILES, then the names, each ended, and one more end.
+  size_t characters = 1;
+  for (const std::u16string& path : paths) characters += path.size() + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + characters * sizeof(char16_t));
+  if (!block) return;
+  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+  header->pFiles = sizeof(DROPFILES);
+  GetCursorPos(&header->pt);
+  ScreenToClient(form->hwnd, &header->pt);
+  header->fWide = TRUE;
+  auto* names = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(header) + sizeof(DROPFILES));
+  for (const std::u16string& path : paths) {
+    path.copy(names, path.size());
+    names += path.size() + 1;
+  }
+  GlobalUnlock(block);
+  if (!PostMessageW(form->hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) GlobalFree(block);
+}
 
 void WriteTestDump(MainForm* form, int n) {
   if (g_testDir.empty()) return;

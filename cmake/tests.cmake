@@ -23,6 +23,7 @@ dalv_batched_test_program(engine_tests)
 # classes' own GetClassName in the files after them in a batch.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/codegen/code_file_test.cpp
                             ${CMAKE_SOURCE_DIR}/tests/platform/fiber_test.cpp
+                            ${CMAKE_SOURCE_DIR}/tests/platform/file_test.cpp
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 add_test(NAME engine_tests_${DALV_BUILD} COMMAND engine_tests --gtest_brief=1)
 

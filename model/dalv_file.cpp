@@ -31,7 +31,8 @@ bool WriteDalvFile(CStream* stream, Scheme* scheme) {
   return stream->WriteAll(kDalvFileSignature, kDalvFileSignatureSize) && scheme->Save(stream, false);
 }
 
-DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter, void* user) {
+DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter, void* user,
+                            FileStamp* stamp) {
   if (!path || !*path) return DalvSaveResult::CreateFailed;
   // The whole file is made in memory first: the writer seeks back to patch record lengths, and the
   // file on disk is then written in one checked step.
@@ -44,7 +45,7 @@ DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilt
     written = false;  // out of memory inside a block's save fails like a full disk
   }
   if (!written) return DalvSaveResult::WriteFailed;
-  switch (WriteFileSafely(path, buffer.GetData(), buffer.GetSize())) {
+  switch (WriteFileSafely(path, buffer.GetData(), buffer.GetSize(), stamp)) {
     case SafeWriteResult::Ok: return DalvSaveResult::Ok;
     case SafeWriteResult::CreateFailed: return DalvSaveResult::CreateFailed;
     default: return DalvSaveResult::WriteFailed;

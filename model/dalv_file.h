@@ -6,6 +6,7 @@
 
 class CStream;
 class Scheme;
+struct FileStamp;
 
 constexpr char kDalvFileSignature[] = "dalv2023";
 constexpr int kDalvFileSignatureSize = 8;
@@ -36,6 +37,7 @@ bool WriteDalvFile(CStream* stream, Scheme* scheme);
 // between.
 using DalvStreamFilter = CStream* (*)(CStream* file, void* user);
 // Saves without ever harming the file on disk (WriteFileSafely): on any failure the target keeps
-// its bytes and no new file is left beside it.
+// its bytes and no new file is left beside it. `stamp` (may be null) receives the stamp of the
+// file written.
 DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter = nullptr,
-                            void* user = nullptr);
+                            void* user = nullptr, FileStamp* stamp = nullptr);

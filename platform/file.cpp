@@ -63,32 +63,63 @@ int64_t GetFileWriteTime(const char16_t* path) {
 bool DeleteFileAt(const char16_t* path) { return path && DeleteFileW(AsWide(path)); }
 
 namespace {
-// The path as the system resolves it to open a file: full, "\" only, without "." and "..", with
-// long names; empty when the file does not exist. (A file's index is no identity under Wine: files
-// of two Linux file systems on one drive letter may share it.)
-std::wstring ResolvedPath(const char16_t* path) {
-  if (!FileExists(path)) return {};
-  std::wstring full(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD n = GetFullPathNameW(AsWide(path), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    if (n == 0) return {};
-    const bool fits = n < full.size();
-    full.resize(n);
-    if (fits) break;
-  }
-  std::wstring longer(full.size() + MAX_PATH, L'\0');
-  const DWORD n = GetLongPathNameW(full.c_str(), &longer[0], static_cast<DWORD>(longer.size()));
-  if (n == 0 || n >= longer.size()) return full;
-  longer.resize(n);
-  return longer;
+// The file's identity, size and times as the system gives them through an open handle; false when
+// the path names no file (a folder included). Opened for no access, so a file another program holds
+// without sharing is read too.
+bool ReadFileInformation(const char16_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+  if (!path || !*path) return false;
+  HANDLE file = CreateFileW(AsWide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(file);
+  return ok;
+}
+
+int64_t Join(DWORD high, DWORD low) { return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low); }
+
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileStamp stamp;
+  stamp.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  stamp.writeTime = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  return stamp;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool SameTimes(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return StampOf(a) == StampOf(b) && a.ftCreationTime.dwHighDateTime == b.ftCreationTime.dwHighDateTime &&
+         a.ftCreationTime.dwLowDateTime == b.ftCreationTime.dwLowDateTime;
 }
 }  // namespace
 
 bool IsSameFile(const char16_t* first, const char16_t* second) {
-  if (!first || !second) return false;
-  const std::wstring a = ResolvedPath(first), b = ResolvedPath(second);
-  return !a.empty() && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                            static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+  // Wine gives the file systems of a drive other than the drive's own one volume serial (0), and
+  // each numbers its files apart: one index there may be two files, which then differ in size or
+  // times as well. One file read twice shows one size and times, unless it was written in between:
+  // then it is read once more.
+  constexpr int kReadings = 2;
+  for (int reading = 0; reading < kReadings; ++reading) {
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (!ReadFileInformation(first, a) || !ReadFileInformation(second, b) || !SameIdentity(a, b)) return false;
+    if (SameTimes(a, b)) return true;
+  }
+  return false;
+}
+
+FileStamp GetFileStamp(const char16_t* path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return ReadFileInformation(path, info) ? StampOf(info) : FileStamp();
+}
+
+FileStamp GetOpenFileStamp(FILE* file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file) return FileStamp();
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) ? StampOf(info) : FileStamp();
 }
 
 FILE* CreateNewFile(const char16_t* path) {
@@ -220,7 +251,29 @@ bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
 
 bool IsSameFile(const char16_t* first, const char16_t* second) {
   struct stat a, b;
-  return first && second && Stat(first, a) && Stat(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return first && second && Stat(first, a) && Stat(second, b) && S_ISREG(a.st_mode) && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+namespace {
+FileStamp StampOf(const struct stat& info) {
+  FileStamp stamp;
+  if (!S_ISREG(info.st_mode)) return stamp;
+  stamp.size = static_cast<int64_t>(info.st_size);
+  stamp.writeTime = (static_cast<int64_t>(info.st_mtim.tv_sec) + kUnixEpochInFileTimeSeconds) * 10000000LL +
+                    info.st_mtim.tv_nsec / 100;
+  return stamp;
+}
+}  // namespace
+
+FileStamp GetFileStamp(const char16_t* path) {
+  struct stat info;
+  return path && Stat(path, info) ? StampOf(info) : FileStamp();
+}
+
+FileStamp GetOpenFileStamp(FILE* file) {
+  struct stat info;
+  return file && fstat(fileno(file), &info) == 0 ? StampOf(info) : FileStamp();
 }
 
 std::vector<std::u16string> ListFolderFiles(const char16_t* folder) {
@@ -261,14 +314,19 @@ FILE* CreateFileBeside(const std::u16string& path, std::u16string& tempPath) {
 
 }  // namespace
 
-SafeWriteResult WriteFileSafely(const char16_t* path, const void* bytes, int64_t size) {
+SafeWriteResult WriteFileSafely(const char16_t* path, const void* bytes, int64_t size, FileStamp* stamp) {
   if (!path || !*path || size < 0 || (size > 0 && !bytes)) return SafeWriteResult::CreateFailed;
   std::u16string tempPath;
   FILE* file = CreateFileBeside(path, tempPath);
   if (!file) return SafeWriteResult::CreateFailed;
   const bool written = size == 0 || std::fwrite(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
   const bool closed = FlushAndCloseFile(file);
-  if (written && closed && ReplaceFileWith(path, tempPath.c_str())) return SafeWriteResult::Ok;
+  // Taking the target's place keeps the file's size and last-write time.
+  const FileStamp made = GetFileStamp(tempPath.c_str());
+  if (written && closed && ReplaceFileWith(path, tempPath.c_str())) {
+    if (stamp) *stamp = made;
+    return SafeWriteResult::Ok;
+  }
   DeleteFileAt(tempPath.c_str());
   return SafeWriteResult::WriteFailed;
 }

@@ -19,10 +19,27 @@ int64_t GetFileSize(const char16_t* path);
 // Last-write time in 100-nanosecond ticks since 1601-01-01 (the Windows file time); -1 on failure.
 int64_t GetFileWriteTime(const char16_t* path);
 bool DeleteFileAt(const char16_t* path);
-// True when the two paths name one existing file however each is spelled: relative to the current
-// folder or full, with "." and "..", on Windows also with "/" for "\", in another letter case and
-// with short names; on Linux also through a link. False when either names no file.
+// True when the two paths name one existing file: the system's identity of the file (its volume
+// and index on Windows, device and inode on Linux) is one, however each path is spelled (relative
+// to the current folder or full, with "." and "..", on Windows with "/" for "\\", in another
+// letter case where the folder ignores case, with short names; through a link). Two files whose
+// names differ only in letter case in a folder that tells case apart (a Linux folder under Wine)
+// are two. False when either names no file.
 bool IsSameFile(const char16_t* first, const char16_t* second);
+
+// What tells whether a file changed since this program read or wrote it: its size and last-write
+// time (another program's save changes at least the time). Unknown (size -1) without a file.
+struct FileStamp {
+  int64_t size = -1;
+  int64_t writeTime = -1;
+  bool Known() const { return size >= 0; }
+  bool operator==(const FileStamp& other) const { return size == other.size && writeTime == other.writeTime; }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+// The stamp of the file the path names now; unknown when it names none (or a folder).
+FileStamp GetFileStamp(const char16_t* path);
+// The stamp of an open file: of the very file being read, whatever happens to its name meanwhile.
+FileStamp GetOpenFileStamp(FILE* file);
 // Names of the ordinary files in `folder` (given with its trailing separator), in the order the
 // system lists them; empty when the folder cannot be read.
 std::vector<std::u16string> ListFolderFiles(const char16_t* folder);
@@ -46,5 +63,7 @@ enum class SafeWriteResult : int32_t {
 constexpr int kSafeWriteTempNames = 100;
 // Writes the bytes without ever harming the file on disk: into a new file beside the target,
 // flushed to the disk and closed, which then takes the target's place in one step. On any
-// failure the new file is deleted and the target keeps its bytes.
-SafeWriteResult WriteFileSafely(const char16_t* path, const void* bytes, int64_t size);
+// failure the new file is deleted and the target keeps its bytes. `written` (may be null)
+// receives the stamp of the file written, taken before it took the target's place: a later
+// write by another program shows as a change even when it came right after.
+SafeWriteResult WriteFileSafely(const char16_t* path, const void* bytes, int64_t size, FileStamp* written = nullptr);

@@ -168,18 +168,20 @@ char16_t UpperLetter(char16_t c) {
   return c;
 }
 
-static bool EqualIgnoringCase(const std::u16string& a, const char16_t* b) {
+bool EqualIgnoringCase(const char16_t* a, const char16_t* b) {
+  if (!a || !b) return a == b;
   size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
+  for (; a[i] && b[i]; ++i) {
     if (UpperLetter(a[i]) != UpperLetter(b[i])) return false;
   }
-  return i == a.size() && !b[i];
+  return !a[i] && !b[i];
 }
 
-void AddRecentPath(std::vector<std::u16string>& list, const char16_t* path, int limit) {
+void AddRecentPath(std::vector<std::u16string>& list, const char16_t* path, int limit, SameRecentPath same) {
   if (!path || !path[0]) return;
+  if (!same) same = EqualIgnoringCase;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (EqualIgnoringCase(list[i], path)) {
+    if (same(list[i].c_str(), path)) {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }

@@ -106,9 +106,14 @@ int FindMnemonicAfterSelection(const std::vector<const char16_t*>& captions, cha
 char16_t UpperLetter(char16_t c);
 
 // ---- Recent files.
-// Moves the path (compared ignoring letter case) or inserts it at the front and drops the oldest
-// beyond `limit`. Nothing for a null or empty path.
-void AddRecentPath(std::vector<std::u16string>& list, const char16_t* path, int limit);
+// Two paths of the recent list that name one file.
+using SameRecentPath = bool (*)(const char16_t* listed, const char16_t* added);
+// The paths equal but for letter case (Latin and Cyrillic).
+bool EqualIgnoringCase(const char16_t* a, const char16_t* b);
+// Moves the path or inserts it at the front and drops the oldest beyond `limit`; the entry that
+// names the same file (`same`; null: the path in another letter case) gives way to it. Nothing for
+// a null or empty path.
+void AddRecentPath(std::vector<std::u16string>& list, const char16_t* path, int limit, SameRecentPath same = nullptr);
 // "&<n>. <file name>" for entry `index` (0-based): a name over 48 characters keeps 45 and "...".
 std::u16string RecentCaption(int index, const std::u16string& path);
 

@@ -128,8 +128,11 @@ void ScriptDebugger::Pause(int32_t line) {
   (void)line;
   if (codeEditor_->hwnd) InvalidateRect(codeEditor_->hwnd, nullptr, FALSE);
   ShowStopped();
-  // A close of the main window stops this pause like every other loop on the stack.
-  LoopGuard loop(host_->DialogWindow(), [this] { Stop(); }, false);
+  // A close of the main window stops this pause like every other loop on the stack, as the run
+  // window's own stop does: the window stays with its curves, for its close may yet be cancelled.
+  LoopGuard loop(host_->DialogWindow(), [this] {
+    if (HtForm* window = FindRunWindow()) window->RequestStop();
+  }, false);
   bool quit = false;
   WPARAM quitCode = 0;
   MSG message;

@@ -29,6 +29,61 @@ HWND GetModalWindow() {
   return nullptr;
 }
 
+namespace {
+
+// Boxes over boxes deeper than this are not looked for.
+constexpr int kModalDepthLimit = 16;
+
+// A captioned window of this thread that `owner` owns and that shows: a message box or system
+// dialog over it (popups and hints have no caption); an enabled one first.
+HWND OwnedBox(HWND owner) {
+  struct Search {
+    HWND owner, found;
+  } search = {owner, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetWindow(window, GW_OWNER) != s->owner || !IsWindowVisible(window) ||
+            (GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
+          return TRUE;
+        if (!s->found || !IsWindowEnabled(s->found)) s->found = window;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+HWND FrontModalWindow() {
+  HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
+  HWND front = GetModalWindow();
+  if (!front) {
+    if (!main || IsWindowEnabled(main)) return nullptr;  // nothing holds the program
+    front = main;
+  }
+  // A modal loop disables the window it shows its box over.
+  for (int depth = 0; depth < kModalDepthLimit && !IsWindowEnabled(front); ++depth) {
+    HWND box = OwnedBox(front);
+    if (!box) break;
+    front = box;
+  }
+  return front == main ? nullptr : front;
+}
+
+bool BringModalWindowForward() {
+  HWND front = FrontModalWindow();
+  if (!front) return false;
+  HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
+  if (main && IsIconic(main)) ShowWindow(main, SW_SHOWNOACTIVATE);
+  SetForegroundWindow(front);
+  SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  HWND focus = GetFocus();
+  if (focus != front && !IsChild(front, focus)) SetActiveWindow(front);
+  return true;
+}
+
 // ---- CQelCustomForm.
 
 CQelCustomForm::CQelCustomForm() {

@@ -68,3 +68,10 @@ constexpr WPARAM kMdiChildCommandBits = 0xFF00;
 bool HasEscapeHandler(HWND window);
 // The window of the innermost form whose ShowModal runs now, or null.
 HWND GetModalWindow();
+// The window the user must answer before any other window of the program takes input: the
+// innermost modal form, or the message box or system dialog shown over it or over the main form;
+// null when none is up.
+HWND FrontModalWindow();
+// Brings that window to the front with the keyboard focus (a minimised main form is restored
+// under it); false when none is up.
+bool BringModalWindowForward();

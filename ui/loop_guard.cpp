@@ -86,6 +86,10 @@ bool LoopGuard::DeferCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   return LoopGuardList::Remember(window, WM_COMMAND, wParam, lParam, WaitsFor::kHoldingLoops);
 }
 
+bool LoopGuard::DeferMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return LoopGuardList::Remember(window, message, wParam, lParam, WaitsFor::kHoldingLoops);
+}
+
 bool LoopGuard::AnyRunning() { return !s_guards.empty(); }
 
 void LoopGuard::StopAll() {

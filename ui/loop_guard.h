@@ -26,6 +26,8 @@ class LoopGuard {
   static bool DeferMainClose(HWND window, WPARAM wParam);
   // For a WM_COMMAND: true (remembered) while a loop that holds commands is on the stack.
   static bool DeferCommand(HWND window, WPARAM wParam, LPARAM lParam);
+  // The same for any other posted message that must not act under such a loop (a dropped file).
+  static bool DeferMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // True while any loop is on the stack.
   static bool AnyRunning();
   // Asks every loop that can be stopped to end.

@@ -475,6 +475,14 @@ int RunPopupMenu(CQelMenuBar2* root, int x, int y) {
   return result;
 }
 
+void CloseAllPopupMenus() {
+  std::vector<CQelMenuBar2*> roots;
+  for (CQelMenuBar2* popup : s_livePopups)
+    if (!popup->parentPopup && IsShown(popup)) roots.push_back(popup);
+  for (CQelMenuBar2* root : roots)
+    if (IsLive(root)) root->CloseChain();
+}
+
 void CloseMenusOwnedBy(CQelControl* owner) {
   if (!owner) return;
   for (CQelMenuBar2* popup : s_livePopups) {

@@ -97,6 +97,9 @@ int RunMenuLoop(CQelMenuBar2* root);
 // ends the popup. Takes ownership of `root` (its window deletes it).
 int RunPopupMenu(CQelMenuBar2* root, int x, int y);
 
+// Closes every popup on the screen, as a click outside them does (the closes are posted).
+void CloseAllPopupMenus();
+
 // Closes every popup whose owner is `owner` and makes it forget its items: called when a control
 // (and with it its context menu) goes away while a popup of it may be open.
 void CloseMenusOwnedBy(CQelControl* owner);

@@ -2,6 +2,7 @@
 // column and the application button continued into it.
 #include "ui/ribbon_menu.h"
 
+#include "platform/file.h"
 #include "platform/wide.h"
 #include "ui/draw_helpers.h"
 #include "ui/font.h"
@@ -15,7 +16,19 @@
 CQelRibbonMainMenu::CQelRibbonMainMenu(CQelRibbonForm* owner)
     : CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0), ownerForm(owner) {}
 
-void CQelRibbonMainMenu::AddRecentFile(const char16_t* path) { menu::AddRecentPath(recentPaths, path, recentLimit); }
+namespace {
+// Two existing files are one only when they are the same file (two names that differ in letter
+// case are two files in a folder that tells case apart); a path that names nothing now is the
+// same as one spelled alike but for case, as Windows reads it.
+bool SameRecentFile(const char16_t* listed, const char16_t* added) {
+  if (FileExists(listed) && FileExists(added)) return IsSameFile(listed, added);
+  return menu::EqualIgnoringCase(listed, added);
+}
+}  // namespace
+
+void CQelRibbonMainMenu::AddRecentFile(const char16_t* path) {
+  menu::AddRecentPath(recentPaths, path, recentLimit, SameRecentFile);
+}
 
 int CQelRibbonMainMenu::ShowMenu() {
   if (!ownerForm || !ownerForm->hwnd) return 0;

@@ -13,8 +13,9 @@ class CQelRibbonForm;
 class CQelRibbonMainMenu : public CQelMenuItem2 {
  public:
   explicit CQelRibbonMainMenu(CQelRibbonForm* owner);
-  // Moves the path (compared ignoring letter case) or inserts it at the front of the recent list,
-  // which keeps at most recentLimit paths, most recent first. Nothing for a null or empty path.
+  // Moves the path (an entry naming the same file gives way to it) or inserts it at the front of the
+  // recent list, which keeps at most recentLimit paths, most recent first. Nothing for a null or
+  // empty path.
   void AddRecentFile(const char16_t* path);
   int RecentCount() const { return static_cast<int>(recentPaths.size()); }
   // Shows the popup under the application button and returns when it closes (RunMenuLoop's result).

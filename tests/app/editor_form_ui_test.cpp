@@ -424,10 +424,21 @@ TEST_F(EditorFormTest, LoadThenSaveGivesTheSameBytes) {
   ASSERT_GT(original.size(), 8u);
   WriteFileBytes(path, original);
   ASSERT_TRUE(editor->LoadFromFile(path.c_str()));
+  // Another program writes the file: the save asks, "Нет" keeps that program's bytes, "Да" writes.
   WriteFileBytes(path, "overwritten");
+  const std::u16string question = u"Файл \"" + path + u"\" изменен другой программой. Перезаписать?";
+  g_appDialogs.messageAnswer = IDNO;
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_SAVE, 0);
+  EXPECT_EQ(FileBytes(path), "overwritten");
+  g_appDialogs.messageAnswer = IDYES;
   SendMessageW(main->hwnd, WM_COMMAND, CMD_SAVE, 0);
   EXPECT_EQ(FileBytes(path), original);
-  EXPECT_TRUE(g_appDialogs.messages.empty());
+  EXPECT_EQ(g_appDialogs.messages, (std::vector<std::u16string>{question, question}));
+  g_appDialogs.messages.clear();
+  g_appDialogs.messageAnswer = IDOK;
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_SAVE, 0);
+  EXPECT_EQ(FileBytes(path), original);
+  EXPECT_TRUE(g_appDialogs.messages.empty()) << "the file as this window wrote it";
   DeleteFileAt(path.c_str());
 }
 

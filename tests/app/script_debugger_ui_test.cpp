@@ -333,6 +333,10 @@ TEST_F(ScriptDebuggerTest, ClosesWaitForTheRun) {
     EXPECT_FALSE(g_destroyedUnderRun);
     HtForm* window = RunWindow();
     EXPECT_TRUE(!window || (window->IsIdle() && window->run.time < g_calcPeriod / 2));
+    // The main window's close was cancelled at its question: the run stopped for it keeps its window.
+    if (c.mainWindow) {
+      EXPECT_NE(window, nullptr);
+    }
     EXPECT_FALSE(IsSchemeBusy(editor->scheme));
     EXPECT_FALSE(LoopGuard::AnyRunning());
     EXPECT_TRUE(IsWindow(main->hwnd));

@@ -1,17 +1,22 @@
-// One file however its path is spelled: what the program compares before it opens a scheme that
-// may already be open in a window.
+// One file however its path is spelled, two files whatever their names share: what the program
+// compares before it opens a scheme that may already be open in a window; and the stamp by which a
+// save tells another program's change of the file.
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system.h"
 #include "support/fixtures.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 
 #include "model/text.h"
@@ -22,18 +27,46 @@ namespace {
 std::u16string FolderPart(const std::u16string& path) { return path.substr(0, path.find_last_of(u"\\/") + 1); }
 std::u16string NamePart(const std::u16string& path) { return path.substr(path.find_last_of(u"\\/") + 1); }
 
-#ifdef _WIN32
 std::u16string Upper(std::u16string text) {
   for (char16_t& c : text)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
   return text;
 }
+
+#ifdef _WIN32
 std::u16string ForwardSlashes(std::u16string text) {
   for (char16_t& c : text)
     if (c == u'\\') c = u'/';
   return text;
 }
+std::u16string ShortName(const std::u16string& path) {
+  wchar_t shortPath[MAX_PATH] = {};
+  const DWORD n = GetShortPathNameW(reinterpret_cast<const wchar_t*>(path.c_str()), shortPath, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::u16string(reinterpret_cast<const char16_t*>(shortPath)) : path;
+}
+// The folder in Wine's namespace of Linux paths (where a name keeps its letter case even when
+// another file's name differs from it only in case); empty outside Wine.
+std::u16string LinuxFolder(const std::u16string& folder) {
+  using UnixName = char* (*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(reinterpret_cast<const wchar_t*>(folder.c_str())) : nullptr;
+  if (!name) return {};
+  std::u16string path = u"\\\\?\\unix";
+  for (const char* c = name; *c; ++c) path += *c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(*c));
+  HeapFree(GetProcessHeap(), 0, name);
+  if (path.back() != u'\\') path += u'\\';
+  return path;
+}
 #endif
+
+// Writes the bytes into a new file; false when one of that name exists.
+bool WriteNewFile(const std::u16string& path, const std::string& bytes) {
+  FILE* file = CreateNewFile(path.c_str());
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return FlushAndCloseFile(file) && written;
+}
 
 TEST(IsSameFile, OneFileThroughEverySpelling) {
   const std::u16string path = ScratchPath(u"same.dalv");
@@ -62,6 +95,8 @@ TEST(IsSameFile, OneFileThroughEverySpelling) {
 #ifdef _WIN32
   cases.push_back({"forward slashes", ForwardSlashes(path), true});
   cases.push_back({"letter case", Upper(path), true});
+  cases.push_back({"short name", ShortName(path), true});
+  cases.push_back({"the other file's short name", ShortName(other), false});
 #else
   const std::u16string link = folder + u"link-" + name;
   char* target = WideToUtf8(path.c_str());
@@ -84,6 +119,64 @@ TEST(IsSameFile, OneFileThroughEverySpelling) {
 #endif
   DeleteFileAt(path.c_str());
   DeleteFileAt(other.c_str());
+}
+
+// Where a folder tells letter case apart (Linux, and Linux folders under Wine), two names that
+// differ only in case are two files, each the same as itself.
+TEST(IsSameFile, NamesThatDifferOnlyInCaseAreTwoFiles) {
+  const std::u16string lower = ScratchPath(u"letter case.dalv");
+  const std::u16string upper = FolderPart(lower) + Upper(NamePart(lower));
+  ASSERT_TRUE(WriteNewFile(lower, "lower"));
+#ifdef _WIN32
+  const std::u16string linuxFolder = LinuxFolder(FolderPart(lower));
+  if (linuxFolder.empty()) {
+    DeleteFileAt(lower.c_str());
+    GTEST_SKIP() << "no folder that tells letter case apart outside Wine";
+  }
+  ASSERT_TRUE(WriteNewFile(linuxFolder + Upper(NamePart(lower)), "UPPER")) << Utf8(linuxFolder);
+#else
+  ASSERT_TRUE(WriteNewFile(upper, "UPPER"));
+#endif
+  ASSERT_EQ(ReadFileBytes(lower), "lower");
+  ASSERT_EQ(ReadFileBytes(upper), "UPPER");
+  EXPECT_FALSE(IsSameFile(lower.c_str(), upper.c_str()));
+  EXPECT_FALSE(IsSameFile(upper.c_str(), lower.c_str()));
+  EXPECT_TRUE(IsSameFile(upper.c_str(), upper.c_str()));
+  EXPECT_TRUE(IsSameFile(lower.c_str(), lower.c_str()));
+  EXPECT_TRUE(DeleteFileAt(upper.c_str()));
+  EXPECT_EQ(ReadFileBytes(lower), "lower") << "the other file stays";
+  EXPECT_TRUE(DeleteFileAt(lower.c_str()));
+}
+
+// A file's stamp as written, as opened and after another write of the same size; none without a
+// file.
+TEST(FileStamp, TellsAnotherWriteOfTheFile) {
+  const std::u16string path = ScratchPath(u"stamped.dalv");
+  EXPECT_FALSE(GetFileStamp(path.c_str()).Known());
+  EXPECT_FALSE(GetFileStamp(FolderPart(path).c_str()).Known()) << "a folder";
+  EXPECT_FALSE(GetOpenFileStamp(nullptr).Known());
+  FileStamp written;
+  ASSERT_EQ(WriteFileSafely(path.c_str(), "abc", 3, &written), SafeWriteResult::Ok);
+  EXPECT_EQ(written.size, 3);
+  EXPECT_EQ(GetFileStamp(path.c_str()), written) << "the file as it took its place";
+  FILE* file = OpenFile(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(GetOpenFileStamp(file), written);
+  std::fclose(file);
+
+  // Another program writes as many bytes: the time tells (written again until the clock moved).
+  FileStamp after;
+  for (int attempt = 0; attempt < 200 && (after = GetFileStamp(path.c_str())) == written; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    FILE* other = OpenFile(path.c_str(), "wb");
+    ASSERT_NE(other, nullptr);
+    std::fwrite("xyz", 1, 3, other);
+    std::fclose(other);
+  }
+  EXPECT_EQ(after.size, 3);
+  EXPECT_NE(after, written);
+  EXPECT_TRUE(DeleteFileAt(path.c_str()));
+  EXPECT_FALSE(GetFileStamp(path.c_str()).Known());
 }
 
 }  // namespace

@@ -169,6 +169,22 @@ TEST(MenuRecent, ListAndCaptions) {
   EXPECT_EQ(list[0], u"c:\\схемы\\ПРИВОД.DALV");
   EXPECT_EQ(list[1], u"C:\\b.dalv");
 
+  // The caller tells which paths name one file: two names that differ only in case may be two files
+  // (a Linux folder under Wine), another spelling may be the same file.
+  const SameRecentPath exactOrSlashed = [](const char16_t* listed, const char16_t* added) {
+    std::u16string a = listed, b = added;
+    for (std::u16string* text : {&a, &b})
+      for (char16_t& c : *text)
+        if (c == u'/') c = u'\\';
+    return a == b;
+  };
+  list.clear();
+  AddRecentPath(list, u"Z:\\s\\case.dalv", kRecentLimit, exactOrSlashed);
+  AddRecentPath(list, u"Z:\\s\\CASE.dalv", kRecentLimit, exactOrSlashed);
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"Z:\\s\\CASE.dalv", u"Z:\\s\\case.dalv"})) << "two files";
+  AddRecentPath(list, u"Z:/s/case.dalv", kRecentLimit, exactOrSlashed);
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"Z:/s/case.dalv", u"Z:\\s\\CASE.dalv"})) << "one file moves";
+
   list.clear();
   for (int i = 1; i <= 9; ++i) AddRecentPath(list, (u"C:\\f" + std::u16string(1, char16_t(u'0' + i))).c_str(), kRecentLimit);
   ASSERT_EQ(list.size(), 8u);  // the ninth drops the oldest

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/commands.h"
@@ -16,15 +19,15 @@ namespace {
 
 const std::wstring kUnsavedUntitled = L"Файл \"<Без имени>\" не сохранен! Сохранить?";
 
-// The document window of that title in the program's MDI client (waits for it), or null.
-HWND DocumentTitled(HWND main, const wchar_t* title) {
-  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
-  for (DWORD until = GetTickCount() + kWaitMs; client && GetTickCount() < until; Sleep(50))
-    if (HWND window = FindWindowExW(client, nullptr, nullptr, title)) return window;
-  return nullptr;
-}
-
 size_t DocumentCount(Program& program, HWND main) { return Lines(program.Dump(main), "child").size(); }
+
+// The document windows' dump lines without their places, in the order of their text.
+std::vector<std::string> DocumentLines(Program& program, HWND main) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(program.Dump(main), "child")) lines.push_back(line.substr(line.find('\t') + 1));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
 
 // "Синтез по W(s)" clicked, the W(s) typed and taken with Enter: a new untitled editor holds the
 // structure (a question whether it is a controller answered No).
@@ -66,10 +69,10 @@ void PhasePortraitOfOut(Program& program, HWND main) {
   FAIL() << "the phase portrait was not computed";
 }
 
-// Closing the program while a document window closes itself during the save question of another
-// (the analysis window of a scheme that was asked first): every unsaved document is asked about,
-// the later one too, and the program ends with exit code 0.
-TEST_F(ProgramTest, ClosingAsksAboutEveryUnsavedDocumentWhileOthersCloseMeanwhile) {
+// Closing the program with an analysis window among the documents, of a scheme that is asked
+// first: every unsaved document is asked about, the later one too, and the program ends with exit
+// code 0.
+TEST_F(ProgramTest, ClosingAsksAboutEveryUnsavedDocumentWithAnAnalysisWindowAmongThem) {
   Program program(L"\"" DALV_PLOOP_PATH L"\"");
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
@@ -92,8 +95,173 @@ TEST_F(ProgramTest, ClosingAsksAboutEveryUnsavedDocumentWhileOthersCloseMeanwhil
 
   ASSERT_TRUE(ClickCloseButton(main));
   EXPECT_EQ(program.AnswerMessageBox(IDNO), kUnsavedUntitled) << "the second structure";
-  EXPECT_EQ(program.AnswerMessageBox(IDNO), kUnsavedUntitled) << "the first structure, after the closed portrait";
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), kUnsavedUntitled) << "the first structure, after the portrait";
   EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+// A transient run of the scheme in front with a long period (its step 0.1, its period 1e6 typed
+// into the setup dialog); returns once it runs.
+void LongTransientRun(Program& program, HWND main) {
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_TRANSIENT));
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr);
+  std::vector<HWND> edits = Children(setup, L"Edit");
+  ASSERT_EQ(edits.size(), 2u);  // step, period
+  RECT r;
+  GetClientRect(edits[0], &r);
+  UserClicks(edits[0], POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(WaitForFocus(edits[0]));
+  UserChord(VK_CONTROL, VK_HOME);
+  UserChord(VK_SHIFT, VK_END);
+  UserType(L"0.1");
+  UserKey(VK_TAB);  // the period's whole text selected
+  ASSERT_TRUE(WaitForFocus(edits[1]));
+  UserType(L"1e6");
+  UserKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<std::string> transient = Lines(program.Dump(main), "transient");
+    return transient.size() == 1 && transient[0].find("\t0\t") != std::string::npos;
+  })) << "the run goes on";
+}
+
+// The program closed while a scheme's run goes on and the scheme's analysis windows are open: the
+// run stops for the questions, and "Отмена" at a later question (after "Нет" for that scheme)
+// leaves every window, the run's window with its curves and the scheme's change.
+TEST_F(ProgramTest, CancelAtALaterCloseQuestionLeavesEveryWindow) {
+  const std::wstring file = TempFolder() + L"dalv close cancelled.dalv";
+  WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND ploop = DocumentTitled(main, L"dalv close cancelled.dalv");
+  ASSERT_NE(ploop, nullptr);
+  SynthesiseStructure(program, main, L"1/(s+2)");
+  ASSERT_TRUE(ClickCaption(ploop));
+  program.TakeInput();
+  PhasePortraitOfOut(program, main);
+  ASSERT_TRUE(ClickCaption(ploop));
+  program.TakeInput();
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_TRANSFER_FUNCTION));
+  ASSERT_TRUE(WaitUntil([&] { return DocumentCount(program, main) == 4; })) << "the transfer function's window";
+  ASSERT_TRUE(ClickCaption(ploop));
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  program.TakeInput();
+  LongTransientRun(program, main);
+  const std::vector<std::string> windows = {
+      u8"CustomMDIChild\tПередаточная функция\t0\t0\t7", u8"CustomMDIChild\tПереходный процесс\t0\t0\t7",
+      u8"CustomMDIChild\tФазовый портрет\t0\t0\t7", u8"EditorForm\t<Без имени> *\t0\t1\t1",
+      u8"EditorForm\tdalv close cancelled.dalv *\t0\t1\t7"};
+  ASSERT_EQ(DocumentLines(program, main), windows);
+
+  ASSERT_TRUE(ClickCloseButton(main));
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv close cancelled.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kUnsavedUntitled);
+  program.TakeInput();
+  EXPECT_EQ(DocumentLines(program, main), windows) << "every window stays";
+  std::vector<std::string> dump = program.Dump(main);
+  std::vector<std::string> transient = Lines(dump, "transient");
+  ASSERT_EQ(transient.size(), 1u);
+  std::vector<std::string> fields;
+  std::istringstream cells(transient[0]);
+  for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[1] + " " + fields[2], "1 2") << "stopped, with its two curves";
+  EXPECT_EQ(Lines(dump, "portrait").size(), 1u);
+  EXPECT_TRUE(Lines(dump, "busy").empty());
+
+  // The stopped run's samples: its table copied from its window (brought to the front by Ctrl+F6).
+  HWND run = reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(fields[3])));
+  for (int i = 0; i < 5 && ActiveDocumentOf(main) != run; ++i) {
+    UserChord(VK_CONTROL, VK_F6);
+    program.TakeInput();
+  }
+  ASSERT_EQ(ActiveDocumentOf(main), run);
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  UserChord(VK_CONTROL, 'C');
+  EXPECT_TRUE(WaitUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    std::string copied = data ? static_cast<const char*>(GlobalLock(data)) : "";
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    return copied.rfind("t\tin\tout\r\n0\t", 0) == 0 && copied.size() > 200;
+  })) << "the curves' samples";
+
+  ASSERT_TRUE(ClickCloseButton(main));
+  std::vector<std::wstring> asked = {program.AnswerMessageBox(IDNO), program.AnswerMessageBox(IDNO)};
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::wstring>{kUnsavedUntitled,
+                                              L"Файл \"dalv close cancelled.dalv\" не сохранен! Сохранить?"}));
+  EXPECT_EQ(program.ExitCode(), 0u);
+  EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH));
+  DeleteFileW(file.c_str());
+}
+
+// The system's question whether the session may end, sent as the system sends it (the program
+// asks its own questions meanwhile, answered here by the test's main thread); its answer.
+class SessionEndQuestion {
+ public:
+  explicit SessionEndQuestion(HWND main)
+      : thread_([this, main] {
+          DWORD_PTR answer = 0;
+          if (SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 4 * kWaitMs, &answer))
+            answer_ = static_cast<int>(answer);
+        }) {}
+  // The program's answer (-1: none within the wait).
+  int Answer() {
+    if (thread_.joinable()) thread_.join();
+    return answer_;
+  }
+  ~SessionEndQuestion() { Answer(); }
+
+ private:
+  int answer_ = -1;
+  std::thread thread_;
+};
+
+// The end of the session asks about every unsaved document before it lets the session end:
+// "Отмена" keeps the program with every window, "Нет" to every question lets the session end, and
+// the program then ends without asking again.
+TEST_F(ProgramTest, SessionEndAsksAboutEveryUnsavedDocument) {
+  const std::wstring file = TempFolder() + L"dalv session end.dalv";
+  WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND scheme = DocumentTitled(main, L"dalv session end.dalv");
+  ASSERT_NE(scheme, nullptr);
+  SynthesiseStructure(program, main, L"1/(s+2)");
+  ASSERT_TRUE(ClickCaption(scheme));
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  program.TakeInput();
+  const std::wstring asked = L"Файл \"dalv session end.dalv\" не сохранен! Сохранить?";
+  {
+    SessionEndQuestion question(main);
+    EXPECT_EQ(program.AnswerMessageBox(IDNO), asked);
+    EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kUnsavedUntitled);
+    EXPECT_EQ(question.Answer(), FALSE) << "the session may not end";
+  }
+  EXPECT_EQ(DocumentCount(program, main), 2u);
+  {
+    SessionEndQuestion question(main);
+    std::vector<std::wstring> texts = {program.AnswerMessageBox(IDNO), program.AnswerMessageBox(IDNO)};
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{kUnsavedUntitled, asked}));
+    EXPECT_EQ(question.Answer(), TRUE);
+  }
+  SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, kWaitMs, nullptr);
+  EXPECT_EQ(program.ExitCode(), 0u);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH));
+  DeleteFileW(file.c_str());
 }
 
 // ploop.dalv with "Integral" changed to "Intexral": the block is left out with its message, the
@@ -171,11 +339,6 @@ std::wstring OtherSpelling(std::wstring path) {
     if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
   }
   return path;
-}
-
-HWND ActiveDocumentOf(HWND main) {
-  return reinterpret_cast<HWND>(
-      SendMessageW(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), WM_MDIGETACTIVE, 0, 0));
 }
 
 // A scheme open (and changed) in one window, opened again through "Открыть" (Ctrl+O), through its

@@ -188,6 +188,16 @@ class Program {
     }
     return {"<no dump>"};
   }
+  // The files dropped on the program's main window, as the system drops them (after everything
+  // posted so far); returns once the drop is posted, so a dump asked next comes after it.
+  void Drop(HWND main, const std::vector<std::wstring>& files) {
+    int n = ++drops_;
+    std::string text;
+    for (const std::wstring& f : files) text += Utf8(f) + "\n";
+    WriteBytes(folder_ + L"\\drop-" + std::to_wstring(n) + L".txt", text);
+    PostMessageW(main, RegisterWindowMessageW(L"DalvTestDrop"), n, 0);
+    Dump(main);
+  }
   // A visible top-level window of the program with that title (waits for it).
   HWND FindForm(const wchar_t* title) {
     for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
@@ -226,6 +236,7 @@ class Program {
   BOOL started_ = FALSE;
   UINT dumpMessage_ = 0;
   int dumps_ = 0;
+  int drops_ = 0;
 };
 
 inline HWND Program::FindBox() {
@@ -314,6 +325,20 @@ class ProgramTest : public ::testing::Test {
 inline HWND EditorWindow(HWND main) {
   HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
   return client ? GetWindow(client, GW_CHILD) : nullptr;
+}
+
+// The document window of that title in the program's MDI client (waits for it), or null.
+inline HWND DocumentTitled(HWND main, const wchar_t* title) {
+  HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
+  for (DWORD until = GetTickCount() + kWaitMs; client && GetTickCount() < until; Sleep(50))
+    if (HWND window = FindWindowExW(client, nullptr, nullptr, title)) return window;
+  return nullptr;
+}
+
+// The active document window of the program's main window, or null.
+inline HWND ActiveDocumentOf(HWND main) {
+  return reinterpret_cast<HWND>(
+      SendMessageW(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), WM_MDIGETACTIVE, 0, 0));
 }
 
 // The document window of the file the program was started on, once the program has opened it

@@ -356,8 +356,9 @@ TEST_F(ProgramTest, LoadThenSaveGivesTheInputBytes) {
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   program.Dump(main);
-  WriteBytes(file, "replaced after the load");
+  WriteBytes(file, "replaced after the load");  // by another program: the save asks first
   PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+  EXPECT_EQ(program.AnswerMessageBox(IDYES), L"Файл \"" + file + L"\" изменен другой программой. Перезаписать?");
   program.Dump(main);
   EXPECT_EQ(ReadBytes(file), original);
   EXPECT_FALSE(program.HasMessageBox());
@@ -419,8 +420,9 @@ TEST_F(ProgramTest, EveryExampleLoadsRunsItsTransientAndSavesItsOwnBytes) {
     EXPECT_FALSE(program.HasMessageBox());
     // The editor again, then its save.
     PostMessageW(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
-    WriteBytes(file, "replaced after the load");
+    WriteBytes(file, "replaced after the load");  // by another program: the save asks first
     PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+    EXPECT_EQ(program.AnswerMessageBox(IDYES), L"Файл \"" + file + L"\" изменен другой программой. Перезаписать?");
     program.Dump(main);
     EXPECT_TRUE(ReadBytes(file) == original) << "saved bytes differ";
     EXPECT_FALSE(program.HasMessageBox());

@@ -1,0 +1,487 @@
+// One scheme file, one window, across every running program, driven by a user's clicks and keys:
+// an open of a file another program shows hands it over and a save under its name is refused;
+// a save over a file another program changed asks first; two files whose names differ only in
+// letter case are two; a file handed over or dropped while a dialog is open waits for the dialog.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "model/block.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/stream.h"
+#include "program_runner.h"
+
+namespace {
+
+// The two programs' own copies of the example schemes.
+struct OwnedFiles {
+  std::wstring first = TempFolder() + L"dalv owned first.dalv";    // ploop: 7 blocks
+  std::wstring second = TempFolder() + L"dalv owned second.dalv";  // step_lag: 3 blocks
+  OwnedFiles() {
+    WriteBytes(first, ReadBytes(DALV_PLOOP_PATH));
+    WriteBytes(second, ReadBytes(DALV_EXAMPLE_PATH));
+  }
+  ~OwnedFiles() {
+    DeleteFileW(first.c_str());
+    DeleteFileW(second.c_str());
+  }
+};
+
+// The text of the program's message box once it shows (none: "<no message box>").
+std::wstring ShownBoxText(Program& program) {
+  HWND box = nullptr;
+  if (!WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) return L"<no message box>";
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 1024);
+  return text;
+}
+
+// A user's change of the scheme in that document window: every block selected and moved right.
+void MoveEveryBlock(Program& program, HWND document) {
+  ASSERT_TRUE(ClickCaption(document));
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  program.TakeInput();
+}
+
+// The program's window in front of the other program's, as its task bar button brings it (the
+// test display has no task bar); then a click on the caption of its document window.
+bool ClickCaptionInFront(HWND main, HWND document) {
+  SetForegroundWindow(main);
+  SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  POINT p;
+  return WaitUntil([&] { return VisibleCaptionPoint(document, p); }) && ClickCaption(document);
+}
+
+// "Сохранить как…" chosen in the application menu by the keyboard.
+void SaveAsFromTheMenu() {
+  UserKey(VK_MENU);
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
+      << "the application menu";
+  SendTypedChar(L'а');
+  UserKey(VK_RETURN);
+}
+
+// Program 1 shows first.dalv with a change; program 2, started on another file, opens first.dalv
+// by Ctrl+O: program 1's window of it comes to the front and program 2 opens nothing. Program 2's
+// "Сохранить как…" under that name is refused as inside one program; a third start naming
+// program 2's file goes past program 1 to program 2. A save of program 1 over the file another
+// program wrote meanwhile asks, and "Нет" keeps that program's bytes (Ctrl+S and the close
+// question's "Да" alike); "Да" writes. A file replaced by another program asks too; a deleted one
+// is written again without a question. Once program 1 has ended, program 2 opens the file itself.
+TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
+  OwnedFiles files;
+  const std::string ploop = ReadBytes(files.first), other = ReadBytes(files.second);
+  Program one(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(one.Started());
+  HWND mainOne = one.MainWindow();
+  ASSERT_NE(mainOne, nullptr);
+  HWND first = DocumentTitled(mainOne, L"dalv owned first.dalv");
+  ASSERT_NE(first, nullptr);
+  MoveEveryBlock(one, first);
+  UserChord(VK_CONTROL, 'N');
+  one.TakeInput();
+  const std::string changed = u8"\tEditorForm\tdalv owned first.dalv *\t0\t1\t7";
+  const std::string untitled = u8"\tEditorForm\t<Без имени>\t1\t0\t0";
+  ASSERT_EQ(Lines(one.Dump(mainOne), "child"), (std::vector<std::string>{"0" + untitled, "1" + changed}));
+
+  Program two(L"\"" + files.second + L"\"", {files.first, files.first, files.first});
+  ASSERT_TRUE(two.Started());
+  HWND mainTwo = two.MainWindow();
+  ASSERT_NE(mainTwo, nullptr);
+  HWND second = DocumentTitled(mainTwo, L"dalv owned second.dalv");
+  ASSERT_NE(second, nullptr);
+  const std::vector<std::string> secondOnly = {u8"0\tEditorForm\tdalv owned second.dalv\t0\t0\t3"};
+  ASSERT_TRUE(ClickCaption(second));
+  two.TakeInput();
+  UserChord(VK_CONTROL, 'O');
+  ASSERT_TRUE(WaitUntil([&] { return Lines(one.Dump(mainOne), "active") == std::vector<std::string>{"0"}; }))
+      << "program 1's window of the file comes to the front";
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child"), (std::vector<std::string>{"0" + changed, "1" + untitled}));
+  EXPECT_EQ(GetForegroundWindow(), mainOne);
+  two.TakeInput();
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly) << "program 2 opened nothing";
+
+  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
+  two.TakeInput();
+  SaveAsFromTheMenu();
+  EXPECT_EQ(ShownBoxText(two),
+            L"Файл \"" + files.first + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  HWND box = two.FindBox();
+  ASSERT_NE(box, nullptr);
+  HWND ok = GetDlgItem(box, IDOK);
+  RECT r;
+  GetClientRect(ok, &r);
+  UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "OK closes the box";
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
+  EXPECT_EQ(ReadBytes(files.first), ploop) << "the refused save wrote nothing";
+  EXPECT_EQ(ReadBytes(files.second), other);
+
+  // A third start names the file program 2 shows: program 1 has it not, program 2 shows it.
+  {
+    Program third(L"\"" + files.second + L"\"");
+    ASSERT_TRUE(third.Started());
+    EXPECT_EQ(third.ExitCode(), 0u) << "handed over past program 1";
+  }
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainTwo; }));
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child").size(), 2u);
+
+  // Another program writes first.dalv: program 1's Ctrl+S asks; "Нет" keeps what that program wrote.
+  const std::wstring overwrite = L"Файл \"" + files.first + L"\" изменен другой программой. Перезаписать?";
+  WriteBytes(files.first, other);
+  ASSERT_TRUE(ClickCaptionInFront(mainOne, first));
+  one.TakeInput();
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(one.AnswerMessageBox(IDNO), overwrite);
+  EXPECT_EQ(ReadBytes(files.first), other);
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child")[0], "0" + changed) << "still unsaved";
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(one.AnswerMessageBox(IDNO), overwrite) << "asked again after a \"Нет\"";
+  EXPECT_EQ(ReadBytes(files.first), other);
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(one.AnswerMessageBox(IDYES), overwrite);
+  std::string saved;
+  EXPECT_TRUE(WaitUntil([&] { return (saved = ReadBytes(files.first)) != other; })) << "written";
+  EXPECT_EQ(saved.compare(0, 8, "dalv2023"), 0);
+  EXPECT_NE(saved, ploop) << "the moved blocks";
+  const std::string unchanged = u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t7";
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child")[0], unchanged);
+  UserChord(VK_CONTROL, 'S');
+  one.TakeInput();
+  EXPECT_FALSE(one.HasMessageBox()) << "its own file asks nothing";
+  EXPECT_EQ(ReadBytes(files.first), saved);
+
+  // Replaced by another program (a new file put in its place, as a safe save does): asks.
+  const std::wstring replacement = files.first + L".new";
+  WriteBytes(replacement, other);
+  ASSERT_TRUE(MoveFileExW(replacement.c_str(), files.first.c_str(), MOVEFILE_REPLACE_EXISTING));
+  MoveEveryBlock(one, first);
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(one.AnswerMessageBox(IDYES), overwrite);
+  std::string resaved;
+  EXPECT_TRUE(WaitUntil([&] { return (resaved = ReadBytes(files.first)) != other; })) << "written";
+  EXPECT_EQ(resaved.compare(0, 8, "dalv2023"), 0);
+
+  // Deleted by another program: nothing of its to keep, written again without a question.
+  ASSERT_TRUE(DeleteFileW(files.first.c_str()));
+  MoveEveryBlock(one, first);
+  UserChord(VK_CONTROL, 'S');
+  one.TakeInput();
+  EXPECT_FALSE(one.HasMessageBox());
+  EXPECT_EQ(ReadBytes(files.first).compare(0, 8, "dalv2023"), 0);
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child")[0], unchanged);
+
+  // The close question's "Да" checks too: "Нет" keeps the other program's bytes, the question
+  // comes again, and "Нет" there closes without a save.
+  MoveEveryBlock(one, first);
+  WriteBytes(files.first, other);
+  ASSERT_TRUE(ClickCloseButton(mainOne));
+  EXPECT_EQ(one.AnswerMessageBox(IDYES), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(one.AnswerMessageBox(IDNO), overwrite);
+  EXPECT_EQ(one.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(one.ExitCode(), 0u);
+  EXPECT_EQ(ReadBytes(files.first), other);
+
+  // Program 1 has ended: program 2's Ctrl+O now opens the file in a window of its own.
+  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
+  two.TakeInput();
+  UserChord(VK_CONTROL, 'O');
+  EXPECT_TRUE(WaitUntil([&] { return Lines(two.Dump(mainTwo), "child").size() == 2; }));
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child")[0], u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t3");
+  EXPECT_EQ(two.CloseAndWait(mainTwo), 0u);
+}
+
+// The path in Wine's namespace of Linux paths: a file created there keeps its name's letter case
+// even when another file's name differs from it only in case (the drive's path finds that one).
+std::wstring LinuxNamespacePath(const std::wstring& path) {
+  using UnixName = char* (*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return {};
+  char* name = unixName(path.c_str());
+  if (!name) return {};
+  std::wstring translated(L"\\\\?\\unix");
+  for (const char* c = name; *c; ++c)
+    translated += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  HeapFree(GetProcessHeap(), 0, name);
+  return translated;
+}
+
+// Two files whose names differ only in letter case, in a Linux folder as Wine shows it: each opens
+// in its own window (Ctrl+O, "Последние файлы", a second start), and each re-spelling of one of
+// them ("/" for "\\", "..", the folder's short name, its letter case) still brings its one window to
+// the front; the recent files list both.
+TEST_F(ProgramTest, FilesWhoseNamesDifferOnlyInCaseAreTwo) {
+  // A folder of its own: Windows' calls would take one file for the other.
+  const std::wstring folder = TempFolder() + L"dalv letter case " + std::to_wstring(GetTickCount());
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring lower = folder + L"\\dalv case.dalv", upper = folder + L"\\DALV CASE.dalv";
+  WriteBytes(lower, ReadBytes(DALV_PLOOP_PATH));
+  const std::wstring linuxFolder = LinuxNamespacePath(folder);
+  ASSERT_FALSE(linuxFolder.empty()) << "runs under Wine";
+  HANDLE made =
+      CreateFileW((linuxFolder + L"\\DALV CASE.dalv").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE) << "a second file beside the first, its name in capitals";
+  const std::string stepLag = ReadBytes(DALV_EXAMPLE_PATH);
+  DWORD written = 0;
+  WriteFile(made, stepLag.data(), static_cast<DWORD>(stepLag.size()), &written, nullptr);
+  CloseHandle(made);
+  ASSERT_EQ(ReadBytes(upper), stepLag);
+  ASSERT_EQ(ReadBytes(lower), ReadBytes(DALV_PLOOP_PATH)) << "two files";
+
+  wchar_t shortFolder[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(folder.c_str(), shortFolder, MAX_PATH), 0u);
+  std::wstring upperFolder = folder;
+  for (wchar_t& c : upperFolder)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  std::wstring slashed = folder + L"\\..\\" + folder.substr(folder.find_last_of(L'\\') + 1) + L"\\dalv case.dalv";
+  for (wchar_t& c : slashed)
+    if (c == L'\\') c = L'/';
+  const std::vector<std::wstring> spellings = {slashed, std::wstring(shortFolder) + L"\\dalv case.dalv",
+                                               upperFolder + L"\\dalv case.dalv"};
+  std::vector<std::wstring> answers = {upper};
+  answers.insert(answers.end(), spellings.begin(), spellings.end());
+  Program program(L"\"" + lower + L"\"", answers);
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND lowerWindow = DocumentTitled(main, L"dalv case.dalv");
+  ASSERT_NE(lowerWindow, nullptr);
+  const std::string lowerLine = u8"\tEditorForm\tdalv case.dalv\t0\t0\t7";
+  const std::string upperLine = u8"\tEditorForm\tDALV CASE.dalv\t0\t0\t3";
+
+  ASSERT_TRUE(ClickCaption(lowerWindow));
+  UserChord(VK_CONTROL, 'O');
+  program.TakeInput();
+  std::vector<std::string> dump = program.Dump(main);
+  EXPECT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + upperLine, "1" + lowerLine})) << "a window of its own";
+  EXPECT_EQ(Lines(dump, "recent"), (std::vector<std::string>{Utf8(upper), Utf8(lower)}));
+  for (const std::wstring& spelling : spellings) {
+    UserChord(VK_CONTROL, 'O');
+    program.TakeInput();
+    dump = program.Dump(main);
+    EXPECT_EQ(Lines(dump, "child"), (std::vector<std::string>{"0" + lowerLine, "1" + upperLine})) << Utf8(spelling);
+    UserChord(VK_CONTROL, VK_F6);  // the other file's window in front for the next one
+    program.TakeInput();
+  }
+  EXPECT_EQ(Lines(program.Dump(main), "recent"), (std::vector<std::string>{Utf8(lower), Utf8(upper)}));
+
+  // "Последние файлы": the capitals' entry brings its window, the other's the other.
+  ASSERT_EQ(ActiveDocumentOf(main), DocumentTitled(main, L"DALV CASE.dalv"));
+  UserChord(VK_CONTROL, VK_F6);
+  program.TakeInput();
+  ASSERT_EQ(ActiveDocumentOf(main), lowerWindow);
+  UserKey(VK_MENU);
+  program.TakeInput();
+  ASSERT_TRUE(ClickMenuEntry(program, main, CMD_RECENT_FILE_FIRST + 1));
+  program.TakeInput();
+  EXPECT_EQ(Lines(program.Dump(main), "child"), (std::vector<std::string>{"0" + upperLine, "1" + lowerLine}));
+
+  {
+    Program second(L"\"" + slashed + L"\"");
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.ExitCode(), 0u) << "the second start ends by itself";
+  }
+  program.TakeInput();
+  EXPECT_EQ(Lines(program.Dump(main), "child"), (std::vector<std::string>{"0" + lowerLine, "1" + upperLine}))
+      << "a second start";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(upper.c_str());
+  DeleteFileW(lower.c_str());
+  RemoveDirectoryW(folder.c_str());
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "both files deleted";
+}
+
+// The dialog is what the user sees and types into: in front (its middle shows it, the main window
+// stays disabled under it) with the keyboard focus.
+void ExpectDialogInFront(HWND dialog, HWND main, const char* after) {
+  RECT r;
+  GetWindowRect(dialog, &r);
+  const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(GetAncestor(WindowFromPoint(middle), GA_ROOT), dialog) << after << ": shown in front";
+  EXPECT_EQ(GetForegroundWindow(), dialog) << after;
+  EXPECT_TRUE(WaitForFocus(dialog)) << after << ": the keyboard focus";
+  EXPECT_FALSE(IsWindowEnabled(main)) << after;
+}
+
+// The middle of the scheme file's first block of that class, in its editor's client area (which
+// shows the scheme from its origin); {-1, -1} without one.
+POINT BlockMiddle(const std::wstring& file, const char* className) {
+  BuildBlockPalette();
+  const std::string bytes = ReadBytes(file);
+  Scheme scheme;
+  CMemoryStream stream;
+  if (bytes.size() < 8) return POINT{-1, -1};
+  stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
+  if (!scheme.Load(&stream)) return POINT{-1, -1};
+  for (const blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (std::string(b->GetClassName()) == className) return POINT{b->x + b->width / 2, b->y + b->height / 2};
+  return POINT{-1, -1};
+}
+
+// A user's click on the form's button of that title; false when it shows none.
+bool ClickButtonTitled(HWND form, const wchar_t* title) {
+  HWND button = ButtonTitled(form, title);
+  if (!button) button = ChildWithText(form, L"Button", title);
+  if (!button) return false;
+  RECT r;
+  GetClientRect(button, &r);
+  UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);
+  return true;
+}
+
+// A user's click on the ribbon's tab of that caption (UTF-8); false when none shows.
+bool ClickRibbonTab(Program& program, HWND main, const std::string& caption) {
+  for (const std::string& line : Lines(program.Dump(main), "tab")) {
+    if (line.compare(0, caption.size() + 1, caption + "\t") != 0) continue;
+    std::istringstream in(line.substr(caption.size() + 1));
+    RECT r;
+    in >> r.left >> r.top >> r.right >> r.bottom;
+    UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
+    return true;
+  }
+  return false;
+}
+
+// The window the user must answer, once it shows in front of the program's main window with the
+// keyboard focus (a system dialog, a message box or a form of the program's); null otherwise.
+HWND ModalShown(HWND main) {
+  HWND modal = nullptr;
+  WaitUntil([&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) || !info.hwndActive) return false;
+    modal = info.hwndActive != main && IsWindowVisible(info.hwndActive) ? info.hwndActive : nullptr;
+    return modal != nullptr;
+  });
+  return modal && WaitForFocus(modal) ? modal : nullptr;
+}
+
+// While a modal window is open (in the tests' unmanaged Wine set-up) a second start names a file
+// this program shows and a file is dropped on the main window: each time the modal window stays in
+// front with the keyboard focus and nothing comes forward or opens under it; once the user has
+// closed it, the handed-over file's window comes to the front and then the dropped file opens. An
+// open popup menu closes instead, and both files come at once. During the program's own close
+// question the other start shows the file itself: this program may be gone once it is answered.
+TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
+  OwnedFiles files;
+  const std::wstring third = TempFolder() + L"dalv owned third.dalv";
+  WriteBytes(third, ReadBytes(DALV_PLOOP_PATH));
+  Program program(L"\"" + files.first + L"\"", {L"*"});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND first = DocumentTitled(main, L"dalv owned first.dalv");
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(ClickCaption(first));
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'A');  // the scheme changed: its close asks
+  UserKey(VK_RIGHT);
+  UserClicks(first, POINT{600, 500}, 1);  // on no block: nothing selected
+  program.TakeInput();
+  program.Drop(main, {third});
+  ASSERT_NE(DocumentTitled(main, L"dalv owned third.dalv"), nullptr);
+  const std::string firstLine = u8"\tEditorForm\tdalv owned first.dalv *\t0\t1\t7";
+  const std::string thirdLine = u8"\tEditorForm\tdalv owned third.dalv\t0\t0\t7";
+  const std::string secondLine = u8"\tEditorForm\tdalv owned second.dalv\t0\t0\t3";
+  const std::vector<std::string> before = {"0" + firstLine, "1" + thirdLine};
+  const std::vector<std::string> after = {"0" + secondLine, "1" + thirdLine, "2" + firstLine};
+  const POINT block = BlockMiddle(files.first, "Aperiodic");
+  ASSERT_GE(block.x, 0);
+
+  struct ModalCase {
+    const char* what;
+    std::function<void()> open;  // with the first scheme's window in front
+    std::function<bool(HWND)> close;
+  };
+  auto escape = [](HWND) {
+    UserKey(VK_ESCAPE);
+    return true;
+  };
+  const ModalCase cases[] = {
+      {"the open dialog", [] { UserChord(VK_CONTROL, 'O'); }, escape},
+      {"a block dialog", [&] { UserDoubleClick(first, block); },
+       [](HWND form) { return ClickButtonTitled(form, L"Отмена"); }},
+      {"a message box",
+       [&] {
+         ASSERT_TRUE(ClickRibbonTab(program, main, u8"Системные"));
+         program.TakeInput();
+         ASSERT_TRUE(ClickRibbonButton(program, main, CMD_DELETE_ALL_POINTS));
+       },
+       [](HWND box) { return ClickButtonTitled(box, L"&No") || ClickButtonTitled(box, L"&Нет"); }},
+      {"a modal form", [&] { ClickRibbonButton(program, main, CMD_SYNTHESIZE_STRUCTURE); },
+       [](HWND form) { return ClickButtonTitled(form, L"Отмена"); }},
+      {"the close question", [] { UserChord(VK_CONTROL, VK_F4); }, escape},
+  };
+  for (const ModalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(ClickCaption(first));
+    program.TakeInput();
+    ASSERT_EQ(Lines(program.Dump(main), "child"), before);
+    c.open();
+    HWND modal = ModalShown(main);
+    ASSERT_NE(modal, nullptr);
+    {
+      Program second(L"\"" + third + L"\"");
+      ASSERT_TRUE(second.Started());
+      EXPECT_EQ(second.ExitCode(), 0u) << "handed over";
+    }
+    EXPECT_EQ(Lines(program.Dump(main), "child"), before) << "nothing comes forward under it";
+    ExpectDialogInFront(modal, main, "the second start");
+    if (&c == &cases[0]) {
+      EXPECT_TRUE(SaveScreenshot(modal, u"open_dialog_after_hand_over.png"));
+    }
+    program.Drop(main, {files.second});
+    EXPECT_EQ(Lines(program.Dump(main), "child"), before) << "nothing opens under it";
+    ExpectDialogInFront(modal, main, "the drop");
+    ASSERT_TRUE(c.close(modal));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by the user";
+    EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child") == after; }))
+        << "then the handed-over file's window comes to the front and the dropped file opens";
+    HWND opened = DocumentTitled(main, L"dalv owned second.dalv");
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(ClickCaption(opened));
+    UserChord(VK_CONTROL, VK_F4);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(opened); }));
+  }
+
+  // The application menu open: it closes, and the files come at once.
+  ASSERT_TRUE(ClickCaption(first));
+  UserKey(VK_MENU);
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }));
+  {
+    Program second(L"\"" + third + L"\"");
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.ExitCode(), 0u) << "handed over";
+  }
+  program.Drop(main, {files.second});
+  EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child") == after; }));
+  EXPECT_FALSE(IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr))) << "the menu closed";
+
+  // The program's close question: the other start opens the file itself.
+  ASSERT_TRUE(ClickCloseButton(main));
+  ASSERT_NE(ModalShown(main), nullptr);
+  {
+    Program second(L"\"" + third + L"\"");
+    ASSERT_TRUE(second.Started());
+    HWND secondMain = second.MainWindow();
+    ASSERT_NE(secondMain, nullptr) << "a program of its own";
+    EXPECT_NE(DocumentTitled(secondMain, L"dalv owned third.dalv"), nullptr);
+    EXPECT_EQ(second.CloseAndWait(secondMain), 0u);
+  }
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(program.ExitCode(), 0u);
+  DeleteFileW(third.c_str());
+}
+
+}  // namespace
