@@ -19,11 +19,6 @@ namespace {
 constexpr int kChildButtonWidth = 25, kChildButtonHeight = 20;
 constexpr int kChildRestoreFromRight = 54;  // the frame's button that restores a maximised document
 
-HWND ActiveDocumentOf(HWND main) {
-  return reinterpret_cast<HWND>(
-      SendMessageW(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), WM_MDIGETACTIVE, 0, 0));
-}
-
 std::wstring TextOf(HWND window) {
   wchar_t text[512] = {};
   GetWindowTextW(window, text, 512);

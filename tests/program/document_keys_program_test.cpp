@@ -17,10 +17,6 @@ namespace {
 
 HWND MdiClientOf(HWND main) { return FindWindowExW(main, nullptr, L"MDICLIENT", nullptr); }
 
-HWND ActiveDocument(HWND main) {
-  return reinterpret_cast<HWND>(SendMessageW(MdiClientOf(main), WM_MDIGETACTIVE, 0, 0));
-}
-
 // The document windows in the MDI client's order (the active one first).
 std::vector<HWND> Documents(HWND main) {
   std::vector<HWND> documents;
@@ -45,7 +41,7 @@ std::vector<size_t> WrongSwitchSteps(Program& program, HWND main, const std::vec
       UserChord(VK_CONTROL, steps[i].key);
     }
     program.TakeInput();
-    if (ActiveDocument(main) != steps[i].active) wrong.push_back(i);
+    if (ActiveDocumentOf(main) != steps[i].active) wrong.push_back(i);
   }
   return wrong;
 }
@@ -88,7 +84,7 @@ TEST_F(ProgramTest, AltOpensTheApplicationMenuWhileADocumentHasTheFocus) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(ClickCaption(ActiveDocument(main)));
+  ASSERT_TRUE(ClickCaption(ActiveDocumentOf(main)));
   program.TakeInput();
   // Twice: Escape closes the menu and leaves no menu mode of the system behind.
   for (int round = 0; round < 2; ++round) {
@@ -120,10 +116,10 @@ TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(ClickCaption(ActiveDocument(main)));
+  ASSERT_TRUE(ClickCaption(ActiveDocumentOf(main)));
   // Each Ctrl+N once the window before it has come and taken the keyboard.
   for (size_t count = 2; count <= 3; ++count) {
-    ASSERT_TRUE(WaitForFocus(ActiveDocument(main)));
+    ASSERT_TRUE(WaitForFocus(ActiveDocumentOf(main)));
     UserChord(VK_CONTROL, 'N');
     ASSERT_TRUE(WaitUntil([&] { return Documents(main).size() == count; })) << count << " documents";
   }
@@ -147,7 +143,7 @@ TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
   UserKey(VK_DOWN);
   UserKey(VK_RETURN);
   program.TakeInput();
-  EXPECT_EQ(ActiveDocument(main), ploop);
+  EXPECT_EQ(ActiveDocumentOf(main), ploop);
 
   // Changed (Ctrl+A and a move to the right): Ctrl+F4 asks; Cancel keeps it, No closes it.
   UserChord(VK_CONTROL, 'A');
@@ -169,21 +165,21 @@ TEST_F(ProgramTest, DocumentKeysMoveOnFromAMinimisedDocument) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  const HWND ploop = ActiveDocument(main);
+  const HWND ploop = ActiveDocumentOf(main);
   ASSERT_TRUE(ClickCaption(ploop));
   UserChord(VK_CONTROL, 'A');
   UserKey(VK_RIGHT);
   UserChord(VK_CONTROL, 'N');
   program.TakeInput();
   ASSERT_EQ(Documents(main).size(), 2u);
-  const HWND untitled = ActiveDocument(main);
+  const HWND untitled = ActiveDocumentOf(main);
   ASSERT_NE(untitled, ploop);
   ASSERT_TRUE(ClickMinimiseButton(ploop));
   program.TakeInput();
   ASSERT_TRUE(IsIconic(ploop));
   ASSERT_TRUE(ClickCaption(untitled));
   program.TakeInput();
-  ASSERT_EQ(ActiveDocument(main), untitled);
+  ASSERT_EQ(ActiveDocumentOf(main), untitled);
 
   ASSERT_EQ(WrongSwitchSteps(program, main,
                              {{false, VK_F6, ploop},
