@@ -85,6 +85,7 @@ MainForm::MainForm() {
   UpdateCommands(false);
   LoadRecentFiles();
   DragAcceptFiles(hwnd, TRUE);
+  MarkRunningProgram(hwnd);
   created = true;
 }
 
@@ -688,6 +689,9 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kOpenWaitingFilesMessage:
       if (!WaitForUser(message, wParam, lParam)) OpenWaitingFiles();
       return 0;
+    case WM_DESTROY:
+      UnmarkRunningProgram(hwnd);
+      break;
     default:
       break;
   }

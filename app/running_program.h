@@ -19,6 +19,10 @@ bool ShowFileInRunningProgram(const std::u16string& path);
 // True when another running program shows the file in a window; nothing is shown.
 bool IsFileOpenInRunningProgram(const std::u16string& path);
 
+// Marks the program's main window as the one the other programs ask (until it is destroyed).
+void MarkRunningProgram(HWND main);
+void UnmarkRunningProgram(HWND main);
+
 enum class FileRequest { kNone, kShow, kIsOpen };
 // The kind and path of a WM_COPYDATA request from another program; kNone when the message is not
 // one of them.

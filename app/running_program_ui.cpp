@@ -5,7 +5,6 @@
 
 #include "platform/wide.h"
 #include "ui/framework.h"
-#include "ui/user_capture_form.h"
 
 namespace {
 
@@ -15,11 +14,15 @@ constexpr UINT kAnswerTimeoutMs = 5000;
 // Longer paths cannot name a file the program opens.
 constexpr DWORD kLongestPath = 32767;
 
+// The main window's mark: its title is none, as a maximised document adds its own name to it, and
+// every form of the toolkit shares the window class.
+constexpr wchar_t kRunningProgramMark[] = L"Dalv2023RunningProgram";
+
 std::vector<HWND> OtherMainWindows() {
   std::vector<HWND> windows;
-  const wchar_t* title = AsWide(kMainFormTitle);
-  for (HWND w = FindWindowExW(nullptr, nullptr, kMainClassName, title); w;
-       w = FindWindowExW(nullptr, w, kMainClassName, title)) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, kMainClassName, nullptr); w;
+       w = FindWindowExW(nullptr, w, kMainClassName, nullptr)) {
+    if (!GetPropW(w, kRunningProgramMark)) continue;
     DWORD process = 0;
     GetWindowThreadProcessId(w, &process);
     if (process != GetCurrentProcessId()) windows.push_back(w);
@@ -49,6 +52,10 @@ bool AskRunningPrograms(ULONG_PTR kind, const std::u16string& path) {
 }
 
 }  // namespace
+
+void MarkRunningProgram(HWND main) { SetPropW(main, kRunningProgramMark, main); }
+
+void UnmarkRunningProgram(HWND main) { RemovePropW(main, kRunningProgramMark); }
 
 bool ShowFileInRunningProgram(const std::u16string& path) { return AskRunningPrograms(kShowOpenFileRequest, path); }
 

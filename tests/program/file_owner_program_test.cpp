@@ -34,6 +34,12 @@ struct OwnedFiles {
   }
 };
 
+// Whether the file holds a scheme other than `before`: a read while a save puts its new file in
+// place may find none.
+bool RewrittenScheme(const std::string& bytes, const std::string& before) {
+  return bytes.compare(0, 8, "dalv2023") == 0 && bytes != before;
+}
+
 // The text of the program's message box once it shows (none: "<no message box>").
 std::wstring ShownBoxText(Program& program) {
   HWND box = nullptr;
@@ -126,7 +132,10 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
   EXPECT_EQ(ReadBytes(files.first), ploop) << "the refused save wrote nothing";
   EXPECT_EQ(ReadBytes(files.second), other);
 
-  // A third start names the file program 2 shows: program 1 has it not, program 2 shows it.
+  // A third start names the file program 2 shows: program 1 has it not, program 2 shows it, in a
+  // maximised window (whose name the main window's title then carries).
+  ASSERT_TRUE(ClickCaptionButton(second, HTMAXBUTTON));
+  ASSERT_TRUE(WaitUntil([&] { return IsZoomed(second) != FALSE; }));
   {
     Program third(L"\"" + files.second + L"\"");
     ASSERT_TRUE(third.Started());
@@ -135,6 +144,7 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainTwo; }));
   EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
   EXPECT_EQ(Lines(one.Dump(mainOne), "child").size(), 2u);
+  SendMessageW(FindWindowExW(mainTwo, nullptr, L"MDICLIENT", nullptr), WM_MDIRESTORE, reinterpret_cast<WPARAM>(second), 0);
 
   // Another program writes first.dalv: program 1's Ctrl+S asks; "Нет" keeps what that program wrote.
   const std::wstring overwrite = L"Файл \"" + files.first + L"\" изменен другой программой. Перезаписать?";
@@ -151,8 +161,7 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
   UserChord(VK_CONTROL, 'S');
   EXPECT_EQ(one.AnswerMessageBox(IDYES), overwrite);
   std::string saved;
-  EXPECT_TRUE(WaitUntil([&] { return (saved = ReadBytes(files.first)) != other; })) << "written";
-  EXPECT_EQ(saved.compare(0, 8, "dalv2023"), 0);
+  EXPECT_TRUE(WaitUntil([&] { return RewrittenScheme(saved = ReadBytes(files.first), other); })) << "written";
   EXPECT_NE(saved, ploop) << "the moved blocks";
   const std::string unchanged = u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t7";
   EXPECT_EQ(Lines(one.Dump(mainOne), "child")[0], unchanged);
@@ -169,8 +178,7 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
   UserChord(VK_CONTROL, 'S');
   EXPECT_EQ(one.AnswerMessageBox(IDYES), overwrite);
   std::string resaved;
-  EXPECT_TRUE(WaitUntil([&] { return (resaved = ReadBytes(files.first)) != other; })) << "written";
-  EXPECT_EQ(resaved.compare(0, 8, "dalv2023"), 0);
+  EXPECT_TRUE(WaitUntil([&] { return RewrittenScheme(resaved = ReadBytes(files.first), other); })) << "written";
 
   // Deleted by another program: nothing of its to keep, written again without a question.
   ASSERT_TRUE(DeleteFileW(files.first.c_str()));
