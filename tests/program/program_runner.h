@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -353,6 +354,14 @@ inline HWND OpenedDocument(Program& program) {
 // A user's clicks at a point of the screen: the real mouse moved there, and `count` clicks of its
 // left button through the system's input.
 inline void UserClicksAtScreen(POINT screen, int count) {
+  // Clicks at one place within the double-click time are a double click: a click of its own waits
+  // that time out after the last one there, as a user's hand does.
+  static DWORD lastTime = 0;
+  static POINT lastPlace = {-1000, -1000};
+  const DWORD since = GetTickCount() - lastTime, doubleClick = GetDoubleClickTime();
+  if (std::abs(screen.x - lastPlace.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+      std::abs(screen.y - lastPlace.y) <= GetSystemMetrics(SM_CYDOUBLECLK) && since <= doubleClick)
+    Sleep(doubleClick - since + 1);
   SetCursorPos(screen.x, screen.y);
   INPUT move = {};
   move.type = INPUT_MOUSE;
@@ -366,6 +375,8 @@ inline void UserClicksAtScreen(POINT screen, int count) {
     button.mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &button, sizeof(INPUT));
   }
+  lastTime = GetTickCount();
+  lastPlace = screen;
 }
 
 // The same with the window's program in front first, at a point of the window's client area.
