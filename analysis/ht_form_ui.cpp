@@ -786,7 +786,8 @@ LRESULT HtForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // The plot menu's shortcuts (Ctrl+C) work wherever the focus is in the window; the plot box
       // answers its own keys through its menu.
       if (message == QM_KEYDOWN && plotBox && reinterpret_cast<HWND>(lParam) == plotBox->hwnd) break;
-      if (plotMenu && plotMenu->HandleShortcut(hwnd, static_cast<int>(wParam))) return 0;
+      if (plotMenu && plotMenu->HandleShortcut(hwnd, static_cast<int>(wParam)))
+        return message == QM_KEYDOWN ? kKeyTaken : 0;
       break;
     default:
       break;
