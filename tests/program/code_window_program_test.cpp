@@ -266,4 +266,74 @@ TEST_F(ProgramTest, CtrlF4ClosesAMinimisedCodeWindowHoweverItBecameActive) {
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
+// The number of blocks of the scheme window at that index of the dump, or -1.
+int BlockCount(Program& program, HWND main, size_t index) {
+  std::vector<std::string> children = Lines(program.Dump(main), "child");
+  if (index >= children.size()) return -1;
+  return std::stoi(children[index].substr(children[index].rfind('\t') + 1));
+}
+
+const std::wstring kPasteRefused = L"Не удалось вставить: буфер обмена занят другой программой.";
+constexpr DWORD kHeldAMoment = 400;  // well inside the program's wait for the clipboard
+
+// The clipboard held by this test (another program to Dalv2023) while a user presses Ctrl+V: held
+// a moment, the paste waits and then comes; held until the program says it cannot paste, nothing
+// comes. For the code window's text and for the scheme's blocks copied with Ctrl+C.
+TEST_F(ProgramTest, PastesWaitForTheClipboardAnotherProgramHoldsAndSaySoWhenItNeverLetsGo) {
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"");
+  ASSERT_TRUE(program.Started());
+  HWND scheme = OpenedDocument(program);
+  ASSERT_NE(scheme, nullptr);
+  HWND main = program.MainWindow();
+  HWND text = GenerateCode(program, main, true);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(TypeLine(text, L"// typed"));
+  const std::wstring typed = TextOf(text);
+  HWND client = GetParent(GetParent(text));
+  auto active = [client] { return reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)); };
+  const wchar_t pasted[] = L"/*pasted*/";
+
+  // The code window: the text at the start of the first line.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(pasted));
+  memcpy(GlobalLock(block), pasted, sizeof(pasted));
+  GlobalUnlock(block);
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+  UserChord(VK_CONTROL, VK_HOME);
+  UserChord(VK_CONTROL, 'V');
+  Sleep(kHeldAMoment);
+  CloseClipboard();
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(text) == pasted + typed; })) << "pasted once let go";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  UserChord(VK_CONTROL, 'V');
+  EXPECT_EQ(program.AnswerMessageBox(), kPasteRefused);
+  CloseClipboard();
+  program.Dump(main);
+  EXPECT_EQ(Difference(TextOf(text), pasted + typed), "") << "nothing pasted while held";
+
+  // The scheme: its blocks copied by Ctrl+A and Ctrl+C, then pasted.
+  ASSERT_TRUE(ClickCaption(scheme));
+  ASSERT_TRUE(WaitUntil([&] { return active() == scheme; }));
+  ASSERT_TRUE(WaitForFocus(scheme));
+  const int blocks = BlockCount(program, main, 0);
+  ASSERT_GT(blocks, 0);
+  UserChord(VK_CONTROL, 'A');
+  UserChord(VK_CONTROL, 'C');
+  ASSERT_TRUE(WaitUntil([] { return IsClipboardFormatAvailable(RegisterClipboardFormatW(L"DALV2023_SCHEMA")); }));
+  UserChord(VK_CONTROL, 'V');
+  EXPECT_TRUE(WaitUntil([&] { return BlockCount(program, main, 0) == 2 * blocks; })) << "Ctrl+V after Ctrl+C";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  UserChord(VK_CONTROL, 'V');
+  Sleep(kHeldAMoment);
+  CloseClipboard();
+  EXPECT_TRUE(WaitUntil([&] { return BlockCount(program, main, 0) == 3 * blocks; })) << "pasted once let go";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  UserChord(VK_CONTROL, 'V');
+  EXPECT_EQ(program.AnswerMessageBox(), kPasteRefused);
+  CloseClipboard();
+  EXPECT_EQ(BlockCount(program, main, 0), 3 * blocks) << "nothing pasted while held";
+  EXPECT_FALSE(program.HasMessageBox());
+}
+
 }  // namespace
