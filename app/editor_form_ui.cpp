@@ -753,6 +753,9 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_KEYDOWN:
       if (edit.OnKeyDown(static_cast<int>(wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0)) return 0;
+      // The clipboard changes without the editor hearing of it (its own Ctrl+C, another program's
+      // copy): Ctrl+V asks it now, before the menu's shortcut is looked up.
+      if (contextMenu) contextMenu->EnableCommand(CMD_PASTE, CanPaste());
       break;
     case WM_COMMAND:
       if (LoopGuard::DeferCommand(hwnd, wParam, lParam)) return 0;  // after the loop on the stack
