@@ -22,6 +22,7 @@
 #include "model/stream.h"
 #include "model/text.h"
 #include "platform/wide.h"
+#include "ui/clipboard.h"
 #include "ui/draw_helpers.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
@@ -632,12 +633,7 @@ void HtForm::Copy() {
     GetUserDialogs().ShowMessage(hwnd, u"Не удалось записать данные в память!", u"Ошибка", MB_ICONERROR);
     return;
   }
-  if (OpenClipboard(hwnd)) {
-    EmptyClipboard();
-    if (SetClipboardData(CF_TEXT, global)) global = nullptr;
-    CloseClipboard();
-  }
-  if (global) GlobalFree(global);
+  if (!PlaceOnClipboard(hwnd, CF_TEXT, global)) GlobalFree(global);
 }
 
 void HtForm::CopyBitmap() {
@@ -786,7 +782,8 @@ LRESULT HtForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // The plot menu's shortcuts (Ctrl+C) work wherever the focus is in the window; the plot box
       // answers its own keys through its menu.
       if (message == QM_KEYDOWN && plotBox && reinterpret_cast<HWND>(lParam) == plotBox->hwnd) break;
-      if (plotMenu && plotMenu->HandleShortcut(hwnd, static_cast<int>(wParam))) return 0;
+      if (plotMenu && plotMenu->HandleShortcut(hwnd, static_cast<int>(wParam)))
+        return message == QM_KEYDOWN ? kKeyTaken : 0;
       break;
     default:
       break;

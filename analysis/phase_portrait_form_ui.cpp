@@ -19,6 +19,7 @@
 #include "model/text.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
+#include "ui/clipboard.h"
 #include "ui/framework.h"
 #include "ui/length_bar.h"
 #include "ui/list_controls.h"
@@ -436,7 +437,8 @@ void PhasePortraitForm::Copy() {
   if (!WriteExport(stream, portrait.plots) || !stream.WriteUInt16(0)) return;
   const SIZE_T bytes = static_cast<SIZE_T>(stream.GetSize());
   if (bytes <= sizeof(char16_t)) return;  // an empty text is not copied
-  if (!OpenClipboard(hwnd)) return;
+  ClipboardScope clipboard(hwnd, ClipboardUse::kCopy);
+  if (!clipboard.IsOpen()) return;
   EmptyClipboard();
   if (HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
     if (void* target = GlobalLock(global)) {
@@ -447,7 +449,6 @@ void PhasePortraitForm::Copy() {
     }
     if (global) GlobalFree(global);
   }
-  CloseClipboard();
 }
 
 void PhasePortraitForm::CopyBitmap() {

@@ -5,19 +5,11 @@
 #include <string>
 
 #include "platform/wide.h"
+#include "ui/clipboard.h"
 
 namespace {
 
 constexpr int kHundredthsPerMillimetre = 100;
-
-// Puts the handle on the clipboard; false when the clipboard refused it (the caller still owns it).
-bool Hand(HWND owner, UINT format, HANDLE data) {
-  if (!OpenClipboard(owner)) return false;
-  EmptyClipboard();
-  bool taken = SetClipboardData(format, data) != nullptr;
-  CloseClipboard();
-  return taken;
-}
 
 }  // namespace
 
@@ -38,7 +30,7 @@ void CopyPictureAsBitmap(HWND owner, int width, int height, const PictureDrawer&
   draw(dc, width, height);
   SelectObject(dc, old);
   DeleteDC(dc);
-  if (!Hand(owner, CF_BITMAP, bitmap)) DeleteObject(bitmap);
+  if (!PlaceOnClipboard(owner, CF_BITMAP, bitmap)) DeleteObject(bitmap);
 }
 
 void CopyPictureAsMetafile(HWND owner, int width, int height, const char16_t* description, const PictureDrawer& draw) {
@@ -58,5 +50,5 @@ void CopyPictureAsMetafile(HWND owner, int width, int height, const char16_t* de
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 0, 0);
   HENHMETAFILE metafile = CloseEnhMetaFile(dc);
-  if (metafile && !Hand(owner, CF_ENHMETAFILE, metafile)) DeleteEnhMetaFile(metafile);
+  if (metafile && !PlaceOnClipboard(owner, CF_ENHMETAFILE, metafile)) DeleteEnhMetaFile(metafile);
 }

@@ -13,8 +13,9 @@ class CustomMDIChild : public CQelMDIChildForm {
  public:
   CustomMDIChild() = default;
   ~CustomMDIChild() override = default;
-  // Ctrl+S saves this window; Ctrl+O and Ctrl+N go to the main window; the rest is the toolkit's
-  // document-window tail (state reports, WM_CLOSE through QM_DESTROY, unless it must wait).
+  // Ctrl+S saves this window; Ctrl+O and Ctrl+N go to the main window, typed in the window or in
+  // one of its controls; the rest is the toolkit's document-window tail (state reports, WM_CLOSE
+  // through QM_DESTROY, unless it must wait).
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   virtual bool CanUndo() { return false; }
@@ -54,4 +55,8 @@ class CustomMDIChild : public CQelMDIChildForm {
   bool CloseMustWait(WPARAM wParam);
 
   Scheme* scheme = nullptr;  // not owned by this base
+
+ private:
+  // Ctrl+S, Ctrl+O and Ctrl+N: carried out, and true; false for any other key.
+  bool HandleDocumentShortcut(WPARAM key);
 };

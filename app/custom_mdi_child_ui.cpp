@@ -6,6 +6,7 @@
 #include "ui/framework.h"
 #include "ui/form.h"
 #include "ui/loop_guard.h"
+#include "ui/qel_messages.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -31,23 +32,29 @@ bool CustomMDIChild::CloseMustWait(WPARAM wParam) {
   return scheme && LoopGuard::DeferClose(hwnd, wParam);
 }
 
+bool CustomMDIChild::HandleDocumentShortcut(WPARAM key) {
+  if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+  HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
+  switch (key) {
+    case 'S':
+      Save(false);
+      return true;
+    case 'O':
+      SendMessageW(main, WM_COMMAND, CMD_OPEN, 0);
+      return true;
+    case 'N':
+      SendMessageW(main, WM_COMMAND, CMD_NEW, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CustomMDIChild::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE && CloseMustWait(wParam)) return 1;
-  if (message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000)) {
-    HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
-    switch (wParam) {
-      case 'S':
-        Save(false);
-        return 0;
-      case 'O':
-        SendMessageW(main, WM_COMMAND, CMD_OPEN, 0);
-        return 0;
-      case 'N':
-        SendMessageW(main, WM_COMMAND, CMD_NEW, 0);
-        return 0;
-      default:
-        break;
-    }
-  }
+  // Typed in the window itself or in one of its controls (the text of the code window, the
+  // hodograph's text pane): the shortcuts are the document's wherever its focus is.
+  if ((message == WM_KEYDOWN || message == QM_KEYDOWN) && HandleDocumentShortcut(wParam))
+    return message == QM_KEYDOWN ? kKeyTaken : 0;
   return CQelMDIChildForm::WndProc(message, wParam, lParam);
 }

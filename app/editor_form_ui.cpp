@@ -21,6 +21,7 @@
 #include "model/text.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "ui/clipboard.h"
 #include "ui/draw_helpers.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
@@ -321,14 +322,16 @@ bool EditorForm::CopyToClipboard() {
     GlobalUnlock(global);
   }
   bool placed = false;
-  if (OpenClipboard(hwnd)) {
-    EmptyClipboard();
-    placed = SetClipboardData(RegisterSchemeClipboardFormat(), global) != nullptr;
-    if (HBITMAP bitmap = CreateSelectionBitmap(scheme))
-      if (!SetClipboardData(CF_BITMAP, bitmap)) DeleteObject(bitmap);
-    if (HENHMETAFILE metafile = CreateMetafile())
-      if (!SetClipboardData(CF_ENHMETAFILE, metafile)) DeleteEnhMetaFile(metafile);
-    CloseClipboard();
+  {
+    ClipboardScope clipboard(hwnd, ClipboardUse::kCopy);
+    if (clipboard.IsOpen()) {
+      EmptyClipboard();
+      placed = SetClipboardData(RegisterSchemeClipboardFormat(), global) != nullptr;
+      if (HBITMAP bitmap = CreateSelectionBitmap(scheme))
+        if (!SetClipboardData(CF_BITMAP, bitmap)) DeleteObject(bitmap);
+      if (HENHMETAFILE metafile = CreateMetafile())
+        if (!SetClipboardData(CF_ENHMETAFILE, metafile)) DeleteEnhMetaFile(metafile);
+    }
   }
   if (!placed) GlobalFree(global);
   if (MainForm* main = GetMainForm()) main->EnableCommand(CMD_PASTE, CanPaste());
@@ -359,36 +362,37 @@ void EditorForm::DeleteSelection() {
   AfterStructuralChange();
 }
 
+// The scheme clipboard's blocks added to the scheme, selected in place of the selection before
+// (which stays when they do not load); false when nothing was added.
+static bool AddClipboardBlocks(HWND owner, Scheme* scheme) {
+  ClipboardScope clipboard(owner, ClipboardUse::kPaste);
+  HANDLE data = clipboard.IsOpen() ? GetClipboardData(RegisterSchemeClipboardFormat()) : nullptr;
+  const void* bytes = data ? GlobalLock(data) : nullptr;
+  if (!bytes) return false;
+  CMemoryStream stream;
+  stream.AttachReadOnly(bytes, static_cast<int64_t>(GlobalSize(data)));
+  std::vector<blk::Block*> selectedBefore;
+  for (blk::Block* b = scheme->firstBlock; b; b = b->next)
+    if (b->flags & blk::BLOCK_SELECTED) selectedBefore.push_back(b);
+  for (blk::Block* b = scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
+  bool pasted = false;
+  try {
+    pasted = scheme->Load(&stream, true);  // a failed load removes everything it added
+  } catch (...) {
+    pasted = false;
+  }
+  if (!pasted)
+    for (blk::Block* b : selectedBefore) b->flags |= blk::BLOCK_SELECTED;
+  GlobalUnlock(data);
+  return pasted;
+}
+
 void EditorForm::Paste() {
   if (!scheme || IsSchemeBusy(scheme) || !CanPaste()) return;
   // The snapshot is taken first but kept only when the paste changes the scheme.
   CMemoryStream* snapshot = TakeSchemeSnapshot(scheme);
   if (!snapshot) return;
-  if (!OpenClipboard(hwnd)) {
-    delete snapshot;
-    return;
-  }
-  bool pasted = false;
-  HANDLE data = GetClipboardData(RegisterSchemeClipboardFormat());
-  const void* bytes = data ? GlobalLock(data) : nullptr;
-  if (bytes) {
-    CMemoryStream stream;
-    stream.AttachReadOnly(bytes, static_cast<int64_t>(GlobalSize(data)));
-    std::vector<blk::Block*> selectedBefore;
-    for (blk::Block* b = scheme->firstBlock; b; b = b->next)
-      if (b->flags & blk::BLOCK_SELECTED) selectedBefore.push_back(b);
-    for (blk::Block* b = scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
-    try {
-      pasted = scheme->Load(&stream, true);  // a failed load removes everything it added
-    } catch (...) {
-      pasted = false;
-    }
-    if (!pasted)
-      for (blk::Block* b : selectedBefore) b->flags |= blk::BLOCK_SELECTED;
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  if (!pasted) {
+  if (!AddClipboardBlocks(hwnd, scheme)) {
     delete snapshot;
     return;
   }
@@ -768,6 +772,9 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_KEYDOWN:
       if (edit.OnKeyDown(static_cast<int>(wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0)) return 0;
+      // The clipboard changes without the editor hearing of it (its own Ctrl+C, another program's
+      // copy): Ctrl+V asks it now, before the menu's shortcut is looked up.
+      if (contextMenu) contextMenu->EnableCommand(CMD_PASTE, CanPaste());
       break;
     case WM_COMMAND:
       if (LoopGuard::DeferCommand(hwnd, wParam, lParam)) return 0;  // after the loop on the stack

@@ -37,6 +37,9 @@ constexpr size_t kTestDirLength = 1024;
 // An answer that shows the system's own file dialog (no path holds '*').
 constexpr char16_t kSystemDialogAnswer[] = u"*";
 constexpr INT_PTR kShellSuccess = 42;
+// How long a scripted file dialog waits for the keys that opened it to be let go.
+constexpr DWORD kKeyReleaseWaitMs = 5000;
+constexpr DWORD kKeyReleasePollMs = 20;
 std::u16string g_testDir;
 UINT g_dumpMessage = 0;
 UINT g_dropMessage = 0;
@@ -67,6 +70,28 @@ std::vector<std::u16string> ReadLines(const char16_t* name) {
   return lines;
 }
 
+bool ModifierHeld() { return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0; }
+
+// The system's file dialog runs a loop of its own, in which the user lets go of the keys that
+// opened it (the Ctrl of Ctrl+S) before a file is chosen. The stand-in takes the program's
+// messages until those keys are up as well: the program must go on in the key state a user leaves
+// it in, not in the one it had when the dialog opened.
+void TakeMessagesUntilKeysAreUp() {
+  for (const DWORD until = GetTickCount() + kKeyReleaseWaitMs; ModifierHeld() && GetTickCount() < until;) {
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, kKeyReleasePollMs, QS_ALLINPUT);
+      continue;
+    }
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // the loop below owns it
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 // The system's boxes, with file dialogs answered from answers.txt and help logged.
 class ScriptedDialogs : public UserDialogs {
  public:
@@ -94,6 +119,7 @@ class ScriptedDialogs : public UserDialogs {
     if (used_ >= lines.size()) return false;
     std::u16string path = lines[used_++];
     if (path == kSystemDialogAnswer) return shown();
+    TakeMessagesUntilKeysAreUp();
     if (path.size() + 1 > request->nMaxFile) return false;
     for (size_t i = 0; i <= path.size(); ++i) request->lpstrFile[i] = i < path.size() ? path[i] : 0;
     return true;

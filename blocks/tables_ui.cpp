@@ -20,6 +20,7 @@
 #include "model/text.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
+#include "ui/clipboard.h"
 #include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
@@ -400,12 +401,7 @@ void TableDialog::CopyTable() {
   }
   std::memcpy(target, stream.GetData(), static_cast<size_t>(stream.GetSize()));
   GlobalUnlock(global);
-  if (OpenClipboard(hwnd)) {
-    EmptyClipboard();
-    if (SetClipboardData(CF_UNICODETEXT, global)) global = nullptr;
-    CloseClipboard();
-  }
-  if (global) GlobalFree(global);
+  if (!PlaceOnClipboard(hwnd, CF_UNICODETEXT, global)) GlobalFree(global);
 }
 
 void TableDialog::PasteTable() {

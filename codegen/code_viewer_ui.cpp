@@ -117,17 +117,20 @@ LRESULT CodeViewerForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // The caption's close button and Ctrl+F4; the program's close asks before it closes.
       if (!QueryClose()) return 1;
       break;
+    case WM_SETFOCUS:
+      // The window gets the keyboard back when it comes to the front and after a question or a
+      // file dialog over it: the typing goes on in the text. An icon keeps it itself, so that
+      // its keys (Ctrl+F4, Ctrl+F6) act and nothing is typed into a text no one sees.
+      if (!IsIconic(hwnd)) {
+        SetFocus(text->hwnd);
+        return 0;
+      }
+      break;
     case QM_KEYUP:
     case QM_LBUTTONUP:
       // A selection made with the keys or the mouse changes what Copy and Cut may do (the text
       // is the window's only control).
       RefreshMainCommands();
-      break;
-    case QM_KEYDOWN:
-      if (fromText && wParam == 'S' && (GetKeyState(VK_CONTROL) & 0x8000)) {
-        Save(false);
-        return 0;
-      }
       break;
     default:
       break;

@@ -768,8 +768,14 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnSpinCommitted(reinterpret_cast<HWND>(lParam));
       return 0;
     case QM_KEYDOWN:
-      if (wParam == VK_RETURN && reinterpret_cast<HWND>(lParam) == variableNameEdit->hwnd) CommitVariableName();
-      if (wParam == VK_RETURN && reinterpret_cast<HWND>(lParam) == functionNameEdit->hwnd) CommitFunctionName();
+      if (wParam == VK_RETURN && reinterpret_cast<HWND>(lParam) == variableNameEdit->hwnd) {
+        CommitVariableName();
+        return kKeyTaken;
+      }
+      if (wParam == VK_RETURN && reinterpret_cast<HWND>(lParam) == functionNameEdit->hwnd) {
+        CommitFunctionName();
+        return kKeyTaken;
+      }
       break;
     case kNameRefusedMessage:
       OnNameRefused();

@@ -13,6 +13,7 @@
 #include "fuzzy/system_editing.h"
 #include "model/text.h"
 #include "platform/wide.h"
+#include "ui/clipboard.h"
 #include "ui/framework.h"
 #include "ui/menu_item.h"
 #include "ui/user_dialogs.h"
@@ -79,16 +80,6 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(dc, &r, brush);
   DeleteObject(brush);
-}
-
-// Puts data on the clipboard after emptying it; false when the clipboard refused it (the caller
-// still owns the data then).
-bool PlaceOnClipboard(HWND owner, UINT format, HANDLE data) {
-  if (!OpenClipboard(owner)) return false;
-  EmptyClipboard();
-  const bool taken = SetClipboardData(format, data) != nullptr;
-  CloseClipboard();
-  return taken;
 }
 
 // A pen selected for the scope of a drawing step, deleted after.
@@ -327,19 +318,21 @@ void FuzzyMFEditor::UpdateCommands() {
   contextMenu->EnableCommand(CMD_DELETE_ALL, !editsLocked && v != nullptr);
 }
 
-void FuzzyMFEditor::Copy() {
+bool FuzzyMFEditor::Copy() {
   FuzzyVariable* v = Variable();
-  if (!v || !selected || v->IndexOfMF(selected) < 0) return;
+  if (!v || !selected || v->IndexOfMF(selected) < 0) return false;
   std::vector<uint8_t> bytes = fuzzy::WriteMFClipboardBlock(*selected);
   HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   void* target = global ? GlobalLock(global) : nullptr;
   if (!target) {
     if (global) GlobalFree(global);
-    return;
+    return false;
   }
   std::memcpy(target, bytes.data(), bytes.size());
   GlobalUnlock(global);
-  if (!PlaceOnClipboard(hwnd, RegisterMembershipFunctionClipboardFormat(), global)) GlobalFree(global);
+  if (PlaceOnClipboard(hwnd, RegisterMembershipFunctionClipboardFormat(), global)) return true;
+  GlobalFree(global);
+  return false;
 }
 
 int32_t FuzzyMFEditor::AppendAndSelect(MembershipFunction* function, const std::u16string& name, bool reportAdded) {
@@ -359,15 +352,17 @@ void FuzzyMFEditor::Paste() {
   const UINT format = RegisterMembershipFunctionClipboardFormat();
   if (!v || !fuzzy::CanAddFunction(*v) || !IsClipboardFormatAvailable(format)) return;
   Report(QM_FUZZY_CHANGING, 0, 0);
-  if (!OpenClipboard(hwnd)) return;
   MembershipFunction* f = nullptr;
-  if (HANDLE data = GetClipboardData(format)) {
-    if (const auto* bytes = static_cast<const uint8_t*>(GlobalLock(data))) {
-      f = fuzzy::ReadMFClipboardBlock(bytes, GlobalSize(data), block->system);
-      GlobalUnlock(data);
+  {
+    ClipboardScope clipboard(hwnd, ClipboardUse::kPaste);
+    if (!clipboard.IsOpen()) return;
+    if (HANDLE data = GetClipboardData(format)) {
+      if (const auto* bytes = static_cast<const uint8_t*>(GlobalLock(data))) {
+        f = fuzzy::ReadMFClipboardBlock(bytes, GlobalSize(data), block->system);
+        GlobalUnlock(data);
+      }
     }
   }
-  CloseClipboard();
   v = Variable();  // the owner's handlers ran in between
   if (!f || !v) {
     delete f;
@@ -484,9 +479,8 @@ bool FuzzyMFEditor::OnCommand(int command) {
   switch (command) {
     case CMD_COPY: Copy(); break;
     case CMD_CUT:
-      if (editsLocked) break;
-      Copy();
-      DeleteSelected();
+      // The function goes only once it is on the clipboard.
+      if (!editsLocked && Copy()) DeleteSelected();
       break;
     case CMD_PASTE: Paste(); break;
     case CMD_DELETE: DeleteSelected(); break;

@@ -53,7 +53,8 @@ class FuzzyMFEditor : public CQelControl {
   void Paint(HDC dc);
   fuzzy::PlotHit HitTest(int x, int y);
 
-  void Copy();
+  // The selected function on the clipboard; false when none was placed.
+  bool Copy();
   void Paste();
   void DeleteSelected();
   void DeleteAll();

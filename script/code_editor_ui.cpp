@@ -145,8 +145,8 @@ void CodeEditor::Cut() {
   const std::u16string text = GetSelectedText();
   if (text.empty()) return;
   SaveUndoSnapshot();
-  WriteClipboardText(hwnd, text.data(), text.size());
-  DeleteSelection();
+  // The text goes only once it is on the clipboard.
+  if (WriteClipboardText(hwnd, text.data(), text.size())) DeleteSelection();
 }
 
 void CodeEditor::Paste() {

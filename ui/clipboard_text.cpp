@@ -3,18 +3,9 @@
 
 #include <cstring>
 
-namespace {
+#include "ui/clipboard.h"
 
-// Closes the clipboard however the reading ends (a copy may run out of memory).
-struct OpenClipboardScope {
-  explicit OpenClipboardScope(HWND owner) : open(OpenClipboard(owner) != FALSE) {}
-  ~OpenClipboardScope() {
-    if (open) CloseClipboard();
-  }
-  OpenClipboardScope(const OpenClipboardScope&) = delete;
-  OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
-  bool open;
-};
+namespace {
 
 struct LockScope {
   explicit LockScope(HANDLE data) : handle(data), bytes(static_cast<const unsigned char*>(GlobalLock(data))) {}
@@ -40,8 +31,8 @@ std::u16string ClipboardBlockText(const unsigned char* bytes, size_t size) {
 
 ClipboardRead ReadClipboardText(HWND owner, std::u16string& text) {
   text.clear();
-  OpenClipboardScope clipboard(owner);
-  if (!clipboard.open) return ClipboardRead::kNotOpened;
+  ClipboardScope clipboard(owner, ClipboardUse::kPaste);  // closed however the reading ends
+  if (!clipboard.IsOpen()) return ClipboardRead::kNotOpened;
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   if (!data) return ClipboardRead::kNoText;
   LockScope lock(data);
@@ -52,8 +43,8 @@ ClipboardRead ReadClipboardText(HWND owner, std::u16string& text) {
 }
 
 bool WriteClipboardText(HWND owner, const char16_t* text, size_t length) {
-  OpenClipboardScope clipboard(owner);
-  if (!clipboard.open) return false;
+  ClipboardScope clipboard(owner, ClipboardUse::kCopy);
+  if (!clipboard.IsOpen()) return false;
   EmptyClipboard();
   if (!text || length == 0) return true;
   HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * sizeof(char16_t));

@@ -11,8 +11,10 @@ enum class ClipboardRead { kNotOpened, kNoText, kText };
 // The text of a CF_UNICODETEXT block of `size` bytes: its whole units up to the first zero unit,
 // or all of them when it holds none.
 std::u16string ClipboardBlockText(const unsigned char* bytes, size_t size);
-// Opens the clipboard for `owner`, copies its Unicode text into `text` and closes it again.
+// Opens the clipboard for `owner` (a paste: ClipboardScope waits for another program to let go of
+// it and says when it does not), copies its Unicode text into `text` and closes it again.
 ClipboardRead ReadClipboardText(HWND owner, std::u16string& text);
 // Empties the clipboard and places the text (length units, a terminator added) as
-// CF_UNICODETEXT; an empty text only empties it. False when any step fails.
+// CF_UNICODETEXT; an empty text only empties it. False when any step fails (a copy: the clipboard
+// is opened as ClipboardScope does).
 bool WriteClipboardText(HWND owner, const char16_t* text, size_t length);

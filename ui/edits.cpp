@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/wide.h"
+#include "ui/clipboard.h"
 #include "ui/container.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
@@ -19,6 +20,7 @@ void CQelCustomEdit::SetBackColor(COLORREF color) {
 }
 
 LRESULT CQelCustomEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HandleEditClipboard(hwnd, message, wParam)) return 0;
   switch (message) {
     case WM_KEYDOWN:
       if (wParam == 'A' && (GetKeyState(VK_CONTROL) & 0x8000)) {

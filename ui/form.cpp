@@ -136,7 +136,7 @@ LRESULT CQelCustomForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case QM_KEYDOWN:
       if (wParam == VK_F1 && helpTopic) {
         GetUserDialogs().OpenHelp(hwnd, helpTopic, QEL_HH_DISPLAY_TOPIC, 0);
-        return 0;
+        return message == QM_KEYDOWN ? kKeyTaken : 0;
       }
       break;
     case QM_ENDLAYOUT:

@@ -7,6 +7,7 @@
 
 #include "platform/layout_math.h"
 #include "platform/wide.h"
+#include "ui/clipboard.h"
 #include "ui/draw_helpers.h"
 #include "ui/font.h"
 #include "ui/framework.h"
@@ -214,7 +215,8 @@ void CQelGrid::SetSelection(CellRange range) {
 void CQelGrid::CopySelection() {
   std::u16string text;
   if (!CopyText(selection, [this](int c, int r) { return GetCellText(c, r); }, &text)) return;
-  if (!OpenClipboard(hwnd)) return;
+  ClipboardScope clipboard(hwnd, ClipboardUse::kCopy);
+  if (!clipboard.IsOpen()) return;
   if (EmptyClipboard() && !text.empty()) {
     const size_t bytes = (text.size() + 1) * sizeof(char16_t);
     if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
@@ -227,7 +229,6 @@ void CQelGrid::CopySelection() {
       }
     }
   }
-  CloseClipboard();
 }
 
 // ---- Painting.

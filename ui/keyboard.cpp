@@ -136,8 +136,15 @@ void PreTranslateKeyboard(MSG* message) {
   // application menu on Alt alone, whichever window has the focus).
   HWND frame = document ? GetOwnerForm(GetParent(document)) : nullptr;
   const UINT report = keyUp ? QM_KEYUP : QM_KEYDOWN;
-  if (reportsToOther) SendMessageW(owner, report, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
-  if (frame && frame != owner) SendMessageW(frame, report, message->wParam, reinterpret_cast<LPARAM>(message->hwnd));
+  const LPARAM addressed = reinterpret_cast<LPARAM>(message->hwnd);
+  bool taken = reportsToOther && SendMessageW(owner, report, message->wParam, addressed) == kKeyTaken;
+  if (frame && frame != owner) taken = SendMessageW(frame, report, message->wParam, addressed) == kKeyTaken || taken;
+  // A shortcut that acted is not typed as well: translated after it, the key would make the
+  // character of the keys held now (after a modal window, the plain letter of Ctrl+S).
+  if (keyDown && taken) {
+    message->message = 0;
+    return;
+  }
   if (keyUp || message->wParam != VK_RETURN) return;
   if (DialogCode(GetFocus()) & (DLGC_WANTALLKEYS | DLGC_BUTTON)) return;
   // A field's typed text is taken first; one refused or corrected is shown before anything acts.

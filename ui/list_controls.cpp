@@ -8,6 +8,7 @@
 #include "model/text.h"
 #include "platform/wide.h"
 #include "ui/caption_fit.h"
+#include "ui/clipboard.h"
 #include "ui/container.h"
 #include "ui/font.h"
 #include "ui/framework.h"
@@ -39,6 +40,7 @@ LRESULT CQelListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 static LRESULT CALLBACK ComboEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_KEYDOWN) PostMessageW(GetParent(window), QM_KEYDOWN, wParam, lParam);
+  if (HandleEditClipboard(window, message, wParam)) return 0;
   if (!previous) return DefWindowProcW(window, message, wParam, lParam);
   return CallWindowProcW(previous, window, message, wParam, lParam);
 }
@@ -292,9 +294,11 @@ namespace {
 
 constexpr UINT_PTR kEscapeWatchId = 1;
 
-// Watches the label edit for Escape, the one key that cancels it.
+// Watches the label edit for Escape, the one key that cancels it; its clipboard commands are the
+// program's edits' own.
 LRESULT CALLBACK WatchLabelEscape(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   if (message == WM_KEYDOWN && wParam == VK_ESCAPE) reinterpret_cast<CQelListView*>(data)->labelEditCancelled = true;
+  if (HandleEditClipboard(edit, message, wParam)) return 0;
   if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, WatchLabelEscape, kEscapeWatchId);
   return DefSubclassProc(edit, message, wParam, lParam);
 }

@@ -15,6 +15,9 @@ constexpr unsigned QM_MODALRESULT = 0x85A;
 constexpr unsigned QM_PAINT = 0x85D;
 constexpr unsigned QM_GRIDNOTIFY = 0x85E;
 constexpr unsigned QM_KEYDOWN = 0x85F;
+// A form's answer to QM_KEYDOWN when the key acted there (a shortcut, help): the key is consumed,
+// so the control it was typed in never sees it nor the character the keyboard makes of it.
+constexpr int kKeyTaken = 1;
 constexpr unsigned QM_LBUTTONDOWN = 0x860;
 constexpr unsigned QM_RBUTTONDOWN = 0x861;
 constexpr unsigned QM_VSCROLL = 0x861;

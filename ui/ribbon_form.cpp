@@ -410,7 +410,7 @@ LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // A key of a document window comes here for Alt alone: its shortcuts and F1 are the
       // document's own, answered there.
       if (!IsOwnKey(lParam)) return 0;
-      applicationMenu->HandleShortcut(hwnd, static_cast<int>(wParam));
+      if (applicationMenu->HandleShortcut(hwnd, static_cast<int>(wParam))) return kKeyTaken;
       break;
     case WM_SIZE:
     case QM_MDICHILDSTATE: {

@@ -21,6 +21,7 @@
 #include "model/scheme.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "support/clipboard_holder_ui.h"
 #include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 #include "support/recording_notifier.h"
@@ -224,6 +225,26 @@ TEST_F(FuzzyEditorTest, CopyAndPasteThroughTheClipboard) {
   GetEnhMetaFileDescriptionW(static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE)), 16, description);
   CloseClipboard();
   EXPECT_EQ(std::u16string(AsU16(description)), u"АЧХ");
+}
+
+// Another program holding the clipboard for good: Ctrl+X keeps the function it cannot copy and the
+// user is told; held a moment, the cut waits and is made.
+TEST_F(FuzzyEditorTest, CutKeepsTheFunctionUntilTheClipboardTakesIt) {
+  editor->selected = Out().functions[0];
+  for (DWORD held : {kClipboardHeldForGood, kClipboardHeldAMoment}) {
+    g_appDialogs.messages.clear();
+    ClipboardHolder holder(held);
+    SetControl(true);
+    SendMessageW(editor->hwnd, WM_KEYDOWN, 'X', 0);
+    SetControl(false);
+    if (held == kClipboardHeldForGood) {
+      EXPECT_EQ(Out().MFCount(), 2) << "kept";
+      EXPECT_EQ(g_appDialogs.messages.size(), 1u);
+    } else {
+      EXPECT_EQ(Out().MFCount(), 1) << "cut";
+      EXPECT_TRUE(g_appDialogs.messages.empty());
+    }
+  }
 }
 
 TEST_F(FuzzyEditorTest, NewMirrorDeleteAndAVanishedVariable) {

@@ -65,14 +65,56 @@ HWND GenerateCode(Program& program, HWND main, bool choosePoints) {
   return nullptr;
 }
 
-// A user's click into the text and a line typed at its start.
-void TypeLine(Program& program, HWND text, const wchar_t* typed) {
+// The code window's text as it stands: asked of the edit itself (GetWindowTextW reads only the
+// title the system keeps for a window of another process).
+std::wstring TextOf(HWND text) {
+  std::wstring shown(static_cast<size_t>(SendMessageW(text, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+  shown.resize(static_cast<size_t>(
+      SendMessageW(text, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(&shown[0]))));
+  return shown;
+}
+
+// Where the text differs from the one expected, shortly ("" when it is the same).
+std::string Difference(const std::wstring& text, const std::wstring& expected) {
+  if (text == expected) return "";
+  size_t at = 0;
+  while (at < text.size() && at < expected.size() && text[at] == expected[at]) ++at;
+  return "at " + std::to_string(at) + ": \"" + Utf8(text.substr(at, 10)) + "\" for \"" + Utf8(expected.substr(at, 10)) +
+         "\"";
+}
+
+// The bytes a save of that text writes: the text in the ANSI code page of the program's locale.
+std::string AnsiBytes(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
+  return bytes;
+}
+
+// Waits until the code window's caption is the plain title and the file holds the text's bytes: the
+// save has ended. A key the program still had queued then has reached its window by the dump.
+bool WaitForSave(Program& program, HWND main, const std::wstring& file, const std::wstring& text) {
+  const bool saved = WaitUntil(
+      [&] { return ReadBytes(file) == AnsiBytes(text) && ChildTitle(program, main, 0) == u8"Код программы"; });
+  program.Dump(main);
+  return saved;
+}
+
+// A user's click into the text and a line typed at its start; false when the text does not come
+// to begin with it.
+bool TypeLine(HWND text, const wchar_t* typed) {
   UserClicks(text, POINT{40, 10}, 1);
-  program.TakeInput();
+  if (!WaitForFocus(text)) return false;
   UserChord(VK_CONTROL, VK_HOME);
   UserType(typed);
   UserKey(VK_RETURN);
-  program.TakeInput();
+  const std::wstring line = std::wstring(typed) + L"\r\n";
+  return WaitUntil([&] { return TextOf(text).rfind(line, 0) == 0; });
+}
+
+// Waits until the code window at that index of the dump shows that caption.
+bool WaitForTitle(Program& program, HWND main, size_t index, const std::string& title) {
+  return WaitUntil([&] { return ChildTitle(program, main, index) == title; });
 }
 
 TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
@@ -84,23 +126,24 @@ TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
 
-  // Generated: no mark. Typed: " *". Ctrl+F4 asks; Cancel keeps the window, the close button asks
-  // again and No drops the text with the window.
+  // Generated: no mark. Typed: " *". Ctrl+F4 asks; Cancel keeps the window with the keyboard in
+  // its text, the close button asks again and No drops the text with the window.
   HWND text = GenerateCode(program, main, true);
   ASSERT_NE(text, nullptr);
   HWND window = GetParent(text);
   EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы");
-  TypeLine(program, text, L"// typed");
-  EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы *");
+  ASSERT_TRUE(TypeLine(text, L"// typed"));
+  EXPECT_TRUE(WaitForTitle(program, main, 0, u8"Код программы *"));
   EXPECT_TRUE(SaveScreenshot(main, u"code_window_typed.png"));
   UserChord(VK_CONTROL, VK_F4);
   EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kQuestion);
-  program.TakeInput();
   ASSERT_TRUE(IsWindow(window)) << "Cancel keeps it";
+  EXPECT_TRUE(WaitForFocus(text)) << "the keyboard is back in the text";
+  UserType(L"!");
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(text).rfind(L"// typed\r\n!", 0) == 0; })) << "typed at the caret";
   ASSERT_TRUE(ClickCaptionButton(window, HTCLOSE));
   EXPECT_EQ(program.AnswerMessageBox(IDNO), kQuestion);
-  program.TakeInput();
-  EXPECT_FALSE(IsWindow(window)) << "No closes it";
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << "No closes it";
   EXPECT_TRUE(CodeLines(program, main).empty());
 
   // Saved with Ctrl+S: the mark goes, and the window closes unasked. Typed again, the program's
@@ -108,16 +151,17 @@ TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
   text = GenerateCode(program, main, false);
   ASSERT_NE(text, nullptr);
   window = GetParent(text);
-  TypeLine(program, text, L"// first");
+  ASSERT_TRUE(TypeLine(text, L"// first"));
+  const std::wstring first = TextOf(text);
   UserChord(VK_CONTROL, 'S');
-  program.TakeInput();
-  EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы");
-  EXPECT_EQ(ReadBytes(savedFirst).rfind("// first\r\n", 0), 0u);
-  TypeLine(program, text, L"// last");
-  EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы *");
+  EXPECT_TRUE(WaitForSave(program, main, savedFirst, first));
+  ASSERT_TRUE(TypeLine(text, L"// last"));
+  EXPECT_TRUE(WaitForTitle(program, main, 0, u8"Код программы *"));
+  const std::wstring last = TextOf(text);
   ASSERT_TRUE(ClickCloseButton(main));
   EXPECT_EQ(program.AnswerMessageBox(IDYES), kQuestion);
   EXPECT_EQ(program.ExitCode(), 0u);
+  EXPECT_EQ(ReadBytes(savedLast), AnsiBytes(last));
   EXPECT_EQ(ReadBytes(savedLast).rfind("// last\r\n// first\r\n", 0), 0u);
   for (const std::wstring& path : {savedFirst, savedLast}) DeleteFileW(path.c_str());
 }
@@ -147,7 +191,7 @@ TEST_F(ProgramTest, CodeWindowMarkShowsInTheMaximisedCaptionAtOnce) {
   const Step steps[] = {
       {"maximised", [&] { ASSERT_TRUE(ClickCaptionButton(GetParent(text), HTMAXBUTTON)); },
        L"Тавлек 2023 - [Код программы]"},
-      {"typed", [&] { TypeLine(program, text, L"// typed"); }, L"Тавлек 2023 - [Код программы *]"},
+      {"typed", [&] { ASSERT_TRUE(TypeLine(text, L"// typed")); }, L"Тавлек 2023 - [Код программы *]"},
       {"saved", [&] { UserChord(VK_CONTROL, 'S'); }, L"Тавлек 2023 - [Код программы]"},
   };
   for (const Step& step : steps) {
@@ -160,6 +204,178 @@ TEST_F(ProgramTest, CodeWindowMarkShowsInTheMaximisedCaptionAtOnce) {
   EXPECT_EQ(ReadBytes(saved).rfind("// typed\r\n", 0), 0u);
   EXPECT_EQ(program.CloseAndWait(main), 0u) << "saved: no question";
   DeleteFileW(saved.c_str());
+}
+
+// Ctrl+S in the text saves it and types nothing: the letter of the shortcut never lands at the
+// caret (after the modal save dialog the Ctrl key is up) nor replaces the selection of Ctrl+A, so
+// the text stays as saved and the caption without " *".
+TEST_F(ProgramTest, CtrlSInTheCodeWindowSavesWithoutTypingItsLetter) {
+  const std::wstring atCaret = TempFolder() + L"dalv ctrl s at the caret.c";
+  const std::wstring overSelection = TempFolder() + L"dalv ctrl s over the selection.c";
+  for (const std::wstring& path : {atCaret, overSelection}) DeleteFileW(path.c_str());
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {atCaret, overSelection});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND text = GenerateCode(program, main, true);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(TypeLine(text, L"// typed"));
+  const std::wstring typed = TextOf(text);
+
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_TRUE(WaitForSave(program, main, atCaret, typed));
+  EXPECT_EQ(Difference(TextOf(text), typed), "") << "nothing typed at the caret";
+  EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы");
+
+  UserChord(VK_CONTROL, 'A');
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_TRUE(WaitForSave(program, main, overSelection, typed));
+  EXPECT_EQ(Difference(TextOf(text), typed), "") << "the selection kept";
+  EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы");
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "nothing left unsaved to ask about";
+  for (const std::wstring& path : {atCaret, overSelection}) DeleteFileW(path.c_str());
+}
+
+// Ctrl+F4 on the changed code window minimised by its caption button: asks about the typed text,
+// and asks again after Cancel, however the icon became the active document: minimised as the one
+// document (its text had the keyboard), then by Ctrl+F6 from a scheme and by the window list. The
+// icon keeps the keyboard: a letter typed at it changes no text; restored, the text has it again.
+// At the last, No closes it.
+TEST_F(ProgramTest, CtrlF4ClosesAMinimisedCodeWindowHoweverItBecameActive) {
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"");
+  ASSERT_TRUE(program.Started());
+  HWND loop = OpenedDocument(program);
+  ASSERT_NE(loop, nullptr);
+  HWND main = program.MainWindow();
+  HWND text = GenerateCode(program, main, true);
+  ASSERT_NE(text, nullptr);
+  HWND window = GetParent(text);
+  HWND client = GetParent(window);
+  auto active = [client] { return reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)); };
+  ASSERT_TRUE(ClickCaption(loop));
+  ASSERT_TRUE(WaitForFocus(loop));
+  UserChord(VK_CONTROL, VK_F4);  // unchanged: closes unasked
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(loop); }));
+  ASSERT_TRUE(TypeLine(text, L"// typed"));
+  const std::wstring typed = TextOf(text);
+  ASSERT_TRUE(ClickMinimiseButton(window));
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(window) != FALSE; }));
+
+  HWND scheme = nullptr;
+  for (const char* way : {"the one document", "Ctrl+F6", "the window list"}) {
+    SCOPED_TRACE(way);
+    const std::string how = way;
+    if (how == "Ctrl+F6") {
+      UserChord(VK_CONTROL, 'N');  // a scheme to come from
+      ASSERT_TRUE(WaitUntil([&] { return active() != window; }));
+      scheme = active();
+      ASSERT_TRUE(WaitForFocus(scheme));
+      UserChord(VK_CONTROL, VK_F6);
+    } else if (how == "the window list") {
+      ASSERT_TRUE(ClickCaption(scheme));
+      ASSERT_TRUE(WaitForFocus(scheme));
+      ASSERT_TRUE(ClickRibbonButton(program, main, CMD_WINDOW_LIST));
+      HWND list = program.FindForm(L"Выберите окно");
+      ASSERT_NE(list, nullptr);
+      UserKey(VK_HOME);  // the windows' order: the scheme in front, the icon after it
+      UserKey(VK_DOWN);
+      UserKey(VK_RETURN);
+      ASSERT_TRUE(WaitUntil([&] { return !IsWindow(list); }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return active() == window; }));
+    ASSERT_TRUE(IsIconic(window));
+    program.TakeInput();
+    UserChord(VK_CONTROL, VK_F4);
+    EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kQuestion);
+    UserType(L"x");
+    program.Dump(main);
+    EXPECT_EQ(Difference(TextOf(text), typed), "") << "the icon's text";
+    UserChord(VK_CONTROL, VK_F4);
+    EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kQuestion) << "asked again";
+  }
+  // Restored by a double click on its bar: the keyboard is in the text again.
+  RECT icon;
+  GetWindowRect(window, &icon);
+  UserClicksAtScreen(POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2}, 2);
+  ASSERT_TRUE(WaitUntil([&] { return !IsIconic(window); }));
+  EXPECT_TRUE(WaitForFocus(text));
+  UserType(L"!");
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(text).size() == typed.size() + 1; })) << "typed into the text";
+  UserChord(VK_CONTROL, VK_F4);
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), kQuestion);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << "No closes it";
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+// The number of blocks of the scheme window at that index of the dump, or -1.
+int BlockCount(Program& program, HWND main, size_t index) {
+  std::vector<std::string> children = Lines(program.Dump(main), "child");
+  if (index >= children.size()) return -1;
+  return std::stoi(children[index].substr(children[index].rfind('\t') + 1));
+}
+
+const std::wstring kPasteRefused = L"Не удалось вставить: буфер обмена занят другой программой.";
+constexpr DWORD kHeldAMoment = 400;  // well inside the program's wait for the clipboard
+
+// The clipboard held by this test (another program to Dalv2023) while a user presses Ctrl+V: held
+// a moment, the paste waits and then comes; held until the program says it cannot paste, nothing
+// comes. For the code window's text and for the scheme's blocks copied with Ctrl+C.
+TEST_F(ProgramTest, PastesWaitForTheClipboardAnotherProgramHoldsAndSaySoWhenItNeverLetsGo) {
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"");
+  ASSERT_TRUE(program.Started());
+  HWND scheme = OpenedDocument(program);
+  ASSERT_NE(scheme, nullptr);
+  HWND main = program.MainWindow();
+  HWND text = GenerateCode(program, main, true);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(TypeLine(text, L"// typed"));
+  const std::wstring typed = TextOf(text);
+  HWND client = GetParent(GetParent(text));
+  auto active = [client] { return reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)); };
+  const wchar_t pasted[] = L"/*pasted*/";
+
+  // The code window: the text at the start of the first line.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(pasted));
+  memcpy(GlobalLock(block), pasted, sizeof(pasted));
+  GlobalUnlock(block);
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+  UserChord(VK_CONTROL, VK_HOME);
+  UserChord(VK_CONTROL, 'V');
+  Sleep(kHeldAMoment);
+  CloseClipboard();
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(text) == pasted + typed; })) << "pasted once let go";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  UserChord(VK_CONTROL, 'V');
+  EXPECT_EQ(program.AnswerMessageBox(), kPasteRefused);
+  CloseClipboard();
+  program.Dump(main);
+  EXPECT_EQ(Difference(TextOf(text), pasted + typed), "") << "nothing pasted while held";
+
+  // The scheme: its blocks copied by Ctrl+A and Ctrl+C, then pasted.
+  ASSERT_TRUE(ClickCaption(scheme));
+  ASSERT_TRUE(WaitUntil([&] { return active() == scheme; }));
+  ASSERT_TRUE(WaitForFocus(scheme));
+  const int blocks = BlockCount(program, main, 0);
+  ASSERT_GT(blocks, 0);
+  UserChord(VK_CONTROL, 'A');
+  UserChord(VK_CONTROL, 'C');
+  ASSERT_TRUE(WaitUntil([] { return IsClipboardFormatAvailable(RegisterClipboardFormatW(L"DALV2023_SCHEMA")); }));
+  UserChord(VK_CONTROL, 'V');
+  EXPECT_TRUE(WaitUntil([&] { return BlockCount(program, main, 0) == 2 * blocks; })) << "Ctrl+V after Ctrl+C";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  UserChord(VK_CONTROL, 'V');
+  Sleep(kHeldAMoment);
+  CloseClipboard();
+  EXPECT_TRUE(WaitUntil([&] { return BlockCount(program, main, 0) == 3 * blocks; })) << "pasted once let go";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  UserChord(VK_CONTROL, 'V');
+  EXPECT_EQ(program.AnswerMessageBox(), kPasteRefused);
+  CloseClipboard();
+  EXPECT_EQ(BlockCount(program, main, 0), 3 * blocks) << "nothing pasted while held";
+  EXPECT_FALSE(program.HasMessageBox());
 }
 
 }  // namespace

@@ -356,6 +356,47 @@ TEST_F(ProgramTest, HodographTableAndTheHarmonicBalanceOfARelayLoop) {
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
+// The hodograph window's text pane has the keyboard: Ctrl+O, the document shortcut, opens its
+// (scripted) dialog and the scheme chosen there, and the key types no "o" into the pane.
+TEST_F(ProgramTest, CtrlOInTheHodographsTextPaneOpensASchemeAndTypesNothing) {
+  SchemeFile file;
+  blk::Block* generator = file.Add("IdentityGenerator");
+  SchemeFile::Chain({generator, file.Point(u"c")});
+  SchemeFile::Chain({generator, file.Add("Relay2"), file.Add("Integral", {u"1"}), file.Add("Aperiodic", {u"1", u"1"}),
+                     file.Add("Aperiodic", {u"0.5", u"0.5"}), file.Point(u"d")});
+  Program program(L"\"" + file.Save(L"dalv frequency ctrl o.dalv") + L"\"", {DALV_PLOOP_PATH});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  RunContour(program, main, CMD_HODOGRAPH, L"Контур для построения годографа", "c", "d", [&](HWND dialog) {
+    HWND harmonic = ChildWithText(dialog, L"Button", L"Исследование нелинейной системы методом гарбаланса");
+    ASSERT_NE(harmonic, nullptr);
+    SendMessageW(harmonic, BM_CLICK, 0, 0);
+  });
+  HWND window = Handle(Split(Lines(program.Dump(main), "hodograph").at(0))[1]);
+  HWND pane = Children(window, L"Edit").at(0);
+  auto paneText = [pane] {
+    wchar_t text[512] = {};
+    SendMessageW(pane, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    return std::wstring(text);
+  };
+  const std::wstring before = paneText();
+  ASSERT_FALSE(before.empty());
+  UserClicks(pane, POINT{20, 8}, 1);
+  ASSERT_TRUE(WaitForFocus(pane));
+  UserChord(VK_CONTROL, VK_HOME);
+  UserChord(VK_CONTROL, 'O');
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const std::string& child : Lines(program.Dump(main), "child"))
+      if (child.find("\tploop.dalv\t") != std::string::npos) return true;
+    return false;
+  })) << "the chosen scheme opened";
+  program.Dump(main);
+  EXPECT_EQ(Utf8(paneText()), Utf8(before)) << "nothing typed into the pane";
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
 TEST_F(ProgramTest, TransferFunctionOfAClosedLoopCopiedAsText) {
   // a -> Substractor -> 2/s -> 1/(s + 1) -> b, the output fed back: 2/(s² + s + 2).
   SchemeFile file;

@@ -342,6 +342,50 @@ TEST_F(ProgramTest, VariablesPanelAndReferencesInTheDump) {
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
+// The example whose lag reads its gain from "k" (2.5) and its time constant from "o" (2), the two
+// items of the variables panel in that order.
+std::string ExampleWithTwoVariables() {
+  std::string bytes = ExampleWithVariables();
+  const std::string timeText("\x01\0\0\0" "2\0", 6);
+  const size_t at = bytes.find(timeText, bytes.find("Aperiodic"));
+  if (bytes.empty() || at == std::string::npos) return {};
+  bytes[at + 4] = 'o';
+  const size_t spare = bytes.find(std::string("\x01\0\0\0" "s\0", 6));
+  if (spare == std::string::npos || spare > 40) return {};
+  bytes[spare + 4] = 'o';
+  const double time = 2.0;
+  bytes.replace(spare + 6, sizeof(time), reinterpret_cast<const char*>(&time), sizeof(time));
+  return bytes;
+}
+
+// The main window's menu shortcuts typed while the variables panel has the keyboard: Ctrl+O opens
+// its (scripted) dialog, cancelled, and the key types nothing after it: as a letter "o" the panel
+// would have taken it to choose its item "o".
+TEST_F(ProgramTest, MenuShortcutTypedInTheVariablesPanelTypesNoLetter) {
+  const std::string bytes = ExampleWithTwoVariables();
+  ASSERT_FALSE(bytes.empty());
+  const std::wstring file = TempFolder() + L"dalv two variables.dalv";
+  WriteBytes(file, bytes);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(Lines(program.Dump(main), "variable"), (std::vector<std::string>{"k\t2.5", "o\t2"}));
+  HWND list = FindWindowExW(main, nullptr, WC_LISTVIEWW, nullptr);
+  ASSERT_NE(list, nullptr);
+  UserClicks(list, POINT{30, 40}, 1);
+  ASSERT_TRUE(WaitForFocus(list));
+  UserKey(VK_HOME);
+  auto selected = [list] { return SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED); };
+  ASSERT_TRUE(WaitUntil([&] { return selected() == 0; }));
+  UserChord(VK_CONTROL, 'O');
+  program.TakeInput();
+  program.Dump(main);
+  EXPECT_EQ(selected(), 0) << "\"k\" stays chosen, not \"o\" by a typed letter";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
 // The editor window of the program's only document.
 constexpr int kCmdSave = 16666;
 constexpr int kCmdSelectAll = 30890;

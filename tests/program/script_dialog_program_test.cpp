@@ -266,3 +266,43 @@ TEST_F(ProgramTest, ScriptTypedInTheDialogIsSavedByteForByteAndUndone) {
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(file.c_str());
 }
+
+// The code editor's shortcuts that open a modal window, as a user presses them: Ctrl+F and Ctrl+H
+// (the find and the replace dialog, a word typed and Escape) leave the script as it was, and so
+// do F9 (a breakpoint) and F1.
+TEST_F(ProgramTest, ScriptEditorShortcutsThatOpenDialogsTypeNothing) {
+  const std::wstring file = TempFolder() + L"dalv script shortcuts.dalv";
+  WriteBytes(file, ScriptScheme());
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  HWND main = program.MainWindow();
+  UserDoubleClick(editor, POINT{110, 110});
+  HWND dialog = program.FindForm(kDialogTitle);
+  ASSERT_NE(dialog, nullptr);
+  HWND code = CodeEditorOf(dialog);
+  ASSERT_NE(code, nullptr);
+  UserClicks(code, POINT{60, 8}, 1);
+  ASSERT_TRUE(WaitForFocus(code));
+  for (const wchar_t* title : {L"Поиск", L"Замена"}) {
+    UserChord(VK_CONTROL, title[0] == L'П' ? 'F' : 'H');
+    HWND find = program.FindForm(title);
+    ASSERT_NE(find, nullptr) << Utf8(title);
+    ASSERT_TRUE(WaitForFocus(find));
+    UserType(L"sync");
+    UserKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(find); })) << Utf8(title);
+    ASSERT_TRUE(WaitForFocus(code)) << Utf8(title);
+  }
+  UserKey(VK_F9);
+  UserKey(VK_F1);
+  ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  PostMessageW(main, WM_COMMAND, kCmdSave, 0);
+  program.Dump(main);
+  EXPECT_EQ(SavedScript(ReadBytes(file)), kOldText);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}

@@ -12,6 +12,7 @@
 
 #include "platform/wide.h"
 #include "script/code_editor.h"
+#include "support/clipboard_holder_ui.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
@@ -290,6 +291,28 @@ TEST_F(CodeEditorTest, ClipboardRoundTripsWithAnotherProcess) {
   EXPECT_EQ(Text(), u"\r\nдругойпервая\r\nвторая");
   Key('Z', true);
   EXPECT_EQ(Text(), u"из\r\nдругойпервая\r\nвторая");
+}
+
+// Another program holding the clipboard: a cut that cannot copy leaves its text and says so; held
+// a moment, the cut waits and is made.
+TEST_F(CodeEditorTest, CutKeepsItsTextUntilTheClipboardTakesIt) {
+  editor->SetText(u"abcd");
+  editor->SetSelection(1, 0, 3, 0);
+  g_recordingDialogs.messages.clear();
+  {
+    ClipboardHolder holder(kClipboardHeldForGood);
+    Key('X', true);
+  }
+  EXPECT_EQ(Text(), u"abcd");
+  EXPECT_EQ(g_recordingDialogs.messages.size(), 1u);
+  {
+    ClipboardHolder holder(kClipboardHeldAMoment);
+    Key('X', true);
+  }
+  EXPECT_EQ(Text(), u"ad");
+  std::u16string copied;
+  EXPECT_EQ(ReadClipboardText(editor->hwnd, copied), ClipboardRead::kText);
+  EXPECT_EQ(copied, u"bc");
 }
 
 TEST_F(CodeEditorTest, PasteNeverReadsPastTheClipboardBlock) {

@@ -151,4 +151,38 @@ TEST(Keyboard, KeysAreReportedToTheOwnerButNotTab) {
   delete owner;
 }
 
+// An owner whose Ctrl+S acts as a shortcut that opens a modal window: the user lets go of Ctrl
+// while it is open, so the key state after it is the one the character would be made from.
+class ShortcutForm : public RecordingForm {
+ public:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == QM_KEYDOWN && wParam == 'S' && GetKeyState(VK_CONTROL) < 0) {
+      ++saves;
+      SetCtrlShift(false, false);
+      return kKeyTaken;
+    }
+    return RecordingForm::WndProc(message, wParam, lParam);
+  }
+  int saves = 0;
+};
+
+TEST(Keyboard, AKeyTheOwnerTakesNeverReachesTheControlNorTypesItsLetter) {
+  auto* owner = new ShortcutForm;
+  owner->Create(nullptr, u"Shortcuts", MakePosition(100, 100), 400, 300, 0, false, false, true, true);
+  ShowWindow(owner->hwnd, SW_SHOW);
+  SetActiveWindow(owner->hwnd);
+  CQelControl* edit = MakeSystemControl(owner, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, 0, 1);
+  SetFocus(edit->hwnd);
+  SetCtrlShift(true, false);
+  EXPECT_FALSE(PressKey(WM_KEYDOWN, 'S')) << "consumed";
+  PressKey(WM_KEYUP, 'S');
+  EXPECT_EQ(owner->saves, 1);
+  EXPECT_TRUE(PressKey(WM_KEYDOWN, 'D')) << "a key no one takes goes on";
+  PumpPending();
+  wchar_t text[16] = {};
+  GetWindowTextW(edit->hwnd, text, 16);
+  EXPECT_STREQ(text, L"d") << "only the key no one took is typed";
+  delete owner;
+}
+
 }  // namespace

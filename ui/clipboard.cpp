@@ -1,0 +1,115 @@
+// The patient opening of the clipboard, its message when another program keeps it, and the edits'
+// clipboard commands through it.
+#include "ui/clipboard.h"
+
+#include <string>
+
+#include "platform/wide.h"
+#include "ui/clipboard_text.h"
+#include "ui/user_dialogs.h"
+
+namespace {
+
+// Opens the clipboard, trying again until the wait is over. Messages sent to this thread meanwhile
+// are answered: the program that holds the clipboard may be waiting on one of them.
+bool OpenWithinWait(HWND owner) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (OpenClipboard(owner)) return true;
+    if (GetTickCount() - start >= kClipboardWaitMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kClipboardRetryMs, QS_SENDMESSAGE);
+    MSG sent;
+    PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+bool HasStyle(HWND edit, LONG style) { return (GetWindowLongW(edit, GWL_STYLE) & style) != 0; }
+
+// The edit's selection as start and end offsets; empty when they are equal.
+void Selection(HWND edit, DWORD& start, DWORD& end) {
+  start = end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+}
+
+std::u16string WholeText(HWND edit) {
+  const int length = GetWindowTextLengthW(edit);
+  if (length <= 0) return {};
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(edit, AsWide(&text[0]), length + 1)));
+  return text;
+}
+
+// The selected text on the clipboard; false when there was none or it was not placed.
+bool CopySelection(HWND edit) {
+  DWORD start, end;
+  Selection(edit, start, end);
+  const std::u16string text = WholeText(edit);
+  if (start >= end || end > text.size()) return false;
+  return WriteClipboardText(edit, text.data() + start, end - start);
+}
+
+// The clipboard's text over the selection, as the edit's own paste puts it: a single-line edit
+// takes the first line only.
+void PasteText(HWND edit) {
+  std::u16string text;
+  if (ReadClipboardText(edit, text) != ClipboardRead::kText) return;
+  if (!HasStyle(edit, ES_MULTILINE)) {
+    const size_t lineEnd = text.find(u'\n');
+    if (lineEnd != std::u16string::npos) text.resize(lineEnd > 0 && text[lineEnd - 1] == u'\r' ? lineEnd - 1 : lineEnd);
+  }
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(AsWide(text.c_str())));
+}
+
+}  // namespace
+
+ClipboardScope::ClipboardScope(HWND owner, ClipboardUse use) : open_(OpenWithinWait(owner)) {
+  if (open_) return;
+  const char16_t* text = use == ClipboardUse::kPaste
+                             ? u"Не удалось вставить: буфер обмена занят другой программой."
+                             : u"Не удалось скопировать: буфер обмена занят другой программой.";
+  GetUserDialogs().ShowMessage(owner, text, u"Ошибка", MB_ICONERROR);
+}
+
+ClipboardScope::~ClipboardScope() {
+  if (open_) CloseClipboard();
+}
+
+bool PlaceOnClipboard(HWND owner, UINT format, HANDLE data) {
+  ClipboardScope clipboard(owner, ClipboardUse::kCopy);
+  if (!clipboard.IsOpen()) return false;
+  EmptyClipboard();
+  return SetClipboardData(format, data) != nullptr;
+}
+
+bool HandleEditClipboard(HWND edit, UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_PASTE:
+      if (!HasStyle(edit, ES_READONLY)) PasteText(edit);
+      return true;
+    case WM_COPY:
+      if (HasStyle(edit, ES_PASSWORD)) return false;  // the edit's own refusal
+      CopySelection(edit);
+      return true;
+    case WM_CUT:
+      if (HasStyle(edit, ES_PASSWORD)) return false;
+      // The text goes only once it is on the clipboard.
+      if (!HasStyle(edit, ES_READONLY) && CopySelection(edit))
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+      return true;
+    case WM_KEYDOWN: {
+      const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+      DWORD start, end;
+      Selection(edit, start, end);
+      UINT command = 0;
+      if (wParam == VK_INSERT && shift && !ctrl) command = WM_PASTE;
+      if (wParam == VK_INSERT && ctrl && !shift) command = WM_COPY;
+      // Without a selection Shift+Del deletes the character before the caret: the edit's own.
+      if (wParam == VK_DELETE && shift && !ctrl && start != end) command = WM_CUT;
+      if (!command) return false;
+      SendMessageW(edit, command, 0, 0);
+      return true;
+    }
+    default:
+      return false;
+  }
+}

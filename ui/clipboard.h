@@ -1,0 +1,38 @@
+// Opening the clipboard for a copy or a paste, and the clipboard commands of the program's edits.
+// Another program may hold the clipboard for a moment (Wine's exporter takes it right after every
+// copy to hand the data on to X), so an opening waits a little for it, and a copy or a paste that
+// still cannot have it says so instead of doing nothing.
+#pragma once
+#include <windows.h>
+
+enum class ClipboardUse { kCopy, kPaste };
+
+// How long an opening waits for another program to let go of the clipboard, and its step.
+constexpr DWORD kClipboardWaitMs = 2000;
+constexpr DWORD kClipboardRetryMs = 20;
+
+// The clipboard opened for `owner` while the scope lives. When it stays held by another program
+// for kClipboardWaitMs, a message box owned by `owner` says that the copy or the paste was not
+// made, and IsOpen() is false.
+class ClipboardScope {
+ public:
+  ClipboardScope(HWND owner, ClipboardUse use);
+  ~ClipboardScope();
+  ClipboardScope(const ClipboardScope&) = delete;
+  ClipboardScope& operator=(const ClipboardScope&) = delete;
+  bool IsOpen() const { return open_; }
+
+ private:
+  bool open_;
+};
+
+// Puts `data` on the emptied clipboard as `format`; false when it was not taken (the caller still
+// owns the data then), the clipboard held by another program included.
+bool PlaceOnClipboard(HWND owner, UINT format, HANDLE data);
+
+// The clipboard messages of an edit control (WM_PASTE, WM_COPY, WM_CUT), and the keys the system's
+// edit carries out without sending them (Shift+Ins, Ctrl+Ins, Shift+Del over a selection), done
+// through ClipboardScope: a cut keeps its text when the copy could not be made. True when the
+// message was one of them and is done (answer 0); every edit of the program passes its messages
+// here first.
+bool HandleEditClipboard(HWND edit, UINT message, WPARAM wParam);
