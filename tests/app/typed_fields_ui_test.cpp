@@ -1005,9 +1005,10 @@ TEST_F(TypedBlockFieldsTest, TinyValuesShowAsThemselves) {
   EXPECT_EQ(packet->interval, 1e-16);
 }
 
-// The phase portrait's sweep: a step typed as 1e-300 or 1e-7 shows as typed, and a sweep with more
-// trajectories than the limit is refused at OK with the dialog open and the user back in "с
-// шагом:"; no window opens for it. An arrow beyond the largest double keeps the largest.
+// The phase portrait's sweep: a step typed as 1e-300, 1e-9 or 1e-7 shows as typed; a step of 1e-9 or
+// less (which the sweep would replace by 0.1) and a sweep with more trajectories than the limit are
+// refused at OK with the dialog open and the user back in "с шагом:"; no window opens for it. An
+// arrow beyond the largest double keeps the largest.
 TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
   const double savedFrom = g_ppSweepFrom, savedTo = g_ppSweepTo, savedStep = g_ppSweepStep;
   const bool savedMode = g_ppSweepMode;
@@ -1025,13 +1026,20 @@ TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
   };
   const DialogSession portrait = {"phase portrait sweep",
                                   Command(CMD_PHASE_PORTRAIT),
-                                  {picturedStepField, PortraitField(&PhasePortraitSetupDialog::fromEdit, true)},
+                                  {picturedStepField, PortraitField(&PhasePortraitSetupDialog::fromEdit, true),
+                                   PortraitField(&PhasePortraitSetupDialog::toEdit, true)},
                                   u"OK"};
   const std::u16string tooMany = u"Слишком большое число траекторий!";
+  const std::u16string tooSmall = u"Шаг изменения переменной должен быть больше 1e-9!";
   ExpectSession(portrait, {
-                              {0, L"1e-300", Act::kOk, tooMany, u"1e-300"},
+                              {0, L"1e-300", Act::kOk, tooSmall, u"1e-300"},
                               {0, L"1e-7", Act::kOk, tooMany, u"1.000000e-07"},
                               {1, L"1e400", Act::kArrowUp, u"", u"1.7976931348623157e+308"},
+                              // Eleven values from 0 to 1e-8, which the sweep would have built as one
+                              // trajectory by a step of 0.1.
+                              {1, L"0", Act::kNothing, u""},
+                              {2, L"1e-8", Act::kNothing, u""},
+                              {0, L"1e-9", Act::kOk, tooSmall, u"1.000000e-09"},
                           });
   for (CustomMDIChild* child : main->Children())
     EXPECT_EQ(dynamic_cast<PhasePortraitForm*>(child), nullptr) << "no window for a refused sweep";
