@@ -17,6 +17,7 @@
 #include "model/format.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
+#include "model/text.h"
 #include "model/typed_expression.h"
 #include "model/typed_number.h"
 #include "model/variables.h"
@@ -145,8 +146,11 @@ void SynthesizeFromText(MainForm* main) {
                              main->lastTransferFunctionText.c_str());
   if (!typed) return;
   // Read, and offered next time, with pasted no-break spaces made plain blanks.
-  main->lastTransferFunctionText = WithPlainBlanks(typed);
+  const std::u16string plain = WithPlainBlanks(typed);
   std::free(typed);
+  // Blanks alone are an empty box, which the evaluator would read as W(s) = 0.
+  if (IsBlankText(plain.c_str())) return;
+  main->lastTransferFunctionText = plain;
   CustomMDIChild* child = main->ActiveChild();
   SchemeVariableTable* variables = child && child->scheme ? child->scheme->variables : nullptr;
   const char16_t* text = main->lastTransferFunctionText.c_str();

@@ -29,7 +29,10 @@ namespace {
 constexpr int kColourLevels = 5;       // a channel is one of 0, 51, .. 255
 constexpr int kColourLevelStep = 51;
 constexpr int kMostColourSum = 384;    // darker colours only, visible on white
+// A sweep step at or below the smallest is replaced by the default when the sweep is built, so the
+// setup dialog refuses it with this message.
 constexpr double kSmallestSweepStep = 1e-9;
+constexpr const char16_t* kSweepStepTooSmall = u"Шаг изменения переменной должен быть больше 1e-9!";
 constexpr double kDefaultSweepStep = 0.1;
 
 int ColourChannel() { return static_cast<int>(Rand() * kColourLevels / static_cast<double>(kRandMax)) * kColourLevelStep; }
@@ -195,6 +198,10 @@ bool PhasePortrait::CalculateItem(PPPlot& plot, int k, int n) {
 }
 
 bool CheckSweepTrajectories(double from, double to, double step) {
+  if (!(step > kSmallestSweepStep)) {
+    ShowError(kSweepStepTooSmall, u"Ошибка");
+    return false;
+  }
   // Counted first: a step lost in the value's rounding would never end the sweep.
   int64_t count = 0;
   for (double v = from; v <= to + step / 10; v += step)

@@ -90,7 +90,9 @@ class PhasePortrait {
 // Shows the message and returns false when the dialog must stay open.
 bool CheckPhasePortraitSetup(int xIndex, int yIndex, bool sweep, double from, double to);
 // A sweep from `from` to `to` by `step` within the limit of trajectories, its step moving the value
-// all the way; else shows "Слишком большое число траекторий!" and returns false.
+// all the way; else shows "Слишком большое число траекторий!" and returns false. A step of 1e-9 or
+// less, which the sweep would replace by 0.1, shows "Шаг изменения переменной должен быть больше
+// 1e-9!" and returns false.
 bool CheckSweepTrajectories(double from, double to, double step);
 // Before the setup dialog: the root's blocks must pass their checks (the first failing one is
 // shown, false), then the default step and period for the root.

@@ -26,31 +26,37 @@ void DropVariablesAfter(SchemeVariableTable* variables, SchemeVariable* last) {
   while (variables->last && variables->last != last) variables->Remove(variables->last);
 }
 
-// Whether `text` is one of the block's own texts of that column: a cell the scheme stored and the
-// user left as it is, wherever its row has moved.
-bool IsStoredText(const PointTable* stored, int32_t column, const char16_t* text) {
-  if (!stored || !text) return false;
-  char16_t* const* texts = column == kXColumn ? stored->xTexts : stored->yTexts;
-  for (int32_t i = 0; i < stored->count; ++i)
-    if (texts[i] && StringsEqual(texts[i], text)) return true;
-  return false;
+// Where the cells came from: the block's table and the stored point each row shows.
+struct Stored {
+  const PointTable* table;
+  const StoredRows* rows;
+};
+
+// Whether the cell holds the stored text of its own row's point: a cell the scheme stored and the
+// user left as it is, wherever its row has moved. The same text in another row was typed there.
+bool IsStoredCell(const grid::CellTexts& cells, int32_t column, int32_t row, const Stored& stored) {
+  const char16_t* text = cells.Get(column, row);
+  const int32_t point = stored.rows ? stored.rows->PointOf(row) : -1;
+  if (!stored.table || !text || point < 0 || point >= stored.table->count) return false;
+  const char16_t* own = (column == kXColumn ? stored.table->xTexts : stored.table->yTexts)[point];
+  return own && StringsEqual(own, text);
 }
 
 // The text a cell is read as, and kept as: a stored text as it is; a typed one with its
 // blank-like characters (pasted no-break spaces) made plain blanks.
-std::u16string CellAsRead(const grid::CellTexts& cells, int32_t column, int32_t row, const PointTable* stored) {
+std::u16string CellAsRead(const grid::CellTexts& cells, int32_t column, int32_t row, const Stored& stored) {
   const char16_t* text = cells.Get(column, row);
-  return IsStoredText(stored, column, text) ? std::u16string(text) : WithPlainBlanks(text);
+  return IsStoredCell(cells, column, row, stored) ? std::u16string(text) : WithPlainBlanks(text);
 }
 
 // Evaluates one cell; kNone or the failure with its message. A stored text keeps the evaluator's
 // own reading; a typed one is read by the rule of typed texts, as a parameter field is, and its
 // refusal names the cell by its row and its column's heading.
-TableCheck::Failure EvaluateCell(const grid::CellTexts& cells, int32_t column, int32_t row, const PointTable* stored,
+TableCheck::Failure EvaluateCell(const grid::CellTexts& cells, int32_t column, int32_t row, const Stored& stored,
                                  SchemeVariableTable* variables, bool timeCell, double& value,
                                  std::u16string& message) {
   const std::u16string text = CellAsRead(cells, column, row, stored);
-  if (IsStoredText(stored, column, cells.Get(column, row))) {
+  if (IsStoredCell(cells, column, row, stored)) {
     value = EvaluateRealExpression(text.c_str(), variables);
     if (g_expressionErrorText) {
       message = g_expressionErrorText;
@@ -74,7 +80,7 @@ TableCheck::Failure EvaluateCell(const grid::CellTexts& cells, int32_t column, i
 }
 
 // Fills `prepared` from the cells; the first failure, or kNone.
-TableCheck FillPrepared(const grid::CellTexts& cells, const PointTable* stored, SchemeVariableTable* variables,
+TableCheck FillPrepared(const grid::CellTexts& cells, const Stored& stored, SchemeVariableTable* variables,
                         bool timeColumn, PointTable& prepared) {
   TableCheck check;
   const int32_t points = cells.rowCount - kFirstDataRow;
@@ -118,13 +124,36 @@ bool WriteTable(CStream* stream, const char16_t* header, const grid::CellTexts& 
   return true;
 }
 
+void StoredRows::ShowStored(int32_t points) {
+  points_.assign(1, -1);
+  for (int32_t i = 0; i < points; ++i) points_.push_back(i);
+}
+
+void StoredRows::ShowNew(int32_t rows) { points_.assign(rows > 0 ? rows : 0, -1); }
+
+void StoredRows::Append() { points_.push_back(-1); }
+
+void StoredRows::Delete(int32_t row) {
+  if (row >= 0 && static_cast<size_t>(row) < points_.size()) points_.erase(points_.begin() + row);
+}
+
+void StoredRows::Exchange(int32_t a, int32_t b) {
+  if (a >= 0 && b >= 0 && static_cast<size_t>(a) < points_.size() && static_cast<size_t>(b) < points_.size())
+    std::swap(points_[a], points_[b]);
+}
+
+int32_t StoredRows::PointOf(int32_t row) const {
+  return row >= 0 && static_cast<size_t>(row) < points_.size() ? points_[row] : -1;
+}
+
 RowCommands RowCommandsFor(int32_t current, int32_t rows) {
   const bool exists = current < rows;
   return RowCommands{exists && current >= 1, exists && current >= 2, current >= 1 && current < rows - 1};
 }
 
-TableCheck PrepareTable(const grid::CellTexts& cells, const PointTable* stored, SchemeVariableTable* variables,
-                        bool timeColumn, PointTable& prepared) {
+TableCheck PrepareTable(const grid::CellTexts& cells, const PointTable* storedTable, const StoredRows* rows,
+                        SchemeVariableTable* variables, bool timeColumn, PointTable& prepared) {
+  const Stored stored = {storedTable, rows};
   prepared.SetCount(0);
   TableCheck check;
   for (int32_t row = kFirstDataRow; row < cells.rowCount; ++row)

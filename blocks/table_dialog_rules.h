@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "blocks/tables.h"
 #include "platform/grid_model.h"
@@ -32,6 +33,26 @@ struct RowCommands {
 };
 RowCommands RowCommandsFor(int32_t current, int32_t rows);
 
+// Which stored point of the block each grid row shows, followed through the row commands, so that a
+// cell keeps its stored reading only where it still shows its own stored text: a row the user
+// added, or any row of a pasted or imported table, shows none. Row 0 is the header.
+class StoredRows {
+ public:
+  // Rows 1..points show the points 0..points - 1.
+  void ShowStored(int32_t points);
+  // `rows` grid rows, the header with them, none of them stored.
+  void ShowNew(int32_t rows);
+  void Append();
+  // As the grid drops the row; nothing for a row that does not exist.
+  void Delete(int32_t row);
+  void Exchange(int32_t a, int32_t b);
+  // The stored point that `row` shows, or -1.
+  int32_t PointOf(int32_t row) const;
+
+ private:
+  std::vector<int32_t> points_;
+};
+
 // The outcome of checking a dialog's table; the cell is in grid coordinates (row 1 = point 0).
 struct TableCheck {
   enum Failure {
@@ -50,15 +71,17 @@ struct TableCheck {
 
 // Checks every data cell of `cells` as OK must before it changes anything: first that no cell is
 // blank (rows in order, x before y), then that each text evaluates over `variables` (null: names
-// read as 1.0) and, with `timeColumn`, that no x is negative. A text of the column in `stored` (the
-// block's table; null: none) is one the user left as the scheme stored it and keeps the evaluator's
-// own reading; any other is typed and taken by the rule of typed texts, as a parameter field's is
-// (model/typed_expression.h: blank-like characters as blanks, read to its end, grouped as
-// arithmetic groups it, a finite value). On success `prepared` holds the texts as read and their
-// values in row order; after a failure it is empty. Variables the evaluation created are removed
-// again either way: a refused OK leaves the scheme as it was.
-TableCheck PrepareTable(const grid::CellTexts& cells, const PointTable* stored, SchemeVariableTable* variables,
-                        bool timeColumn, PointTable& prepared);
+// read as 1.0) and, with `timeColumn`, that no x is negative. A cell whose row shows a point of
+// `stored` (the block's table; null: none) by `rows` and that still holds that point's own text of
+// its column is one the user left as the scheme stored it, and keeps the evaluator's own reading;
+// any other is typed, the same text as a stored cell of another row too, and is taken by the rule
+// of typed texts, as a parameter field's is (model/typed_expression.h: characters by their class,
+// blank-like ones as blanks, read to its end, grouped as arithmetic groups it, a finite value). On
+// success `prepared` holds the texts as read and their values in row order; after a failure it is
+// empty. Variables the evaluation created are removed again either way: a refused OK leaves the
+// scheme as it was.
+TableCheck PrepareTable(const grid::CellTexts& cells, const PointTable* stored, const StoredRows* rows,
+                        SchemeVariableTable* variables, bool timeColumn, PointTable& prepared);
 
 // Puts the prepared cells into the block's table (an exchange: nothing can fail) and evaluates them
 // over `variables`, creating the variables they name, as the block's check would. `prepared` is

@@ -268,6 +268,7 @@ void TableDialog::BuildGrid() {
     grid->SetCellText(0, i + 1, table_.xTexts[i]);
     grid->SetCellText(1, i + 1, table_.yTexts[i]);
   }
+  storedRows_.ShowStored(table_.count);
   grid->UpdateScrollBars();
   auto* menu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
   new CQelMenuItem2(menu, u"Добавить строку\tIns", kAddImage, CMD_ROW_INSERT, VK_INSERT, 0);
@@ -294,6 +295,7 @@ void TableDialog::RunRowCommand(int command) {
   const RowCommands commands = RowCommandsFor(r, grid->rowCount);
   // Exchanges the texts of rows a and b, then makes (0, b) current.
   auto exchange = [this](int a, int b) {
+    storedRows_.Exchange(a, b);
     for (int column = 0; column < 2; ++column) {
       const char16_t* at = grid->GetCellText(column, a);
       std::u16string first = at ? at : u"";
@@ -306,11 +308,13 @@ void TableDialog::RunRowCommand(int command) {
   switch (command) {
     case CMD_ROW_INSERT:
       grid->SetSize(grid->columnCount, grid->rowCount + 1);
+      storedRows_.Append();
       grid->SelectCell(0, grid->rowCount - 1);
       break;
     case CMD_ROW_DELETE:
       if (!commands.remove) break;
       grid->DeleteRow(r);
+      storedRows_.Delete(r);
       // After the last row the new last one is current; without rows, the header.
       if (grid->rowCount <= 1) {
         grid->currentCell = {0, 0};
@@ -343,7 +347,7 @@ bool TableDialog::Apply() {
   grid->EndEdit();  // the text being typed belongs to the table
   SchemeVariableTable* variables = block->scheme ? block->scheme->variables : nullptr;
   PointTable prepared;
-  const TableCheck check = PrepareTable(grid->texts, &table_, variables, kind_.timeColumn, prepared);
+  const TableCheck check = PrepareTable(grid->texts, &table_, &storedRows_, variables, kind_.timeColumn, prepared);
   if (!check.ok()) {
     if (check.row >= 0) grid->SelectCell(check.column, check.row);
     // The evaluator's messages belong to the program, the dialog's own to the dialog.
@@ -363,6 +367,7 @@ bool TableDialog::Apply() {
 bool TableDialog::ImportTable(CMemoryStream* stream) {
   ArrayOf<POINT2D> pairs;
   if (!ReadTablePairs(stream, pairs) || !FillGrid(grid, pairs)) return false;
+  storedRows_.ShowNew(grid->rowCount);
   UpdateRowCommands();
   return true;
 }
@@ -387,6 +392,7 @@ void TableDialog::ImportTableFromFile() {
     ShowError(hwnd, TableImportErrorText(result, path).c_str());
     return;
   }
+  storedRows_.ShowNew(grid->rowCount);
   UpdateRowCommands();
 }
 

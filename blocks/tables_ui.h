@@ -4,6 +4,7 @@
 #include <windows.h>  // before any block header: it renames GetClassName
 
 #include "app/block_dialog.h"
+#include "blocks/table_dialog_rules.h"
 #include "blocks/tables.h"
 
 class CMemoryStream;
@@ -72,6 +73,7 @@ class TableDialog : public BlockDialog {
   void ShowError(HWND owner, const char16_t* text);
 
   PointTable& table_;
+  StoredRows storedRows_;  // the stored point each grid row shows
   bool& linear_;
   bool& flag_;
   const TableDialogKind& kind_;

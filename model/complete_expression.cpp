@@ -7,12 +7,15 @@
 #include "model/expression.h"
 #include "model/expression_shape.h"
 #include "model/expression_tokens.h"
+#include "model/typed_characters.h"
 #include "model/typed_number.h"
 
 using namespace expr;
 
 const char16_t kGroupedOtherwiseMessage[] = u"Порядок действий отличается от обычного: поставьте скобки";
 const char16_t kPointNameMessage[] = u"Имя не может начинаться с точки";
+const char16_t kForeignCharacterMessage[] = u"Символ не может стоять в выражении";
+const char16_t kInfinitySignMessage[] = u"Значение не является конечным числом";
 
 namespace {
 
@@ -221,10 +224,26 @@ bool ReadsAsArithmetic(const char16_t* text) {
   return Refuse(kGroupedOtherwiseMessage, text);
 }
 
+// Whether every character of `text` is one a typed expression holds; the error and hint set
+// otherwise. A "∞" anywhere asks for a value that is not finite.
+bool HoldsOnlyTypedCharacters(const char16_t* text) {
+  const ForeignCharacter foreign = FindForeignCharacter(text);
+  if (!foreign.at) return true;
+  for (const char16_t* c = text; *c; ++c)
+    if (*c == kInfinitySign) return Refuse(kInfinitySignMessage, c);
+  g_hint.character = foreign.character;
+  g_hint.writeAs = foreign.writeAs;
+  return Refuse(kForeignCharacterMessage, foreign.at);
+}
+
 // EvaluateCompleteExpression, and when `mustBeReal` the value must also be a real number.
 void EvaluateWholeText(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables,
                        bool mustBeReal) {
   g_hint = {};
+  if (text && !HoldsOnlyTypedCharacters(text)) {
+    result.SetConstant(0.0);
+    return;
+  }
   SchemeVariable* lastKnown = variables ? variables->last : nullptr;
   EvaluateExpression(result, text, variables);
   if (!text) return;

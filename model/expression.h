@@ -50,7 +50,9 @@ void EvaluateExpression(TransferFunction& result, const char16_t* text, SchemeVa
 // arguments than its function takes, or a name that begins with a point sets the evaluator's
 // error, where the evaluator would pass over the rest or read an empty side as 0. So does a text
 // that the evaluator groups otherwise (its chains group to the right: "8-2-1" is 8-(2-1), "2*-3" is
-// 2*0-3), with kGroupedOtherwiseMessage; chains that only regroup ("1+2-3", "2*3/4") are taken.
+// 2*0-3), with kGroupedOtherwiseMessage; chains that only regroup ("1+2-3", "2*3/4") and a sign
+// taken out of a bracketed operand of * and / ("-(2+3)*4") are taken. Before all that, a character
+// the text cannot hold is refused (kForeignCharacterMessage, kInfinitySignMessage).
 // The result is then 0, and a refused text leaves the variable table as it was.
 void EvaluateCompleteExpression(TransferFunction& result, const char16_t* text, SchemeVariableTable* variables);
 // As EvaluateCompleteExpression, for a text typed as a whole parameter: read to its end and reduced
@@ -62,13 +64,20 @@ double EvaluateCompleteRealExpression(const char16_t* text, SchemeVariableTable*
 // (".5" would be a variable).
 extern const char16_t kGroupedOtherwiseMessage[];
 extern const char16_t kPointNameMessage[];
+// Before anything is evaluated: a character a typed text cannot hold (a name is letters of any
+// alphabet, then letters, marks, digits, "_" and "."; numbers, operators and blanks are ASCII), and
+// "∞", which asks for a value that is not finite.
+extern const char16_t kForeignCharacterMessage[];
+extern const char16_t kInfinitySignMessage[];
 // What the user needs beyond the message of the last refused complete reading: for a grouping,
 // the text as the evaluator reads it and as it is written to mean what it reads ("8-(2-1)",
 // "(8-2)-1"); for a name that begins with a point, the number it stands for ("0.5", empty when
-// there is none).
+// there is none); for a character the text cannot hold, the character and the text written with
+// what the user meant by it ("−5" is -5; empty when there is no such text).
 struct CompleteReadingHint {
   std::u16string readsAs;
   std::u16string writeAs;
+  char32_t character = 0;
 };
 const CompleteReadingHint& LastCompleteReadingHint();
 // The first name of the text that would read as a scheme variable (not s, e, PI or a function

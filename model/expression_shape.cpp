@@ -36,10 +36,15 @@ std::u16string Encode(const Sum& sum) {
 
 Sum Atom(std::u16string atom) { return Sum{Term{false, {Factor{false, std::move(atom)}}}}; }
 
-// A sum of several terms is one factor of a product, in brackets.
+// A sum of several terms is one factor of a product, in brackets. A sign comes out of the brackets
+// to the product, so that a sum begins with a positive term: -(a+b)*c and (-(a+b))*c, (-a+b)*c and
+// -(a-b)*c are one product (negation is exact, so both readings give the same value to the bit).
 Term AsTerm(Sum sum) {
   if (sum.size() == 1) return std::move(sum[0]);
-  return Term{false, {Factor{false, u"(" + Encode(sum) + u")"}}};
+  const bool negative = sum[0].negative;
+  if (negative)
+    for (Term& term : sum) term.negative = !term.negative;
+  return Term{negative, {Factor{false, u"(" + Encode(sum) + u")"}}};
 }
 
 Sum Flatten(const ExpressionShape& shape) {

@@ -18,7 +18,8 @@ struct ExpressionShape {
 ExpressionShape EvaluatorShape(const char16_t* text);
 
 // Whether two shapes of one text mean the same in exact arithmetic: they differ only in how sums
-// and products regroup (a+(b-c) and (a+b)-c, a*(b/c) and (a*b)/c, -(2*3) and (-2)*3).
+// and products regroup (a+(b-c) and (a+b)-c, a*(b/c) and (a*b)/c) and in where a sign stands in a
+// product, a bracketed sum's too (-(2*3) and (-2)*3, -((2+3)*4) and (-(2+3))*4).
 bool SameArithmetic(const ExpressionShape& a, const ExpressionShape& b);
 
 // Writes `shape` as text, its operands (and the names of its calls) taken in order from

@@ -8,6 +8,7 @@
 #include "model/expression.h"
 #include "model/format.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 #include "model/typed_number.h"
 
 namespace {
@@ -22,6 +23,9 @@ constexpr const char16_t* kEvaluatorRefusal = u"%s (введено \"%s\")";
 constexpr const char16_t* kNotFinite = u"значение выражения не является конечным числом (введено \"%s\")";
 constexpr const char16_t* kNotWhole = u"введено не целое число (введено \"%s\")";
 constexpr const char16_t* kBeyondWhole = u"целое число должно лежать в пределах от %d до %d (введено \"%s\")";
+constexpr const char16_t* kForeignCharacter = u"символ %s не допускается в выражении";
+constexpr const char16_t* kInvisibleCharacter = u"невидимый символ %s не допускается в выражении";
+constexpr const char16_t* kTyped = u" (введено \"%s\")";
 
 }  // namespace
 
@@ -60,6 +64,13 @@ std::u16string TypedRefusal(const char16_t* typed) {
   const CompleteReadingHint& hint = LastCompleteReadingHint();
   if (g_expressionErrorText == kGroupedOtherwiseMessage)
     return FormatString(kGroupedOtherwise, typed, hint.readsAs.c_str(), hint.writeAs.c_str());
+  if (g_expressionErrorText == kInfinitySignMessage) return FormatString(kNotFinite, typed);
+  if (g_expressionErrorText == kForeignCharacterMessage) {
+    std::u16string refusal = FormatString(IsInvisibleCharacter(hint.character) ? kInvisibleCharacter : kForeignCharacter,
+                                          ShownCharacter(hint.character).c_str());
+    if (!hint.writeAs.empty()) refusal += FormatString(kTypeInsteadMessage, hint.writeAs.c_str());
+    return refusal + FormatString(kTyped, typed);
+  }
   if (g_expressionErrorText == kPointNameMessage)
     return hint.writeAs.empty() ? FormatString(kPointName, typed)
                                 : FormatString(kPointNumber, hint.writeAs.c_str(), typed);

@@ -1,8 +1,9 @@
 // Expression texts a user types into a field (a block's parameter, a table cell, the W(s) box),
-// read by the rule of typed texts: blank-like characters are plain blanks; the whole text is one
-// expression that ordinary arithmetic reads as the evaluator does and that reduces to a finite
-// real number, or it is refused with a message that names the field and, where it can, shows how
-// to write it. Texts stored in schemes keep the evaluator's own reading (EvaluateRealExpression),
+// read by the rule of typed texts: blank-like characters are plain blanks; every other character
+// is one of a name (letters of any alphabet, then also digits, marks, "_" and "."), of a number
+// or an operator; the whole text is one expression that ordinary arithmetic reads as the evaluator
+// does and that reduces to a finite real number, or it is refused with a message that names the
+// field and, where it can, shows how to write it ("−5" as -5, "５" as 5, "½" as 0.5). Texts stored in schemes keep the evaluator's own reading (EvaluateRealExpression),
 // which passes over what follows a complete operand ("2 3" is 2 there) and groups its chains to
 // the right ("8-2-1" is 7 there).
 #pragma once

@@ -9,6 +9,7 @@
 
 #include "model/format.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int64_t kExponentCeiling = 100000;
 }  // namespace
 
 bool IsBlankLike(char16_t c) {
-  return c == u'\u00A0' || (c >= u'\u2000' && c <= u'\u200B') || c == u'\u202F' || c == u'\u3000';
+  return c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && ClassOfCharacter(c) == TypedCharacterClass::kBlank;
 }
 
 std::u16string WithPlainBlanks(const char16_t* text) {
@@ -127,7 +128,13 @@ char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision
 }
 
 void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber) {
-  FormatText(buffer, size, wholeNumber ? kNotAWholeNumberMessage : kNotANumberMessage, typed ? typed : u"");
+  if (!typed) typed = u"";
+  std::u16string refusal = FormatString(wholeNumber ? kNotAWholeNumberMessage : kNotANumberMessage, typed);
+  // A dash for the minus, a full-width digit: the number the user meant, where it is one.
+  const ForeignCharacter foreign = FindForeignCharacter(typed);
+  if (!foreign.writeAs.empty() && ReadTypedNumber(foreign.writeAs.c_str()).kind == TypedNumberKind::kNumber)
+    refusal += FormatString(kTypeInsteadMessage, foreign.writeAs.c_str());
+  FormatText(buffer, size, u"%s", refusal.c_str());
 }
 
 std::u16string UnheldNumberRefusal(const TypedNumber& read, const char16_t* typed) {

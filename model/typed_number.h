@@ -22,8 +22,11 @@ struct TypedNumber {
 // digits). Nothing else is taken: "2 3", "5abc", "0x10", "inf" are no numbers.
 TypedNumber ReadTypedNumber(const char16_t* text);
 
-// The characters a text pasted from a document holds for a blank: the no-break spaces (U+00A0,
-// U+202F), the typographic spaces U+2000 to U+200B and the ideographic space U+3000.
+// The characters a text pasted from a document holds for a blank, beyond the space, tab, carriage
+// return and line feed that the evaluator reads as blanks: every space separator (the no-break
+// spaces U+00A0 and U+202F, the typographic spaces U+2000 to U+200A, the ideographic space U+3000
+// …), the line and paragraph separators, the vertical tab, the form feed, the next line and the
+// zero-width space U+200B.
 bool IsBlankLike(char16_t c);
 // `text` with each blank-like character made a plain space (null reads as ""): a typed expression
 // is read, and kept, in this form, so that a pasted "K" + no-break space + "+1" is K + 1.
@@ -50,7 +53,12 @@ constexpr const char16_t* kNotAWholeNumberMessage = u"Введено не цел
 // The refusal of an emptied field that needs a number.
 constexpr const char16_t* kEmptyNumberMessage = u"Поле пусто: введите число";
 constexpr const char16_t* kEmptyWholeNumberMessage = u"Поле пусто: введите целое число";
-// Writes the refusal of `typed` (cut to fit) into `buffer` of `size` characters.
+// What follows a refusal where the text holds a character the user meant for another: the text
+// written with the one meant ("−5" is written -5).
+constexpr const char16_t* kTypeInsteadMessage = u"; введите: %s";
+// Writes the refusal of `typed` (cut to fit) into `buffer` of `size` characters: for a fraction
+// where `wholeNumber`, else for no number, with the number the user meant where a character of the
+// text stands for an ASCII one (a dash, a full-width digit).
 void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber);
 
 // A number a field cannot hold as typed. A field that shows its value before anything acts on it

@@ -119,21 +119,32 @@ TEST(PhasePortraitSetup, OkRules) {
                                                                 u"Нижний диапазон значений должен быть меньше, чем верхний!"}));
 }
 
-// The setup dialog counts the sweep as typed before it closes: a step lost in the value, or one
-// that makes more trajectories than the limit, is refused there.
+// The setup dialog counts the sweep as typed before it closes: a step of 1e-9 or less (which the
+// sweep would replace by 0.1), a step lost in the value, or one that makes more trajectories than
+// the limit, is refused there.
 TEST(PhasePortraitSetup, SweepCountedAsTyped) {
   BlockHarness h;
+  const char16_t* const kTooMany = u"Слишком большое число траекторий!";
+  const char16_t* const kTooSmall = u"Шаг изменения переменной должен быть больше 1e-9!";
   struct Case {
     double from, to, step;
-    bool taken;
-  } cases[] = {{0.1, 1.0, 0.1, true}, {1, 1, 1e-300, false}, {0.1, 1.0, 1e-300, false},
-               {0.1, 1.0, 1e-7, false}, {0, 9999, 1, true}, {0, 10000, 1, false}};
-  size_t refused = 0;
+    const char16_t* message;  // null: taken
+  } cases[] = {{0.1, 1.0, 0.1, nullptr},
+               {1, 1, 1e-300, kTooSmall},
+               {0.1, 1.0, 1e-300, kTooSmall},
+               // A step the sweep would replace by 0.1, one trajectory where eleven were asked.
+               {0, 1e-8, 1e-9, kTooSmall},
+               {0.1, 0.1, 1e-9, kTooSmall},
+               {0, 1e-8, 1.1e-9, nullptr},
+               {0.1, 1.0, 1e-7, kTooMany},
+               {0, 9999, 1, nullptr},
+               {0, 10000, 1, kTooMany}};
+  std::vector<std::u16string> said;
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckSweepTrajectories(c.from, c.to, c.step), c.taken) << c.from << ".." << c.to << " by " << c.step;
-    refused += c.taken ? 0 : 1;
+    EXPECT_EQ(CheckSweepTrajectories(c.from, c.to, c.step), !c.message) << c.from << ".." << c.to << " by " << c.step;
+    if (c.message) said.push_back(c.message);
   }
-  EXPECT_EQ(h.notifier.Messages(), std::vector<std::u16string>(refused, u"Слишком большое число траекторий!"));
+  EXPECT_EQ(h.notifier.Messages(), said);
 }
 
 TEST(PhasePortraitRun, TrajectoryEqualsTheTransientRunBitForBit) {

@@ -19,6 +19,8 @@
 #include "support/fixtures.h"
 #include "support/typed_char.h"
 #include "support/user_keys_ui.h"
+#include "support/window_text_ui.h"
+#include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/spin_edit.h"
 
@@ -229,6 +231,82 @@ TEST_F(SynthesisCommandTest, TypedNamesMustBeVariablesOfTheActiveScheme) {
     std::vector<blk::Aperiodic*> lags = BlocksOf<blk::Aperiodic>(built->scheme);
     ASSERT_EQ(lags.size(), 1u) << name;
     EXPECT_EQ(lags[0]->k, 6.0) << name << ": k = 3 of the active scheme";
+  }
+}
+
+// Pasted into the W(s) box (the clipboard, then Ctrl+V over the proposal) and OK clicked with the
+// mouse: blanks alone are an empty box, which builds nothing, says nothing and keeps the proposal;
+// a typographic minus is refused with the text to type; a sign before a bracketed sum is taken.
+TEST_F(SynthesisCommandTest, PastedTextsAreReadByTheirCharacters) {
+  DWORD pastedAt = 0;
+  // The box's edit holds the proposal: it is selected whole with the keys and the text pasted over it.
+  auto pasteAndClickOk = [&pastedAt](const char16_t* text) -> std::vector<std::function<bool()>> {
+    return {
+        [text, &pastedAt] {
+          CQelForm* box = OpenForm<CQelForm>();
+          HWND edit = GetFocus();
+          if (!box || !edit || GetParent(edit) != box->hwnd) return false;
+          if (!WriteClipboardText(box->hwnd, text, std::char_traits<char16_t>::length(text))) return false;
+          UserPress(VK_END);
+          UserPress(VK_HOME, {VK_SHIFT});
+          UserPress('V', {VK_CONTROL});
+          pastedAt = GetTickCount();
+          return true;
+        },
+        // OK is clicked once the text is there, or after a while, so that a paste that went wrong
+        // shows in what the command did rather than in a box left open.
+        [text, &pastedAt] {
+          CQelForm* box = OpenForm<CQelForm>();
+          if (!box) return false;
+          if (WindowText(GetFocus()) != text && GetTickCount() - pastedAt < 3000) return false;
+          HWND ok = nullptr;
+          for (HWND child = GetWindow(box->hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (WindowText(child) == u"OK") ok = child;
+          if (!ok) return false;
+          RECT r;
+          GetClientRect(ok, &r);
+          user_mouse::MoveTo(ok, {r.right / 2, r.bottom / 2});
+          user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+          return true;
+        },
+        [] {
+          user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+          return true;
+        },
+    };
+  };
+  const struct {
+    const char16_t* pasted;
+    std::u16string message;  // empty: nothing said
+    bool builds;
+  } cases[] = {
+      {u" \u00A0\u2009", u"", false},
+      {u"1/(s\u22121)",
+       u"W(s): символ \"\u2212\" (U+2212) не допускается в выражении; введите: 1/(s-1) (введено \"1/(s\u22121)\")",
+       false},
+      {u"-(2+3)*4/(s+1)", u"", true},
+  };
+  for (const auto& c : cases) {
+    const std::string name = Utf8(c.pasted);
+    CloseAllChildren();
+    main->lastTransferFunctionText = u"1/(s+1)";
+    dialogs.messages.clear();
+    dialogs.answers = {IDNO};
+    RunWithSteps(main, CMD_SYNTHESIZE_STRUCTURE, pasteAndClickOk(c.pasted));
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone()) << name;
+    EXPECT_EQ(dialogs.messages, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
+        << name;
+    auto* built = dynamic_cast<EditorForm*>(main->ActiveChild());
+    if (!c.builds) {
+      EXPECT_EQ(built, nullptr) << name;
+      EXPECT_EQ(main->lastTransferFunctionText, c.message.empty() ? u"1/(s+1)" : c.pasted) << name;
+      continue;
+    }
+    ASSERT_NE(built, nullptr) << name;
+    std::vector<blk::Aperiodic*> lags = BlocksOf<blk::Aperiodic>(built->scheme);
+    ASSERT_EQ(lags.size(), 1u) << name;
+    EXPECT_EQ(lags[0]->k, -20.0) << name;
   }
 }
 

@@ -335,19 +335,28 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
   EXPECT_EQ(Entry(d, u"K")->range.minimum, 0.5);
   grid->SetCellText(3, 1, u"много");
   EXPECT_EQ(Entry(d, u"K")->range.maximum, 20.0);
-  // Typed as a user types: a bound that is not one number, or none, is refused with its reason.
-  for (const wchar_t* typed : {L"2 3", L"0.7x", L""}) {
+  // Typed as a user types: a bound that is not one number, or none, is refused with its reason; a
+  // minus sign for "-" with the number meant.
+  const struct {
+    const wchar_t* typed;
+    std::u16string message;
+  } refused[] = {
+      {L"2 3", u"Введено не число: \"2 3\""},
+      {L"0.7x", u"Введено не число: \"0.7x\""},
+      {L"", u"Поле пусто: введите число"},
+      {L"\u22120.5", u"Введено не число: \"\u22120.5\"; введите: -0.5"},
+  };
+  for (const auto& c : refused) {
     boxes.messages.clear();
     RECT cell;
     ASSERT_TRUE(grid->GetCellRect(2, 1, &cell));
     UserClick(grid->hwnd, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-    if (*typed) UserType(typed);
+    if (*c.typed) UserType(c.typed);
     else UserPress(VK_BACK);  // the cell's text, selected in its editor
     UserPress(VK_RETURN);
     EXPECT_EQ(Entry(d, u"K")->range.minimum, 0.5) << "the bound in force";
     ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].text, *typed ? std::u16string(u"Введено не число: \"") + AsU16(typed) + u"\""
-                                             : std::u16string(u"Поле пусто: введите число"));
+    EXPECT_EQ(boxes.messages[0].text, c.message);
   }
   grid->SetCellText(0, 2, kToggleOnText);
   EXPECT_TRUE(Entry(d, u"T")->range.ticked);

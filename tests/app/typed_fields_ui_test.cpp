@@ -60,9 +60,11 @@
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/variable_names.h"
 #include "support/user_keys_ui.h"
 #include "support/window_text_ui.h"
 #include "ui/buttons.h"
+#include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/list_controls.h"
 #include "ui/ribbon.h"
@@ -229,14 +231,24 @@ void RunCases(const std::vector<Field>& fields, const std::vector<TypedCase>& ca
 // What the user does after typing in a dialog that stays open between the cases of its table.
 enum class Act { kOk, kNothing, kArrowUp };
 
+// A text the user pastes over a field's: put on the clipboard, then Ctrl+V.
+struct Pasted {
+  const wchar_t* text;
+};
+
 // One row of such a table: a text typed over a field's (null: none), an act, and what followed.
 struct SessionCase {
   SessionCase(size_t f, const wchar_t* t, Act a, std::u16string m, std::u16string s = u"", bool c = false,
               const char16_t* b = nullptr, int focus = -1)
       : field(f), typed(t), act(a), message(std::move(m)), shown(std::move(s)), closes(c), button(b),
         focusField(focus) {}
+  SessionCase(size_t f, Pasted p, Act a, std::u16string m, std::u16string s = u"", bool c = false)
+      : SessionCase(f, p.text, a, std::move(m), std::move(s), c) {
+    pasted = true;
+  }
   size_t field;
   const wchar_t* typed;
+  bool pasted = false;     // the text comes from the clipboard, not from the keys
   Act act;
   std::u16string message;  // empty: none
   std::u16string shown;    // the field's text afterwards; empty: the typed text
@@ -300,7 +312,13 @@ SessionRecord RunSession(const DialogSession& session, const std::vector<Session
         QueueKey(VK_END);
         QueueKey(VK_HOME, true);
         QueueKey(VK_BACK);
-        for (const wchar_t* t = c.typed; *t; ++t) SendTypedChar(*t);
+        if (c.pasted) {
+          const std::u16string text = AsU16(c.typed);
+          if (!WriteClipboardText(root, text.c_str(), text.size())) return false;
+          UserPress('V', {VK_CONTROL});
+        } else {
+          for (const wchar_t* t = c.typed; *t; ++t) SendTypedChar(*t);
+        }
         const DWORD start = GetTickCount();
         while (WindowText(field) != AsU16(c.typed) && GetTickCount() - start < 2000) user_mouse::RunLoopFor(10);
         return true;
@@ -610,43 +628,95 @@ TEST_F(TypedBlockFieldsTest, ParameterTextsReadToTheirEndOnOk) {
   EXPECT_EQ(decoder->initialCount, -2147483648LL);
 }
 
+// Typographic signs pasted into a parameter field (or typed with their keys) and OK clicked with the
+// mouse: a character that no typed text holds is refused with the field named and the text to type,
+// and no variable comes in for it; a sign before a bracketed sum is taken.
+TEST_F(TypedBlockFieldsTest, PastedCharactersAreReadByTheirClass) {
+  h.scheme.variables->Append(u"K", 4.0);
+  auto* lag = static_cast<blk::Aperiodic*>(h.Create("Aperiodic"));
+  ASSERT_NE(lag, nullptr);
+  auto gainField = []() -> HWND {
+    StdPropertyDialog* open = OpenForm<StdPropertyDialog>();
+    return open && open->created && !open->fields.empty() && open->fields[0].number ? open->fields[0].number->hwnd
+                                                                                     : nullptr;
+  };
+  const DialogSession dialog = {"lag", [&] { lag->PropertyDialog(nullptr, nullptr); }, {gainField}, u"OK"};
+  const std::u16string gain = u"Параметр \"Коэффициент усиления\": ";
+  const std::u16string minus = gain + u"символ \"\u2212\" (U+2212) не допускается в выражении; введите: ";
+  ExpectSession(dialog,
+                {
+                    {0, Pasted{L"\u22125"}, Act::kOk, minus + u"-5 (введено \"\u22125\")"},
+                    {0, Pasted{L"K\u22121"}, Act::kOk, minus + u"K-1 (введено \"K\u22121\")"},
+                    {0, L"K\u22121", Act::kOk, minus + u"K-1 (введено \"K\u22121\")"},
+                    {0, Pasted{L"K\u20131"}, Act::kOk,
+                     gain + u"символ \"\u2013\" (U+2013) не допускается в выражении; введите: K-1 (введено \"K\u20131\")"},
+                    {0, Pasted{L"K\u00AD1"}, Act::kOk,
+                     gain + u"невидимый символ U+00AD не допускается в выражении; введите: K1 (введено \"K\u00AD1\")"},
+                    {0, Pasted{L"K\uFEFF+1"}, Act::kOk,
+                     gain + u"невидимый символ U+FEFF не допускается в выражении; введите: K+1 (введено \"K\uFEFF+1\")"},
+                    {0, Pasted{L"\uFF15"}, Act::kOk,
+                     gain + u"символ \"\uFF15\" (U+FF15) не допускается в выражении; введите: 5 (введено \"\uFF15\")"},
+                    {0, Pasted{L"\u00BD"}, Act::kOk,
+                     gain + u"символ \"\u00BD\" (U+00BD) не допускается в выражении; введите: 0.5 (введено \"\u00BD\")"},
+                    {0, Pasted{L"\u221E"}, Act::kOk,
+                     gain + u"значение выражения не является конечным числом (введено \"\u221E\")"},
+                    {0, Pasted{L"-(K+1)*2"}, Act::kOk, u"", u"", true},
+                });
+  EXPECT_EQ(lag->k, -10.0);
+  EXPECT_EQ(VariableNames(*h.scheme.variables), std::vector<std::u16string>{u"K"}) << "no name brought in";
+}
+
 // A table block's cell is read as a parameter field is: typed into the cell with real keys and OK
 // clicked with the mouse, a value that is not finite, an operand missing or a grouping of the
-// evaluator's own is refused with the cell named, and the dialog stays on that cell; a pasted
-// no-break space is a blank, and the cell keeps the text as it was read.
+// evaluator's own is refused with the cell named, and the dialog stays on that cell, also where the
+// same text is stored in another row; a character no typed text holds is refused with the text to
+// type; a pasted no-break space is a blank, and the cell keeps the text as it was read.
 TEST_F(TypedBlockFieldsTest, TableCellsFollowTheRuleOfParameters) {
   h.scheme.variables->Append(u"K", 4.0);
   auto* characteristic = static_cast<blk::TabletNonlinear*>(h.Create("TabletNonlinear"));
   ASSERT_NE(characteristic, nullptr);
   characteristic->InsertDefaultPoints();
+  // As a scheme stores them (the example of every block does): rows 1 and 3 keep their reading.
+  ASSERT_TRUE(characteristic->table.SetTexts(0, u"0", u"8-2-1"));
+  ASSERT_TRUE(characteristic->table.SetTexts(2, u"0.5", u"1e308*1e308"));
   const std::u16string cell = u"Строка 2, столбец \"Выход\": ";
+  const std::u16string foreign = u" не допускается в выражении; введите: ";
   const struct {
     const wchar_t* typed;
+    bool pasted;             // from the clipboard with Ctrl+V
     std::u16string message;  // empty: taken, the dialog closes
   } cases[] = {
-      {L"1/0", cell + u"значение выражения не является конечным числом (введено \"1/0\")"},
-      {L"1e300*1e300", cell + u"значение выражения не является конечным числом (введено \"1e300*1e300\")"},
-      {L"2**3", cell + u"Неизвестная операция (введено \"2**3\")"},
-      {L"8-2-1", cell + u"\"8-2-1\" читается как 8-(2-1); поставьте скобки: (8-2)-1"},
-      {L".5", cell + u"число пишется с нулём перед точкой: 0.5 (введено \".5\")"},
-      {L"K\u00A0+1", u""},
+      {L"1/0", false, cell + u"значение выражения не является конечным числом (введено \"1/0\")"},
+      {L"1e300*1e300", false, cell + u"значение выражения не является конечным числом (введено \"1e300*1e300\")"},
+      {L"1e308*1e308", false, cell + u"значение выражения не является конечным числом (введено \"1e308*1e308\")"},
+      {L"2**3", false, cell + u"Неизвестная операция (введено \"2**3\")"},
+      {L"8-2-1", false, cell + u"\"8-2-1\" читается как 8-(2-1); поставьте скобки: (8-2)-1"},
+      {L".5", false, cell + u"число пишется с нулём перед точкой: 0.5 (введено \".5\")"},
+      {L"\u22125", true, cell + u"символ \"\u2212\" (U+2212)" + foreign + u"-5 (введено \"\u22125\")"},
+      {L"K\u22121", true, cell + u"символ \"\u2212\" (U+2212)" + foreign + u"K-1 (введено \"K\u22121\")"},
+      {L"K\u00AD1", true, cell + u"невидимый символ U+00AD" + foreign + u"K1 (введено \"K\u00AD1\")"},
+      {L"\uFF15", true, cell + u"символ \"\uFF15\" (U+FF15)" + foreign + u"5 (введено \"\uFF15\")"},
+      {L"K\u00A0+1", true, u""},
   };
   InstalledAppDialogs dialogs;
   ProgramNotifier programNotifier;
   Notifier* const previousNotifier = SetNotifier(&programNotifier);
   std::vector<std::vector<std::u16string>> said(std::size(cases));
-  std::vector<bool> stayed(std::size(cases)), onTheCell(std::size(cases));
-  blk::TableDialog* dialog = nullptr;
-  HWND ok = nullptr;
-  size_t messagesBefore = 0;
-  std::vector<std::function<bool()>> steps;
+  std::vector<bool> stayed(std::size(cases)), onTheCell(std::size(cases)), ended(std::size(cases));
+  // Each case in a dialog of its own on the stored table, so that a case taken where it should have
+  // been refused shows as itself.
   for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_TRUE(characteristic->table.SetTexts(0, u"0", u"8-2-1"));
+    ASSERT_TRUE(characteristic->table.SetTexts(1, u"0.1", u"0.5"));
+    ASSERT_TRUE(characteristic->table.SetTexts(2, u"0.5", u"1e308*1e308"));
+    blk::TableDialog* dialog = nullptr;
+    size_t messagesBefore = dialogs.messages.size();
+    std::vector<std::function<bool()>> steps;
     steps.push_back([&] {  // the user clicks the cell and opens its editor with F2
       dialog = OpenForm<blk::TabletNonlinearDialog>();
       if (!dialog || !dialog->created) return false;
       RECT r;
       if (!dialog->grid->GetCellRect(1, 2, &r)) return false;
-      messagesBefore = dialogs.messages.size();
       UserClick(dialog->grid->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
       QueueKey(VK_F2);
       return true;
@@ -657,13 +727,19 @@ TEST_F(TypedBlockFieldsTest, TableCellsFollowTheRuleOfParameters) {
       QueueKey(VK_END);
       QueueKey(VK_HOME, true);
       QueueKey(VK_BACK);
-      for (const wchar_t* c = cases[i].typed; *c; ++c) SendTypedChar(*c);
+      if (cases[i].pasted) {
+        const std::u16string text = AsU16(cases[i].typed);
+        if (!WriteClipboardText(dialog->hwnd, text.c_str(), text.size())) return false;
+        UserPress('V', {VK_CONTROL});
+      } else {
+        for (const wchar_t* c = cases[i].typed; *c; ++c) SendTypedChar(*c);
+      }
       const DWORD start = GetTickCount();
       while (WindowText(editor) != AsU16(cases[i].typed) && GetTickCount() - start < 2000) user_mouse::RunLoopFor(10);
       return true;
     });
     steps.push_back([&] {  // and clicks OK with the mouse
-      ok = dialog->okButton->hwnd;
+      const HWND ok = dialog->okButton->hwnd;
       RECT r;
       GetClientRect(ok, &r);
       user_mouse::MoveTo(ok, {r.right / 2, r.bottom / 2});
@@ -680,19 +756,21 @@ TEST_F(TypedBlockFieldsTest, TableCellsFollowTheRuleOfParameters) {
       said[i].assign(dialogs.messages.begin() + static_cast<std::ptrdiff_t>(messagesBefore), dialogs.messages.end());
       stayed[i] = open;
       onTheCell[i] = open && dialog->grid->currentCell.column == 1 && dialog->grid->currentCell.row == 2;
+      if (open) PostMessageW(dialog->hwnd, WM_CLOSE, kModalCancel, 0);  // the next case opens it anew
       return true;
     });
+    DriveModal(std::move(steps));
+    characteristic->PropertyDialog(nullptr, nullptr);
+    const DWORD start = GetTickCount();
+    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
+    PumpPending();
+    ended[i] = ModalStepsDone();
   }
-  DriveModal(std::move(steps));
-  characteristic->PropertyDialog(nullptr, nullptr);
-  const DWORD start = GetTickCount();
-  while (!ModalStepsDone() && GetTickCount() - start < 20000) user_mouse::RunLoopFor(20);
-  PumpPending();
   SetNotifier(previousNotifier);
-  ASSERT_TRUE(ModalStepsDone());
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string name = TypedName(cases[i].typed);
     const bool refused = !cases[i].message.empty();
+    EXPECT_TRUE(ended[i]) << name;
     EXPECT_EQ(stayed[i], refused) << name;
     EXPECT_EQ(onTheCell[i], refused) << name << ": the refused cell is the current one";
     EXPECT_EQ(said[i], refused ? std::vector<std::u16string>{cases[i].message} : std::vector<std::u16string>{})
@@ -700,6 +778,8 @@ TEST_F(TypedBlockFieldsTest, TableCellsFollowTheRuleOfParameters) {
   }
   ASSERT_EQ(characteristic->table.count, 3);
   EXPECT_EQ(Utf8(characteristic->table.yTexts[1]), "K +1") << "kept as read";
+  EXPECT_EQ(Utf8(characteristic->table.yTexts[0]), "8-2-1") << "a stored cell left as it is";
+  EXPECT_EQ(characteristic->table.points[0].y, 7.0) << "read as stored";
   EXPECT_EQ(h.scheme.variables->Count(), 1) << "no variable \"K\" + no-break space";
 }
 
@@ -841,6 +921,9 @@ TEST_F(TypedAnalysisFieldsTest, RealFieldsOfAnalysesAndVariables) {
                        {0, L"abc", kKept, NotANumber(u"abc")},
                        {0, L"", kKept, u"Поле пусто: введите число"},
                        {0, L"2,5", 2.5, u""},
+                       // A dash for the minus, a full-width digit: refused with the number meant.
+                       {0, L"\u20132", kKept, NotANumber(u"\u20132") + u"; введите: -2"},
+                       {0, L"\uFF12", kKept, NotANumber(u"\uFF12") + u"; введите: 2"},
                        {1, L"0.0015x", kKept, NotANumber(u"0.0015x")},
                        {2, L"0.0015x", kKept, NotANumber(u"0.0015x")},
                    });
@@ -1024,9 +1107,10 @@ TEST_F(TypedBlockFieldsTest, TinyValuesShowAsThemselves) {
   EXPECT_EQ(packet->interval, 1e-16);
 }
 
-// The phase portrait's sweep: a step typed as 1e-300 or 1e-7 shows as typed, and a sweep with more
-// trajectories than the limit is refused at OK with the dialog open and the user back in "с
-// шагом:"; no window opens for it. An arrow beyond the largest double keeps the largest.
+// The phase portrait's sweep: a step typed as 1e-300, 1e-9 or 1e-7 shows as typed; a step of 1e-9 or
+// less (which the sweep would replace by 0.1) and a sweep with more trajectories than the limit are
+// refused at OK with the dialog open and the user back in "с шагом:"; no window opens for it. An
+// arrow beyond the largest double keeps the largest.
 TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
   const double savedFrom = g_ppSweepFrom, savedTo = g_ppSweepTo, savedStep = g_ppSweepStep;
   const bool savedMode = g_ppSweepMode;
@@ -1044,13 +1128,20 @@ TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
   };
   const DialogSession portrait = {"phase portrait sweep",
                                   Command(CMD_PHASE_PORTRAIT),
-                                  {picturedStepField, PortraitField(&PhasePortraitSetupDialog::fromEdit, true)},
+                                  {picturedStepField, PortraitField(&PhasePortraitSetupDialog::fromEdit, true),
+                                   PortraitField(&PhasePortraitSetupDialog::toEdit, true)},
                                   u"OK"};
   const std::u16string tooMany = u"Слишком большое число траекторий!";
+  const std::u16string tooSmall = u"Шаг изменения переменной должен быть больше 1e-9!";
   ExpectSession(portrait, {
-                              {0, L"1e-300", Act::kOk, tooMany, u"1e-300"},
+                              {0, L"1e-300", Act::kOk, tooSmall, u"1e-300"},
                               {0, L"1e-7", Act::kOk, tooMany, u"1.000000e-07"},
                               {1, L"1e400", Act::kArrowUp, u"", u"1.7976931348623157e+308"},
+                              // Eleven values from 0 to 1e-8, which the sweep would have built as one
+                              // trajectory by a step of 0.1.
+                              {1, L"0", Act::kNothing, u""},
+                              {2, L"1e-8", Act::kNothing, u""},
+                              {0, L"1e-9", Act::kOk, tooSmall, u"1.000000e-09"},
                           });
   for (CustomMDIChild* child : main->Children())
     EXPECT_EQ(dynamic_cast<PhasePortraitForm*>(child), nullptr) << "no window for a refused sweep";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,7 @@ TEST(TableDialogRules, EveryCellIsCheckedBeforeAnythingIsWritten) {
     SchemeVariableTable variables;
     variables.Append(u"k", 2.0);
     blk::PointTable prepared;
-    const blk::TableCheck check = blk::PrepareTable(GridOf(c.rows), nullptr, &variables, c.timeColumn, prepared);
+    const blk::TableCheck check = blk::PrepareTable(GridOf(c.rows), nullptr, nullptr, &variables, c.timeColumn, prepared);
     EXPECT_EQ(check.failure, c.failure) << c.name;
     EXPECT_EQ(check.column, c.column) << c.name;
     EXPECT_EQ(check.row, c.row) << c.name;
@@ -182,7 +183,7 @@ TEST(TableDialogRules, CommitPutsTheCheckedTableInPlace) {
   // A name the scheme does not hold yet passes; the check itself leaves the variables alone.
   blk::PointTable prepared;
   const grid::CellTexts cells = GridOf({{u"2*myVar", u"k"}, {u"0.5", u"-k"}});
-  ASSERT_TRUE(blk::PrepareTable(cells, &table, &variables, false, prepared).ok());
+  ASSERT_TRUE(blk::PrepareTable(cells, &table, nullptr, &variables, false, prepared).ok());
   EXPECT_EQ(variables.Find(u"myVar"), nullptr);
   EXPECT_EQ(std::u16string(table.xTexts[0]), u"9") << "the block's table is untouched by the check";
 
@@ -205,7 +206,9 @@ TEST(TableDialogRules, CellsKeepTheTextThatWasRead) {
   SchemeVariableTable variables;
   variables.Append(u"k", 4.0);
   blk::PointTable prepared;
-  ASSERT_TRUE(blk::PrepareTable(GridOf({{u"k\u00A0+1", u"2\u202F*\u3000k"}}), nullptr, &variables, false, prepared).ok());
+  ASSERT_TRUE(
+      blk::PrepareTable(GridOf({{u"k\u00A0+1", u"2\u202F*\u3000k"}}), nullptr, nullptr, &variables, false, prepared)
+          .ok());
   EXPECT_EQ(Utf8(prepared.xTexts[0]), "k +1");
   EXPECT_EQ(Utf8(prepared.yTexts[0]), "2 * k");
   EXPECT_EQ(prepared.points[0].x, 5.0);
@@ -214,23 +217,72 @@ TEST(TableDialogRules, CellsKeepTheTextThatWasRead) {
 }
 
 // A cell the user left as the scheme stored it keeps the evaluator's reading wherever its row has
-// gone ("8-2-1" is 7, a stored no-break space stays); typed anew, the same text is refused.
-TEST(TableDialogRules, StoredCellsKeepTheEvaluatorsReading) {
+// gone ("8-2-1" is 7, a stored no-break space stays); the same text typed into another row, or
+// into a row of a pasted table, is typed and refused.
+TEST(TableDialogRules, OnlyACellLeftAsStoredKeepsTheEvaluatorsReading) {
   SchemeVariableTable variables;
   blk::PointTable stored;
   ASSERT_TRUE(stored.SetCount(2));
   ASSERT_TRUE(stored.SetTexts(0, u"0", u"8-2-1"));
   ASSERT_TRUE(stored.SetTexts(1, u"1", u"2\u00A03"));
-  blk::PointTable prepared;
-  // A row added above the stored ones.
-  ASSERT_TRUE(
-      blk::PrepareTable(GridOf({{u"-1", u"0"}, {u"0", u"8-2-1"}, {u"1", u"2\u00A03"}}), &stored, &variables, false,
-                        prepared)
-          .ok());
-  EXPECT_EQ(prepared.points[1].y, 7.0);
-  EXPECT_EQ(Utf8(prepared.yTexts[2]), "2\u00A03") << "kept as stored";
-  const blk::TableCheck typed = blk::PrepareTable(GridOf({{u"8-2-1", u"0"}}), &stored, &variables, false, prepared);
-  EXPECT_EQ(typed.failure, blk::TableCheck::kBadExpression) << "the x column stores no such text";
+  const std::u16string grouping = u"\"8-2-1\" читается как 8-(2-1); поставьте скобки: (8-2)-1";
+  const struct {
+    const char* name;
+    std::function<void(blk::StoredRows&)> commands;  // what the user did to the rows
+    Rows rows;                                       // what the grid shows then
+    int32_t failingRow;                              // -1: taken
+    std::u16string message;
+  } cases[] = {
+      {"left as they are", [](blk::StoredRows&) {}, {{u"0", u"8-2-1"}, {u"1", u"2\u00A03"}}, -1, u""},
+      {"moved down with a row added above",
+       [](blk::StoredRows& r) {
+         r.Append();
+         r.Exchange(3, 2);
+         r.Exchange(2, 1);
+       },
+       {{u"-1", u"0"}, {u"0", u"8-2-1"}, {u"1", u"2\u00A03"}}, -1, u""},
+      {"typed into an added row", [](blk::StoredRows& r) { r.Append(); },
+       {{u"0", u"8-2-1"}, {u"1", u"2\u00A03"}, {u"2", u"8-2-1"}}, 3, u"Строка 3, столбец \"Выход\": " + grouping},
+      {"typed over another stored row", [](blk::StoredRows&) {}, {{u"0", u"8-2-1"}, {u"1", u"8-2-1"}}, 2,
+       u"Строка 2, столбец \"Выход\": " + grouping},
+      {"typed into the other column", [](blk::StoredRows&) {}, {{u"8-2-1", u"8-2-1"}, {u"1", u"2\u00A03"}}, 1,
+       u"Строка 1, столбец \"Вход\": " + grouping},
+      {"its row deleted, the next one moves up", [](blk::StoredRows& r) { r.Delete(1); }, {{u"0", u"8-2-1"}}, 1,
+       u"Строка 1, столбец \"Выход\": " + grouping},
+      {"a pasted table", [](blk::StoredRows& r) { r.ShowNew(3); }, {{u"0", u"8-2-1"}, {u"1", u"2"}}, 1,
+       u"Строка 1, столбец \"Выход\": " + grouping},
+  };
+  for (const auto& c : cases) {
+    blk::StoredRows rows;
+    rows.ShowStored(stored.count);
+    c.commands(rows);
+    blk::PointTable prepared;
+    const blk::TableCheck check = blk::PrepareTable(GridOf(c.rows), &stored, &rows, &variables, false, prepared);
+    if (c.failingRow < 0) {
+      ASSERT_TRUE(check.ok()) << c.name << ": " << Utf8(check.message);
+      const int32_t last = prepared.count - 1;
+      EXPECT_EQ(prepared.points[last - 1].y, 7.0) << c.name;
+      EXPECT_EQ(Utf8(prepared.yTexts[last]), "2\u00A03") << c.name << ": kept as stored";
+      continue;
+    }
+    EXPECT_EQ(check.failure, blk::TableCheck::kBadExpression) << c.name;
+    EXPECT_EQ(check.row, c.failingRow) << c.name;
+    EXPECT_EQ(Utf8(check.message), Utf8(c.message)) << c.name;
+  }
+}
+
+TEST(TableDialogRules, StoredRowsFollowTheRowCommands) {
+  blk::StoredRows rows;
+  rows.ShowStored(3);
+  rows.Exchange(1, 2);  // up
+  rows.Append();        // insert
+  rows.Delete(3);       // delete the last stored one
+  rows.Delete(9);       // no such row
+  rows.Exchange(0, 9);  // nor here
+  EXPECT_EQ((std::vector<int32_t>{rows.PointOf(0), rows.PointOf(1), rows.PointOf(2), rows.PointOf(3), rows.PointOf(4)}),
+            (std::vector<int32_t>{-1, 1, 0, -1, -1}));
+  rows.ShowNew(3);
+  EXPECT_EQ(rows.PointOf(1), -1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary UTF-16 texts through the expression evaluator (lenient and as a whole
-// typed W(s)) and the name scan; the values that come out go on through the root finder, the
-// factor forms and their text.
+// typed W(s), with the refusals of typed texts and numbers) and the name scan; the values that
+// come out go on through the root finder, the factor forms and their text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,11 +10,15 @@
 #include "model/expression.h"
 #include "model/factor_forms.h"
 #include "model/transfer_function_text.h"
+#include "model/typed_expression.h"
+#include "model/typed_number.h"
 
 namespace {
 
 // Degrees above this only make the run slower, not different.
 constexpr int kMaxFuzzedDegree = 24;
+// A refusal's buffer, as the fields give it.
+constexpr size_t kFuzzedRefusalLength = 160;
 
 }  // namespace
 
@@ -39,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TransferFunction typed;
   EvaluateCompleteExpression(typed, p, &variables);
   if (g_expressionErrorText && variables.Count() != known) std::abort();
+  // The refusal says the character, or the text to type, of whatever was typed.
+  if (g_expressionErrorText) TypedRefusal(p);
+  char16_t numberRefusal[kFuzzedRefusalLength];
+  FormatTypedNumberRefusal(numberRefusal, kFuzzedRefusalLength, p, false);
   ExpressionUsesName(p, u"k");
   ExpressionUsesName(p, variables.last ? variables.last->name : nullptr);
   if (w.numerator.degree <= kMaxFuzzedDegree && w.denominator.degree <= kMaxFuzzedDegree) {

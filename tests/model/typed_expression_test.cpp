@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "blocks/linear.h"
+#include "blocks/table_dialog_rules.h"
 #include "model/expression.h"
 #include "model/stream.h"
 #include "model/typed_number.h"
@@ -93,6 +95,9 @@ enum class TypedOutcome {
   kPointName,   // a name that begins with a point; `detail` the number meant, or null
   kEmpty,       // nothing to read
   kNotFinite,   // reads whole, to no finite value
+  kInfinity,    // "∞": a value that is not finite, refused by the W(s) box too
+  kForeign,     // a character `detail` that no typed text holds; `detail2` the text meant, or null
+  kInvisible,   // the same for an invisible character
 };
 
 struct TypedTextCase {
@@ -113,7 +118,12 @@ std::u16string ExpectedTypedReason(const TypedTextCase& c, const std::u16string&
     case TypedOutcome::kPointName:
       return c.detail ? u"число пишется с нулём перед точкой: " + std::u16string(c.detail) + typed
                       : u"имя не может начинаться с точки" + typed;
-    case TypedOutcome::kNotFinite: return u"значение выражения не является конечным числом" + typed;
+    case TypedOutcome::kNotFinite:
+    case TypedOutcome::kInfinity: return u"значение выражения не является конечным числом" + typed;
+    case TypedOutcome::kForeign:
+    case TypedOutcome::kInvisible:
+      return (c.outcome == TypedOutcome::kInvisible ? u"невидимый символ " : u"символ ") + std::u16string(c.detail) +
+             u" не допускается в выражении" + (c.detail2 ? u"; введите: " + std::u16string(c.detail2) : u"") + typed;
     default: return u"";
   }
 }
@@ -181,9 +191,68 @@ const TypedTextCase kTypedTextCases[] = {
     {u"1/0", TypedOutcome::kNotFinite},
     {u"-1/0", TypedOutcome::kNotFinite},
     {u"1e300*1e300", TypedOutcome::kNotFinite},
+    {u"1e308*1e308", TypedOutcome::kNotFinite},  // also stored in another row of the cells' table
+    {u"\u221E", TypedOutcome::kInfinity},
+    {u"-K*\u221E", TypedOutcome::kInfinity},
+    // A sign factors out of a bracketed operand of * and /, a sum's too.
+    {u"-(2+3)*4", TypedOutcome::kTaken, -20},
+    {u"-(K+1)*2", TypedOutcome::kTaken, -10},
+    {u"-(1+2)/3", TypedOutcome::kTaken, -1},
+    {u"2*(-(1+2)*3)", TypedOutcome::kTaken, -18},
+    {u"-(2-3)*4", TypedOutcome::kTaken, 4},
+    {u"-(-(K+1)*2)", TypedOutcome::kTaken, 10},
+    {u"-(K+1)*(K-1)/5", TypedOutcome::kTaken, -3},
+    {u"-(K+1)*2-1", TypedOutcome::kGrouping, 0, u"-((K+1)*2-1)", u"(-(K+1))*2-1"},
+    // Characters by their class. Names are letters of any alphabet, then also digits and "_"; the
+    // other blanks (space separators, line separators, vertical tab, form feed) are blanks.
+    {u"2*\u041A\u0443\u0441", TypedOutcome::kTaken, 1},  // Кус
+    {u"\u03B1/\u041A\u0443\u0441", TypedOutcome::kTaken, 4},  // α/Кус
+    {u"K\u000B+1", TypedOutcome::kTaken, 5},
+    {u"K\u000C*2", TypedOutcome::kTaken, 8},
+    {u"K\u2028+\u205F1\u1680", TypedOutcome::kTaken, 5},
+    {u"K\u000B1", TypedOutcome::kEvaluator, 0, u"Неизвестная операция"},  // a blank parts the name
+    {u"\u000B\u000C\u2029", TypedOutcome::kEmpty},
+    // Dashes and the minus sign are written "-"; digits of other forms and scripts, fractions,
+    // superscripts and the signs of * and / have their ASCII forms.
+    {u"\u22125", TypedOutcome::kForeign, 0, u"\"\u2212\" (U+2212)", u"-5"},
+    {u"K\u22121", TypedOutcome::kForeign, 0, u"\"\u2212\" (U+2212)", u"K-1"},
+    {u"K\u20101", TypedOutcome::kForeign, 0, u"\"\u2010\" (U+2010)", u"K-1"},
+    {u"K\u20111", TypedOutcome::kForeign, 0, u"\"\u2011\" (U+2011)", u"K-1"},
+    {u"K\u20121", TypedOutcome::kForeign, 0, u"\"\u2012\" (U+2012)", u"K-1"},
+    {u"K\u20131", TypedOutcome::kForeign, 0, u"\"\u2013\" (U+2013)", u"K-1"},
+    {u"K\u20141", TypedOutcome::kForeign, 0, u"\"\u2014\" (U+2014)", u"K-1"},
+    {u"K\u20151", TypedOutcome::kForeign, 0, u"\"\u2015\" (U+2015)", u"K-1"},
+    {u"K\uFF0D1", TypedOutcome::kForeign, 0, u"\"\uFF0D\" (U+FF0D)", u"K-1"},
+    {u"K\uFE631", TypedOutcome::kForeign, 0, u"\"\uFE63\" (U+FE63)", u"K-1"},
+    {u"\uFF15", TypedOutcome::kForeign, 0, u"\"\uFF15\" (U+FF15)", u"5"},
+    {u"\uFF11\uFF10*K", TypedOutcome::kForeign, 0, u"\"\uFF11\" (U+FF11)", u"10*K"},
+    {u"\u0665", TypedOutcome::kForeign, 0, u"\"\u0665\" (U+0665)", u"5"},  // Arabic-Indic five
+    {u"\u00BD", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", u"0.5"},
+    {u"K*\u2153", TypedOutcome::kForeign, 0, u"\"\u2153\" (U+2153)", u"K*(1/3)"},
+    {u"K\u00B2", TypedOutcome::kForeign, 0, u"\"\u00B2\" (U+00B2)", u"K^2"},
+    {u"10\u207B\u00B3", TypedOutcome::kForeign, 0, u"\"\u207B\" (U+207B)", u"10^(-3)"},
+    {u"2\u00D7K\u00F72", TypedOutcome::kForeign, 0, u"\"\u00D7\" (U+00D7)", u"2*K/2"},
+    {u"K\u2082", TypedOutcome::kForeign, 0, u"\"\u2082\" (U+2082)", u"K2"},
+    {u"K$", TypedOutcome::kForeign, 0, u"\"$\" (U+0024)", nullptr},
+    {u"\u0441\u0442\u0430\u0432\u043A\u0430%", TypedOutcome::kForeign, 0, u"\"%\" (U+0025)", nullptr},
+    {u"K\u2212\u00A7", TypedOutcome::kForeign, 0, u"\"\u2212\" (U+2212)", nullptr},  // § has no form
+    // Invisible characters go from the form: nothing of them is seen or typed.
+    {u"K\u00AD1", TypedOutcome::kInvisible, 0, u"U+00AD", u"K1"},
+    {u"K\uFEFF+1", TypedOutcome::kInvisible, 0, u"U+FEFF", u"K+1"},
+    {u"\u200EK", TypedOutcome::kInvisible, 0, u"U+200E", u"K"},
+    {u"K\u0001", TypedOutcome::kInvisible, 0, u"U+0001", u"K"},
+    {u"K\xD800", TypedOutcome::kInvisible, 0, u"U+D800", u"K"},  // a lone surrogate
 };
 
 }  // namespace
+
+// The variables of the scheme the typed texts above are read against.
+void FixtureVariables(SchemeVariableTable& table) {
+  table.Append(u"K", 4.0);
+  table.Append(u"\u041A\u0443\u0441", 0.5);  // Кус
+  table.Append(u"\u03B1", 2.0);                // α
+}
+const std::vector<std::u16string> kFixtureNames = {u"K", u"\u041A\u0443\u0441", u"\u03B1"};
 
 // Every typed text above, as a parameter field reads it: refused with the message of its kind
 // (naming the field) and no variable brought in, or taken with its value and kept as it was read.
@@ -191,12 +260,12 @@ TEST(TypedExpression, EveryTypedTextMeansWhatItReadsOrIsRefused) {
   const std::u16string gain = u"Параметр \"Коэффициент усиления\"";
   for (const TypedTextCase& c : kTypedTextCases) {
     SchemeVariableTable table;
-    table.Append(u"K", 4.0);
+    FixtureVariables(table);
     const TypedExpression read = ReadTypedExpression(c.text, &table, u"Коэффициент усиления");
     const std::string shown = Utf8(c.text);
     const std::u16string plain = WithPlainBlanks(c.text);
     EXPECT_EQ(Utf8(read.text), Utf8(plain)) << shown << ": the field keeps the text as read";
-    EXPECT_EQ(VariableNames(table), std::vector<std::u16string>{u"K"}) << shown;
+    EXPECT_EQ(VariableNames(table), kFixtureNames) << shown;
     if (c.outcome == TypedOutcome::kTaken) {
       EXPECT_TRUE(read.taken) << shown << ": " << Utf8(read.refusal);
       if (c.throughPow)
@@ -213,16 +282,65 @@ TEST(TypedExpression, EveryTypedTextMeansWhatItReadsOrIsRefused) {
   }
 }
 
-// The W(s) box reads its text by the same rule (values that are not finite aside).
+// A table cell reads its text by the same rule, also where the same text is stored in another row
+// ("8-2-1" and "1e308*1e308" are, and keep their stored reading there): the refusal names the cell.
+TEST(TypedExpression, ATableCellReadsByTheSameRule) {
+  blk::PointTable stored;
+  ASSERT_TRUE(stored.SetCount(2));
+  ASSERT_TRUE(stored.SetTexts(0, u"1", u"8-2-1"));
+  ASSERT_TRUE(stored.SetTexts(1, u"2", u"1e308*1e308"));
+  blk::StoredRows rows;
+  rows.ShowStored(2);
+  rows.Append();  // the row the user adds and types into
+  for (const TypedTextCase& c : kTypedTextCases) {
+    SchemeVariableTable table;
+    FixtureVariables(table);
+    grid::CellTexts cells;
+    cells.Resize(2, 4);
+    cells.Set(0, 0, u"Вход");
+    cells.Set(1, 0, u"Выход");
+    cells.Set(0, 1, u"1");
+    cells.Set(1, 1, u"8-2-1");
+    cells.Set(0, 2, u"2");
+    cells.Set(1, 2, u"1e308*1e308");
+    cells.Set(0, 3, u"3");
+    cells.Set(1, 3, c.text);
+    blk::PointTable prepared;
+    const blk::TableCheck check = blk::PrepareTable(cells, &stored, &rows, &table, false, prepared);
+    const std::string shown = Utf8(c.text);
+    const std::u16string plain = WithPlainBlanks(c.text);
+    EXPECT_EQ(VariableNames(table), kFixtureNames) << shown;
+    if (c.outcome == TypedOutcome::kTaken) {
+      ASSERT_TRUE(check.ok()) << shown << ": " << Utf8(check.message);
+      EXPECT_EQ(prepared.points[0].y, 7.0) << shown << ": the stored reading";
+      EXPECT_EQ(prepared.points[1].y, std::numeric_limits<double>::infinity()) << shown << ": the stored reading";
+      if (c.throughPow)
+        EXPECT_DOUBLE_EQ(prepared.points[2].y, c.value) << shown;
+      else
+        EXPECT_EQ(prepared.points[2].y, c.value) << shown;
+      EXPECT_EQ(Utf8(prepared.yTexts[2]), Utf8(plain)) << shown << ": kept as read";
+      continue;
+    }
+    EXPECT_EQ(check.column, 1) << shown;
+    EXPECT_EQ(check.row, 3) << shown;
+    const std::u16string want = c.outcome == TypedOutcome::kEmpty
+                                    ? u"Необходимо заполнить или удалить строку!"
+                                    : u"Строка 3, столбец \"Выход\": " + ExpectedTypedReason(c, plain);
+    EXPECT_EQ(Utf8(check.message), Utf8(want)) << shown;
+  }
+}
+
+// The W(s) box reads its text by the same rule (values that are not finite aside, but for "∞").
 TEST(TypedExpression, TheTransferFunctionBoxReadsByTheSameRule) {
   for (const TypedTextCase& c : kTypedTextCases) {
     if (c.outcome == TypedOutcome::kNotFinite || c.outcome == TypedOutcome::kEmpty) continue;
     SchemeVariableTable table;
-    table.Append(u"K", 4.0);
+    FixtureVariables(table);
     const std::u16string plain = WithPlainBlanks(c.text);
     TransferFunction w;
     EvaluateCompleteExpression(w, plain.c_str(), &table);
     const std::string shown = Utf8(c.text);
+    EXPECT_EQ(VariableNames(table), kFixtureNames) << shown;
     if (c.outcome == TypedOutcome::kTaken) {
       EXPECT_EQ(g_expressionErrorText, nullptr) << shown;
       EXPECT_TRUE(w.IsConstant()) << shown;

@@ -35,6 +35,24 @@ TEST(TypedNumber, ReadsOneWholeNumberOrRefuses) {
       {u"1e3", TypedNumberKind::kNumber, 1000},
       {u"1,5E-3", TypedNumberKind::kNumber, 0.0015},
       {u"\t0.0015\u00A0", TypedNumberKind::kNumber, 0.0015},
+      // What a pasted text holds for a blank: every space separator, the line and paragraph
+      // separators, the vertical tab, the form feed, the next line and the zero-width space.
+      {u"\u2000\u20017\u2002\u2003", TypedNumberKind::kNumber, 7},
+      {u"\u2004\u2005\u2006-7\u2007\u2008", TypedNumberKind::kNumber, -7},
+      {u"\u2009\u200A7\u200B\u202F", TypedNumberKind::kNumber, 7},
+      {u"\u30007\u205F\u1680", TypedNumberKind::kNumber, 7},
+      {u"\u000B\u000C7\u0085\u2028\u2029", TypedNumberKind::kNumber, 7},
+      {u"\u00A0\u2009\u3000\u200B", TypedNumberKind::kEmpty, 0},
+      {u"7\u00A07", TypedNumberKind::kNotANumber, 0},
+      // Invisible characters are no blanks; dashes, the minus sign and digits of other forms are no
+      // part of a number.
+      {u"\uFEFF7", TypedNumberKind::kNotANumber, 0},
+      {u"7\u00AD", TypedNumberKind::kNotANumber, 0},
+      {u"\u22127", TypedNumberKind::kNotANumber, 0},
+      {u"\u20137", TypedNumberKind::kNotANumber, 0},
+      {u"\uFF17", TypedNumberKind::kNotANumber, 0},
+      {u"\u0667", TypedNumberKind::kNotANumber, 0},
+      {u"\u00BD", TypedNumberKind::kNotANumber, 0},
       {u"115200", TypedNumberKind::kNumber, 115200},
       {u"1e-400", TypedNumberKind::kNumber, 0},
       {u"0.000e999999999999", TypedNumberKind::kNumber, 0},
@@ -118,6 +136,28 @@ TEST(TypedNumber, LongTextsAndWholeNumbers) {
   EXPECT_EQ(std::u16string(message), u"Введено не число: \"abc\"");
   FormatTypedNumberRefusal(message, 64, u"2.5", true);
   EXPECT_EQ(std::u16string(message), u"Введено не целое число: \"2.5\"");
+}
+
+// A refused text with a character the user meant for an ASCII one says the number meant, where it
+// is one.
+TEST(TypedNumber, RefusalsSayTheNumberMeant) {
+  const struct {
+    const char16_t* text;
+    const char16_t* message;
+  } cases[] = {
+      {u"\u22125", u"Введено не число: \"\u22125\"; введите: -5"},
+      {u"\u20131,5", u"Введено не число: \"\u20131,5\"; введите: -1,5"},
+      {u"\uFF15\uFF10", u"Введено не число: \"\uFF15\uFF10\"; введите: 50"},
+      {u"\u00BD", u"Введено не число: \"\u00BD\"; введите: 0.5"},
+      {u"5\u00AD", u"Введено не число: \"5\u00AD\"; введите: 5"},
+      {u"\u2212x", u"Введено не число: \"\u2212x\""},  // -x is no number either
+      {u"5$", u"Введено не число: \"5$\""},
+  };
+  for (const auto& c : cases) {
+    char16_t message[128];
+    FormatTypedNumberRefusal(message, 128, c.text, false);
+    EXPECT_EQ(std::u16string(message), c.message) << TypedTextName(c.text);
+  }
 }
 
 // A field's text keeps the number rule's short form where it reads back, and says the whole value

@@ -252,6 +252,11 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
   } cases[] = {
       {"comma decimal", false, L"5,5", 5.5, u"5.5", 1, u""},
       {"blanks around", false, L" 7 ", 7, u"7", 1, u""},
+      {"pasted blanks around", false, L"\u00A0\u2009\u30007\u200B\u202F\u2000", 7, u"7", 1, u""},
+      {"a minus sign refused with the number meant", false, L"\u22125", 2, u"2", 0,
+       u"Введено не число: \"\u22125\"; введите: -5"},
+      {"a full-width digit refused with the number meant", true, L"\uFF15\uFF10", 2, u"2", 0,
+       u"Введено не число: \"\uFF15\uFF10\"; введите: 50"},
       {"nothing typed", false, nullptr, 2, u"2", 0, u""},
       {"emptied refused", false, L"", 2, u"2", 0, u"Поле пусто: введите число"},
       {"integer emptied refused", true, L" ", 2, u"2", 0, u"Поле пусто: введите целое число"},
