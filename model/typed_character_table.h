@@ -25,33 +25,41 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x0085, 0x0085, TypedCharacterClass::kBlank},
     {0x0086, 0x009F, TypedCharacterClass::kInvisible},
     {0x00A0, 0x00A0, TypedCharacterClass::kBlank},
-    {0x00AA, 0x00AA, TypedCharacterClass::kLetter},
     {0x00AD, 0x00AD, TypedCharacterClass::kInvisible},
-    {0x00B5, 0x00B5, TypedCharacterClass::kLetter},
-    {0x00BA, 0x00BA, TypedCharacterClass::kLetter},
     {0x00C0, 0x00D6, TypedCharacterClass::kLetter},
     {0x00D8, 0x00F6, TypedCharacterClass::kLetter},
-    {0x00F8, 0x02C1, TypedCharacterClass::kLetter},
+    {0x00F8, 0x0131, TypedCharacterClass::kLetter},
+    {0x0134, 0x013E, TypedCharacterClass::kLetter},
+    {0x0141, 0x0148, TypedCharacterClass::kLetter},
+    {0x014A, 0x017E, TypedCharacterClass::kLetter},
+    {0x0180, 0x01C3, TypedCharacterClass::kLetter},
+    {0x01CD, 0x01F0, TypedCharacterClass::kLetter},
+    {0x01F4, 0x02AF, TypedCharacterClass::kLetter},
+    {0x02B9, 0x02C1, TypedCharacterClass::kLetter},
     {0x02C6, 0x02D1, TypedCharacterClass::kLetter},
-    {0x02E0, 0x02E4, TypedCharacterClass::kLetter},
     {0x02EC, 0x02EC, TypedCharacterClass::kLetter},
     {0x02EE, 0x02EE, TypedCharacterClass::kLetter},
     {0x0300, 0x036F, TypedCharacterClass::kMark},
     {0x0370, 0x0374, TypedCharacterClass::kLetter},
     {0x0376, 0x0377, TypedCharacterClass::kLetter},
-    {0x037A, 0x037D, TypedCharacterClass::kLetter},
+    {0x037B, 0x037D, TypedCharacterClass::kLetter},
     {0x037F, 0x037F, TypedCharacterClass::kLetter},
     {0x0386, 0x0386, TypedCharacterClass::kLetter},
     {0x0388, 0x038A, TypedCharacterClass::kLetter},
     {0x038C, 0x038C, TypedCharacterClass::kLetter},
     {0x038E, 0x03A1, TypedCharacterClass::kLetter},
-    {0x03A3, 0x03F5, TypedCharacterClass::kLetter},
-    {0x03F7, 0x0481, TypedCharacterClass::kLetter},
+    {0x03A3, 0x03CF, TypedCharacterClass::kLetter},
+    {0x03D3, 0x03D4, TypedCharacterClass::kLetter},
+    {0x03D7, 0x03EF, TypedCharacterClass::kLetter},
+    {0x03F3, 0x03F3, TypedCharacterClass::kLetter},
+    {0x03F7, 0x03F8, TypedCharacterClass::kLetter},
+    {0x03FA, 0x0481, TypedCharacterClass::kLetter},
     {0x0483, 0x0487, TypedCharacterClass::kMark},
     {0x048A, 0x052F, TypedCharacterClass::kLetter},
     {0x0531, 0x0556, TypedCharacterClass::kLetter},
     {0x0559, 0x0559, TypedCharacterClass::kLetter},
-    {0x0560, 0x0588, TypedCharacterClass::kLetter},
+    {0x0560, 0x0586, TypedCharacterClass::kLetter},
+    {0x0588, 0x0588, TypedCharacterClass::kLetter},
     {0x0591, 0x05BD, TypedCharacterClass::kMark},
     {0x05BF, 0x05BF, TypedCharacterClass::kMark},
     {0x05C1, 0x05C2, TypedCharacterClass::kMark},
@@ -67,7 +75,8 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x0660, 0x0669, TypedCharacterClass::kDigit},
     {0x066E, 0x066F, TypedCharacterClass::kLetter},
     {0x0670, 0x0670, TypedCharacterClass::kMark},
-    {0x0671, 0x06D3, TypedCharacterClass::kLetter},
+    {0x0671, 0x0674, TypedCharacterClass::kLetter},
+    {0x0679, 0x06D3, TypedCharacterClass::kLetter},
     {0x06D5, 0x06D5, TypedCharacterClass::kLetter},
     {0x06D6, 0x06DC, TypedCharacterClass::kMark},
     {0x06DD, 0x06DD, TypedCharacterClass::kInvisible},
@@ -279,7 +288,7 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x0DF2, 0x0DF3, TypedCharacterClass::kMark},
     {0x0E01, 0x0E30, TypedCharacterClass::kLetter},
     {0x0E31, 0x0E31, TypedCharacterClass::kMark},
-    {0x0E32, 0x0E33, TypedCharacterClass::kLetter},
+    {0x0E32, 0x0E32, TypedCharacterClass::kLetter},
     {0x0E34, 0x0E3A, TypedCharacterClass::kMark},
     {0x0E40, 0x0E46, TypedCharacterClass::kLetter},
     {0x0E47, 0x0E4E, TypedCharacterClass::kMark},
@@ -291,14 +300,14 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x0EA5, 0x0EA5, TypedCharacterClass::kLetter},
     {0x0EA7, 0x0EB0, TypedCharacterClass::kLetter},
     {0x0EB1, 0x0EB1, TypedCharacterClass::kMark},
-    {0x0EB2, 0x0EB3, TypedCharacterClass::kLetter},
+    {0x0EB2, 0x0EB2, TypedCharacterClass::kLetter},
     {0x0EB4, 0x0EBC, TypedCharacterClass::kMark},
     {0x0EBD, 0x0EBD, TypedCharacterClass::kLetter},
     {0x0EC0, 0x0EC4, TypedCharacterClass::kLetter},
     {0x0EC6, 0x0EC6, TypedCharacterClass::kLetter},
     {0x0EC8, 0x0ECD, TypedCharacterClass::kMark},
     {0x0ED0, 0x0ED9, TypedCharacterClass::kDigit},
-    {0x0EDC, 0x0EDF, TypedCharacterClass::kLetter},
+    {0x0EDE, 0x0EDF, TypedCharacterClass::kLetter},
     {0x0F00, 0x0F00, TypedCharacterClass::kLetter},
     {0x0F18, 0x0F19, TypedCharacterClass::kMark},
     {0x0F20, 0x0F29, TypedCharacterClass::kDigit},
@@ -308,7 +317,9 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x0F3E, 0x0F3F, TypedCharacterClass::kMark},
     {0x0F40, 0x0F47, TypedCharacterClass::kLetter},
     {0x0F49, 0x0F6C, TypedCharacterClass::kLetter},
-    {0x0F71, 0x0F84, TypedCharacterClass::kMark},
+    {0x0F71, 0x0F76, TypedCharacterClass::kMark},
+    {0x0F78, 0x0F78, TypedCharacterClass::kMark},
+    {0x0F7A, 0x0F84, TypedCharacterClass::kMark},
     {0x0F86, 0x0F87, TypedCharacterClass::kMark},
     {0x0F88, 0x0F8C, TypedCharacterClass::kLetter},
     {0x0F8D, 0x0F97, TypedCharacterClass::kMark},
@@ -338,7 +349,7 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x10C7, 0x10C7, TypedCharacterClass::kLetter},
     {0x10CD, 0x10CD, TypedCharacterClass::kLetter},
     {0x10D0, 0x10FA, TypedCharacterClass::kLetter},
-    {0x10FC, 0x1248, TypedCharacterClass::kLetter},
+    {0x10FD, 0x1248, TypedCharacterClass::kLetter},
     {0x124A, 0x124D, TypedCharacterClass::kLetter},
     {0x1250, 0x1256, TypedCharacterClass::kLetter},
     {0x1258, 0x1258, TypedCharacterClass::kLetter},
@@ -441,9 +452,15 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x1CF5, 0x1CF6, TypedCharacterClass::kLetter},
     {0x1CF7, 0x1CF9, TypedCharacterClass::kMark},
     {0x1CFA, 0x1CFA, TypedCharacterClass::kLetter},
-    {0x1D00, 0x1DBF, TypedCharacterClass::kLetter},
+    {0x1D00, 0x1D2B, TypedCharacterClass::kLetter},
+    {0x1D2F, 0x1D2F, TypedCharacterClass::kLetter},
+    {0x1D3B, 0x1D3B, TypedCharacterClass::kLetter},
+    {0x1D4E, 0x1D4E, TypedCharacterClass::kLetter},
+    {0x1D6B, 0x1D77, TypedCharacterClass::kLetter},
+    {0x1D79, 0x1D9A, TypedCharacterClass::kLetter},
     {0x1DC0, 0x1DFF, TypedCharacterClass::kMark},
-    {0x1E00, 0x1F15, TypedCharacterClass::kLetter},
+    {0x1E00, 0x1E99, TypedCharacterClass::kLetter},
+    {0x1E9B, 0x1F15, TypedCharacterClass::kLetter},
     {0x1F18, 0x1F1D, TypedCharacterClass::kLetter},
     {0x1F20, 0x1F45, TypedCharacterClass::kLetter},
     {0x1F48, 0x1F4D, TypedCharacterClass::kLetter},
@@ -470,27 +487,16 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x205F, 0x205F, TypedCharacterClass::kBlank},
     {0x2060, 0x2064, TypedCharacterClass::kInvisible},
     {0x2066, 0x206F, TypedCharacterClass::kInvisible},
-    {0x2071, 0x2071, TypedCharacterClass::kLetter},
-    {0x207F, 0x207F, TypedCharacterClass::kLetter},
-    {0x2090, 0x209C, TypedCharacterClass::kLetter},
     {0x20D0, 0x20DC, TypedCharacterClass::kMark},
     {0x20E1, 0x20E1, TypedCharacterClass::kMark},
     {0x20E5, 0x20F0, TypedCharacterClass::kMark},
-    {0x2102, 0x2102, TypedCharacterClass::kLetter},
-    {0x2107, 0x2107, TypedCharacterClass::kLetter},
-    {0x210A, 0x2113, TypedCharacterClass::kLetter},
-    {0x2115, 0x2115, TypedCharacterClass::kLetter},
-    {0x2119, 0x211D, TypedCharacterClass::kLetter},
-    {0x2124, 0x2124, TypedCharacterClass::kLetter},
     {0x2126, 0x2126, TypedCharacterClass::kLetter},
-    {0x2128, 0x2128, TypedCharacterClass::kLetter},
-    {0x212A, 0x212D, TypedCharacterClass::kLetter},
-    {0x212F, 0x2139, TypedCharacterClass::kLetter},
-    {0x213C, 0x213F, TypedCharacterClass::kLetter},
-    {0x2145, 0x2149, TypedCharacterClass::kLetter},
+    {0x212A, 0x212B, TypedCharacterClass::kLetter},
+    {0x2132, 0x2132, TypedCharacterClass::kLetter},
     {0x214E, 0x214E, TypedCharacterClass::kLetter},
     {0x2183, 0x2184, TypedCharacterClass::kLetter},
-    {0x2C00, 0x2CE4, TypedCharacterClass::kLetter},
+    {0x2C00, 0x2C7B, TypedCharacterClass::kLetter},
+    {0x2C7E, 0x2CE4, TypedCharacterClass::kLetter},
     {0x2CEB, 0x2CEE, TypedCharacterClass::kLetter},
     {0x2CEF, 0x2CF1, TypedCharacterClass::kMark},
     {0x2CF2, 0x2CF3, TypedCharacterClass::kLetter},
@@ -498,7 +504,6 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x2D27, 0x2D27, TypedCharacterClass::kLetter},
     {0x2D2D, 0x2D2D, TypedCharacterClass::kLetter},
     {0x2D30, 0x2D67, TypedCharacterClass::kLetter},
-    {0x2D6F, 0x2D6F, TypedCharacterClass::kLetter},
     {0x2D7F, 0x2D7F, TypedCharacterClass::kMark},
     {0x2D80, 0x2D96, TypedCharacterClass::kLetter},
     {0x2DA0, 0x2DA6, TypedCharacterClass::kLetter},
@@ -518,11 +523,10 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x303B, 0x303C, TypedCharacterClass::kLetter},
     {0x3041, 0x3096, TypedCharacterClass::kLetter},
     {0x3099, 0x309A, TypedCharacterClass::kMark},
-    {0x309D, 0x309F, TypedCharacterClass::kLetter},
+    {0x309D, 0x309E, TypedCharacterClass::kLetter},
     {0x30A1, 0x30FA, TypedCharacterClass::kLetter},
-    {0x30FC, 0x30FF, TypedCharacterClass::kLetter},
+    {0x30FC, 0x30FE, TypedCharacterClass::kLetter},
     {0x3105, 0x312F, TypedCharacterClass::kLetter},
-    {0x3131, 0x318E, TypedCharacterClass::kLetter},
     {0x31A0, 0x31BF, TypedCharacterClass::kLetter},
     {0x31F0, 0x31FF, TypedCharacterClass::kLetter},
     {0x3400, 0x4DBF, TypedCharacterClass::kLetter},
@@ -535,17 +539,19 @@ inline constexpr ClassRange kClassRanges[] = {
     {0xA640, 0xA66E, TypedCharacterClass::kLetter},
     {0xA66F, 0xA66F, TypedCharacterClass::kMark},
     {0xA674, 0xA67D, TypedCharacterClass::kMark},
-    {0xA67F, 0xA69D, TypedCharacterClass::kLetter},
+    {0xA67F, 0xA69B, TypedCharacterClass::kLetter},
     {0xA69E, 0xA69F, TypedCharacterClass::kMark},
     {0xA6A0, 0xA6E5, TypedCharacterClass::kLetter},
     {0xA6F0, 0xA6F1, TypedCharacterClass::kMark},
     {0xA717, 0xA71F, TypedCharacterClass::kLetter},
-    {0xA722, 0xA788, TypedCharacterClass::kLetter},
+    {0xA722, 0xA76F, TypedCharacterClass::kLetter},
+    {0xA771, 0xA788, TypedCharacterClass::kLetter},
     {0xA78B, 0xA7CA, TypedCharacterClass::kLetter},
     {0xA7D0, 0xA7D1, TypedCharacterClass::kLetter},
     {0xA7D3, 0xA7D3, TypedCharacterClass::kLetter},
     {0xA7D5, 0xA7D9, TypedCharacterClass::kLetter},
-    {0xA7F2, 0xA801, TypedCharacterClass::kLetter},
+    {0xA7F5, 0xA7F7, TypedCharacterClass::kLetter},
+    {0xA7FA, 0xA801, TypedCharacterClass::kLetter},
     {0xA802, 0xA802, TypedCharacterClass::kMark},
     {0xA803, 0xA805, TypedCharacterClass::kLetter},
     {0xA806, 0xA806, TypedCharacterClass::kMark},
@@ -612,7 +618,7 @@ inline constexpr ClassRange kClassRanges[] = {
     {0xAB20, 0xAB26, TypedCharacterClass::kLetter},
     {0xAB28, 0xAB2E, TypedCharacterClass::kLetter},
     {0xAB30, 0xAB5A, TypedCharacterClass::kLetter},
-    {0xAB5C, 0xAB69, TypedCharacterClass::kLetter},
+    {0xAB60, 0xAB68, TypedCharacterClass::kLetter},
     {0xAB70, 0xABE2, TypedCharacterClass::kLetter},
     {0xABE3, 0xABEA, TypedCharacterClass::kMark},
     {0xABEC, 0xABED, TypedCharacterClass::kMark},
@@ -623,34 +629,19 @@ inline constexpr ClassRange kClassRanges[] = {
     {0xD800, 0xDFFF, TypedCharacterClass::kInvisible},
     {0xF900, 0xFA6D, TypedCharacterClass::kLetter},
     {0xFA70, 0xFAD9, TypedCharacterClass::kLetter},
-    {0xFB00, 0xFB06, TypedCharacterClass::kLetter},
-    {0xFB13, 0xFB17, TypedCharacterClass::kLetter},
     {0xFB1D, 0xFB1D, TypedCharacterClass::kLetter},
     {0xFB1E, 0xFB1E, TypedCharacterClass::kMark},
-    {0xFB1F, 0xFB28, TypedCharacterClass::kLetter},
+    {0xFB1F, 0xFB1F, TypedCharacterClass::kLetter},
     {0xFB2A, 0xFB36, TypedCharacterClass::kLetter},
     {0xFB38, 0xFB3C, TypedCharacterClass::kLetter},
     {0xFB3E, 0xFB3E, TypedCharacterClass::kLetter},
     {0xFB40, 0xFB41, TypedCharacterClass::kLetter},
     {0xFB43, 0xFB44, TypedCharacterClass::kLetter},
-    {0xFB46, 0xFBB1, TypedCharacterClass::kLetter},
-    {0xFBD3, 0xFD3D, TypedCharacterClass::kLetter},
-    {0xFD50, 0xFD8F, TypedCharacterClass::kLetter},
-    {0xFD92, 0xFDC7, TypedCharacterClass::kLetter},
-    {0xFDF0, 0xFDFB, TypedCharacterClass::kLetter},
+    {0xFB46, 0xFB4E, TypedCharacterClass::kLetter},
     {0xFE00, 0xFE0F, TypedCharacterClass::kMark},
     {0xFE20, 0xFE2F, TypedCharacterClass::kMark},
-    {0xFE70, 0xFE74, TypedCharacterClass::kLetter},
-    {0xFE76, 0xFEFC, TypedCharacterClass::kLetter},
+    {0xFE73, 0xFE73, TypedCharacterClass::kLetter},
     {0xFEFF, 0xFEFF, TypedCharacterClass::kInvisible},
-    {0xFF10, 0xFF19, TypedCharacterClass::kDigit},
-    {0xFF21, 0xFF3A, TypedCharacterClass::kLetter},
-    {0xFF41, 0xFF5A, TypedCharacterClass::kLetter},
-    {0xFF66, 0xFFBE, TypedCharacterClass::kLetter},
-    {0xFFC2, 0xFFC7, TypedCharacterClass::kLetter},
-    {0xFFCA, 0xFFCF, TypedCharacterClass::kLetter},
-    {0xFFD2, 0xFFD7, TypedCharacterClass::kLetter},
-    {0xFFDA, 0xFFDC, TypedCharacterClass::kLetter},
     {0xFFF9, 0xFFFB, TypedCharacterClass::kInvisible},
     {0x10000, 0x1000B, TypedCharacterClass::kLetter},
     {0x1000D, 0x10026, TypedCharacterClass::kLetter},
@@ -688,9 +679,7 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x10600, 0x10736, TypedCharacterClass::kLetter},
     {0x10740, 0x10755, TypedCharacterClass::kLetter},
     {0x10760, 0x10767, TypedCharacterClass::kLetter},
-    {0x10780, 0x10785, TypedCharacterClass::kLetter},
-    {0x10787, 0x107B0, TypedCharacterClass::kLetter},
-    {0x107B2, 0x107BA, TypedCharacterClass::kLetter},
+    {0x10780, 0x10780, TypedCharacterClass::kLetter},
     {0x10800, 0x10805, TypedCharacterClass::kLetter},
     {0x10808, 0x10808, TypedCharacterClass::kLetter},
     {0x1080A, 0x10835, TypedCharacterClass::kLetter},
@@ -955,37 +944,6 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x1D185, 0x1D18B, TypedCharacterClass::kMark},
     {0x1D1AA, 0x1D1AD, TypedCharacterClass::kMark},
     {0x1D242, 0x1D244, TypedCharacterClass::kMark},
-    {0x1D400, 0x1D454, TypedCharacterClass::kLetter},
-    {0x1D456, 0x1D49C, TypedCharacterClass::kLetter},
-    {0x1D49E, 0x1D49F, TypedCharacterClass::kLetter},
-    {0x1D4A2, 0x1D4A2, TypedCharacterClass::kLetter},
-    {0x1D4A5, 0x1D4A6, TypedCharacterClass::kLetter},
-    {0x1D4A9, 0x1D4AC, TypedCharacterClass::kLetter},
-    {0x1D4AE, 0x1D4B9, TypedCharacterClass::kLetter},
-    {0x1D4BB, 0x1D4BB, TypedCharacterClass::kLetter},
-    {0x1D4BD, 0x1D4C3, TypedCharacterClass::kLetter},
-    {0x1D4C5, 0x1D505, TypedCharacterClass::kLetter},
-    {0x1D507, 0x1D50A, TypedCharacterClass::kLetter},
-    {0x1D50D, 0x1D514, TypedCharacterClass::kLetter},
-    {0x1D516, 0x1D51C, TypedCharacterClass::kLetter},
-    {0x1D51E, 0x1D539, TypedCharacterClass::kLetter},
-    {0x1D53B, 0x1D53E, TypedCharacterClass::kLetter},
-    {0x1D540, 0x1D544, TypedCharacterClass::kLetter},
-    {0x1D546, 0x1D546, TypedCharacterClass::kLetter},
-    {0x1D54A, 0x1D550, TypedCharacterClass::kLetter},
-    {0x1D552, 0x1D6A5, TypedCharacterClass::kLetter},
-    {0x1D6A8, 0x1D6C0, TypedCharacterClass::kLetter},
-    {0x1D6C2, 0x1D6DA, TypedCharacterClass::kLetter},
-    {0x1D6DC, 0x1D6FA, TypedCharacterClass::kLetter},
-    {0x1D6FC, 0x1D714, TypedCharacterClass::kLetter},
-    {0x1D716, 0x1D734, TypedCharacterClass::kLetter},
-    {0x1D736, 0x1D74E, TypedCharacterClass::kLetter},
-    {0x1D750, 0x1D76E, TypedCharacterClass::kLetter},
-    {0x1D770, 0x1D788, TypedCharacterClass::kLetter},
-    {0x1D78A, 0x1D7A8, TypedCharacterClass::kLetter},
-    {0x1D7AA, 0x1D7C2, TypedCharacterClass::kLetter},
-    {0x1D7C4, 0x1D7CB, TypedCharacterClass::kLetter},
-    {0x1D7CE, 0x1D7FF, TypedCharacterClass::kDigit},
     {0x1DA00, 0x1DA36, TypedCharacterClass::kMark},
     {0x1DA3B, 0x1DA6C, TypedCharacterClass::kMark},
     {0x1DA75, 0x1DA75, TypedCharacterClass::kMark},
@@ -1018,40 +976,6 @@ inline constexpr ClassRange kClassRanges[] = {
     {0x1E944, 0x1E94A, TypedCharacterClass::kMark},
     {0x1E94B, 0x1E94B, TypedCharacterClass::kLetter},
     {0x1E950, 0x1E959, TypedCharacterClass::kDigit},
-    {0x1EE00, 0x1EE03, TypedCharacterClass::kLetter},
-    {0x1EE05, 0x1EE1F, TypedCharacterClass::kLetter},
-    {0x1EE21, 0x1EE22, TypedCharacterClass::kLetter},
-    {0x1EE24, 0x1EE24, TypedCharacterClass::kLetter},
-    {0x1EE27, 0x1EE27, TypedCharacterClass::kLetter},
-    {0x1EE29, 0x1EE32, TypedCharacterClass::kLetter},
-    {0x1EE34, 0x1EE37, TypedCharacterClass::kLetter},
-    {0x1EE39, 0x1EE39, TypedCharacterClass::kLetter},
-    {0x1EE3B, 0x1EE3B, TypedCharacterClass::kLetter},
-    {0x1EE42, 0x1EE42, TypedCharacterClass::kLetter},
-    {0x1EE47, 0x1EE47, TypedCharacterClass::kLetter},
-    {0x1EE49, 0x1EE49, TypedCharacterClass::kLetter},
-    {0x1EE4B, 0x1EE4B, TypedCharacterClass::kLetter},
-    {0x1EE4D, 0x1EE4F, TypedCharacterClass::kLetter},
-    {0x1EE51, 0x1EE52, TypedCharacterClass::kLetter},
-    {0x1EE54, 0x1EE54, TypedCharacterClass::kLetter},
-    {0x1EE57, 0x1EE57, TypedCharacterClass::kLetter},
-    {0x1EE59, 0x1EE59, TypedCharacterClass::kLetter},
-    {0x1EE5B, 0x1EE5B, TypedCharacterClass::kLetter},
-    {0x1EE5D, 0x1EE5D, TypedCharacterClass::kLetter},
-    {0x1EE5F, 0x1EE5F, TypedCharacterClass::kLetter},
-    {0x1EE61, 0x1EE62, TypedCharacterClass::kLetter},
-    {0x1EE64, 0x1EE64, TypedCharacterClass::kLetter},
-    {0x1EE67, 0x1EE6A, TypedCharacterClass::kLetter},
-    {0x1EE6C, 0x1EE72, TypedCharacterClass::kLetter},
-    {0x1EE74, 0x1EE77, TypedCharacterClass::kLetter},
-    {0x1EE79, 0x1EE7C, TypedCharacterClass::kLetter},
-    {0x1EE7E, 0x1EE7E, TypedCharacterClass::kLetter},
-    {0x1EE80, 0x1EE89, TypedCharacterClass::kLetter},
-    {0x1EE8B, 0x1EE9B, TypedCharacterClass::kLetter},
-    {0x1EEA1, 0x1EEA3, TypedCharacterClass::kLetter},
-    {0x1EEA5, 0x1EEA9, TypedCharacterClass::kLetter},
-    {0x1EEAB, 0x1EEBB, TypedCharacterClass::kLetter},
-    {0x1FBF0, 0x1FBF9, TypedCharacterClass::kDigit},
     {0x20000, 0x2A6DF, TypedCharacterClass::kLetter},
     {0x2A700, 0x2B738, TypedCharacterClass::kLetter},
     {0x2B740, 0x2B81D, TypedCharacterClass::kLetter},
@@ -1071,19 +995,78 @@ struct Form {
 
 // In code point order; a superscript's form begins with "^".
 inline constexpr Form kForms[] = {
+    {0x00AA, "^a"},  // FEMININE ORDINAL INDICATOR
     {0x00B2, "^2"},  // SUPERSCRIPT TWO
     {0x00B3, "^3"},  // SUPERSCRIPT THREE
     {0x00B7, "*"},  // MIDDLE DOT
     {0x00B9, "^1"},  // SUPERSCRIPT ONE
+    {0x00BA, "^o"},  // MASCULINE ORDINAL INDICATOR
     {0x00BC, "0.25"},  // VULGAR FRACTION ONE QUARTER
     {0x00BD, "0.5"},  // VULGAR FRACTION ONE HALF
     {0x00BE, "0.75"},  // VULGAR FRACTION THREE QUARTERS
     {0x00D7, "*"},  // MULTIPLICATION SIGN
     {0x00F7, "/"},  // DIVISION SIGN
+    {0x0132, "IJ"},  // LATIN CAPITAL LIGATURE IJ
+    {0x0133, "ij"},  // LATIN SMALL LIGATURE IJ
+    {0x017F, "s"},  // LATIN SMALL LETTER LONG S
+    {0x01C7, "LJ"},  // LATIN CAPITAL LETTER LJ
+    {0x01C8, "Lj"},  // LATIN CAPITAL LETTER L WITH SMALL LETTER J
+    {0x01C9, "lj"},  // LATIN SMALL LETTER LJ
+    {0x01CA, "NJ"},  // LATIN CAPITAL LETTER NJ
+    {0x01CB, "Nj"},  // LATIN CAPITAL LETTER N WITH SMALL LETTER J
+    {0x01CC, "nj"},  // LATIN SMALL LETTER NJ
+    {0x01F1, "DZ"},  // LATIN CAPITAL LETTER DZ
+    {0x01F2, "Dz"},  // LATIN CAPITAL LETTER D WITH SMALL LETTER Z
+    {0x01F3, "dz"},  // LATIN SMALL LETTER DZ
+    {0x02B0, "^h"},  // MODIFIER LETTER SMALL H
+    {0x02B2, "^j"},  // MODIFIER LETTER SMALL J
+    {0x02B3, "^r"},  // MODIFIER LETTER SMALL R
+    {0x02B7, "^w"},  // MODIFIER LETTER SMALL W
+    {0x02B8, "^y"},  // MODIFIER LETTER SMALL Y
+    {0x02E1, "^l"},  // MODIFIER LETTER SMALL L
+    {0x02E2, "^s"},  // MODIFIER LETTER SMALL S
+    {0x02E3, "^x"},  // MODIFIER LETTER SMALL X
     {0x058A, "-"},  // ARMENIAN HYPHEN
     {0x05BE, "-"},  // HEBREW PUNCTUATION MAQAF
     {0x1400, "-"},  // CANADIAN SYLLABICS HYPHEN
     {0x1806, "-"},  // MONGOLIAN TODO SOFT HYPHEN
+    {0x1D2C, "^A"},  // MODIFIER LETTER CAPITAL A
+    {0x1D2E, "^B"},  // MODIFIER LETTER CAPITAL B
+    {0x1D30, "^D"},  // MODIFIER LETTER CAPITAL D
+    {0x1D31, "^E"},  // MODIFIER LETTER CAPITAL E
+    {0x1D33, "^G"},  // MODIFIER LETTER CAPITAL G
+    {0x1D34, "^H"},  // MODIFIER LETTER CAPITAL H
+    {0x1D35, "^I"},  // MODIFIER LETTER CAPITAL I
+    {0x1D36, "^J"},  // MODIFIER LETTER CAPITAL J
+    {0x1D37, "^K"},  // MODIFIER LETTER CAPITAL K
+    {0x1D38, "^L"},  // MODIFIER LETTER CAPITAL L
+    {0x1D39, "^M"},  // MODIFIER LETTER CAPITAL M
+    {0x1D3A, "^N"},  // MODIFIER LETTER CAPITAL N
+    {0x1D3C, "^O"},  // MODIFIER LETTER CAPITAL O
+    {0x1D3E, "^P"},  // MODIFIER LETTER CAPITAL P
+    {0x1D3F, "^R"},  // MODIFIER LETTER CAPITAL R
+    {0x1D40, "^T"},  // MODIFIER LETTER CAPITAL T
+    {0x1D41, "^U"},  // MODIFIER LETTER CAPITAL U
+    {0x1D42, "^W"},  // MODIFIER LETTER CAPITAL W
+    {0x1D43, "^a"},  // MODIFIER LETTER SMALL A
+    {0x1D47, "^b"},  // MODIFIER LETTER SMALL B
+    {0x1D48, "^d"},  // MODIFIER LETTER SMALL D
+    {0x1D49, "^e"},  // MODIFIER LETTER SMALL E
+    {0x1D4D, "^g"},  // MODIFIER LETTER SMALL G
+    {0x1D4F, "^k"},  // MODIFIER LETTER SMALL K
+    {0x1D50, "^m"},  // MODIFIER LETTER SMALL M
+    {0x1D52, "^o"},  // MODIFIER LETTER SMALL O
+    {0x1D56, "^p"},  // MODIFIER LETTER SMALL P
+    {0x1D57, "^t"},  // MODIFIER LETTER SMALL T
+    {0x1D58, "^u"},  // MODIFIER LETTER SMALL U
+    {0x1D5B, "^v"},  // MODIFIER LETTER SMALL V
+    {0x1D62, "i"},  // LATIN SUBSCRIPT SMALL LETTER I
+    {0x1D63, "r"},  // LATIN SUBSCRIPT SMALL LETTER R
+    {0x1D64, "u"},  // LATIN SUBSCRIPT SMALL LETTER U
+    {0x1D65, "v"},  // LATIN SUBSCRIPT SMALL LETTER V
+    {0x1D9C, "^c"},  // MODIFIER LETTER SMALL C
+    {0x1DA0, "^f"},  // MODIFIER LETTER SMALL F
+    {0x1DBB, "^z"},  // MODIFIER LETTER SMALL Z
     {0x2010, "-"},  // HYPHEN
     {0x2011, "-"},  // NON-BREAKING HYPHEN
     {0x2012, "-"},  // FIGURE DASH
@@ -1093,6 +1076,7 @@ inline constexpr Form kForms[] = {
     {0x2024, "."},  // ONE DOT LEADER
     {0x2044, "/"},  // FRACTION SLASH
     {0x2070, "^0"},  // SUPERSCRIPT ZERO
+    {0x2071, "^i"},  // SUPERSCRIPT LATIN SMALL LETTER I
     {0x2074, "^4"},  // SUPERSCRIPT FOUR
     {0x2075, "^5"},  // SUPERSCRIPT FIVE
     {0x2076, "^6"},  // SUPERSCRIPT SIX
@@ -1103,6 +1087,7 @@ inline constexpr Form kForms[] = {
     {0x207B, "^-"},  // SUPERSCRIPT MINUS
     {0x207D, "^("},  // SUPERSCRIPT LEFT PARENTHESIS
     {0x207E, "^)"},  // SUPERSCRIPT RIGHT PARENTHESIS
+    {0x207F, "^n"},  // SUPERSCRIPT LATIN SMALL LETTER N
     {0x2080, "0"},  // SUBSCRIPT ZERO
     {0x2081, "1"},  // SUBSCRIPT ONE
     {0x2082, "2"},  // SUBSCRIPT TWO
@@ -1117,6 +1102,49 @@ inline constexpr Form kForms[] = {
     {0x208B, "-"},  // SUBSCRIPT MINUS
     {0x208D, "("},  // SUBSCRIPT LEFT PARENTHESIS
     {0x208E, ")"},  // SUBSCRIPT RIGHT PARENTHESIS
+    {0x2090, "a"},  // LATIN SUBSCRIPT SMALL LETTER A
+    {0x2091, "e"},  // LATIN SUBSCRIPT SMALL LETTER E
+    {0x2092, "o"},  // LATIN SUBSCRIPT SMALL LETTER O
+    {0x2093, "x"},  // LATIN SUBSCRIPT SMALL LETTER X
+    {0x2095, "h"},  // LATIN SUBSCRIPT SMALL LETTER H
+    {0x2096, "k"},  // LATIN SUBSCRIPT SMALL LETTER K
+    {0x2097, "l"},  // LATIN SUBSCRIPT SMALL LETTER L
+    {0x2098, "m"},  // LATIN SUBSCRIPT SMALL LETTER M
+    {0x2099, "n"},  // LATIN SUBSCRIPT SMALL LETTER N
+    {0x209A, "p"},  // LATIN SUBSCRIPT SMALL LETTER P
+    {0x209B, "s"},  // LATIN SUBSCRIPT SMALL LETTER S
+    {0x209C, "t"},  // LATIN SUBSCRIPT SMALL LETTER T
+    {0x2102, "C"},  // DOUBLE-STRUCK CAPITAL C
+    {0x210A, "g"},  // SCRIPT SMALL G
+    {0x210B, "H"},  // SCRIPT CAPITAL H
+    {0x210C, "H"},  // BLACK-LETTER CAPITAL H
+    {0x210D, "H"},  // DOUBLE-STRUCK CAPITAL H
+    {0x210E, "h"},  // PLANCK CONSTANT
+    {0x2110, "I"},  // SCRIPT CAPITAL I
+    {0x2111, "I"},  // BLACK-LETTER CAPITAL I
+    {0x2112, "L"},  // SCRIPT CAPITAL L
+    {0x2113, "l"},  // SCRIPT SMALL L
+    {0x2115, "N"},  // DOUBLE-STRUCK CAPITAL N
+    {0x2119, "P"},  // DOUBLE-STRUCK CAPITAL P
+    {0x211A, "Q"},  // DOUBLE-STRUCK CAPITAL Q
+    {0x211B, "R"},  // SCRIPT CAPITAL R
+    {0x211C, "R"},  // BLACK-LETTER CAPITAL R
+    {0x211D, "R"},  // DOUBLE-STRUCK CAPITAL R
+    {0x2124, "Z"},  // DOUBLE-STRUCK CAPITAL Z
+    {0x2128, "Z"},  // BLACK-LETTER CAPITAL Z
+    {0x212C, "B"},  // SCRIPT CAPITAL B
+    {0x212D, "C"},  // BLACK-LETTER CAPITAL C
+    {0x212F, "e"},  // SCRIPT SMALL E
+    {0x2130, "E"},  // SCRIPT CAPITAL E
+    {0x2131, "F"},  // SCRIPT CAPITAL F
+    {0x2133, "M"},  // SCRIPT CAPITAL M
+    {0x2134, "o"},  // SCRIPT SMALL O
+    {0x2139, "i"},  // INFORMATION SOURCE
+    {0x2145, "D"},  // DOUBLE-STRUCK ITALIC CAPITAL D
+    {0x2146, "d"},  // DOUBLE-STRUCK ITALIC SMALL D
+    {0x2147, "e"},  // DOUBLE-STRUCK ITALIC SMALL E
+    {0x2148, "i"},  // DOUBLE-STRUCK ITALIC SMALL I
+    {0x2149, "j"},  // DOUBLE-STRUCK ITALIC SMALL J
     {0x2150, "(1/7)"},  // VULGAR FRACTION ONE SEVENTH
     {0x2151, "(1/9)"},  // VULGAR FRACTION ONE NINTH
     {0x2152, "0.1"},  // VULGAR FRACTION ONE TENTH
@@ -1151,6 +1179,8 @@ inline constexpr Form kForms[] = {
     {0x2795, "+"},  // HEAVY PLUS SIGN
     {0x2796, "-"},  // HEAVY MINUS SIGN
     {0x2797, "/"},  // HEAVY DIVISION SIGN
+    {0x2C7C, "j"},  // LATIN SUBSCRIPT SMALL LETTER J
+    {0x2C7D, "^V"},  // MODIFIER LETTER CAPITAL V
     {0x2E17, "-"},  // DOUBLE OBLIQUE HYPHEN
     {0x2E1A, "-"},  // HYPHEN WITH DIAERESIS
     {0x2E3A, "-"},  // TWO-EM DASH
@@ -1158,6 +1188,16 @@ inline constexpr Form kForms[] = {
     {0x2E40, "-"},  // DOUBLE HYPHEN
     {0x2E5D, "-"},  // OBLIQUE HYPHEN
     {0x30A0, "-"},  // KATAKANA-HIRAGANA DOUBLE HYPHEN
+    {0xA7F2, "^C"},  // MODIFIER LETTER CAPITAL C
+    {0xA7F3, "^F"},  // MODIFIER LETTER CAPITAL F
+    {0xA7F4, "^Q"},  // MODIFIER LETTER CAPITAL Q
+    {0xFB00, "ff"},  // LATIN SMALL LIGATURE FF
+    {0xFB01, "fi"},  // LATIN SMALL LIGATURE FI
+    {0xFB02, "fl"},  // LATIN SMALL LIGATURE FL
+    {0xFB03, "ffi"},  // LATIN SMALL LIGATURE FFI
+    {0xFB04, "ffl"},  // LATIN SMALL LIGATURE FFL
+    {0xFB05, "st"},  // LATIN SMALL LIGATURE LONG S T
+    {0xFB06, "st"},  // LATIN SMALL LIGATURE ST
     {0xFB29, "+"},  // HEBREW LETTER ALTERNATIVE PLUS SIGN
     {0xFE10, ","},  // PRESENTATION FORM FOR VERTICAL COMMA
     {0xFE31, "-"},  // PRESENTATION FORM FOR VERTICAL EM DASH
@@ -1185,9 +1225,784 @@ inline constexpr Form kForms[] = {
     {0xFF0D, "-"},  // FULLWIDTH HYPHEN-MINUS
     {0xFF0E, "."},  // FULLWIDTH FULL STOP
     {0xFF0F, "/"},  // FULLWIDTH SOLIDUS
+    {0xFF10, "0"},  // FULLWIDTH DIGIT ZERO
+    {0xFF11, "1"},  // FULLWIDTH DIGIT ONE
+    {0xFF12, "2"},  // FULLWIDTH DIGIT TWO
+    {0xFF13, "3"},  // FULLWIDTH DIGIT THREE
+    {0xFF14, "4"},  // FULLWIDTH DIGIT FOUR
+    {0xFF15, "5"},  // FULLWIDTH DIGIT FIVE
+    {0xFF16, "6"},  // FULLWIDTH DIGIT SIX
+    {0xFF17, "7"},  // FULLWIDTH DIGIT SEVEN
+    {0xFF18, "8"},  // FULLWIDTH DIGIT EIGHT
+    {0xFF19, "9"},  // FULLWIDTH DIGIT NINE
+    {0xFF21, "A"},  // FULLWIDTH LATIN CAPITAL LETTER A
+    {0xFF22, "B"},  // FULLWIDTH LATIN CAPITAL LETTER B
+    {0xFF23, "C"},  // FULLWIDTH LATIN CAPITAL LETTER C
+    {0xFF24, "D"},  // FULLWIDTH LATIN CAPITAL LETTER D
+    {0xFF25, "E"},  // FULLWIDTH LATIN CAPITAL LETTER E
+    {0xFF26, "F"},  // FULLWIDTH LATIN CAPITAL LETTER F
+    {0xFF27, "G"},  // FULLWIDTH LATIN CAPITAL LETTER G
+    {0xFF28, "H"},  // FULLWIDTH LATIN CAPITAL LETTER H
+    {0xFF29, "I"},  // FULLWIDTH LATIN CAPITAL LETTER I
+    {0xFF2A, "J"},  // FULLWIDTH LATIN CAPITAL LETTER J
+    {0xFF2B, "K"},  // FULLWIDTH LATIN CAPITAL LETTER K
+    {0xFF2C, "L"},  // FULLWIDTH LATIN CAPITAL LETTER L
+    {0xFF2D, "M"},  // FULLWIDTH LATIN CAPITAL LETTER M
+    {0xFF2E, "N"},  // FULLWIDTH LATIN CAPITAL LETTER N
+    {0xFF2F, "O"},  // FULLWIDTH LATIN CAPITAL LETTER O
+    {0xFF30, "P"},  // FULLWIDTH LATIN CAPITAL LETTER P
+    {0xFF31, "Q"},  // FULLWIDTH LATIN CAPITAL LETTER Q
+    {0xFF32, "R"},  // FULLWIDTH LATIN CAPITAL LETTER R
+    {0xFF33, "S"},  // FULLWIDTH LATIN CAPITAL LETTER S
+    {0xFF34, "T"},  // FULLWIDTH LATIN CAPITAL LETTER T
+    {0xFF35, "U"},  // FULLWIDTH LATIN CAPITAL LETTER U
+    {0xFF36, "V"},  // FULLWIDTH LATIN CAPITAL LETTER V
+    {0xFF37, "W"},  // FULLWIDTH LATIN CAPITAL LETTER W
+    {0xFF38, "X"},  // FULLWIDTH LATIN CAPITAL LETTER X
+    {0xFF39, "Y"},  // FULLWIDTH LATIN CAPITAL LETTER Y
+    {0xFF3A, "Z"},  // FULLWIDTH LATIN CAPITAL LETTER Z
     {0xFF3E, "^"},  // FULLWIDTH CIRCUMFLEX ACCENT
     {0xFF3F, "_"},  // FULLWIDTH LOW LINE
+    {0xFF41, "a"},  // FULLWIDTH LATIN SMALL LETTER A
+    {0xFF42, "b"},  // FULLWIDTH LATIN SMALL LETTER B
+    {0xFF43, "c"},  // FULLWIDTH LATIN SMALL LETTER C
+    {0xFF44, "d"},  // FULLWIDTH LATIN SMALL LETTER D
+    {0xFF45, "e"},  // FULLWIDTH LATIN SMALL LETTER E
+    {0xFF46, "f"},  // FULLWIDTH LATIN SMALL LETTER F
+    {0xFF47, "g"},  // FULLWIDTH LATIN SMALL LETTER G
+    {0xFF48, "h"},  // FULLWIDTH LATIN SMALL LETTER H
+    {0xFF49, "i"},  // FULLWIDTH LATIN SMALL LETTER I
+    {0xFF4A, "j"},  // FULLWIDTH LATIN SMALL LETTER J
+    {0xFF4B, "k"},  // FULLWIDTH LATIN SMALL LETTER K
+    {0xFF4C, "l"},  // FULLWIDTH LATIN SMALL LETTER L
+    {0xFF4D, "m"},  // FULLWIDTH LATIN SMALL LETTER M
+    {0xFF4E, "n"},  // FULLWIDTH LATIN SMALL LETTER N
+    {0xFF4F, "o"},  // FULLWIDTH LATIN SMALL LETTER O
+    {0xFF50, "p"},  // FULLWIDTH LATIN SMALL LETTER P
+    {0xFF51, "q"},  // FULLWIDTH LATIN SMALL LETTER Q
+    {0xFF52, "r"},  // FULLWIDTH LATIN SMALL LETTER R
+    {0xFF53, "s"},  // FULLWIDTH LATIN SMALL LETTER S
+    {0xFF54, "t"},  // FULLWIDTH LATIN SMALL LETTER T
+    {0xFF55, "u"},  // FULLWIDTH LATIN SMALL LETTER U
+    {0xFF56, "v"},  // FULLWIDTH LATIN SMALL LETTER V
+    {0xFF57, "w"},  // FULLWIDTH LATIN SMALL LETTER W
+    {0xFF58, "x"},  // FULLWIDTH LATIN SMALL LETTER X
+    {0xFF59, "y"},  // FULLWIDTH LATIN SMALL LETTER Y
+    {0xFF5A, "z"},  // FULLWIDTH LATIN SMALL LETTER Z
+    {0x107A5, "^q"},  // MODIFIER LETTER SMALL Q
     {0x10EAD, "-"},  // YEZIDI HYPHENATION MARK
+    {0x1D400, "A"},  // MATHEMATICAL BOLD CAPITAL A
+    {0x1D401, "B"},  // MATHEMATICAL BOLD CAPITAL B
+    {0x1D402, "C"},  // MATHEMATICAL BOLD CAPITAL C
+    {0x1D403, "D"},  // MATHEMATICAL BOLD CAPITAL D
+    {0x1D404, "E"},  // MATHEMATICAL BOLD CAPITAL E
+    {0x1D405, "F"},  // MATHEMATICAL BOLD CAPITAL F
+    {0x1D406, "G"},  // MATHEMATICAL BOLD CAPITAL G
+    {0x1D407, "H"},  // MATHEMATICAL BOLD CAPITAL H
+    {0x1D408, "I"},  // MATHEMATICAL BOLD CAPITAL I
+    {0x1D409, "J"},  // MATHEMATICAL BOLD CAPITAL J
+    {0x1D40A, "K"},  // MATHEMATICAL BOLD CAPITAL K
+    {0x1D40B, "L"},  // MATHEMATICAL BOLD CAPITAL L
+    {0x1D40C, "M"},  // MATHEMATICAL BOLD CAPITAL M
+    {0x1D40D, "N"},  // MATHEMATICAL BOLD CAPITAL N
+    {0x1D40E, "O"},  // MATHEMATICAL BOLD CAPITAL O
+    {0x1D40F, "P"},  // MATHEMATICAL BOLD CAPITAL P
+    {0x1D410, "Q"},  // MATHEMATICAL BOLD CAPITAL Q
+    {0x1D411, "R"},  // MATHEMATICAL BOLD CAPITAL R
+    {0x1D412, "S"},  // MATHEMATICAL BOLD CAPITAL S
+    {0x1D413, "T"},  // MATHEMATICAL BOLD CAPITAL T
+    {0x1D414, "U"},  // MATHEMATICAL BOLD CAPITAL U
+    {0x1D415, "V"},  // MATHEMATICAL BOLD CAPITAL V
+    {0x1D416, "W"},  // MATHEMATICAL BOLD CAPITAL W
+    {0x1D417, "X"},  // MATHEMATICAL BOLD CAPITAL X
+    {0x1D418, "Y"},  // MATHEMATICAL BOLD CAPITAL Y
+    {0x1D419, "Z"},  // MATHEMATICAL BOLD CAPITAL Z
+    {0x1D41A, "a"},  // MATHEMATICAL BOLD SMALL A
+    {0x1D41B, "b"},  // MATHEMATICAL BOLD SMALL B
+    {0x1D41C, "c"},  // MATHEMATICAL BOLD SMALL C
+    {0x1D41D, "d"},  // MATHEMATICAL BOLD SMALL D
+    {0x1D41E, "e"},  // MATHEMATICAL BOLD SMALL E
+    {0x1D41F, "f"},  // MATHEMATICAL BOLD SMALL F
+    {0x1D420, "g"},  // MATHEMATICAL BOLD SMALL G
+    {0x1D421, "h"},  // MATHEMATICAL BOLD SMALL H
+    {0x1D422, "i"},  // MATHEMATICAL BOLD SMALL I
+    {0x1D423, "j"},  // MATHEMATICAL BOLD SMALL J
+    {0x1D424, "k"},  // MATHEMATICAL BOLD SMALL K
+    {0x1D425, "l"},  // MATHEMATICAL BOLD SMALL L
+    {0x1D426, "m"},  // MATHEMATICAL BOLD SMALL M
+    {0x1D427, "n"},  // MATHEMATICAL BOLD SMALL N
+    {0x1D428, "o"},  // MATHEMATICAL BOLD SMALL O
+    {0x1D429, "p"},  // MATHEMATICAL BOLD SMALL P
+    {0x1D42A, "q"},  // MATHEMATICAL BOLD SMALL Q
+    {0x1D42B, "r"},  // MATHEMATICAL BOLD SMALL R
+    {0x1D42C, "s"},  // MATHEMATICAL BOLD SMALL S
+    {0x1D42D, "t"},  // MATHEMATICAL BOLD SMALL T
+    {0x1D42E, "u"},  // MATHEMATICAL BOLD SMALL U
+    {0x1D42F, "v"},  // MATHEMATICAL BOLD SMALL V
+    {0x1D430, "w"},  // MATHEMATICAL BOLD SMALL W
+    {0x1D431, "x"},  // MATHEMATICAL BOLD SMALL X
+    {0x1D432, "y"},  // MATHEMATICAL BOLD SMALL Y
+    {0x1D433, "z"},  // MATHEMATICAL BOLD SMALL Z
+    {0x1D434, "A"},  // MATHEMATICAL ITALIC CAPITAL A
+    {0x1D435, "B"},  // MATHEMATICAL ITALIC CAPITAL B
+    {0x1D436, "C"},  // MATHEMATICAL ITALIC CAPITAL C
+    {0x1D437, "D"},  // MATHEMATICAL ITALIC CAPITAL D
+    {0x1D438, "E"},  // MATHEMATICAL ITALIC CAPITAL E
+    {0x1D439, "F"},  // MATHEMATICAL ITALIC CAPITAL F
+    {0x1D43A, "G"},  // MATHEMATICAL ITALIC CAPITAL G
+    {0x1D43B, "H"},  // MATHEMATICAL ITALIC CAPITAL H
+    {0x1D43C, "I"},  // MATHEMATICAL ITALIC CAPITAL I
+    {0x1D43D, "J"},  // MATHEMATICAL ITALIC CAPITAL J
+    {0x1D43E, "K"},  // MATHEMATICAL ITALIC CAPITAL K
+    {0x1D43F, "L"},  // MATHEMATICAL ITALIC CAPITAL L
+    {0x1D440, "M"},  // MATHEMATICAL ITALIC CAPITAL M
+    {0x1D441, "N"},  // MATHEMATICAL ITALIC CAPITAL N
+    {0x1D442, "O"},  // MATHEMATICAL ITALIC CAPITAL O
+    {0x1D443, "P"},  // MATHEMATICAL ITALIC CAPITAL P
+    {0x1D444, "Q"},  // MATHEMATICAL ITALIC CAPITAL Q
+    {0x1D445, "R"},  // MATHEMATICAL ITALIC CAPITAL R
+    {0x1D446, "S"},  // MATHEMATICAL ITALIC CAPITAL S
+    {0x1D447, "T"},  // MATHEMATICAL ITALIC CAPITAL T
+    {0x1D448, "U"},  // MATHEMATICAL ITALIC CAPITAL U
+    {0x1D449, "V"},  // MATHEMATICAL ITALIC CAPITAL V
+    {0x1D44A, "W"},  // MATHEMATICAL ITALIC CAPITAL W
+    {0x1D44B, "X"},  // MATHEMATICAL ITALIC CAPITAL X
+    {0x1D44C, "Y"},  // MATHEMATICAL ITALIC CAPITAL Y
+    {0x1D44D, "Z"},  // MATHEMATICAL ITALIC CAPITAL Z
+    {0x1D44E, "a"},  // MATHEMATICAL ITALIC SMALL A
+    {0x1D44F, "b"},  // MATHEMATICAL ITALIC SMALL B
+    {0x1D450, "c"},  // MATHEMATICAL ITALIC SMALL C
+    {0x1D451, "d"},  // MATHEMATICAL ITALIC SMALL D
+    {0x1D452, "e"},  // MATHEMATICAL ITALIC SMALL E
+    {0x1D453, "f"},  // MATHEMATICAL ITALIC SMALL F
+    {0x1D454, "g"},  // MATHEMATICAL ITALIC SMALL G
+    {0x1D456, "i"},  // MATHEMATICAL ITALIC SMALL I
+    {0x1D457, "j"},  // MATHEMATICAL ITALIC SMALL J
+    {0x1D458, "k"},  // MATHEMATICAL ITALIC SMALL K
+    {0x1D459, "l"},  // MATHEMATICAL ITALIC SMALL L
+    {0x1D45A, "m"},  // MATHEMATICAL ITALIC SMALL M
+    {0x1D45B, "n"},  // MATHEMATICAL ITALIC SMALL N
+    {0x1D45C, "o"},  // MATHEMATICAL ITALIC SMALL O
+    {0x1D45D, "p"},  // MATHEMATICAL ITALIC SMALL P
+    {0x1D45E, "q"},  // MATHEMATICAL ITALIC SMALL Q
+    {0x1D45F, "r"},  // MATHEMATICAL ITALIC SMALL R
+    {0x1D460, "s"},  // MATHEMATICAL ITALIC SMALL S
+    {0x1D461, "t"},  // MATHEMATICAL ITALIC SMALL T
+    {0x1D462, "u"},  // MATHEMATICAL ITALIC SMALL U
+    {0x1D463, "v"},  // MATHEMATICAL ITALIC SMALL V
+    {0x1D464, "w"},  // MATHEMATICAL ITALIC SMALL W
+    {0x1D465, "x"},  // MATHEMATICAL ITALIC SMALL X
+    {0x1D466, "y"},  // MATHEMATICAL ITALIC SMALL Y
+    {0x1D467, "z"},  // MATHEMATICAL ITALIC SMALL Z
+    {0x1D468, "A"},  // MATHEMATICAL BOLD ITALIC CAPITAL A
+    {0x1D469, "B"},  // MATHEMATICAL BOLD ITALIC CAPITAL B
+    {0x1D46A, "C"},  // MATHEMATICAL BOLD ITALIC CAPITAL C
+    {0x1D46B, "D"},  // MATHEMATICAL BOLD ITALIC CAPITAL D
+    {0x1D46C, "E"},  // MATHEMATICAL BOLD ITALIC CAPITAL E
+    {0x1D46D, "F"},  // MATHEMATICAL BOLD ITALIC CAPITAL F
+    {0x1D46E, "G"},  // MATHEMATICAL BOLD ITALIC CAPITAL G
+    {0x1D46F, "H"},  // MATHEMATICAL BOLD ITALIC CAPITAL H
+    {0x1D470, "I"},  // MATHEMATICAL BOLD ITALIC CAPITAL I
+    {0x1D471, "J"},  // MATHEMATICAL BOLD ITALIC CAPITAL J
+    {0x1D472, "K"},  // MATHEMATICAL BOLD ITALIC CAPITAL K
+    {0x1D473, "L"},  // MATHEMATICAL BOLD ITALIC CAPITAL L
+    {0x1D474, "M"},  // MATHEMATICAL BOLD ITALIC CAPITAL M
+    {0x1D475, "N"},  // MATHEMATICAL BOLD ITALIC CAPITAL N
+    {0x1D476, "O"},  // MATHEMATICAL BOLD ITALIC CAPITAL O
+    {0x1D477, "P"},  // MATHEMATICAL BOLD ITALIC CAPITAL P
+    {0x1D478, "Q"},  // MATHEMATICAL BOLD ITALIC CAPITAL Q
+    {0x1D479, "R"},  // MATHEMATICAL BOLD ITALIC CAPITAL R
+    {0x1D47A, "S"},  // MATHEMATICAL BOLD ITALIC CAPITAL S
+    {0x1D47B, "T"},  // MATHEMATICAL BOLD ITALIC CAPITAL T
+    {0x1D47C, "U"},  // MATHEMATICAL BOLD ITALIC CAPITAL U
+    {0x1D47D, "V"},  // MATHEMATICAL BOLD ITALIC CAPITAL V
+    {0x1D47E, "W"},  // MATHEMATICAL BOLD ITALIC CAPITAL W
+    {0x1D47F, "X"},  // MATHEMATICAL BOLD ITALIC CAPITAL X
+    {0x1D480, "Y"},  // MATHEMATICAL BOLD ITALIC CAPITAL Y
+    {0x1D481, "Z"},  // MATHEMATICAL BOLD ITALIC CAPITAL Z
+    {0x1D482, "a"},  // MATHEMATICAL BOLD ITALIC SMALL A
+    {0x1D483, "b"},  // MATHEMATICAL BOLD ITALIC SMALL B
+    {0x1D484, "c"},  // MATHEMATICAL BOLD ITALIC SMALL C
+    {0x1D485, "d"},  // MATHEMATICAL BOLD ITALIC SMALL D
+    {0x1D486, "e"},  // MATHEMATICAL BOLD ITALIC SMALL E
+    {0x1D487, "f"},  // MATHEMATICAL BOLD ITALIC SMALL F
+    {0x1D488, "g"},  // MATHEMATICAL BOLD ITALIC SMALL G
+    {0x1D489, "h"},  // MATHEMATICAL BOLD ITALIC SMALL H
+    {0x1D48A, "i"},  // MATHEMATICAL BOLD ITALIC SMALL I
+    {0x1D48B, "j"},  // MATHEMATICAL BOLD ITALIC SMALL J
+    {0x1D48C, "k"},  // MATHEMATICAL BOLD ITALIC SMALL K
+    {0x1D48D, "l"},  // MATHEMATICAL BOLD ITALIC SMALL L
+    {0x1D48E, "m"},  // MATHEMATICAL BOLD ITALIC SMALL M
+    {0x1D48F, "n"},  // MATHEMATICAL BOLD ITALIC SMALL N
+    {0x1D490, "o"},  // MATHEMATICAL BOLD ITALIC SMALL O
+    {0x1D491, "p"},  // MATHEMATICAL BOLD ITALIC SMALL P
+    {0x1D492, "q"},  // MATHEMATICAL BOLD ITALIC SMALL Q
+    {0x1D493, "r"},  // MATHEMATICAL BOLD ITALIC SMALL R
+    {0x1D494, "s"},  // MATHEMATICAL BOLD ITALIC SMALL S
+    {0x1D495, "t"},  // MATHEMATICAL BOLD ITALIC SMALL T
+    {0x1D496, "u"},  // MATHEMATICAL BOLD ITALIC SMALL U
+    {0x1D497, "v"},  // MATHEMATICAL BOLD ITALIC SMALL V
+    {0x1D498, "w"},  // MATHEMATICAL BOLD ITALIC SMALL W
+    {0x1D499, "x"},  // MATHEMATICAL BOLD ITALIC SMALL X
+    {0x1D49A, "y"},  // MATHEMATICAL BOLD ITALIC SMALL Y
+    {0x1D49B, "z"},  // MATHEMATICAL BOLD ITALIC SMALL Z
+    {0x1D49C, "A"},  // MATHEMATICAL SCRIPT CAPITAL A
+    {0x1D49E, "C"},  // MATHEMATICAL SCRIPT CAPITAL C
+    {0x1D49F, "D"},  // MATHEMATICAL SCRIPT CAPITAL D
+    {0x1D4A2, "G"},  // MATHEMATICAL SCRIPT CAPITAL G
+    {0x1D4A5, "J"},  // MATHEMATICAL SCRIPT CAPITAL J
+    {0x1D4A6, "K"},  // MATHEMATICAL SCRIPT CAPITAL K
+    {0x1D4A9, "N"},  // MATHEMATICAL SCRIPT CAPITAL N
+    {0x1D4AA, "O"},  // MATHEMATICAL SCRIPT CAPITAL O
+    {0x1D4AB, "P"},  // MATHEMATICAL SCRIPT CAPITAL P
+    {0x1D4AC, "Q"},  // MATHEMATICAL SCRIPT CAPITAL Q
+    {0x1D4AE, "S"},  // MATHEMATICAL SCRIPT CAPITAL S
+    {0x1D4AF, "T"},  // MATHEMATICAL SCRIPT CAPITAL T
+    {0x1D4B0, "U"},  // MATHEMATICAL SCRIPT CAPITAL U
+    {0x1D4B1, "V"},  // MATHEMATICAL SCRIPT CAPITAL V
+    {0x1D4B2, "W"},  // MATHEMATICAL SCRIPT CAPITAL W
+    {0x1D4B3, "X"},  // MATHEMATICAL SCRIPT CAPITAL X
+    {0x1D4B4, "Y"},  // MATHEMATICAL SCRIPT CAPITAL Y
+    {0x1D4B5, "Z"},  // MATHEMATICAL SCRIPT CAPITAL Z
+    {0x1D4B6, "a"},  // MATHEMATICAL SCRIPT SMALL A
+    {0x1D4B7, "b"},  // MATHEMATICAL SCRIPT SMALL B
+    {0x1D4B8, "c"},  // MATHEMATICAL SCRIPT SMALL C
+    {0x1D4B9, "d"},  // MATHEMATICAL SCRIPT SMALL D
+    {0x1D4BB, "f"},  // MATHEMATICAL SCRIPT SMALL F
+    {0x1D4BD, "h"},  // MATHEMATICAL SCRIPT SMALL H
+    {0x1D4BE, "i"},  // MATHEMATICAL SCRIPT SMALL I
+    {0x1D4BF, "j"},  // MATHEMATICAL SCRIPT SMALL J
+    {0x1D4C0, "k"},  // MATHEMATICAL SCRIPT SMALL K
+    {0x1D4C1, "l"},  // MATHEMATICAL SCRIPT SMALL L
+    {0x1D4C2, "m"},  // MATHEMATICAL SCRIPT SMALL M
+    {0x1D4C3, "n"},  // MATHEMATICAL SCRIPT SMALL N
+    {0x1D4C5, "p"},  // MATHEMATICAL SCRIPT SMALL P
+    {0x1D4C6, "q"},  // MATHEMATICAL SCRIPT SMALL Q
+    {0x1D4C7, "r"},  // MATHEMATICAL SCRIPT SMALL R
+    {0x1D4C8, "s"},  // MATHEMATICAL SCRIPT SMALL S
+    {0x1D4C9, "t"},  // MATHEMATICAL SCRIPT SMALL T
+    {0x1D4CA, "u"},  // MATHEMATICAL SCRIPT SMALL U
+    {0x1D4CB, "v"},  // MATHEMATICAL SCRIPT SMALL V
+    {0x1D4CC, "w"},  // MATHEMATICAL SCRIPT SMALL W
+    {0x1D4CD, "x"},  // MATHEMATICAL SCRIPT SMALL X
+    {0x1D4CE, "y"},  // MATHEMATICAL SCRIPT SMALL Y
+    {0x1D4CF, "z"},  // MATHEMATICAL SCRIPT SMALL Z
+    {0x1D4D0, "A"},  // MATHEMATICAL BOLD SCRIPT CAPITAL A
+    {0x1D4D1, "B"},  // MATHEMATICAL BOLD SCRIPT CAPITAL B
+    {0x1D4D2, "C"},  // MATHEMATICAL BOLD SCRIPT CAPITAL C
+    {0x1D4D3, "D"},  // MATHEMATICAL BOLD SCRIPT CAPITAL D
+    {0x1D4D4, "E"},  // MATHEMATICAL BOLD SCRIPT CAPITAL E
+    {0x1D4D5, "F"},  // MATHEMATICAL BOLD SCRIPT CAPITAL F
+    {0x1D4D6, "G"},  // MATHEMATICAL BOLD SCRIPT CAPITAL G
+    {0x1D4D7, "H"},  // MATHEMATICAL BOLD SCRIPT CAPITAL H
+    {0x1D4D8, "I"},  // MATHEMATICAL BOLD SCRIPT CAPITAL I
+    {0x1D4D9, "J"},  // MATHEMATICAL BOLD SCRIPT CAPITAL J
+    {0x1D4DA, "K"},  // MATHEMATICAL BOLD SCRIPT CAPITAL K
+    {0x1D4DB, "L"},  // MATHEMATICAL BOLD SCRIPT CAPITAL L
+    {0x1D4DC, "M"},  // MATHEMATICAL BOLD SCRIPT CAPITAL M
+    {0x1D4DD, "N"},  // MATHEMATICAL BOLD SCRIPT CAPITAL N
+    {0x1D4DE, "O"},  // MATHEMATICAL BOLD SCRIPT CAPITAL O
+    {0x1D4DF, "P"},  // MATHEMATICAL BOLD SCRIPT CAPITAL P
+    {0x1D4E0, "Q"},  // MATHEMATICAL BOLD SCRIPT CAPITAL Q
+    {0x1D4E1, "R"},  // MATHEMATICAL BOLD SCRIPT CAPITAL R
+    {0x1D4E2, "S"},  // MATHEMATICAL BOLD SCRIPT CAPITAL S
+    {0x1D4E3, "T"},  // MATHEMATICAL BOLD SCRIPT CAPITAL T
+    {0x1D4E4, "U"},  // MATHEMATICAL BOLD SCRIPT CAPITAL U
+    {0x1D4E5, "V"},  // MATHEMATICAL BOLD SCRIPT CAPITAL V
+    {0x1D4E6, "W"},  // MATHEMATICAL BOLD SCRIPT CAPITAL W
+    {0x1D4E7, "X"},  // MATHEMATICAL BOLD SCRIPT CAPITAL X
+    {0x1D4E8, "Y"},  // MATHEMATICAL BOLD SCRIPT CAPITAL Y
+    {0x1D4E9, "Z"},  // MATHEMATICAL BOLD SCRIPT CAPITAL Z
+    {0x1D4EA, "a"},  // MATHEMATICAL BOLD SCRIPT SMALL A
+    {0x1D4EB, "b"},  // MATHEMATICAL BOLD SCRIPT SMALL B
+    {0x1D4EC, "c"},  // MATHEMATICAL BOLD SCRIPT SMALL C
+    {0x1D4ED, "d"},  // MATHEMATICAL BOLD SCRIPT SMALL D
+    {0x1D4EE, "e"},  // MATHEMATICAL BOLD SCRIPT SMALL E
+    {0x1D4EF, "f"},  // MATHEMATICAL BOLD SCRIPT SMALL F
+    {0x1D4F0, "g"},  // MATHEMATICAL BOLD SCRIPT SMALL G
+    {0x1D4F1, "h"},  // MATHEMATICAL BOLD SCRIPT SMALL H
+    {0x1D4F2, "i"},  // MATHEMATICAL BOLD SCRIPT SMALL I
+    {0x1D4F3, "j"},  // MATHEMATICAL BOLD SCRIPT SMALL J
+    {0x1D4F4, "k"},  // MATHEMATICAL BOLD SCRIPT SMALL K
+    {0x1D4F5, "l"},  // MATHEMATICAL BOLD SCRIPT SMALL L
+    {0x1D4F6, "m"},  // MATHEMATICAL BOLD SCRIPT SMALL M
+    {0x1D4F7, "n"},  // MATHEMATICAL BOLD SCRIPT SMALL N
+    {0x1D4F8, "o"},  // MATHEMATICAL BOLD SCRIPT SMALL O
+    {0x1D4F9, "p"},  // MATHEMATICAL BOLD SCRIPT SMALL P
+    {0x1D4FA, "q"},  // MATHEMATICAL BOLD SCRIPT SMALL Q
+    {0x1D4FB, "r"},  // MATHEMATICAL BOLD SCRIPT SMALL R
+    {0x1D4FC, "s"},  // MATHEMATICAL BOLD SCRIPT SMALL S
+    {0x1D4FD, "t"},  // MATHEMATICAL BOLD SCRIPT SMALL T
+    {0x1D4FE, "u"},  // MATHEMATICAL BOLD SCRIPT SMALL U
+    {0x1D4FF, "v"},  // MATHEMATICAL BOLD SCRIPT SMALL V
+    {0x1D500, "w"},  // MATHEMATICAL BOLD SCRIPT SMALL W
+    {0x1D501, "x"},  // MATHEMATICAL BOLD SCRIPT SMALL X
+    {0x1D502, "y"},  // MATHEMATICAL BOLD SCRIPT SMALL Y
+    {0x1D503, "z"},  // MATHEMATICAL BOLD SCRIPT SMALL Z
+    {0x1D504, "A"},  // MATHEMATICAL FRAKTUR CAPITAL A
+    {0x1D505, "B"},  // MATHEMATICAL FRAKTUR CAPITAL B
+    {0x1D507, "D"},  // MATHEMATICAL FRAKTUR CAPITAL D
+    {0x1D508, "E"},  // MATHEMATICAL FRAKTUR CAPITAL E
+    {0x1D509, "F"},  // MATHEMATICAL FRAKTUR CAPITAL F
+    {0x1D50A, "G"},  // MATHEMATICAL FRAKTUR CAPITAL G
+    {0x1D50D, "J"},  // MATHEMATICAL FRAKTUR CAPITAL J
+    {0x1D50E, "K"},  // MATHEMATICAL FRAKTUR CAPITAL K
+    {0x1D50F, "L"},  // MATHEMATICAL FRAKTUR CAPITAL L
+    {0x1D510, "M"},  // MATHEMATICAL FRAKTUR CAPITAL M
+    {0x1D511, "N"},  // MATHEMATICAL FRAKTUR CAPITAL N
+    {0x1D512, "O"},  // MATHEMATICAL FRAKTUR CAPITAL O
+    {0x1D513, "P"},  // MATHEMATICAL FRAKTUR CAPITAL P
+    {0x1D514, "Q"},  // MATHEMATICAL FRAKTUR CAPITAL Q
+    {0x1D516, "S"},  // MATHEMATICAL FRAKTUR CAPITAL S
+    {0x1D517, "T"},  // MATHEMATICAL FRAKTUR CAPITAL T
+    {0x1D518, "U"},  // MATHEMATICAL FRAKTUR CAPITAL U
+    {0x1D519, "V"},  // MATHEMATICAL FRAKTUR CAPITAL V
+    {0x1D51A, "W"},  // MATHEMATICAL FRAKTUR CAPITAL W
+    {0x1D51B, "X"},  // MATHEMATICAL FRAKTUR CAPITAL X
+    {0x1D51C, "Y"},  // MATHEMATICAL FRAKTUR CAPITAL Y
+    {0x1D51E, "a"},  // MATHEMATICAL FRAKTUR SMALL A
+    {0x1D51F, "b"},  // MATHEMATICAL FRAKTUR SMALL B
+    {0x1D520, "c"},  // MATHEMATICAL FRAKTUR SMALL C
+    {0x1D521, "d"},  // MATHEMATICAL FRAKTUR SMALL D
+    {0x1D522, "e"},  // MATHEMATICAL FRAKTUR SMALL E
+    {0x1D523, "f"},  // MATHEMATICAL FRAKTUR SMALL F
+    {0x1D524, "g"},  // MATHEMATICAL FRAKTUR SMALL G
+    {0x1D525, "h"},  // MATHEMATICAL FRAKTUR SMALL H
+    {0x1D526, "i"},  // MATHEMATICAL FRAKTUR SMALL I
+    {0x1D527, "j"},  // MATHEMATICAL FRAKTUR SMALL J
+    {0x1D528, "k"},  // MATHEMATICAL FRAKTUR SMALL K
+    {0x1D529, "l"},  // MATHEMATICAL FRAKTUR SMALL L
+    {0x1D52A, "m"},  // MATHEMATICAL FRAKTUR SMALL M
+    {0x1D52B, "n"},  // MATHEMATICAL FRAKTUR SMALL N
+    {0x1D52C, "o"},  // MATHEMATICAL FRAKTUR SMALL O
+    {0x1D52D, "p"},  // MATHEMATICAL FRAKTUR SMALL P
+    {0x1D52E, "q"},  // MATHEMATICAL FRAKTUR SMALL Q
+    {0x1D52F, "r"},  // MATHEMATICAL FRAKTUR SMALL R
+    {0x1D530, "s"},  // MATHEMATICAL FRAKTUR SMALL S
+    {0x1D531, "t"},  // MATHEMATICAL FRAKTUR SMALL T
+    {0x1D532, "u"},  // MATHEMATICAL FRAKTUR SMALL U
+    {0x1D533, "v"},  // MATHEMATICAL FRAKTUR SMALL V
+    {0x1D534, "w"},  // MATHEMATICAL FRAKTUR SMALL W
+    {0x1D535, "x"},  // MATHEMATICAL FRAKTUR SMALL X
+    {0x1D536, "y"},  // MATHEMATICAL FRAKTUR SMALL Y
+    {0x1D537, "z"},  // MATHEMATICAL FRAKTUR SMALL Z
+    {0x1D538, "A"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL A
+    {0x1D539, "B"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL B
+    {0x1D53B, "D"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL D
+    {0x1D53C, "E"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL E
+    {0x1D53D, "F"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL F
+    {0x1D53E, "G"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL G
+    {0x1D540, "I"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL I
+    {0x1D541, "J"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL J
+    {0x1D542, "K"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL K
+    {0x1D543, "L"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL L
+    {0x1D544, "M"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL M
+    {0x1D546, "O"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL O
+    {0x1D54A, "S"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL S
+    {0x1D54B, "T"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL T
+    {0x1D54C, "U"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL U
+    {0x1D54D, "V"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL V
+    {0x1D54E, "W"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL W
+    {0x1D54F, "X"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL X
+    {0x1D550, "Y"},  // MATHEMATICAL DOUBLE-STRUCK CAPITAL Y
+    {0x1D552, "a"},  // MATHEMATICAL DOUBLE-STRUCK SMALL A
+    {0x1D553, "b"},  // MATHEMATICAL DOUBLE-STRUCK SMALL B
+    {0x1D554, "c"},  // MATHEMATICAL DOUBLE-STRUCK SMALL C
+    {0x1D555, "d"},  // MATHEMATICAL DOUBLE-STRUCK SMALL D
+    {0x1D556, "e"},  // MATHEMATICAL DOUBLE-STRUCK SMALL E
+    {0x1D557, "f"},  // MATHEMATICAL DOUBLE-STRUCK SMALL F
+    {0x1D558, "g"},  // MATHEMATICAL DOUBLE-STRUCK SMALL G
+    {0x1D559, "h"},  // MATHEMATICAL DOUBLE-STRUCK SMALL H
+    {0x1D55A, "i"},  // MATHEMATICAL DOUBLE-STRUCK SMALL I
+    {0x1D55B, "j"},  // MATHEMATICAL DOUBLE-STRUCK SMALL J
+    {0x1D55C, "k"},  // MATHEMATICAL DOUBLE-STRUCK SMALL K
+    {0x1D55D, "l"},  // MATHEMATICAL DOUBLE-STRUCK SMALL L
+    {0x1D55E, "m"},  // MATHEMATICAL DOUBLE-STRUCK SMALL M
+    {0x1D55F, "n"},  // MATHEMATICAL DOUBLE-STRUCK SMALL N
+    {0x1D560, "o"},  // MATHEMATICAL DOUBLE-STRUCK SMALL O
+    {0x1D561, "p"},  // MATHEMATICAL DOUBLE-STRUCK SMALL P
+    {0x1D562, "q"},  // MATHEMATICAL DOUBLE-STRUCK SMALL Q
+    {0x1D563, "r"},  // MATHEMATICAL DOUBLE-STRUCK SMALL R
+    {0x1D564, "s"},  // MATHEMATICAL DOUBLE-STRUCK SMALL S
+    {0x1D565, "t"},  // MATHEMATICAL DOUBLE-STRUCK SMALL T
+    {0x1D566, "u"},  // MATHEMATICAL DOUBLE-STRUCK SMALL U
+    {0x1D567, "v"},  // MATHEMATICAL DOUBLE-STRUCK SMALL V
+    {0x1D568, "w"},  // MATHEMATICAL DOUBLE-STRUCK SMALL W
+    {0x1D569, "x"},  // MATHEMATICAL DOUBLE-STRUCK SMALL X
+    {0x1D56A, "y"},  // MATHEMATICAL DOUBLE-STRUCK SMALL Y
+    {0x1D56B, "z"},  // MATHEMATICAL DOUBLE-STRUCK SMALL Z
+    {0x1D56C, "A"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL A
+    {0x1D56D, "B"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL B
+    {0x1D56E, "C"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL C
+    {0x1D56F, "D"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL D
+    {0x1D570, "E"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL E
+    {0x1D571, "F"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL F
+    {0x1D572, "G"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL G
+    {0x1D573, "H"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL H
+    {0x1D574, "I"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL I
+    {0x1D575, "J"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL J
+    {0x1D576, "K"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL K
+    {0x1D577, "L"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL L
+    {0x1D578, "M"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL M
+    {0x1D579, "N"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL N
+    {0x1D57A, "O"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL O
+    {0x1D57B, "P"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL P
+    {0x1D57C, "Q"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL Q
+    {0x1D57D, "R"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL R
+    {0x1D57E, "S"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL S
+    {0x1D57F, "T"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL T
+    {0x1D580, "U"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL U
+    {0x1D581, "V"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL V
+    {0x1D582, "W"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL W
+    {0x1D583, "X"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL X
+    {0x1D584, "Y"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL Y
+    {0x1D585, "Z"},  // MATHEMATICAL BOLD FRAKTUR CAPITAL Z
+    {0x1D586, "a"},  // MATHEMATICAL BOLD FRAKTUR SMALL A
+    {0x1D587, "b"},  // MATHEMATICAL BOLD FRAKTUR SMALL B
+    {0x1D588, "c"},  // MATHEMATICAL BOLD FRAKTUR SMALL C
+    {0x1D589, "d"},  // MATHEMATICAL BOLD FRAKTUR SMALL D
+    {0x1D58A, "e"},  // MATHEMATICAL BOLD FRAKTUR SMALL E
+    {0x1D58B, "f"},  // MATHEMATICAL BOLD FRAKTUR SMALL F
+    {0x1D58C, "g"},  // MATHEMATICAL BOLD FRAKTUR SMALL G
+    {0x1D58D, "h"},  // MATHEMATICAL BOLD FRAKTUR SMALL H
+    {0x1D58E, "i"},  // MATHEMATICAL BOLD FRAKTUR SMALL I
+    {0x1D58F, "j"},  // MATHEMATICAL BOLD FRAKTUR SMALL J
+    {0x1D590, "k"},  // MATHEMATICAL BOLD FRAKTUR SMALL K
+    {0x1D591, "l"},  // MATHEMATICAL BOLD FRAKTUR SMALL L
+    {0x1D592, "m"},  // MATHEMATICAL BOLD FRAKTUR SMALL M
+    {0x1D593, "n"},  // MATHEMATICAL BOLD FRAKTUR SMALL N
+    {0x1D594, "o"},  // MATHEMATICAL BOLD FRAKTUR SMALL O
+    {0x1D595, "p"},  // MATHEMATICAL BOLD FRAKTUR SMALL P
+    {0x1D596, "q"},  // MATHEMATICAL BOLD FRAKTUR SMALL Q
+    {0x1D597, "r"},  // MATHEMATICAL BOLD FRAKTUR SMALL R
+    {0x1D598, "s"},  // MATHEMATICAL BOLD FRAKTUR SMALL S
+    {0x1D599, "t"},  // MATHEMATICAL BOLD FRAKTUR SMALL T
+    {0x1D59A, "u"},  // MATHEMATICAL BOLD FRAKTUR SMALL U
+    {0x1D59B, "v"},  // MATHEMATICAL BOLD FRAKTUR SMALL V
+    {0x1D59C, "w"},  // MATHEMATICAL BOLD FRAKTUR SMALL W
+    {0x1D59D, "x"},  // MATHEMATICAL BOLD FRAKTUR SMALL X
+    {0x1D59E, "y"},  // MATHEMATICAL BOLD FRAKTUR SMALL Y
+    {0x1D59F, "z"},  // MATHEMATICAL BOLD FRAKTUR SMALL Z
+    {0x1D5A0, "A"},  // MATHEMATICAL SANS-SERIF CAPITAL A
+    {0x1D5A1, "B"},  // MATHEMATICAL SANS-SERIF CAPITAL B
+    {0x1D5A2, "C"},  // MATHEMATICAL SANS-SERIF CAPITAL C
+    {0x1D5A3, "D"},  // MATHEMATICAL SANS-SERIF CAPITAL D
+    {0x1D5A4, "E"},  // MATHEMATICAL SANS-SERIF CAPITAL E
+    {0x1D5A5, "F"},  // MATHEMATICAL SANS-SERIF CAPITAL F
+    {0x1D5A6, "G"},  // MATHEMATICAL SANS-SERIF CAPITAL G
+    {0x1D5A7, "H"},  // MATHEMATICAL SANS-SERIF CAPITAL H
+    {0x1D5A8, "I"},  // MATHEMATICAL SANS-SERIF CAPITAL I
+    {0x1D5A9, "J"},  // MATHEMATICAL SANS-SERIF CAPITAL J
+    {0x1D5AA, "K"},  // MATHEMATICAL SANS-SERIF CAPITAL K
+    {0x1D5AB, "L"},  // MATHEMATICAL SANS-SERIF CAPITAL L
+    {0x1D5AC, "M"},  // MATHEMATICAL SANS-SERIF CAPITAL M
+    {0x1D5AD, "N"},  // MATHEMATICAL SANS-SERIF CAPITAL N
+    {0x1D5AE, "O"},  // MATHEMATICAL SANS-SERIF CAPITAL O
+    {0x1D5AF, "P"},  // MATHEMATICAL SANS-SERIF CAPITAL P
+    {0x1D5B0, "Q"},  // MATHEMATICAL SANS-SERIF CAPITAL Q
+    {0x1D5B1, "R"},  // MATHEMATICAL SANS-SERIF CAPITAL R
+    {0x1D5B2, "S"},  // MATHEMATICAL SANS-SERIF CAPITAL S
+    {0x1D5B3, "T"},  // MATHEMATICAL SANS-SERIF CAPITAL T
+    {0x1D5B4, "U"},  // MATHEMATICAL SANS-SERIF CAPITAL U
+    {0x1D5B5, "V"},  // MATHEMATICAL SANS-SERIF CAPITAL V
+    {0x1D5B6, "W"},  // MATHEMATICAL SANS-SERIF CAPITAL W
+    {0x1D5B7, "X"},  // MATHEMATICAL SANS-SERIF CAPITAL X
+    {0x1D5B8, "Y"},  // MATHEMATICAL SANS-SERIF CAPITAL Y
+    {0x1D5B9, "Z"},  // MATHEMATICAL SANS-SERIF CAPITAL Z
+    {0x1D5BA, "a"},  // MATHEMATICAL SANS-SERIF SMALL A
+    {0x1D5BB, "b"},  // MATHEMATICAL SANS-SERIF SMALL B
+    {0x1D5BC, "c"},  // MATHEMATICAL SANS-SERIF SMALL C
+    {0x1D5BD, "d"},  // MATHEMATICAL SANS-SERIF SMALL D
+    {0x1D5BE, "e"},  // MATHEMATICAL SANS-SERIF SMALL E
+    {0x1D5BF, "f"},  // MATHEMATICAL SANS-SERIF SMALL F
+    {0x1D5C0, "g"},  // MATHEMATICAL SANS-SERIF SMALL G
+    {0x1D5C1, "h"},  // MATHEMATICAL SANS-SERIF SMALL H
+    {0x1D5C2, "i"},  // MATHEMATICAL SANS-SERIF SMALL I
+    {0x1D5C3, "j"},  // MATHEMATICAL SANS-SERIF SMALL J
+    {0x1D5C4, "k"},  // MATHEMATICAL SANS-SERIF SMALL K
+    {0x1D5C5, "l"},  // MATHEMATICAL SANS-SERIF SMALL L
+    {0x1D5C6, "m"},  // MATHEMATICAL SANS-SERIF SMALL M
+    {0x1D5C7, "n"},  // MATHEMATICAL SANS-SERIF SMALL N
+    {0x1D5C8, "o"},  // MATHEMATICAL SANS-SERIF SMALL O
+    {0x1D5C9, "p"},  // MATHEMATICAL SANS-SERIF SMALL P
+    {0x1D5CA, "q"},  // MATHEMATICAL SANS-SERIF SMALL Q
+    {0x1D5CB, "r"},  // MATHEMATICAL SANS-SERIF SMALL R
+    {0x1D5CC, "s"},  // MATHEMATICAL SANS-SERIF SMALL S
+    {0x1D5CD, "t"},  // MATHEMATICAL SANS-SERIF SMALL T
+    {0x1D5CE, "u"},  // MATHEMATICAL SANS-SERIF SMALL U
+    {0x1D5CF, "v"},  // MATHEMATICAL SANS-SERIF SMALL V
+    {0x1D5D0, "w"},  // MATHEMATICAL SANS-SERIF SMALL W
+    {0x1D5D1, "x"},  // MATHEMATICAL SANS-SERIF SMALL X
+    {0x1D5D2, "y"},  // MATHEMATICAL SANS-SERIF SMALL Y
+    {0x1D5D3, "z"},  // MATHEMATICAL SANS-SERIF SMALL Z
+    {0x1D5D4, "A"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL A
+    {0x1D5D5, "B"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL B
+    {0x1D5D6, "C"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL C
+    {0x1D5D7, "D"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL D
+    {0x1D5D8, "E"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL E
+    {0x1D5D9, "F"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL F
+    {0x1D5DA, "G"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL G
+    {0x1D5DB, "H"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL H
+    {0x1D5DC, "I"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL I
+    {0x1D5DD, "J"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL J
+    {0x1D5DE, "K"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL K
+    {0x1D5DF, "L"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL L
+    {0x1D5E0, "M"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL M
+    {0x1D5E1, "N"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL N
+    {0x1D5E2, "O"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL O
+    {0x1D5E3, "P"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL P
+    {0x1D5E4, "Q"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL Q
+    {0x1D5E5, "R"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL R
+    {0x1D5E6, "S"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL S
+    {0x1D5E7, "T"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL T
+    {0x1D5E8, "U"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL U
+    {0x1D5E9, "V"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL V
+    {0x1D5EA, "W"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL W
+    {0x1D5EB, "X"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL X
+    {0x1D5EC, "Y"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL Y
+    {0x1D5ED, "Z"},  // MATHEMATICAL SANS-SERIF BOLD CAPITAL Z
+    {0x1D5EE, "a"},  // MATHEMATICAL SANS-SERIF BOLD SMALL A
+    {0x1D5EF, "b"},  // MATHEMATICAL SANS-SERIF BOLD SMALL B
+    {0x1D5F0, "c"},  // MATHEMATICAL SANS-SERIF BOLD SMALL C
+    {0x1D5F1, "d"},  // MATHEMATICAL SANS-SERIF BOLD SMALL D
+    {0x1D5F2, "e"},  // MATHEMATICAL SANS-SERIF BOLD SMALL E
+    {0x1D5F3, "f"},  // MATHEMATICAL SANS-SERIF BOLD SMALL F
+    {0x1D5F4, "g"},  // MATHEMATICAL SANS-SERIF BOLD SMALL G
+    {0x1D5F5, "h"},  // MATHEMATICAL SANS-SERIF BOLD SMALL H
+    {0x1D5F6, "i"},  // MATHEMATICAL SANS-SERIF BOLD SMALL I
+    {0x1D5F7, "j"},  // MATHEMATICAL SANS-SERIF BOLD SMALL J
+    {0x1D5F8, "k"},  // MATHEMATICAL SANS-SERIF BOLD SMALL K
+    {0x1D5F9, "l"},  // MATHEMATICAL SANS-SERIF BOLD SMALL L
+    {0x1D5FA, "m"},  // MATHEMATICAL SANS-SERIF BOLD SMALL M
+    {0x1D5FB, "n"},  // MATHEMATICAL SANS-SERIF BOLD SMALL N
+    {0x1D5FC, "o"},  // MATHEMATICAL SANS-SERIF BOLD SMALL O
+    {0x1D5FD, "p"},  // MATHEMATICAL SANS-SERIF BOLD SMALL P
+    {0x1D5FE, "q"},  // MATHEMATICAL SANS-SERIF BOLD SMALL Q
+    {0x1D5FF, "r"},  // MATHEMATICAL SANS-SERIF BOLD SMALL R
+    {0x1D600, "s"},  // MATHEMATICAL SANS-SERIF BOLD SMALL S
+    {0x1D601, "t"},  // MATHEMATICAL SANS-SERIF BOLD SMALL T
+    {0x1D602, "u"},  // MATHEMATICAL SANS-SERIF BOLD SMALL U
+    {0x1D603, "v"},  // MATHEMATICAL SANS-SERIF BOLD SMALL V
+    {0x1D604, "w"},  // MATHEMATICAL SANS-SERIF BOLD SMALL W
+    {0x1D605, "x"},  // MATHEMATICAL SANS-SERIF BOLD SMALL X
+    {0x1D606, "y"},  // MATHEMATICAL SANS-SERIF BOLD SMALL Y
+    {0x1D607, "z"},  // MATHEMATICAL SANS-SERIF BOLD SMALL Z
+    {0x1D608, "A"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL A
+    {0x1D609, "B"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL B
+    {0x1D60A, "C"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL C
+    {0x1D60B, "D"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL D
+    {0x1D60C, "E"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL E
+    {0x1D60D, "F"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL F
+    {0x1D60E, "G"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL G
+    {0x1D60F, "H"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL H
+    {0x1D610, "I"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL I
+    {0x1D611, "J"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL J
+    {0x1D612, "K"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL K
+    {0x1D613, "L"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL L
+    {0x1D614, "M"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL M
+    {0x1D615, "N"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL N
+    {0x1D616, "O"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL O
+    {0x1D617, "P"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL P
+    {0x1D618, "Q"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL Q
+    {0x1D619, "R"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL R
+    {0x1D61A, "S"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL S
+    {0x1D61B, "T"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL T
+    {0x1D61C, "U"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL U
+    {0x1D61D, "V"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL V
+    {0x1D61E, "W"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL W
+    {0x1D61F, "X"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL X
+    {0x1D620, "Y"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL Y
+    {0x1D621, "Z"},  // MATHEMATICAL SANS-SERIF ITALIC CAPITAL Z
+    {0x1D622, "a"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL A
+    {0x1D623, "b"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL B
+    {0x1D624, "c"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL C
+    {0x1D625, "d"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL D
+    {0x1D626, "e"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL E
+    {0x1D627, "f"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL F
+    {0x1D628, "g"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL G
+    {0x1D629, "h"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL H
+    {0x1D62A, "i"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL I
+    {0x1D62B, "j"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL J
+    {0x1D62C, "k"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL K
+    {0x1D62D, "l"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL L
+    {0x1D62E, "m"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL M
+    {0x1D62F, "n"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL N
+    {0x1D630, "o"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL O
+    {0x1D631, "p"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL P
+    {0x1D632, "q"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL Q
+    {0x1D633, "r"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL R
+    {0x1D634, "s"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL S
+    {0x1D635, "t"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL T
+    {0x1D636, "u"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL U
+    {0x1D637, "v"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL V
+    {0x1D638, "w"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL W
+    {0x1D639, "x"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL X
+    {0x1D63A, "y"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL Y
+    {0x1D63B, "z"},  // MATHEMATICAL SANS-SERIF ITALIC SMALL Z
+    {0x1D63C, "A"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL A
+    {0x1D63D, "B"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL B
+    {0x1D63E, "C"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL C
+    {0x1D63F, "D"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL D
+    {0x1D640, "E"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL E
+    {0x1D641, "F"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL F
+    {0x1D642, "G"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL G
+    {0x1D643, "H"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL H
+    {0x1D644, "I"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL I
+    {0x1D645, "J"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL J
+    {0x1D646, "K"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL K
+    {0x1D647, "L"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL L
+    {0x1D648, "M"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL M
+    {0x1D649, "N"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL N
+    {0x1D64A, "O"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL O
+    {0x1D64B, "P"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL P
+    {0x1D64C, "Q"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL Q
+    {0x1D64D, "R"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL R
+    {0x1D64E, "S"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL S
+    {0x1D64F, "T"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL T
+    {0x1D650, "U"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL U
+    {0x1D651, "V"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL V
+    {0x1D652, "W"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL W
+    {0x1D653, "X"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL X
+    {0x1D654, "Y"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL Y
+    {0x1D655, "Z"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC CAPITAL Z
+    {0x1D656, "a"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL A
+    {0x1D657, "b"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL B
+    {0x1D658, "c"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL C
+    {0x1D659, "d"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL D
+    {0x1D65A, "e"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL E
+    {0x1D65B, "f"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL F
+    {0x1D65C, "g"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL G
+    {0x1D65D, "h"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL H
+    {0x1D65E, "i"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL I
+    {0x1D65F, "j"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL J
+    {0x1D660, "k"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL K
+    {0x1D661, "l"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL L
+    {0x1D662, "m"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL M
+    {0x1D663, "n"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL N
+    {0x1D664, "o"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL O
+    {0x1D665, "p"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL P
+    {0x1D666, "q"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL Q
+    {0x1D667, "r"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL R
+    {0x1D668, "s"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL S
+    {0x1D669, "t"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL T
+    {0x1D66A, "u"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL U
+    {0x1D66B, "v"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL V
+    {0x1D66C, "w"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL W
+    {0x1D66D, "x"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL X
+    {0x1D66E, "y"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL Y
+    {0x1D66F, "z"},  // MATHEMATICAL SANS-SERIF BOLD ITALIC SMALL Z
+    {0x1D670, "A"},  // MATHEMATICAL MONOSPACE CAPITAL A
+    {0x1D671, "B"},  // MATHEMATICAL MONOSPACE CAPITAL B
+    {0x1D672, "C"},  // MATHEMATICAL MONOSPACE CAPITAL C
+    {0x1D673, "D"},  // MATHEMATICAL MONOSPACE CAPITAL D
+    {0x1D674, "E"},  // MATHEMATICAL MONOSPACE CAPITAL E
+    {0x1D675, "F"},  // MATHEMATICAL MONOSPACE CAPITAL F
+    {0x1D676, "G"},  // MATHEMATICAL MONOSPACE CAPITAL G
+    {0x1D677, "H"},  // MATHEMATICAL MONOSPACE CAPITAL H
+    {0x1D678, "I"},  // MATHEMATICAL MONOSPACE CAPITAL I
+    {0x1D679, "J"},  // MATHEMATICAL MONOSPACE CAPITAL J
+    {0x1D67A, "K"},  // MATHEMATICAL MONOSPACE CAPITAL K
+    {0x1D67B, "L"},  // MATHEMATICAL MONOSPACE CAPITAL L
+    {0x1D67C, "M"},  // MATHEMATICAL MONOSPACE CAPITAL M
+    {0x1D67D, "N"},  // MATHEMATICAL MONOSPACE CAPITAL N
+    {0x1D67E, "O"},  // MATHEMATICAL MONOSPACE CAPITAL O
+    {0x1D67F, "P"},  // MATHEMATICAL MONOSPACE CAPITAL P
+    {0x1D680, "Q"},  // MATHEMATICAL MONOSPACE CAPITAL Q
+    {0x1D681, "R"},  // MATHEMATICAL MONOSPACE CAPITAL R
+    {0x1D682, "S"},  // MATHEMATICAL MONOSPACE CAPITAL S
+    {0x1D683, "T"},  // MATHEMATICAL MONOSPACE CAPITAL T
+    {0x1D684, "U"},  // MATHEMATICAL MONOSPACE CAPITAL U
+    {0x1D685, "V"},  // MATHEMATICAL MONOSPACE CAPITAL V
+    {0x1D686, "W"},  // MATHEMATICAL MONOSPACE CAPITAL W
+    {0x1D687, "X"},  // MATHEMATICAL MONOSPACE CAPITAL X
+    {0x1D688, "Y"},  // MATHEMATICAL MONOSPACE CAPITAL Y
+    {0x1D689, "Z"},  // MATHEMATICAL MONOSPACE CAPITAL Z
+    {0x1D68A, "a"},  // MATHEMATICAL MONOSPACE SMALL A
+    {0x1D68B, "b"},  // MATHEMATICAL MONOSPACE SMALL B
+    {0x1D68C, "c"},  // MATHEMATICAL MONOSPACE SMALL C
+    {0x1D68D, "d"},  // MATHEMATICAL MONOSPACE SMALL D
+    {0x1D68E, "e"},  // MATHEMATICAL MONOSPACE SMALL E
+    {0x1D68F, "f"},  // MATHEMATICAL MONOSPACE SMALL F
+    {0x1D690, "g"},  // MATHEMATICAL MONOSPACE SMALL G
+    {0x1D691, "h"},  // MATHEMATICAL MONOSPACE SMALL H
+    {0x1D692, "i"},  // MATHEMATICAL MONOSPACE SMALL I
+    {0x1D693, "j"},  // MATHEMATICAL MONOSPACE SMALL J
+    {0x1D694, "k"},  // MATHEMATICAL MONOSPACE SMALL K
+    {0x1D695, "l"},  // MATHEMATICAL MONOSPACE SMALL L
+    {0x1D696, "m"},  // MATHEMATICAL MONOSPACE SMALL M
+    {0x1D697, "n"},  // MATHEMATICAL MONOSPACE SMALL N
+    {0x1D698, "o"},  // MATHEMATICAL MONOSPACE SMALL O
+    {0x1D699, "p"},  // MATHEMATICAL MONOSPACE SMALL P
+    {0x1D69A, "q"},  // MATHEMATICAL MONOSPACE SMALL Q
+    {0x1D69B, "r"},  // MATHEMATICAL MONOSPACE SMALL R
+    {0x1D69C, "s"},  // MATHEMATICAL MONOSPACE SMALL S
+    {0x1D69D, "t"},  // MATHEMATICAL MONOSPACE SMALL T
+    {0x1D69E, "u"},  // MATHEMATICAL MONOSPACE SMALL U
+    {0x1D69F, "v"},  // MATHEMATICAL MONOSPACE SMALL V
+    {0x1D6A0, "w"},  // MATHEMATICAL MONOSPACE SMALL W
+    {0x1D6A1, "x"},  // MATHEMATICAL MONOSPACE SMALL X
+    {0x1D6A2, "y"},  // MATHEMATICAL MONOSPACE SMALL Y
+    {0x1D6A3, "z"},  // MATHEMATICAL MONOSPACE SMALL Z
+    {0x1D7CE, "0"},  // MATHEMATICAL BOLD DIGIT ZERO
+    {0x1D7CF, "1"},  // MATHEMATICAL BOLD DIGIT ONE
+    {0x1D7D0, "2"},  // MATHEMATICAL BOLD DIGIT TWO
+    {0x1D7D1, "3"},  // MATHEMATICAL BOLD DIGIT THREE
+    {0x1D7D2, "4"},  // MATHEMATICAL BOLD DIGIT FOUR
+    {0x1D7D3, "5"},  // MATHEMATICAL BOLD DIGIT FIVE
+    {0x1D7D4, "6"},  // MATHEMATICAL BOLD DIGIT SIX
+    {0x1D7D5, "7"},  // MATHEMATICAL BOLD DIGIT SEVEN
+    {0x1D7D6, "8"},  // MATHEMATICAL BOLD DIGIT EIGHT
+    {0x1D7D7, "9"},  // MATHEMATICAL BOLD DIGIT NINE
+    {0x1D7D8, "0"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT ZERO
+    {0x1D7D9, "1"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT ONE
+    {0x1D7DA, "2"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT TWO
+    {0x1D7DB, "3"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT THREE
+    {0x1D7DC, "4"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT FOUR
+    {0x1D7DD, "5"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT FIVE
+    {0x1D7DE, "6"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT SIX
+    {0x1D7DF, "7"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT SEVEN
+    {0x1D7E0, "8"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT EIGHT
+    {0x1D7E1, "9"},  // MATHEMATICAL DOUBLE-STRUCK DIGIT NINE
+    {0x1D7E2, "0"},  // MATHEMATICAL SANS-SERIF DIGIT ZERO
+    {0x1D7E3, "1"},  // MATHEMATICAL SANS-SERIF DIGIT ONE
+    {0x1D7E4, "2"},  // MATHEMATICAL SANS-SERIF DIGIT TWO
+    {0x1D7E5, "3"},  // MATHEMATICAL SANS-SERIF DIGIT THREE
+    {0x1D7E6, "4"},  // MATHEMATICAL SANS-SERIF DIGIT FOUR
+    {0x1D7E7, "5"},  // MATHEMATICAL SANS-SERIF DIGIT FIVE
+    {0x1D7E8, "6"},  // MATHEMATICAL SANS-SERIF DIGIT SIX
+    {0x1D7E9, "7"},  // MATHEMATICAL SANS-SERIF DIGIT SEVEN
+    {0x1D7EA, "8"},  // MATHEMATICAL SANS-SERIF DIGIT EIGHT
+    {0x1D7EB, "9"},  // MATHEMATICAL SANS-SERIF DIGIT NINE
+    {0x1D7EC, "0"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT ZERO
+    {0x1D7ED, "1"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT ONE
+    {0x1D7EE, "2"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT TWO
+    {0x1D7EF, "3"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT THREE
+    {0x1D7F0, "4"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT FOUR
+    {0x1D7F1, "5"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT FIVE
+    {0x1D7F2, "6"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT SIX
+    {0x1D7F3, "7"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT SEVEN
+    {0x1D7F4, "8"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT EIGHT
+    {0x1D7F5, "9"},  // MATHEMATICAL SANS-SERIF BOLD DIGIT NINE
+    {0x1D7F6, "0"},  // MATHEMATICAL MONOSPACE DIGIT ZERO
+    {0x1D7F7, "1"},  // MATHEMATICAL MONOSPACE DIGIT ONE
+    {0x1D7F8, "2"},  // MATHEMATICAL MONOSPACE DIGIT TWO
+    {0x1D7F9, "3"},  // MATHEMATICAL MONOSPACE DIGIT THREE
+    {0x1D7FA, "4"},  // MATHEMATICAL MONOSPACE DIGIT FOUR
+    {0x1D7FB, "5"},  // MATHEMATICAL MONOSPACE DIGIT FIVE
+    {0x1D7FC, "6"},  // MATHEMATICAL MONOSPACE DIGIT SIX
+    {0x1D7FD, "7"},  // MATHEMATICAL MONOSPACE DIGIT SEVEN
+    {0x1D7FE, "8"},  // MATHEMATICAL MONOSPACE DIGIT EIGHT
+    {0x1D7FF, "9"},  // MATHEMATICAL MONOSPACE DIGIT NINE
+    {0x1FBF0, "0"},  // SEGMENTED DIGIT ZERO
+    {0x1FBF1, "1"},  // SEGMENTED DIGIT ONE
+    {0x1FBF2, "2"},  // SEGMENTED DIGIT TWO
+    {0x1FBF3, "3"},  // SEGMENTED DIGIT THREE
+    {0x1FBF4, "4"},  // SEGMENTED DIGIT FOUR
+    {0x1FBF5, "5"},  // SEGMENTED DIGIT FIVE
+    {0x1FBF6, "6"},  // SEGMENTED DIGIT SIX
+    {0x1FBF7, "7"},  // SEGMENTED DIGIT SEVEN
+    {0x1FBF8, "8"},  // SEGMENTED DIGIT EIGHT
+    {0x1FBF9, "9"},  // SEGMENTED DIGIT NINE
 };
 
 }  // namespace typed_character_table

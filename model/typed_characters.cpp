@@ -27,6 +27,7 @@ const typed_character_table::ClassRange* RangeOf(char32_t c) {
 }
 
 bool IsAsciiDigit(char32_t c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiLetter(char32_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 std::u16string Widened(const char* ascii) { return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)); }
 
@@ -121,8 +122,9 @@ ForeignCharacter FindForeignCharacter(const char16_t* text) {
       }
       endPower();
       written += Widened(form);
-      // An invisible character leaves the name it stood in whole ("K" + soft hyphen + "1" is K1).
-      if (form[0]) inName = form[0] == '_' && !form[1];
+      // An invisible character leaves the name it stood in whole ("K" + soft hyphen + "1" is K1); a
+      // letter meant by a full-width or mathematical one goes on a name as that letter does.
+      if (form[0]) inName = (form[0] == '_' && !form[1]) || IsAsciiLetter(form[0]) || (inName && IsAsciiDigit(form[0]));
     }
     endPower();
   }

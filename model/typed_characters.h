@@ -21,7 +21,8 @@ TypedCharacterClass ClassOfCharacter(char32_t c);
 char32_t CharacterAt(const char16_t* at, size_t* units);
 
 // The ASCII a user meant by `c` where a typed expression cannot hold it: "-" for a dash or the
-// minus sign, "5" for a full-width digit or one of another script, "0.5" for "½", "*" for "×",
+// minus sign, "5" for a full-width digit or one of another script, "K" for a full-width "Ｋ",
+// "0.5" for "½", "*" for "×",
 // "^2" for "²"; null when there is none (a format character has the empty form: it goes).
 const char* TypedFormOf(char32_t c);
 

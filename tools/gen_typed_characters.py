@@ -6,7 +6,8 @@ characters: letters (L*) begin and continue a name, combining marks (Mn, Mc) and
 continue one, blanks (Zs, Zl, Zp and the control blanks) separate, format characters (Cf) and the
 other controls (Cc) are invisible and refused. Every other character is refused too; where a user
 plainly meant an ASCII character by it (a dash or the minus sign for "-", a full-width or another
-script's digit, a fraction, a superscript) the table gives that ASCII text, the form to type.
+script's digit, a fraction, a superscript, a full-width or mathematical letter) the table gives that
+ASCII text, the form to type.
 
 The tables are ranges of code points, merged where neighbours share a class, and a short list of
 forms; decimal digits need no form, their value is their place in a run of ten.
@@ -30,10 +31,20 @@ OPERATOR_SIGNS = {
 }
 
 
+def compatibility_variant(c):
+    """A letter, mark or digit that stands for another in another width, font or shape: a full-width
+    "Ｋ" or "５", a mathematical bold letter, a ligature. Taken as a name it would be a new variable
+    that looks like one the user has: it is refused with the text it stands for."""
+    return unicodedata.decomposition(c).startswith("<") and unicodedata.normalize("NFKC", c) != c
+
+
 def kind(code):
     if code in CONTROL_BLANKS:
         return "kBlank"
     category = unicodedata.category(chr(code))
+    if category[0] == "L" or category in ("Mn", "Mc", "Nd"):
+        if compatibility_variant(chr(code)):
+            return None
     if category[0] == "L":
         return "kLetter"
     if category in ("Mn", "Mc"):
@@ -75,8 +86,12 @@ def form(code):
         if d == 1:
             return format(float(value), "g") if value.denominator != 1 else str(value.numerator)
         return "(%d/%d)" % (value.numerator, value.denominator)
-    # One character for one: a circled or parenthesised number, a dot leader, is no way to write one.
     meant = as_ascii(unicodedata.normalize("NFKC", c))
+    if unicodedata.category(c)[0] == "L" or unicodedata.category(c) in ("Mn", "Mc", "Nd"):
+        if not (meant.isascii() and all(m.isalnum() or m == "_" for m in meant)):
+            return None
+        return "^" + meant if decomposition.startswith("<super>") else meant
+    # One character for one: a circled or parenthesised number, a dot leader, is no way to write one.
     if len(meant) != 1 or meant not in EXPRESSION_ASCII:
         return None
     return "^" + meant if decomposition.startswith("<super>") else meant

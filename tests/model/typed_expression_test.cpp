@@ -227,6 +227,12 @@ const TypedTextCase kTypedTextCases[] = {
     {u"\uFF15", TypedOutcome::kForeign, 0, u"\"\uFF15\" (U+FF15)", u"5"},
     {u"\uFF11\uFF10*K", TypedOutcome::kForeign, 0, u"\"\uFF11\" (U+FF11)", u"10*K"},
     {u"\u0665", TypedOutcome::kForeign, 0, u"\"\u0665\" (U+0665)", u"5"},  // Arabic-Indic five
+    // A letter or digit in another width or font would make a name that looks like one the user
+    // has: a full-width or mathematical one, or a ligature, is refused with the letters it stands for.
+    {u"K\uFF15", TypedOutcome::kForeign, 0, u"\"\uFF15\" (U+FF15)", u"K5"},
+    {u"\uFF2B+1", TypedOutcome::kForeign, 0, u"\"\uFF2B\" (U+FF2B)", u"K+1"},
+    {u"2*\xD835\xDC0A", TypedOutcome::kForeign, 0, u"\"\xD835\xDC0A\" (U+1D40A)", u"2*K"},
+    {u"\uFB01x", TypedOutcome::kForeign, 0, u"\"\uFB01\" (U+FB01)", u"fix"},
     {u"\u00BD", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", u"0.5"},
     {u"K*\u2153", TypedOutcome::kForeign, 0, u"\"\u2153\" (U+2153)", u"K*(1/3)"},
     {u"K\u00B2", TypedOutcome::kForeign, 0, u"\"\u00B2\" (U+00B2)", u"K^2"},
