@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -269,23 +270,55 @@ inline std::vector<std::string> Lines(const std::vector<std::string>& dump, cons
   return out;
 }
 
-// The screen's pixels of the rectangle, copied into `shot`; their bytes, top row first.
-inline std::string CaptureScreen(const RECT& r, CImage& shot) {
+// The screen's pixels of the rectangle (0x00RRGGBB), top row first; empty for an empty rectangle.
+inline std::vector<uint32_t> ScreenPixels(const RECT& r) {
   const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0 || !shot.Create(width, height, 32)) return {};
+  std::vector<uint32_t> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
   HDC screen = GetDC(nullptr);
-  BitBlt(shot.GetDC(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  shot.ReleaseDC();
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    pixels.assign(p, p + static_cast<size_t>(width) * height);
+    for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  GdiFlush();
-  std::string pixels;
-  for (int y = 0; y < height; ++y)
-    pixels.append(static_cast<const char*>(shot.GetPixelAddress(0, y)), static_cast<size_t>(width) * 4);
   return pixels;
 }
 
-// The window as it shows on the screen, saved as a PNG of that name in the screenshot folder, once
-// the screen shows it still: the program may still be painting or putting its paints on the screen.
+// The rectangle's pixels once the screen has shown them unchanged for a moment: the program may
+// still be painting, and Wine copies a window's paints to the screen a little later.
+inline std::vector<uint32_t> StillScreenPixels(const RECT& r) {
+  constexpr DWORD kStillMs = 150;
+  std::vector<uint32_t> last = ScreenPixels(r);
+  for (DWORD until = GetTickCount() + kWaitMs, since = GetTickCount(); GetTickCount() < until; Sleep(25)) {
+    std::vector<uint32_t> now = ScreenPixels(r);
+    if (now != last) {
+      last = std::move(now);
+      since = GetTickCount();
+    } else if (GetTickCount() - since >= kStillMs) {
+      break;
+    }
+  }
+  return last;
+}
+
+// The window as it shows on the screen, once still, saved as a PNG of that name in the screenshot
+// folder.
 inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
   RECT r, shown;
   GetWindowRect(window, &r);
@@ -293,20 +326,14 @@ inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
   // gives no pixels at all: only what the screen shows is taken.
   const RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (IntersectRect(&shown, &r, &area)) r = shown;
-  constexpr DWORD kStillMs = 150;
-  auto shot = std::make_unique<CImage>();
-  std::string before = CaptureScreen(r, *shot);
-  if (before.empty()) return false;
-  for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until;) {
-    Sleep(kStillMs);
-    auto next = std::make_unique<CImage>();
-    std::string now = CaptureScreen(r, *next);
-    shot = std::move(next);
-    if (now == before) break;
-    before.swap(now);
-  }
+  const std::vector<uint32_t> pixels = StillScreenPixels(r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  CImage shot;
+  if (pixels.empty() || !shot.Create(width, height, 32)) return false;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(shot.GetPixelAddress(0, y), &pixels[static_cast<size_t>(y) * width], static_cast<size_t>(width) * 4);
   CreateDirectoryW(DALV_SCREENSHOT_DIR, nullptr);
-  return shot->SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str());
+  return shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR_U "/") + fileName).c_str());
 }
 
 inline const std::string kEmptyScheme = std::string("dalv2023") + std::string(8, '\0');
@@ -599,53 +626,24 @@ inline CaptionTitleArea CaptionTitleAreaOf(Program& program, HWND main) {
   return area;
 }
 
-// The pixels of that part of the main window's caption bar as the screen shows them.
-inline std::vector<uint32_t> CaptionTitlePixels(HWND main, const CaptionTitleArea& area) {
+// That part of the main window's caption bar on the screen.
+inline RECT CaptionTitleRect(HWND main, const CaptionTitleArea& area) {
   POINT origin = {area.left, 0};
   ClientToScreen(main, &origin);
-  const int width = std::max(area.right - area.left, 1);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -kCaptionBarHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  std::vector<uint32_t> pixels;
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, kCaptionBarHeight, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    pixels.assign(p, p + static_cast<size_t>(width) * kCaptionBarHeight);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+  return RECT{origin.x, origin.y, origin.x + std::max(area.right - area.left, 1), origin.y + kCaptionBarHeight};
+}
+
+// The pixels of that part of the caption bar as the screen shows them.
+inline std::vector<uint32_t> CaptionTitlePixels(HWND main, const CaptionTitleArea& area) {
+  return ScreenPixels(CaptionTitleRect(main, area));
 }
 
 // The caption's title pixels once the program has taken what was sent to it and the screen has
-// stopped changing: Wine copies a window's paints to the screen a little later.
+// stopped changing.
 inline std::vector<uint32_t> SettledCaptionTitle(HWND main, const CaptionTitleArea& area) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, kWaitMs, &ignored);
-  constexpr DWORD kStillMs = 150;
-  std::vector<uint32_t> last = CaptionTitlePixels(main, area);
-  for (DWORD until = GetTickCount() + kWaitMs, since = GetTickCount(); GetTickCount() < until; Sleep(25)) {
-    std::vector<uint32_t> now = CaptionTitlePixels(main, area);
-    if (now != last) {
-      last = std::move(now);
-      since = GetTickCount();
-    } else if (GetTickCount() - since >= kStillMs) {
-      break;
-    }
-  }
-  return last;
+  return StillScreenPixels(CaptionTitleRect(main, area));
 }
 
 // Whether the caption shows the title a fresh paint of it shows: the paints the program has

@@ -99,31 +99,10 @@ EditorPixels CaptureEditor(HWND editor) {
   EditorPixels shot;
   RECT client;
   GetClientRect(editor, &client);
-  POINT origin = {0, 0};
-  ClientToScreen(editor, &origin);
-  shot.width = client.right;
-  shot.height = client.bottom;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = shot.width;
-  info.bmiHeader.biHeight = -shot.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, shot.width, shot.height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    for (size_t i = 0; i < static_cast<size_t>(shot.width) * shot.height; ++i) shot.pixels.push_back(p[i] & 0xFFFFFF);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  MapWindowPoints(editor, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  shot.width = client.right - client.left;
+  shot.height = client.bottom - client.top;
+  shot.pixels = ScreenPixels(client);
   return shot;
 }
 
