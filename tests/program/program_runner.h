@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -136,8 +137,15 @@ class Program {
     std::wstring command = L"\"" + executable + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, currentFolder, &startup,
-                              &process_);
+    // Once in many busy runs Wine refused a start at once; the program never ran then, so starting
+    // it again is the same test. The error is printed so that such a run shows why.
+    for (int attempt = 1; attempt <= 3 && !started_; ++attempt) {
+      started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, currentFolder,
+                                &startup, &process_);
+      if (!started_)
+        std::fprintf(stderr, "The program did not start (error %lu, attempt %d of 3)\n",
+                     static_cast<unsigned long>(GetLastError()), attempt);
+    }
     SetEnvironmentVariableW(L"DALV_TEST_DIR", nullptr);
     dumpMessage_ = RegisterWindowMessageW(L"DalvTestDump");
   }
