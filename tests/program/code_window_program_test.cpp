@@ -137,6 +137,7 @@ TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
   EXPECT_TRUE(SaveScreenshot(main, u"code_window_typed.png"));
   UserChord(VK_CONTROL, VK_F4);
   EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kQuestion);
+  program.TakeInput();
   ASSERT_TRUE(IsWindow(window)) << "Cancel keeps it";
   EXPECT_TRUE(WaitForFocus(text)) << "the keyboard is back in the text";
   UserType(L"!");
@@ -288,7 +289,7 @@ TEST_F(ProgramTest, CtrlF4ClosesAMinimisedCodeWindowHoweverItBecameActive) {
     UserChord(VK_CONTROL, VK_F4);
     EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kQuestion);
     UserType(L"x");
-    program.Dump(main);
+    program.TakeInput();
     EXPECT_EQ(Difference(TextOf(text), typed), "") << "the icon's text";
     UserChord(VK_CONTROL, VK_F4);
     EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kQuestion) << "asked again";

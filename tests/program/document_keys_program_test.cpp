@@ -84,7 +84,7 @@ TEST_F(ProgramTest, AltOpensTheApplicationMenuWhileADocumentHasTheFocus) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(ClickCaption(ActiveDocumentOf(main)));
+  ASSERT_TRUE(ClickCaption(OpenedDocument(program)));
   program.TakeInput();
   // Twice: Escape closes the menu and leaves no menu mode of the system behind.
   for (int round = 0; round < 2; ++round) {
@@ -116,7 +116,7 @@ TEST_F(ProgramTest, DocumentWindowsSwitchAndCloseByKeys) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(ClickCaption(ActiveDocumentOf(main)));
+  ASSERT_TRUE(ClickCaption(OpenedDocument(program)));
   // Each Ctrl+N once the window before it has come and taken the keyboard.
   for (size_t count = 2; count <= 3; ++count) {
     ASSERT_TRUE(WaitForFocus(ActiveDocumentOf(main)));
@@ -165,7 +165,7 @@ TEST_F(ProgramTest, DocumentKeysMoveOnFromAMinimisedDocument) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  const HWND ploop = ActiveDocumentOf(main);
+  const HWND ploop = OpenedDocument(program);
   ASSERT_TRUE(ClickCaption(ploop));
   UserChord(VK_CONTROL, 'A');
   UserKey(VK_RIGHT);

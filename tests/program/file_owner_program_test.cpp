@@ -60,11 +60,16 @@ void MoveEveryBlock(Program& program, HWND document) {
 
 // The program's window in front of the other program's, as its task bar button brings it (the
 // test display has no task bar); then a click on the caption of its document window.
+// The other program may still be coming forward from a file handed to it: the window is brought
+// forward again until its document's caption shows.
 bool ClickCaptionInFront(HWND main, HWND document) {
-  SetForegroundWindow(main);
-  SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   POINT p;
-  return WaitUntil([&] { return VisibleCaptionPoint(document, p); }) && ClickCaption(document);
+  return WaitUntil([&] {
+           if (GetForegroundWindow() != main) SetForegroundWindow(main);
+           SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+           return VisibleCaptionPoint(document, p);
+         }) &&
+         ClickCaption(document);
 }
 
 // "Сохранить как…" chosen in the application menu by the keyboard.
@@ -109,10 +114,12 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
   ASSERT_TRUE(ClickCaption(second));
   two.TakeInput();
   UserChord(VK_CONTROL, 'O');
-  ASSERT_TRUE(WaitUntil([&] { return Lines(one.Dump(mainOne), "active") == std::vector<std::string>{"0"}; }))
-      << "program 1's window of the file comes to the front";
-  EXPECT_EQ(Lines(one.Dump(mainOne), "child"), (std::vector<std::string>{"0" + changed, "1" + untitled}));
-  EXPECT_EQ(GetForegroundWindow(), mainOne);
+  // Its window was behind the new one: the order says the hand-over is done ("active" was 0 before).
+  ASSERT_TRUE(WaitUntil([&] {
+    return Lines(one.Dump(mainOne), "child") == std::vector<std::string>{"0" + changed, "1" + untitled};
+  })) << "program 1's window of the file comes to the front";
+  EXPECT_EQ(Lines(one.Dump(mainOne), "active"), std::vector<std::string>{"0"});
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainOne; }));
   two.TakeInput();
   EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly) << "program 2 opened nothing";
 
@@ -153,10 +160,11 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
   one.TakeInput();
   UserChord(VK_CONTROL, 'S');
   EXPECT_EQ(one.AnswerMessageBox(IDNO), overwrite);
-  EXPECT_EQ(ReadBytes(files.first), other);
   EXPECT_EQ(Lines(one.Dump(mainOne), "child")[0], "0" + changed) << "still unsaved";
+  EXPECT_EQ(ReadBytes(files.first), other);
   UserChord(VK_CONTROL, 'S');
   EXPECT_EQ(one.AnswerMessageBox(IDNO), overwrite) << "asked again after a \"Нет\"";
+  one.TakeInput();
   EXPECT_EQ(ReadBytes(files.first), other);
   UserChord(VK_CONTROL, 'S');
   EXPECT_EQ(one.AnswerMessageBox(IDYES), overwrite);

@@ -158,15 +158,7 @@ class Program {
   }
   bool Started() const { return started_ != FALSE; }
 
-  HWND MainWindow() {
-    for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
-      HWND window = FindWindowW(L"MainClass", L"Тавлек 2023");
-      DWORD pid = 0;
-      if (window) GetWindowThreadProcessId(window, &pid);
-      if (window && pid == process_.dwProcessId && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
-  }
+  HWND MainWindow() { return OwnWindow(L"Тавлек 2023"); }
   // The text of the program's message box (waits for it), answered with `button`.
   std::wstring AnswerMessageBox(int button = IDOK) {
     for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
@@ -209,15 +201,7 @@ class Program {
     Dump(main);
   }
   // A visible top-level window of the program with that title (waits for it).
-  HWND FindForm(const wchar_t* title) {
-    for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
-      HWND window = FindWindowW(L"MainClass", title);
-      DWORD pid = 0;
-      if (window) GetWindowThreadProcessId(window, &pid);
-      if (window && pid == process_.dwProcessId && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
-  }
+  HWND FindForm(const wchar_t* title) { return OwnWindow(title); }
   // Waits until the program has taken the user's input sent so far: the system delivers it after
   // posted messages, so a message posted next would otherwise overtake it. The program answers a
   // mark sent after that input (see TakeInputMark), whichever of the test's programs has the focus.
@@ -241,6 +225,19 @@ class Program {
   }
 
  private:
+  // A visible top-level window of this program with that title (waits for it). Another program
+  // of the test may show a window of the same title above it: every such window is looked at.
+  HWND OwnWindow(const wchar_t* title) {
+    for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
+      for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, L"MainClass", title)) != nullptr;) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid == process_.dwProcessId && IsWindowVisible(window)) return window;
+      }
+    }
+    return nullptr;
+  }
+
   std::wstring folder_;
   PROCESS_INFORMATION process_ = {};
   BOOL started_ = FALSE;
@@ -557,9 +554,9 @@ inline std::string CopyTransientTable(HWND main) {
 
 // The rectangle of a dump line "key<TAB>command<TAB>left<TAB>top<TAB>right<TAB>bottom" for that
 // command; false when the dump has none.
-inline bool DumpedRect(Program& program, HWND main, const char* key, int command, RECT& r) {
+inline bool DumpedRect(const std::vector<std::string>& dump, const char* key, int command, RECT& r) {
   const std::string prefix = std::to_string(command) + "\t";
-  for (const std::string& line : Lines(program.Dump(main), key)) {
+  for (const std::string& line : Lines(dump, key)) {
     if (line.compare(0, prefix.size(), prefix) != 0) continue;
     std::istringstream in(line.substr(prefix.size()));
     in >> r.left >> r.top >> r.right >> r.bottom;
@@ -572,7 +569,17 @@ inline bool DumpedRect(Program& program, HWND main, const char* key, int command
 // bar shows: its place comes from the dump). False when no such button shows.
 inline bool ClickRibbonButton(Program& program, HWND main, int command) {
   RECT r;
-  if (!DumpedRect(program, main, "button", command, r)) return false;
+  const std::vector<std::string> dump = program.Dump(main);
+  if (!DumpedRect(dump, "button", command, r)) {
+    // Say what the ribbon showed instead, so that a failure tells where the button went.
+    std::string shown;
+    for (const std::string& line : dump)
+      if (line.compare(0, 9, "category\t") == 0 || line.compare(0, 4, "tab\t") == 0) shown += " " + line;
+    std::fprintf(stderr, "No button %d on the ribbon (%zu lines):%s\n", command, dump.size(), shown.c_str());
+    for (const std::string& line : program.Dump(main))
+      if (line.compare(0, 9, "category\t") == 0) std::fprintf(stderr, "then: %s\n", line.c_str());
+    return false;
+  }
   UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
   return true;
 }
@@ -726,7 +733,7 @@ inline HWND ButtonTitled(HWND form, const wchar_t* title) {
 // menu's recent files among them: their place comes from the dump). False when none shows.
 inline bool ClickMenuEntry(Program& program, HWND main, int command) {
   RECT r;
-  if (!DumpedRect(program, main, "menuentry", command, r)) return false;
+  if (!DumpedRect(program.Dump(main), "menuentry", command, r)) return false;
   // The popup never takes the activation: the click goes where it shows, nothing brought forward.
   UserClicksAtScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
   return true;

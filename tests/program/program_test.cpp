@@ -884,8 +884,8 @@ TEST_F(ProgramTest, PluginBlockSchemesOpenWithTheDllBesideTheProgram) {
     ASSERT_TRUE(program.Started());
     HWND main = program.MainWindow();
     ASSERT_NE(main, nullptr);
-    EXPECT_FALSE(program.HasMessageBox());
     std::vector<std::string> children = Lines(program.Dump(main), "child");
+    EXPECT_FALSE(program.HasMessageBox());
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0].substr(0, 24), "0\tEditorForm\tplugin.dalv");
     EXPECT_TRUE(WaitUntil([&] { return CaptionGreenPixels(EditorWindow(main)) > 20; })) << "the block's caption in green";
