@@ -44,9 +44,11 @@ inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
   CloseHandle(file);
 }
 
+// The file is shared for deletion too: a read of the test never makes the program's save, which
+// renames its new file over this one, fail.
 inline std::string ReadBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   std::string bytes;
   char chunk[4096];
@@ -183,8 +185,11 @@ class Program {
     std::wstring path = folder_ + L"\\dump-" + std::to_wstring(n) + L".txt";
     for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
       if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      // Read as nothing while the program's rename that put it in place still holds it.
+      const std::string text = ReadBytes(path);
+      if (text.empty()) continue;
       std::vector<std::string> lines;
-      std::istringstream in(ReadBytes(path));
+      std::istringstream in(text);
       for (std::string line; std::getline(in, line);) lines.push_back(line);
       return lines;
     }
