@@ -406,12 +406,14 @@ inline void UserClicksAtScreen(POINT screen, int count) {
   move.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &move, sizeof(INPUT));
-  for (int i = 0; i < 2 * count; ++i) {
-    INPUT button = {};
-    button.type = INPUT_MOUSE;
-    button.mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &button, sizeof(INPUT));
+  // All the presses in one call: on a busy machine separate calls could fall apart in time, and a
+  // double click would come as two clicks.
+  std::vector<INPUT> buttons(2 * static_cast<size_t>(count));
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    buttons[i].type = INPUT_MOUSE;
+    buttons[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
   }
+  SendInput(static_cast<UINT>(buttons.size()), buttons.data(), sizeof(INPUT));
   lastTime = GetTickCount();
   lastPlace = screen;
 }
