@@ -291,6 +291,7 @@ int CQelForm::ShowModal() {
     form->Enable(false);
   }
   HWND focus = GetFocus();
+  HWND activeBefore = GetActiveWindow();
   HWND self = hwnd;
   HWND owner = GetWindow(self, GW_OWNER);
   if (!owner) owner = GetParent(self);
@@ -341,7 +342,13 @@ int CQelForm::ShowModal() {
   for (const RememberedForm& form : others) {
     if (IsWindow(form.window)) EnableWindow(form.window, form.enabled ? TRUE : FALSE);
   }
-  if (owner && IsWindow(owner)) SetActiveWindow(owner);
+  // The activation goes back where it was: to the dialog that opened this one, not to an owner that
+  // an outer modal loop still holds disabled (activated, it flashed in front of that dialog).
+  auto takesActivation = [self](HWND window) { return window && window != self && IsWindow(window) && IsWindowEnabled(window); };
+  if (takesActivation(activeBefore))
+    SetActiveWindow(activeBefore);
+  else if (takesActivation(owner))
+    SetActiveWindow(owner);
   if (focus && IsWindow(focus)) SetFocus(focus);
   // The outer loop must see the quit too, or the program would never end.
   if (quit) PostQuitMessage(static_cast<int>(quitCode));

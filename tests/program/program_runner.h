@@ -418,10 +418,17 @@ inline void UserClicksAtScreen(POINT screen, int count) {
   lastPlace = screen;
 }
 
-// The same with the window's program in front first, at a point of the window's client area.
+// The same with the window's program in front first, at a point of the window's client area. As a
+// user's eye does, it waits a while for the window to show at that point: a window that was in
+// front a moment ago may still be going back.
 inline void UserClicks(HWND window, POINT client, int count) {
-  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  const HWND root = GetAncestor(window, GA_ROOT);
+  SetForegroundWindow(root);
   ClientToScreen(window, &client);
+  for (DWORD until = GetTickCount() + 2000; GetAncestor(WindowFromPoint(client), GA_ROOT) != root;) {
+    if (GetTickCount() >= until) break;
+    Sleep(20);
+  }
   UserClicksAtScreen(client, count);
 }
 

@@ -144,6 +144,50 @@ TEST(Form, ModalLoopRestoresEnabledStates) {
   delete disabledForm;
 }
 
+// A dialog opened from a dialog, both owned by the main form: when the inner one closes, the
+// activation goes back to the outer one, and the main form, which the outer loop holds disabled,
+// never becomes active between them.
+TEST(Form, InnerModalGivesTheActivationBackToTheOuterDialog) {
+  class ActivationCounter : public RecordingForm {
+   public:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) ++activations;
+      return RecordingForm::WndProc(message, wParam, lParam);
+    }
+    int activations = 0;
+  };
+  auto* main = new ActivationCounter;
+  main->Create(nullptr, u"Владелец", MakePosition(100, 100), 400, 300, 0, true, true, true, true);
+  ShowWindow(main->hwnd, SW_SHOW);
+  SetActiveWindow(main->hwnd);
+  PumpPending();
+  auto makeOwned = [main](const char16_t* caption) {
+    auto* dialog = new RecordingForm;
+    dialog->Create(main, caption, QEL_POS_CENTERSCREEN, 200, 120, 0, false, false, true, true);
+    return dialog;
+  };
+  static struct Probe {
+    RecordingForm *outer, *inner;
+    int mainActivations;
+    HWND activeAfter;
+  } probe;
+  probe = {makeOwned(u"Внешний"), makeOwned(u"Внутренний"), -1, nullptr};
+  const int before = main->activations;
+  SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    PostMessageW(probe.inner->hwnd, WM_CLOSE, 1, 0);
+    probe.inner->ShowModal();
+    probe.activeAfter = GetActiveWindow();
+    PostMessageW(probe.outer->hwnd, WM_CLOSE, 1, 0);
+  });
+  EXPECT_EQ(probe.outer->ShowModal(), 1);
+  EXPECT_EQ(probe.activeAfter, probe.outer->hwnd);
+  EXPECT_EQ(main->activations, before + 1) << "only when the outer dialog closed";
+  EXPECT_EQ(GetActiveWindow(), main->hwnd);
+  PumpPending();
+  delete main;
+}
+
 TEST(Form, SecondCloseDoesNotPostASecondResult) {
   RecordingForm* dialog = MakeDialog();
   SendMessageW(dialog->hwnd, WM_CLOSE, 1, 0);
