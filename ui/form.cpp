@@ -344,7 +344,9 @@ int CQelForm::ShowModal() {
   }
   // The activation goes back where it was: to the dialog that opened this one, not to an owner that
   // an outer modal loop still holds disabled (activated, it flashed in front of that dialog).
-  auto takesActivation = [self](HWND window) { return window && window != self && IsWindow(window) && IsWindowEnabled(window); };
+  auto takesActivation = [self](HWND window) {
+    return window && window != self && IsWindow(window) && IsWindowEnabled(window);
+  };
   if (takesActivation(activeBefore))
     SetActiveWindow(activeBefore);
   else if (takesActivation(owner))

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,30 @@ LRESULT Notify(DataPacketTestDialog* d, int code, int column, int row, const cha
 std::u16string CellText(DataPacketTestDialog* d, int column, int row) {
   auto text = reinterpret_cast<const char16_t*>(Notify(d, kGridGetText, column, row));
   return text ? text : u"(none)";
+}
+
+// The user's click on the test value of the packet's second item; false when the grid shows no
+// such cell.
+bool ClickSecondTestValue(DataPacketTestDialog* d) {
+  RECT r;
+  if (!d->grid->GetCellRect(2, 2, &r)) return false;
+  UserClick(d->grid->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  user_mouse::RunLoopFor(50);  // the row's highlight repaints the dump
+  return true;
+}
+
+// The step after a typed test value was committed: once the cell's editor has gone, the dump's
+// bytes and the cell's text are read, and the dialog closed.
+std::function<bool()> ReadCommittedAndClose(std::vector<uint8_t>& bytes, std::u16string& cell) {
+  return [&bytes, &cell] {
+    auto* d = OpenForm<DataPacketTestDialog>();
+    if (!d || d->grid->editor) return false;
+    user_mouse::RunLoopFor(50);
+    bytes = d->shownBytes;
+    cell = CellText(d, 2, 2);
+    PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+    return true;
+  };
 }
 
 }  // namespace
@@ -162,10 +187,7 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
           if (!d) return false;
           UpdateWindow(d->dump->hwnd);
           before = d->shownBytes;
-          RECT r;
-          if (!d->grid->GetCellRect(2, 2, &r)) return true;
-          UserClick(d->grid->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-          user_mouse::RunLoopFor(50);  // the row's highlight repaints the dump
+          if (!ClickSecondTestValue(d)) return true;
           UserPress(VK_END);
           UserPress(VK_BACK);
           UserType(c.typed);
@@ -174,15 +196,7 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
           user_keys::SendKey(c.key, true);
           return true;
         },
-        [&] {
-          auto* d = OpenForm<DataPacketTestDialog>();
-          if (!d || d->grid->editor) return false;
-          user_mouse::RunLoopFor(50);
-          committed = d->shownBytes;
-          cell = CellText(d, 2, 2);
-          PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
-          return true;
-        },
+        ReadCommittedAndClose(committed, cell),
     });
     dialog->ShowModal();
     PumpPending();
@@ -245,10 +259,7 @@ TEST(PacketTestDialog, TheDumpEncodesTheValueTheGridShows) {
           UpdateWindow(d->dump->hwnd);
           before = d->shownBytes;
           cellBefore = CellText(d, 2, 2);
-          RECT r;
-          if (!d->grid->GetCellRect(2, 2, &r)) return true;
-          UserClick(d->grid->hwnd, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-          user_mouse::RunLoopFor(50);
+          if (!ClickSecondTestValue(d)) return true;
           UserPress(VK_END);
           UserPress(VK_HOME, {VK_SHIFT});
           UserType(L"1000");
@@ -256,15 +267,7 @@ TEST(PacketTestDialog, TheDumpEncodesTheValueTheGridShows) {
           user_keys::SendKey(VK_RETURN, true);
           return true;
         },
-        [&] {
-          auto* d = OpenForm<DataPacketTestDialog>();
-          if (!d || d->grid->editor) return false;
-          user_mouse::RunLoopFor(50);
-          after = d->shownBytes;
-          cellAfter = CellText(d, 2, 2);
-          PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
-          return true;
-        },
+        ReadCommittedAndClose(after, cellAfter),
     });
     dialog->ShowModal();
     PumpPending();

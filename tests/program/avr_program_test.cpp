@@ -13,11 +13,11 @@
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
-#include "model/stream.h"
 #include "model/text.h"
 #include "program_runner.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -64,11 +64,8 @@ HWND ChildShowing(HWND dialog, const wchar_t* text) {
 
 // The hexPath of the first AVR block of a ".dalv" file; "<none>" when it does not load.
 std::u16string SavedFirmwarePath(const std::string& bytes) {
-  if (bytes.size() < 8) return u"<none>";
-  CMemoryStream stream;
-  stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
   Scheme scheme;
-  if (!scheme.Load(&stream)) return u"<none>";
+  if (!LoadSchemeFileBytes(scheme, bytes)) return u"<none>";
   for (blk::Block* b = scheme.firstBlock; b; b = b->next)
     if (auto* avr = dynamic_cast<blk::AVR*>(b)) return avr->hexPath ? avr->hexPath : u"";
   return u"<none>";
@@ -116,12 +113,7 @@ TEST_F(ProgramTest, RefusedFirmwareFileLeavesTheBlockAndAsksNothingLater) {
     point->x = 400;
     point->y = 100;
     BlockHarness::Connect(block, 0, point, 0);
-    int32_t id = 0;
-    for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
-    CMemoryStream stream;
-    ASSERT_TRUE(h.scheme.Save(&stream, false));
-    WriteBytes(file, "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()),
-                                              static_cast<size_t>(stream.GetSize())));
+    WriteBytes(file, SchemeFileBytes(h.scheme));
   }
   ASSERT_EQ(SavedFirmwarePath(ReadBytes(file)), reinterpret_cast<const char16_t*>(firmware.c_str()));
   const POINT blockMiddle = {150, 120};
@@ -201,13 +193,9 @@ TEST_F(ProgramTest, AvrDialogOpensOnTheSavedModelAndPackage) {
   ASSERT_TRUE(block->LoadPartDescription());
   block->x = 100;
   block->y = 100;
-  block->id = 1;
   block->LayoutPorts();
-  CMemoryStream stream;
-  ASSERT_TRUE(scheme.Save(&stream, false));
   const std::wstring file = TempFolder() + L"dalv program avr.dalv";
-  WriteBytes(file, "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()),
-                                            static_cast<size_t>(stream.GetSize())));
+  WriteBytes(file, SchemeFileBytes(scheme));
 
   Program program(L"\"" + file + L"\"");
   ASSERT_TRUE(program.Started());

@@ -15,8 +15,8 @@
 #include "model/block.h"
 #include "model/registry.h"
 #include "model/scheme.h"
-#include "model/stream.h"
 #include "program_runner.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -336,10 +336,7 @@ POINT BlockMiddle(const std::wstring& file, const char* className) {
   BuildBlockPalette();
   const std::string bytes = ReadBytes(file);
   Scheme scheme;
-  CMemoryStream stream;
-  if (bytes.size() < 8) return POINT{-1, -1};
-  stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
-  if (!scheme.Load(&stream)) return POINT{-1, -1};
+  if (!LoadSchemeFileBytes(scheme, bytes)) return POINT{-1, -1};
   for (const blk::Block* b = scheme.firstBlock; b; b = b->next)
     if (std::string(b->GetClassName()) == className) return POINT{b->x + b->width / 2, b->y + b->height / 2};
   return POINT{-1, -1};

@@ -71,10 +71,8 @@ class SchemeFile {
     }
   }
   std::wstring Save(const wchar_t* name) {
-    int32_t id = 0;
-    for (blk::Block* b = harness_.scheme.firstBlock; b; b = b->next) b->id = ++id;
     path_ = TempFolder() + name;
-    WriteBytes(path_, std::string(kDalvFileSignature, kDalvFileSignatureSize) + SaveSchemeBytes(harness_.scheme));
+    WriteBytes(path_, SchemeFileBytes(harness_.scheme));
     return path_;
   }
 
@@ -449,8 +447,7 @@ bool SaveNewStructure(Program& program, HWND main, const std::wstring& path, Sch
   PostMessageW(main, WM_COMMAND, CMD_SAVE, 0);
   program.Dump(main);
   const std::string bytes = ReadBytes(path);
-  if (bytes.compare(0, kDalvFileSignatureSize, kDalvFileSignature) != 0) return false;
-  if (!LoadSchemeBytes(scheme, bytes.substr(kDalvFileSignatureSize))) return false;
+  if (!LoadSchemeFileBytes(scheme, bytes)) return false;
   for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->EvaluateParams();
   return true;
 }

@@ -110,10 +110,8 @@ std::wstring FuzzySchemeFile(const char* fis, const wchar_t* name) {
   BlockHarness::Connect(sine, 0, block, 0);
   BlockHarness::Connect(time, 0, block, 1);
   BlockHarness::Connect(block, 0, point, 0);
-  int32_t id = 0;
-  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
   const std::wstring file = TempFolder() + name;
-  WriteBytes(file, "dalv2023" + SaveSchemeBytes(h.scheme));
+  WriteBytes(file, SchemeFileBytes(h.scheme));
   return file;
 }
 

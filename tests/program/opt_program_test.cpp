@@ -19,6 +19,7 @@
 #include "model/text.h"
 #include "model/variables.h"
 #include "program_runner.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -111,13 +112,6 @@ std::string ShownNumber(double v) {
   return Utf8(wide);
 }
 
-bool LoadScheme(const std::string& bytes, Scheme& scheme) {
-  if (bytes.size() < 8) return false;
-  CMemoryStream stream;
-  stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
-  return scheme.Load(&stream);
-}
-
 // The clipboard table the engine itself makes for the scheme's shown points at that step and period.
 std::string EngineTable(Scheme& scheme, double step, double period) {
   if (scheme.Check() || scheme.Reset(step)) return "<refused>";
@@ -205,7 +199,7 @@ TEST_F(ProgramTest, OptimisationOfThePLoopGain) {
   EXPECT_FALSE(program.HasMessageBox());
   BuildBlockPalette();
   Scheme saved;
-  ASSERT_TRUE(LoadScheme(ReadBytes(file), saved));
+  ASSERT_TRUE(LoadSchemeFileBytes(saved, ReadBytes(file)));
   ASSERT_NE(saved.variables->Find(u"K"), nullptr);
   EXPECT_DOUBLE_EQ(saved.variables->Find(u"K")->value, bestK);
 
@@ -226,7 +220,7 @@ TEST_F(ProgramTest, OptimisationOfThePLoopGain) {
   PostMessageW(main, WM_COMMAND, kCmdCopy, 0);
   program.Dump(main);
   Scheme engine;
-  ASSERT_TRUE(LoadScheme(ReadBytes(file), engine));
+  ASSERT_TRUE(LoadSchemeFileBytes(engine, ReadBytes(file)));
   const std::string expected = EngineTable(engine, 0.01, 20.0);
   const std::string copied = Clipboard();
   EXPECT_EQ(copied.substr(0, copied.find("\r\n")), expected.substr(0, expected.find("\r\n")));

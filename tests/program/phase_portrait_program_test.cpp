@@ -17,9 +17,9 @@
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
-#include "model/stream.h"
 #include "model/variables.h"
 #include "program_runner.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -53,9 +53,7 @@ std::vector<double> TransientSamples(double k) {
   BuildBlockPalette();
   const std::string bytes = ReadBytes(DALV_PORTRAIT_FIXTURE);
   Scheme scheme;
-  CMemoryStream stream;
-  stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
-  if (!scheme.Load(&stream) || !scheme.variables || !scheme.variables->Find(u"k")) return {};
+  if (!LoadSchemeFileBytes(scheme, bytes) || !scheme.variables || !scheme.variables->Find(u"k")) return {};
   scheme.variables->Find(u"k")->value = k;
   if (scheme.Check() || scheme.Reset(kStep)) return {};
   TransientRun run;

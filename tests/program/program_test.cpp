@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -498,14 +499,9 @@ TEST_F(ProgramTest, ThreePastesLandApartWithTheirOwnPointNames) {
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 
   BuildBlockPalette();
-  auto load = [](const std::string& bytes, Scheme& scheme) {
-    CMemoryStream stream;
-    stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
-    return scheme.Load(&stream);
-  };
   Scheme before, after;
-  ASSERT_TRUE(load(original, before));
-  ASSERT_TRUE(load(ReadBytes(file), after));
+  ASSERT_TRUE(LoadSchemeFileBytes(before, original));
+  ASSERT_TRUE(LoadSchemeFileBytes(after, ReadBytes(file)));
   const int n = static_cast<int>(before.CountBlocks());
   ASSERT_EQ(after.CountBlocks(), 4 * n);
   std::vector<blk::Block*> blocks;
@@ -548,11 +544,8 @@ TEST_F(ProgramTest, SelectAllAndCopyPlaceThreeFormats) {
   Scheme copied;
   EXPECT_TRUE(copied.Load(&stream));
   GlobalUnlock(data);
-  CMemoryStream file;
-  ASSERT_TRUE(file.LoadFromFile(reinterpret_cast<const char16_t*>(DALV_EXAMPLE_PATH)));
-  file.Seek(8, 0);
   Scheme example;
-  ASSERT_TRUE(example.Load(&file));
+  ASSERT_TRUE(LoadSchemeFileBytes(example, ReadBytes(DALV_EXAMPLE_PATH)));
   EXPECT_EQ(copied.CountBlocks(), example.CountBlocks());
   BITMAP picture = {};
   EXPECT_NE(GetObjectW(GetClipboardData(CF_BITMAP), sizeof picture, &picture), 0);
@@ -587,12 +580,9 @@ std::string SavedText(const std::wstring& text) {
 TEST_F(ProgramTest, BlockDialogEditSavesTheTypedTextAndUndoRestoresIt) {
   const std::string original = ReadBytes(DALV_EXAMPLE_PATH);
   ASSERT_GT(original.size(), 8u);
-  CMemoryStream stream;
-  ASSERT_TRUE(stream.LoadFromFile(reinterpret_cast<const char16_t*>(DALV_EXAMPLE_PATH)));
-  stream.Seek(8, 0);
   BuildBlockPalette();
   Scheme example;
-  ASSERT_TRUE(example.Load(&stream));
+  ASSERT_TRUE(LoadSchemeFileBytes(example, ReadBytes(DALV_EXAMPLE_PATH)));
   blk::Block* lag = example.firstBlock;
   while (lag && std::string(lag->GetClassName()) != "Aperiodic") lag = lag->next;
   ASSERT_NE(lag, nullptr);
@@ -695,21 +685,14 @@ std::string UartLinkScheme() {
   in->inputs[0]->connected = source->outputs[0];
   rx->inputs[0]->connected = tx->outputs[0];
   out->inputs[0]->connected = rx->outputs[0];
-  int32_t id = 0;
-  for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->id = ++id;
-  CMemoryStream stream;
-  EXPECT_TRUE(scheme.Save(&stream, false));
-  return "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+  return SchemeFileBytes(scheme);
 }
 
 // The UART line settings of the two ends in a saved file, in list order.
 std::vector<blk::UartLine> SavedLines(const std::wstring& file) {
-  CMemoryStream stream;
   std::vector<blk::UartLine> lines;
-  if (!stream.LoadFromFile(reinterpret_cast<const char16_t*>(file.c_str()))) return lines;
-  stream.Seek(8, 0);
   Scheme scheme;
-  if (!scheme.Load(&stream)) return lines;
+  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return lines;
   for (blk::Block* b = scheme.firstBlock; b; b = b->next)
     if (auto* uart = dynamic_cast<blk::UartBlock*>(b)) lines.push_back(uart->line);
   return lines;

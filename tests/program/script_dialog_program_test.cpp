@@ -13,9 +13,9 @@
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
-#include "model/stream.h"
 #include "program_runner.h"
 #include "support/block_harness.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -32,19 +32,13 @@ std::string ScriptScheme() {
   block->x = 100;
   block->y = 100;
   block->SetText(kOldText);
-  block->id = 1;
-  CMemoryStream stream;
-  EXPECT_TRUE(scheme.Save(&stream, false));
-  return "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+  return SchemeFileBytes(scheme);
 }
 
 // The script text of the file's script block; "<none>" when it does not load.
 std::string SavedScript(const std::string& bytes) {
-  if (bytes.size() < 8) return "<none>";
-  CMemoryStream stream;
-  stream.AttachReadOnly(bytes.data() + 8, static_cast<int64_t>(bytes.size() - 8));
   Scheme scheme;
-  if (!scheme.Load(&stream) || !scheme.firstBlock) return "<none>";
+  if (!LoadSchemeFileBytes(scheme, bytes) || !scheme.firstBlock) return "<none>";
   const char* text = static_cast<blk::IScript*>(scheme.firstBlock)->scriptText;
   return text ? text : "";
 }
@@ -65,6 +59,28 @@ HWND CodeEditorOf(HWND dialog) {
   return found;
 }
 
+// The script block's dialog, opened by the user's double click on the block at (100, 100) of the
+// scheme the program shows, with the keyboard in its code editor after a click on its first line.
+struct ScriptDialog {
+  HWND dialog = nullptr, code = nullptr;
+};
+
+ScriptDialog OpenScriptDialog(Program& program) {
+  HWND editor = OpenedDocument(program);
+  if (!editor) return {};
+  UserDoubleClick(editor, POINT{110, 110});
+  ScriptDialog opened;
+  opened.dialog = program.FindForm(kDialogTitle);
+  if (!opened.dialog) return {};
+  opened.code = CodeEditorOf(opened.dialog);
+  if (!opened.code) return {};
+  RECT area;
+  GetClientRect(opened.code, &area);
+  UserClicks(opened.code, POINT{area.right / 2, 6}, 1);
+  if (!WaitForFocus(opened.code)) return {};
+  return opened;
+}
+
 // A scheme file with a script block at (100, 100) holding `text`, its output "y" read by the view
 // point "A".
 std::string ScriptSchemeWithPoint(const char* text) {
@@ -81,11 +97,7 @@ std::string ScriptSchemeWithPoint(const char* text) {
   point->x = 300;
   point->y = 100;
   BlockHarness::Connect(block, 0, point, 0);
-  int32_t id = 0;
-  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
-  CMemoryStream stream;
-  EXPECT_TRUE(h.scheme.Save(&stream, false));
-  return "dalv2023" + std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+  return SchemeFileBytes(h.scheme);
 }
 
 // The code editor's client pixels as the screen shows them (0x00RRGGBB), row by row.
@@ -140,17 +152,11 @@ TEST_F(ProgramTest, BreakpointDotMovesWithItsStatement) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
-  UserDoubleClick(editor, POINT{110, 110});
-  HWND dialog = program.FindForm(kDialogTitle);
-  ASSERT_NE(dialog, nullptr);
-  HWND code = CodeEditorOf(dialog);
-  ASSERT_NE(code, nullptr);
+  const ScriptDialog opened = OpenScriptDialog(program);
+  ASSERT_NE(opened.code, nullptr) << "the block's dialog, the keyboard in its code";
+  HWND dialog = opened.dialog, code = opened.code;
   RECT area;
   GetClientRect(code, &area);
-  UserClicks(code, POINT{area.right / 2, 4}, 1);
-  ASSERT_TRUE(WaitForFocus(code));
   // Breakpoints on line 0 and on "y = x;" (line 4).
   UserChord(VK_CONTROL, VK_HOME);
   UserKey(VK_F9);
@@ -213,19 +219,10 @@ TEST_F(ProgramTest, ScriptTypedInTheDialogIsSavedByteForByteAndUndone) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  program.Dump(main);
-  HWND editor = EditorWindow(main);
-  ASSERT_NE(editor, nullptr);
-  UserDoubleClick(editor, POINT{110, 110});
-  HWND dialog = program.FindForm(kDialogTitle);
-  ASSERT_NE(dialog, nullptr);
-  HWND code = CodeEditorOf(dialog);
-  ASSERT_NE(code, nullptr);
   // The user clicks into the script, goes to its start and types.
-  RECT area;
-  GetClientRect(code, &area);
-  UserClicks(code, POINT{area.right / 2, 8}, 1);
-  ASSERT_TRUE(WaitForFocus(code)) << "the keys go where the user sees the caret";
+  const ScriptDialog opened = OpenScriptDialog(program);
+  ASSERT_NE(opened.code, nullptr) << "the keys go where the user sees the caret";
+  HWND dialog = opened.dialog;
   UserChord(VK_CONTROL, VK_HOME);
   UserType(L"s = '« » №';");
   // Closed by its caption's button, as a user does: the click comes after the typed keys, however
@@ -254,16 +251,11 @@ TEST_F(ProgramTest, ScriptEditorShortcutsThatOpenDialogsTypeNothing) {
   WriteBytes(file, ScriptScheme());
   Program program(L"\"" + file + L"\"");
   ASSERT_TRUE(program.Started());
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
   HWND main = program.MainWindow();
-  UserDoubleClick(editor, POINT{110, 110});
-  HWND dialog = program.FindForm(kDialogTitle);
-  ASSERT_NE(dialog, nullptr);
-  HWND code = CodeEditorOf(dialog);
-  ASSERT_NE(code, nullptr);
-  UserClicks(code, POINT{60, 8}, 1);
-  ASSERT_TRUE(WaitForFocus(code));
+  ASSERT_NE(main, nullptr);
+  const ScriptDialog opened = OpenScriptDialog(program);
+  ASSERT_NE(opened.code, nullptr) << "the block's dialog, the keyboard in its code";
+  HWND dialog = opened.dialog, code = opened.code;
   for (const wchar_t* title : {L"Поиск", L"Замена"}) {
     UserChord(VK_CONTROL, title[0] == L'П' ? 'F' : 'H');
     HWND find = program.FindForm(title);

@@ -42,8 +42,6 @@ std::string FuzzySchemeFileWithText(const std::string& fis) {
   point->y = kFuzzySchemeBlockY;
   BlockHarness::Connect(source, 0, fuzzy, 0);
   BlockHarness::Connect(fuzzy, 0, point, 0);
-  int32_t id = 0;
-  for (blk::Block* b = h.scheme.firstBlock; b; b = b->next) b->id = ++id;
-  return "dalv2023" + SaveSchemeBytes(h.scheme);
+  return SchemeFileBytes(h.scheme);
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "model/block.h"
+#include "model/dalv_file.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 
@@ -60,8 +62,19 @@ std::string SaveSchemeBytes(Scheme& scheme, bool selectedOnly) {
   return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
 
+std::string SchemeFileBytes(Scheme& scheme) {
+  int32_t id = 0;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->id = ++id;
+  return std::string(kDalvFileSignature, kDalvFileSignatureSize) + SaveSchemeBytes(scheme);
+}
+
 bool LoadSchemeBytes(Scheme& scheme, const std::string& bytes, bool paste) {
   CMemoryStream stream;
   stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
   return scheme.Load(&stream, paste);
+}
+
+bool LoadSchemeFileBytes(Scheme& scheme, const std::string& bytes) {
+  if (bytes.compare(0, kDalvFileSignatureSize, kDalvFileSignature) != 0) return false;
+  return LoadSchemeBytes(scheme, bytes.substr(kDalvFileSignatureSize));
 }

@@ -23,4 +23,9 @@ class StreamBuilder {
 };
 
 std::string SaveSchemeBytes(Scheme& scheme, bool selectedOnly = false);
+// The bytes of a scheme file: the signature, then the scheme with its blocks numbered in list
+// order (links are saved by the numbers of the blocks at their ends).
+std::string SchemeFileBytes(Scheme& scheme);
+// Loads the bytes of a scheme file; false without the signature or when the scheme does not load.
+bool LoadSchemeFileBytes(Scheme& scheme, const std::string& bytes);
 bool LoadSchemeBytes(Scheme& scheme, const std::string& bytes, bool paste = false);
