@@ -425,10 +425,9 @@ inline void UserClicks(HWND window, POINT client, int count) {
   const HWND root = GetAncestor(window, GA_ROOT);
   SetForegroundWindow(root);
   ClientToScreen(window, &client);
-  for (DWORD until = GetTickCount() + 2000; GetAncestor(WindowFromPoint(client), GA_ROOT) != root;) {
-    if (GetTickCount() >= until) break;
+  for (const DWORD until = GetTickCount() + 2000;
+       GetAncestor(WindowFromPoint(client), GA_ROOT) != root && GetTickCount() < until;)
     Sleep(20);
-  }
   UserClicksAtScreen(client, count);
 }
 
@@ -590,8 +589,6 @@ inline bool ClickRibbonButton(Program& program, HWND main, int command) {
     for (const std::string& line : dump)
       if (line.compare(0, 9, "category\t") == 0 || line.compare(0, 4, "tab\t") == 0) shown += " " + line;
     std::fprintf(stderr, "No button %d on the ribbon (%zu lines):%s\n", command, dump.size(), shown.c_str());
-    for (const std::string& line : program.Dump(main))
-      if (line.compare(0, 9, "category\t") == 0) std::fprintf(stderr, "then: %s\n", line.c_str());
     return false;
   }
   UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
