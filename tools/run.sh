@@ -14,6 +14,15 @@ exe="$root/build/win64/Dalv2023.exe"
 wine=wine
 [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
 
+# On a display without a window manager (a bare Xvfb) Wine frames the program's windows itself, so
+# the main window opens maximised to the screen and its caption buttons work; under a window
+# manager the manager frames them.
+if display_has_window_manager; then
+  wine_windows_managed Dalv2023.exe
+else
+  wine_windows_unmanaged Dalv2023.exe
+fi
+
 # Scheme files named on the command line reach the program as Windows paths.
 args=()
 for a in "$@"; do

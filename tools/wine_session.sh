@@ -21,11 +21,7 @@ start_wine_session() {
   # Without a window manager on the test display, Wine's X11 driver waits two seconds whenever a
   # window that was once active is hidden (a message box, a dialog): the windows of the GUI test
   # programs and of the program the program tests start stay unmanaged.
-  local exe
-  for exe in gui_tests.exe app_tests.exe Dalv2023.exe; do
-    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Managed /d N /f \
-      </dev/null >/dev/null 2>&1 || true
-  done
+  wine_windows_unmanaged gui_tests.exe app_tests.exe Dalv2023.exe
 }
 
 end_wine_session() {
