@@ -31,6 +31,21 @@ inline bool IsNameStart(unsigned char c) { return IsLatinLetter(c) || c == '_' |
 inline bool IsNamePart(unsigned char c) { return IsLatinLetter(c) || c == '_' || c >= 0xC0 || IsDigit(c); }
 inline bool IsNumberPart(unsigned char c) { return IsHexDigit(c) || c == 'o' || c == 'x' || c == '.'; }
 
+// Whether a sign at `sign` belongs to the number [first, sign): the number so far is a decimal
+// mantissa (digits with at most one point) and its exponent mark, and a digit follows the sign, so
+// that 1.5e-3 is 0.0015, as every C-like language reads it, and not 1.5 minus 3. Hexadecimal
+// texts keep "0x1e-5" a subtraction.
+bool IsExponentSign(const char* first, const char* sign) {
+  if ((*sign != '-' && *sign != '+') || !IsDigit(static_cast<unsigned char>(sign[1]))) return false;
+  if (sign - first < 2 || (sign[-1] != 'e' && sign[-1] != 'E')) return false;
+  int points = 0;
+  for (const char* c = first; c < sign - 1; ++c) {
+    if (*c == '.') ++points;
+    else if (!IsDigit(static_cast<unsigned char>(*c))) return false;
+  }
+  return points <= 1;
+}
+
 // Operator starting at p: its id and length (longest match).
 ScriptPunct ReadOperator(const char* p, int& length) {
   const char c = p[0], c1 = p[1], c2 = c1 ? p[2] : 0;
@@ -147,7 +162,8 @@ const char* ScriptNextToken(const char* position, ScriptLexeme& token) {
   if (IsDigit(c)) {
     const char* q = p + 1;
     bool isFloat = false;
-    while (q - p < script_limits::kMaxNumberLength && IsNumberPart(static_cast<unsigned char>(*q))) {
+    while (q - p < script_limits::kMaxNumberLength &&
+           (IsNumberPart(static_cast<unsigned char>(*q)) || IsExponentSign(p, q))) {
       if (*q == '.') isFloat = true;
       ++q;
     }

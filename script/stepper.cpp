@@ -97,6 +97,10 @@ std::u16string CodeWordAt(const CodeText& text, int32_t column, int32_t line) {
   const CodeString& s = text.Line(line);
   size_t start = static_cast<size_t>(std::max<int32_t>(0, std::min<int32_t>(column, text.LineLength(line))));
   while (start > 0 && !IsCodeDelimiter(s[start - 1])) --start;
+  // The "e" of "2.e-8" is part of a number, not a name to look up.
+  size_t first = start;
+  while (first > 0 && (s[first - 1] == u'.' || !IsCodeDelimiter(s[first - 1]))) --first;
+  if (first < start && s[first] >= u'0' && s[first] <= u'9') return {};
   size_t end = start;
   while (end < s.size() && end - start < script_limits::kMaxHoverWord && !IsCodeDelimiter(s[end])) ++end;
   return std::u16string(s.data() + start, end - start);

@@ -74,7 +74,8 @@ class ScriptStepper : public CScriptEngine::DebugCallback {
 };
 
 // The word under (column, line) of the editor: the run of non-delimiters around the column, at most
-// script_limits::kMaxHoverWord characters; empty when the point is on no word or no line.
+// script_limits::kMaxHoverWord characters; empty when the point is on no word or no line, or on
+// the letters of a number ("2.e5").
 std::u16string CodeWordAt(const CodeText& text, int32_t column, int32_t line);
 // The variable a hovered name shows: the current scope first, then the global scope; null for none.
 ScriptValue* FindHoverVariable(const CScriptEngine& engine, const char* name);

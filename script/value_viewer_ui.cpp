@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ bool IsEditable(int32_t kind) {
   return kind == SCRIPT_INT || kind == SCRIPT_INT64 || kind == SCRIPT_FLOAT || kind == SCRIPT_STRING;
 }
 bool IsNested(int32_t kind) { return kind == SCRIPT_ARRAY || kind == SCRIPT_OBJECT; }
+bool IsNumber(int32_t kind) { return kind == SCRIPT_INT || kind == SCRIPT_INT64 || kind == SCRIPT_FLOAT; }
 
 // The text a scalar shows (arrays and objects show their kind's word).
 std::u16string ValueText(const ScriptValue* v) {
@@ -67,7 +69,9 @@ std::u16string ValueText(const ScriptValue* v) {
     case SCRIPT_INT64:
       FormatText(buffer, kNumberBufferSize, u"%lld", static_cast<long long>(v->payload.integer64));
       return buffer;
-    case SCRIPT_FLOAT: return FormatDouble(v->payload.number, buffer, 0);
+    // The text that reads back to the value: an edit left as it opened keeps it exactly (1e-300
+    // does not become 0, nor 1/3 the 0.3333333 of seven decimals).
+    case SCRIPT_FLOAT: return FormatFieldNumber(v->payload.number, buffer);
     case SCRIPT_STRING: return v->GetText() ? TakeHeapText(Cp1251ToWide(v->GetText())) : std::u16string();
     case SCRIPT_BINARY: return u"binary";
     case SCRIPT_FUNCTION: return u"function";
@@ -156,6 +160,22 @@ std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
   }
   return {};
 }
+
+// A number's text with its digits made 0 and its characters in order: texts of one shape are as
+// wide as each other (digits have one width in UI fonts), so many numbers are measured once per shape.
+std::u16string NumberShape(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'1' && c <= u'9') c = u'0';
+  std::sort(text.begin(), text.end());
+  return text;
+}
+
+// The widest text a number of the kind shows: beyond kExactNumberRows numbers, a column is made as
+// wide as this, so that a hover over a huge array does not format every element.
+const char16_t* WidestNumberText(int32_t kind) {
+  return kind == SCRIPT_INT ? u"-2147483648" : kind == SCRIPT_INT64 ? u"-9223372036854775808" : u"-2.2250738585072014e-308";
+}
+constexpr int kExactNumberRows = 65536;
 
 int ElementCount(const ScriptValue* v) {
   if (v->kind == SCRIPT_ARRAY) return v->payload.array ? v->payload.array->length : 0;
@@ -258,18 +278,30 @@ int ValueWindow::KindWidth(HDC dc, int32_t kind) {
 }
 
 void ValueWindow::Measure(HDC dc, int& labelColumn, int& valueColumn) {
+  // A number's column fits its text (a cut 19-digit number would read as another number).
   if (!IsNested(value->kind)) {
     labelColumn = 0;
     valueColumn = KindWidth(dc, value->kind);
+    if (IsNumber(value->kind)) valueColumn = std::max(valueColumn, TextWidth(dc, ValueText(value).c_str()));
     contentHeight = kScalarHeight;
     return;
   }
   const int count = ElementCount(value);
-  // Each kind is measured once, however many rows have it.
-  bool seen[SCRIPT_OBJECT + 1] = {};
+  // Each kind is measured once, and each shape of number, however many rows have it.
+  bool seen[SCRIPT_OBJECT + 1] = {}, widest[SCRIPT_OBJECT + 1] = {};
+  std::set<std::u16string> shapes;
+  int numbers = 0;
   for (int i = 0; i < count; ++i) {
     const ScriptValue* row = RowValue(i);
-    if (!row || row->kind == SCRIPT_NULL || row->kind < 0 || row->kind > SCRIPT_OBJECT || seen[row->kind]) continue;
+    if (!row || row->kind == SCRIPT_NULL || row->kind < 0 || row->kind > SCRIPT_OBJECT) continue;
+    if (IsNumber(row->kind) && ++numbers <= kExactNumberRows) {
+      std::u16string text = ValueText(row);
+      if (shapes.insert(NumberShape(text)).second) valueColumn = std::max(valueColumn, TextWidth(dc, text.c_str()));
+    } else if (IsNumber(row->kind) && !widest[row->kind]) {
+      widest[row->kind] = true;
+      valueColumn = std::max(valueColumn, TextWidth(dc, WidestNumberText(row->kind)));
+    }
+    if (seen[row->kind]) continue;
     seen[row->kind] = true;
     valueColumn = std::max(valueColumn, KindWidth(dc, row->kind));
   }
@@ -498,6 +530,14 @@ void ValueWindow::OnVerticalScroll(int code) {
 }
 
 void ValueWindow::PaintRow(HDC dc, const ScriptValue* row, int x, int y, int h, bool open) {
+  if (row->kind == SCRIPT_STRING) {
+    // A string may be far wider than its column: the cut shows as an ellipsis.
+    const std::u16string text = ValueText(row);
+    RECT column = {x, y, GetClientWidth() - kRightMargin, y + kRowHeight};
+    DrawTextW(dc, AsWide(text.c_str()), static_cast<int>(text.size()), &column,
+              DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    return;
+  }
   if (!IsNested(row->kind)) {
     const std::u16string text = ValueText(row);
     TextOutW(dc, x, y, AsWide(text.c_str()), static_cast<int>(text.size()));

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "codegen/text_format.h"
+#include "script/engine.h"
 #include "support/codegen_text.h"
+#include "support/script_builtins.h"
 
 namespace {
 
@@ -90,6 +94,24 @@ TEST(IScriptLanguage, GlobalsAndThePeriodForDT) {
             "\tout = in;\r\n"
             u"\tsleep(0.001000);  // сон и синхронизация переменных\r\n"
             "}\r\n"));
+}
+
+// Every number the generator writes, read by the script engine as a script reads it: the same
+// double (a text the engine read as two tokens, "2.5e" then "- 8", would give another).
+TEST(IScriptLanguage, NumbersReadBackThroughTheEngine) {
+  const double values[] = {1e-7, 1.0 / 3, 2.5e-8, -1.5e-3, 1e-60, 123456.789, -0.0, 1e50, 6.02214076e23};
+  for (double v : values) {
+    const std::string text = codegen::FormatScriptReal(v);
+    ASSERT_FALSE(text.empty()) << v;
+    script_test::CapturingConsole console;
+    CScriptEngine engine;
+    engine.ExecuteList(engine.AddText("main", ("r = " + text + ";").c_str())->text);
+    ASSERT_FALSE(engine.errorFlag) << text << ": " << console.output;
+    const ScriptValue* r = engine.globalScope->Find("r")->value;
+    ASSERT_EQ(r->kind, SCRIPT_FLOAT) << text;
+    EXPECT_EQ(r->payload.number, v) << text;
+    EXPECT_EQ(std::signbit(r->payload.number), std::signbit(v)) << text;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "script/engine.h"
 #include "script/lexer.h"
+#include "support/script_builtins.h"
 
 namespace {
 
@@ -18,6 +20,15 @@ std::vector<Token> Tokens(const char* text) {
   ScriptLexeme lexeme;
   for (const char* p = ScriptNextToken(text, lexeme); p; p = ScriptNextToken(p, lexeme)) out.push_back({lexeme.kind, lexeme.text});
   return out;
+}
+
+// What a script prints, run by the engine with its library: the console's text.
+std::string PrintedByLiteralScript(const char* script) {
+  script_test::CapturingConsole console;
+  CScriptEngine engine;
+  engine.RegisterBuiltins();
+  engine.ExecuteList(engine.AddText("main", script)->text);
+  return console.output;
 }
 
 }  // namespace
@@ -34,7 +45,12 @@ TEST(ScriptLexer, TokenTable) {
                      {SCRIPT_TOKEN_PUNCT, "!=="}, {SCRIPT_TOKEN_NAME, "z"}}},
       {"->~=<>", {{SCRIPT_TOKEN_PUNCT, "->"}, {SCRIPT_TOKEN_PUNCT, "~="}, {SCRIPT_TOKEN_PUNCT, "<>"}}},
       {"++--+=-=", {{SCRIPT_TOKEN_PUNCT, "++"}, {SCRIPT_TOKEN_PUNCT, "--"}, {SCRIPT_TOKEN_PUNCT, "+="}, {SCRIPT_TOKEN_PUNCT, "-="}}},
-      {"1.5e-3", {{SCRIPT_TOKEN_FLOAT, "1.5e"}, {SCRIPT_TOKEN_PUNCT, "-"}, {SCRIPT_TOKEN_INTEGER, "3"}}},
+      {"1.5e-3 2.E+1", {{SCRIPT_TOKEN_FLOAT, "1.5e-3"}, {SCRIPT_TOKEN_FLOAT, "2.E+1"}}},
+      {"1e-5", {{SCRIPT_TOKEN_INTEGER, "1e-5"}}},
+      // No digit after the sign, a second point, a hexadecimal text: the sign is an operator.
+      {"1.5e-x", {{SCRIPT_TOKEN_FLOAT, "1.5e"}, {SCRIPT_TOKEN_PUNCT, "-"}, {SCRIPT_TOKEN_NAME, "x"}}},
+      {"1.2.3e-4", {{SCRIPT_TOKEN_FLOAT, "1.2.3e"}, {SCRIPT_TOKEN_PUNCT, "-"}, {SCRIPT_TOKEN_INTEGER, "4"}}},
+      {"0x1e-5", {{SCRIPT_TOKEN_INTEGER, "0x1e"}, {SCRIPT_TOKEN_PUNCT, "-"}, {SCRIPT_TOKEN_INTEGER, "5"}}},
       {"0X1F", {{SCRIPT_TOKEN_INTEGER, "0"}, {SCRIPT_TOKEN_NAME, "X1F"}}},
       {"#a_1 \xC0\xFF", {{SCRIPT_TOKEN_NAME, "#a_1"}, {SCRIPT_TOKEN_NAME, "\xC0\xFF"}}},
       {"'a\"b' \"c'd\\\\\"", {{SCRIPT_TOKEN_STRING, "a\"b"}, {SCRIPT_TOKEN_STRING, "c'd\\"}}},
@@ -107,4 +123,23 @@ TEST(ScriptLexer, IntegerConstants) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(ScriptParseDecimal("12a", ok), 0);
   EXPECT_FALSE(ok);
+}
+
+// A decimal number's exponent takes its sign; other numbers and the operators after them read as
+// before.
+TEST(ScriptLexer, NumberLiteralsAsTheInterpreterPrintsThem) {
+  const struct {
+    const char* script;
+    const char* printed;
+  } cases[] = {
+      {"print(2.5e-8, ' ', 1.0e+2);", "0.000000 100.000000"},
+      {"print(1.5e-3, ' ', 2.5e+2, ' ', 1.5E-3 * 1000, ' ', 2.e-1);", "0.001500 250.000000 1.500000 0.200000"},
+      {"print(2.5e-8 * 1.0e8, ' ', 1.5e-3-1, ' ', 1.5e-400, ' ', 1.5e3, ' ', 1.5e);",
+       "2.500000 -0.998500 0.000000 1500.000000 1.500000"},
+      {"x = 2; print(1.5e-x, ' ', 1.5e - 2);", "-0.500000 -0.500000"},
+      {"print(0x1e-5, ' ', 0x1E+1, ' ', 0b101-1, ' ', 0o17-1, ' ', 0d12-2, ' ', 017-1);", "25 31 4 14 10 16"},
+      {"print(1e5);", "Error in integer constant! File main, line 1\r\n"},
+      {"print(1e-5);", "Error in integer constant! File main, line 1\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintedByLiteralScript(c.script), c.printed) << c.script;
 }

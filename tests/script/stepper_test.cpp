@@ -235,6 +235,10 @@ TEST(ScriptStepper, HoveredWord) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(CodeWordAt(text, c.column, c.line), c.word) << c.column << "," << c.line;
+  // A number's exponent letter is no name; a field's is.
+  text.SetText(u"e = 2.e-8 + o.e + a[0].e;");
+  for (const Case& c : {Case{0, 0, u"e"}, Case{6, 0, u""}, Case{14, 0, u"e"}, Case{23, 0, u"e"}})
+    EXPECT_EQ(CodeWordAt(text, c.column, c.line), c.word) << c.column;
   std::u16string longName(300, u'q');
   text.SetText(longName.c_str());
   EXPECT_EQ(CodeWordAt(text, 0, 0).size(), 127u);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include "script/engine.h"
 #include "support/fixtures.h"
 #include "support/script_builtins.h"
+#include "support/window_capture_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/edits.h"
 #include "ui/qel_messages.h"
@@ -56,6 +58,25 @@ class ValueViewerTest : public ::testing::Test {
   static void Type(ValueWindow* w, const char16_t* text) {
     ASSERT_NE(w->edit, nullptr);
     SetWindowTextW(w->edit->hwnd, AsWide(text));
+  }
+
+  // The popup painted on a canvas of its client size (saved as `png` in the screenshot folder):
+  // the rightmost column of text ink inside its frame, or -1 for none.
+  static int RightmostInk(ValueWindow* w, const char16_t* png) {
+    RECT client;
+    GetClientRect(w->hwnd, &client);
+    Canvas canvas(client.right, client.bottom);
+    w->Paint(canvas.dc);
+    GdiFlush();
+    CreateDirectoryW(AsWide(u"" DALV_SCREENSHOT_DIR), nullptr);
+    EXPECT_TRUE(canvas.image.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR "/") + png).c_str()));
+    int rightmost = -1;
+    for (int y = 1; y < client.bottom - 1; ++y)
+      for (int x = 1; x < client.right - 1; ++x) {
+        const COLORREF c = canvas.At(x, y);
+        if (GetRValue(c) < 0x80 && GetGValue(c) < 0x80 && GetBValue(c) < 0x80) rightmost = std::max(rightmost, x);
+      }
+    return rightmost;
   }
 
   RecordingForm* host = nullptr;
@@ -110,6 +131,7 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
                        bigUnder = int64Range + u"-9999999999999999999999\"",
                        bigOver = int64Range + u"9223372036854775808\"", bigDouble = int64Range + u"9.3e18\"";
   const Case cases[] = {
+      {"f", u"2.5e-8", SCRIPT_FLOAT, 2.5e-8, 0, nullptr},
       {"f", u"1,5", SCRIPT_FLOAT, 1.5, 0, nullptr},
       {"f", u"junk", SCRIPT_FLOAT, 1.5, 0, u"Введено не число: \"junk\""},
       {"f", u"2 3", SCRIPT_FLOAT, 1.5, 0, u"Введено не число: \"2 3\""},
@@ -248,4 +270,68 @@ TEST_F(ValueViewerTest, HugeArrayIsMeasuredPerDigitCount) {
   EXPECT_LE(ValueWindow::measureCount - before, 10);
   EXPECT_EQ(w->contentHeight, 1000000 * 18 + 8);
   EXPECT_EQ(w->RowLabel(999999), u"[999999] =");
+}
+
+// A hundred thousand numbers are measured once per shape of text up to a bound, and the column still
+// fits the widest one beyond it.
+TEST_F(ValueViewerTest, AHugeArrayOfNumbersIsMeasuredBoundedAndFits) {
+  Run("a = array();");
+  ScriptArray* array = Global("a")->payload.array;
+  constexpr int kCount = 100000;
+  ASSERT_TRUE(array->SetLength(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    array->slots[i] = new ScriptValue(&engine);
+    array->slots[i]->SetDouble(i == kCount - 1 ? -2.2250738585072014e-308 : i / 7.0);
+  }
+  const int64_t before = ValueWindow::measureCount;
+  ValueWindow* w = Show(u"a", Global("a"));
+  EXPECT_LE(ValueWindow::measureCount - before, 100);
+  SendMessageW(w->hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_LT(RightmostInk(w, u"value_popup_last_numbers.png"), w->GetClientWidth() - value_viewer::kRightMargin / 2);
+}
+
+// A number never shows cut (a cut 19-digit number reads as another number): its column fits its
+// text, alone and in an array's rows; a string wider than its column ends in an ellipsis inside it.
+TEST_F(ValueViewerTest, ValueTextsEndInsideTheirColumn) {
+  Run("big = toInt64('9223372036854775807');"
+      "a = array(1, toInt64('-9223372036854775808'), -1.2345678e-300, -123456789.1234567);"
+      "s = 'w'; for (i = 0; i < 8; i++) s = s + s;");
+  const struct {
+    const char* global;
+    const char16_t* name;
+    const char16_t* png;
+  } shown[] = {{"big", u"big", u"value_popup_int64.png"},
+               {"a", u"a", u"value_popup_numbers.png"},
+               {"s", u"s", u"value_popup_string.png"}};
+  for (const auto& c : shown) {
+    ValueWindow* w = Show(c.name, Global(c.global));
+    const int ink = RightmostInk(w, c.png);
+    EXPECT_GT(ink, w->valueX) << c.global;
+    EXPECT_LT(ink, w->GetClientWidth() - value_viewer::kRightMargin / 2) << c.global;
+    DestroyWindow(w->hwnd);
+  }
+}
+
+// A float shows, and its edit opens with, a text that reads back to it: an edit left as it opened
+// keeps the value exactly.
+TEST_F(ValueViewerTest, AnUnchangedFloatEditKeepsTheValue) {
+  Run("third = 1 / 3.0; tiny = -1.2345678e-300; half = 0.5;");
+  const struct {
+    const char* global;
+    const char16_t* name;
+    const char16_t* text;
+  } cases[] = {{"third", u"third", u"0.3333333333333333"}, {"tiny", u"tiny", u"-1.2345678e-300"}, {"half", u"half", u"0.5"}};
+  for (const auto& c : cases) {
+    const double before = Global(c.global)->payload.number;
+    ValueWindow* w = Show(c.name, Global(c.global));
+    ClickRow(w, 0);
+    ASSERT_NE(w->edit, nullptr) << c.global;
+    wchar_t shown[64] = {};
+    GetWindowTextW(w->edit->hwnd, shown, 64);
+    EXPECT_EQ(std::u16string(AsU16(shown)), c.text) << c.global;
+    Click(w, 1, 1);
+    EXPECT_EQ(w->edit, nullptr) << c.global;
+    EXPECT_EQ(Global(c.global)->payload.number, before) << c.global;
+    DestroyWindow(w->hwnd);
+  }
 }
