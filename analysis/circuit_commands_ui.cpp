@@ -55,8 +55,7 @@ constexpr ContourCommand kContourCommands[] = {
     {CMD_SYNTHESIZE_CONTROLLER, u"Контур объекта для синтеза регулятора", false, true, false},
 };
 
-// The typed W(s)'s refusals that are not the parser's.
-constexpr const char16_t* kNameNotHeld = u"\"%s\" не является ни числом, ни переменной активной схемы!";
+// The answer to a typed W(s) that no block is needed for.
 constexpr const char16_t* kNoBlockNeeded = u"W(s) = 1: для такой передаточной функции блоки не нужны.";
 
 void ShowError(MainForm* main, const char16_t* text) {
@@ -156,22 +155,10 @@ void SynthesizeFromText(MainForm* main) {
   const char16_t* text = main->lastTransferFunctionText.c_str();
   EditorForm* editor = nullptr;
   try {
-    // The text is read whole first (without a table no name is kept); then every name in it must
-    // be a variable the active scheme holds, so that nothing reads as 1 unseen.
     TransferFunction w(0.0);
-    EvaluateCompleteExpression(w, text, nullptr);
-    if (g_expressionErrorText) {
-      ShowError(main, (u"W(s): " + TypedRefusal(text)).c_str());
-      return;
-    }
-    const std::u16string unheld = FirstUnheldName(text, variables);
-    if (!unheld.empty()) {
-      ShowError(main, FormatString(kNameNotHeld, unheld.c_str()).c_str());
-      return;
-    }
-    EvaluateCompleteExpression(w, text, variables);
-    if (g_expressionErrorText) {
-      ShowError(main, (u"W(s): " + TypedRefusal(text)).c_str());
+    const std::u16string refusal = ReadTypedTransferFunction(text, variables, w);
+    if (!refusal.empty()) {
+      ShowError(main, refusal.c_str());
       return;
     }
     FactoredTransferFunction factored;

@@ -111,7 +111,7 @@ bool AcceptTypedBaud(BlockDialog* dialog, CQelComboBox* list, int32_t baudInForc
     case UartLine::TypedBaudKind::kNotPositive: {
       char16_t message[kRefusalLength];
       FormatTypedNumberRefusal(message, kRefusalLength, typed.c_str(),
-                               read.kind == UartLine::TypedBaudKind::kNotWhole);
+                               read.kind == UartLine::TypedBaudKind::kNotWhole, true);
       ShowBaud(list, baudInForce);
       GetUserDialogs().ShowMessage(dialog->hwnd,
                                    read.kind == UartLine::TypedBaudKind::kNotPositive ? UartLine::kBaudNotPositive

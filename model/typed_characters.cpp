@@ -11,7 +11,10 @@
 namespace {
 
 using typed_character_table::kClassRanges;
+using typed_character_table::kDecompositions;
 using typed_character_table::kForms;
+using typed_character_table::kLookAlikes;
+using typed_character_table::kScriptRanges;
 
 constexpr char16_t kFirstHighSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kAfterLowSurrogates = 0xE000;
 constexpr char32_t kFirstSupplementary = 0x10000;
@@ -27,9 +30,91 @@ const typed_character_table::ClassRange* RangeOf(char32_t c) {
 }
 
 bool IsAsciiDigit(char32_t c) { return c >= u'0' && c <= u'9'; }
-bool IsAsciiLetter(char32_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-std::u16string Widened(const char* ascii) { return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)); }
+// The entry of `c` in a table in code point order, or null.
+template <typename Entry, size_t N>
+const Entry* EntryOf(const Entry (&table)[N], char32_t c) {
+  const Entry* entry = std::lower_bound(std::begin(table), std::end(table), c,
+                                        [](const Entry& e, char32_t code) { return e.character < code; });
+  return entry != std::end(table) && entry->character == c ? entry : nullptr;
+}
+
+void AppendCharacter(std::u16string& text, char32_t c) {
+  if (c < kFirstSupplementary) {
+    text += static_cast<char16_t>(c);
+    return;
+  }
+  const char32_t v = c - kFirstSupplementary;
+  text += static_cast<char16_t>(kFirstHighSurrogate + (v >> kSurrogateBits));
+  text += static_cast<char16_t>(kFirstLowSurrogate + (v & ((1u << kSurrogateBits) - 1)));
+}
+
+// A fraction's form goes on `written`: after a whole number (digits that follow no point, letter or
+// exponent) as its part, "1" + "0.5" as 1.5 and "2" + "1/3" as (2+1/3); else alone, a quotient in
+// brackets. False where the number before it is no whole number ("1.5½", "1e2½").
+bool AppendFraction(std::u16string& written, const std::u16string& fraction) {
+  size_t digits = written.size();
+  while (digits > 0 && IsAsciiDigit(written[digits - 1])) --digits;
+  const bool quotient = fraction.find(u'/') != std::u16string::npos;
+  if (digits == written.size()) {
+    written += quotient ? u"(" + fraction + u")" : fraction;
+    return true;
+  }
+  if (digits > 0) {
+    const char16_t before = written[digits - 1];
+    // A sign after an "e" may be an exponent's ("2e-1"): nothing tells, so no form is offered.
+    const bool sign = before == u'+' || before == u'-';
+    const bool afterE = digits > 1 && (written[digits - 2] == u'e' || written[digits - 2] == u'E');
+    if (!(sign && !afterE) && std::u16string(u"(*/^, ").find(before) == std::u16string::npos) return false;
+  }
+  if (fraction.size() > 2 && fraction[0] == u'0' && fraction[1] == u'.') {
+    written += fraction.substr(1);
+  } else {
+    written.insert(digits, u"(");
+    written += u"+" + fraction + u")";
+  }
+  return true;
+}
+
+// `name` as names are compared: each character decomposed canonically (a Hangul syllable by the
+// rule of its jamo), a character with a form written in it, an invisible one dropped.
+std::u32string ComparedForm(const char16_t* name) {
+  std::u32string out;
+  size_t units = 0;
+  for (const char16_t* p = name; p && *p; p += units) {
+    const char32_t c = CharacterAt(p, &units);
+    constexpr char32_t kFirstSyllable = 0xAC00, kSyllables = 11172, kLeadJamo = 0x1100, kVowelJamo = 0x1161,
+                       kTrailJamo = 0x11A7, kTrailCount = 28, kVowelTrailCount = 21 * 28;
+    if (c >= kFirstSyllable && c < kFirstSyllable + kSyllables) {
+      const char32_t index = c - kFirstSyllable;
+      out += kLeadJamo + index / kVowelTrailCount;
+      out += kVowelJamo + (index % kVowelTrailCount) / kTrailCount;
+      if (index % kTrailCount) out += kTrailJamo + index % kTrailCount;
+      continue;
+    }
+    const char16_t* parts = nullptr;
+    if (const auto* decomposition = EntryOf(kDecompositions, c)) parts = decomposition->parts;
+    else if (ClassOfCharacter(c) == TypedCharacterClass::kOther) parts = TypedFormOf(c).text;
+    if (!parts) {
+      if (ClassOfCharacter(c) != TypedCharacterClass::kInvisible) out += c;
+      continue;
+    }
+    size_t partUnits = 0;
+    for (const char16_t* q = parts; *q; q += partUnits) out += CharacterAt(q, &partUnits);
+  }
+  return out;
+}
+
+uint16_t LookAlikeGroup(char32_t c) {
+  const auto* entry = EntryOf(kLookAlikes, c);
+  return entry ? entry->group : 0;
+}
+
+bool CharactersLookAlike(char32_t a, char32_t b) {
+  if (a == b) return true;
+  const uint16_t group = LookAlikeGroup(a);
+  return group != 0 && group == LookAlikeGroup(b) && ScriptOfLetter(a) != ScriptOfLetter(b);
+}
 
 }  // namespace
 
@@ -49,23 +134,22 @@ char32_t CharacterAt(const char16_t* at, size_t* units) {
                                 static_cast<char32_t>(second - kFirstLowSurrogate));
 }
 
-const char* TypedFormOf(char32_t c) {
-  static constexpr const char* kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+TypedForm TypedFormOf(char32_t c) {
+  static constexpr const char16_t* kDigits[] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"};
   const typed_character_table::ClassRange* range = RangeOf(c);
   switch (range ? range->kind : TypedCharacterClass::kOther) {
     case TypedCharacterClass::kDigit:
-      return kDigits[(c - range->first) % 10];  // the table's digit runs begin with 0
+      return {kDigits[(c - range->first) % 10]};  // the table's digit runs begin with 0
     case TypedCharacterClass::kInvisible:
-      return "";
+      return {u""};
     case TypedCharacterClass::kBlank:
-      return " ";
+      return {u" "};
     case TypedCharacterClass::kOther: {
-      const auto* form = std::lower_bound(std::begin(kForms), std::end(kForms), c,
-                                          [](const auto& f, char32_t code) { return f.character < code; });
-      return form != std::end(kForms) && form->character == c ? form->ascii : nullptr;
+      const auto* form = EntryOf(kForms, c);
+      return form ? TypedForm{form->text, form->kind} : TypedForm{};
     }
     default:
-      return nullptr;
+      return {};
   }
 }
 
@@ -84,6 +168,9 @@ ForeignCharacter FindForeignCharacter(const char16_t* text) {
     written.append(copied, token.start);
     copied = cursor;
     bool inName = false;
+    // After a power or a fraction, a digit, a point or a letter would join what they end: "2³4" is
+    // no 2^34, "½3" no 0.53.
+    bool closed = false;
     std::u16string power;  // a run of superscripts, written as one power
     auto endPower = [&] {
       if (power.empty()) return;
@@ -91,6 +178,7 @@ ForeignCharacter FindForeignCharacter(const char16_t* text) {
       written += u'^';
       written += digits ? power : u"(" + power + u")";
       power.clear();
+      closed = true;
     };
     size_t units = 0;
     for (const char16_t* p = token.start; p < cursor; p += units) {
@@ -103,6 +191,7 @@ ForeignCharacter FindForeignCharacter(const char16_t* text) {
       const bool partOfNumber = !inName && (IsAsciiDigit(c) || c == u'.');
       if (partOfName || partOfNumber) {
         endPower();
+        if (closed) formless = true;
         written.append(p, units);
         inName = partOfName;
         continue;
@@ -111,20 +200,37 @@ ForeignCharacter FindForeignCharacter(const char16_t* text) {
         found.at = p;
         found.character = c;
       }
-      const char* form = TypedFormOf(c);
-      if (!form) {
+      const TypedForm form = TypedFormOf(c);
+      if (!form.text) {
         formless = true;
         continue;
       }
-      if (form[0] == '^') {
-        power += Widened(form + 1);
+      const std::u16string text = form.text;
+      if (form.kind == TypedFormKind::kPower) {
+        power += text;
         continue;
       }
       endPower();
-      written += Widened(form);
+      if (form.kind == TypedFormKind::kFraction) {
+        if (inName || closed || !AppendFraction(written, text)) formless = true;
+        closed = true;
+        continue;
+      }
+      if (form.kind == TypedFormKind::kIndex && !inName) formless = true;
+      size_t firstUnits = 0;
+      const char32_t first = text.empty() ? 0 : CharacterAt(text.c_str(), &firstUnits);
+      const TypedCharacterClass firstKind = ClassOfCharacter(first);
+      const bool joins = first == u'.' || first == u'_' || firstKind == TypedCharacterClass::kLetter ||
+                         firstKind == TypedCharacterClass::kDigit;
+      if (closed && joins) formless = true;
+      written += text;
       // An invisible character leaves the name it stood in whole ("K" + soft hyphen + "1" is K1); a
       // letter meant by a full-width or mathematical one goes on a name as that letter does.
-      if (form[0]) inName = (form[0] == '_' && !form[1]) || IsAsciiLetter(form[0]) || (inName && IsAsciiDigit(form[0]));
+      if (!text.empty()) {
+        inName = first == u'_' || firstKind == TypedCharacterClass::kLetter ||
+                 (inName && (firstKind == TypedCharacterClass::kDigit || firstKind == TypedCharacterClass::kMark));
+        closed = false;  // an operator's form ends it: "½×2" is 0.5*2
+      }
     }
     endPower();
   }
@@ -144,12 +250,38 @@ std::u16string ShownCharacter(char32_t c) {
   const TypedCharacterClass kind = ClassOfCharacter(c);
   if (IsInvisibleCharacter(c) || kind == TypedCharacterClass::kMark) return code;
   std::u16string shown = u"\"";
-  if (c >= kFirstSupplementary) {
-    const char32_t v = c - kFirstSupplementary;
-    shown += static_cast<char16_t>(kFirstHighSurrogate + (v >> kSurrogateBits));
-    shown += static_cast<char16_t>(kFirstLowSurrogate + (v & ((1u << kSurrogateBits) - 1)));
-  } else {
-    shown += static_cast<char16_t>(c);
-  }
+  AppendCharacter(shown, c);
   return shown + u"\" (" + code + u")";
+}
+
+LetterScript ScriptOfLetter(char32_t c) {
+  const auto* end = std::end(kScriptRanges);
+  const auto* range = std::upper_bound(std::begin(kScriptRanges), end, c,
+                                       [](char32_t code, const auto& r) { return code < r.first; });
+  if (range == std::begin(kScriptRanges)) return LetterScript::kOther;
+  --range;
+  return c <= range->last ? range->script : LetterScript::kOther;
+}
+
+bool NamesLookAlike(const char16_t* a, const char16_t* b) {
+  const std::u32string left = ComparedForm(a), right = ComparedForm(b);
+  if (left.size() != right.size()) return false;
+  for (size_t i = 0; i < left.size(); ++i)
+    if (!CharactersLookAlike(left[i], right[i])) return false;
+  return true;
+}
+
+std::u16string AlphabetsOfName(const char16_t* name) {
+  static constexpr const char16_t* kNames[] = {u"", u"латиница", u"кириллица", u"греческий алфавит"};
+  std::u16string alphabets;
+  bool seen[std::size(kNames)] = {};
+  size_t units = 0;
+  for (const char16_t* p = name; p && *p; p += units) {
+    const auto script = static_cast<size_t>(ScriptOfLetter(CharacterAt(p, &units)));
+    if (script == 0 || seen[script]) continue;
+    seen[script] = true;
+    if (!alphabets.empty()) alphabets += u" и ";
+    alphabets += kNames[script];
+  }
+  return alphabets;
 }

@@ -1,5 +1,6 @@
 // The characters of typed texts by their Unicode class: what begins or continues a name, what is a
-// blank, which character a typed expression cannot hold, and the ASCII a user meant by one.
+// blank, which character a typed expression cannot hold, the text a user meant by one, and which
+// names look alike.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,20 @@ enum class TypedCharacterClass : uint8_t {
   kMark,       // Mn, Mc: continues a name (an accent typed apart from its letter)
   kDigit,      // Nd: continues a name; only 0-9 make a number
   kBlank,      // Zs, Zl, Zp, tab, line feed, vertical tab, form feed, carriage return, next line, U+200B
-  kInvisible,  // Cf (U+200B aside), the other controls, a lone surrogate: refused, named by its code
+  kInvisible,  // Cf (U+200B aside), the other controls, a lone surrogate, every other default-ignorable
+               // code point (a variation selector, a Hangul filler): refused, named by its code
 };
+
+// How the form of a character is written in place of it.
+enum class TypedFormKind : uint8_t {
+  kText,      // as it is: "-" for a dash, "5" for a full-width five, "K" for the Kelvin sign
+  kPower,     // a superscript: a run of them is one power, "10⁻³" is 10^(-3)
+  kIndex,     // a subscript: it goes on a name ("x₁" is x1), and means nothing elsewhere
+  kFraction,  // a fraction: "0.5" for "½", "1/3" for "⅓"; after a whole number, its part ("1½" is 1.5)
+};
+
+// The alphabets whose letters look alike across them.
+enum class LetterScript : uint8_t { kOther, kLatin, kCyrillic, kGreek };
 
 TypedCharacterClass ClassOfCharacter(char32_t c);
 
@@ -20,11 +33,15 @@ TypedCharacterClass ClassOfCharacter(char32_t c);
 // `units`, how many UTF-16 units it takes (0 at the terminator).
 char32_t CharacterAt(const char16_t* at, size_t* units);
 
-// The ASCII a user meant by `c` where a typed expression cannot hold it: "-" for a dash or the
-// minus sign, "5" for a full-width digit or one of another script, "K" for a full-width "Ｋ",
-// "0.5" for "½", "*" for "×",
-// "^2" for "²"; null when there is none (a format character has the empty form: it goes).
-const char* TypedFormOf(char32_t c);
+// The text a user meant by `c` where a typed expression cannot hold it: "-" for a dash or the minus
+// sign, "5" for a full-width digit or one of another script, "K" for a full-width "Ｋ" or the Kelvin
+// sign, "Ω" for the ohm sign, "0.5" for "½", "*" for "×", "2" for "²"; a null text when there is
+// none (an invisible character has the empty text: it goes).
+struct TypedForm {
+  const char16_t* text = nullptr;
+  TypedFormKind kind = TypedFormKind::kText;
+};
+TypedForm TypedFormOf(char32_t c);
 
 // "∞", which a user types for a value that is not finite.
 constexpr char32_t kInfinitySign = 0x221E;
@@ -32,7 +49,9 @@ constexpr char32_t kInfinitySign = 0x221E;
 // The first character of a typed expression text that it cannot hold: in a name, anything but
 // letters, then letters, marks, digits, "_" and "."; elsewhere, anything but the evaluator's numbers,
 // operators and blanks. `writeAs` is the text with each such character in the form the user meant
-// (a run of superscripts one power: "10⁻³" is 10^(-3)); empty when one of them has none.
+// (a run of superscripts one power: "10⁻³" is 10^(-3); a fraction after a whole number its part:
+// "1½" is 1.5, "2⅓" is (2+1/3)); empty when one of them has none, or where its form would join
+// what stands beside it into another number or name ("K½", "½3", "2³4", "5₁").
 struct ForeignCharacter {
   const char16_t* at = nullptr;  // null: none
   char32_t character = 0;
@@ -45,3 +64,15 @@ ForeignCharacter FindForeignCharacter(const char16_t* text);
 std::u16string ShownCharacter(char32_t c);
 // A blank or an invisible character: a refusal names it "невидимый".
 bool IsInvisibleCharacter(char32_t c);
+
+// Whether two names look alike: the same once each letter and mark is decomposed canonically ("é"
+// typed as one character or as "e" and its accent), each character with a form is written in it,
+// invisible characters are dropped, and a letter of the Latin, Cyrillic or Greek alphabet is taken
+// for one of another of them that looks the same (Cyrillic "К", Greek "Κ", Latin "K"). Letters of
+// one alphabet stay themselves ("I" and "l" are two names). Equal names look alike.
+bool NamesLookAlike(const char16_t* a, const char16_t* b);
+// The alphabet of a letter or mark among the three whose letters look alike.
+LetterScript ScriptOfLetter(char32_t c);
+// The alphabets of a name's letters as a refusal names them, in the order they first come:
+// "кириллица", "кириллица и латиница"; empty when none is Latin, Cyrillic or Greek.
+std::u16string AlphabetsOfName(const char16_t* name);

@@ -1,11 +1,14 @@
-// Typed expression texts: the complete reading and the refusals that name the field.
+// Typed expression texts: the complete reading, the names that mislead, and the refusals that name
+// the field with a text to type only where the field takes it.
 #include "model/typed_expression.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "model/expression.h"
+#include "model/expression_tokens.h"
 #include "model/format.h"
 #include "model/text.h"
 #include "model/typed_characters.h"
@@ -25,7 +28,149 @@ constexpr const char16_t* kNotWhole = u"введено не целое числ�
 constexpr const char16_t* kBeyondWhole = u"целое число должно лежать в пределах от %d до %d (введено \"%s\")";
 constexpr const char16_t* kForeignCharacter = u"символ %s не допускается в выражении";
 constexpr const char16_t* kInvisibleCharacter = u"невидимый символ %s не допускается в выражении";
+constexpr const char16_t* kLetterSign = u"символ %s означает букву %s и не допускается в выражении";
+constexpr const char16_t* kLookAlikeVariable = u"новая переменная %s похожа на переменную %s";
+constexpr const char16_t* kLookAlikeConstant = u"новая переменная %s похожа на постоянную %s";
+constexpr const char16_t* kPiName = u"новая переменная \"π\" получила бы значение 1, а число π пишется как pi";
 constexpr const char16_t* kTyped = u" (введено \"%s\")";
+constexpr const char16_t* kTransferFunctionField = u"W(s): ";
+constexpr const char16_t* kNameNotHeld = u"\"%s\" не является ни числом, ни переменной активной схемы!";
+
+constexpr const char16_t* kPi = u"\u03C0";
+// The spellings of the constants a new name may look like: the language reads them in any case.
+constexpr const char16_t* kConstantSpellings[] = {u"e", u"E", u"pi", u"PI", u"Pi", u"pI", u"s", u"S"};
+
+// A name shown with its alphabets: "\"К\" (кириллица)".
+std::u16string NameWithAlphabets(const char16_t* name) {
+  const std::u16string alphabets = AlphabetsOfName(name);
+  return u"\"" + std::u16string(name) + u"\"" + (alphabets.empty() ? u"" : u" (" + alphabets + u")");
+}
+
+// `typed` with each name `from` (not a call) written `to`.
+std::u16string WithNameWritten(const std::u16string& typed, const std::u16string& from, const std::u16string& to) {
+  std::u16string written;
+  const char16_t* text = typed.c_str();
+  const char16_t* cursor = text;
+  const char16_t* copied = text;
+  expr::Token token;
+  while (expr::ReadToken(cursor, token)) {
+    if (token.kind != EXPRESSION_TOKEN_IDENTIFIER || from != token.text) continue;
+    written.append(copied, token.start);
+    written += to;
+    copied = cursor;
+  }
+  return written + copied;
+}
+
+// A name of a typed text that misleads: why (without the text), and the text written with the
+// name meant; an empty `why` for none.
+struct MisleadingName {
+  std::u16string why;
+  std::u16string writeAs;
+};
+
+// The first name of `typed` that the text would bring in (`isNew`) and that misleads: "π", or one
+// that looks like a name `held` gives, a constant, or a new name before it in the text.
+MisleadingName FindMisleadingName(const std::u16string& typed, const std::function<bool(const char16_t*)>& isNew,
+                                  const std::vector<std::u16string>& held) {
+  std::vector<std::u16string> before;
+  const char16_t* cursor = typed.c_str();
+  expr::Token token, next;
+  bool hasToken = expr::ReadToken(cursor, token);
+  while (hasToken) {
+    const bool hasNext = expr::ReadToken(cursor, next);
+    const bool called = hasNext && next.Is(u'(');
+    const std::u16string name = token.text;
+    if (token.kind == EXPRESSION_TOKEN_IDENTIFIER && !called && !expr::IsConstantName(token.text) &&
+        !FindExpressionFunction(token.text) && isNew(token.text)) {
+      if (name == kPi) return {kPiName, WithNameWritten(typed, name, u"pi")};
+      for (const char16_t* constant : kConstantSpellings)
+        if (NamesLookAlike(token.text, constant))
+          return {FormatString(kLookAlikeConstant, NameWithAlphabets(token.text).c_str(),
+                               NameWithAlphabets(constant).c_str()),
+                  WithNameWritten(typed, name, constant)};
+      for (const std::vector<std::u16string>* names : {&held, static_cast<const std::vector<std::u16string>*>(&before)})
+        for (const std::u16string& other : *names)
+          if (other != name && NamesLookAlike(token.text, other.c_str()))
+            return {FormatString(kLookAlikeVariable, NameWithAlphabets(token.text).c_str(),
+                                 NameWithAlphabets(other.c_str()).c_str()),
+                    WithNameWritten(typed, name, other)};
+      before.push_back(name);
+    }
+    token = next;
+    hasToken = hasNext;
+  }
+  return {};
+}
+
+std::vector<std::u16string> NamesUpTo(const SchemeVariableTable* variables, const SchemeVariable* last) {
+  std::vector<std::u16string> names;
+  if (!variables || !last) return names;
+  for (const SchemeVariable* v = variables->first; v; v = v->next) {
+    names.emplace_back(v->name ? v->name : u"");
+    if (v == last) break;
+  }
+  return names;
+}
+
+void RemoveVariablesAfter(SchemeVariableTable* variables, const SchemeVariable* lastKnown) {
+  while (variables && variables->last && variables->last != lastKnown) variables->Remove(variables->last);
+}
+
+// The refusal of a misleading name, with its text to type where the field takes it.
+std::u16string MisleadingNameRefusal(const MisleadingName& name, const std::u16string& typed,
+                                     const HintCheck& hintHolds) {
+  std::u16string refusal = name.why;
+  if (hintHolds && hintHolds(name.writeAs)) refusal += FormatString(kTypeInsteadMessage, name.writeAs.c_str());
+  return refusal + FormatString(kTyped, typed.c_str());
+}
+
+// How a text fares by the rule of a field, the field's name aside.
+struct Outcome {
+  bool taken;
+  double value;
+  std::u16string why;
+};
+
+// The rule of typed texts; `offerHints` false where the text is itself a hint being checked.
+Outcome ReadByRule(const std::u16string& plain, SchemeVariableTable* variables, bool wholeNumber, bool offerHints) {
+  SchemeVariable* lastKnown = variables ? variables->last : nullptr;
+  // A text to type is offered where this rule takes it and it brings in no variable.
+  const HintCheck hintHolds = [&](const std::u16string& hint) {
+    if (!offerHints) return false;
+    SchemeVariable* beforeHint = variables ? variables->last : nullptr;
+    const Outcome read = ReadByRule(hint, variables, wholeNumber, false);
+    const bool added = variables && variables->last != beforeHint;
+    RemoveVariablesAfter(variables, beforeHint);
+    return read.taken && !added;
+  };
+  const double value = EvaluateCompleteRealExpression(plain.c_str(), variables);
+  if (g_expressionErrorText) return {false, 0.0, TypedRefusal(plain.c_str(), hintHolds)};
+  const std::vector<std::u16string> held = NamesUpTo(variables, lastKnown);
+  const auto isNew = [&](const char16_t* name) {
+    for (const std::u16string& h : held)
+      if (h == name) return false;
+    return true;
+  };
+  const MisleadingName misleading = FindMisleadingName(plain, isNew, held);
+  if (!misleading.why.empty()) {
+    RemoveVariablesAfter(variables, lastKnown);
+    return {false, 0.0, MisleadingNameRefusal(misleading, plain, hintHolds)};
+  }
+  // 1e300*1e300 reads to its end but is no value a block can run with; a whole-number field would
+  // cut a fraction the user typed, and its 32 bits would make a larger number their limit.
+  const int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+  const bool beyondWhole = wholeNumber && std::isfinite(value) && (value < lowest || value > highest);
+  const char16_t* refusal = !std::isfinite(value)                    ? kNotFinite
+                            : (wholeNumber && !IsWholeNumber(value)) ? kNotWhole
+                                                                     : nullptr;
+  if (!refusal && !beyondWhole) return {true, value, u""};
+  RemoveVariablesAfter(variables, lastKnown);
+  const std::u16string why = refusal ? FormatString(refusal, plain.c_str())
+                                     : FormatString(kBeyondWhole, static_cast<int>(lowest), static_cast<int>(highest),
+                                                    plain.c_str());
+  return {false, 0.0, why};
+}
 
 }  // namespace
 
@@ -40,35 +185,59 @@ TypedExpression ReadTypedExpression(const char16_t* text, SchemeVariableTable* v
 TypedExpression ReadTypedText(const char16_t* text, SchemeVariableTable* variables, const std::u16string& field,
                               bool wholeNumber) {
   const std::u16string plain = WithPlainBlanks(text);
-  SchemeVariable* lastKnown = variables ? variables->last : nullptr;
-  const double value = EvaluateCompleteRealExpression(plain.c_str(), variables);
-  if (g_expressionErrorText) return {false, 0.0, field + u": " + TypedRefusal(plain.c_str()), plain};
-  // 1e300*1e300 reads to its end but is no value a block can run with; a whole-number field would
-  // cut a fraction the user typed, and its 32 bits would make a larger number their limit.
-  const int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
-  const bool beyondWhole = wholeNumber && std::isfinite(value) && (value < lowest || value > highest);
-  const char16_t* refusal = !std::isfinite(value)                    ? kNotFinite
-                            : (wholeNumber && !IsWholeNumber(value)) ? kNotWhole
-                                                                     : nullptr;
-  if (!refusal && !beyondWhole) return {true, value, u"", plain};
-  while (variables && variables->last && variables->last != lastKnown) variables->Remove(variables->last);
-  const std::u16string why = refusal ? FormatString(refusal, plain.c_str())
-                                     : FormatString(kBeyondWhole, static_cast<int>(lowest), static_cast<int>(highest),
-                                                    plain.c_str());
-  return {false, 0.0, field + u": " + why, plain};
+  const Outcome read = ReadByRule(plain, variables, wholeNumber, true);
+  if (read.taken) return {true, read.value, u"", plain};
+  return {false, 0.0, field + u": " + read.why, plain};
 }
 
-std::u16string TypedRefusal(const char16_t* typed) {
+std::u16string ReadTypedTransferFunction(const char16_t* text, SchemeVariableTable* variables, TransferFunction& w) {
+  if (!text) text = u"";
+  // The text is read whole first (without a table no name is kept); then every name in it must be
+  // a variable the scheme holds.
+  const auto namesHeld = [&](const char16_t* t) { return FirstUnheldName(t, variables).empty(); };
+  const HintCheck hintHolds = [&](const std::u16string& hint) {
+    TransferFunction read;
+    EvaluateCompleteExpression(read, hint.c_str(), nullptr);
+    return !g_expressionErrorText && namesHeld(hint.c_str());
+  };
+  EvaluateCompleteExpression(w, text, nullptr);
+  if (g_expressionErrorText) return kTransferFunctionField + TypedRefusal(text, hintHolds);
+  const std::u16string unheld = FirstUnheldName(text, variables);
+  if (!unheld.empty()) {
+    w.SetConstant(0.0);
+    const auto isNew = [&](const char16_t* name) { return !variables || !variables->Find(name); };
+    const MisleadingName misleading = FindMisleadingName(text, isNew, NamesUpTo(variables, variables ? variables->last : nullptr));
+    if (!misleading.why.empty()) return kTransferFunctionField + MisleadingNameRefusal(misleading, text, hintHolds);
+    return FormatString(kNameNotHeld, unheld.c_str());
+  }
+  EvaluateCompleteExpression(w, text, variables);
+  if (g_expressionErrorText) return kTransferFunctionField + TypedRefusal(text, hintHolds);
+  return u"";
+}
+
+std::u16string TypedRefusal(const char16_t* typed, const HintCheck& hintHolds) {
   if (!typed) typed = u"";
   if (RefusedAtDecimalComma()) return FormatString(kDecimalComma, typed);
-  const CompleteReadingHint& hint = LastCompleteReadingHint();
+  const CompleteReadingHint hint = LastCompleteReadingHint();
   if (g_expressionErrorText == kGroupedOtherwiseMessage)
     return FormatString(kGroupedOtherwise, typed, hint.readsAs.c_str(), hint.writeAs.c_str());
   if (g_expressionErrorText == kInfinitySignMessage) return FormatString(kNotFinite, typed);
   if (g_expressionErrorText == kForeignCharacterMessage) {
     std::u16string refusal = FormatString(IsInvisibleCharacter(hint.character) ? kInvisibleCharacter : kForeignCharacter,
                                           ShownCharacter(hint.character).c_str());
-    if (!hint.writeAs.empty()) refusal += FormatString(kTypeInsteadMessage, hint.writeAs.c_str());
+    // A sign or another width of a letter (the Kelvin sign, a full-width "Ｋ") is named with the
+    // letter it stands for, whether or not a text to type is offered.
+    const TypedForm form = TypedFormOf(hint.character);
+    size_t units = 0;
+    const char32_t letter = form.text ? CharacterAt(form.text, &units) : 0;
+    if (letter && !form.text[units] && ClassOfCharacter(letter) == TypedCharacterClass::kLetter)
+      refusal = FormatString(kLetterSign, ShownCharacter(hint.character).c_str(), ShownCharacter(letter).c_str());
+    const char16_t* errorText = g_expressionErrorText;
+    const char16_t* errorPos = g_expressionErrorPos;
+    if (!hint.writeAs.empty() && hintHolds && hintHolds(hint.writeAs))
+      refusal += FormatString(kTypeInsteadMessage, hint.writeAs.c_str());
+    g_expressionErrorText = errorText;
+    g_expressionErrorPos = errorPos;
     return refusal + FormatString(kTyped, typed);
   }
   if (g_expressionErrorText == kPointNameMessage)

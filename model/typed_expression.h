@@ -7,8 +7,10 @@
 // which passes over what follows a complete operand ("2 3" is 2 there) and groups its chains to
 // the right ("8-2-1" is 7 there).
 #pragma once
+#include <functional>
 #include <string>
 
+#include "model/transfer_function.h"
 #include "model/variables.h"
 
 struct TypedExpression {
@@ -19,7 +21,9 @@ struct TypedExpression {
 };
 
 // Reads `text` typed into the field captioned `caption`, against `variables` (a refused text
-// brings in no variable). An empty text is refused: a parameter needs a value; so is a value that
+// brings in no variable). A text that would bring in a name that misleads is refused: one that looks
+// like a variable the table holds, or like the constants e, pi and s (Cyrillic "К+1" beside "K"),
+// and "π", which the language writes pi. An empty text is refused: a parameter needs a value; so is a value that
 // is not finite, and where `wholeNumber` (an int field, 32 signed bits) a fraction or a number
 // beyond those bits. A comma where the evaluator finds it out of place is taken for a decimal comma
 // and refused with the rule of the point.
@@ -29,10 +33,20 @@ TypedExpression ReadTypedExpression(const char16_t* text, SchemeVariableTable* v
 // cell's "Строка 2, столбец \"Выход\""). An empty text reads as 0, as the evaluator reads it.
 TypedExpression ReadTypedText(const char16_t* text, SchemeVariableTable* variables, const std::u16string& field,
                               bool wholeNumber = false);
+// The W(s) box's rule: the text read whole as for a parameter (s allowed), and every name in it a
+// variable `variables` holds, so that nothing reads as 1 unseen. Empty with `w` on success, else the
+// refusal ("W(s): …", or the name the scheme does not hold) and `w` is 0; the table never grows.
+std::u16string ReadTypedTransferFunction(const char16_t* text, SchemeVariableTable* variables, TransferFunction& w);
+
+// Whether a field takes the text a refusal would suggest typing: by its own rule, bringing in no
+// variable.
+using HintCheck = std::function<bool(const std::u16string& hint)>;
 // After a refused complete reading of `typed` (EvaluateCompleteExpression): why, in the user's
 // words and without the field: the evaluator's message with the typed text, the rule of the
-// decimal point, how the text reads and how to write it.
-std::u16string TypedRefusal(const char16_t* typed);
+// decimal point, how the text reads and how to write it. A text to type is offered only where
+// `hintHolds` takes it (a null check takes none), else the refusal names the character alone.
+// The check reads other texts: the refused reading's error is kept, its hint is not.
+std::u16string TypedRefusal(const char16_t* typed, const HintCheck& hintHolds);
 // After a refused complete reading: whether the evaluator stopped at a comma out of place, which a
 // user typed for a decimal comma.
 bool RefusedAtDecimalComma();

@@ -127,12 +127,15 @@ char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision
   return buffer;
 }
 
-void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber) {
+void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool notWhole, bool wholeField) {
   if (!typed) typed = u"";
-  std::u16string refusal = FormatString(wholeNumber ? kNotAWholeNumberMessage : kNotANumberMessage, typed);
-  // A dash for the minus, a full-width digit: the number the user meant, where it is one.
+  std::u16string refusal = FormatString(notWhole ? kNotAWholeNumberMessage : kNotANumberMessage, typed);
+  // A dash for the minus, a full-width digit: the number the user meant, where the field takes it
+  // as that number (not 0 for one too small, nor a fraction in a whole-number field).
   const ForeignCharacter foreign = FindForeignCharacter(typed);
-  if (!foreign.writeAs.empty() && ReadTypedNumber(foreign.writeAs.c_str()).kind == TypedNumberKind::kNumber)
+  const TypedNumber meant = ReadTypedNumber(foreign.writeAs.c_str());
+  if (!foreign.writeAs.empty() && meant.kind == TypedNumberKind::kNumber && !meant.tooSmall &&
+      (!wholeField || IsWholeNumber(meant.value)))
     refusal += FormatString(kTypeInsteadMessage, foreign.writeAs.c_str());
   FormatText(buffer, size, u"%s", refusal.c_str());
 }

@@ -57,9 +57,10 @@ constexpr const char16_t* kEmptyWholeNumberMessage = u"Поле пусто: вв
 // written with the one meant ("−5" is written -5).
 constexpr const char16_t* kTypeInsteadMessage = u"; введите: %s";
 // Writes the refusal of `typed` (cut to fit) into `buffer` of `size` characters: for a fraction
-// where `wholeNumber`, else for no number, with the number the user meant where a character of the
-// text stands for an ASCII one (a dash, a full-width digit).
-void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool wholeNumber);
+// where `notWhole`, else for no number, with the number the user meant where a character of the
+// text stands for an ASCII one (a dash, a full-width digit) and the field takes that number (a
+// whole number where `wholeField`; not one it would hold as 0).
+void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool notWhole, bool wholeField);
 
 // A number a field cannot hold as typed. A field that shows its value before anything acts on it
 // (a dialog's field before OK) may show the limit, or 0, instead; a field whose value acts at once

@@ -138,7 +138,7 @@ std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
       integer && read.kind == TypedNumberKind::kNumber && (!IsWholeNumber(read.value) || read.tooSmall);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kRefusalBufferSize];
-    FormatTypedNumberRefusal(message, kRefusalBufferSize, text, notWhole);
+    FormatTypedNumberRefusal(message, kRefusalBufferSize, text, notWhole, integer);
     return message;
   }
   if (target->kind == SCRIPT_FLOAT) {

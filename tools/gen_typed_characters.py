@@ -1,20 +1,30 @@
 #!/usr/bin/python3
-"""Regenerates model/typed_character_table.h from Python's unicodedata.
+"""Regenerates model/typed_character_table.h from Python's unicodedata and ICU (python3-icu).
 
 A typed expression text (a parameter, a table cell, the W(s) box) is read by the classes of its
 characters: letters (L*) begin and continue a name, combining marks (Mn, Mc) and decimal digits (Nd)
 continue one, blanks (Zs, Zl, Zp and the control blanks) separate, format characters (Cf) and the
-other controls (Cc) are invisible and refused. Every other character is refused too; where a user
-plainly meant an ASCII character by it (a dash or the minus sign for "-", a full-width or another
-script's digit, a fraction, a superscript, a full-width or mathematical letter) the table gives that
-ASCII text, the form to type.
+other controls (Cc) are invisible and refused, and so is every other default-ignorable code point
+(a variation selector, the combining grapheme joiner, a Hangul filler: marks and letters nobody
+sees). Every other character is refused too; where a user plainly meant another by it (a dash or
+the minus sign for "-", a full-width or another script's digit, a fraction, a superscript, a
+full-width or mathematical letter, the Kelvin sign for "K") the table gives that text, the form to
+type.
 
-The tables are ranges of code points, merged where neighbours share a class, and a short list of
-forms; decimal digits need no form, their value is their place in a run of ten.
+Names that look alike are told by two more tables: the canonical decomposition of a letter or mark
+("é" as "e" and its accent, however it was typed), and the letters of the Latin, Cyrillic and Greek
+alphabets that look alike across them (Cyrillic "К", Greek "Κ", Latin "K"): Unicode's confusables
+(UTS #39) through ICU's skeletons, taken only between letters of two of those alphabets, so that
+"I" and "l" stay two names.
+
+The tables are ranges of code points, merged where neighbours share a class, and short lists;
+decimal digits need no form, their value is their place in a run of ten.
 """
 import fractions
 import os
 import unicodedata
+
+import icu
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model", "typed_character_table.h")
 
@@ -38,12 +48,24 @@ def compatibility_variant(c):
     return unicodedata.decomposition(c).startswith("<") and unicodedata.normalize("NFKC", c) != c
 
 
+def canonical_variant(c):
+    """A letter or mark that canonical normalisation changes (the Kelvin, ohm and angstrom signs, a
+    compatibility ideograph): it is another name than the letter it stands for, which looks the same."""
+    return unicodedata.normalize("NFC", c) != c
+
+
+def default_ignorable(code):
+    return icu.Char.hasBinaryProperty(code, icu.UProperty.DEFAULT_IGNORABLE_CODE_POINT)
+
+
 def kind(code):
     if code in CONTROL_BLANKS:
         return "kBlank"
     category = unicodedata.category(chr(code))
+    if default_ignorable(code) and category not in ("Zs", "Zl", "Zp"):
+        return "kInvisible"
     if category[0] == "L" or category in ("Mn", "Mc", "Nd"):
-        if compatibility_variant(chr(code)):
+        if compatibility_variant(chr(code)) or canonical_variant(chr(code)):
             return None
     if category[0] == "L":
         return "kLetter"
@@ -62,14 +84,22 @@ def as_ascii(text):
     return text.replace("\u2212", "-")
 
 
+def form_kind(decomposition):
+    if decomposition.startswith("<super>"):
+        return "kPower"
+    if decomposition.startswith("<sub>"):
+        return "kIndex"
+    return "kText"
+
+
 def form(code):
-    """The ASCII text meant by a character of class kOther, or None."""
+    """The text meant by a character of class kOther and how it is written, or None."""
     c = chr(code)
     if code in OPERATOR_SIGNS:
-        return OPERATOR_SIGNS[code]
+        return OPERATOR_SIGNS[code], "kText"
     name = unicodedata.name(c, "")
     if unicodedata.category(c) == "Pd":
-        return None if "WAVE" in name or "WAVY" in name else "-"
+        return None if "WAVE" in name or "WAVY" in name else ("-", "kText")
     decomposition = unicodedata.decomposition(c)
     if decomposition.startswith("<fraction>"):
         if decomposition.endswith("2044"):  # a numerator alone: no number
@@ -83,18 +113,101 @@ def form(code):
             d //= 2
         while d % 5 == 0:
             d //= 5
+        # A decimal where it is one ("0.5"), else the quotient ("1/3"), written in brackets alone.
         if d == 1:
-            return format(float(value), "g") if value.denominator != 1 else str(value.numerator)
-        return "(%d/%d)" % (value.numerator, value.denominator)
-    meant = as_ascii(unicodedata.normalize("NFKC", c))
-    if unicodedata.category(c)[0] == "L" or unicodedata.category(c) in ("Mn", "Mc", "Nd"):
+            return (format(float(value), "g") if value.denominator != 1 else str(value.numerator)), "kFraction"
+        return "%d/%d" % (value.numerator, value.denominator), "kFraction"
+    category = unicodedata.category(c)
+    if category[0] == "L" or category in ("Mn", "Mc", "Nd"):
+        if canonical_variant(c) and not compatibility_variant(c):
+            return unicodedata.normalize("NFC", c), "kText"  # the Kelvin sign is "K", the ohm sign "Ω"
+        meant = as_ascii(unicodedata.normalize("NFKC", c))
         if not (meant.isascii() and all(m.isalnum() or m == "_" for m in meant)):
             return None
-        return "^" + meant if decomposition.startswith("<super>") else meant
+        return meant, form_kind(decomposition)
+    meant = as_ascii(unicodedata.normalize("NFKC", c))
     # One character for one: a circled or parenthesised number, a dot leader, is no way to write one.
     if len(meant) != 1 or meant not in EXPRESSION_ASCII:
         return None
-    return "^" + meant if decomposition.startswith("<super>") else meant
+    return meant, form_kind(decomposition)
+
+
+SCRIPTS = {"LATIN": "kLatin", "CYRILLIC": "kCyrillic", "GREEK": "kGreek"}
+
+
+def script(code):
+    """The alphabet of a letter or mark among Latin, Cyrillic and Greek, by its name; None else."""
+    first = unicodedata.name(chr(code), "").split(" ")[0]
+    return SCRIPTS.get(first)
+
+
+def decompositions():
+    """Letters and marks with a canonical decomposition, and their full decomposition (NFD); the
+    Hangul syllables decompose by rule and are left to the code."""
+    found = []
+    for code in range(0x80, 0x110000):
+        if 0xAC00 <= code <= 0xD7A3:
+            continue
+        c = chr(code)
+        category = unicodedata.category(c)
+        if not (category[0] == "L" or category in ("Mn", "Mc")):
+            continue
+        nfd = unicodedata.normalize("NFD", c)
+        if nfd != c and kind(code) is not None:
+            found.append((code, nfd))
+    return found
+
+
+def look_alike_groups():
+    """Letters without a decomposition of two or more of the three alphabets that share a skeleton,
+    numbered by skeleton: a letter looks like another of the same group in another alphabet."""
+    checker = icu.SpoofChecker()
+    by_skeleton = {}
+    for code in range(0x110000):
+        c = chr(code)
+        if unicodedata.category(c)[0] != "L" or kind(code) != "kLetter" or script(code) is None:
+            continue
+        if unicodedata.normalize("NFD", c) != c:
+            continue
+        by_skeleton.setdefault(checker.getSkeleton(0, c), []).append(code)
+    groups = []
+    for skeleton in sorted(by_skeleton):
+        codes = by_skeleton[skeleton]
+        if len({script(code) for code in codes}) >= 2:
+            groups.append(codes)
+    entries = []
+    for number, codes in enumerate(groups, 1):
+        entries.extend((code, number) for code in codes)
+    return sorted(entries)
+
+
+def script_ranges():
+    ranges = []
+    for code in range(0x110000):
+        c = chr(code)
+        if not (unicodedata.category(c)[0] == "L" or unicodedata.category(c) in ("Mn", "Mc")):
+            continue
+        k = script(code)
+        if k is None:
+            continue
+        if ranges and ranges[-1][2] == k and ranges[-1][1] == code - 1:
+            ranges[-1][1] = code
+        else:
+            ranges.append([code, code, k])
+    return ranges
+
+
+def utf16_literal(text):
+    out = ""
+    for ch in text:
+        code = ord(ch)
+        if 0x20 <= code < 0x7F and ch not in "\\\"":
+            out += ch
+        elif code < 0x10000:
+            out += "\\u%04X" % code
+        else:
+            out += "\\U%08X" % code
+    return 'u"' + out + '"'
 
 
 def main():
@@ -116,11 +229,15 @@ def main():
             f = form(code)
             if f is not None:
                 forms.append((code, f))
+    decomposed = decompositions()
+    look_alikes = look_alike_groups()
+    scripts = script_ranges()
 
     with open(OUT, "w") as out:
-        out.write("// The Unicode classes of the characters a typed text holds, and the ASCII forms of characters it\n")
-        out.write("// cannot hold; generated by tools/gen_typed_characters.py from Python's unicodedata (Unicode\n")
-        out.write("// %s). Do not edit. Included by model/typed_characters.cpp only.\n" % unicodedata.unidata_version)
+        out.write("// The Unicode classes of the characters a typed text holds, the forms of characters it cannot hold,\n")
+        out.write("// and what tells names that look alike; generated by tools/gen_typed_characters.py from Python's\n")
+        out.write("// unicodedata (Unicode %s) and ICU %s. Do not edit. Included by model/typed_characters.cpp only.\n"
+                  % (unicodedata.unidata_version, icu.ICU_VERSION))
         out.write("#pragma once\n\n#include \"model/typed_characters.h\"\n\nnamespace typed_character_table {\n\n")
         out.write("struct ClassRange {\n  char32_t first, last;\n  TypedCharacterClass kind;\n};\n\n")
         out.write("// Every code point outside these ranges is of the class kOther.\n")
@@ -128,13 +245,33 @@ def main():
         for first, last, k in ranges:
             out.write("    {0x%04X, 0x%04X, TypedCharacterClass::%s},\n" % (first, last, k))
         out.write("};\n\n")
-        out.write("struct Form {\n  char32_t character;\n  const char* ascii;\n};\n\n")
-        out.write("// In code point order; a superscript's form begins with \"^\".\n")
+        out.write("struct Form {\n  char32_t character;\n  const char16_t* text;\n  TypedFormKind kind;\n};\n\n")
+        out.write("// In code point order.\n")
         out.write("inline constexpr Form kForms[] = {\n")
-        for code, f in forms:
-            out.write("    {0x%04X, \"%s\"},  // %s\n" % (code, f, unicodedata.name(chr(code), "")))
+        for code, (f, k) in forms:
+            out.write("    {0x%04X, %s, TypedFormKind::%s},  // %s\n" % (code, utf16_literal(f), k, unicodedata.name(chr(code), "")))
+        out.write("};\n\n")
+        out.write("struct Decomposition {\n  char32_t character;\n  const char16_t* parts;\n};\n\n")
+        out.write("// Letters and marks with a canonical decomposition (Hangul syllables aside), in code point order.\n")
+        out.write("inline constexpr Decomposition kDecompositions[] = {\n")
+        for code, nfd in decomposed:
+            out.write("    {0x%04X, %s},\n" % (code, utf16_literal(nfd)))
+        out.write("};\n\n")
+        out.write("struct LookAlike {\n  char32_t character;\n  uint16_t group;\n};\n\n")
+        out.write("// Letters of the Latin, Cyrillic and Greek alphabets that look like letters of another of them: one\n")
+        out.write("// group number for one look, in code point order.\n")
+        out.write("inline constexpr LookAlike kLookAlikes[] = {\n")
+        for code, group in look_alikes:
+            out.write("    {0x%04X, %d},  // %s\n" % (code, group, unicodedata.name(chr(code), "")))
+        out.write("};\n\n")
+        out.write("struct ScriptRange {\n  char32_t first, last;\n  LetterScript script;\n};\n\n")
+        out.write("// The letters and marks of the three alphabets; every other is LetterScript::kOther.\n")
+        out.write("inline constexpr ScriptRange kScriptRanges[] = {\n")
+        for first, last, k in scripts:
+            out.write("    {0x%04X, 0x%04X, LetterScript::%s},\n" % (first, last, k))
         out.write("};\n\n}  // namespace typed_character_table\n")
-    print("%d class ranges, %d forms -> %s" % (len(ranges), len(forms), os.path.normpath(OUT)))
+    print("%d class ranges, %d forms, %d decompositions, %d look-alikes, %d script ranges -> %s"
+          % (len(ranges), len(forms), len(decomposed), len(look_alikes), len(scripts), os.path.normpath(OUT)))
 
 
 if __name__ == "__main__":

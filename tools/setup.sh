@@ -16,7 +16,7 @@ packages=(
   gcc-avr avr-libc binutils-avr libelf-dev
   python3-crcmod
   octave octave-control
-  python3-babel
+  python3-babel python3-icu
   fonts-dejavu-core
   locales
 )

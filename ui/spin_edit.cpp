@@ -114,7 +114,7 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   const bool notWhole = read.kind == TypedNumberKind::kNumber && integerMode && !IsWholeNumber(read.value);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kReadLimit + 64];
-    FormatTypedNumberRefusal(message, sizeof message / sizeof message[0], text, notWhole);
+    FormatTypedNumberRefusal(message, sizeof message / sizeof message[0], text, notWhole, integerMode);
     refusal = message;
     return Typed::kRefused;
   }

@@ -651,7 +651,8 @@ TEST_F(TypedBlockFieldsTest, PastedCharactersAreReadByTheirClass) {
                     {0, Pasted{L"K\u20131"}, Act::kOk,
                      gain + u"символ \"\u2013\" (U+2013) не допускается в выражении; введите: K-1 (введено \"K\u20131\")"},
                     {0, Pasted{L"K\u00AD1"}, Act::kOk,
-                     gain + u"невидимый символ U+00AD не допускается в выражении; введите: K1 (введено \"K\u00AD1\")"},
+                     // K1 would be a new variable: no text to type is offered
+                     gain + u"невидимый символ U+00AD не допускается в выражении (введено \"K\u00AD1\")"},
                     {0, Pasted{L"K\uFEFF+1"}, Act::kOk,
                      gain + u"невидимый символ U+FEFF не допускается в выражении; введите: K+1 (введено \"K\uFEFF+1\")"},
                     {0, Pasted{L"\uFF15"}, Act::kOk,
@@ -694,7 +695,7 @@ TEST_F(TypedBlockFieldsTest, TableCellsFollowTheRuleOfParameters) {
       {L".5", false, cell + u"число пишется с нулём перед точкой: 0.5 (введено \".5\")"},
       {L"\u22125", true, cell + u"символ \"\u2212\" (U+2212)" + foreign + u"-5 (введено \"\u22125\")"},
       {L"K\u22121", true, cell + u"символ \"\u2212\" (U+2212)" + foreign + u"K-1 (введено \"K\u22121\")"},
-      {L"K\u00AD1", true, cell + u"невидимый символ U+00AD" + foreign + u"K1 (введено \"K\u00AD1\")"},
+      {L"K\u00AD1", true, cell + u"невидимый символ U+00AD не допускается в выражении (введено \"K\u00AD1\")"},
       {L"\uFF15", true, cell + u"символ \"\uFF15\" (U+FF15)" + foreign + u"5 (введено \"\uFF15\")"},
       {L"K\u00A0+1", true, u""},
   };

@@ -43,10 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TransferFunction typed;
   EvaluateCompleteExpression(typed, p, &variables);
   if (g_expressionErrorText && variables.Count() != known) std::abort();
-  // The refusal says the character, or the text to type, of whatever was typed.
-  if (g_expressionErrorText) TypedRefusal(p);
+  // The refusal says the character, or the text to type, of whatever was typed; the readers of the
+  // W(s) box and of a parameter offer only texts they take, and never grow the table on a refusal.
+  if (g_expressionErrorText) TypedRefusal(p, nullptr);
+  if (!ReadTypedTransferFunction(p, &variables, typed).empty() && variables.Count() != known) std::abort();
+  const int beforeParameter = variables.Count();
+  if (!ReadTypedText(p, &variables, u"k").taken && variables.Count() != beforeParameter) std::abort();
   char16_t numberRefusal[kFuzzedRefusalLength];
-  FormatTypedNumberRefusal(numberRefusal, kFuzzedRefusalLength, p, false);
+  FormatTypedNumberRefusal(numberRefusal, kFuzzedRefusalLength, p, false, false);
   ExpressionUsesName(p, u"k");
   ExpressionUsesName(p, variables.last ? variables.last->name : nullptr);
   if (w.numerator.degree <= kMaxFuzzedDegree && w.denominator.degree <= kMaxFuzzedDegree) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,8 @@ enum class TypedOutcome {
   kInfinity,    // "∞": a value that is not finite, refused by the W(s) box too
   kForeign,     // a character `detail` that no typed text holds; `detail2` the text meant, or null
   kInvisible,   // the same for an invisible character
+  kMisleading,  // a new name that misleads: why `detail`, the text to type `detail2` or null
+  kLetterSign,  // a character `detail` that stands for the letter `detail3`; `detail2` the text meant, or null
 };
 
 struct TypedTextCase {
@@ -107,6 +111,7 @@ struct TypedTextCase {
   const char16_t* detail = nullptr;
   const char16_t* detail2 = nullptr;
   bool throughPow = false;  // the value goes through the C library's pow: its last bits differ by build
+  const char16_t* detail3 = nullptr;
 };
 
 // The refusal without the field: what follows "Параметр \"…\": ".
@@ -124,6 +129,11 @@ std::u16string ExpectedTypedReason(const TypedTextCase& c, const std::u16string&
     case TypedOutcome::kInvisible:
       return (c.outcome == TypedOutcome::kInvisible ? u"невидимый символ " : u"символ ") + std::u16string(c.detail) +
              u" не допускается в выражении" + (c.detail2 ? u"; введите: " + std::u16string(c.detail2) : u"") + typed;
+    case TypedOutcome::kLetterSign:
+      return u"символ " + std::u16string(c.detail) + u" означает букву " + c.detail3 + u" и не допускается в выражении" +
+             (c.detail2 ? u"; введите: " + std::u16string(c.detail2) : u"") + typed;
+    case TypedOutcome::kMisleading:
+      return c.detail + (c.detail2 ? u"; введите: " + std::u16string(c.detail2) : u"") + typed;
     default: return u"";
   }
 }
@@ -229,25 +239,78 @@ const TypedTextCase kTypedTextCases[] = {
     {u"\u0665", TypedOutcome::kForeign, 0, u"\"\u0665\" (U+0665)", u"5"},  // Arabic-Indic five
     // A letter or digit in another width or font would make a name that looks like one the user
     // has: a full-width or mathematical one, or a ligature, is refused with the letters it stands for.
-    {u"K\uFF15", TypedOutcome::kForeign, 0, u"\"\uFF15\" (U+FF15)", u"K5"},
-    {u"\uFF2B+1", TypedOutcome::kForeign, 0, u"\"\uFF2B\" (U+FF2B)", u"K+1"},
-    {u"2*\xD835\xDC0A", TypedOutcome::kForeign, 0, u"\"\xD835\xDC0A\" (U+1D40A)", u"2*K"},
-    {u"\uFB01x", TypedOutcome::kForeign, 0, u"\"\uFB01\" (U+FB01)", u"fix"},
+    {u"K\uFF15", TypedOutcome::kForeign, 0, u"\"\uFF15\" (U+FF15)", nullptr},  // K5 would be a new variable
+    {u"\uFF2B+1", TypedOutcome::kLetterSign, 0, u"\"\uFF2B\" (U+FF2B)", u"K+1", false, u"\"K\" (U+004B)"},
+    {u"2*\xD835\xDC0A", TypedOutcome::kLetterSign, 0, u"\"\xD835\xDC0A\" (U+1D40A)", u"2*K", false,
+     u"\"K\" (U+004B)"},
+    {u"\uFB01x", TypedOutcome::kForeign, 0, u"\"\uFB01\" (U+FB01)", nullptr},
+    {u"2*\uFB01x", TypedOutcome::kForeign, 0, u"\"\uFB01\" (U+FB01)", nullptr},
     {u"\u00BD", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", u"0.5"},
     {u"K*\u2153", TypedOutcome::kForeign, 0, u"\"\u2153\" (U+2153)", u"K*(1/3)"},
     {u"K\u00B2", TypedOutcome::kForeign, 0, u"\"\u00B2\" (U+00B2)", u"K^2"},
     {u"10\u207B\u00B3", TypedOutcome::kForeign, 0, u"\"\u207B\" (U+207B)", u"10^(-3)"},
     {u"2\u00D7K\u00F72", TypedOutcome::kForeign, 0, u"\"\u00D7\" (U+00D7)", u"2*K/2"},
-    {u"K\u2082", TypedOutcome::kForeign, 0, u"\"\u2082\" (U+2082)", u"K2"},
+    {u"K\u2082", TypedOutcome::kForeign, 0, u"\"\u2082\" (U+2082)", nullptr},
     {u"K$", TypedOutcome::kForeign, 0, u"\"$\" (U+0024)", nullptr},
     {u"\u0441\u0442\u0430\u0432\u043A\u0430%", TypedOutcome::kForeign, 0, u"\"%\" (U+0025)", nullptr},
     {u"K\u2212\u00A7", TypedOutcome::kForeign, 0, u"\"\u2212\" (U+2212)", nullptr},  // § has no form
     // Invisible characters go from the form: nothing of them is seen or typed.
-    {u"K\u00AD1", TypedOutcome::kInvisible, 0, u"U+00AD", u"K1"},
+    {u"K\u00AD1", TypedOutcome::kInvisible, 0, u"U+00AD", nullptr},
+    {u"2\u00AD5", TypedOutcome::kInvisible, 0, u"U+00AD", u"25"},
     {u"K\uFEFF+1", TypedOutcome::kInvisible, 0, u"U+FEFF", u"K+1"},
     {u"\u200EK", TypedOutcome::kInvisible, 0, u"U+200E", u"K"},
     {u"K\u0001", TypedOutcome::kInvisible, 0, u"U+0001", u"K"},
     {u"K\xD800", TypedOutcome::kInvisible, 0, u"U+D800", u"K"},  // a lone surrogate
+    // Marks and letters nobody sees: a variation selector, the combining grapheme joiner, a
+    // Mongolian variation selector, a Hangul filler.
+    {u"K\uFE0F+1", TypedOutcome::kInvisible, 0, u"U+FE0F", u"K+1"},
+    {u"K\u034F+1", TypedOutcome::kInvisible, 0, u"U+034F", u"K+1"},
+    {u"K\u180B+1", TypedOutcome::kInvisible, 0, u"U+180B", u"K+1"},
+    {u"K\u3164", TypedOutcome::kInvisible, 0, u"U+3164", u"K"},
+    {u"K\xDB40\xDD00", TypedOutcome::kInvisible, 0, u"U+E0100", u"K"},
+    // A letter a sign stands for, or one that looks like a name the scheme or the language has,
+    // would be a new variable of 1 beside it.
+    {u"\u212A+1", TypedOutcome::kLetterSign, 0, u"\"\u212A\" (U+212A)", u"K+1", false,  // the Kelvin sign
+     u"\"K\" (U+004B)"},
+    {u"\u2126*2", TypedOutcome::kLetterSign, 0, u"\"\u2126\" (U+2126)", nullptr, false,  // the ohm sign: Ω is no
+     u"\"\u03A9\" (U+03A9)"},                                                             // variable
+    {u"\u212B", TypedOutcome::kLetterSign, 0, u"\"\u212B\" (U+212B)", nullptr, false, u"\"\u00C5\" (U+00C5)"},
+    {u"\u041A+1", TypedOutcome::kMisleading, 0,
+     u"новая переменная \"\u041A\" (кириллица) похожа на переменную \"K\" (латиница)", u"K+1"},
+    {u"\u039A+1", TypedOutcome::kMisleading, 0,
+     u"новая переменная \"\u039A\" (греческий алфавит) похожа на переменную \"K\" (латиница)", u"K+1"},
+    {u"2*K-\u041A", TypedOutcome::kMisleading, 0,
+     u"новая переменная \"\u041A\" (кириллица) похожа на переменную \"K\" (латиница)", u"2*K-K"},
+    {u"\u041A*x", TypedOutcome::kMisleading, 0,  // K*x would bring in x
+     u"новая переменная \"\u041A\" (кириллица) похожа на переменную \"K\" (латиница)", nullptr},
+    {u"Ky\u0441", TypedOutcome::kMisleading, 0,  // Latin K, y and Cyrillic с beside Кус
+     u"новая переменная \"Ky\u0441\" (латиница и кириллица) похожа на переменную \"\u041A\u0443\u0441\" (кириллица)",
+     u"\u041A\u0443\u0441"},
+    {u"\u0430+1", TypedOutcome::kMisleading, 0,  // Cyrillic а beside Greek α
+     u"новая переменная \"\u0430\" (кириллица) похожа на переменную \"\u03B1\" (греческий алфавит)", u"\u03B1+1"},
+    {u"2*\u0435", TypedOutcome::kMisleading, 0,  // Cyrillic е for the constant e
+     u"новая переменная \"\u0435\" (кириллица) похожа на постоянную \"e\" (латиница)", u"2*e"},
+    {u"\u0440\u0456/2", TypedOutcome::kMisleading, 0,  // Cyrillic рі
+     u"новая переменная \"\u0440\u0456\" (кириллица) похожа на постоянную \"pi\" (латиница)", u"pi/2"},
+    {u"2*\u03C0", TypedOutcome::kMisleading, 0, u"новая переменная \"π\" получила бы значение 1, а число π пишется как pi",
+     u"2*pi"},
+    {u"\u03B1\u0301", TypedOutcome::kTaken, 1},  // another letter: a new name
+    {u"k+\u043A", TypedOutcome::kTaken, 2},       // к looks like no letter of the scheme
+    {u"I*l", TypedOutcome::kTaken, 1},             // letters of one alphabet are two names
+    // A fraction after a whole number is its part; where its form would join a name or another
+    // number, or make one that is no whole number's part, no text is offered.
+    {u"1\u00BD", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", u"1.5"},
+    {u"-2\u00BC*K", TypedOutcome::kForeign, 0, u"\"\u00BC\" (U+00BC)", u"-2.25*K"},
+    {u"2\u2153", TypedOutcome::kForeign, 0, u"\"\u2153\" (U+2153)", u"(2+1/3)"},
+    {u"3*1\u2153", TypedOutcome::kForeign, 0, u"\"\u2153\" (U+2153)", u"3*(1+1/3)"},
+    {u"K\u00BD", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", nullptr},
+    {u"\u00BD3", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", nullptr},
+    {u"1.5\u00BD", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", nullptr},
+    {u"1e2\u00BD", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", nullptr},
+    {u"\u00BD\u00B2", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", u"0.5^2"},
+    {u"2\u00B34", TypedOutcome::kForeign, 0, u"\"\u00B3\" (U+00B3)", nullptr},
+    {u"2\u2082", TypedOutcome::kForeign, 0, u"\"\u2082\" (U+2082)", nullptr},
+    {u"\u00BD\u00D72", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", u"0.5*2"},
 };
 
 }  // namespace
@@ -260,6 +323,18 @@ void FixtureVariables(SchemeVariableTable& table) {
 }
 const std::vector<std::u16string> kFixtureNames = {u"K", u"\u041A\u0443\u0441", u"\u03B1"};
 
+// The fixture's names, then those a taken text brings in, in the order it names them.
+std::vector<std::u16string> FixtureNamesAfterTaking(const char16_t* text) {
+  SchemeVariableTable table;
+  FixtureVariables(table);
+  std::vector<std::u16string> names = kFixtureNames;
+  for (std::u16string name = FirstUnheldName(text, &table); !name.empty(); name = FirstUnheldName(text, &table)) {
+    table.Append(name.c_str(), 1.0);
+    names.push_back(name);
+  }
+  return names;
+}
+
 // Every typed text above, as a parameter field reads it: refused with the message of its kind
 // (naming the field) and no variable brought in, or taken with its value and kept as it was read.
 TEST(TypedExpression, EveryTypedTextMeansWhatItReadsOrIsRefused) {
@@ -271,7 +346,9 @@ TEST(TypedExpression, EveryTypedTextMeansWhatItReadsOrIsRefused) {
     const std::string shown = Utf8(c.text);
     const std::u16string plain = WithPlainBlanks(c.text);
     EXPECT_EQ(Utf8(read.text), Utf8(plain)) << shown << ": the field keeps the text as read";
-    EXPECT_EQ(VariableNames(table), kFixtureNames) << shown;
+    EXPECT_EQ(VariableNames(table), c.outcome == TypedOutcome::kTaken ? FixtureNamesAfterTaking(plain.c_str())
+                                                                       : kFixtureNames)
+        << shown;
     if (c.outcome == TypedOutcome::kTaken) {
       EXPECT_TRUE(read.taken) << shown << ": " << Utf8(read.refusal);
       if (c.throughPow)
@@ -336,7 +413,8 @@ TEST(TypedExpression, ATableCellReadsByTheSameRule) {
   }
 }
 
-// The W(s) box reads its text by the same rule (values that are not finite aside, but for "∞").
+// The W(s) box reads its text by the same rule (values that are not finite aside, but for "∞"),
+// and every name in it must be a variable the scheme holds.
 TEST(TypedExpression, TheTransferFunctionBoxReadsByTheSameRule) {
   for (const TypedTextCase& c : kTypedTextCases) {
     if (c.outcome == TypedOutcome::kNotFinite || c.outcome == TypedOutcome::kEmpty) continue;
@@ -344,19 +422,23 @@ TEST(TypedExpression, TheTransferFunctionBoxReadsByTheSameRule) {
     FixtureVariables(table);
     const std::u16string plain = WithPlainBlanks(c.text);
     TransferFunction w;
-    EvaluateCompleteExpression(w, plain.c_str(), &table);
+    const std::u16string refusal = ReadTypedTransferFunction(plain.c_str(), &table, w);
     const std::string shown = Utf8(c.text);
     EXPECT_EQ(VariableNames(table), kFixtureNames) << shown;
     if (c.outcome == TypedOutcome::kTaken) {
-      EXPECT_EQ(g_expressionErrorText, nullptr) << shown;
+      if (!FirstUnheldName(plain.c_str(), &table).empty()) {  // a name the scheme does not hold
+        EXPECT_NE(refusal.find(u"не является ни числом, ни переменной активной схемы!"), std::u16string::npos)
+            << shown << ": " << Utf8(refusal);
+        continue;
+      }
+      EXPECT_EQ(Utf8(refusal), "") << shown;
       EXPECT_TRUE(w.IsConstant()) << shown;
       if (c.throughPow)
         EXPECT_DOUBLE_EQ(w.GetConstantValue(), c.value) << shown;
       else
         EXPECT_EQ(w.GetConstantValue(), c.value) << shown;
     } else {
-      ASSERT_NE(g_expressionErrorText, nullptr) << shown;
-      EXPECT_EQ(Utf8(TypedRefusal(plain.c_str())), Utf8(ExpectedTypedReason(c, plain))) << shown;
+      EXPECT_EQ(Utf8(refusal), Utf8(u"W(s): " + ExpectedTypedReason(c, plain))) << shown;
     }
   }
   const struct {
@@ -375,19 +457,23 @@ TEST(TypedExpression, TheTransferFunctionBoxReadsByTheSameRule) {
   };
   for (const auto& c : withS) {
     TransferFunction w;
-    EvaluateCompleteExpression(w, c.text, nullptr);
+    const std::u16string refusal = ReadTypedTransferFunction(c.text, nullptr, w);
     const std::string shown = Utf8(c.text);
     if (!c.readsAs && !c.writeAs) {
-      EXPECT_EQ(g_expressionErrorText, nullptr) << shown;
+      EXPECT_EQ(Utf8(refusal), "") << shown;
       continue;
     }
-    ASSERT_NE(g_expressionErrorText, nullptr) << shown;
     const std::u16string want =
         c.readsAs ? u"\"" + std::u16string(c.text) + u"\" читается как " + c.readsAs + u"; поставьте скобки: " +
                         c.writeAs
                   : std::u16string(c.writeAs) + u" (введено \"" + c.text + u"\")";
-    EXPECT_EQ(Utf8(TypedRefusal(c.text)), Utf8(want)) << shown;
+    EXPECT_EQ(Utf8(refusal), Utf8(u"W(s): " + want)) << shown;
   }
+  // A Cyrillic letter for s is a name the scheme does not hold that looks like the Laplace variable.
+  TransferFunction w;
+  EXPECT_EQ(Utf8(ReadTypedTransferFunction(u"1/(\u0455+1)", nullptr, w)),
+            Utf8(u"W(s): новая переменная \"\u0455\" (кириллица) похожа на постоянную \"s\" (латиница); введите: "
+                 u"1/(s+1) (введено \"1/(\u0455+1)\")"));
 }
 
 // A text a scheme stores keeps the evaluator's reading when the scheme loads: "8-2-1" is 8-(2-1).
@@ -407,4 +493,69 @@ TEST(TypedExpression, AStoredTextKeepsTheEvaluatorsReadingInALoadedScheme) {
   ASSERT_TRUE(loaded.Prepare(0.01));
   loaded.Tick(0.01);
   EXPECT_EQ(loaded.Out(gain), 7.0);
+}
+
+namespace {
+
+// The text a refusal offers to type ("…; введите: X (введено …)" or "…; введите: X" at its end);
+// empty when it offers none.
+std::u16string OfferedText(const std::u16string& refusal) {
+  const std::u16string mark = u"; введите: ";
+  const size_t at = refusal.rfind(mark);
+  if (at == std::u16string::npos) return u"";
+  const size_t from = at + mark.size();
+  const size_t typed = refusal.find(u" (введено \"", from);
+  return refusal.substr(from, typed == std::u16string::npos ? std::u16string::npos : typed - from);
+}
+
+}  // namespace
+
+// Random texts of digits, operators, names and the characters users paste for them: every text a
+// refusal offers to type is taken by the same field as it stands and brings in no variable.
+TEST(TypedExpression, EveryOfferedTextIsTakenByTheFieldThatOffersIt) {
+  static const char16_t* const kPieces[] = {
+      u"1", u"2", u"0", u".", u"+", u"-", u"*", u"/", u"^", u"(", u")", u" ", u",", u"e", u"K", u"x", u"s",
+      u"pi", u"\u041A\u0443\u0441", u"\u03B1", u"\u00BD", u"\u2153", u"\u00BC", u"\u00B2", u"\u00B3", u"\u207B",
+      u"\u2082", u"\u2212", u"\u2013", u"\uFF15", u"\uFF2B", u"\u212A", u"\u041A", u"\u0435", u"\u03C0", u"\u00AD",
+      u"\uFE0F", u"\u00D7", u"\u00F7", u"\u0430", u"\u2126",
+  };
+  std::mt19937 random(20261215);
+  int offered[3] = {};
+  for (int i = 0; i < 40000; ++i) {
+    std::u16string text;
+    const int pieces = 1 + static_cast<int>(random() % 6);
+    for (int p = 0; p < pieces; ++p) text += kPieces[random() % std::size(kPieces)];
+    const std::string shown = Utf8(text);
+    SchemeVariableTable table;
+    FixtureVariables(table);
+    const TypedExpression read = ReadTypedText(text.c_str(), &table, u"Ячейка");
+    const std::u16string parameterHint = read.taken ? u"" : OfferedText(read.refusal);
+    if (!parameterHint.empty()) {
+      ++offered[0];
+      const TypedExpression again = ReadTypedText(parameterHint.c_str(), &table, u"Ячейка");
+      EXPECT_TRUE(again.taken) << shown << " -> " << Utf8(parameterHint) << ": " << Utf8(again.refusal);
+      EXPECT_EQ(VariableNames(table), kFixtureNames) << shown << " -> " << Utf8(parameterHint);
+    }
+    SchemeVariableTable boxTable;
+    FixtureVariables(boxTable);
+    TransferFunction w;
+    const std::u16string boxHint = OfferedText(ReadTypedTransferFunction(text.c_str(), &boxTable, w));
+    if (!boxHint.empty()) {
+      ++offered[1];
+      EXPECT_EQ(Utf8(ReadTypedTransferFunction(boxHint.c_str(), &boxTable, w)), "") << shown << " -> " << Utf8(boxHint);
+      EXPECT_EQ(VariableNames(boxTable), kFixtureNames) << shown;
+    }
+    char16_t message[512];
+    FormatTypedNumberRefusal(message, 512, text.c_str(), false, false);
+    const std::u16string numberHint = OfferedText(message);
+    if (!numberHint.empty()) {
+      ++offered[2];
+      const TypedNumber number = ReadTypedNumber(numberHint.c_str());
+      EXPECT_TRUE(number.kind == TypedNumberKind::kNumber && !number.tooSmall) << shown << " -> " << Utf8(numberHint);
+    }
+  }
+  // Enough texts to type were offered for the check to mean something.
+  EXPECT_GT(offered[0], 1000);
+  EXPECT_GT(offered[1], 1000);
+  EXPECT_GT(offered[2], 100);
 }

@@ -132,9 +132,9 @@ TEST(TypedNumber, LongTextsAndWholeNumbers) {
   EXPECT_FALSE(IsWholeNumber(kInfinity));
 
   char16_t message[64];
-  FormatTypedNumberRefusal(message, 64, u"abc", false);
+  FormatTypedNumberRefusal(message, 64, u"abc", false, false);
   EXPECT_EQ(std::u16string(message), u"Введено не число: \"abc\"");
-  FormatTypedNumberRefusal(message, 64, u"2.5", true);
+  FormatTypedNumberRefusal(message, 64, u"2.5", true, true);
   EXPECT_EQ(std::u16string(message), u"Введено не целое число: \"2.5\"");
 }
 
@@ -144,6 +144,7 @@ TEST(TypedNumber, RefusalsSayTheNumberMeant) {
   const struct {
     const char16_t* text;
     const char16_t* message;
+    bool wholeNumber = false;
   } cases[] = {
       {u"\u22125", u"Введено не число: \"\u22125\"; введите: -5"},
       {u"\u20131,5", u"Введено не число: \"\u20131,5\"; введите: -1,5"},
@@ -152,10 +153,19 @@ TEST(TypedNumber, RefusalsSayTheNumberMeant) {
       {u"5\u00AD", u"Введено не число: \"5\u00AD\"; введите: 5"},
       {u"\u2212x", u"Введено не число: \"\u2212x\""},  // -x is no number either
       {u"5$", u"Введено не число: \"5$\""},
+      // The number meant is the one the characters show, and one the field takes as it.
+      {u"1\u00BD", u"Введено не число: \"1\u00BD\"; введите: 1.5"},
+      {u"-2\u00BC", u"Введено не число: \"-2\u00BC\"; введите: -2.25"},
+      {u"2\u2153", u"Введено не число: \"2\u2153\""},        // (2+1/3) is no number
+      {u"2\u00B34", u"Введено не число: \"2\u00B34\""},       // no 2^34
+      {u"1\u2082", u"Введено не число: \"1\u2082\""},         // no 12
+      {u"1e\u2212400", u"Введено не число: \"1e\u2212400\""},  // the field would hold 0
+      {u"\u22125", u"Введено не число: \"\u22125\"; введите: -5", true},  // a whole-number field
+      {u"1\u00BD", u"Введено не число: \"1\u00BD\"", true},
   };
   for (const auto& c : cases) {
     char16_t message[128];
-    FormatTypedNumberRefusal(message, 128, c.text, false);
+    FormatTypedNumberRefusal(message, 128, c.text, false, c.wholeNumber);
     EXPECT_EQ(std::u16string(message), c.message) << TypedTextName(c.text);
   }
 }

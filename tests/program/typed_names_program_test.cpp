@@ -1,0 +1,79 @@
+// Names typed into the real program that look like a variable the scheme has: a user on a Russian
+// keyboard layout types a Cyrillic "К" into a block's parameter beside the scheme's Latin "K".
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/block.h"
+#include "model/registry.h"
+#include "model/parameter.h"
+#include "model/scheme.h"
+#include "model/variables.h"
+#include "program_runner.h"
+#include "support/stream_builder.h"
+
+namespace {
+
+constexpr wchar_t kGainDialogTitle[] = L"Пропорциональное звено";
+
+// A scheme with the variable K = 4 and one gain block whose text is "K", placed at (100, 100).
+std::string GainOfKScheme(blk::Block*& gain, Scheme& scheme) {
+  BuildBlockPalette();
+  scheme.variables->Append(u"K", 4.0);
+  gain = CreateBlock(&scheme, "Proportional");
+  gain->firstParameter->SetText(u"K");
+  gain->x = 100;
+  gain->y = 100;
+  gain->LayoutPorts();
+  return SchemeFileBytes(scheme);
+}
+
+}  // namespace
+
+// The gain's field typed over with "К+1" (Cyrillic К) and OK clicked: the program refuses it naming
+// both letters and the text to type, keeps the dialog open, and the panel still shows K alone (it
+// took it as 2 and showed a new variable "К 1" beside "K 4").
+TEST_F(ProgramTest, ACyrillicLetterLikeAVariableIsRefusedInAParameter) {
+  Scheme scheme;
+  blk::Block* gain = nullptr;
+  const std::wstring file = TempFolder() + L"dalv look-alike name.dalv";
+  WriteBytes(file, GainOfKScheme(gain, scheme));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"});
+
+  UserDoubleClick(editor, POINT{gain->x + gain->width / 2, gain->y + gain->height / 2});
+  HWND dialog = program.FindForm(kGainDialogTitle);
+  ASSERT_NE(dialog, nullptr) << "the gain's dialog";
+  HWND field = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+  ASSERT_NE(field, nullptr);
+  RECT r;
+  GetClientRect(field, &r);
+  UserClicks(field, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(WaitForFocus(field));
+  UserKey(VK_HOME);
+  UserChord(VK_SHIFT, VK_END);
+  UserType(L"\u041A+1");
+  HWND ok = ButtonTitled(dialog, L"OK");
+  ASSERT_NE(ok, nullptr);
+  GetClientRect(ok, &r);
+  UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);
+  EXPECT_EQ(Utf8(program.AnswerMessageBox()),
+            Utf8(L"Параметр \"Коэффициент усиления\": новая переменная \"\u041A\" (кириллица) похожа на переменную "
+                 L"\"K\" (латиница); введите: K+1 (введено \"\u041A+1\")"));
+  EXPECT_TRUE(IsWindow(dialog)) << "the dialog waits for another text";
+  EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"}) << "no new variable";
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"});
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
