@@ -195,7 +195,8 @@ std::u16string NameNoVariableHas(const FuzzySystem& system, const char16_t* pref
 }
 
 bool NameIn(const std::vector<std::u16string>& names, const std::u16string& name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::u16string& n) { return SameWord(n.c_str(), name.c_str()); });
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::u16string& n) { return SameWord(n.c_str(), name.c_str()); });
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST(FuzzyNames, FreeNamesSkipWhatIsUsedCaseFolded) {
   // number too; a name the rules cannot name gives way to "mf".
   for (const char16_t* name : {u"1e5", u"-1e5", u".5", u"x,y", u"a|b"}) {
     const std::u16string mirrored = MirrorName(v, name);
-    EXPECT_EQ(CheckFunctionName(v, nullptr, mirrored), NameCheck::kAccepted) << Utf8(name) << " -> " << Utf8(mirrored.c_str());
+    EXPECT_EQ(CheckFunctionName(v, nullptr, mirrored), NameCheck::kAccepted)
+        << Utf8(name) << " -> " << Utf8(mirrored.c_str());
   }
   EXPECT_EQ(MirrorName(v, u"1e5"), u"mf3");
   EXPECT_EQ(MirrorName(v, u"1e5x"), u"1e5x2");
