@@ -10,6 +10,7 @@
 #include "model/format.h"
 #include "model/typed_hex.h"
 #include "platform/wide.h"
+#include "ui/button_click.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
@@ -328,12 +329,24 @@ bool DataPacketItemDialog::HexFieldsRead() {
     return false;
   }
   if (!IsWindowVisible(hexEdit->hwnd)) return true;
-  const PacketHexReading read = ReadPacketHexView(edit.type, edit.Width(), TextOf(hexEdit));
-  if (!read.limited) return true;
-  SetTextOf(hexEdit, PacketHexViewText(edit.type, edit.Width(), read.value));
+  if (!ShowHexCorrection(ReadPacketHexView(edit.type, edit.Width(), TextOf(hexEdit)))) return true;
   SetFocus(hexEdit->hwnd);
   hexEdit->Send(EM_SETSEL, 0, -1);
   return false;
+}
+
+bool DataPacketItemDialog::ShowHexCorrection(const PacketHexReading& read) {
+  if (!read.number || !read.limited) return false;
+  SetTextOf(hexEdit, PacketHexViewText(edit.type, edit.Width(), read.value));
+  return true;
+}
+
+void DataPacketItemDialog::OnHexViewLeft() {
+  if (!IsWindowVisible(hexEdit->hwnd) ||
+      !ShowHexCorrection(ReadPacketHexView(edit.type, edit.Width(), TextOf(hexEdit))))
+    return;
+  const CQelButton* clicked = PushButtonBeingClicked(GetFocus());
+  if (clicked && clicked->modalResult != kModalCancel) PostMessageW(hwnd, kBackToHexViewMessage, 0, 0);
 }
 
 // The spin edits in view take their typed text as leaving them does; one refused or limited keeps
@@ -354,6 +367,15 @@ void DataPacketItemDialog::Apply() {
 
 LRESULT DataPacketItemDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!ready) return CQelForm::WndProc(message, wParam, lParam);
+  if (message == kBackToHexViewMessage) {
+    if (IsWindowVisible(hexEdit->hwnd)) {
+      SetFocus(hexEdit->hwnd);
+      hexEdit->Send(EM_SETSEL, 0, -1);
+    }
+    return 0;
+  }
+  if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == hexEdit->hwnd && HIWORD(wParam) == EN_KILLFOCUS)
+    OnHexViewLeft();
   if (message == WM_COMMAND) {
     const HWND from = reinterpret_cast<HWND>(lParam);
     const WORD code = HIWORD(wParam);

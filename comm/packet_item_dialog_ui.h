@@ -68,6 +68,12 @@ class DataPacketItemDialog : public CQelForm {
   void FillWidths();
   void ShowPanel(PacketValuePanel panel);
   bool HexFieldsRead();
+  // The hexadecimal view left: a value the item cannot keep (a sign for an unsigned item, more
+  // digits than the width) shows the nearest it keeps, and a button clicked to leave acts only
+  // when clicked again, as the decimal field's correction does.
+  void OnHexViewLeft();
+  // Shows the hexadecimal view's value `read` corrected to; false when it needed none.
+  bool ShowHexCorrection(const PacketHexReading& read);
   bool SpinFieldsTaken();
   // Says that the field's text is no hexadecimal number and puts the user back in the field.
   void RefuseHexText(CQelEdit* field);
@@ -76,4 +82,6 @@ class DataPacketItemDialog : public CQelForm {
   void Apply();
 
   bool ready = false;
+  // Posted when the hexadecimal view was corrected as a button was clicked: back into the field.
+  static constexpr UINT kBackToHexViewMessage = WM_APP + 0x61;
 };

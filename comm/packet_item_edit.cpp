@@ -178,7 +178,11 @@ PacketHexReading ReadPacketHexView(int32_t type, int32_t width, const std::u16st
   if (bits <= 0 || bits > 64) bits = 64;
   const bool isSigned = IsSignedInteger(type);
   uint64_t pattern = 0;
-  if (read.FitsBits(bits, &pattern)) {
+  if (!isSigned && read.negative && read.magnitude != 0) {
+    // An unsigned item has no negative value: its digits would be the two's complement of the
+    // number ("-5" the 251 of "FB"), where the decimal view takes 0.
+    reading.limited = true;
+  } else if (read.FitsBits(bits, &pattern)) {
     reading.value = isSigned ? SignExtend(pattern, bits) : static_cast<int64_t>(pattern);
   } else {
     reading.limited = true;

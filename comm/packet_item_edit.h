@@ -55,9 +55,9 @@ PacketChecksumFields PacketChecksumFieldsOf(int32_t method);
 // all ones on overflow. Typed texts are checked by ReadTypedHex (model/typed_hex.h) first.
 uint64_t GetHexValue(const std::u16string& text);
 // The integer panel's hexadecimal text, read strictly: the digits are the value's bits in the
-// width (an INT8's "FF" is -1), and a number the item cannot keep (wider than the width, or an
-// INT16 beyond its one signed byte) takes the nearest value it keeps (the largest for a positive
-// number, the smallest for a negative one). An empty text is 0.
+// width (an INT8's "FF" is -1), and a number the item cannot keep (wider than the width, an INT16
+// beyond its one signed byte, a negative one for an unsigned item) takes the nearest value it keeps
+// (the largest for a positive number, the smallest for a negative one). An empty text is 0.
 struct PacketHexReading {
   bool number = false;   // false: no hexadecimal number, refused
   bool limited = false;  // the value is not what the text said

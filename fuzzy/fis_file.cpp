@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "fuzzy/system_editing.h"
+#include "model/notifier.h"
 #include "model/stream.h"
 #include "platform/file.h"
 
@@ -74,9 +76,14 @@ FisFileResult LoadFisFileIntoBlock(blk::Fuzzy& block, const char16_t* path, void
   FuzzySystem loaded;
   FisFileResult result = ReadFisFile(path, block.system, loaded);
   if (result != FisFileResult::Ok) return result;
+  // A name the rule text cannot name would leave its clauses unwritable: it is renamed, and said.
+  const std::vector<NameChange> renamed = RenameUnnamable(loaded);
   if (beforeChange) beforeChange(user);
   block.system.Swap(loaded);
   block.UpdatePorts();
+  if (!renamed.empty())
+    GetNotifier().ShowMessage(NameChangesMessage(block.system, renamed).c_str(), u"Предупреждение",
+                              NoticeIcon::Warning);
   return FisFileResult::Ok;
 }
 

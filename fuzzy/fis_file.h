@@ -25,8 +25,9 @@ const char16_t* FisFileMessage(FisFileResult result);
 FisFileResult ReadFisFile(const char16_t* path, const FuzzySystem& current, FuzzySystem& loaded);
 
 // Reads the file into a separate system; only on success calls `beforeChange` (the dialog's change
-// callback; may be null), swaps the system into the block and matches its ports. A failure leaves
-// the block, its ports and its links as they were.
+// callback; may be null), swaps the system into the block and matches its ports. Names the rule
+// text could not name are renamed first (RenameUnnamable), which the notifier says. A failure
+// leaves the block, its ports and its links as they were.
 FisFileResult LoadFisFileIntoBlock(blk::Fuzzy& block, const char16_t* path, void (*beforeChange)(void*), void* user);
 
 // Writes the system's ".fis" text into a new file beside `path`, flushes and closes it, then puts it

@@ -311,9 +311,10 @@ void FuzzyDialog::LeaveTypedField() {
 
 // ---- The number fields ---------------------------------------------------------------------------
 
-// The text typed so far, when it reads as a number (model/typed_number.h) within the field's
-// limits: applied at once so the curve follows, and the field's text is left as typed. Any other
-// text waits until the field is left, where the field limits it or refuses it and says why. The
+// The text typed so far, when it reads as a number (model/typed_number.h) that the field holds
+// within its limits: applied at once so the curve follows, and the field's text is left as typed.
+// Any other text (one too small for a double, which would act as 0, included) waits until the field
+// is left, where the field refuses it and says why. The
 // field keeps the value it had before the typing as its value in force: a refused text brings
 // that value back, into the field and (through this change of its text) into the system.
 bool FuzzyDialog::TypedWithinLimits(CQelSpinEdit* edit, double& typed) {
@@ -326,7 +327,8 @@ bool FuzzyDialog::TypedWithinLimits(CQelSpinEdit* edit, double& typed) {
   char16_t text[CQelSpinEdit::kReadLimit] = {};
   GetWindowTextW(edit->hwnd, AsWide(text), CQelSpinEdit::kReadLimit);
   const TypedNumber read = ReadTypedNumber(text);
-  if (read.kind != TypedNumberKind::kNumber || !(read.value >= edit->minimum && read.value <= edit->maximum))
+  if (read.kind != TypedNumberKind::kNumber || read.tooSmall ||
+      !(read.value >= edit->minimum && read.value <= edit->maximum))
     return false;
   typed = read.value;
   return true;

@@ -70,12 +70,12 @@ constexpr int kImageAdd = 158, kImageDelete = 105, kImageUp = 195, kImageDown = 
 constexpr int kTreeImageSize = 16;
 constexpr int kImageInput = 242, kImageOutput = 243, kImageFunction = 291, kImageRules = 245;
 
-// A range or parameter field: its value acts as soon as it is taken, so a number beyond a double is
-// refused rather than made the limit; its arrows multiply, and leave 0 by the least span a range
-// keeps.
+// A range or parameter field: its value acts as soon as it is taken, so a number it cannot hold (beyond
+// a double, one a double holds only as 0, beyond its limits) is refused rather than made another; its
+// arrows multiply, and leave 0 by the least span a range keeps.
 void MakeActingNumberField(CQelSpinEdit* edit) {
   edit->multiplicative = true;
-  edit->refusesNotFinite = true;
+  edit->actsAtOnce = true;
   edit->smallestStep = fuzzy::kMinRangeSpan;
 }
 

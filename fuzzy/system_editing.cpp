@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "model/format.h"
 #include "model/text.h"
 #include "model/typed_number.h"
 
@@ -169,7 +170,86 @@ std::u16string MirrorName(const FuzzyVariable& variable, const char16_t* name) {
   for (int i = 0; name && name[i] && i < kMirrorBaseLength; ++i) base += name[i];
   while (!base.empty() && base.back() >= u'0' && base.back() <= u'9') base.pop_back();
   if (base.empty()) base = u"mf";
-  return FreeFunctionName(variable, base.c_str(), kFirstNewFunctionNumber);
+  // "1e" and a number make a number ("1e2"), which the name field refuses: the name is checked as
+  // a typed one, and one the rules could not name gives way to "mf".
+  const std::u16string mirrored = FreeFunctionName(variable, base.c_str(), kFirstNewFunctionNumber);
+  if (!IsRefusedName(mirrored)) return mirrored;
+  return FreeFunctionName(variable, u"mf", kFirstNewFunctionNumber);
+}
+
+namespace {
+
+// Names renamed that a load's message lists one by one; it counts the rest.
+constexpr size_t kNameChangesListed = 10;
+
+bool AnyVariableNamed(const FuzzySystem& system, const std::u16string& name) {
+  return SideHasName(system.inputs, nullptr, name.c_str()) || SideHasName(system.outputs, nullptr, name.c_str());
+}
+
+// prefix + the first n from 1 on that no variable of either side is named.
+std::u16string NameNoVariableHas(const FuzzySystem& system, const char16_t* prefix) {
+  for (int n = 1;; ++n) {
+    std::u16string name = Numbered(prefix, n);
+    if (!AnyVariableNamed(system, name)) return name;
+  }
+}
+
+bool NameIn(const std::vector<std::u16string>& names, const std::u16string& name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::u16string& n) { return SameWord(n.c_str(), name.c_str()); });
+}
+
+}  // namespace
+
+std::vector<NameChange> RenameUnnamable(FuzzySystem& system) {
+  std::vector<NameChange> changes;
+  std::vector<std::u16string> kept;  // the variables' names met so far, both sides
+  for (bool isOutput : {false, true}) {
+    std::vector<FuzzyVariable*>& side = Side(system, isOutput);
+    for (size_t i = 0; i < side.size(); ++i) {
+      FuzzyVariable* v = side[i];
+      if (!v) continue;
+      const std::u16string name = v->name ? v->name : u"";
+      if (name.empty() || IsRefusedName(name) || NameIn(kept, name)) {
+        const std::u16string given = NameNoVariableHas(system, isOutput ? u"out" : u"in");
+        if (v->SetName(given.c_str()))
+          changes.push_back({isOutput, static_cast<int32_t>(i), -1, name, given});
+      }
+      kept.push_back(v->name ? v->name : u"");
+      std::vector<std::u16string> functions;
+      for (size_t k = 0; k < v->functions.size(); ++k) {
+        MembershipFunction* f = v->functions[k];
+        if (!f) continue;
+        const std::u16string fname = f->name ? f->name : u"";
+        if (fname.empty() || IsRefusedName(fname) || NameIn(functions, fname)) {
+          const std::u16string given = FreeFunctionName(*v, u"mf", kFirstAddedFunctionNumber);
+          if (f->SetName(given.c_str()))
+            changes.push_back({isOutput, static_cast<int32_t>(i), static_cast<int32_t>(k), fname, given});
+        }
+        functions.push_back(f->name ? f->name : u"");
+      }
+    }
+  }
+  return changes;
+}
+
+std::u16string NameChangesMessage(const FuzzySystem& system, const std::vector<NameChange>& changes) {
+  if (changes.empty()) return {};
+  std::u16string list;
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const NameChange& c = changes[i];
+    if (i == kNameChangesListed) {
+      list += FormatString(u" и еще %d", static_cast<int>(changes.size() - i));
+      break;
+    }
+    if (i > 0) list += u", ";
+    const FuzzyVariable* v = Side(system, c.isOutput)[static_cast<size_t>(c.variable)];
+    const char16_t* what = c.function < 0 ? (c.isOutput ? u"выход" : u"вход")
+                                          : (c.isOutput ? u"функция выхода \"%s\"" : u"функция входа \"%s\"");
+    const std::u16string owner = FormatString(what, v && v->name ? v->name : u"");
+    list += FormatString(u"\"%s\" (%s) на \"%s\"", c.from.c_str(), owner.c_str(), c.to.c_str());
+  }
+  return FormatString(u"Названия из FIS-файла, которые нельзя записать в правилах, заменены: %s!", list.c_str());
 }
 
 // ---- Variables with their ports ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzzy/fuzzy_block.h"
 #include "fuzzy/system.h"
@@ -45,6 +46,23 @@ std::u16string FreeFunctionName(const FuzzyVariable& variable, const char16_t* p
 // characters) without its trailing digits, or "mf" when nothing is left, with the first number
 // from 2 on that is free.
 std::u16string MirrorName(const FuzzyVariable& variable, const char16_t* name);
+
+// A name a ".fis" text brought that the rule text cannot name, and the one it was given.
+struct NameChange {
+  bool isOutput;
+  int32_t variable;   // index on its side
+  int32_t function;   // index among the variable's functions; -1: the variable's own name
+  std::u16string from;
+  std::u16string to;
+};
+// Gives every variable and function whose name the rule text could not name a free one, as a typed
+// name is checked: none, a forbidden character, a keyword, a number, or a name an earlier variable
+// (inputs first, both sides) or an earlier function of the same variable has. Variables become
+// "in%d" or "out%d" and functions "mf%d", each with the first number that no name has. The
+// changes in order (a name the system cannot store for lack of memory stays, and is left out).
+std::vector<NameChange> RenameUnnamable(FuzzySystem& system);
+// What a load says of the changes: each old name with the new one; empty for none.
+std::u16string NameChangesMessage(const FuzzySystem& system, const std::vector<NameChange>& changes);
 
 // The first numbers of the names each command gives.
 constexpr int kFirstNewFunctionNumber = 2;    // the editor's New and Mirror

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <limits>
 
+#include "model/format.h"
 #include "model/text.h"
 #include "model/typed_expression.h"
 #include "model/typed_number.h"
 #include "platform/wide.h"
+#include "ui/button_click.h"
 #include "ui/buttons.h"
 #include "ui/container.h"
 #include "ui/form.h"
@@ -91,11 +93,13 @@ static int32_t ToInt32(double x) {
   return static_cast<int32_t>(x);
 }
 
-// The push button the focus goes to while the user clicks it; null for any other window (the
-// focus moved by Tab onto a button is no click on it).
-static CQelButton* ClickedButton(HWND window) {
-  auto* button = dynamic_cast<CQelButton*>(GetQelObject(window));
-  return button && GetKeyState(VK_LBUTTON) < 0 ? button : nullptr;
+// The refusal of a number beyond the limits of a field whose value acts at once, with the limits
+// as the field shows its values.
+static std::u16string LimitsRefusal(double minimum, double maximum, const char16_t* typed) {
+  char16_t lowest[kNumberBufferSize], highest[kNumberBufferSize];
+  FormatFieldNumber(minimum, lowest);
+  FormatFieldNumber(maximum, highest);
+  return FormatString(u"Введено число вне пределов поля (от %s до %s): \"%s\"", lowest, highest, typed);
 }
 
 // Reads typed text not yet taken over. A number is taken (limited where it lies beyond a limit,
@@ -122,9 +126,12 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
     refusal = notPositiveMessage;
     return Typed::kRefused;
   }
-  if (refusesNotFinite && read.kind == TypedNumberKind::kOverflow) {
+  if (actsAtOnce) {
     refusal = UnheldNumberRefusal(read, text);
-    return Typed::kRefused;
+    const bool limited = !(minimum == 0 && maximum == 0);
+    if (refusal.empty() && limited && !(read.value >= minimum && read.value <= maximum))
+      refusal = LimitsRefusal(minimum, maximum, text);
+    if (!refusal.empty()) return Typed::kRefused;
   }
   value = std::isinf(read.value) ? std::copysign(std::numeric_limits<double>::max(), read.value) : read.value;
   // A number the field holds only as 0 is 0, shown as such: not the typed text left on view.
@@ -321,7 +328,7 @@ LRESULT CQelSpinEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // meanwhile loses the focus with it, so it acts only when clicked again, once a corrected
       // value is shown.
       const Typed typed = keepOnFocusLoss ? Typed::kNone : Commit();
-      const CQelButton* clicked = ClickedButton(reinterpret_cast<HWND>(wParam));
+      const CQelButton* clicked = PushButtonBeingClicked(reinterpret_cast<HWND>(wParam));
       const bool cancelled = clicked && clicked->modalResult == kModalCancel;
       if (typed == Typed::kRefused && cancelled) {
         refusal.clear();

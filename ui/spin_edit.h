@@ -4,10 +4,10 @@
 // Typed text is read strictly (model/typed_number.h): the whole text is one number or it is
 // refused, an emptied field too. A refused text keeps the value in force; when the user leaves the
 // field, presses Enter in it or clicks an arrow, the field shows that value again and a message
-// says what was wrong. A number beyond a limit (one too large for a double too, unless the field
-// refuses it) takes the limit, and one too small for a double takes 0, shown in the field; a button
-// clicked while leaving such a text acts only when clicked again, as Enter then needs a second
-// press. The field's whole text is selected when it gets the focus other than by a click into it.
+// says what was wrong. A number beyond a limit (one too large for a double too) takes the limit, and
+// one too small for a double takes 0, shown in the field, unless the field's value acts at once and
+// so refuses them; a button clicked while leaving such a text acts only when clicked again, as
+// Enter then needs a second press. The field's whole text is selected when it gets the focus other than by a click into it.
 // The text it shows for its value reads back to that value (FormatFieldNumber): never "0" for
 // 1e-300, never a rounded text of a value typed in full. The arrows move up to a larger value and
 // down to a smaller one, a negative value and 0 too.
@@ -60,9 +60,10 @@ class CQelSpinEdit : public CQelCustomEdit {
   // Set where a value must be above zero (a step, a time constant): a typed value that is not is
   // refused with this message instead of being limited to the minimum.
   const char16_t* notPositiveMessage = nullptr;
-  // Set where a value acts as soon as it is taken (no OK follows that would show a limit first): a
-  // number beyond a double is refused as not finite, not limited.
-  bool refusesNotFinite = false;
+  // Set where a value acts as soon as it is taken (no OK follows that would show a correction
+  // first): a number the field cannot hold is refused, the value kept, where another field would
+  // take its limit or 0: one beyond a double, one a double holds only as 0, one beyond the limits.
+  bool actsAtOnce = false;
   // Set where the value is kept as a single: a typed number the single holds only as 0 is taken as
   // 0 and shown, as a number beyond a limit is.
   bool holdsSingle = false;

@@ -532,15 +532,19 @@ TEST_F(FuzzyDialogTest, VariableEditsFollowThePorts) {
   EXPECT_EQ(std::u16string(block->inputs[1]->name), u"x");
   ASSERT_EQ(g_appDialogs.messages.size(), 1u);
   EXPECT_EQ(g_appDialogs.messages[0], u"Такое название входа уже существует!");
-  // The range's end cannot go below its start plus 0.001: corrected when the field is left.
+  // The range's end cannot go below its start plus 0.001: refused when the field is left.
   UpdateWindow(dialog->hwnd);
   PumpPending();
   SetFocus(dialog->toEdit->hwnd);
-  Type(dialog->toEdit, L"-5");
+  // Typed as the keys replace the selection (a text its owner sets would be its value in force).
+  dialog->toEdit->Send(EM_SETSEL, 0, -1);
+  dialog->toEdit->Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"-5"));
   EXPECT_EQ(block->system.inputs[1]->max, 10);
   SetFocus(dialog->tree->hwnd);
   PumpPending();
-  EXPECT_EQ(block->system.inputs[1]->max, 0.001);
+  EXPECT_EQ(block->system.inputs[1]->max, 10);
+  ASSERT_EQ(g_appDialogs.messages.size(), 2u);
+  EXPECT_EQ(g_appDialogs.messages[1], u"Введено число вне пределов поля (от 0.001 до 1.000000e+10): \"-5\"");
   // Move it up: the tree, the ports and the system follow.
   SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_MOVE_UP, 0);
   EXPECT_EQ(std::u16string(block->inputs[0]->name), u"x");

@@ -280,7 +280,9 @@ TEST_F(FuzzyUserInputTest, ParameterFieldsTakeTheTypedTextWhenLeft) {
       // "Конец правого фронта (c)" with b = 3: the "1" became 3 and the "2" made it 32.
       {"trimf", {0, 3, 5}, 2, L"12", Leaving::kTab, 12, 12, u"12", nullptr},
       {"trimf", {0, 3, 5}, 2, L"12", Leaving::kEnter, 12, 12, u"12", nullptr},
-      {"trimf", {0, 3, 5}, 2, L"1", Leaving::kTab, 5, 3, u"3", nullptr},  // below b: b, once left
+      // Below b: refused once left, as the value acts at once; the value before the typing stays.
+      {"trimf", {0, 3, 5}, 2, L"1", Leaving::kTab, 5, 5, u"5",
+       u"Введено число вне пределов поля (от 3 до 1.000000e+20): \"1\""},
       {"trimf", {0, 3, 5}, 0, L"-2,5", Leaving::kClickElsewhere, -2.5, -2.5, u"-2.5", nullptr},
       // No number: the value before the typing stays and shows (it became the minimum, or 0).
       {"trimf", {0, 3, 5}, 2, L"abc", Leaving::kTab, 5, 5, u"5", u"Введено не число: \"abc\""},
@@ -330,7 +332,12 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
   const Case cases[] = {
       // "Диапазон до:" 15 with "от" 2: the "1" became 2.001 and the "5" made it 2.0015.
       {true, 2, 10, L"15", Leaving::kTab, 15, 15, u"15", nullptr},
-      {true, 2, 10, L"1", Leaving::kEnter, 10, 2.001, u"2.001", nullptr},  // below the start: corrected when left
+      // Below the start: refused when left, the end before the typing kept.
+      {true, 2, 10, L"1", Leaving::kEnter, 10, 10, u"10",
+       u"Введено число вне пределов поля (от 2.001 до 1.000000e+10): \"1\""},
+      // Nearer 0 than a double: never applied as 0 ("1e-40" was applied on the way), refused when left.
+      {true, -10, 10, L"1e-400", Leaving::kTab, 1e-40, 10, u"10",
+       u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
       {false, -10, 10, L"-5", Leaving::kClickElsewhere, -5, -5, u"-5", nullptr},
       {false, -10, 10, L"abc", Leaving::kTab, -10, -10, u"-10", u"Введено не число: \"abc\""},
       {false, -10, 10, L"-2 3", Leaving::kTab, -2, -10, u"-10", u"Введено не число: \"-2 3\""},

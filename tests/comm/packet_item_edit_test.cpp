@@ -144,7 +144,14 @@ TEST(PacketItemEdit, HexadecimalViewKeepsWhatTheItemStores) {
   } const cases[] = {
       {PACKET_UINT, 8, u"2AB", true, true, 255, u"FF"},
       {PACKET_UINT, 8, u"ab", true, false, 171, u"AB"},
-      {PACKET_UINT, 8, u"-1", true, false, 255, u"FF"},
+      // An unsigned item has no negative value: a sign takes 0, as the decimal view does.
+      {PACKET_UINT, 8, u"-1", true, true, 0, u"00"},
+      {PACKET_HEX, 2, u"-5", true, true, 0, u"00"},
+      {PACKET_HEX, 4, u"-1", true, true, 0, u"0000"},
+      {PACKET_UINT_BE, 32, u"-1", true, true, 0, u"00000000"},
+      {PACKET_UINT, 64, u"-1", true, true, 0, u"0000000000000000"},
+      {PACKET_HEX, 2, u"-0", true, false, 0, u"00"},
+      {PACKET_INT, 8, u"-5", true, false, -5, u"FB"},
       {PACKET_UINT, 8, u"-1FF", true, true, 0, u"00"},
       {PACKET_INT, 8, u"FF", true, false, -1, u"FF"},
       {PACKET_INT, 8, u"2AB", true, true, 127, u"7F"},

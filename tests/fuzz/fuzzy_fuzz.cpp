@@ -1,6 +1,7 @@
 // Fuzz target: the fuzzy engine's outside input. The first byte picks the reader: a ".fis" text
-// (then one step of the system read), a rule text over a fixed system (parsed, and read clause by
-// clause as a rename and a deletion read it), or a fuzzy block record (then a reset and a few ticks).
+// (then one step of the system read, and its names made ones the rules can name), a rule text over
+// a fixed system (parsed, and read clause by clause as a rename and a deletion read it), or a fuzzy
+// block record (then a reset and a few ticks).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "fuzzy/fuzzy_block.h"
 #include "fuzzy/rule_compile.h"
 #include "fuzzy/system.h"
+#include "fuzzy/system_editing.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 
@@ -30,6 +32,8 @@ void ReadFis(const uint8_t* data, size_t size) {
   s.Evaluate(buffer);
   CMemoryStream stream;
   s.WriteFis(&stream);
+  // A file load renames what the rules cannot name, and says so.
+  fuzzy::NameChangesMessage(s, fuzzy::RenameUnnamable(s));
 }
 
 void ParseRule(const uint8_t* data, size_t size) {

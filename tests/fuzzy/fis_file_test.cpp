@@ -13,10 +13,12 @@
 
 #include "comm/allocation_watch.h"
 #include "fuzzy/fuzzy_block.h"
+#include "fuzzy/rule_compile.h"
 #include "platform/file.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
+#include "support/recording_notifier.h"
 
 using namespace fuzzy;
 
@@ -179,6 +181,67 @@ TEST(FisFile, WholeFilesLoad) {
     EXPECT_EQ(target.block->OutputCount(), expected.OutputCount()) << what;
   }
   DeleteFileAt(path.c_str());
+}
+
+// Names the rule text cannot name (it splits words at "," and "|"; a number, a keyword, no name
+// and a second equal name name nothing) are renamed as the file loads, and said; the rules then
+// read back from their own text as they were.
+TEST(FisFile, NamesTheRulesCannotNameAreRenamedAndSaid) {
+  const std::string text =
+      "[System]\nType='mamdani'\nNumInputs=2\nNumOutputs=1\nNumRules=2\n"
+      "[Input1]\nName='x,y'\nRange=[0 1]\nNumMFs=4\nMF1='lo,w':'trimf',[0 0 1]\nMF2='hi|gh':'trimf',[0 1 1]\n"
+      "MF3='1e2':'trimf',[0 1 1]\nMF4='ok':'trimf',[0 1 1]\n"
+      "[Input2]\nName='X,Y'\nRange=[0 1]\nNumMFs=3\nMF1='':'trimf',[0 0 1]\nMF2='and':'trimf',[0 1 1]\n"
+      "MF3='AND':'trimf',[0 1 1]\n"
+      "[Output1]\nName='in1'\nRange=[0 1]\nNumMFs=2\nMF1='m':'trimf',[0 0.5 1]\nMF2='M':'trimf',[0 1 1]\n"
+      "[Rules]\n1 -2, 1 (1) : 1\n3 1, 2 (0.5) : 2\n";
+  std::u16string path = ScratchPath(u"fis_names.fis");
+  WriteBytes(path, text);
+  LinkedBlock target;
+  RecordingNotifier notifier;
+  ASSERT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), nullptr, nullptr), FisFileResult::Ok);
+  DeleteFileAt(path.c_str());
+  FuzzySystem& s = target.block->system;
+  auto names = [](const FuzzyVariable* v) {
+    std::vector<std::u16string> all{v->name ? v->name : u""};
+    for (const MembershipFunction* f : v->functions) all.push_back(f->name ? f->name : u"");
+    return all;
+  };
+  // "in1" is the output's own good name: the renamed inputs take the numbers after it.
+  EXPECT_EQ(names(s.inputs[0]), (std::vector<std::u16string>{u"in2", u"mf1", u"mf2", u"mf3", u"ok"}));
+  EXPECT_EQ(names(s.inputs[1]), (std::vector<std::u16string>{u"in3", u"mf1", u"mf2", u"mf3"}));
+  EXPECT_EQ(names(s.outputs[0]), (std::vector<std::u16string>{u"in1", u"m", u"mf1"}));
+  EXPECT_EQ(std::u16string(target.block->inputs[0]->name), u"in2");
+  std::vector<RecordingNotifier::Call> messages;
+  for (const RecordingNotifier::Call& call : notifier.calls)
+    if (call.kind == "message") messages.push_back(call);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, u"Предупреждение");
+  EXPECT_EQ(messages[0].icon, NoticeIcon::Warning);
+  EXPECT_EQ(messages[0].text,
+            u"Названия из FIS-файла, которые нельзя записать в правилах, заменены: \"x,y\" (вход) на \"in2\", "
+            u"\"lo,w\" (функция входа \"in2\") на \"mf1\", \"hi|gh\" (функция входа \"in2\") на \"mf2\", "
+            u"\"1e2\" (функция входа \"in2\") на \"mf3\", \"X,Y\" (вход) на \"in3\", "
+            u"\"\" (функция входа \"in3\") на \"mf1\", \"and\" (функция входа \"in3\") на \"mf2\", "
+            u"\"AND\" (функция входа \"in3\") на \"mf3\", \"M\" (функция выхода \"in1\") на \"mf1\"!");
+
+  // The rules' own text compiles into the same rules.
+  const std::string before = FisText(s);
+  const std::u16string rules = FormatRuleList(s);
+  ASSERT_TRUE(CompileRuleText(s, rules).ok) << Utf8(rules.c_str());
+  EXPECT_EQ(FisText(s), before);
+  EXPECT_EQ(notifier.Messages().size(), 1u) << "the compiler refused nothing";
+
+  // A file whose names the rules can name loads silently, every name kept.
+  notifier.Clear();
+  WriteBytes(path, kSmall);
+  LinkedBlock plain;
+  ASSERT_EQ(LoadFisFileIntoBlock(*plain.block, path.c_str(), nullptr, nullptr), FisFileResult::Ok);
+  DeleteFileAt(path.c_str());
+  EXPECT_TRUE(notifier.Messages().empty());
+  FuzzySystem expected;
+  ASSERT_TRUE(LoadFis(expected, kSmall));
+  EXPECT_EQ(FisText(plain.block->system), FisText(expected));
 }
 
 TEST(FisFile, TextWithoutMethodLinesKeepsTheBlocksMethods) {

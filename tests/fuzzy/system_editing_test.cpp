@@ -11,6 +11,7 @@
 
 #include "model/scheme.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 #include "support/stream_builder.h"
 
@@ -34,6 +35,15 @@ TEST(FuzzyNames, FreeNamesSkipWhatIsUsedCaseFolded) {
   EXPECT_EQ(MirrorName(v, u"left12"), u"left3");
   EXPECT_EQ(MirrorName(v, u"42"), u"mf3");
   EXPECT_EQ(MirrorName(v, nullptr), u"mf3");
+  // A mirror's name is checked as a typed one: "1e" and a number would be a number, "." and one a
+  // number too; a name the rules cannot name gives way to "mf".
+  for (const char16_t* name : {u"1e5", u"-1e5", u".5", u"x,y", u"a|b"}) {
+    const std::u16string mirrored = MirrorName(v, name);
+    EXPECT_EQ(CheckFunctionName(v, nullptr, mirrored), NameCheck::kAccepted)
+        << Utf8(name) << " -> " << Utf8(mirrored.c_str());
+  }
+  EXPECT_EQ(MirrorName(v, u"1e5"), u"mf3");
+  EXPECT_EQ(MirrorName(v, u"1e5x"), u"1e5x2");
 
   blk::Fuzzy* block;
   BlockHarness h;

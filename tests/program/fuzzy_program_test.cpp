@@ -523,3 +523,60 @@ TEST_F(ProgramTest, FuzzyFisExportWritesTheTypedRulesOrNothing) {
   DeleteFileW(exported.c_str());
   DeleteFileW(file.c_str());
 }
+
+// Fields whose value acts as soon as it is taken: a number typed into err's range ("Диапазон до:")
+// or into a Sugeno function's weight that the field cannot hold (beyond its limit, nearer 0 than a
+// double) is refused with the field's message when the field is left by Tab, and the value in
+// force comes back; the exported ".fis" holds the values as they were.
+TEST_F(ProgramTest, FuzzyFieldsRefuseNumbersTheyCannotHold) {
+  const std::wstring file = FuzzySchemeFile(
+      "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+      "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=1\nMF1='lo':'trimf',[-1 0 1]\n"
+      "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=1\nMF1='mid':'trimf',[0 5 10]\n"
+      "[Output1]\nName='u'\nRange=[-10 10]\nNumMFs=1\nMF1='lin':'linear',[2 -1 0.5]\n"
+      "[Rules]\n1 1, 1 (1) : 1\n",
+      L"dalv program fuzzy fields.dalv");
+  const std::wstring exported = TempFolder() + L"dalv program fuzzy fields.fis";
+  DeleteFileW(exported.c_str());
+  Program program(L"\"" + file + L"\"", {exported});
+  ASSERT_TRUE(program.Started());
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+
+  // The tree: Входы, err, lo, rate, mid, Выходы, u, lin.
+  struct Typed {
+    int row;
+    const wchar_t* shown;  // what the field shows before and after
+    const wchar_t* typed;
+    const wchar_t* message;
+  };
+  const Typed cases[] = {
+      {1, L"1", L"2e10", L"Введено число вне пределов поля (от -0.999 до 1.000000e+10): \"2e10\""},
+      {1, L"1", L"1e-400", L"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
+      {1, L"-1", L"-1e-400", L"Введено число, слишком малое для поля (оно стало бы 0): \"-1e-400\""},
+      {7, L"2", L"-1e-400", L"Введено число, слишком малое для поля (оно стало бы 0): \"-1e-400\""},
+  };
+  for (const Typed& c : cases) {
+    SelectTreeRow(program, dialog, c.row);
+    HWND field = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (field = VisibleFieldShowing(dialog, c.shown)) != nullptr; })) << c.row;
+    TypeName(program, field, c.typed);
+    EXPECT_EQ(program.AnswerMessageBox(), c.message) << Utf8(c.typed);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(field) == c.shown; })) << Utf8(c.typed) << ": " << Utf8(TextOf(field));
+  }
+
+  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(ClickTab(program, dialog, 1, save)) << "the parameters page";
+  RECT r;
+  GetClientRect(save, &r);
+  UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
+  std::string bytes;
+  ASSERT_TRUE(WaitUntil([&] { return !(bytes = ReadBytes(exported)).empty(); })) << "the file";
+  EXPECT_NE(bytes.find("Name='err'\r\nRange=[-1.000000 1.000000]\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("MF1='lin':'linear',[2.000000 -1.000000 0.500000]"), std::string::npos) << bytes;
+  EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(exported.c_str());
+  DeleteFileW(file.c_str());
+}

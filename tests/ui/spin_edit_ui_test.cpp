@@ -136,13 +136,14 @@ TEST(SpinEdit, UpGivesALargerValueAndDownASmallerOne) {
   delete form;
 }
 
-// A field whose value acts as soon as it is taken refuses a number beyond a double, and keeps its
-// value; one that keeps a single takes a number nearer 0 than any single as 0 and shows it, as
-// every field takes one nearer 0 than any double.
+// A field whose value acts as soon as it is taken refuses a number beyond a double, one nearer 0
+// than any double and one beyond its limits, and keeps its value; one that keeps a single takes a
+// number nearer 0 than any single as 0 and shows it, as every other field takes one nearer 0 than
+// any double.
 TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
   RecordingForm* form = MakeOwnerForm();
   auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
-  enum Rule { kPlain, kRefusesNotFinite, kHoldsSingle };
+  enum Rule { kPlain, kActsAtOnce, kHoldsSingle };
   struct Case {
     const char* name;
     Rule rule;
@@ -151,10 +152,19 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
     std::u16string shown;
     std::u16string message;  // empty: none
   } cases[] = {
-      {"acting field, beyond a double", kRefusesNotFinite, L"1e400", 2, u"2", u"Введено не конечное число: \"1e400\""},
-      {"acting field, beyond a double, negative", kRefusesNotFinite, L"-1e400", 2, u"2",
+      {"acting field, beyond a double", kActsAtOnce, L"1e400", 2, u"2", u"Введено не конечное число: \"1e400\""},
+      {"acting field, beyond a double, negative", kActsAtOnce, L"-1e400", 2, u"2",
        u"Введено не конечное число: \"-1e400\""},
-      {"acting field, beyond its limit", kRefusesNotFinite, L"1e30", 1e20, u"1.000000e+20", u""},
+      {"acting field, beyond its limit", kActsAtOnce, L"1e30", 2, u"2",
+       u"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"1e30\""},
+      {"acting field, below its limit", kActsAtOnce, L"-2e20", 2, u"2",
+       u"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"-2e20\""},
+      {"acting field, at its limit", kActsAtOnce, L"1e20", 1e20, u"1.000000e+20", u""},
+      {"acting field, nearer 0 than a double", kActsAtOnce, L"1e-400", 2, u"2",
+       u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
+      {"acting field, nearer 0 than a double, negative", kActsAtOnce, L"-1e-400", 2, u"2",
+       u"Введено число, слишком малое для поля (оно стало бы 0): \"-1e-400\""},
+      {"acting field, the least double", kActsAtOnce, L"5e-324", 5e-324, u"5e-324", u""},
       {"plain field, beyond a double", kPlain, L"1e400", 1e20, u"1.000000e+20", u""},
       {"plain field, nearer 0 than a double", kPlain, L"-1e-400", 0, u"0", u""},
       {"single, nearer 0 than a single", kHoldsSingle, L"1e-46", 0, u"0", u""},
@@ -163,7 +173,7 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
   };
   for (const Case& c : cases) {
     auto* spin = new CQelSpinEdit(form, 0, false, -1e20, 1e20, 1, 0, 100);
-    spin->refusesNotFinite = c.rule == kRefusesNotFinite;
+    spin->actsAtOnce = c.rule == kActsAtOnce;
     spin->holdsSingle = c.rule == kHoldsSingle;
     spin->SetValue(2);
     g_recordingDialogs.messages.clear();

@@ -1,0 +1,163 @@
+// The packet item dialog in the real program, reached as a user reaches it (the UART block, its
+// "Протокол" page, the packet, the item): a number its hexadecimal view cannot keep is corrected
+// when the field is left, and OK waits for a second click after such a correction.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "comm/data_packet.h"
+#include "comm/uart.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "program_runner.h"
+#include "support/stream_builder.h"
+
+namespace {
+
+constexpr int kSaveCommand = 16666;  // "Сохранить"
+
+// A UART transmitter at (100, 100) whose packet's first item is the HEX2 constant 0x0A.
+std::string HexItemScheme() {
+  BuildBlockPalette();
+  Scheme scheme;
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&scheme, "UARTTransmitter"));
+  tx->AddDefaultPortsAndPacket();
+  DataPacket::Item* item = tx->Packets(true).items[0]->firstItem;
+  item->SetType(PACKET_HEX, 2);
+  item->SetConstantInt(0x0A);
+  tx->x = 100;
+  tx->y = 100;
+  tx->LayoutPorts();
+  return SchemeFileBytes(scheme);
+}
+
+// The first item of the first send packet of the scheme's UART transmitter saved at `file`.
+bool SavedFirstItem(const std::wstring& file, int32_t& type, int32_t& width, uint8_t& firstByte) {
+  Scheme scheme;
+  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return false;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (auto* tx = dynamic_cast<blk::UARTTransmitter*>(b)) {
+      const DataPacket::Item* item = tx->Packets(true).count ? tx->Packets(true).items[0]->firstItem : nullptr;
+      if (!item) return false;
+      type = item->type;
+      width = item->width;
+      firstByte = item->value[0];
+      return true;
+    }
+  return false;
+}
+
+// The user's double click on the first row of a report list, below its header.
+void DoubleClickFirstListRow(HWND list) {
+  RECT header = {};
+  if (HWND h = FindWindowExW(list, nullptr, L"SysHeader32", nullptr); h && IsWindowVisible(h)) {
+    GetWindowRect(h, &header);
+    MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
+  }
+  UserDoubleClick(list, POINT{40, header.bottom + 8});
+}
+
+// The user's click in the middle of a window.
+void ClickMiddleOf(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  UserClicks(window, POINT{r.right / 2, r.bottom / 2}, 1);
+}
+
+std::wstring WindowTextOf(HWND window) {
+  wchar_t text[256] = {};
+  SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// The visible one-line edit of the form that shows `text`.
+HWND VisibleEditShowing(HWND form, const std::wstring& text) {
+  for (HWND edit : Children(form, L"Edit"))
+    if (IsWindowVisible(edit) && !(GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE) && WindowTextOf(edit) == text)
+      return edit;
+  return nullptr;
+}
+
+}  // namespace
+
+// A HEX2 item's hexadecimal view: "-5" typed and "OK" clicked shows 00 (an unsigned item has no
+// negative value) and the dialog stays open; "1FF" left by Tab shows FF; "OK" then takes FF, which
+// the saved scheme holds.
+TEST_F(ProgramTest, PacketHexViewCorrectsWhenLeftAndOkWaits) {
+  const std::wstring file = TempFolder() + L"dalv program packet hex.dalv";
+  WriteBytes(file, HexItemScheme());
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  UserDoubleClick(editor, POINT{120, 120});
+  HWND uart = program.FindForm(L"UART-передатчик");
+  ASSERT_NE(uart, nullptr);
+  // The lists of the ports' page and of the "Протокол" page, in that order; the tabs' row is
+  // clicked from the left until the second shows.
+  const std::vector<HWND> lists = Children(uart, L"SysListView32");
+  ASSERT_EQ(lists.size(), 2u);
+  for (int x = 8; x < 400 && !IsWindowVisible(lists[1]); x += 16) {
+    UserClicks(uart, POINT{x, 10}, 1);
+    program.TakeInput();
+  }
+  ASSERT_TRUE(IsWindowVisible(lists[1])) << "the page \"Протокол\"";
+  DoubleClickFirstListRow(lists[1]);
+  HWND packetDialog = program.FindForm(L"Редактор пакета данных");
+  ASSERT_NE(packetDialog, nullptr);
+  const std::vector<HWND> items = Children(packetDialog, L"SysListView32");
+  ASSERT_EQ(items.size(), 1u);
+  DoubleClickFirstListRow(items[0]);
+  HWND itemDialog = program.FindForm(L"Правка элемента пакета данных");
+  ASSERT_NE(itemDialog, nullptr);
+  HWND hex = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (hex = VisibleEditShowing(itemDialog, L"0A")) != nullptr; }));
+  HWND ok = ButtonTitled(itemDialog, L"OK");
+  ASSERT_NE(ok, nullptr);
+
+  auto typeOver = [&](const wchar_t* text) {
+    ClickMiddleOf(hex);
+    program.TakeInput();
+    UserKey(VK_END);
+    UserChord(VK_SHIFT, VK_HOME);
+    UserType(text);
+  };
+  typeOver(L"-5");
+  ClickMiddleOf(ok);
+  program.TakeInput();
+  program.Dump(main);
+  EXPECT_EQ(WindowTextOf(hex), L"00");
+  EXPECT_TRUE(IsWindow(itemDialog) && IsWindowVisible(itemDialog)) << "OK waits for a second click";
+  EXPECT_FALSE(program.HasMessageBox());
+
+  typeOver(L"1FF");
+  UserKey(VK_TAB);
+  program.TakeInput();
+  EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(hex) == L"FF"; })) << Utf8(WindowTextOf(hex));
+  EXPECT_TRUE(IsWindow(itemDialog));
+  ClickMiddleOf(ok);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(itemDialog); })) << "the second OK closes it";
+
+  for (HWND form : {packetDialog, uart}) {
+    HWND close = ButtonTitled(form, L"OK");
+    ASSERT_NE(close, nullptr);
+    ClickMiddleOf(close);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(form); }));
+  }
+  PostMessageW(main, WM_COMMAND, kSaveCommand, 0);
+  program.Dump(main);
+  int32_t type = -1, width = -1;
+  uint8_t firstByte = 0;
+  ASSERT_TRUE(SavedFirstItem(file, type, width, firstByte));
+  EXPECT_EQ(type, PACKET_HEX);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(firstByte, 0xFF);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
