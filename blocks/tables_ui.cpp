@@ -15,6 +15,7 @@
 #include "blocks/block_pictures_ui.h"
 #include "blocks/table_dialog_rules.h"
 #include "blocks/text_table.h"
+#include "model/format.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "model/text.h"
@@ -185,11 +186,11 @@ bool FillGrid(CQelStringGrid* grid, const ArrayOf<POINT2D>& pairs) {
   if (rows * grid->columnCount > grid::kMaxCells) return false;
   grid->SetSize(grid->columnCount, static_cast<int>(rows));
   if (grid->rowCount != rows) return false;
-  char16_t number[kNumberBufferSize];
+  // Each number as the shortest text that reads back to it: nothing read is rounded on the way in.
   for (int64_t i = 0; i < pairs.count; ++i) {
     const int row = static_cast<int>(i + 1);
-    grid->SetCellText(0, row, FormatDouble(pairs.items[i].x, number, 0));
-    grid->SetCellText(1, row, FormatDouble(pairs.items[i].y, number, 0));
+    grid->SetCellText(0, row, FormatShortestNumber(pairs.items[i].x).c_str());
+    grid->SetCellText(1, row, FormatShortestNumber(pairs.items[i].y).c_str());
   }
   return true;
 }
@@ -364,12 +365,14 @@ bool TableDialog::Apply() {
   return true;
 }
 
-bool TableDialog::ImportTable(CMemoryStream* stream) {
+TableImport TableDialog::ImportTable(CMemoryStream* stream) {
   ArrayOf<POINT2D> pairs;
-  if (!ReadTablePairs(stream, pairs) || !FillGrid(grid, pairs)) return false;
+  TableImport import = ReadTablePairs(stream, pairs);
+  if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
+  if (import.result != TableImportResult::kImported) return import;
   storedRows_.ShowNew(grid->rowCount);
   UpdateRowCommands();
-  return true;
+  return import;
 }
 
 void TableDialog::ImportTableFromFile() {
@@ -386,10 +389,10 @@ void TableDialog::ImportTableFromFile() {
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   path[kOpenFileChars - 1] = 0;
   ArrayOf<POINT2D> pairs;
-  TableImportResult result = ReadTablePairsFromFile(path, pairs);
-  if (result == TableImportResult::kImported && !FillGrid(grid, pairs)) result = TableImportResult::kNoPairs;
-  if (result != TableImportResult::kImported) {
-    ShowError(hwnd, TableImportErrorText(result, path).c_str());
+  TableImport import = ReadTablePairsFromFile(path, pairs);
+  if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
+  if (import.result != TableImportResult::kImported) {
+    ShowError(hwnd, TableImportErrorText(import, path).c_str());
     return;
   }
   storedRows_.ShowNew(grid->rowCount);
@@ -418,7 +421,8 @@ void TableDialog::PasteTable() {
   bool copied = stream.WriteUInt16(kByteOrderMark);
   for (size_t i = 0; copied && i < text.size(); ++i) copied = stream.WriteUInt16(text[i]);
   if (!copied) return;
-  if (!ImportTable(&stream)) ShowError(hwnd, u"Не удалось разобрать текст в буфере обмена!");
+  const TableImport import = ImportTable(&stream);
+  if (import.result != TableImportResult::kImported) ShowError(hwnd, TablePasteErrorText(import).c_str());
 }
 
 void TableDialog::ExportTable() {
