@@ -291,7 +291,23 @@ void TableDialog::UpdateRowCommands() {
   grid->contextMenu->EnableCommand(CMD_ROW_DOWN, commands.moveDown);
 }
 
+// A command that moves or replaces rows ends the cell edit first: the editor's text belongs to the
+// cell it was typed in, not to whatever row the command brings under the editor. A text the cell's
+// rule refuses stops the command, said with the cell selected.
+bool TableDialog::EndCellEdit() {
+  if (!grid->editor) return true;
+  const grid::Cell cell = grid->editCell;
+  grid->EndEdit();
+  SchemeVariableTable* variables = block->scheme ? block->scheme->variables : nullptr;
+  const TableCheck check =
+      CheckCell(grid->texts, cell.column, cell.row, &table_, &storedRows_, variables, kind_.timeColumn);
+  if (check.ok()) return true;
+  ShowCheckFailure(check);
+  return false;
+}
+
 void TableDialog::RunRowCommand(int command) {
+  if (!EndCellEdit()) return;
   const int r = grid->currentCell.row;
   const RowCommands commands = RowCommandsFor(r, grid->rowCount);
   // Exchanges the texts of rows a and b, then makes (0, b) current.
@@ -344,17 +360,21 @@ void TableDialog::ShowError(HWND owner, const char16_t* text) {
   GetUserDialogs().ShowMessage(owner, text, kErrorCaption, MB_ICONERROR);
 }
 
+void TableDialog::ShowCheckFailure(const TableCheck& check) {
+  if (check.row >= 0) grid->SelectCell(check.column, check.row);
+  // The evaluator's messages belong to the program, the dialog's own to the dialog.
+  const bool programMessage = check.failure == TableCheck::kBadExpression && g_mainForm;
+  ShowError(programMessage ? g_mainForm->hwnd : hwnd, check.message.c_str());
+  if (check.failure == TableCheck::kBlankCell) SetFocus(grid->hwnd);
+}
+
 bool TableDialog::Apply() {
   grid->EndEdit();  // the text being typed belongs to the table
   SchemeVariableTable* variables = block->scheme ? block->scheme->variables : nullptr;
   PointTable prepared;
   const TableCheck check = PrepareTable(grid->texts, &table_, &storedRows_, variables, kind_.timeColumn, prepared);
   if (!check.ok()) {
-    if (check.row >= 0) grid->SelectCell(check.column, check.row);
-    // The evaluator's messages belong to the program, the dialog's own to the dialog.
-    const bool programMessage = check.failure == TableCheck::kBadExpression && g_mainForm;
-    ShowError(programMessage ? g_mainForm->hwnd : hwnd, check.message.c_str());
-    if (check.failure == TableCheck::kBlankCell) SetFocus(grid->hwnd);
+    ShowCheckFailure(check);
     return false;
   }
   NotifyChange();
@@ -376,6 +396,7 @@ TableImport TableDialog::ImportTable(CMemoryStream* stream) {
 }
 
 void TableDialog::ImportTableFromFile() {
+  if (!EndCellEdit()) return;
   char16_t path[kOpenFileChars] = {};
   OPENFILENAMEW request = {};
   request.lStructSize = sizeof request;
@@ -414,6 +435,7 @@ void TableDialog::CopyTable() {
 }
 
 void TableDialog::PasteTable() {
+  if (!EndCellEdit()) return;
   std::u16string text;
   if (ReadClipboardText(hwnd, text) != ClipboardRead::kText) return;
   // The text is UTF-16 whatever its characters, so the reader is told so by a byte-order mark.
@@ -455,6 +477,12 @@ LRESULT TableDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case QM_KEYDOWN:
+      // The row commands' keys typed in a cell's editor are the commands', as on the grid itself.
+      if (grid->editor && IsChild(grid->hwnd, reinterpret_cast<HWND>(lParam)) &&
+          grid->contextMenu->HandleShortcut(hwnd, static_cast<int>(wParam)))
+        return kKeyTaken;
+      break;
     case QM_ENDLAYOUT:
       pasteButton->Enable(IsClipboardFormatAvailable(CF_TEXT) != FALSE);
       break;

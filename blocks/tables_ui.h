@@ -71,7 +71,9 @@ class TableDialog : public BlockDialog {
   void BuildBottomPanel();
   void BuildGrid();
   void RunRowCommand(int command);
+  bool EndCellEdit();
   void ShowError(HWND owner, const char16_t* text);
+  void ShowCheckFailure(const TableCheck& check);
 
   PointTable& table_;
   StoredRows storedRows_;  // the stored point each grid row shows

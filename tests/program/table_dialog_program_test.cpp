@@ -1,6 +1,7 @@
 // The table block's dialog in the real program: a table pasted from the clipboard or imported from
 // a file takes each cell whole (a cell that is no plain number is refused by its row and column
-// and the grid stays as it was; a number is shown so it reads back).
+// and the grid stays as it was; a number is shown so it reads back), and a row button or key with
+// a cell's editor open moves whole rows, the typed text with its own row.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ namespace {
 
 constexpr wchar_t kTableDialogTitle[] = L"Табличная нелинейность";
 constexpr POINT kTableBlockMiddle = {150, 130};  // the block at (100, 100), 100 x 60
+constexpr int kTableRowHeight = 23;              // the grid's rows, its header row as high
+constexpr int kTableXColumnMiddle = 100;         // the "Вход" column is 200 wide
 
 // The toolbar's buttons in their order.
 enum TableButton { kAddRow, kDeleteRow, kRowUp, kRowDown, kCopyTable, kPasteTable, kExportTable, kImportTable };
@@ -72,6 +75,14 @@ TableDialogWindows OpenTableDialog(Program& program) {
 
 void ClickTableButton(const TableDialogWindows& table, TableButton button) {
   UserClicks(table.buttons[button], POINT{12, 12}, 1);
+}
+
+// The user's click on a cell (column 0 "Вход", 1 "Выход"; row 1 the first point): its editor opens.
+void ClickTableCell(const TableDialogWindows& table, int column, int row) {
+  RECT r;
+  GetClientRect(table.grid, &r);
+  const int x = column == 0 ? kTableXColumnMiddle : (200 + r.right) / 2;
+  UserClicks(table.grid, POINT{x, row * kTableRowHeight + kTableRowHeight / 2}, 1);
 }
 
 void PutTableOnClipboard(const std::wstring& text) {
@@ -147,6 +158,53 @@ TEST(TableDialogProgram, PastedAndImportedCellsAreTakenWholeOrRefusedByRowAndCol
   program.TakeInput();  // pasted before the copy below puts its own text on the clipboard
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1e-08", "0.000123456789|-2"}));
   EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+}
+
+TEST(TableDialogProgram, RowCommandsWithACellEditorOpenMoveWholeRows) {
+  const std::wstring file = WriteTableScheme(L"dalv table rows.dalv");
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+
+  const struct {
+    const char* step;
+    int column, row;       // the cell clicked: its editor opens
+    const wchar_t* typed;  // typed over its text (null: nothing)
+    TableButton button;    // clicked with the editor open (kCopyTable: Ctrl+Down instead)
+    std::vector<std::string> table;
+  } steps[] = {
+      {"down, the x cell just opened", 0, 2, nullptr, kRowDown, {"x|y", "0|0", "0.5|1", "0.1|0.5"}},
+      {"up, the x cell typed", 0, 3, L"0.25", kRowUp, {"x|y", "0|0", "0.25|0.5", "0.5|1"}},
+      {"down, the y cell typed", 1, 1, L"7", kRowDown, {"x|y", "0.25|0.5", "0|7", "0.5|1"}},
+      {"Ctrl+Down in the editor", 0, 2, L"3", kCopyTable, {"x|y", "0.25|0.5", "0.5|1", "3|7"}},
+      {"add, a cell typed", 1, 1, L"9", kAddRow, {"x|y", "0.25|9", "0.5|1", "3|7", "|"}},
+      {"delete, the cell typed in another row", 0, 2, L"6", kDeleteRow, {"x|y", "0.25|9", "3|7", "|"}},
+  };
+  for (const auto& s : steps) {
+    ClickTableCell(table, s.column, s.row);
+    program.TakeInput();
+    if (s.typed) UserType(s.typed);
+    if (s.button == kCopyTable) {
+      UserChord(VK_CONTROL, VK_DOWN);
+    } else {
+      ClickTableButton(table, s.button);
+    }
+    program.TakeInput();
+    EXPECT_FALSE(program.HasMessageBox()) << s.step << ": " << Utf8(program.AnswerMessageBox());
+    EXPECT_EQ(CopiedTable(program, table), s.table) << s.step;
+  }
+
+  // A typed text the cell's rule refuses stops the command: said, and no row moves.
+  ClickTableCell(table, 1, 1);
+  program.TakeInput();
+  UserType(L"\u22125");
+  ClickTableButton(table, kRowDown);
+  const std::wstring said = program.AnswerMessageBox();
+  EXPECT_EQ(said.rfind(L"Строка 1, столбец \"Выход\": ", 0), 0u) << Utf8(said);
+  EXPECT_NE(said.find(L"-5"), std::wstring::npos) << Utf8(said);
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0.25|\xE2\x88\x92" "5", "3|7", "|"}));
 }
 
 }  // namespace
