@@ -172,22 +172,28 @@ TEST(TableDialogProgram, RowCommandsWithACellEditorOpenMoveWholeRows) {
     const char* step;
     int column, row;       // the cell clicked: its editor opens
     const wchar_t* typed;  // typed over its text (null: nothing)
-    TableButton button;    // clicked with the editor open (kCopyTable: Ctrl+Down instead)
+    TableButton button;    // clicked with the editor open, where no key is pressed
+    WORD key;              // pressed in the editor instead (0: none), with Ctrl where `ctrl`
+    bool ctrl;
     std::vector<std::string> table;
   } steps[] = {
-      {"down, the x cell just opened", 0, 2, nullptr, kRowDown, {"x|y", "0|0", "0.5|1", "0.1|0.5"}},
-      {"up, the x cell typed", 0, 3, L"0.25", kRowUp, {"x|y", "0|0", "0.25|0.5", "0.5|1"}},
-      {"down, the y cell typed", 1, 1, L"7", kRowDown, {"x|y", "0.25|0.5", "0|7", "0.5|1"}},
-      {"Ctrl+Down in the editor", 0, 2, L"3", kCopyTable, {"x|y", "0.25|0.5", "0.5|1", "3|7"}},
-      {"add, a cell typed", 1, 1, L"9", kAddRow, {"x|y", "0.25|9", "0.5|1", "3|7", "|"}},
-      {"delete, the cell typed in another row", 0, 2, L"6", kDeleteRow, {"x|y", "0.25|9", "3|7", "|"}},
+      {"down, the x cell just opened", 0, 2, nullptr, kRowDown, 0, false, {"x|y", "0|0", "0.5|1", "0.1|0.5"}},
+      {"up, the x cell typed", 0, 3, L"0.25", kRowUp, 0, false, {"x|y", "0|0", "0.25|0.5", "0.5|1"}},
+      {"down, the y cell typed", 1, 1, L"7", kRowDown, 0, false, {"x|y", "0.25|0.5", "0|7", "0.5|1"}},
+      {"Ctrl+Down in the editor", 0, 2, L"3", kRowDown, VK_DOWN, true, {"x|y", "0.25|0.5", "0.5|1", "3|7"}},
+      {"add, a cell typed", 1, 1, L"9", kAddRow, 0, false, {"x|y", "0.25|9", "0.5|1", "3|7", "|"}},
+      {"delete, the cell typed in another row", 0, 2, L"6", kDeleteRow, 0, false, {"x|y", "0.25|9", "3|7", "|"}},
+      {"Insert in the editor", 0, 2, L"4", kAddRow, VK_INSERT, false, {"x|y", "0.25|9", "4|7", "|", "|"}},
+      {"Ctrl+Delete in the editor", 1, 1, L"8", kDeleteRow, VK_DELETE, true, {"x|y", "4|7", "|", "|"}},
   };
   for (const auto& s : steps) {
     ClickTableCell(table, s.column, s.row);
     program.TakeInput();
     if (s.typed) UserType(s.typed);
-    if (s.button == kCopyTable) {
-      UserChord(VK_CONTROL, VK_DOWN);
+    if (s.key && s.ctrl) {
+      UserChord(VK_CONTROL, s.key);
+    } else if (s.key) {
+      UserKey(s.key);
     } else {
       ClickTableButton(table, s.button);
     }
@@ -204,7 +210,7 @@ TEST(TableDialogProgram, RowCommandsWithACellEditorOpenMoveWholeRows) {
   const std::wstring said = program.AnswerMessageBox();
   EXPECT_EQ(said.rfind(L"Строка 1, столбец \"Выход\": ", 0), 0u) << Utf8(said);
   EXPECT_NE(said.find(L"-5"), std::wstring::npos) << Utf8(said);
-  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0.25|\xE2\x88\x92" "5", "3|7", "|"}));
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "4|\xE2\x88\x92" "5", "|", "|"}));
 }
 
 }  // namespace
