@@ -29,10 +29,10 @@ constexpr double kMaxNoisePeriod = 1e12;
 
 // A table block record stores each cell as a wide string: at least its int32 count.
 constexpr int64_t kTableCellRecordMinBytes = 4;
-// Text tables: the characters of one number kept for conversion, and the bytes at the start of an
-// unmarked text probed for a zero byte (UTF-16).
-constexpr int kTextTableNumberChars = 63;
+// Text tables: the bytes at the start of an unmarked text probed for a zero byte (UTF-16), and the
+// longest HTML character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
 constexpr int64_t kTextTableProbeBytes = 1024;
+constexpr int kHtmlEntityChars = 10;
 
 
 // ---- Discrete-time, logic, trigger, counter, coder and modulator blocks

@@ -172,6 +172,25 @@ TableCheck PrepareTable(const grid::CellTexts& cells, const PointTable* storedTa
   return check;
 }
 
+TableCheck CheckCell(const grid::CellTexts& cells, int32_t column, int32_t row, const PointTable* storedTable,
+                     const StoredRows* rows, SchemeVariableTable* variables, bool timeColumn) {
+  const Stored stored = {storedTable, rows};
+  TableCheck check;
+  if (row < kFirstDataRow || row >= cells.rowCount || (column != kXColumn && column != kYColumn) ||
+      IsBlankText(CellAsRead(cells, column, row, stored).c_str()))
+    return check;
+  SchemeVariable* lastBefore = variables ? variables->last : nullptr;
+  double value = 0;
+  check.failure = EvaluateCell(cells, column, row, stored, variables, timeColumn && column == kXColumn, value,
+                               check.message);
+  DropVariablesAfter(variables, lastBefore);
+  if (!check.ok()) {
+    check.column = column;
+    check.row = row;
+  }
+  return check;
+}
+
 void CommitTable(PointTable& table, PointTable& prepared, SchemeVariableTable* variables) {
   std::swap(table.count, prepared.count);
   std::swap(table.xTexts, prepared.xTexts);

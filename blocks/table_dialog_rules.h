@@ -83,6 +83,12 @@ struct TableCheck {
 TableCheck PrepareTable(const grid::CellTexts& cells, const PointTable* stored, const StoredRows* rows,
                         SchemeVariableTable* variables, bool timeColumn, PointTable& prepared);
 
+// Checks the one cell (column, row) of `cells` as PrepareTable checks it, for a cell whose edit has
+// just ended: a blank cell passes (OK asks for it later); any other is read by its rule, and a
+// refusal comes back with the cell and its message. Variables the reading created are removed again.
+TableCheck CheckCell(const grid::CellTexts& cells, int32_t column, int32_t row, const PointTable* stored,
+                     const StoredRows* rows, SchemeVariableTable* variables, bool timeColumn);
+
 // Puts the prepared cells into the block's table (an exchange: nothing can fail) and evaluates them
 // over `variables`, creating the variables they name, as the block's check would. `prepared` is
 // left holding the old cells.

@@ -15,6 +15,7 @@
 #include "blocks/block_pictures_ui.h"
 #include "blocks/table_dialog_rules.h"
 #include "blocks/text_table.h"
+#include "model/format.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "model/text.h"
@@ -185,11 +186,11 @@ bool FillGrid(CQelStringGrid* grid, const ArrayOf<POINT2D>& pairs) {
   if (rows * grid->columnCount > grid::kMaxCells) return false;
   grid->SetSize(grid->columnCount, static_cast<int>(rows));
   if (grid->rowCount != rows) return false;
-  char16_t number[kNumberBufferSize];
+  // Each number as the shortest text that reads back to it: nothing read is rounded on the way in.
   for (int64_t i = 0; i < pairs.count; ++i) {
     const int row = static_cast<int>(i + 1);
-    grid->SetCellText(0, row, FormatDouble(pairs.items[i].x, number, 0));
-    grid->SetCellText(1, row, FormatDouble(pairs.items[i].y, number, 0));
+    grid->SetCellText(0, row, FormatShortestNumber(pairs.items[i].x).c_str());
+    grid->SetCellText(1, row, FormatShortestNumber(pairs.items[i].y).c_str());
   }
   return true;
 }
@@ -290,7 +291,23 @@ void TableDialog::UpdateRowCommands() {
   grid->contextMenu->EnableCommand(CMD_ROW_DOWN, commands.moveDown);
 }
 
+// A command that moves or replaces rows ends the cell edit first: the editor's text belongs to the
+// cell it was typed in, not to whatever row the command brings under the editor. A text the cell's
+// rule refuses stops the command, said with the cell selected.
+bool TableDialog::EndCellEdit() {
+  if (!grid->editor) return true;
+  const grid::Cell cell = grid->editCell;
+  grid->EndEdit();
+  SchemeVariableTable* variables = block->scheme ? block->scheme->variables : nullptr;
+  const TableCheck check =
+      CheckCell(grid->texts, cell.column, cell.row, &table_, &storedRows_, variables, kind_.timeColumn);
+  if (check.ok()) return true;
+  ShowCheckFailure(check);
+  return false;
+}
+
 void TableDialog::RunRowCommand(int command) {
+  if (!EndCellEdit()) return;
   const int r = grid->currentCell.row;
   const RowCommands commands = RowCommandsFor(r, grid->rowCount);
   // Exchanges the texts of rows a and b, then makes (0, b) current.
@@ -343,17 +360,21 @@ void TableDialog::ShowError(HWND owner, const char16_t* text) {
   GetUserDialogs().ShowMessage(owner, text, kErrorCaption, MB_ICONERROR);
 }
 
+void TableDialog::ShowCheckFailure(const TableCheck& check) {
+  if (check.row >= 0) grid->SelectCell(check.column, check.row);
+  // The evaluator's messages belong to the program, the dialog's own to the dialog.
+  const bool programMessage = check.failure == TableCheck::kBadExpression && g_mainForm;
+  ShowError(programMessage ? g_mainForm->hwnd : hwnd, check.message.c_str());
+  if (check.failure == TableCheck::kBlankCell) SetFocus(grid->hwnd);
+}
+
 bool TableDialog::Apply() {
   grid->EndEdit();  // the text being typed belongs to the table
   SchemeVariableTable* variables = block->scheme ? block->scheme->variables : nullptr;
   PointTable prepared;
   const TableCheck check = PrepareTable(grid->texts, &table_, &storedRows_, variables, kind_.timeColumn, prepared);
   if (!check.ok()) {
-    if (check.row >= 0) grid->SelectCell(check.column, check.row);
-    // The evaluator's messages belong to the program, the dialog's own to the dialog.
-    const bool programMessage = check.failure == TableCheck::kBadExpression && g_mainForm;
-    ShowError(programMessage ? g_mainForm->hwnd : hwnd, check.message.c_str());
-    if (check.failure == TableCheck::kBlankCell) SetFocus(grid->hwnd);
+    ShowCheckFailure(check);
     return false;
   }
   NotifyChange();
@@ -364,15 +385,18 @@ bool TableDialog::Apply() {
   return true;
 }
 
-bool TableDialog::ImportTable(CMemoryStream* stream) {
+TableImport TableDialog::ImportTable(CMemoryStream* stream) {
   ArrayOf<POINT2D> pairs;
-  if (!ReadTablePairs(stream, pairs) || !FillGrid(grid, pairs)) return false;
+  TableImport import = ReadTablePairs(stream, pairs);
+  if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
+  if (import.result != TableImportResult::kImported) return import;
   storedRows_.ShowNew(grid->rowCount);
   UpdateRowCommands();
-  return true;
+  return import;
 }
 
 void TableDialog::ImportTableFromFile() {
+  if (!EndCellEdit()) return;
   char16_t path[kOpenFileChars] = {};
   OPENFILENAMEW request = {};
   request.lStructSize = sizeof request;
@@ -386,10 +410,10 @@ void TableDialog::ImportTableFromFile() {
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   path[kOpenFileChars - 1] = 0;
   ArrayOf<POINT2D> pairs;
-  TableImportResult result = ReadTablePairsFromFile(path, pairs);
-  if (result == TableImportResult::kImported && !FillGrid(grid, pairs)) result = TableImportResult::kNoPairs;
-  if (result != TableImportResult::kImported) {
-    ShowError(hwnd, TableImportErrorText(result, path).c_str());
+  TableImport import = ReadTablePairsFromFile(path, pairs);
+  if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
+  if (import.result != TableImportResult::kImported) {
+    ShowError(hwnd, TableImportErrorText(import, path).c_str());
     return;
   }
   storedRows_.ShowNew(grid->rowCount);
@@ -411,6 +435,7 @@ void TableDialog::CopyTable() {
 }
 
 void TableDialog::PasteTable() {
+  if (!EndCellEdit()) return;
   std::u16string text;
   if (ReadClipboardText(hwnd, text) != ClipboardRead::kText) return;
   // The text is UTF-16 whatever its characters, so the reader is told so by a byte-order mark.
@@ -418,7 +443,8 @@ void TableDialog::PasteTable() {
   bool copied = stream.WriteUInt16(kByteOrderMark);
   for (size_t i = 0; copied && i < text.size(); ++i) copied = stream.WriteUInt16(text[i]);
   if (!copied) return;
-  if (!ImportTable(&stream)) ShowError(hwnd, u"Не удалось разобрать текст в буфере обмена!");
+  const TableImport import = ImportTable(&stream);
+  if (import.result != TableImportResult::kImported) ShowError(hwnd, TablePasteErrorText(import).c_str());
 }
 
 void TableDialog::ExportTable() {
@@ -451,6 +477,12 @@ LRESULT TableDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case QM_KEYDOWN:
+      // The row commands' keys typed in a cell's editor are the commands', as on the grid itself.
+      if (grid->editor && IsChild(grid->hwnd, reinterpret_cast<HWND>(lParam)) &&
+          grid->contextMenu->HandleShortcut(hwnd, static_cast<int>(wParam)))
+        return kKeyTaken;
+      break;
     case QM_ENDLAYOUT:
       pasteButton->Enable(IsClipboardFormatAvailable(CF_TEXT) != FALSE);
       break;

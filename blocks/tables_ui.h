@@ -6,6 +6,7 @@
 #include "app/block_dialog.h"
 #include "blocks/table_dialog_rules.h"
 #include "blocks/tables.h"
+#include "blocks/text_table.h"
 
 class CMemoryStream;
 class CQelButton;
@@ -45,8 +46,8 @@ class TableDialog : public BlockDialog {
   bool WriteTable(CStream* stream);
   // The OK action: true when the block took the table (the dialog then closes with 1).
   bool Apply();
-  // Replaces the grid's rows by the pairs of the text; false (grid unchanged) when it holds none.
-  bool ImportTable(CMemoryStream* stream);
+  // Replaces the grid's rows by the pairs of the text; the grid stays unchanged unless kImported.
+  TableImport ImportTable(CMemoryStream* stream);
   void ImportTableFromFile();
   void CopyTable();
   void PasteTable();
@@ -70,7 +71,9 @@ class TableDialog : public BlockDialog {
   void BuildBottomPanel();
   void BuildGrid();
   void RunRowCommand(int command);
+  bool EndCellEdit();
   void ShowError(HWND owner, const char16_t* text);
+  void ShowCheckFailure(const TableCheck& check);
 
   PointTable& table_;
   StoredRows storedRows_;  // the stored point each grid row shows

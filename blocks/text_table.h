@@ -1,8 +1,9 @@
-// The text-table reader: numbers of a plain-text, CSV or HTML table held in a memory stream, in
-// 8-bit or UTF-16 text, read cell after cell and row after row; and the (x, y) pairs of a table.
+// The text-table reader: the cells of a plain-text, CSV or HTML table held in a memory stream, in
+// 8-bit or UTF-16 text, row after row; and the (x, y) pairs of a table, each number a whole cell.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "blocks/limits.h"
 #include "model/array.h"
@@ -10,74 +11,67 @@
 
 class CMemoryStream;
 
-// Reads through the stream's data in place, moving its position; knows nothing of columns.
-// Characters are 16-bit units in UTF-16 mode and bytes otherwise; positions are in bytes.
+// Reads a text table out of a stream's data. Rows are lines (HTML: table rows, ended by "</TR>");
+// cells are what stands between tabs, blanks, semicolons and line ends, a CSV field in double
+// quotes as one cell (HTML: the TD cells, tags left out, character entities read, blanks inside
+// dropped as thousands separators; TH cells are headings and never cells). A comma is the decimal
+// comma of a cell that holds one and no point ("1,5"); in a field with more commas, or with a point
+// as well, commas separate CSV cells ("0.1,0.5").
 class TextTableReader {
  public:
   // Detects the encoding (a byte-order mark FF FE, else a zero byte at an odd offset among the
-  // first bytes) and whether the text is an HTML table; the text is read from its start (behind
-  // the mark). The stream must outlive the reader.
+  // first bytes: UTF-16; else 8-bit text, UTF-8 where it is valid UTF-8 with a character beyond
+  // ASCII, Windows-1251 otherwise) and whether the text is an HTML table, and reads the text from
+  // its start (behind a mark). The stream is read only here.
   explicit TextTableReader(CMemoryStream* stream);
 
-  // Moves behind the next row end ("</TR>" in HTML, a line feed otherwise); false when none.
-  bool NextRow();
-  // Reads the next number (in HTML: of the next TD cell); false when none can be read.
-  bool ReadNumber(double& value);
+  // The cells of the next row, in order (empty for a row without any); false at the end of the text.
+  bool NextRow(std::vector<std::u16string>& cells);
+  // The number of the row NextRow gave last, from 1: the text's line, or the HTML table's row.
+  int32_t RowNumber() const { return row_; }
 
   bool IsUtf16() const { return utf16_; }
   bool IsHtml() const { return html_; }
 
  private:
-  int64_t CharSize() const { return utf16_ ? 2 : 1; }
-  // The character at a byte offset; the caller keeps the whole character inside the data.
-  unsigned CharAt(int64_t at) const;
-  // The end of the readable characters: a single trailing byte of UTF-16 text is not one.
-  int64_t TextEnd() const;
-  int64_t Find(int64_t start, const char* text) const;
-  // The first character c in [start, end), or -1.
-  int64_t FindCharBefore(int64_t start, int64_t end, unsigned c) const;
-  // Whether a number starts at `at`: a digit, '-', or a '.' before a digit.
-  bool StartsNumber(int64_t at, int64_t end) const;
-  bool ReadHtmlNumber(double& value);
-  bool ReadTextNumber(double& value);
+  void Decode(CMemoryStream* stream);
+  bool NextTextRow(std::vector<std::u16string>& cells);
+  bool NextHtmlRow(std::vector<std::u16string>& cells);
+  // The character an HTML entity at `at` ('&') stands for; `at` moves behind it. Without a known
+  // entity there, '&' itself.
+  char16_t ReadEntity(size_t& at) const;
 
   bool utf16_ = false;
   bool html_ = false;
-  CMemoryStream* stream_;
+  std::u16string text_;
+  size_t at_ = 0;
+  int32_t row_ = 0;
 };
-
-// The number characters collected for one conversion: digits, signs, exponent letters and the
-// point (',' stored as '.').
-class TableNumberText {
- public:
-  enum Conversion { kNumber, kNotANumber, kOutOfRange };
-
-  // Number characters: what Append takes.
-  static bool Continues(unsigned c);
-  // Stores a number character; the caller stops collecting once the text is Full.
-  void Append(unsigned c);
-  bool Full() const { return length_ >= limits::kTextTableNumberChars; }
-  // The value of the longest number at the start of the text (locale-free): kNotANumber when the
-  // text starts with none (a lone sign), kOutOfRange beyond the double range.
-  Conversion Convert(double& value) const;
-
- private:
-  char text_[limits::kTextTableNumberChars];
-  int length_ = 0;
-};
-
-// The pairs of a table: each row gives its first two numbers (a row with one number takes its y
-// from the next row's first number). Reads from the stream's start. False when no pair was read
-// or memory ran out; `pairs` then holds nothing.
-bool ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs);
 
 enum class TableImportResult : int32_t {
   kImported = 0,
-  kReadFailed = 1,  // the file could not be read whole
-  kNoPairs = 2,     // it holds no pair of numbers
+  kReadFailed = 1,   // the file could not be read whole
+  kNoPairs = 2,      // it holds no pair of numbers (or memory ran out)
+  kRefusedCell = 3,  // a cell to be read as a number is not one plain number
 };
 
+// What reading a table gave; for a refused cell, where it stands in the text and why.
+struct TableImport {
+  TableImportResult result = TableImportResult::kNoPairs;
+  int32_t row = 0;      // from 1, as TextTableReader counts rows
+  int32_t column = 0;   // from 1, among the row's cells
+  std::u16string refusal;
+};
+
+// The pairs of a table: each row gives its first two cells (a row with one cell takes its y from
+// the next row's first cell); cells beyond the second are passed over, and so are rows without
+// cells and, before the first number, heading rows without any digit. Every cell taken must be
+// one plain number, as a typed number field reads it (model/typed_number.h); the first that is
+// not refuses the whole table. Reads from the stream's start. Unless kImported, `pairs` holds nothing.
+TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs);
 // The pairs of a table file (read whole into memory).
-TableImportResult ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs);
-// The message that reports a failed import of `path` (empty for success).
-std::u16string TableImportErrorText(TableImportResult result, const char16_t* path);
+TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs);
+// The message that reports a failed import of the file `path` (empty for success).
+std::u16string TableImportErrorText(const TableImport& import, const char16_t* path);
+// The message that reports a failed paste of the clipboard's text (empty for success).
+std::u16string TablePasteErrorText(const TableImport& import);

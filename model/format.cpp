@@ -378,3 +378,9 @@ std::string FormatString(const char* format, ...) {
   va_end(args);
   return result;
 }
+
+std::u16string FormatShortestNumber(double value) {
+  char text[64];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+  return std::u16string(text, r.ptr);
+}

@@ -20,3 +20,8 @@ std::u16string FormatString(const char16_t* format, ...);
 std::string FormatString(const char* format, ...);
 std::u16string FormatStringV(const char16_t* format, va_list args);
 std::string FormatStringV(const char* format, va_list args);
+
+// The shortest text that reads back to `value` exactly (to_chars' shortest form, fixed or with an
+// exponent, whichever is shorter: "0.1", "1e-08", "123456789012"); "inf", "-inf" or "nan" for a
+// value that is not finite.
+std::u16string FormatShortestNumber(double value);

@@ -286,3 +286,48 @@ TEST(TableDialogRules, StoredRowsFollowTheRowCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell whose edit ends before a row command is checked alone, as OK checks it: blank and stored
+// cells pass, a typed one is read by the typed rule, a negative time is refused, and nothing the
+// reading creates stays in the scheme.
+TEST(TableDialogRules, OneCellIsCheckedAsOkChecksIt) {
+  SchemeVariableTable variables;
+  blk::PointTable stored;
+  ASSERT_TRUE(stored.SetCount(1));
+  ASSERT_TRUE(stored.SetTexts(0, u"0", u"8-2-1"));
+  blk::StoredRows rows;
+  rows.ShowStored(1);
+  const grid::CellTexts cells = GridOf({{u"0", u"8-2-1"}, {u"-1", u"8-2-1"}, {nullptr, u" "}, {u"2*newName", u"(1"}});
+  const struct {
+    int32_t column, row;
+    bool timeColumn;
+    blk::TableCheck::Failure failure;
+  } cases[] = {
+      {1, 1, false, blk::TableCheck::kNone},           // stored: the evaluator's reading
+      {1, 2, false, blk::TableCheck::kBadExpression},  // the same text typed elsewhere
+      {0, 2, false, blk::TableCheck::kNone},
+      {0, 2, true, blk::TableCheck::kNegativeTime},
+      {1, 2, true, blk::TableCheck::kBadExpression},   // the y column is no time
+      {0, 3, false, blk::TableCheck::kNone},           // empty: OK asks for it later
+      {1, 3, false, blk::TableCheck::kNone},           // blank
+      {0, 4, false, blk::TableCheck::kNone},           // a new name passes and is not kept
+      {1, 4, false, blk::TableCheck::kBadExpression},
+      {0, 0, false, blk::TableCheck::kNone},           // the header and cells beyond the grid are no cells
+      {2, 1, false, blk::TableCheck::kNone},
+      {0, 5, false, blk::TableCheck::kNone},
+  };
+  for (const auto& c : cases) {
+    const blk::TableCheck check = blk::CheckCell(cells, c.column, c.row, &stored, &rows, &variables, c.timeColumn);
+    EXPECT_EQ(check.failure, c.failure) << "cell " << c.column << "," << c.row;
+    if (!check.ok()) {
+      EXPECT_EQ(check.column, c.column);
+      EXPECT_EQ(check.row, c.row);
+      EXPECT_FALSE(check.message.empty());
+    }
+  }
+  EXPECT_EQ(variables.Count(), 0);
+}
+
+}  // namespace

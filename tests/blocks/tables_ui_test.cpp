@@ -379,6 +379,42 @@ TEST_F(TableDialogTest, RowCommandsFollowTheCurrentRow) {
   EXPECT_EQ(grid->rowCount, 2);
 }
 
+// The context menu's command arrives as the menu posts it, with the cell's editor still open: the
+// typed text stays in its own row, which moves whole; a text the cell refuses (a negative time in
+// the generator) stops the command, and a paste too.
+TEST_F(TableDialogTest, MenuCommandsWithACellEditorOpenEndTheEditFirst) {
+  blk::TableDialog* dialog = OpenDialog(generator);
+  CQelStringGrid* grid = dialog->grid;
+  auto typeInCell = [grid](int column, int row, const wchar_t* text) {
+    grid->SelectCell(column, row);
+    grid->BeginEdit();
+    ASSERT_NE(grid->editor, nullptr);
+    SetWindowTextW(grid->editor->hwnd, text);
+  };
+  auto menuCommand = [dialog](int id) {
+    PostMessageW(dialog->hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    PumpPending();
+  };
+  typeInCell(0, 2, L"1.5");
+  menuCommand(blk::CMD_ROW_DOWN);
+  EXPECT_EQ(GridRows(dialog), Rows({{u"0", u"0"}, {u"3", u"2"}, {u"1.5", u"3"}, {u"4", u"2"}}));
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  typeInCell(0, 1, L"-1");
+  menuCommand(blk::CMD_ROW_DOWN);
+  EXPECT_EQ(GridRows(dialog), Rows({{u"-1", u"0"}, {u"3", u"2"}, {u"1.5", u"3"}, {u"4", u"2"}}));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], u"Время не может быть отрицательным!");
+  EXPECT_EQ(grid->currentCell.row, 1);
+
+  PutClipboardUnits(dialog->hwnd, std::u16string(u"5\t6\r\n") + u'\0');
+  typeInCell(1, 2, L"(1");
+  Press(dialog->pasteButton);
+  EXPECT_EQ(GridRows(dialog), Rows({{u"-1", u"0"}, {u"3", u"(1"}, {u"1.5", u"3"}, {u"4", u"2"}}));
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].rfind(u"Строка 2, столбец \"Значение\": ", 0), 0u);
+}
+
 TEST_F(TableDialogTest, RefusedOkLeavesBlockTextsAndUndoAsTheyWere) {
   const char16_t* const kBlank = u"Необходимо заполнить или удалить строку!";
   const struct {

@@ -1,5 +1,5 @@
-// Text-table reader: encodings, separators, HTML rows and cells, empty and ragged rows, number
-// edge cases, hostile sizes, and the file import with its messages.
+// Text-table reader: encodings, separators, HTML rows and cells, empty and ragged rows, cells that
+// are no plain number, numbers taken exactly, hostile sizes, and the file import with its messages.
 #include "blocks/text_table.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/format.h"
 #include "model/stream.h"
 #include "platform/file.h"
 #include "support/fixtures.h"
@@ -27,12 +28,12 @@ std::string Wide(const std::u16string& text, bool mark, bool terminator = false)
   return bytes;
 }
 
-// The pairs of the bytes, read in place; `ok` receives the reader's result.
-Pairs Read(const std::string& bytes, bool& ok) {
+// The pairs of the bytes, read in place; `import` receives the reader's outcome.
+Pairs Read(const std::string& bytes, TableImport& import) {
   CMemoryStream stream;
   stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
   ArrayOf<POINT2D> pairs;
-  ok = ReadTablePairs(&stream, pairs);
+  import = ReadTablePairs(&stream, pairs);
   Pairs result;
   for (int64_t i = 0; i < pairs.count; ++i) result.emplace_back(pairs.items[i].x, pairs.items[i].y);
   return result;
@@ -41,7 +42,9 @@ Pairs Read(const std::string& bytes, bool& ok) {
 struct PairCase {
   const char* name;
   std::string bytes;
-  Pairs expected;  // empty: the import fails
+  Pairs expected;            // empty: the import fails
+  int32_t refusedRow = 0;    // a failure by a refused cell: where it stands
+  int32_t refusedColumn = 0;
 };
 
 TEST(TextTableReader, PairsOfTables) {
@@ -59,46 +62,149 @@ TEST(TextTableReader, PairsOfTables) {
       {"semicolons", "1;2", {{1, 2}}},
       {"decimal commas", "1,5\t2,25", {{1.5, 2.25}}},
       {"comma-separated integers read as decimals", "1,2\n3,4", {{1.2, 3.4}}},
+      {"CSV with decimal points", "x,y\n0.1,0.5\n2,3.25", {{0.1, 0.5}, {2, 3.25}}},
+      {"CSV of integers in three columns", "1,2,3\n4,5,6", {{1, 2}, {4, 5}}},
+      {"quoted CSV fields", "\"t\";\"v\"\n\"1,5\";\"2\"\n\"0.5\",\"-1\"", {{1.5, 2}, {0.5, -1}}},
       {"exponents", "1e-3\t-2E2", {{0.001, -200}}},
-      {"letters split numbers", "12abc34", {{12, 34}}},
       {"blanks separate", "  7   8  \n", {{7, 8}}},
-      {"third column skipped", "1 2 99\n3 4 98", {{1, 2}, {3, 4}}},
+      {"no-break space separates", "7\xC2\xA0" "8", {{7, 8}}},
+      {"third column skipped", "1 2 99\n3 4 x", {{1, 2}, {3, 4}}},
       {"single number takes y from the next row", "1\n2 3\n4 5", {{1, 2}, {4, 5}}},
-      {"empty rows crossed while looking for a number", "1 2\n\n\n3 4", {{1, 2}, {3, 4}}},
-      {"lone minus is not a number", "- 1 - 2", {{1, 2}}},
-      {"double sign skips the first", "--5 6", {{-5, 6}}},
-      {"leading point", ".5 -.25", {{0.5, -0.25}}},
-      {"a point alone is text", "a. 1 2", {{1, 2}}},
+      {"empty rows passed over", "1 2\n\n \t\n3 4", {{1, 2}, {3, 4}}},
+      {"leading point and plus", ".5 +.25", {{0.5, 0.25}}},
+      {"smallest and largest doubles", "4.9e-324 1.7976931348623157e308", {{4.9e-324, 1.7976931348623157e308}}},
       {"HTML rows and cells, TH never visited", kHtmlTable, {{1, 2}, {3, 4}}},
-      {"HTML cell with tags, entity and blank as separators",
+      {"HTML cell with tags, entity and blank inside a number",
        "xx<html><table><tr><td><b>&nbsp;1 234,5</b></td><td>7</td></tr></table></html>", {{1234.5, 7}}},
-      {"HTML signs without an entity end are skipped, an entity inside a number is",
-       "  <html><tr><td>-&-&5</td><td>-&amp;6</td></tr></html>", {{5, -6}}},
       {"HTML in UTF-16 with mark",
        Wide(u"<html><table><tr><td>1</td><td>2</td></tr><tr><td>3\u00A0000</td><td>4</td></tr></table></html>", true),
        {{1, 2}, {3000, 4}}},
-      {"HTML text header row in TD cells fails",
-       "  <html><table><tr><td>x</td><td>y</td></tr><tr><td>1</td><td>2</td></tr></table></html>", {}},
-      {"HTML data row before a text row stops there",
-       "  <html><table><tr><td>1</td><td>2</td></tr><tr><td>a</td><td>2</td></tr>"
-       "<tr><td>5</td><td>6</td></tr></table></html>",
-       {{1, 2}}},
-      {"html tag at byte 0 is plain text", "<html>1 2</html>", {{1, 2}}},
-      {"Cyrillic UTF-16 start without mark reads as 8-bit",
-       Wide(std::u16string(600, u'Ж') + u"1 2", false), {{1, 2}}},  // 0x0416: bytes 16 04, no zero
+      {"HTML text header row in TD cells passed over",
+       "  <html><table><tr><td>x</td><td>y</td></tr><tr><td>1</td><td>2</td></tr></table></html>", {{1, 2}}},
+      {"html tag at byte 0 is plain text", "<html>1 2</html>", {}, 1, 1},
       {"no number", "x y z\n", {}},
       {"empty", "", {}},
-      {"one byte", "5", {}},
-      {"out-of-range number ends the import", "1 2\n3 1e999\n5 6", {{1, 2}}},
+      {"one number alone", "5", {}},
+      // Cells that are not one plain number refuse the whole table, wherever they stand.
+      {"letters and digits in one cell", "12abc34", {}, 1, 1},
+      {"lone minus", "- 1 - 2", {}, 1, 1},
+      {"double sign", "--5 6", {}, 1, 1},
+      {"a text row after the numbers", "1 2\nитого 3\n5 6", {}, 2, 1},
+      {"HTML text row after the numbers",
+       "  <html><table><tr><td>1</td><td>2</td></tr><tr><td>a</td><td>2</td></tr>"
+       "<tr><td>5</td><td>6</td></tr></table></html>",
+       {}, 2, 1},
+      {"HTML minus entity", "  <html><tr><td>1</td><td>&minus;5</td></tr></html>", {}, 1, 2},
+      {"HTML entity without end stays text", "  <html><tr><td>-&-&5</td><td>6</td></tr></html>", {}, 1, 1},
+      {"out-of-range number", "1 2\n3 1e999\n5 6", {}, 2, 2},
+      {"number too small for a double", "1 1e-400", {}, 1, 2},
+      {"Cyrillic UTF-16 start without mark reads as 8-bit, and its cell is no number",
+       Wide(std::u16string(600, u'Ж') + u"1 2", false), {}, 1, 1},  // 0x0416: bytes 16 04, no zero
   };
   for (const PairCase& c : cases) {
-    bool ok = false;
-    Pairs got = Read(c.bytes, ok);
-    EXPECT_EQ(ok, !c.expected.empty()) << c.name;
+    TableImport import;
+    Pairs got = Read(c.bytes, import);
+    const TableImportResult expected = !c.expected.empty() ? TableImportResult::kImported
+                                       : c.refusedRow      ? TableImportResult::kRefusedCell
+                                                           : TableImportResult::kNoPairs;
+    EXPECT_EQ(import.result, expected) << c.name;
+    EXPECT_EQ(import.row, c.refusedRow) << c.name;
+    EXPECT_EQ(import.column, c.refusedColumn) << c.name;
     ASSERT_EQ(got.size(), c.expected.size()) << c.name;
     for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_DOUBLE_EQ(got[i].first, c.expected[i].first) << c.name << " pair " << i;
-      EXPECT_DOUBLE_EQ(got[i].second, c.expected[i].second) << c.name << " pair " << i;
+      EXPECT_EQ(got[i].first, c.expected[i].first) << c.name << " pair " << i;
+      EXPECT_EQ(got[i].second, c.expected[i].second) << c.name << " pair " << i;
+    }
+  }
+}
+
+// A cell copied from a document or a spreadsheet is one plain number or the table is refused, with
+// the typed rule's word on it and its hint where the text holds a character meant for another.
+TEST(TextTableReader, CellsThatAreNoPlainNumberAreRefusedWithTheTypedRulesWord) {
+  const struct {
+    std::u16string cell;
+    std::u16string refusal;
+  } cases[] = {
+      {u"\u22125", u"Введено не число: \"\u22125\"; введите: -5"},
+      {u"(8-2)-1", u"Введено не число: \"(8-2)-1\""},
+      {u"K+1", u"Введено не число: \"K+1\""},
+      {u"8-2-1", u"Введено не число: \"8-2-1\""},
+      {u"1e308*1e308", u"Введено не число: \"1e308*1e308\""},
+      {u"1e999", u"Введено не конечное число: \"1e999\""},
+      {u"1e-400", u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = Wide(u"x\ty\r\n0\t0\r\n1\t" + c.cell + u"\r\n", true);
+    TableImport import;
+    Pairs got = Read(bytes, import);
+    EXPECT_TRUE(got.empty());
+    ASSERT_EQ(import.result, TableImportResult::kRefusedCell) << Utf8(c.cell);
+    EXPECT_EQ(import.row, 3) << Utf8(c.cell);
+    EXPECT_EQ(import.column, 2) << Utf8(c.cell);
+    EXPECT_EQ(import.refusal, c.refusal) << Utf8(c.cell);
+  }
+  TableImport refused;
+  refused.result = TableImportResult::kRefusedCell;
+  refused.row = 3;
+  refused.column = 2;
+  refused.refusal = u"Введено не число: \"K+1\"";
+  EXPECT_EQ(TablePasteErrorText(refused),
+            u"Не удалось разобрать текст в буфере обмена: строка 3, столбец 2: Введено не число: \"K+1\"");
+  EXPECT_EQ(TableImportErrorText(refused, u"C:\\a.txt"),
+            u"Ошибка разбора файла: строка 3, столбец 2: Введено не число: \"K+1\"");
+  EXPECT_EQ(TablePasteErrorText(TableImport()), u"Не удалось разобрать текст в буфере обмена!");
+}
+
+// The numbers of a table are taken as they stand, to the last bit, and shown so they read back.
+TEST(TextTableReader, NumbersAreTakenExactlyAndShownSoTheyReadBack) {
+  TableImport import;
+  Pairs got = Read("0 1e-8\n0.000123456789 123456789012\n", import);
+  ASSERT_EQ(import.result, TableImportResult::kImported);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].second, 1e-8);
+  EXPECT_EQ(got[1].first, 0.000123456789);
+  EXPECT_EQ(got[1].second, 123456789012.0);
+  const struct {
+    double value;
+    const char16_t* shown;
+  } shown[] = {{1e-8, u"1e-08"}, {0.000123456789, u"0.000123456789"}, {123456789012.0, u"123456789012"},
+               {0.1, u"0.1"}, {-1.25, u"-1.25"}, {0, u"0"}};
+  for (const auto& s : shown) EXPECT_EQ(FormatShortestNumber(s.value), s.shown) << s.value;
+}
+
+TEST(TextTableReader, CellsOfRows) {
+  using Cells = std::vector<std::u16string>;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<Cells> rows;
+  } cases[] = {
+      {"tabs, blanks, semicolons, CR", "a\tb  c;d\r\n\n e", {{u"a", u"b", u"c", u"d"}, {}, {u"e"}}},
+      {"decimal comma, CSV commas, empty CSV cells", "1,5 1,2,3 0.1,2 ,,7,", {{u"1,5", u"1", u"2", u"3", u"0.1", u"2", u"7"}}},
+      {"quoted fields keep separators and doubled quotes", "\"a b\";\"1,5\",\"x\"\"y\"", {{u"a b", u"1,5", u"x\"y"}}},
+      {"UTF-8 text", "\xE2\x88\x92" "5\t\xD0\x96", {{u"\u22125", u"Ж"}}},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" "1\t2", {{u"1", u"2"}}},
+      {"Windows-1251 text", "\xC6\t5", {{u"Ж", u"5"}}},
+      {"HTML: TH passed over, tags left out, entities read, blanks dropped",
+       "  <html><tr><th>h</th><td a=1><b>1 2</b>&#8722;&#x41;&amp;&zz;</td><td></td><td>&nbsp;</td></tr>"
+       "<tr><td>3</tr><td>4",
+       {{u"12\u2212A&&zz;"}, {u"3"}, {u"4"}}},
+  };
+  for (const auto& c : cases) {
+    CMemoryStream stream;
+    stream.AttachReadOnly(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+    TextTableReader reader(&stream);
+    std::vector<Cells> rows;
+    Cells cells;
+    while (reader.NextRow(cells)) {
+      rows.push_back(cells);
+      EXPECT_EQ(reader.RowNumber(), static_cast<int32_t>(rows.size())) << c.name;
+    }
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.name;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      ASSERT_EQ(rows[r].size(), c.rows[r].size()) << c.name << " row " << r;
+      for (size_t k = 0; k < rows[r].size(); ++k)
+        EXPECT_EQ(Utf8(rows[r][k]), Utf8(c.rows[r][k])) << c.name << " row " << r << " cell " << k;
     }
   }
 }
@@ -129,39 +235,12 @@ TEST(TextTableReader, DetectsEncodingAndHtml) {
   }
 }
 
-TEST(TextTableReader, NumbersAndRowsStepByStep) {
-  const std::string text = "a 12x-3\n\n4,5e1 7";
-  CMemoryStream stream;
-  stream.AttachReadOnly(text.data(), static_cast<int64_t>(text.size()));
-  TextTableReader reader(&stream);
-  double v = 0;
-  ASSERT_TRUE(reader.ReadNumber(v));
-  EXPECT_EQ(v, 12);
-  EXPECT_EQ(stream.GetPosition(), 4);  // the 'x' is left for the next read
-  ASSERT_TRUE(reader.ReadNumber(v));
-  EXPECT_EQ(v, -3);
-  ASSERT_TRUE(reader.NextRow());
-  ASSERT_TRUE(reader.NextRow());
-  EXPECT_FALSE(reader.NextRow());  // no line feed in the last line
-  ASSERT_TRUE(reader.ReadNumber(v));
-  EXPECT_EQ(v, 45);
-  ASSERT_TRUE(reader.ReadNumber(v));
-  EXPECT_EQ(v, 7);
-  EXPECT_FALSE(reader.ReadNumber(v));
-  EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(text.size()));
-}
-
-TEST(TextTableReader, LongNumberIsCutAtItsLimit) {
-  // 63 characters are kept; the rest of the digits start the next number.
-  std::string digits(70, '1');
-  CMemoryStream stream;
-  stream.AttachReadOnly(digits.data(), static_cast<int64_t>(digits.size()));
-  TextTableReader reader(&stream);
-  double v = 0;
-  ASSERT_TRUE(reader.ReadNumber(v));
-  EXPECT_DOUBLE_EQ(v, 1.1111111111111111e62);
-  ASSERT_TRUE(reader.ReadNumber(v));
-  EXPECT_EQ(v, 1111111);
+TEST(TextTableReader, LongNumberIsOneCell) {
+  const std::string digits(70, '1');
+  TableImport import;
+  Pairs got = Read(digits + " 2", import);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_DOUBLE_EQ(got[0].first, 1.1111111111111111e69);
 }
 
 TEST(TextTableReader, HostileEndsStayInsideTheText) {
@@ -178,12 +257,10 @@ TEST(TextTableReader, HostileEndsStayInsideTheText) {
     ArrayOf<POINT2D> pairs;
     ReadTablePairs(&stream, pairs);
     TextTableReader reader(&stream);
-    double v;
-    for (int i = 0; i < 4; ++i) {
-      reader.ReadNumber(v);
-      reader.NextRow();
-    }
-    EXPECT_LE(stream.GetPosition(), static_cast<int64_t>(exact.size()));
+    std::vector<std::u16string> cells;
+    size_t rows = 0;
+    while (reader.NextRow(cells)) ++rows;
+    EXPECT_LE(rows, exact.size() + 1);
   }
 }
 
@@ -195,18 +272,20 @@ TEST(TextTableImport, FileAndMessages) {
     ASSERT_TRUE(file.WriteText("t;v\r\n0;1,5\r\n2;-3\r\n"));
   }
   ArrayOf<POINT2D> pairs;
-  EXPECT_EQ(ReadTablePairsFromFile(path.c_str(), pairs), TableImportResult::kImported);
+  EXPECT_EQ(ReadTablePairsFromFile(path.c_str(), pairs).result, TableImportResult::kImported);
   ASSERT_EQ(pairs.count, 2);
   EXPECT_EQ(pairs.items[1].x, 2);
   EXPECT_EQ(pairs.items[1].y, -3);
   ASSERT_TRUE(DeleteFileAt(path.c_str()));
 
-  EXPECT_EQ(ReadTablePairsFromFile(path.c_str(), pairs), TableImportResult::kReadFailed);
+  const TableImport failed = ReadTablePairsFromFile(path.c_str(), pairs);
+  EXPECT_EQ(failed.result, TableImportResult::kReadFailed);
   EXPECT_EQ(pairs.count, 0);
-  EXPECT_EQ(TableImportErrorText(TableImportResult::kReadFailed, u"C:\\a.txt"),
-            u"Ошибка чтения файла \"C:\\a.txt\"!");
-  EXPECT_EQ(TableImportErrorText(TableImportResult::kNoPairs, u"C:\\a.txt"), u"Ошибка разбора файла!");
-  EXPECT_EQ(TableImportErrorText(TableImportResult::kImported, u"C:\\a.txt"), u"");
+  EXPECT_EQ(TableImportErrorText(failed, u"C:\\a.txt"), u"Ошибка чтения файла \"C:\\a.txt\"!");
+  EXPECT_EQ(TableImportErrorText(TableImport(), u"C:\\a.txt"), u"Ошибка разбора файла!");
+  TableImport imported;
+  imported.result = TableImportResult::kImported;
+  EXPECT_EQ(TableImportErrorText(imported, u"C:\\a.txt"), u"");
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+// The table block's dialog in the real program: a table pasted from the clipboard or imported from
+// a file takes each cell whole (a cell that is no plain number is refused by its row and column
+// and the grid stays as it was; a number is shown so it reads back), and a row button or key with
+// a cell's editor open moves whole rows, the typed text with its own row.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "blocks/tables.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "program_runner.h"
+#include "support/block_harness.h"
+#include "support/stream_builder.h"
+
+namespace {
+
+constexpr wchar_t kTableDialogTitle[] = L"Табличная нелинейность";
+constexpr POINT kTableBlockMiddle = {150, 130};  // the block at (100, 100), 100 x 60
+constexpr int kTableRowHeight = 23;              // the grid's rows, its header row as high
+constexpr int kTableXColumnMiddle = 100;         // the "Вход" column is 200 wide
+
+// The toolbar's buttons in their order.
+enum TableButton { kAddRow, kDeleteRow, kRowUp, kRowDown, kCopyTable, kPasteTable, kExportTable, kImportTable };
+
+// A scheme file with a table characteristic at (100, 100) holding its default table
+// (0 0, 0.1 0.5, 0.5 1).
+std::wstring WriteTableScheme(const wchar_t* name) {
+  BuildBlockPalette();
+  BlockHarness h;
+  auto* block = static_cast<blk::TabletNonlinear*>(h.Create("TabletNonlinear"));
+  block->x = 100;
+  block->y = 100;
+  block->InsertDefaultPoints();
+  const std::wstring file = TempFolder() + name;
+  WriteBytes(file, SchemeFileBytes(h.scheme));
+  return file;
+}
+
+// The dialog, its grid and its toolbar's buttons (the 25-pixel squares of its first child, in order).
+struct TableDialogWindows {
+  HWND dialog = nullptr, grid = nullptr;
+  std::vector<HWND> buttons;
+};
+
+TableDialogWindows OpenTableDialog(Program& program) {
+  TableDialogWindows opened;
+  HWND editor = OpenedDocument(program);
+  if (!editor) return opened;
+  UserDoubleClick(editor, kTableBlockMiddle);
+  opened.dialog = program.FindForm(kTableDialogTitle);
+  if (!opened.dialog) return opened;
+  HWND toolbar = GetWindow(opened.dialog, GW_CHILD);
+  for (HWND child = GetWindow(toolbar, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetClientRect(child, &r);
+    if (r.right == 25 && r.bottom == 25) opened.buttons.push_back(child);
+  }
+  // The grid: the dialog's widest and tallest child below the toolbar.
+  int largest = 0;
+  for (HWND child = GetWindow(opened.dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetClientRect(child, &r);
+    if (child != toolbar && r.right * r.bottom > largest) {
+      largest = r.right * r.bottom;
+      opened.grid = child;
+    }
+  }
+  return opened;
+}
+
+void ClickTableButton(const TableDialogWindows& table, TableButton button) {
+  UserClicks(table.buttons[button], POINT{12, 12}, 1);
+}
+
+// The user's click on a cell (column 0 "Вход", 1 "Выход"; row 1 the first point): its editor opens.
+void ClickTableCell(const TableDialogWindows& table, int column, int row) {
+  RECT r;
+  GetClientRect(table.grid, &r);
+  const int x = column == 0 ? kTableXColumnMiddle : (200 + r.right) / 2;
+  UserClicks(table.grid, POINT{x, row * kTableRowHeight + kTableRowHeight / 2}, 1);
+}
+
+void PutTableOnClipboard(const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  std::memcpy(GlobalLock(block), text.c_str(), bytes);
+  GlobalUnlock(block);
+  EXPECT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+  CloseClipboard();
+}
+
+// The grid's table as the dialog's copy button puts it on the clipboard: "x|y" per row. The
+// clipboard keeps a text meanwhile: the dialog enables its paste button by it whenever it is
+// activated.
+std::vector<std::string> CopiedTable(Program& program, const TableDialogWindows& table) {
+  PutTableOnClipboard(L"-");
+  ClickTableButton(table, kCopyTable);
+  program.TakeInput();
+  std::vector<std::string> rows;
+  const std::string marker("-\0", 2);
+  WaitUntil([&] { return ClipboardUtf16() != marker; });
+  for (const std::vector<std::string>& cells : Rows(ClipboardUtf16())) {
+    std::string row;
+    for (size_t i = 0; i < cells.size(); ++i) row += (i ? "|" : "") + cells[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const std::vector<std::string> kDefaultTable = {"x|y", "0|0", "0.1|0.5", "0.5|1"};
+
+TEST(TableDialogProgram, PastedAndImportedCellsAreTakenWholeOrRefusedByRowAndColumn) {
+  const std::wstring file = WriteTableScheme(L"dalv table paste.dalv");
+  const std::wstring imported = TempFolder() + L"dalv table import.txt";
+  // "−5" as a document writes it (U+2212), in UTF-8 as an editor saves it.
+  WriteBytes(imported, "x;y\r\n0;1\r\n1;\xE2\x88\x92" "5\r\n");
+  // The paste button is enabled as the dialog opens with a text on the clipboard.
+  PutTableOnClipboard(L"0\t1\r\n");
+  Program program(L"\"" + file + L"\"", {imported});
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+
+  const struct {
+    const wchar_t* pasted;
+    const wchar_t* refusal;
+  } refused[] = {
+      {L"x\ty\r\n0\t\u22125\r\n1\t(8-2)-1\r\n",
+       L"Не удалось разобрать текст в буфере обмена: строка 2, столбец 2: Введено не число: \"\u22125\"; введите: -5"},
+      {L"0\t1\r\n1\t(8-2)-1\r\n2\t1e-8\r\n",
+       L"Не удалось разобрать текст в буфере обмена: строка 2, столбец 2: Введено не число: \"(8-2)-1\""},
+      {L"0\t1\r\n8-2-1\t2\r\n", L"Не удалось разобрать текст в буфере обмена: строка 2, столбец 1: Введено не число: \"8-2-1\""},
+  };
+  for (const auto& c : refused) {
+    PutTableOnClipboard(c.pasted);
+    ClickTableButton(table, kPasteTable);
+    EXPECT_EQ(program.AnswerMessageBox(), c.refusal);
+    EXPECT_EQ(CopiedTable(program, table), kDefaultTable) << Utf8(c.pasted);
+  }
+
+  // The file the same: refused by its line and cell, the grid as it was.
+  ClickTableButton(table, kImportTable);
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Ошибка разбора файла: строка 3, столбец 2: Введено не число: \"\u22125\"; введите: -5");
+  EXPECT_EQ(CopiedTable(program, table), kDefaultTable);
+
+  // Plain numbers are taken to the last bit: 1e-8 is no 0.0000000, nor 0.000123456789 0.0001235.
+  PutTableOnClipboard(L"Вход\tВыход\r\n0\t1e-8\r\n0,000123456789\t-2\r\n");
+  ClickTableButton(table, kPasteTable);
+  program.TakeInput();  // pasted before the copy below puts its own text on the clipboard
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1e-08", "0.000123456789|-2"}));
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+}
+
+TEST(TableDialogProgram, RowCommandsWithACellEditorOpenMoveWholeRows) {
+  const std::wstring file = WriteTableScheme(L"dalv table rows.dalv");
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+
+  const struct {
+    const char* step;
+    int column, row;       // the cell clicked: its editor opens
+    const wchar_t* typed;  // typed over its text (null: nothing)
+    TableButton button;    // clicked with the editor open, where no key is pressed
+    WORD key;              // pressed in the editor instead (0: none), with Ctrl where `ctrl`
+    bool ctrl;
+    std::vector<std::string> table;
+  } steps[] = {
+      {"down, the x cell just opened", 0, 2, nullptr, kRowDown, 0, false, {"x|y", "0|0", "0.5|1", "0.1|0.5"}},
+      {"up, the x cell typed", 0, 3, L"0.25", kRowUp, 0, false, {"x|y", "0|0", "0.25|0.5", "0.5|1"}},
+      {"down, the y cell typed", 1, 1, L"7", kRowDown, 0, false, {"x|y", "0.25|0.5", "0|7", "0.5|1"}},
+      {"Ctrl+Down in the editor", 0, 2, L"3", kRowDown, VK_DOWN, true, {"x|y", "0.25|0.5", "0.5|1", "3|7"}},
+      {"add, a cell typed", 1, 1, L"9", kAddRow, 0, false, {"x|y", "0.25|9", "0.5|1", "3|7", "|"}},
+      {"delete, the cell typed in another row", 0, 2, L"6", kDeleteRow, 0, false, {"x|y", "0.25|9", "3|7", "|"}},
+      {"Insert in the editor", 0, 2, L"4", kAddRow, VK_INSERT, false, {"x|y", "0.25|9", "4|7", "|", "|"}},
+      {"Ctrl+Delete in the editor", 1, 1, L"8", kDeleteRow, VK_DELETE, true, {"x|y", "4|7", "|", "|"}},
+  };
+  for (const auto& s : steps) {
+    ClickTableCell(table, s.column, s.row);
+    program.TakeInput();
+    if (s.typed) UserType(s.typed);
+    if (s.key && s.ctrl) {
+      UserChord(VK_CONTROL, s.key);
+    } else if (s.key) {
+      UserKey(s.key);
+    } else {
+      ClickTableButton(table, s.button);
+    }
+    program.TakeInput();
+    EXPECT_FALSE(program.HasMessageBox()) << s.step << ": " << Utf8(program.AnswerMessageBox());
+    EXPECT_EQ(CopiedTable(program, table), s.table) << s.step;
+  }
+
+  // A typed text the cell's rule refuses stops the command: said, and no row moves.
+  ClickTableCell(table, 1, 1);
+  program.TakeInput();
+  UserType(L"\u22125");
+  ClickTableButton(table, kRowDown);
+  const std::wstring said = program.AnswerMessageBox();
+  EXPECT_EQ(said.rfind(L"Строка 1, столбец \"Выход\": ", 0), 0u) << Utf8(said);
+  EXPECT_NE(said.find(L"-5"), std::wstring::npos) << Utf8(said);
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "4|\xE2\x88\x92" "5", "|", "|"}));
+}
+
+}  // namespace
