@@ -153,3 +153,8 @@ std::u16string ShownCharacter(char32_t c) {
   }
   return shown + u"\" (" + code + u")";
 }
+
+std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at) {
+  size_t units = 0;
+  return FormatString(u"символа %s нет в кодировке Windows-1251", ShownCharacter(CharacterAt(text + at, &units)).c_str());
+}

@@ -45,3 +45,7 @@ ForeignCharacter FindForeignCharacter(const char16_t* text);
 std::u16string ShownCharacter(char32_t c);
 // A blank or an invisible character: a refusal names it "невидимый".
 bool IsInvisibleCharacter(char32_t c);
+
+// Why a text cannot be kept as Windows-1251 (model/text.h): the character at `at` named,
+// «символа "中" (U+4E2D) нет в кодировке Windows-1251»; a surrogate pair is named as one character.
+std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at);
