@@ -194,6 +194,8 @@ TEST_F(TransientProcessTest, FirstRunMakesTheWindowWithTheDefaultRule) {
   CloseClipboard();
   EXPECT_EQ(text.substr(0, 3), "t\ty");
   EXPECT_EQ(text, std::string(reinterpret_cast<const char*>(expected.GetData()), expected.GetSize()));
+  EXPECT_EQ(text.substr(0, 5), "t\ty?\r");
+  EXPECT_TRUE(wideText.substr(0, 5) == u"t\ty\u03B1\r");
   EXPECT_TRUE(wideText == std::u16string(reinterpret_cast<const char16_t*>(expectedWide.GetData()),
                                          static_cast<size_t>(expectedWide.GetSize() / 2)));
 }
