@@ -612,28 +612,42 @@ void HtForm::Export() {
   ExportTable([this](CStream& stream) { return WriteExport(stream, true); });
 }
 
+namespace {
+
+// A moveable global block holding the stream's bytes, or null.
+HGLOBAL GlobalCopyOf(CMemoryStream& stream) {
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(stream.GetSize()));
+  void* target = global ? GlobalLock(global) : nullptr;
+  if (!target) {
+    if (global) GlobalFree(global);
+    return nullptr;
+  }
+  stream.Seek(0, SEEK_SET);
+  stream.Read(target, stream.GetSize());
+  GlobalUnlock(global);
+  return global;
+}
+
+}  // namespace
+
 void HtForm::Copy() {
   if (!IsIdle()) return;
-  CMemoryStream stream;
-  bool written = WriteExport(stream, false) && stream.WriteByte(0);
-  HGLOBAL global = nullptr;
-  if (written) {
-    global = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(stream.GetSize()));
-    if (void* target = global ? GlobalLock(global) : nullptr) {
-      stream.Seek(0, SEEK_SET);
-      stream.Read(target, stream.GetSize());
-      GlobalUnlock(global);
-    } else {
-      written = false;
-    }
-  }
-  if (!written) {
-    if (global) GlobalFree(global);
-    stream.SetSize(0);
+  // The 8-bit table for the programs that read it, and the UTF-16 one that keeps every name (a
+  // character Windows-1251 lacks stands as '?' in the first).
+  CMemoryStream narrow, wide;
+  const bool written = WriteExport(narrow, false) && narrow.WriteByte(0) && WriteExport(wide, true) &&
+                       wide.WriteByte(0) && wide.WriteByte(0);
+  HGLOBAL narrowGlobal = written ? GlobalCopyOf(narrow) : nullptr;
+  HGLOBAL wideGlobal = written ? GlobalCopyOf(wide) : nullptr;
+  if (!narrowGlobal || !wideGlobal) {
+    if (narrowGlobal) GlobalFree(narrowGlobal);
+    if (wideGlobal) GlobalFree(wideGlobal);
     GetUserDialogs().ShowMessage(hwnd, u"Не удалось записать данные в память!", u"Ошибка", MB_ICONERROR);
     return;
   }
-  if (!PlaceOnClipboard(hwnd, CF_TEXT, global)) GlobalFree(global);
+  const size_t taken = PlaceFormsOnClipboard(hwnd, {{CF_TEXT, narrowGlobal}, {CF_UNICODETEXT, wideGlobal}});
+  if (taken < 1) GlobalFree(narrowGlobal);
+  if (taken < 2) GlobalFree(wideGlobal);
 }
 
 void HtForm::CopyBitmap() {

@@ -2,6 +2,7 @@
 #include "analysis/transient_table.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "model/format.h"
 #include "model/stream.h"
@@ -17,15 +18,21 @@ std::u16string FormatTableNumber(const char16_t* format, double v) {
   return text;
 }
 
+std::string TableTextCp1251(const std::u16string& text) {
+  std::string narrow;
+  narrow.reserve(text.size());
+  for (const char16_t c : text) {
+    const int byte = WideCharToCp1251Byte(c);
+    narrow.push_back(byte > 0 ? static_cast<char>(byte) : '?');
+  }
+  return narrow;
+}
+
 namespace {
 
 bool WriteCell(CStream& stream, const std::u16string& text, bool utf16) {
   if (utf16) return stream.WriteWText(text.c_str());
-  char* narrow = WideToCp1251(text.c_str());
-  if (!narrow) return false;
-  bool written = stream.WriteText(narrow);
-  std::free(narrow);
-  return written;
+  return stream.WriteText(TableTextCp1251(text).c_str());
 }
 
 }  // namespace

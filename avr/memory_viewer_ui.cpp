@@ -114,7 +114,7 @@ void MemoryViewer::Paint(HDC dc) {
       const COLORREF back = static_cast<int64_t>(index) == hoveredByte ? kHoverColor : kWhite;
       Text(dc, kHexLeft + kByteStep * k, y, FormatString(u"%02X", byte), back);
       // Characters through Windows-1251, whatever code page the system runs with.
-      const char16_t shown = byte < 0x20 ? u'.' : Cp1251ByteToWide(byte);
+      const char16_t shown = byte < 0x20 ? u'.' : CodePage1251Char(byte);
       Text(dc, kCharactersLeft + characterWidth * k, y, std::u16string(1, shown), back);
     }
   }
@@ -141,23 +141,19 @@ bool MemoryViewer::EditByte(uint64_t index, bool character) {
   new CQelButton(form, u"OK", BS_DEFPUSHBUTTON, 0, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, kModalOk);
   new CQelButton(form, u"Отмена", 0, 0, QEL_POS_AUTO, kButtonWidth, kButtonHeight, nullptr, kModalCancel);
   flow->CenterRows();
-  const std::u16string initial = character ? std::u16string(byte ? 1 : 0, Cp1251ByteToWide(byte))
+  const std::u16string initial = character ? std::u16string(byte ? 1 : 0, CodePage1251Char(byte))
                                            : FormatString(u"%02X", byte);
   SetWindowTextW(edit->hwnd, AsWide(initial.c_str()));
   edit->SetSelection(0, -1);
   SetFocus(edit->hwnd);
   HWND editWindow = edit->hwnd;
-  // OK takes a hexadecimal text that is a byte; any other shows the byte again, says why and
-  // leaves the user in the field.
+  // OK takes a hexadecimal text that is a byte, or a character that has one; any other shows the
+  // byte again, says why and leaves the user in the field.
   uint8_t typedByte = byte;
   form->acceptOk = [&typedByte, editWindow, character, initial, form] {
     wchar_t text[kTextRead] = {};
     GetWindowTextW(editWindow, text, kTextRead);
-    if (character) {
-      typedByte = EditedCharacterByte(AsU16(text));
-      return true;
-    }
-    const EditedByte read = ReadEditedByte(AsU16(text), true);
+    const EditedByte read = character ? ReadEditedCharacter(AsU16(text)) : ReadEditedByte(AsU16(text), true);
     if (read.taken) {
       typedByte = read.byte;
       return true;

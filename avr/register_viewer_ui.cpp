@@ -266,7 +266,7 @@ void RegViewer::PaintRow(HDC dc, Node* row, int x, int y, bool firstTopLevel) {
   // 6. The value.
   if (row->bit >= 0) return;
   const uint8_t byte = *row->value;
-  const char16_t character[2] = {Cp1251ByteToWide(byte), 0};
+  const char16_t character[2] = {CodePage1251Char(byte), 0};
   auto color = [&](int part) { return hot && hoveredPart == part ? kHotColor : 0; };
   Text(dc, clientWidth - kDecimalFromRight, textY, FormatString(u"%d", static_cast<int8_t>(byte)), color(kPartDecimal));
   Text(dc, clientWidth - kHexFromRight, textY, FormatString(u"0x%02X", byte), color(kPartHex));
@@ -326,7 +326,7 @@ void RegViewer::OpenEditor(Node* row, int part) {
     text = FormatString(u"%02X", byte);
     maxLength = 2;
   } else if (byte) {
-    text.assign(1, Cp1251ByteToWide(byte));
+    text.assign(1, CodePage1251Char(byte));
   }
   const int left = GetClientWidth() - kDecimalFromRight + mode * kValueColumnWidth;
   const RECT place = {left, top, left + kValueColumnWidth, top + kRowHeight};
@@ -440,17 +440,13 @@ void RegViewerInnerEditor::Commit() {
   if (hwnd) GetWindowTextW(hwnd, text, kMaxEditText + 1);
   const char16_t* typed = AsU16(text);
   if (viewer->editor == this) viewer->editor = nullptr;
-  if (mode == kEditorCharacter) {
-    *target = EditedCharacterByte(typed);
-  } else {
-    EditedByte read = ReadEditedByte(typed, mode == kEditorHex);
-    if (!read.taken) {
-      // The byte stays; the reason is said once the editor has gone and the focus has settled.
-      viewer->SayRefusalLater(std::move(read.refusal));
-      return;
-    }
-    *target = read.byte;
+  EditedByte read = mode == kEditorCharacter ? ReadEditedCharacter(typed) : ReadEditedByte(typed, mode == kEditorHex);
+  if (!read.taken) {
+    // The byte stays; the reason is said once the editor has gone and the focus has settled.
+    viewer->SayRefusalLater(std::move(read.refusal));
+    return;
   }
+  *target = read.byte;
   viewer->Edited(target);
   viewer->Repaint(false);
 }

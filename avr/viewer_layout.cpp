@@ -6,6 +6,7 @@
 #include "avr/avr.h"
 #include "model/format.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 #include "model/typed_hex.h"
 #include "model/typed_number.h"
 
@@ -128,13 +129,20 @@ EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal) {
   return edited;
 }
 
-uint8_t EditedCharacterByte(const char16_t* text) {
-  if (!text) return 0;
-  for (; *text; ++text) {
-    const int byte = WideCharToCp1251Byte(*text);
-    if (byte >= 0) return static_cast<uint8_t>(byte);
+EditedByte ReadEditedCharacter(const char16_t* text) {
+  EditedByte edited;
+  if (!text || !text[0]) {
+    edited.taken = true;
+    return edited;
   }
-  return 0;
+  const int byte = CodePage1251Byte(text[0]);
+  if (byte < 0) {
+    edited.refusal = FormatString(kNotACharacterByteMessage, UnwritableCharacterRefusal(text, 0).c_str());
+    return edited;
+  }
+  edited.taken = true;
+  edited.byte = static_cast<uint8_t>(byte);
+  return edited;
 }
 
 void NoteByteEdited(AVR* core, const uint8_t* byte) {

@@ -110,8 +110,11 @@ struct EditedByte {
 // else is refused: an empty text, letters, a fraction, a number no byte holds.
 EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal);
 constexpr const char16_t* kNotAByteMessage = u"Введено не значение байта (от -128 до 255): \"%s\"";
-// The Windows-1251 byte of the first character that has one; 0 for none.
-uint8_t EditedCharacterByte(const char16_t* text);
+// A typed character: its byte in the Windows-1251 code page itself (the view shows every byte that
+// way, so each comes back as it was), 0 for an empty text. A character the code page has no byte
+// for is refused and named (the byte stays).
+EditedByte ReadEditedCharacter(const char16_t* text);
+constexpr const char16_t* kNotACharacterByteMessage = u"Символ не записан в байт: %s";
 
 // After a viewer wrote a byte between clocks: when the byte is a register of the core's modules
 // (data below the peripheral registers' end), the modules that sleep until something changes are

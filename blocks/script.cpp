@@ -14,6 +14,7 @@
 #include "model/text.h"
 #include "model/variables.h"
 #include "platform/system.h"
+#include "script/script_text.h"
 
 namespace blk {
 
@@ -32,9 +33,11 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-// A global of the engine named by a port or variable name (Windows-1251); null without a name.
+// A global of the engine named by a port or variable name (Windows-1251); null without a name. A name
+// with a character the code page has no byte for ("Kα") gets none: cut short it would stand for
+// another name ("K"), and no script text can spell it.
 ScriptValue* DefineNamed(CScriptEngine& engine, const char16_t* name) {
-  if (!name || !name[0]) return nullptr;
+  if (!name || !name[0] || FindUnwritableCp1251(name) != kCp1251AllWritable) return nullptr;
   char* narrow = WideToCp1251(name);
   if (!narrow) return nullptr;
   ScriptValue* value = engine.DefineGlobal(narrow);
@@ -47,12 +50,14 @@ ScriptValue* DefineNamed(CScriptEngine& engine, const char16_t* name) {
 Block* IScript::Create(Scheme* scheme) { return new (std::nothrow) IScript(scheme); }
 
 IScript::IScript(Scheme* scheme) : Block(scheme) {
-  char* folder = WideToCp1251(GetProgramFolder().c_str());
-  if (folder) {
-    std::string include = std::string(folder) + (folder[0] ? "\\" : "") + "iscripts\\";
+  // The include folder is script text, in the code page's own bytes. A program folder the code page
+  // cannot spell gets none: cut short, its path would lead into another folder.
+  const std::u16string programFolder = GetProgramFolder();
+  if (FindUnwritableScriptChar(programFolder.c_str()) == kCp1251AllWritable) {
+    const std::string folder = WideToScriptText(programFolder.c_str());
+    std::string include = folder + (folder.empty() ? "" : "\\") + "iscripts\\";
     if (include.size() > kMaxIncludeFolder) include.resize(kMaxIncludeFolder);
     engine.SetIncludeFolder(include.c_str());
-    std::free(folder);
   }
   engine.syncCallback = this;
   engine.portHost = this;
@@ -80,7 +85,7 @@ static bool IsScriptNamePart(unsigned char c) {
 }
 
 bool IScript::UsesName(const char16_t* name) {
-  if (!scriptText || !name || !name[0]) return false;
+  if (!scriptText || !name || !name[0] || FindUnwritableCp1251(name) != kCp1251AllWritable) return false;
   char* narrow = WideToCp1251(name);
   if (!narrow) return true;  // cannot tell without memory: keep the variable
   const size_t length = std::strlen(narrow);

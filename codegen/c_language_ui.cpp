@@ -12,6 +12,7 @@
 #include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/qel_messages.h"
+#include "ui/user_dialogs.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ class CLanguageOptionDialog : public CQelForm {
     AddOkCancelRow(this);
     GetFlowCursor()->CenterRows();
     ProposeSuffix();
+    // A suffix the code cannot spell is refused and left in the edit to be mended.
+    acceptOk = [this] {
+      const std::u16string refusal = codegen::CSuffixRefusal(SuffixText().c_str());
+      if (refusal.empty()) return true;
+      GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), u"Ошибка", MB_ICONERROR);
+      SetFocus(suffixEdit->hwnd);
+      return false;
+    };
     created = true;
   }
 

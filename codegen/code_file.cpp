@@ -1,10 +1,12 @@
 // The code window's text, filter and saved file.
 #include "codegen/code_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/format.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
@@ -40,6 +42,16 @@ std::u16string CodeFileFilter(const char16_t* extension) {
   for (char16_t& c : filter)
     if (c == u'|') c = 0;
   return filter;
+}
+
+std::u16string CodeFileRefusal(const char16_t* text, size_t length) {
+  if (!text) return {};
+  for (size_t at = 0; at < length; ++at) {
+    if (CodePage1251Byte(text[at]) >= 0) continue;
+    const int line = 1 + static_cast<int>(std::count(text, text + at, u'\n'));
+    return FormatString(u"Код не сохранён: %s (строка %d)", UnwritableCharacterRefusal(text, at).c_str(), line);
+  }
+  return {};
 }
 
 bool SaveCodeFile(const char16_t* path, const char16_t* text, size_t length) {

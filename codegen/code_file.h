@@ -17,6 +17,11 @@ std::u16string CodeViewerText(const char* program);
 // entry zero-terminated and the list ended by one more zero.
 std::u16string CodeFileFilter(const char16_t* extension);
 
+// Why the text cannot be saved: the first character that the code's encoding, the Windows-1251 code
+// page, has no byte for (the save wrote '?' for it), named with its line; empty when there is none.
+// Cyrillic under another ANSI code page is the locale's matter, not the text's.
+std::u16string CodeFileRefusal(const char16_t* text, size_t length);
+
 // Saves the text in the system's ANSI code page through the safe writer: false when the file
 // could not be written (the old file then keeps its bytes).
 bool SaveCodeFile(const char16_t* path, const char16_t* text, size_t length);

@@ -91,11 +91,17 @@ void CodeViewerForm::Save(bool) {
                                                 OFN_EXTENSIONDIFFERENT | OFN_NOREADONLYRETURN | OFN_LONGNAMES |
                                                 OFN_ENABLESIZING | OFN_EXPLORER);
   request.lpstrTitle = L"Сохранить код программы";
-  if (!GetUserDialogs().GetSaveFile(&request)) return;
   const int length = GetWindowTextLengthW(text->hwnd);
   std::u16string content(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
   GetWindowTextW(text->hwnd, AsWide(&content[0]), length + 1);
   content.resize(static_cast<size_t>(length > 0 ? length : 0));
+  // A character typed into the code that Windows-1251 lacks is named, not saved as '?'.
+  const std::u16string refusal = codegen::CodeFileRefusal(content.c_str(), content.size());
+  if (!refusal.empty()) {
+    GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), u"Ошибка", MB_ICONERROR);
+    return;
+  }
+  if (!GetUserDialogs().GetSaveFile(&request)) return;
   if (!codegen::SaveCodeFile(fileName, content.c_str(), content.size())) {
     GetUserDialogs().ShowMessage(hwnd, u"Не удалось сохранить файл!", u"Ошибка", MB_ICONERROR);
     return;

@@ -13,6 +13,7 @@
 #include "model/points.h"
 #include "model/ports.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 
 namespace codegen {
 
@@ -88,6 +89,12 @@ int32_t FindCType(const char* typeName) {
 std::u16string CExampleText(int32_t typeEntry, const char16_t* suffix) {
   const bool floating = typeEntry >= 0 && typeEntry < limits::kCTypeCount && IsFloatingCType(kCTypeNames[typeEntry]);
   return FormatString(u"%s%s", floating ? u"0.1" : u"5", suffix ? suffix : u"");
+}
+
+std::u16string CSuffixRefusal(const char16_t* suffix) {
+  const size_t at = FindUnwritableCp1251(suffix);
+  if (at == kCp1251AllWritable) return {};
+  return FormatString(u"Суффикс констант не принят: %s", UnwritableCharacterRefusal(suffix, at).c_str());
 }
 
 void ApplyCOptions(CLanguage& language, int32_t typeEntry, const char16_t* suffix) {

@@ -65,6 +65,9 @@ int32_t FindCType(const char* typeName);
 // The example beside the suffix: "0.1" for the floating types, "5" for the others (also with no
 // type selected), followed by the suffix text.
 std::u16string CExampleText(int32_t typeEntry, const char16_t* suffix);
+// Why OK refuses a typed suffix: a character Windows-1251, the code's encoding, has no byte for
+// (named); empty when the suffix can be written.
+std::u16string CSuffixRefusal(const char16_t* suffix);
 // OK: the entry's type and the suffix text (Windows-1251) into the generator and the remembered
 // options. With no entry selected the type stays as it was.
 void ApplyCOptions(CLanguage& language, int32_t typeEntry, const char16_t* suffix);

@@ -7,6 +7,7 @@
 
 #include "model/format.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 #include "model/typed_number.h"
 
 namespace fuzzy {
@@ -16,7 +17,8 @@ namespace {
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 bool IsForbidden(char16_t c) {
-  if (IsBlank(c)) return true;
+  // The code page holds the no-break space and the soft hyphen: a name keeps no invisible character.
+  if (IsBlank(c) || IsInvisibleCharacter(c)) return true;
   switch (c) {
     case u'"': case u'!': case u'<': case u'>': case u'&': case u'*': case u'(': case u')': case u'=':
     case u'~': case u':': case u'\'': case u'?': case u'|': case u',':

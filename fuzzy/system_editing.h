@@ -27,7 +27,8 @@ enum class NameCheck {
 // The text (its first kNameEditLength characters) without blanks, tabs, CR and LF at either end.
 std::u16string TrimName(const char16_t* text);
 // A blank, tab, CR, LF, double quote, one of ! < > & * ( ) = ~ : ' ? | , (the rule text splits
-// words there), or a character that Windows-1251 cannot hold (the ".fis" text would drop it).
+// words there), an invisible character (a control, the no-break space, the soft hyphen), or a
+// character that Windows-1251 cannot hold (the ".fis" text would drop it).
 bool HasForbiddenNameCharacter(const std::u16string& name);
 // The check of a trimmed name for `variable` (null: a new one), against both sides.
 NameCheck CheckVariableName(const FuzzySystem& system, const FuzzyVariable* variable, const std::u16string& name);

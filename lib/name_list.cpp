@@ -48,7 +48,9 @@ size_t WriteNameListA(const std::vector<const char16_t*>& names, char* buffer, s
   if (length == 0) return 0;
   size_t written = 0;
   for (const char16_t* name : names) {
-    if (!HasName(name)) continue;
+    // A name Windows-1251 cannot spell is left out: cut short ("Kα" as "K") it would name another
+    // variable, and no A call could pass it back.
+    if (!HasName(name) || FindUnwritableCp1251(name) != kCp1251AllWritable) continue;
     size_t n = StringLength(name);
     if (!Fits(written, n, length)) break;
     char* converted = WideToCp1251(name);

@@ -12,7 +12,8 @@ namespace dalvlib {
 // terminator included, and 0 (nothing written) for a length of 0.
 size_t WriteNameList(const std::vector<const char16_t*>& names, char16_t* buffer, size_t length);
 // The same in Windows-1251: the space test counts UTF-16 units, the bytes are the converted name
-// (characters the conversion drops are left out); a failed conversion ends the list.
+// (a name with a character Windows-1251 has no byte for is left out whole); a failed conversion
+// ends the list.
 size_t WriteNameListA(const std::vector<const char16_t*>& names, char* buffer, size_t length);
 
 }  // namespace dalvlib

@@ -297,33 +297,57 @@ void WcsCatBounded(char16_t* buffer, size_t size, const char16_t* text) {
 
 namespace {
 
-// The characters of Windows-1251 that the system converts beyond ASCII and 'А'-'я'. 'Ї' keeps the
-// byte 0xA7 that schemes already hold (the code page itself puts it at 0xAF).
-struct Cp1251Entry {
-  char16_t character;
-  unsigned char byte;
+// Bytes 0x80 to 0xBF of the code page; below is ASCII and above А..я (U+0410..U+044F). 0x98, which
+// the code page leaves undefined, stands for U+0098 so that every byte reads back as it was.
+constexpr char16_t kCodePage1251UpperHalf[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
-constexpr Cp1251Entry kCp1251Extra[] = {
-    {u'Ё', 0xA8}, {u'ё', 0xB8}, {u'Ѕ', 0xBD}, {u'ѕ', 0xBE}, {u'І', 0xB2}, {u'і', 0xB3},
-    {u'Ї', 0xA7}, {u'ї', 0xBF}, {u'є', 0xBA}, {u'ґ', 0xB4}, {u'—', 0x97}, {u'№', 0xB9},
-    {u'°', 0xB0}, {u'ј', 0xBC},
-};
+constexpr unsigned kUpperHalfStart = 0x80;
+constexpr unsigned kLettersStart = 0xC0;
+constexpr char16_t kFirstLetter = 0x0410;
+constexpr char16_t kLastLetter = 0x044F;
+// Schemes hold 'Ї' as 0xA7, where the code page has '§': the system writes and reads it there, reads
+// the code page's 0xAF as 'Ї' too, and has no byte for '§'.
+constexpr unsigned char kStoredYiByte = 0xA7;
+constexpr char16_t kCapitalYi = 0x0407;
+constexpr char16_t kSectionSign = 0x00A7;
 
 }  // namespace
 
-int WideCharToCp1251Byte(char16_t c) {
-  if (c < 0x80) return c;
-  if (c >= 0x0410 && c <= 0x044F) return c - 0x350;
-  for (const Cp1251Entry& e : kCp1251Extra)
-    if (e.character == c) return e.byte;
+char16_t CodePage1251Char(unsigned char byte) {
+  if (byte < kUpperHalfStart) return byte;
+  if (byte >= kLettersStart) return static_cast<char16_t>(kFirstLetter + (byte - kLettersStart));
+  return kCodePage1251UpperHalf[byte - kUpperHalfStart];
+}
+
+int CodePage1251Byte(char16_t c) {
+  if (c < kUpperHalfStart) return c;
+  if (c >= kFirstLetter && c <= kLastLetter) return static_cast<int>(kLettersStart + (c - kFirstLetter));
+  for (unsigned i = 0; i < sizeof kCodePage1251UpperHalf / sizeof kCodePage1251UpperHalf[0]; ++i)
+    if (kCodePage1251UpperHalf[i] == c) return static_cast<int>(kUpperHalfStart + i);
   return -1;
 }
 
-char16_t Cp1251ByteToWide(unsigned char byte) {
-  if (byte >= 0xC0) return static_cast<char16_t>(byte + 0x350);
-  for (const Cp1251Entry& e : kCp1251Extra)
-    if (e.byte == byte) return e.character;
-  return byte;
+int WideCharToCp1251Byte(char16_t c) {
+  if (c == kCapitalYi) return kStoredYiByte;
+  if (c == kSectionSign) return -1;
+  return CodePage1251Byte(c);
+}
+
+char16_t Cp1251ByteToWide(unsigned char byte) { return byte == kStoredYiByte ? kCapitalYi : CodePage1251Char(byte); }
+
+size_t FindUnwritableCp1251(const char16_t* text) {
+  if (!text) return kCp1251AllWritable;
+  for (size_t i = 0; text[i]; ++i)
+    if (WideCharToCp1251Byte(text[i]) < 0) return i;
+  return kCp1251AllWritable;
 }
 
 char* WideToCp1251(const char16_t* text) {

@@ -74,11 +74,21 @@ void WcsCatBounded(char16_t* buffer, size_t size, const char16_t* text);
 // ---- Conversions: new heap strings, null for a null input or when memory runs out.
 char16_t* Utf8ToWide(const char* text);
 char* WideToUtf8(const char16_t* text);
+// The system's Windows-1251 table: the whole code page, but 'Ї' is 0xA7 (as schemes hold it; 0xAF
+// reads as 'Ї' too) and '§' has no byte. WideToCp1251 leaves out a character without a byte: a
+// text a user typed is checked with FindUnwritableCp1251 first, and refused or named.
 char* WideToCp1251(const char16_t* text);
 char16_t* Cp1251ToWide(const char* text);
 // One character of the Windows-1251 table: the byte, or -1 when the character has none.
 int WideCharToCp1251Byte(char16_t c);
 char16_t Cp1251ByteToWide(unsigned char byte);
+// The index of the first unit of `text` that the table has no byte for (a surrogate has none);
+// kCp1251AllWritable when every one has a byte, also for null.
+constexpr size_t kCp1251AllWritable = static_cast<size_t>(-1);
+size_t FindUnwritableCp1251(const char16_t* text);
+// The code page itself, 'Ї' at 0xAF and '§' at 0xA7 (script text keeps every byte this way).
+char16_t CodePage1251Char(unsigned char byte);
+int CodePage1251Byte(char16_t c);  // -1 for none
 // A conversion's heap result as a string, the heap copy freed; null gives an empty string.
 std::u16string TakeHeapText(char16_t* text);
 std::string TakeHeapBytes(char* bytes);

@@ -76,3 +76,6 @@ LetterScript ScriptOfLetter(char32_t c);
 // The alphabets of a name's letters as a refusal names them, in the order they first come:
 // "кириллица", "кириллица и латиница"; empty when none is Latin, Cyrillic or Greek.
 std::u16string AlphabetsOfName(const char16_t* name);
+// Why a text cannot be kept as Windows-1251 (model/text.h): the character at `at` named,
+// «символа "中" (U+4E2D) нет в кодировке Windows-1251»; a surrogate pair is named as one character.
+std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at);

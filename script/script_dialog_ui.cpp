@@ -18,6 +18,8 @@
 #include "app/main_form.h"
 #include "model/format.h"
 #include "model/scheme.h"
+#include "model/text.h"
+#include "model/typed_characters.h"
 #include "platform/wide.h"
 #include "script/code_editor.h"
 #include "script/completion_ui.h"
@@ -39,6 +41,7 @@
 
 namespace {
 
+constexpr const char16_t* kUnkeptScriptTextMessage = u"Текст скрипта не сохранён: %s (строка %d)";
 constexpr int kWidth = 1000, kHeight = 600;
 constexpr int kSideWidth = 250;
 constexpr int kHeaderHeight = 18;
@@ -261,6 +264,23 @@ void IScriptDialog::BuildEditor() {
 // ---- Text ------------------------------------------------------------------------------------------
 
 void IScriptDialog::LoadScriptText() { editor->SetText(ScriptTextToWide(script->scriptText).c_str()); }
+
+bool IScriptDialog::ScriptTextKeepable() {
+  const std::u16string text = editor->GetText();
+  const size_t at = FindUnwritableScriptChar(text.c_str());
+  if (at == kCp1251AllWritable) return true;
+  const bool pair = at + 1 < text.size() && text[at] >= 0xD800 && text[at] < 0xDC00;
+  const int64_t end = static_cast<int64_t>(at + (pair ? 2 : 1));
+  int32_t column = 0, line = 0;
+  editor->OffsetToPosition(end, column, line);
+  editor->SetCaret(column, line);
+  editor->SelectRange(static_cast<int64_t>(at), end);
+  if (editor->hwnd) InvalidateRect(editor->hwnd, nullptr, FALSE);
+  const std::u16string message =
+      FormatString(kUnkeptScriptTextMessage, UnwritableCharacterRefusal(text.c_str(), at).c_str(), static_cast<int>(line + 1));
+  GetUserDialogs().ShowMessage(hwnd, message.c_str(), u"Ошибка", MB_ICONERROR);
+  return false;
+}
 
 void IScriptDialog::StoreScriptText() {
   const std::string text = WideToScriptText(editor->GetText().c_str());
@@ -575,9 +595,10 @@ bool IScriptDialog::HandleCommand(WPARAM wParam, LPARAM lParam) {
     case CMD_FIND: editor->ShowFindDialog(); return true;
     case CMD_REPLACE: editor->ShowReplaceDialog(); return true;
     case CMD_SCRIPT_BREAKPOINT: ToggleCaretBreakpoint(); return true;
-    case CMD_SCRIPT_RUN: debugger->RunOrPause(); return true;
-    case CMD_SCRIPT_STEP_OVER: debugger->Run(SCRIPT_STEP_OVER); return true;
-    case CMD_SCRIPT_STEP_INTO: debugger->Run(SCRIPT_STEP_INTO); return true;
+    // A run takes the edited text: one the script cannot hold is refused before it starts.
+    case CMD_SCRIPT_RUN: if (!editor->modified || ScriptTextKeepable()) debugger->RunOrPause(); return true;
+    case CMD_SCRIPT_STEP_OVER: if (!editor->modified || ScriptTextKeepable()) debugger->Run(SCRIPT_STEP_OVER); return true;
+    case CMD_SCRIPT_STEP_INTO: if (!editor->modified || ScriptTextKeepable()) debugger->Run(SCRIPT_STEP_INTO); return true;
     default: break;
   }
   if (from && from == stopButton->hwnd && HIWORD(wParam) <= 1) {
@@ -648,7 +669,14 @@ LRESULT IScriptDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         script->engine.debugCallback = this;
         return 1;
       }
-      if (editor->modified) StoreScriptText();
+      if (editor->modified) {
+        // The dialog stays open on a text the block cannot keep, the character shown.
+        if (!ScriptTextKeepable()) {
+          script->engine.debugCallback = this;
+          return 1;
+        }
+        StoreScriptText();
+      }
       break;
     default:
       break;

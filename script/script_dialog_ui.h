@@ -92,6 +92,8 @@ class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback, p
   // The block's script text into the editor, and the editor's text into the block.
   void LoadScriptText();
   void StoreScriptText();
+  // False, with the first character the script text cannot hold selected and named, when there is one.
+  bool ScriptTextKeepable();
 
   // The smallest client area at which the layout holds with the panes as wide and high as they
   // are now: the editor keeps its whole toolbar and some lines, the outputs some rows.

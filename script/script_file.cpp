@@ -13,6 +13,7 @@
 #include "script/engine.h"
 #include "script/limits.h"
 #include "script/numbers.h"
+#include "script/script_text.h"
 
 namespace {
 
@@ -62,11 +63,8 @@ std::u16string ScriptResolvePath(const char* includeFolder, const char* path) {
 #ifndef _WIN32
   std::replace(joined.begin(), joined.end(), '\\', '/');
 #endif
-  char16_t* wide = Cp1251ToWide(joined.c_str());
-  if (!wide) return std::u16string();
-  std::u16string result(wide);
-  std::free(wide);
-  return result;
+  // The path is script text: its bytes are the code page's own ("§" is 0xA7).
+  return ScriptTextToWide(joined.c_str());
 }
 
 CScriptFile::CScriptFile(CScriptEngine* owner) : engine(owner) {}

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "model/format.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 #include "model/typed_number.h"
 #include "platform/wide.h"
 #include "script/code_editor.h"
 #include "script/numbers.h"
+#include "script/script_text.h"
 #include "script/value.h"
 #include "ui/draw_helpers.h"
 #include "ui/edits.h"
@@ -31,6 +34,8 @@ int64_t ValueWindow::measureCount = 0;
 namespace {
 
 std::vector<ValueWindow*> s_live;  // every popup of the process, oldest first
+
+constexpr const char16_t* kUnkeptStringMessage = u"Строка не изменена: %s";
 
 // Posted by the in-place edit to its popup: wParam 1 commits the edit, 0 drops it.
 constexpr UINT kEndEditMessage = WM_APP + 0x122;
@@ -72,7 +77,7 @@ std::u16string ValueText(const ScriptValue* v) {
     // The text that reads back to the value: an edit left as it opened keeps it exactly (1e-300
     // does not become 0, nor 1/3 the 0.3333333 of seven decimals).
     case SCRIPT_FLOAT: return FormatFieldNumber(v->payload.number, buffer);
-    case SCRIPT_STRING: return v->GetText() ? TakeHeapText(Cp1251ToWide(v->GetText())) : std::u16string();
+    case SCRIPT_STRING: return ScriptTextToWide(v->GetText());
     case SCRIPT_BINARY: return u"binary";
     case SCRIPT_FUNCTION: return u"function";
     case SCRIPT_BUILTIN: return u"buildinfunc";
@@ -124,9 +129,11 @@ bool WholeNumberWithin(const char16_t* text, double value, int64_t lowest, int64
 std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
   text = text ? text : u"";
   if (target->kind == SCRIPT_STRING) {
-    char* narrow = WideToCp1251(text);
-    target->SetString(narrow ? narrow : "");
-    std::free(narrow);
+    // Script text keeps every byte of its code page; a character beyond it would be lost unseen.
+    const size_t unwritable = FindUnwritableScriptChar(text);
+    if (unwritable != kCp1251AllWritable)
+      return FormatString(kUnkeptStringMessage, UnwritableCharacterRefusal(text, unwritable).c_str());
+    target->SetString(WideToScriptText(text).c_str());
     return {};
   }
   if (target->kind != SCRIPT_INT && target->kind != SCRIPT_INT64 && target->kind != SCRIPT_FLOAT) return {};
@@ -320,7 +327,7 @@ void ValueWindow::Measure(HDC dc, int& labelColumn, int& valueColumn) {
     for (int i = 0; i < count; ++i) {
       const char* field = object->fieldNames[i];
       if (!field || !*field) continue;
-      const std::u16string wide = TakeHeapText(Cp1251ToWide(field));
+      const std::u16string wide = ScriptTextToWide(field);
       labelColumn = std::max(labelColumn, TextWidth(dc, wide.c_str()) + kFieldLabelGap);
     }
   }
@@ -345,7 +352,7 @@ std::u16string ValueWindow::RowLabel(int row) const {
   if (value->kind != SCRIPT_OBJECT || !value->payload.object || row < 0 || row >= value->payload.object->fieldCount)
     return {};
   const char* field = value->payload.object->fieldNames[row];
-  std::u16string label = field ? TakeHeapText(Cp1251ToWide(field)) : std::u16string();
+  std::u16string label = ScriptTextToWide(field);
   if (label.size() > static_cast<size_t>(kMaxFieldLabel - 1)) label.resize(kMaxFieldLabel - 1);
   return label + u":";
 }

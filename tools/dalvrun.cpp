@@ -83,10 +83,8 @@ bool WriteExactTable(CStream& stream, const ArrayOf<HtPlot*>& plots, double step
   for (int64_t j = 0; j < plots.count; ++j) {
     const HtPlot* plot = plots.items[j];
     if (plot->count > rows) rows = plot->count;
-    char* name = WideToCp1251(plot->name ? plot->name : u"");
     text += '\t';
-    text += name ? name : "";
-    std::free(name);
+    text += TableTextCp1251(plot->name ? plot->name : u"");
   }
   text += "\r\n";
   for (uint64_t i = 0; i < rows; ++i) {

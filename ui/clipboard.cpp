@@ -81,6 +81,18 @@ bool PlaceOnClipboard(HWND owner, UINT format, HANDLE data) {
   return SetClipboardData(format, data) != nullptr;
 }
 
+size_t PlaceFormsOnClipboard(HWND owner, std::initializer_list<std::pair<UINT, HANDLE>> forms) {
+  ClipboardScope clipboard(owner, ClipboardUse::kCopy);
+  if (!clipboard.IsOpen()) return 0;
+  EmptyClipboard();
+  size_t taken = 0;
+  for (const auto& form : forms) {
+    if (!SetClipboardData(form.first, form.second)) break;
+    ++taken;
+  }
+  return taken;
+}
+
 bool HandleEditClipboard(HWND edit, UINT message, WPARAM wParam) {
   switch (message) {
     case WM_PASTE:

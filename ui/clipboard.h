@@ -5,6 +5,10 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
+
 enum class ClipboardUse { kCopy, kPaste };
 
 // How long an opening waits for another program to let go of the clipboard, and its step.
@@ -29,6 +33,9 @@ class ClipboardScope {
 // Puts `data` on the emptied clipboard as `format`; false when it was not taken (the caller still
 // owns the data then), the clipboard held by another program included.
 bool PlaceOnClipboard(HWND owner, UINT format, HANDLE data);
+// Puts the forms of one content on the emptied clipboard, in order; the count taken (the caller
+// still owns the data of the rest, from the first not taken on).
+size_t PlaceFormsOnClipboard(HWND owner, std::initializer_list<std::pair<UINT, HANDLE>> forms);
 
 // The clipboard messages of an edit control (WM_PASTE, WM_COPY, WM_CUT), and the keys the system's
 // edit carries out without sending them (Shift+Ins, Ctrl+Ins, Shift+Del over a selection), done

@@ -320,7 +320,7 @@ TEST(TransientRun, OlderCurvesGiveTheirNameAndStopSampling) {
 
 TEST(TransientTable, ExportOfThreeAndFiveSamples) {
   HtPlot a, b, hidden;
-  a.SetName(u"a");
+  a.SetName(u"a\u03B1");  // its Greek letter has no byte: '?' in the 8-bit table, not dropped
   b.SetName(u"б");
   hidden.shown = false;
   const double as[] = {0, 1.5, -2}, bs[] = {0.25, 1, 2, 3, 1e31};
@@ -339,7 +339,7 @@ TEST(TransientTable, ExportOfThreeAndFiveSamples) {
   plots.Add(&hidden);
   plots.Add(&b);
   const std::string want =
-      "t\ta\t\xE1\r\n"
+      "t\ta?\t\xE1\r\n"
       "0\t0\t0.25\r\n"
       "0.1\t1.5\t1\r\n"
       "0.2\t-2\t2\r\n"

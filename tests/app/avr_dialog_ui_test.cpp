@@ -1464,4 +1464,106 @@ TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
   }
 }
 
+// The character column, typed as a user types it: a character Windows-1251 has a byte for is written
+// as that byte ("€" is 0x88); the minus sign, a full-width digit, an ideograph have none and are
+// refused by name, the byte kept (they wrote 00 with no word), in the register tree's character
+// editor and in the RAM view's "Правка байта" alike.
+TEST_F(AvrDialogTest, DebuggerCharacterEditorsRefuseCharactersWithoutAByte) {
+  using namespace avr::viewer;
+  SetModel(u"ATmega328P", "PDIP");
+  avr::AVR& core = *block->avr;
+  core.r[2] = 0x41;
+  constexpr uint16_t kRamByte = 0x10;  // the second row's first byte
+  core.data[kRamByte] = 0x41;
+  const auto refusal = [](const char16_t* named) {
+    return u"Символ не записан в байт: символа " + std::u16string(named) + u" нет в кодировке Windows-1251";
+  };
+  struct Case {
+    const wchar_t* typed;
+    uint8_t byte;
+    std::u16string message;
+  };
+  const std::vector<Case> cases = {
+      {L"\u2212", 0x41, refusal(u"\"\u2212\" (U+2212)")},
+      {L"\uFF15", 0x41, refusal(u"\"\uFF15\" (U+FF15)")},
+      {L"\u4E2D", 0x41, refusal(u"\"\u4E2D\" (U+4E2D)")},
+      {L"\u20AC", 0x88, u""},
+  };
+  struct Seen {
+    uint8_t byte = 0;
+    std::vector<std::u16string> messages;
+    std::u16string shown;  // the box's field after a refusal
+    bool open = false;
+  };
+  std::vector<Seen> registers(cases.size()), memory(cases.size());
+  InstalledAppDialogs dialogs;
+  std::vector<std::function<bool()>> steps = {
+      [&] {  // the debugger page: r2's character typed over, left with Enter
+        AVRForm* d = DebuggerPage();
+        if (!d) return false;
+        RegViewer* tree = d->debugger->registerTree;
+        RegViewer::Node* row = AvrRegisterRow(tree, u"r2");
+        int top = 0, indent = 0;
+        if (!row || !IsWindowVisible(tree->hwnd) || !tree->RowPlace(row, &top, &indent)) return false;
+        const int width = tree->GetClientWidth();
+        for (size_t i = 0; i < cases.size(); ++i) {
+          dialogs.messages.clear();
+          UserClick(tree->hwnd, {width - kDecimalFromRight + (kPartCharacter - kPartDecimal) * kValueColumnWidth + 10,
+                                 top + kRowHeight / 2});
+          registers[i].open = tree->editor != nullptr;
+          UserType(cases[i].typed);
+          UserPress(VK_RETURN);
+          user_mouse::RunLoopFor(50);
+          registers[i].byte = core.r[2];
+          registers[i].messages = dialogs.messages;
+        }
+        UpdateWindow(d->debugger->ramView->hwnd);
+        UserClickReleasedInLoop(d->debugger->ramView->hwnd,
+                                {kCharactersLeft + 1, kHeaderHeight + kDumpRowHeight + 5});
+        return true;
+      },
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    steps.push_back([&, i] {  // the box is open on the character: the user types over it, clicks OK
+      CQelForm* box = OpenForm<CQelForm>();
+      HWND edit = GetFocus();
+      if (!box || !edit || GetParent(edit) != box->hwnd) return false;
+      dialogs.messages.clear();
+      UserTypeOver(edit, cases[i].typed);
+      UserClickButtonReleasedInLoop(FindWindowExW(box->hwnd, nullptr, nullptr, L"OK"));
+      return true;
+    });
+    steps.push_back([&, i] {  // OK has acted: the box went, or it said why it stays
+      CQelForm* box = OpenForm<CQelForm>();
+      if (box && dialogs.messages.empty()) return false;
+      memory[i].open = box != nullptr;
+      memory[i].byte = core.data[kRamByte];
+      memory[i].messages = dialogs.messages;
+      if (box) memory[i].shown = WindowText(GetFocus());
+      return true;
+    });
+  }
+  steps.push_back([&] {
+    if (CQelForm* box = OpenForm<CQelForm>()) PostMessageW(box->hwnd, WM_CLOSE, kModalCancel, 0);
+    if (AVRForm* d = OpenForm<AVRForm>()) PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+    return true;
+  });
+  DriveModal(steps);
+  block->PropertyDialog(&CountChange, nullptr);
+  FinishModalSteps();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(Utf8(AsU16(c.typed)));
+    EXPECT_TRUE(registers[i].open) << "the click opened the register's character editor";
+    EXPECT_EQ(registers[i].byte, c.byte);
+    EXPECT_EQ(registers[i].messages, AvrMessages(c.message));
+    EXPECT_EQ(memory[i].byte, c.byte);
+    EXPECT_EQ(memory[i].open, !c.message.empty());
+    EXPECT_EQ(memory[i].messages, AvrMessages(c.message));
+    if (!c.message.empty()) {
+      EXPECT_EQ(memory[i].shown, u"A") << "the byte in force shows again";
+    }
+  }
+}
+
 }  // namespace

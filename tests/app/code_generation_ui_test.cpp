@@ -543,6 +543,36 @@ TEST_F(CodeGenerationTest, SaveWritesANewFileAndKeepsTheOldOneOnFailure) {
   EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
+// A character typed into the code that Windows-1251 lacks was saved as '?': a save (Ctrl+S) names
+// it and its line and asks for no file; deleted again, the text saves.
+TEST_F(CodeGenerationTest, SaveRefusesATypedCharacterTheCodeCannotHold) {
+  auto* window = new CodeViewerForm("int x;\r\n", u"c");
+  HWND text = window->text->hwnd;
+  SetForegroundWindow(main->hwnd);
+  RECT r;
+  GetClientRect(text, &r);
+  UserClick(text, {r.right / 2, r.bottom / 2});
+  UserPress(VK_END, {VK_CONTROL});
+  UserType(L"// \u4E2D");
+  const std::u16string path = ScratchPath(u"refused.c");
+  dialogs.saveAnswers = {path};
+  // The program's loop reports Ctrl+S in the text to the window as QM_KEYDOWN.
+  const auto ctrlS = [&] {
+    WithControlDown([&] { SendMessageW(window->hwnd, QM_KEYDOWN, 'S', reinterpret_cast<LPARAM>(text)); });
+    PumpPending();
+  };
+  ctrlS();
+  EXPECT_EQ(dialogs.saveDialogs, 0) << "no file is asked for";
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(Utf8(dialogs.messages[0]),
+            Utf8(u"Код не сохранён: символа \"\u4E2D\" (U+4E2D) нет в кодировке Windows-1251 (строка 2)"));
+  UserPress(VK_BACK);
+  ctrlS();
+  EXPECT_EQ(dialogs.saveDialogs, 1);
+  EXPECT_EQ(ReadFileBytes(path), "int x;\r\n// ");
+  DeleteFileAt(path.c_str());
+}
+
 TEST_F(CodeGenerationTest, HelpButtonOpensTheGeneratorPage) {
   dialogs.helpTopics.clear();
   RunDialog({[] {

@@ -30,6 +30,7 @@
 #include "script/console_ui.h"
 #include "script/script_text.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
@@ -368,6 +369,52 @@ TEST_F(ScriptDialogTest, EveryByteOfTheScriptComesBackFromTheEditor) {
   });
   EXPECT_EQ(changes, 1) << "the first text change";
   EXPECT_EQ(std::string(block->scriptText), bytes + "x");
+}
+
+// A character typed into the script that its code page has no byte for was dropped when the dialog
+// closed: the close is refused naming it and its line, the dialog stays with the character
+// selected, and once it is deleted the close keeps the rest of the text.
+TEST_F(ScriptDialogTest, ACharacterTheScriptCannotHoldKeepsTheDialogOpen) {
+  block->SetText("y = 1;");
+  std::vector<std::u16string> atClose;
+  std::u16string selected;
+  bool stayed = false;
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<IScriptDialog>();
+        if (!d) return false;
+        RECT text;
+        GetClientRect(d->editor->hwnd, &text);
+        UserClick(d->editor->hwnd, {text.right / 2, text.bottom / 2});
+        UserPress(VK_END, {VK_CONTROL});
+        UserPress(VK_RETURN);
+        UserType(L"z = 2; // \u4E2D\u00A7");
+        g_appDialogs.messages.clear();
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+      [&] {
+        auto* d = OpenForm<IScriptDialog>();
+        if (!d || g_appDialogs.messages.empty()) return false;
+        stayed = true;
+        atClose = g_appDialogs.messages;
+        selected = d->editor->GetSelectedText();
+        UserPress(VK_DELETE);
+        g_appDialogs.messages.clear();
+        PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  result = block->PropertyDialog(CountCall, &changes);
+  PumpPending();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(atClose.size(), 1u);
+  EXPECT_EQ(Utf8(atClose[0]),
+            Utf8(u"Текст скрипта не сохранён: символа \"\u4E2D\" (U+4E2D) нет в кодировке Windows-1251 (строка 2)"));
+  EXPECT_EQ(selected, u"\u4E2D");
+  EXPECT_TRUE(g_appDialogs.messages.empty()) << "the second close says nothing";
+  ASSERT_NE(block->scriptText, nullptr);
+  EXPECT_EQ(std::string(block->scriptText), "y = 1;\r\nz = 2; // \xA7") << "'§' is the code page's 0xA7";
 }
 
 TEST_F(ScriptDialogTest, InsertingAPortNameAndTheBreakpointCommand) {

@@ -20,6 +20,7 @@
 #include "blocks/sampling.h"
 #include "model/scheme.h"
 #include "model/stream.h"
+#include "platform/wide.h"
 #include "support/fixtures.h"
 #include "support/user_keys_ui.h"
 #include "ui/edits.h"
@@ -173,18 +174,30 @@ TEST_F(TransientProcessTest, FirstRunMakesTheWindowWithTheDefaultRule) {
   EXPECT_EQ(w->view.viewStart, oldTime);
   EXPECT_NEAR(y.samples[before] - y.samples[before - 1], 0.002 * (5 - y.samples[before - 1]) / 2, 1e-12);
 
-  // The clipboard holds the window's table in Windows-1251.
+  // The clipboard holds the window's table in Windows-1251 (its Greek letter as '?').
+  w->plots.items[0]->SetName(u"y\u03B1");
   SendMessageW(main->hwnd, WM_COMMAND, CMD_COPY, 0);
   CMemoryStream expected;
   ASSERT_TRUE(WriteTransientTable(expected, w->plots, w->run.step, false));
+  // Beside it the UTF-16 table, which keeps a name's characters that Windows-1251 lacks.
+  CMemoryStream expectedWide;
+  ASSERT_TRUE(WriteTransientTable(expectedWide, w->plots, w->run.step, true));
   ASSERT_TRUE(OpenClipboard(main->hwnd));
   HANDLE data = GetClipboardData(CF_TEXT);
   ASSERT_NE(data, nullptr);
   std::string text = static_cast<const char*>(GlobalLock(data));
   GlobalUnlock(data);
+  HANDLE wideData = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(wideData, nullptr);
+  std::u16string wideText = AsU16(static_cast<const wchar_t*>(GlobalLock(wideData)));
+  GlobalUnlock(wideData);
   CloseClipboard();
   EXPECT_EQ(text.substr(0, 3), "t\ty");
   EXPECT_EQ(text, std::string(reinterpret_cast<const char*>(expected.GetData()), expected.GetSize()));
+  EXPECT_EQ(text.substr(0, 5), "t\ty?\r");
+  EXPECT_TRUE(wideText.substr(0, 5) == u"t\ty\u03B1\r");
+  EXPECT_TRUE(wideText == std::u16string(reinterpret_cast<const char16_t*>(expectedWide.GetData()),
+                                         static_cast<size_t>(expectedWide.GetSize() / 2)));
 }
 
 TEST_F(TransientProcessTest, SecondRunShowsTheStepReadOnlyAndRenamesTheOldCurve) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "avr/viewer_layout.h"
+#include "model/format.h"
+#include "model/text.h"
 #include "support/avr_machine.h"
 #include "support/fixtures.h"
 
@@ -155,13 +157,38 @@ TEST(AvrViewerLayout, EditedBytesAreReadStrictly) {
   }
 }
 
+// A character becomes its code page byte (every byte the view shows comes back as it was); one
+// the code page has no byte for is refused by name and writes nothing.
 TEST(AvrViewerLayout, EditedCharacters) {
-  EXPECT_EQ(EditedCharacterByte(u"A"), 'A');
-  EXPECT_EQ(EditedCharacterByte(u"Я"), 0xDF);
-  EXPECT_EQ(EditedCharacterByte(u"ё"), 0xB8);
-  EXPECT_EQ(EditedCharacterByte(u""), 0);
-  EXPECT_EQ(EditedCharacterByte(u"\u4E2D"), 0);  // outside Windows-1251: dropped
-  EXPECT_EQ(EditedCharacterByte(nullptr), 0);
+  struct Case {
+    const char16_t* text;
+    int byte;  // -1: refused
+    const char16_t* named;
+  };
+  const Case cases[] = {
+      {u"A", 'A', nullptr},          {u"Я", 0xDF, nullptr},        {u"ё", 0xB8, nullptr},
+      {u"€", 0x88, nullptr},         {u"§", 0xA7, nullptr},        {u"Ї", 0xAF, nullptr},
+      {u"»", 0xBB, nullptr},         {u"", 0, nullptr},            {nullptr, 0, nullptr},
+      {u"\u2212", -1, u"\"\u2212\" (U+2212)"}, {u"\uFF15", -1, u"\"\uFF15\" (U+FF15)"},
+      {u"\u4E2D", -1, u"\"\u4E2D\" (U+4E2D)"}, {u"\U0001F600", -1, u"\"\U0001F600\" (U+1F600)"},
+  };
+  for (const Case& c : cases) {
+    const EditedByte read = ReadEditedCharacter(c.text);
+    const std::string name = c.text ? Utf8(c.text) : "null";
+    EXPECT_EQ(read.taken, c.byte >= 0) << name;
+    if (c.byte >= 0) {
+      EXPECT_EQ(read.byte, c.byte) << name;
+      EXPECT_EQ(read.refusal, u"") << name;
+    } else {
+      EXPECT_EQ(read.refusal, FormatString(kNotACharacterByteMessage, FormatString(u"символа %s нет в кодировке Windows-1251",
+                                                                                   c.named).c_str()))
+          << name;
+    }
+  }
+  for (int byte = 0x20; byte < 0x100; ++byte) {
+    const char16_t shown[2] = {CodePage1251Char(static_cast<unsigned char>(byte)), 0};
+    EXPECT_EQ(ReadEditedCharacter(shown).byte, byte) << byte;
+  }
 }
 
 // Only bytes of the modules' register space wake the modules; registers, SRAM and other memory not.

@@ -98,6 +98,22 @@ TEST(ScriptBlock, OutputsShadowInputsAndVariablesAreCopies) {
   EXPECT_EQ(h.scheme.variables->Find(u"k")->value, 2.0);
 }
 
+// A scheme variable whose name the script's code page cannot spell ("kα", "k中") gets no global:
+// cut short it would be a second "k" over the first.
+TEST(ScriptBlock, VariablesNamedBeyondTheCodePageGetNoGlobal) {
+  BlockHarness h;
+  auto* block = AddScript(h, "y = k; while (true) sync();", 0, 1);
+  ASSERT_NE(h.scheme.variables, nullptr);
+  h.scheme.variables->Append(u"k", 2.0);
+  h.scheme.variables->Append(u"k\u03B1", 7.0);
+  h.scheme.variables->Append(u"k\u4E2D", 9.0);
+  ASSERT_TRUE(h.Prepare(0.1));
+  h.Tick(0.1);
+  EXPECT_EQ(h.Out(block), 2.0);
+  EXPECT_FALSE(block->UsesName(u"k\u03B1")) << "the text names \"k\", not \"kα\"";
+  EXPECT_TRUE(block->UsesName(u"k"));
+}
+
 TEST(ScriptBlock, ResetEndsAWaitingScriptAndDeepCallsFitTheFiber) {
   BlockHarness h;
   auto* block = AddScript(h,

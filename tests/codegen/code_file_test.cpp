@@ -67,6 +67,17 @@ TEST(CodeViewerSave, SavesAnsiBytesAndKeepsTheOldFileOnFailure) {
   DeleteFileAt(path.c_str());
 }
 
+// A character typed into the code that Windows-1251 lacks is named with its line before any file is
+// asked for: the save wrote '?' for it.
+TEST(CodeViewerSave, RefusesACharacterTheFileCannotHold) {
+  const std::u16string text = u"int x;\r\nint y = 1; // \u4E2D\r\n";
+  EXPECT_EQ(Utf8(codegen::CodeFileRefusal(text.c_str(), text.size())),
+            Utf8(u"Код не сохранён: символа \"\u4E2D\" (U+4E2D) нет в кодировке Windows-1251 (строка 2)"));
+  const std::u16string plain = u"int x; // Код «§»\r\n";
+  EXPECT_EQ(codegen::CodeFileRefusal(plain.c_str(), plain.size()), u"");
+  EXPECT_EQ(codegen::CodeFileRefusal(text.c_str(), 8), u"") << "only the units given are read";
+}
+
 TEST(SafeWriter, ReplacesTheTargetOnlyAfterACompleteWrite) {
   const std::u16string path = ScratchPath(u"safe.bin");
   ASSERT_EQ(WriteFileSafely(path.c_str(), "new", 3), SafeWriteResult::Ok) << "a new name";

@@ -18,6 +18,7 @@
 #include "codegen/script_language.h"
 #include "model/points.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -176,6 +177,16 @@ TEST(COptions, OkSetsTheGeneratorAndTheNextOneAndKeepsTheTypeWithoutSelection) {
   codegen::CLanguage third;
   EXPECT_EQ(third.typeName, "long double");
   codegen::ApplyCOptions(third, codegen::FindCType("float"), u"");  // back to the first defaults
+}
+
+// A suffix goes into the code as Windows-1251: one with a character it lacks is refused by name
+// (it was cut short unseen, "fα" written as "f").
+TEST(COptions, OkRefusesASuffixTheCodeCannotSpell) {
+  EXPECT_EQ(Utf8(codegen::CSuffixRefusal(u"f\u03B1")),
+            Utf8(u"Суффикс констант не принят: символа \"\u03B1\" (U+03B1) нет в кодировке Windows-1251"));
+  EXPECT_EQ(Utf8(codegen::CSuffixRefusal(u"\uFF4C")),
+            Utf8(u"Суффикс констант не принят: символа \"\uFF4C\" (U+FF4C) нет в кодировке Windows-1251"));
+  for (const char16_t* taken : {u"", u"LL", u"ж"}) EXPECT_EQ(codegen::CSuffixRefusal(taken), u"") << Utf8(taken);
 }
 
 TEST(CSharpOptions, TypeIsRememberedButNotItsSuffix) {

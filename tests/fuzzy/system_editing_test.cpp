@@ -76,6 +76,8 @@ TEST(FuzzyNames, ChecksOfTypedNames) {
       {u"І", NameCheck::kOutputExists},  // U+0406 against the output "і" (U+0456)
       {u"a\u4e2d", NameCheck::kForbidden},  // not in Windows-1251: the ".fis" text would drop it
       {u"ёж", NameCheck::kAccepted},
+      {u"a\u00A0b", NameCheck::kForbidden}, {u"a\u00ADb", NameCheck::kForbidden},  // invisible, though 0xA0, 0xAD
+      {u"a\u0001", NameCheck::kForbidden}, {u"«a»€", NameCheck::kAccepted},         // the code page's signs are kept
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckVariableName(s, speed, TrimName(c.typed)), c.check) << std::string(c.typed, c.typed + 1);

@@ -375,6 +375,26 @@ TEST_F(DalvLibTest, PointsOfInnerSchemesComeAfterTheOwnOnesDepthFirst) {
   FreeDalvScheme(scheme);
 }
 
+// The A lists spell names in Windows-1251: a name it has no byte for is left out whole, never cut
+// to another name ("kα" to "k", which GetDalvVarA would then read as the other variable).
+TEST_F(DalvLibTest, AListsLeaveOutNamesWindows1251CannotSpell) {
+  Scheme root;
+  root.variables->Append(u"k\u03B1", 1.0);
+  root.variables->Append(u"k", 2.0);
+  root.variables->Append(u"€ж", 3.0);
+  AddPoint(&root, u"y\u4E2D");
+  AddPoint(&root, u"y");
+  DalvScheme* scheme = Load(FileBytes(root));
+  ASSERT_NE(scheme, nullptr);
+  char list[64];
+  GetDalvVarListA(scheme, list, sizeof list);
+  EXPECT_STREQ(list, "k\n\x88\xE6");
+  GetDalvPointListA(scheme, list, sizeof list);
+  EXPECT_STREQ(list, "y");
+  EXPECT_EQ(GetDalvVarA(scheme, "\x88\xE6"), 3.0);
+  FreeDalvScheme(scheme);
+}
+
 TEST_F(DalvLibTest, ForcedValueInsideAMacroLastsUntilTheNextReset) {
   Scheme root;
   BuildMacroScheme(root);

@@ -160,10 +160,33 @@ TEST(Conversions, Cp1251Cases) {
   EXPECT_EQ(Heap8(WideToCp1251(u"αβ")).str(), "");
   EXPECT_EQ(Heap8(WideToCp1251(u"aΩb")).str(), "ab");
   EXPECT_EQ(Heap16(Cp1251ToWide("\xB8\xB3")).str(), u"ёі");
-  EXPECT_EQ(Heap8(WideToCp1251(u"ЇЈј")).str(), "\xA7\xBC") << "'Ї' keeps 0xA7; 'ј' round-trips as 0xBC";
+  EXPECT_EQ(Heap8(WideToCp1251(u"ЇЈј")).str(), "\xA7\xA3\xBC") << "'Ї' keeps 0xA7; 'Ј', 'ј' are 0xA3, 0xBC";
   EXPECT_EQ(Heap16(Cp1251ToWide("\xA7\xBC\xB0")).str(), u"Їј°");
+  EXPECT_EQ(Heap8(WideToCp1251(u"€«»©–")).str(), "\x88\xAB\xBB\xA9\x96") << "the signs of the code page are kept";
+  EXPECT_EQ(Heap16(Cp1251ToWide("\x88\xAB\xAF\x98")).str(), u"€«Ї\u0098") << "0xAF is 'Ї' as well";
+  EXPECT_EQ(Heap8(WideToCp1251(u"§")).str(), "") << "0xA7 is taken by 'Ї'";
   EXPECT_EQ(WideToCp1251(nullptr), nullptr);
   EXPECT_EQ(Cp1251ToWide(nullptr), nullptr);
+}
+
+// The checked conversion names the first character the table cannot write, so that no door
+// drops one unseen.
+TEST(Conversions, FindUnwritableCp1251Cases) {
+  struct Case {
+    const char16_t* text;
+    size_t at;
+  };
+  const Case cases[] = {
+      {nullptr, kCp1251AllWritable},     {u"", kCp1251AllWritable},      {u"Ёж№ €«»", kCp1251AllWritable},
+      {u"a\u2212b", 1},                  {u"K\u03B1", 1},                {u"\uFF15", 0},
+      {u"x§", 1},                        {u"ab\U0001F600", 2},           {u"\u4E2D\u2212", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindUnwritableCp1251(c.text), c.at) << (c.text ? Utf8(c.text) : "null");
+    if (c.text && c.at == kCp1251AllWritable) {
+      EXPECT_EQ(Heap16(Cp1251ToWide(Heap8(WideToCp1251(c.text)).p)).str(), c.text) << Utf8(c.text);
+    }
+  }
 }
 
 TEST(Conversions, Utf8Cases) {
@@ -185,10 +208,10 @@ TEST(Conversions, MatchPythonCodecTables) {
     unsigned byte = 0, python = 0;
     std::istringstream(line) >> std::hex >> byte >> python;
     char16_t ours = Cp1251ByteToWide(static_cast<unsigned char>(byte));
-    // The system's table covers ASCII, the Cyrillic letters and a few signs; 0xA7 reads as 'Ї'
-    // and every other byte keeps its value. Python's codec gives the full code page.
-    bool inSystemTable = byte < 0x80 || byte >= 0xC0 || WideCharToCp1251Byte(static_cast<char16_t>(python)) == int(byte);
-    char16_t want = byte == 0xA7 ? u'Ї' : inSystemTable ? static_cast<char16_t>(python) : static_cast<char16_t>(byte);
+    // The whole code page, but 0xA7 reads as 'Ї' (as schemes hold it) and 0x98, undefined in the
+    // code page, as U+0098.
+    char16_t want = byte == 0xA7 ? u'Ї' : byte == 0x98 ? u'\u0098' : static_cast<char16_t>(python);
+    EXPECT_EQ(CodePage1251Char(static_cast<unsigned char>(byte)), byte == 0x98 ? u'\u0098' : static_cast<char16_t>(python)) << std::hex << byte;
     EXPECT_EQ(ours, want) << std::hex << byte;
     ++checked;
   }
@@ -209,8 +232,12 @@ TEST(Conversions, MatchPythonCodecTables) {
       EXPECT_EQ(ours, 0xA7);
     } else if (c[0] == u'ј') {
       EXPECT_EQ(ours, 0xBC);
-    } else if (ours >= 0) {
-      EXPECT_EQ(ours, python) << code;  // what the system converts, Python converts the same
+    } else if (c[0] == u'§') {
+      EXPECT_EQ(ours, -1);
+    } else if (c[0] == u'\u0098') {
+      EXPECT_EQ(ours, 0x98);  // the undefined byte comes back as it was read
+    } else {
+      EXPECT_EQ(ours, python) << code;
     }
     Heap8 encoded(WideToUtf8(c));
     std::string hex;

@@ -33,6 +33,11 @@ TEST(ScriptPaths, NetworkAndDeviceNamespacesAreRefused) {
   EXPECT_EQ(Narrow(ScriptResolvePath("lib/", "x.i")), "lib/x.i");
 }
 
+// A path is script text: its bytes read as the editor showed them ("§" is 0xA7, not 'Ї').
+TEST(ScriptPaths, PathsReadTheScriptsCodePage) {
+  EXPECT_EQ(ScriptResolvePath("lib/", "\xA7\x88\xE6.i"), u"lib/§€ж.i");
+}
+
 // A path longer than the limit is refused whole, never cut to a shorter one that may exist.
 TEST(ScriptPaths, OverLongPathsAreRefusedNotCut) {
   const std::string longest(script_limits::kMaxIncludePath - 2, 'a');

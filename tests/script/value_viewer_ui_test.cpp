@@ -191,6 +191,42 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
   EXPECT_EQ(Global("b")->payload.boolean, 1);
 }
 
+// A string shows and takes every sign of the script's code page ("§" is its 0xA7); a character
+// beyond it is refused by name and the string kept, where it was dropped unseen.
+TEST_F(ValueViewerTest, StringEditsKeepTheCodePageAndRefuseWhatItLacks) {
+  Run("s = 'abc';");
+  struct Case {
+    const char16_t* typed;
+    const char* bytes;  // the string after the edit
+    const char16_t* refusal;
+  };
+  const Case cases[] = {
+      {u"«§» €", "\xAB\xA7\xBB \x88", nullptr},
+      {u"a\u2212b", "\xAB\xA7\xBB \x88", u"Строка не изменена: символа \"\u2212\" (U+2212) нет в кодировке Windows-1251"},
+      {u"\u4E2D", "\xAB\xA7\xBB \x88", u"Строка не изменена: символа \"\u4E2D\" (U+4E2D) нет в кодировке Windows-1251"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.typed));
+    g_recordingDialogs.messages.clear();
+    ValueWindow* popup = Show(u"s", Global("s"));
+    ClickRow(popup, 0);
+    Type(popup, c.typed);
+    ValueWindow::DestroyAll();
+    EXPECT_STREQ(Global("s")->GetText(), c.bytes);
+    if (c.refusal) {
+      ASSERT_EQ(g_recordingDialogs.messages.size(), 1u);
+      EXPECT_EQ(Utf8(g_recordingDialogs.messages[0]), Utf8(c.refusal));
+    } else {
+      EXPECT_TRUE(g_recordingDialogs.messages.empty());
+    }
+  }
+  ValueWindow* popup = Show(u"s", Global("s"));
+  ClickRow(popup, 0);
+  wchar_t shown[32] = {};
+  GetWindowTextW(popup->edit->hwnd, shown, 32);
+  EXPECT_EQ(std::u16string(AsU16(shown)), u"«§» €");
+}
+
 TEST_F(ValueViewerTest, ArraysScrollAndOpenNestedPopups) {
   Run("a = array(); for (i = 0; i < 30; i++) a[i] = i; a[3] = true; a[5] = array(1, 2); a[6] = array(3);");
   ValueWindow* w = Show(u"a", Global("a"));
