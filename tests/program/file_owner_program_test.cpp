@@ -665,4 +665,70 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
   EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
 }
 
+
+// The system's question of a log-off to the program (sent, as the system sends it, from a thread
+// of its own: the program asks its questions before it answers).
+struct SessionEndQuestion {
+  HWND main;
+  DWORD_PTR answer = 0;
+  BOOL answered = FALSE;
+  HANDLE thread = nullptr;
+  explicit SessionEndQuestion(HWND window) : main(window) {
+    thread = CreateThread(
+        nullptr, 0,
+        [](void* data) -> DWORD {
+          auto* q = static_cast<SessionEndQuestion*>(data);
+          q->answered = SendMessageTimeoutW(q->main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000,
+                                            &q->answer) != 0;
+          return 0;
+        },
+        this, 0, nullptr);
+  }
+  // The program's answer: TRUE when it agreed to end.
+  DWORD_PTR Answer() {
+    WaitForSingleObject(thread, kWaitMs);
+    return answered ? answer : static_cast<DWORD_PTR>(-1);
+  }
+  ~SessionEndQuestion() {
+    WaitForSingleObject(thread, kWaitMs);
+    CloseHandle(thread);
+  }
+};
+
+// A log-off asks the program's questions: the file stays the program's while they are asked, and
+// after "Нет" until the session really ends. A start naming it meanwhile waits with a word; once
+// another program has kept the session (WM_ENDSESSION without its end) the file is handed to it.
+TEST_F(ProgramTest, ALogOffKeepsTheFileUntilItsWindowGoes) {
+  OwnedFiles files;
+  Program program(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND first = DocumentTitled(main, L"dalv owned first.dalv");
+  ASSERT_NE(first, nullptr);
+  MoveEveryBlock(program, first);
+  const std::string changed = u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t7";
+  const std::wstring question = L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?";
+
+  SessionEndQuestion session(main);
+  ASSERT_NE(ModalShown(main), nullptr) << "the program asks";
+  Program second(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(second.Started());
+  HWND word = second.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr) << "it waits for the answers";
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
+  EXPECT_EQ(session.Answer(), static_cast<DWORD_PTR>(TRUE)) << "agreed to end";
+  Sleep(1500);  // several looks of the waiting start
+  EXPECT_TRUE(IsWindowVisible(word)) << "it still waits: the program may end any moment";
+  EXPECT_FALSE(ShowsMainWindow(second.ProcessId()));
+
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &ignored));
+  EXPECT_EQ(second.ExitCode(), 0u) << "handed over once the session went on";
+  EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{changed});
+  ASSERT_TRUE(ClickCloseButton(main));
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
+  EXPECT_EQ(program.ExitCode(), 0u);
+}
+
 }  // namespace
