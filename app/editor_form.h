@@ -7,6 +7,7 @@
 
 #include "app/custom_mdi_child.h"
 #include "app/edit_controller.h"
+#include "app/shown_file_mark.h"
 #include "app/undo_history.h"
 #include "model/geometry.h"
 #include "platform/file.h"
@@ -106,6 +107,8 @@ class EditorForm : public CustomMDIChild, private EditView {
   bool missesFileRecords = false;
   // The file as this window read or last wrote it: a save over it tells another program's change.
   FileStamp fileStamp;
+  // Tells every other running program that this window shows its file, until the window has gone.
+  ShownFileMark shownFileMark;
   SchemePoint scrollOffset = {0, 0};
   EditController edit{nullptr, this};
 

@@ -468,6 +468,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   }
   fileName = path;
   fileStamp = stamp;
+  shownFileMark.Take(fileName, g_mainForm ? g_mainForm->hwnd : nullptr);
   // A scheme without some of its file's blocks is not the file: it shows as changed, and its
   // next save asks where (the file itself only after the overwrite question).
   missesFileRecords = skipped > 0;
@@ -520,6 +521,8 @@ void EditorForm::Save(bool saveAs) {
     UpdateTitle();
   }
   WriteFile();
+  // The file shown now, or the new file a save put in its place.
+  shownFileMark.Take(fileName, g_mainForm ? g_mainForm->hwnd : nullptr);
 }
 
 bool EditorForm::MayWriteOver(const std::u16string& target) {

@@ -355,7 +355,12 @@ bool MainForm::OpenInEditor(const char16_t* path, bool reusePristine) {
   // A second window of one file would save over the other's changes while that one shows none,
   // whichever program it is in.
   if (path && ShowOpenFile(path)) return true;
-  if (path && *path && ShowFileInRunningProgram(path)) return true;
+  if (path && *path) {
+    // Shown there, or the user no longer waits for the busy program that shows it.
+    if (HandFileToRunningProgram(path) != HandOver::kOpenHere) return true;
+    // A wait lets this program open it meanwhile too.
+    if (ShowOpenFile(path)) return true;
+  }
   auto* active = dynamic_cast<EditorForm*>(ActiveChild());
   const bool reused = reusePristine && active && active->pristine;
   EditorForm* editor = reused ? active : new EditorForm(nullptr);
@@ -570,14 +575,15 @@ bool MainForm::WaitForUser(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   std::u16string path;
   const FileRequest request = ReadFileRequest(lParam, path);
-  if (request == FileRequest::kNone || !FindFileEditor(path.c_str())) return 0;
-  if (request == FileRequest::kIsOpen) return 1;
-  // This program may be gone once its close questions are answered: the other start shows the
-  // file itself.
-  if (askingCloseQuestions) return 0;
+  if (request == FileRequest::kNone || !FindFileEditor(path.c_str())) return kFileNotShownHere;
+  if (request == FileRequest::kIsOpen) return kFileShownHere;
+  // The file stays this program's until its window has gone, but this program may be gone once its
+  // close questions are answered (or the session it agreed to end ends): the other program asks
+  // again, and shows the file itself once it is no longer shown here.
+  if (askingCloseQuestions || sessionAgreed) return kFileShownAskLater;
   waitingFiles.push_back(path);
   if (!WaitForUser(kOpenWaitingFilesMessage, 0, 0)) OpenWaitingFiles();
-  return 1;
+  return kFileShownHere;
 }
 
 void MainForm::OpenWaitingFiles() {

@@ -49,15 +49,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
 
   // The name is kept whole: one that cannot be opened gets the editor's message.
   std::u16string file = ParseCommandLineFile(reinterpret_cast<const char16_t*>(commandLine));
-  // A scheme that another running program has open is shown there: two windows of one file would
-  // save over each other's changes.
-  if (!file.empty() && ShowFileInRunningProgram(file)) return 0;
 
   auto* main = new MainForm();
   if (!main->hwnd) {  // no main window: nothing can run
     main->noQuit = true;
     delete main;
     return 1;
+  }
+  // A scheme that another running program has open is shown there: two windows of one file would
+  // save over each other's changes. The main window is not shown yet: the wait for a busy program
+  // shows its word alone, and a start that handed its file over ends unseen.
+  if (!file.empty() && HandFileToRunningProgram(file) != HandOver::kOpenHere) {
+    main->noQuit = true;
+    DestroyWindow(main->hwnd);
+    return 0;
   }
   ShowWindow(main->hwnd, SW_SHOWMAXIMIZED);
   UpdateWindow(main->hwnd);

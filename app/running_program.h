@@ -1,6 +1,7 @@
 // A scheme another running program of this system shows is that program's: an open or a start
 // naming it hands it over (that program's window comes to the front), and a save under its name is
-// refused, so two programs never save one file over each other's changes.
+// refused, so two programs never save one file over each other's changes. Which program shows a
+// file its mark tells (app/shown_file_mark.h), however busy that program is.
 #pragma once
 #include <windows.h>
 
@@ -10,13 +11,25 @@
 // in it): show the file when it is open there, or only say whether it is.
 constexpr ULONG_PTR kShowOpenFileRequest = 0x44414C56;
 constexpr ULONG_PTR kIsFileOpenRequest = 0x44414C57;
+// The answers to them.
+constexpr LRESULT kFileNotShownHere = 0;
+constexpr LRESULT kFileShownHere = 1;  // and, to a show request, shown (or will be once the user answers)
+// To a show request: shown, but this program is asking its close questions and may be gone once
+// they are answered; the asking program asks again.
+constexpr LRESULT kFileShownAskLater = 2;
 
-// Asks every other running program whether it shows the file; true when one does and has shown it
-// (or will, once its user has answered the dialog it shows): the file needs nothing more here.
-// False, and nothing shown, otherwise.
-bool ShowFileInRunningProgram(const std::u16string& path);
+enum class HandOver {
+  kShownThere,  // another program has shown the file: it needs nothing more here
+  kOpenHere,    // no other program shows it (any more)
+  kCancelled,   // the user stopped waiting for the busy program that shows it
+};
+// Hands the file to the other running program that shows it. While that program is busy, or
+// asking its close questions, this waits for it, with a word and "Отмена" once it takes long
+// (the program's main form must exist: the word is one of its forms).
+HandOver HandFileToRunningProgram(const std::u16string& path);
 
-// True when another running program shows the file in a window; nothing is shown.
+// True when another running program shows the file in a window, however busy it is; nothing is
+// shown.
 bool IsFileOpenInRunningProgram(const std::u16string& path);
 
 // Marks the program's main window as the one the other programs ask (until it is destroyed).

@@ -1,16 +1,23 @@
-// The requests between running programs about the schemes they show.
+// The requests between running programs about the schemes they show, and the wait for a busy one.
 #include "app/running_program.h"
 
 #include <vector>
 
+#include "app/file_owner_wait.h"
+#include "app/shown_file_mark.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
 
 namespace {
 
-// A program busy in a long operation answers later than this: it is then taken as one that does
-// not show the file (a program that ended answers nothing at all).
+// A program that shows the file is asked once it answers at all; a program found by asking alone
+// (one whose file was replaced since it marked it) that answers later than this is taken as one
+// that does not show it (a program that ended answers nothing at all).
 constexpr UINT kAnswerTimeoutMs = 5000;
+// How long a hand-over waits without a word, and how long each later look waits for the busy
+// program (the word's "Отмена" answers in between).
+constexpr UINT kQuietWaitMs = 1000;
+constexpr UINT kLookWaitMs = 100;
 // Longer paths cannot name a file the program opens.
 constexpr DWORD kLongestPath = 32767;
 
@@ -30,25 +37,58 @@ std::vector<HWND> OtherMainWindows() {
   return windows;
 }
 
-// Sends the request to every other program until one answers 1.
-bool AskRunningPrograms(ULONG_PTR kind, const std::u16string& path) {
-  // Sent whole: the other program's current folder may not be this one's.
-  std::vector<wchar_t> full(kLongestPath + 1, 0);
+// The path whole, with its terminator: the other program's current folder may not be this one's.
+bool FullPath(const std::u16string& path, std::vector<wchar_t>& full) {
+  full.assign(kLongestPath + 1, 0);
   const DWORD length = GetFullPathNameW(AsWide(path.c_str()), kLongestPath + 1, full.data(), nullptr);
   if (length == 0 || length > kLongestPath) return false;
-  COPYDATASTRUCT request = {kind, static_cast<DWORD>((length + 1) * sizeof(wchar_t)), full.data()};
+  full.resize(length + 1);
+  return true;
+}
+
+bool SendRequest(HWND window, ULONG_PTR kind, std::vector<wchar_t>& full, UINT timeoutMs, DWORD_PTR& answer) {
+  COPYDATASTRUCT request = {kind, static_cast<DWORD>(full.size() * sizeof(wchar_t)), full.data()};
+  answer = kFileNotShownHere;
+  return SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request), SMTO_ABORTIFHUNG,
+                             timeoutMs, &answer) != 0;
+}
+
+// Sends the request to every other program until one answers that it shows the file.
+bool AskRunningPrograms(ULONG_PTR kind, std::vector<wchar_t>& full) {
   for (HWND window : OtherMainWindows()) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     // The user asked for the file here: the program that shows it may come forward.
     if (kind == kShowOpenFileRequest) AllowSetForegroundWindow(process);
     DWORD_PTR answer = 0;
-    if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request), SMTO_ABORTIFHUNG,
-                            kAnswerTimeoutMs, &answer) &&
-        answer == 1)
-      return true;
+    if (SendRequest(window, kind, full, kAnswerTimeoutMs, answer) && answer == kFileShownHere) return true;
   }
   return false;
+}
+
+// Whether the window answers within the wait. A busy program is asked its request only once it
+// answers: what it takes up long after the asker stopped waiting is such an empty message.
+bool Answers(HWND window, UINT timeoutMs) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
+}
+
+enum class Look { kShownThere, kOpenHere, kWait };
+
+// One look at the program whose mark the file has: shown there once it answers, here once no
+// program marks it any more.
+Look LookAtHolder(const std::u16string& path, std::vector<wchar_t>& full, UINT waitMs) {
+  ShownFileHolder holder;
+  if (!FindShownFileHolder(path, holder) || holder.process == GetCurrentProcessId()) return Look::kOpenHere;
+  // A mark still being written, or one whose program is ending: it goes, or gets its window.
+  if (!holder.window || !IsWindow(holder.window) || !Answers(holder.window, waitMs)) return Look::kWait;
+  AllowSetForegroundWindow(holder.process);
+  DWORD_PTR answer = 0;
+  if (!SendRequest(holder.window, kShowOpenFileRequest, full, kAnswerTimeoutMs, answer)) return Look::kWait;
+  if (answer == kFileShownHere) return Look::kShownThere;
+  if (answer == kFileShownAskLater) return Look::kWait;
+  // Not its file after all: a file of another file system that Wine numbers alike.
+  return Look::kOpenHere;
 }
 
 }  // namespace
@@ -57,9 +97,33 @@ void MarkRunningProgram(HWND main) { SetPropW(main, kRunningProgramMark, main); 
 
 void UnmarkRunningProgram(HWND main) { RemovePropW(main, kRunningProgramMark); }
 
-bool ShowFileInRunningProgram(const std::u16string& path) { return AskRunningPrograms(kShowOpenFileRequest, path); }
+HandOver HandFileToRunningProgram(const std::u16string& path) {
+  std::vector<wchar_t> full;
+  if (!FullPath(path, full)) return HandOver::kOpenHere;
+  ShownFileHolder holder;
+  if (!FindShownFileHolder(path, holder) || holder.process == GetCurrentProcessId())
+    return AskRunningPrograms(kShowOpenFileRequest, full) ? HandOver::kShownThere : HandOver::kOpenHere;
+  Look look = LookAtHolder(path, full, kQuietWaitMs);
+  if (look == Look::kWait &&
+      !WaitForFileOwner(path, [&] { return (look = LookAtHolder(path, full, kLookWaitMs)) != Look::kWait; }))
+    return HandOver::kCancelled;
+  return look == Look::kShownThere ? HandOver::kShownThere : HandOver::kOpenHere;
+}
 
-bool IsFileOpenInRunningProgram(const std::u16string& path) { return AskRunningPrograms(kIsFileOpenRequest, path); }
+bool IsFileOpenInRunningProgram(const std::u16string& path) {
+  std::vector<wchar_t> full;
+  if (!FullPath(path, full)) return false;
+  ShownFileHolder holder;
+  if (FindShownFileHolder(path, holder) && holder.process != GetCurrentProcessId()) {
+    // A busy program still shows it; one that answers tells a file of another file system that
+    // Wine numbers alike from its own.
+    DWORD_PTR answer = 0;
+    if (!holder.window || !IsWindow(holder.window) || !Answers(holder.window, kLookWaitMs) ||
+        !SendRequest(holder.window, kIsFileOpenRequest, full, kAnswerTimeoutMs, answer) || answer != kFileNotShownHere)
+      return true;
+  }
+  return AskRunningPrograms(kIsFileOpenRequest, full);
+}
 
 FileRequest ReadFileRequest(LPARAM lParam, std::u16string& path) {
   const auto* request = reinterpret_cast<const COPYDATASTRUCT*>(lParam);

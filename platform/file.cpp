@@ -115,6 +115,14 @@ FileStamp GetFileStamp(const char16_t* path) {
   return ReadFileInformation(path, info) ? StampOf(info) : FileStamp();
 }
 
+bool GetFileIdentity(const char16_t* path, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!ReadFileInformation(path, info)) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = static_cast<uint64_t>(Join(info.nFileIndexHigh, info.nFileIndexLow));
+  return true;
+}
+
 FileStamp GetOpenFileStamp(FILE* file) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!file) return FileStamp();
@@ -269,6 +277,14 @@ FileStamp StampOf(const struct stat& info) {
 FileStamp GetFileStamp(const char16_t* path) {
   struct stat info;
   return path && Stat(path, info) ? StampOf(info) : FileStamp();
+}
+
+bool GetFileIdentity(const char16_t* path, FileIdentity& identity) {
+  struct stat info;
+  if (!path || !Stat(path, info) || !S_ISREG(info.st_mode)) return false;
+  identity.volume = static_cast<uint64_t>(info.st_dev);
+  identity.index = static_cast<uint64_t>(info.st_ino);
+  return true;
 }
 
 FileStamp GetOpenFileStamp(FILE* file) {

@@ -27,6 +27,17 @@ bool DeleteFileAt(const char16_t* path);
 // are two. False when either names no file.
 bool IsSameFile(const char16_t* first, const char16_t* second);
 
+// The system's identity of a file, one for every name of it (its volume and index on Windows,
+// device and inode on Linux). Under Wine the file systems of a drive other than its own share one
+// volume number, so two files there may share an identity: it never tells alone that two files
+// are one.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+};
+// False when the path names no file (a folder included).
+bool GetFileIdentity(const char16_t* path, FileIdentity& identity);
+
 // What tells whether a file changed since this program read or wrote it: its size and last-write
 // time (another program's save changes at least the time). Unknown (size -1) without a file.
 struct FileStamp {

@@ -1,7 +1,8 @@
 // One scheme file, one window, across every running program, driven by a user's clicks and keys:
 // an open of a file another program shows hands it over and a save under its name is refused;
 // a save over a file another program changed asks first; two files whose names differ only in
-// letter case are two; a file handed over or dropped while a dialog is open waits for the dialog.
+// letter case are two; a file handed over or dropped while a dialog is open waits for the dialog;
+// a program busy or asking its close questions keeps its file, and a start naming it waits.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -380,12 +381,87 @@ HWND ModalShown(HWND main) {
   return modal && WaitForFocus(modal) ? modal : nullptr;
 }
 
+// Whether the window answers a message within the wait: a program busy in a long operation does
+// not.
+bool AnswersWithin(HWND window, UINT milliseconds) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &ignored) != 0;
+}
+
+// Waits for the condition longer than WaitUntil does: a long operation of the program.
+bool WaitLongUntil(const std::function<bool()>& reached) {
+  constexpr DWORD kLongWaitMs = 180000;
+  for (DWORD until = GetTickCount() + kLongWaitMs; GetTickCount() < until; Sleep(100))
+    if (reached()) return true;
+  return false;
+}
+
+// The user's long operation in the program, with the scheme's window in front: a transient of 6
+// million steps (step 1e-5 and period 60 typed into its setup), then Ctrl+C of its table, which
+// holds the program for many seconds without a look at its messages. True once the copy holds it.
+bool StartLongTableCopy(Program& program, HWND main) {
+  if (!ClickRibbonButton(program, main, CMD_TRANSIENT)) return false;
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  if (!setup) return false;
+  std::vector<HWND> edits = Children(setup, L"Edit");
+  if (edits.size() != 2) return false;  // step, period
+  RECT r;
+  GetClientRect(edits[0], &r);
+  UserClicks(edits[0], POINT{r.right / 2, r.bottom / 2}, 1);
+  if (!WaitForFocus(edits[0])) return false;
+  UserChord(VK_CONTROL, VK_HOME);
+  UserChord(VK_SHIFT, VK_END);
+  UserType(L"0.00001");
+  UserKey(VK_TAB);  // the period's whole text selected
+  if (!WaitForFocus(edits[1])) return false;
+  UserType(L"60");
+  UserKey(VK_RETURN);
+  HWND run = nullptr;
+  if (!WaitLongUntil([&] { return (run = WaitForIdleTransientWindow(program, main)) != nullptr; })) return false;
+  SetForegroundWindow(main);  // the run's window keeps the keyboard: Ctrl+C goes to it
+  UserChord(VK_CONTROL, 'C');
+  return WaitUntil([&] { return !AnswersWithin(main, 200); });
+}
+
+// The text of the form's longest child window (a word's text, the longest of its lines).
+std::wstring LongestChildText(HWND form) {
+  std::wstring longest;
+  EnumChildWindows(
+      form,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* found = reinterpret_cast<std::wstring*>(data);
+        wchar_t text[1024] = {};
+        GetWindowTextW(child, text, 1024);
+        if (std::wstring(text).size() > found->size()) *found = text;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&longest));
+  return longest;
+}
+
+// Whether the program shows a main window now (none: it waits, or it ended).
+bool ShowsMainWindow(DWORD process) {
+  for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"MainClass", L"Тавлек 2023")) != nullptr;) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == process && IsWindowVisible(w)) return true;
+  }
+  return false;
+}
+
+// The word of a start that waits for the busy program that shows its file.
+std::wstring WaitingWord(const std::wstring& path) {
+  return L"Файл \"" + path + L"\" открыт в другой программе, которая сейчас занята. Он откроется, как только она "
+         L"освободится.";
+}
+
 // While a modal window is open (in the tests' unmanaged Wine set-up) a second start names a file
 // this program shows and a file is dropped on the main window: each time the modal window stays in
 // front with the keyboard focus and nothing comes forward or opens under it; once the user has
 // closed it, the handed-over file's window comes to the front and then the dropped file opens. An
 // open popup menu closes instead, and both files come at once. During the program's own close
-// question the other start shows the file itself: this program may be gone once it is answered.
+// question the file stays its own: another start waits for the answer, and is handed the file when
+// the close is cancelled, or opens it itself once the program has gone.
 TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
   OwnedFiles files;
   const std::wstring third = TempFolder() + L"dalv owned third.dalv";
@@ -481,20 +557,178 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
   EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child") == after; }));
   EXPECT_FALSE(IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr))) << "the menu closed";
 
-  // The program's close question: the other start opens the file itself.
+  // The program's close question: the file stays its own until its window has gone. A start
+  // naming it waits with a word; "Отмена" keeps the program, which then shows the file.
+  const std::wstring question = L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?";
   ASSERT_TRUE(ClickCloseButton(main));
   ASSERT_NE(ModalShown(main), nullptr);
   {
     Program second(L"\"" + third + L"\"");
     ASSERT_TRUE(second.Started());
-    HWND secondMain = second.MainWindow();
-    ASSERT_NE(secondMain, nullptr) << "a program of its own";
-    EXPECT_NE(DocumentTitled(secondMain, L"dalv owned third.dalv"), nullptr);
-    EXPECT_EQ(second.CloseAndWait(secondMain), 0u);
+    HWND word = second.FindForm(L"Открытие файла");
+    ASSERT_NE(word, nullptr) << "it waits for the answer";
+    EXPECT_EQ(LongestChildText(word), WaitingWord(third));
+    EXPECT_FALSE(ShowsMainWindow(second.ProcessId()));
+    EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), question);
+    EXPECT_EQ(second.ExitCode(), 0u) << "handed over";
   }
-  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  std::vector<std::string> shown;
+  EXPECT_TRUE(WaitUntil([&] {
+    shown = Lines(program.Dump(main), "child");
+    return shown.size() == 3 && shown[0] == "0" + thirdLine;
+  })) << "one window of the file, in front: " << shown[0];
+  // Its close goes on: the start opens the file itself once the program has gone.
+  ASSERT_TRUE(ClickCloseButton(main));
+  ASSERT_NE(ModalShown(main), nullptr);
+  Program second(L"\"" + third + L"\"");
+  ASSERT_TRUE(second.Started());
+  ASSERT_NE(second.FindForm(L"Открытие файла"), nullptr);
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
   EXPECT_EQ(program.ExitCode(), 0u);
+  HWND secondMain = second.MainWindow();
+  ASSERT_NE(secondMain, nullptr) << "a program of its own";
+  EXPECT_NE(DocumentTitled(secondMain, L"dalv owned third.dalv"), nullptr);
+  EXPECT_EQ(second.CloseAndWait(secondMain), 0u);
   DeleteFileW(third.c_str());
+}
+
+
+// Program 1 shows first.dalv and is busy for many seconds (Ctrl+C of a long transient's table):
+// every other program still knows it shows the file. Program 2's "Сохранить как…" under its name
+// is refused at once; a start naming it waits with a word and no window of its own: "Отмена" ends
+// it with nothing opened. Program 2's Ctrl+O of it and a later start wait alike, and hand the file
+// over once program 1 is free: program 1's window of it comes to the front, and nothing opens in
+// the others.
+TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
+  OwnedFiles files;
+  const std::string ploop = ReadBytes(files.first), other = ReadBytes(files.second);
+  Program two(L"\"" + files.second + L"\"", {files.first, files.first});
+  ASSERT_TRUE(two.Started());
+  HWND mainTwo = two.MainWindow();
+  ASSERT_NE(mainTwo, nullptr);
+  HWND second = DocumentTitled(mainTwo, L"dalv owned second.dalv");
+  ASSERT_NE(second, nullptr);
+  const std::vector<std::string> secondOnly = {u8"0\tEditorForm\tdalv owned second.dalv\t0\t0\t3"};
+  Program one(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(one.Started());
+  HWND mainOne = one.MainWindow();
+  ASSERT_NE(mainOne, nullptr);
+  HWND first = DocumentTitled(mainOne, L"dalv owned first.dalv");
+  ASSERT_NE(first, nullptr);
+
+  ASSERT_TRUE(ClickCaption(first));
+  one.TakeInput();
+  ASSERT_TRUE(StartLongTableCopy(one, mainOne)) << "program 1 busy";
+
+  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
+  two.TakeInput();
+  SaveAsFromTheMenu();
+  EXPECT_EQ(two.AnswerMessageBox(IDOK),
+            L"Файл \"" + files.first + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  EXPECT_EQ(ReadBytes(files.first), ploop) << "the refused save wrote nothing";
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
+
+  {
+    Program cancelled(L"\"" + files.first + L"\"");
+    ASSERT_TRUE(cancelled.Started());
+    HWND word = cancelled.FindForm(L"Открытие файла");
+    ASSERT_NE(word, nullptr) << "a word while program 1 is busy";
+    EXPECT_EQ(LongestChildText(word), WaitingWord(files.first));
+    EXPECT_FALSE(ShowsMainWindow(cancelled.ProcessId()));
+    ASSERT_TRUE(ClickButtonTitled(word, L"Отмена"));
+    EXPECT_EQ(cancelled.ExitCode(), 0u) << "ends with nothing opened";
+  }
+  // Program 2's Ctrl+O of the file waits with the same word.
+  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
+  two.TakeInput();
+  UserChord(VK_CONTROL, 'O');
+  HWND ownWord = two.FindForm(L"Открытие файла");
+  ASSERT_NE(ownWord, nullptr) << "program 2 waits";
+  EXPECT_EQ(LongestChildText(ownWord), WaitingWord(files.first));
+  Program later(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(later.Started());
+  HWND word = later.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr);
+  ASSERT_FALSE(AnswersWithin(mainOne, 100)) << "program 1 still busy: the test needs a longer copy";
+  EXPECT_FALSE(ShowsMainWindow(later.ProcessId())) << "no window of its own while it waits";
+  EXPECT_TRUE(WaitLongUntil([&] { return AnswersWithin(mainOne, 200); })) << "program 1 free again";
+  EXPECT_EQ(later.ExitCode(), 0u) << "handed over";
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(ownWord); })) << "program 2's wait is over too";
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainOne; }));
+  const std::vector<std::string> children = Lines(one.Dump(mainOne), "child");
+  ASSERT_EQ(children.size(), 2u) << "the file and its transient";
+  EXPECT_EQ(children[0], u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t7") << "in front";
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
+  EXPECT_EQ(ReadBytes(files.first), ploop);
+  EXPECT_EQ(ReadBytes(files.second), other);
+  EXPECT_EQ(two.CloseAndWait(mainTwo), 0u);
+  EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
+}
+
+
+// The system's question of a log-off to the program (sent, as the system sends it, from a thread
+// of its own: the program asks its questions before it answers).
+struct SessionEndQuestion {
+  HWND main;
+  DWORD_PTR answer = 0;
+  BOOL answered = FALSE;
+  HANDLE thread = nullptr;
+  explicit SessionEndQuestion(HWND window) : main(window) {
+    thread = CreateThread(
+        nullptr, 0,
+        [](void* data) -> DWORD {
+          auto* q = static_cast<SessionEndQuestion*>(data);
+          q->answered = SendMessageTimeoutW(q->main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000,
+                                            &q->answer) != 0;
+          return 0;
+        },
+        this, 0, nullptr);
+  }
+  // The program's answer: TRUE when it agreed to end.
+  DWORD_PTR Answer() {
+    WaitForSingleObject(thread, kWaitMs);
+    return answered ? answer : static_cast<DWORD_PTR>(-1);
+  }
+  ~SessionEndQuestion() {
+    WaitForSingleObject(thread, kWaitMs);
+    CloseHandle(thread);
+  }
+};
+
+// A log-off asks the program's questions: the file stays the program's while they are asked, and
+// after "Нет" until the session really ends. A start naming it meanwhile waits with a word; once
+// another program has kept the session (WM_ENDSESSION without its end) the file is handed to it.
+TEST_F(ProgramTest, ALogOffKeepsTheFileUntilItsWindowGoes) {
+  OwnedFiles files;
+  Program program(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND first = DocumentTitled(main, L"dalv owned first.dalv");
+  ASSERT_NE(first, nullptr);
+  MoveEveryBlock(program, first);
+  const std::string changed = u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t7";
+  const std::wstring question = L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?";
+
+  SessionEndQuestion session(main);
+  ASSERT_NE(ModalShown(main), nullptr) << "the program asks";
+  Program second(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(second.Started());
+  HWND word = second.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr) << "it waits for the answers";
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
+  EXPECT_EQ(session.Answer(), static_cast<DWORD_PTR>(TRUE)) << "agreed to end";
+  Sleep(1500);  // several looks of the waiting start
+  EXPECT_TRUE(IsWindowVisible(word)) << "it still waits: the program may end any moment";
+  EXPECT_FALSE(ShowsMainWindow(second.ProcessId()));
+
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &ignored));
+  EXPECT_EQ(second.ExitCode(), 0u) << "handed over once the session went on";
+  EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{changed});
+  ASSERT_TRUE(ClickCloseButton(main));
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
+  EXPECT_EQ(program.ExitCode(), 0u);
 }
 
 }  // namespace

@@ -159,6 +159,7 @@ class Program {
     CloseHandle(process_.hProcess);
   }
   bool Started() const { return started_ != FALSE; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
 
   HWND MainWindow() { return OwnWindow(L"Тавлек 2023"); }
   // The text of the program's message box (waits for it), answered with `button`.
