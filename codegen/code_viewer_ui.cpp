@@ -96,8 +96,11 @@ void CodeViewerForm::Save(bool) {
   std::u16string content(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
   GetWindowTextW(text->hwnd, AsWide(&content[0]), length + 1);
   content.resize(static_cast<size_t>(length > 0 ? length : 0));
-  if (!codegen::SaveCodeFile(fileName, content.c_str(), content.size())) {
-    GetUserDialogs().ShowMessage(hwnd, u"Не удалось сохранить файл!", u"Ошибка", MB_ICONERROR);
+  std::u16string keptAt;
+  if (!codegen::SaveCodeFile(fileName, content.c_str(), content.size(), &keptAt)) {
+    std::u16string message = u"Не удалось сохранить файл!";
+    if (!keptAt.empty()) message += u" Код сохранен в файле \"" + keptAt + u"\".";
+    GetUserDialogs().ShowMessage(hwnd, message.c_str(), u"Ошибка", MB_ICONERROR);
     return;
   }
   text->Send(EM_SETMODIFY, FALSE);
