@@ -536,7 +536,17 @@ bool EditorForm::MayWriteOver(const std::u16string& target) {
 
 bool EditorForm::WriteFile() {
   FileStamp written;
-  DalvSaveResult result = SaveDalvFile(fileName.c_str(), scheme, nullptr, nullptr, &written);
+  std::u16string keptAt;
+  DalvSaveResult result = SaveDalvFile(fileName.c_str(), scheme, nullptr, nullptr, &written, &keptAt);
+  if (result == DalvSaveResult::KeptBeside) {
+    // The file is damaged now: the user must learn where the scheme is whole. The damage is this
+    // program's own, so the next save writes over it unasked.
+    fileStamp = FileStamp();
+    const std::u16string text =
+        u"Ошибка записи в файл \"" + fileName + u"\"! Схема сохранена в файле \"" + keptAt + u"\".";
+    GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Ошибка", MB_ICONERROR);
+    return false;
+  }
   if (result == DalvSaveResult::CreateFailed) {
     ShowFileError(u"Не удалось создать файл \"%s\"!", fileName.c_str());
     return false;

@@ -29,9 +29,20 @@ void ShowExportError(const char16_t* format) {
   GetUserDialogs().ShowMessage(MainWindow(), text, u"Ошибка", MB_ICONERROR);
 }
 
+// The failed write; `keptAt`: where the whole table stays when the chosen file was damaged.
+void ShowWriteError(const std::u16string& keptAt) {
+  if (keptAt.empty()) {
+    ShowExportError(u"Ошибка записи в файл \"%s\"!");
+    return;
+  }
+  const std::u16string text =
+      u"Ошибка записи в файл \"" + g_exportFileName + u"\"! Таблица сохранена в файле \"" + keptAt + u"\".";
+  GetUserDialogs().ShowMessage(MainWindow(), text.c_str(), u"Ошибка", MB_ICONERROR);
+}
+
 }  // namespace
 
-CFileStream* ExportTableBegin() {
+TableExport* ExportTableBegin() {
   char16_t buffer[kExportPathLength] = {};
   g_exportFileName.copy(buffer, kExportPathLength - 1);
   static const char16_t kFilter[] = u"xls-файлы\0*.xls\0txt-файлы\0*.txt\0";
@@ -48,42 +59,49 @@ CFileStream* ExportTableBegin() {
   if (!GetUserDialogs().GetSaveFile(&request)) return nullptr;
   buffer[kExportPathLength - 1] = 0;
   g_exportFileName = buffer;
-  auto* stream = new CFileStream();
-  if (g_exportFileName.empty() || !stream->Open(g_exportFileName.c_str(), "wb")) {
-    delete stream;
+  auto* table = new TableExport();
+  if (g_exportFileName.empty() || !table->writer.Begin(g_exportFileName.c_str())) {
+    delete table;
     ShowExportError(u"Невозможно создать файл \"%s\"! Возможно он уже открыт в Excel.");
     return nullptr;
   }
-  if (!stream->WriteUInt16(kByteOrderMark)) {
-    ExportTableWriteError(stream);
+  table->stream.reset(new CFileStream(table->writer.File()));
+  if (!table->stream->WriteUInt16(kByteOrderMark)) {
+    ExportTableWriteError(table);
     return nullptr;
   }
-  return stream;
+  return table;
 }
 
-void ExportTableEnd(CFileStream* stream) {
-  if (!stream) return;
-  delete stream;
+bool ExportTableEnd(TableExport* table) {
+  if (!table) return false;
+  table->stream->Detach();
+  const SafeWriteResult result = table->writer.Commit();
+  const std::u16string keptAt = table->writer.KeptPath();
+  delete table;
+  if (result != SafeWriteResult::Ok) {
+    ShowWriteError(keptAt);
+    return false;
+  }
   std::u16string quoted = u"\"" + g_exportFileName + u"\"";
-  if (GetUserDialogs().ShellOpen(nullptr, u"excel", quoted.c_str(), SW_SHOW) > 32) return;
+  if (GetUserDialogs().ShellOpen(nullptr, u"excel", quoted.c_str(), SW_SHOW) > 32) return true;
   std::u16string select = u"/select," + quoted;
   GetUserDialogs().ShellOpen(nullptr, u"explorer", select.c_str(), SW_SHOW);
   ShowExportError(u"Не удалось запустить Excel. Откройте файл \"%s\" самостоятельно!");
+  return true;
 }
 
-void ExportTableWriteError(CFileStream* stream) {
-  delete stream;
-  DeleteFileW(AsWide(g_exportFileName.c_str()));
-  ShowExportError(u"Ошибка записи в файл \"%s\"!");
+void ExportTableWriteError(TableExport* table) {
+  delete table;  // the new file goes with it
+  ShowWriteError(std::u16string());
 }
 
 bool ExportTable(const std::function<bool(CStream&)>& writeRows) {
-  CFileStream* stream = ExportTableBegin();
-  if (!stream) return false;
-  if (!writeRows(*stream)) {
-    ExportTableWriteError(stream);
+  TableExport* table = ExportTableBegin();
+  if (!table) return false;
+  if (!writeRows(*table->stream)) {
+    ExportTableWriteError(table);
     return false;
   }
-  ExportTableEnd(stream);
-  return true;
+  return ExportTableEnd(table);
 }

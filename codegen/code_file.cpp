@@ -8,6 +8,7 @@
 #include "model/text.h"
 #include "model/typed_characters.h"
 #include "platform/file.h"
+#include "platform/safe_write.h"
 #include "platform/system.h"
 
 namespace codegen {
@@ -54,11 +55,12 @@ std::u16string CodeFileRefusal(const char16_t* text, size_t length) {
   return {};
 }
 
-bool SaveCodeFile(const char16_t* path, const char16_t* text, size_t length) {
+bool SaveCodeFile(const char16_t* path, const char16_t* text, size_t length, std::u16string* keptAt) {
   size_t ansiLength = 0;
   char* ansi = length ? UnicodeBytesToAnsi(text, length * sizeof(char16_t), &ansiLength) : nullptr;
   if (length && !ansi) return false;
-  const bool saved = WriteFileSafely(path, ansi, static_cast<int64_t>(ansiLength)) == SafeWriteResult::Ok;
+  const bool saved =
+      WriteFileSafely(path, ansi, static_cast<int64_t>(ansiLength), nullptr, keptAt) == SafeWriteResult::Ok;
   std::free(ansi);
   return saved;
 }

@@ -23,7 +23,9 @@ std::u16string CodeFileFilter(const char16_t* extension);
 std::u16string CodeFileRefusal(const char16_t* text, size_t length);
 
 // Saves the text in the system's ANSI code page through the safe writer: false when the file
-// could not be written (the old file then keeps its bytes).
-bool SaveCodeFile(const char16_t* path, const char16_t* text, size_t length);
+// could not be written (the old file then keeps its bytes, unless it has several names and its
+// write in place failed halfway: then `keptAt` (may be null) receives the file beside it that
+// holds the text).
+bool SaveCodeFile(const char16_t* path, const char16_t* text, size_t length, std::u16string* keptAt = nullptr);
 
 }  // namespace codegen

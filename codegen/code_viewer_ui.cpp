@@ -102,8 +102,11 @@ void CodeViewerForm::Save(bool) {
     return;
   }
   if (!GetUserDialogs().GetSaveFile(&request)) return;
-  if (!codegen::SaveCodeFile(fileName, content.c_str(), content.size())) {
-    GetUserDialogs().ShowMessage(hwnd, u"Не удалось сохранить файл!", u"Ошибка", MB_ICONERROR);
+  std::u16string keptAt;
+  if (!codegen::SaveCodeFile(fileName, content.c_str(), content.size(), &keptAt)) {
+    std::u16string message = u"Не удалось сохранить файл!";
+    if (!keptAt.empty()) message += u" Код сохранен в файле \"" + keptAt + u"\".";
+    GetUserDialogs().ShowMessage(hwnd, message.c_str(), u"Ошибка", MB_ICONERROR);
     return;
   }
   text->Send(EM_SETMODIFY, FALSE);

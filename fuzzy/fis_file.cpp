@@ -9,6 +9,7 @@
 #include "model/notifier.h"
 #include "model/stream.h"
 #include "platform/file.h"
+#include "platform/safe_write.h"
 
 namespace fuzzy {
 
@@ -87,13 +88,13 @@ FisFileResult LoadFisFileIntoBlock(blk::Fuzzy& block, const char16_t* path, void
   return FisFileResult::Ok;
 }
 
-FisFileResult SaveFisFile(const char16_t* path, const FuzzySystem& system) {
+FisFileResult SaveFisFile(const char16_t* path, const FuzzySystem& system, std::u16string* keptAt) {
   if (!path || !*path) return FisFileResult::CreateFailed;
   CMemoryStream text;
   if (!system.WriteFis(&text)) return FisFileResult::CreateFailed;
-  // The old file stays whole until the new one is: written beside it, then put in its place.
-  return WriteFileSafely(path, text.GetData(), text.GetSize()) == SafeWriteResult::Ok ? FisFileResult::Ok
-                                                                                     : FisFileResult::CreateFailed;
+  return WriteFileSafely(path, text.GetData(), text.GetSize(), nullptr, keptAt) == SafeWriteResult::Ok
+             ? FisFileResult::Ok
+             : FisFileResult::CreateFailed;
 }
 
 }  // namespace fuzzy

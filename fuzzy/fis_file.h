@@ -2,6 +2,7 @@
 // parses, and saving the system so that an existing file is replaced only by a whole write.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "fuzzy/fuzzy_block.h"
 #include "fuzzy/system.h"
@@ -30,8 +31,9 @@ FisFileResult ReadFisFile(const char16_t* path, const FuzzySystem& current, Fuzz
 // leaves the block, its ports and its links as they were.
 FisFileResult LoadFisFileIntoBlock(blk::Fuzzy& block, const char16_t* path, void (*beforeChange)(void*), void* user);
 
-// Writes the system's ".fis" text into a new file beside `path`, flushes and closes it, then puts it
-// in the place of `path`; on any failure the new file is deleted and an old `path` stays whole.
-FisFileResult SaveFisFile(const char16_t* path, const FuzzySystem& system);
+// Writes the system's ".fis" text through the safe writer (WriteFileSafely): on a failure an old
+// `path` stays whole, unless it has several names and its write in place failed halfway: then
+// `keptAt` (may be null) receives the file beside it that holds the text.
+FisFileResult SaveFisFile(const char16_t* path, const FuzzySystem& system, std::u16string* keptAt = nullptr);
 
 }  // namespace fuzzy

@@ -296,9 +296,12 @@ void FuzzyDialog::SaveFisFile() {
   if (!EditsLocked() && !CompileRules()) return;
   char16_t path[kFisPathLength] = {};
   if (!AskFisPath(hwnd, true, path)) return;
-  fuzzy::FisFileResult result = fuzzy::SaveFisFile(path, fuzzyBlock->system);
-  if (result != fuzzy::FisFileResult::Ok)
-    GetUserDialogs().ShowMessage(hwnd, fuzzy::FisFileMessage(result), kErrorCaption, MB_ICONERROR);
+  std::u16string keptAt;
+  fuzzy::FisFileResult result = fuzzy::SaveFisFile(path, fuzzyBlock->system, &keptAt);
+  if (result == fuzzy::FisFileResult::Ok) return;
+  std::u16string text = fuzzy::FisFileMessage(result);
+  if (!keptAt.empty()) text += u" Настройки сохранены в файле \"" + keptAt + u"\".";
+  GetUserDialogs().ShowMessage(hwnd, text.c_str(), kErrorCaption, MB_ICONERROR);
 }
 
 bool FuzzyDialog::MayClose() {

@@ -6,6 +6,7 @@
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "platform/file.h"
+#include "platform/safe_write.h"
 
 DalvFileResult ReadDalvSignature(CStream* stream) {
   char signature[kDalvFileSignatureSize];
@@ -32,7 +33,7 @@ bool WriteDalvFile(CStream* stream, Scheme* scheme) {
 }
 
 DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter, void* user,
-                            FileStamp* stamp) {
+                            FileStamp* stamp, std::u16string* keptAt) {
   if (!path || !*path) return DalvSaveResult::CreateFailed;
   // The whole file is made in memory first: the writer seeks back to patch record lengths, and the
   // file on disk is then written in one checked step.
@@ -45,9 +46,10 @@ DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilt
     written = false;  // out of memory inside a block's save fails like a full disk
   }
   if (!written) return DalvSaveResult::WriteFailed;
-  switch (WriteFileSafely(path, buffer.GetData(), buffer.GetSize(), stamp)) {
+  switch (WriteFileSafely(path, buffer.GetData(), buffer.GetSize(), stamp, keptAt)) {
     case SafeWriteResult::Ok: return DalvSaveResult::Ok;
     case SafeWriteResult::CreateFailed: return DalvSaveResult::CreateFailed;
+    case SafeWriteResult::KeptBeside: return DalvSaveResult::KeptBeside;
     default: return DalvSaveResult::WriteFailed;
   }
 }

@@ -3,6 +3,7 @@
 // message at the caller.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class CStream;
 class Scheme;
@@ -29,6 +30,8 @@ enum class DalvSaveResult : int32_t {
   Ok = 0,
   CreateFailed,  // no new file could be made beside the target (or the path is empty)
   WriteFailed,   // writing, flushing or replacing failed; the target is as it was
+  KeptBeside,    // a file of several names, written in place, failed halfway: the saved bytes are
+                 // whole in the file beside it
 };
 
 // Writes the signature and the scheme stream of `scheme` at the stream's position.
@@ -36,8 +39,8 @@ bool WriteDalvFile(CStream* stream, Scheme* scheme);
 // The stream the writer writes to, given the file's bytes in memory: tests put a failing stream in
 // between.
 using DalvStreamFilter = CStream* (*)(CStream* file, void* user);
-// Saves without ever harming the file on disk (WriteFileSafely): on any failure the target keeps
-// its bytes and no new file is left beside it. `stamp` (may be null) receives the stamp of the
-// file written.
+// Saves through WriteFileSafely: on any failure but KeptBeside the target keeps its bytes and no
+// new file is left beside it; after KeptBeside `keptAt` (may be null) receives the path of the file
+// that holds the saved bytes. `stamp` (may be null) receives the stamp of the file written.
 DalvSaveResult SaveDalvFile(const char16_t* path, Scheme* scheme, DalvStreamFilter filter = nullptr,
-                            void* user = nullptr, FileStamp* stamp = nullptr);
+                            void* user = nullptr, FileStamp* stamp = nullptr, std::u16string* keptAt = nullptr);

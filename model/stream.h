@@ -68,6 +68,12 @@ class CFileStream : public CStream {
   bool Open(const char16_t* path, const char* mode);
   bool IsOpen() const { return file_ != nullptr; }
   FILE* GetFile() const { return file_; }
+  // Gives the file up unclosed: its owner closes it.
+  FILE* Detach() {
+    FILE* file = file_;
+    file_ = nullptr;
+    return file;
+  }
 
  private:
   FILE* file_;

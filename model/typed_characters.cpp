@@ -284,6 +284,8 @@ std::u16string AlphabetsOfName(const char16_t* name) {
     alphabets += kNames[script];
   }
   return alphabets;
+}
+
 std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at) {
   size_t units = 0;
   return FormatString(u"символа %s нет в кодировке Windows-1251", ShownCharacter(CharacterAt(text + at, &units)).c_str());

@@ -155,6 +155,49 @@ bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
   return to && from && MoveFileExW(AsWide(from), AsWide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+bool SetOpenFileSize(FILE* file, int64_t size) {
+  if (!file || size < 0 || std::fflush(file) != 0) return false;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  return handle != INVALID_HANDLE_VALUE && SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+}
+
+namespace {
+// The system's full path of an open file, through every link; empty when it has none to give.
+std::u16string FinalPathOf(HANDLE file) {
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, kFlags);
+  if (needed == 0) return {};
+  std::vector<wchar_t> buffer(needed + 1);
+  const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), needed + 1, kFlags);
+  if (length == 0 || length > needed) return {};
+  std::u16string path(AsU16(buffer.data()), length);
+  // "\\?\C:\..." and "\\?\UNC\server\..." read as the user writes them.
+  if (path.compare(0, 8, u"\\\\?\\UNC\\") == 0) return u"\\" + path.substr(7);
+  if (path.compare(0, 4, u"\\\\?\\") == 0 && path.size() > 6 && path[5] == u':') return path.substr(4);
+  return path;
+}
+}  // namespace
+
+FileTarget ResolveFileTarget(const char16_t* path) {
+  FileTarget target;
+  if (!path || !*path) return target;
+  target.path = path;
+  // Opened without access and following links, as any program that opens the path reaches it.
+  HANDLE file = CreateFileW(AsWide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return target;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    target.names = info.nNumberOfLinks;
+    std::u16string resolved = FinalPathOf(file);
+    if (!resolved.empty()) target.path = std::move(resolved);
+  }
+  CloseHandle(file);
+  return target;
+}
+
 std::vector<std::u16string> ListFolderFiles(const char16_t* folder) {
   std::vector<std::u16string> names;
   if (!folder) return names;
@@ -257,6 +300,27 @@ bool ReplaceFileWith(const char16_t* to, const char16_t* from) {
   return ok;
 }
 
+bool SetOpenFileSize(FILE* file, int64_t size) {
+  return file && size >= 0 && std::fflush(file) == 0 && ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+}
+
+FileTarget ResolveFileTarget(const char16_t* path) {
+  FileTarget target;
+  if (!path || !*path) return target;
+  target.path = path;
+  struct stat info;
+  if (!Stat(path, info) || !S_ISREG(info.st_mode)) return target;
+  target.names = static_cast<int64_t>(info.st_nlink);
+  char* narrow = WideToUtf8(path);
+  char* resolved = narrow ? realpath(narrow, nullptr) : nullptr;
+  char16_t* wide = resolved ? Utf8ToWide(resolved) : nullptr;
+  if (wide) target.path = wide;
+  std::free(wide);
+  std::free(resolved);
+  std::free(narrow);
+  return target;
+}
+
 bool IsSameFile(const char16_t* first, const char16_t* second) {
   struct stat a, b;
   return first && second && Stat(first, a) && Stat(second, b) && S_ISREG(a.st_mode) && a.st_dev == b.st_dev &&
@@ -311,38 +375,3 @@ std::vector<std::u16string> ListFolderFiles(const char16_t* folder) {
   return names;
 }
 #endif
-
-namespace {
-
-// A new file beside `path` under a name nothing has yet; its name in `tempPath`.
-FILE* CreateFileBeside(const std::u16string& path, std::u16string& tempPath) {
-  for (int i = 0; i < kSafeWriteTempNames; ++i) {
-    tempPath = path + u".tmp";
-    if (i > 0) {
-      std::string digits = std::to_string(i);
-      tempPath.append(digits.begin(), digits.end());
-    }
-    if (FILE* file = CreateNewFile(tempPath.c_str())) return file;
-    if (!FileExists(tempPath.c_str())) return nullptr;  // the folder refuses, not the name
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-SafeWriteResult WriteFileSafely(const char16_t* path, const void* bytes, int64_t size, FileStamp* stamp) {
-  if (!path || !*path || size < 0 || (size > 0 && !bytes)) return SafeWriteResult::CreateFailed;
-  std::u16string tempPath;
-  FILE* file = CreateFileBeside(path, tempPath);
-  if (!file) return SafeWriteResult::CreateFailed;
-  const bool written = size == 0 || std::fwrite(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
-  const bool closed = FlushAndCloseFile(file);
-  // Taking the target's place keeps the file's size and last-write time.
-  const FileStamp made = GetFileStamp(tempPath.c_str());
-  if (written && closed && ReplaceFileWith(path, tempPath.c_str())) {
-    if (stamp) *stamp = made;
-    return SafeWriteResult::Ok;
-  }
-  DeleteFileAt(tempPath.c_str());
-  return SafeWriteResult::WriteFailed;
-}

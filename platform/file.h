@@ -64,17 +64,13 @@ bool FlushAndCloseFile(FILE* file);
 // Puts the file `from` in the place of `to` in one step (an existing `to` is replaced), written
 // through to the disk.
 bool ReplaceFileWith(const char16_t* to, const char16_t* from);
+// Writes the C buffers out and makes the open file `size` bytes long, cutting what lies beyond.
+bool SetOpenFileSize(FILE* file, int64_t size);
 
-enum class SafeWriteResult : int32_t {
-  Ok = 0,
-  CreateFailed,  // no new file could be made beside the target (or the path is empty)
-  WriteFailed,   // writing, flushing or replacing failed; the target is as it was
+// The file a path leads to: the file itself where the path is a symbolic link (to a link), and how
+// many names (hard links) that file has. Without a file there: the path as given and no names.
+struct FileTarget {
+  std::u16string path;
+  int64_t names = 0;
 };
-// New files tried beside the target: "<path>.tmp", then "<path>.tmp1" and on while names are taken.
-constexpr int kSafeWriteTempNames = 100;
-// Writes the bytes without ever harming the file on disk: into a new file beside the target,
-// flushed to the disk and closed, which then takes the target's place in one step. On any
-// failure the new file is deleted and the target keeps its bytes. `written` (may be null)
-// receives the stamp of the file written, taken before it took the target's place: a later
-// write by another program shows as a change even when it came right after.
-SafeWriteResult WriteFileSafely(const char16_t* path, const void* bytes, int64_t size, FileStamp* written = nullptr);
+FileTarget ResolveFileTarget(const char16_t* path);

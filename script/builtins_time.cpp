@@ -8,6 +8,7 @@
 
 #include "model/stream.h"
 #include "platform/file.h"
+#include "platform/safe_write.h"
 #include "script/builtins.h"
 #include "script/console.h"
 
@@ -225,23 +226,25 @@ class Dumper {
   int depth_ = 0;
 };
 
-// Opens the file `show` names, under the script path rules; null when refused or not opened.
-FILE* OpenShowFile(const std::string& name) {
+// Begins the write of the file `show` names, under the script path rules; false when refused or
+// no file can be made.
+bool BeginShowFile(const std::string& name, SafeFileWriter& writer) {
   const std::u16string path = ScriptResolvePath(nullptr, name.c_str());
-  if (path.empty()) return nullptr;
-  if (FileExists(path.c_str()) && !IsRegularFile(path.c_str())) return nullptr;
-  return OpenFile(path.c_str(), "wb");
+  if (path.empty()) return false;
+  if (FileExists(path.c_str()) && !IsRegularFile(path.c_str())) return false;
+  return writer.Begin(path.c_str());
 }
 
 ScriptValue* Show(CScriptEngine* engine, ScriptValue** arguments, int count) {
   ScriptValue* result = NewResult(engine);
   if (!result) return result;
-  FILE* file = count > 1 ? OpenShowFile(TextCopy(arguments[1])) : nullptr;
+  SafeFileWriter writer;
+  FILE* file = count > 1 && BeginShowFile(TextCopy(arguments[1]), writer) ? writer.File() : nullptr;
   if (count > 0) {
     DumpOutput output(file);
     Dumper(output).Dump(0, arguments[0]);
   }
-  if (file) std::fclose(file);
+  if (file) writer.Commit();
   return result;
 }
 

@@ -37,6 +37,7 @@
 #include "model/scheme_busy.h"
 #include "model/text.h"
 #include "platform/file.h"
+#include "platform/safe_write.h"
 #include "platform/wide.h"
 #include "support/avr_machine.h"
 #include "support/fixtures.h"

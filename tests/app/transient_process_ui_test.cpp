@@ -21,6 +21,8 @@
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "platform/wide.h"
+#include "platform/file.h"
+#include "support/file_links.h"
 #include "support/fixtures.h"
 #include "support/user_keys_ui.h"
 #include "ui/edits.h"
@@ -360,11 +362,28 @@ TEST_F(TransientProcessTest, ExportWritesUtf16AndOpensExcel) {
   EXPECT_EQ(g_appDialogs.messages.back(),
             u"Не удалось запустить Excel. Откройте файл \"" + path + u"\" самостоятельно!");
 
-  // A failed write deletes the file and says so; a cancelled dialog does nothing.
+  // A failed write says so and leaves the earlier file whole, with no new file beside it; a
+  // cancelled dialog does nothing.
   g_appDialogs.saveAnswers = {path};
-  EXPECT_FALSE(ExportTable([](CStream&) { return false; }));
-  EXPECT_EQ(GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str())), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(ExportTable([](CStream& stream) { return stream.WriteUInt16(u'x') && false; }));
+  EXPECT_EQ(ReadFileBytes(path), std::string("\xFF\xFE", 2));
+  EXPECT_EQ(GetFileAttributesW(reinterpret_cast<const wchar_t*>((path + u".tmp").c_str())), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(g_appDialogs.messages.back(), u"Ошибка записи в файл \"" + path + u"\"!");
+  // Through a symbolic link: the file it leads to, which a failed write keeps whole, and which the
+  // link goes on leading to.
+  const std::u16string target = ScratchPath(u"export target.xls"), link = ScratchPath(u"export link.xls");
+  g_appDialogs.saveAnswers = {target};
+  ASSERT_TRUE(ExportTable([](CStream&) { return true; }));
+  ASSERT_TRUE(MakeSymbolicLink(link, target));
+  g_appDialogs.saveAnswers = {link};
+  EXPECT_FALSE(ExportTable([](CStream&) { return false; }));
+  EXPECT_EQ(ReadFileBytes(target), std::string("\xFF\xFE", 2));
+  g_appDialogs.saveAnswers = {link};
+  EXPECT_TRUE(ExportTable([](CStream& stream) { return stream.WriteUInt16(u'x'); }));
+  EXPECT_EQ(ReadFileBytes(target), std::string("\xFF\xFEx\0", 4));
+  EXPECT_TRUE(IsSameFile(link.c_str(), target.c_str()));
+  EXPECT_TRUE(DeleteSymbolicLink(link));
+  DeleteFileAt(target.c_str());
   size_t messages = g_appDialogs.messages.size();
   EXPECT_FALSE(ExportTable([](CStream&) { return true; }));
   EXPECT_EQ(g_appDialogs.messages.size(), messages);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/safe_write.h"
 #include "support/fixtures.h"
 
 #ifdef _WIN32

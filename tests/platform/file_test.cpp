@@ -2,6 +2,7 @@
 // compares before it opens a scheme that may already be open in a window; and the stamp by which a
 // save tells another program's change of the file.
 #include "platform/file.h"
+#include "platform/safe_write.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "support/file_links.h"
 #include "support/fixtures.h"
 
 #ifdef _WIN32
@@ -177,6 +179,40 @@ TEST(FileStamp, TellsAnotherWriteOfTheFile) {
   EXPECT_NE(after, written);
   EXPECT_TRUE(DeleteFileAt(path.c_str()));
   EXPECT_FALSE(GetFileStamp(path.c_str()).Known());
+}
+
+// A save reaches the file the user named: through a symbolic link the file it leads to, which the
+// link goes on leading to; a file of several names is written in place, so every name shows the
+// new bytes (a shorter text cut to its length) and its stamp is the one every name shows.
+TEST(SafeWriter, WritesTheFileItsNameLeadsTo) {
+  struct Case {
+    const char* what;
+    bool (*makeLink)(const std::u16string& link, const std::u16string& target);
+    bool (*deleteLink)(const std::u16string& link);
+  };
+  const auto deleteName = [](const std::u16string& name) { return DeleteFileAt(name.c_str()); };
+  const Case cases[] = {{"a symbolic link", &MakeSymbolicLink, &DeleteSymbolicLink},
+                        {"a hard link", &MakeHardLink, +deleteName}};
+  for (const Case& c : cases) {
+    const std::u16string file = ScratchPath(u"linked.bin");
+    const std::u16string link = ScratchPath(u"second name.bin");
+    ASSERT_TRUE(WriteNewFile(file, "the old contents")) << c.what;
+    if (!c.makeLink(link, file)) {
+      ADD_FAILURE() << "cannot make " << c.what;
+      DeleteFileAt(file.c_str());
+      continue;
+    }
+    FileStamp written;
+    ASSERT_EQ(WriteFileSafely(link.c_str(), "saved", 5, &written), SafeWriteResult::Ok) << c.what;
+    EXPECT_EQ(ReadFileBytes(file), "saved") << c.what;
+    EXPECT_EQ(ReadFileBytes(link), "saved") << c.what;
+    EXPECT_TRUE(IsSameFile(link.c_str(), file.c_str())) << c.what << ": one file under both names";
+    EXPECT_EQ(GetFileStamp(file.c_str()), written) << c.what;
+    EXPECT_FALSE(FileExists((file + u".tmp").c_str())) << c.what;
+    EXPECT_FALSE(FileExists((link + u".tmp").c_str())) << c.what;
+    EXPECT_TRUE(c.deleteLink(link)) << c.what;
+    DeleteFileAt(file.c_str());
+  }
 }
 
 }  // namespace
