@@ -143,8 +143,8 @@ bool HoldsDigit(const std::vector<std::u16string>& cells) {
       size_t units = 0;
       const char32_t c = CharacterAt(p, &units);
       if (ClassOfCharacter(c) == TypedCharacterClass::kDigit) return true;
-      const char* form = TypedFormOf(c);
-      if (form && *form >= '0' && *form <= '9') return true;
+      const char16_t* form = TypedFormOf(c).text;
+      if (form && *form >= u'0' && *form <= u'9') return true;
       p += units ? units : 1;
     }
   }
@@ -156,7 +156,7 @@ std::u16string ReadCellNumber(const std::u16string& cell, double& value) {
   const TypedNumber read = ReadTypedNumber(cell.c_str());
   if (read.kind == TypedNumberKind::kNotANumber || read.kind == TypedNumberKind::kEmpty) {
     char16_t refusal[kRefusalChars];
-    FormatTypedNumberRefusal(refusal, kRefusalChars, cell.c_str(), false);
+    FormatTypedNumberRefusal(refusal, kRefusalChars, cell.c_str(), false, false);
     return refusal;
   }
   // A number no double holds is refused, not made another (infinity, or 0 for 1e-400).
