@@ -365,6 +365,40 @@ TEST_F(CodeGenerationTest, TypedPeriodIsUsedAsTyped) {
   EXPECT_NE(typed, DirectProgram(codegen::CreateLanguage(2), 0.0123457)) << "the case tells the two apart";
 }
 
+// The C options' suffix goes into the code as Windows-1251: a Greek letter typed into it was cut
+// off unseen. A real click on OK names it and the options stay open on the suffix.
+TEST_F(CodeGenerationTest, TheCOptionsRefuseASuffixTheCodeCannotSpell) {
+  dialogs.messages.clear();
+  bool stayed = false;
+  HWND focused = nullptr, suffixField = nullptr;
+  RunDialog({Choose(0, u"A", u"B", u"0.01"),
+             [&] {
+               CQelForm* options = FormTitled(u"Опции C/C++");
+               if (!options) return false;
+               // The suffix field is the options' only edit.
+               suffixField = FindWindowExW(options->hwnd, nullptr, L"Edit", nullptr);
+               if (!suffixField) return false;
+               UserTypeOver(suffixField, L"f\u03B1");
+               UserClickButtonReleasedInLoop(FindWindowExW(options->hwnd, nullptr, nullptr, L"OK"));
+               return true;
+             },
+             [&] {
+               CQelForm* options = FormTitled(u"Опции C/C++");
+               if (!options || dialogs.messages.empty()) return false;
+               stayed = true;
+               focused = GetFocus();
+               PostMessageW(options->hwnd, QM_MODALRESULT, kModalCancel, 0);
+               return true;
+             },
+             CloseDialog()});
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(Utf8(dialogs.messages[0]),
+            Utf8(u"Суффикс констант не принят: символа \"\u03B1\" (U+03B1) нет в кодировке Windows-1251"));
+  EXPECT_EQ(focused, suffixField);
+  EXPECT_EQ(CodeWindow(), nullptr);
+}
+
 TEST_F(CodeGenerationTest, CancellingAnOptionsDialogKeepsTheLanguageDialogOpen) {
   struct Case {
     int language;
