@@ -170,9 +170,7 @@ void ScriptDebugger::OnHover() {
   if (line < 0 || line >= codeEditor_->lineCount) return;
   const std::u16string word = CodeWordAt(*codeEditor_, column, line);
   if (word.empty()) return;
-  char* name = WideToCp1251(word.c_str());
-  ScriptValue* value = FindHoverVariable(*engine_, name);
-  std::free(name);
+  ScriptValue* value = FindHoverVariable(*engine_, word.c_str());
   if (!value) return;
   if (auto* open = static_cast<ValueWindow*>(codeEditor_->valueWindow)) {
     if (open->name && word == open->name) return;

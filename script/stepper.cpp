@@ -9,6 +9,7 @@
 #include "script/code_text.h"
 #include "script/limits.h"
 #include "script/script_file.h"
+#include "script/script_text.h"
 #include "script/value.h"
 
 ScriptStepper::ScriptStepper(CScriptEngine* engine, CodeText* editor) : engine_(engine), editor_(editor) {}
@@ -106,8 +107,12 @@ std::u16string CodeWordAt(const CodeText& text, int32_t column, int32_t line) {
   return std::u16string(s.data() + start, end - start);
 }
 
-ScriptValue* FindHoverVariable(const CScriptEngine& engine, const char* name) {
-  if (!name || !*name) return nullptr;
+ScriptValue* FindHoverVariable(const CScriptEngine& engine, const char16_t* word) {
+  // Names are script text: a word with a character its code page lacks names no variable, and
+  // converted it would lose that character and show another one ("kα" as "k").
+  if (!word || !*word || FindUnwritableScriptChar(word) != kCp1251AllWritable) return nullptr;
+  const std::string text = WideToScriptText(word);
+  const char* name = text.c_str();
   ScriptVariable* found = engine.currentScope ? engine.currentScope->Find(name) : nullptr;
   if (!found && engine.globalScope && engine.globalScope != engine.currentScope)
     found = engine.globalScope->Find(name);

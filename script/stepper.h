@@ -77,5 +77,6 @@ class ScriptStepper : public CScriptEngine::DebugCallback {
 // script_limits::kMaxHoverWord characters; empty when the point is on no word or no line, or on
 // the letters of a number ("2.e5").
 std::u16string CodeWordAt(const CodeText& text, int32_t column, int32_t line);
-// The variable a hovered name shows: the current scope first, then the global scope; null for none.
-ScriptValue* FindHoverVariable(const CScriptEngine& engine, const char* name);
+// The variable a hovered word shows: the current scope first, then the global scope; null for
+// none, also for a word with a character the script's code page has no byte for.
+ScriptValue* FindHoverVariable(const CScriptEngine& engine, const char16_t* word);

@@ -29,6 +29,7 @@
 #include "script/console_ui.h"
 #include "script/script_debugger.h"
 #include "script/script_dialog_ui.h"
+#include "script/script_text.h"
 #include "script/value_viewer.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
@@ -128,7 +129,7 @@ class ScriptDebuggerTest : public ::testing::Test {
   void Command(WPARAM id) { PostMessageW(host->hwnd, WM_COMMAND, id, 0); }
   // The script's global now, or null.
   ScriptValue* Global(const char* name) {
-    return FindHoverVariable(block->engine, name);
+    return FindHoverVariable(block->engine, ScriptTextToWide(name).c_str());
   }
   int GlobalInt(const char* name) {
     ScriptValue* v = Global(name);

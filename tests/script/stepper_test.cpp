@@ -253,9 +253,19 @@ TEST(ScriptStepper, HoverVariableLooksInTheCurrentThenTheGlobalScope) {
   auto* local = new ScriptVariable(call);
   local->SetName("x");
   local->value->SetInt(3);
-  EXPECT_EQ(FindHoverVariable(engine, "x")->payload.integer, 3);
-  EXPECT_EQ(FindHoverVariable(engine, "g")->payload.integer, 1);
-  EXPECT_EQ(FindHoverVariable(engine, "X"), nullptr);
-  EXPECT_EQ(FindHoverVariable(engine, ""), nullptr);
+  EXPECT_EQ(FindHoverVariable(engine, u"x")->payload.integer, 3);
+  EXPECT_EQ(FindHoverVariable(engine, u"g")->payload.integer, 1);
+  EXPECT_EQ(FindHoverVariable(engine, u"X"), nullptr);
+  EXPECT_EQ(FindHoverVariable(engine, u""), nullptr);
   call->Free();
+}
+
+TEST(ScriptStepper, HoveredWordsAreScriptTextAndAWordTheCodePageLacksShowsNothing) {
+  CScriptEngine engine;
+  engine.DefineGlobal("g")->SetInt(1);
+  engine.DefineGlobal("\xA7\x88")->SetInt(2);  // "§€" in the script's code page
+  EXPECT_EQ(FindHoverVariable(engine, u"g\u03B1"), nullptr);  // "gα" is no "g"
+  EXPECT_EQ(FindHoverVariable(engine, u"g\u4E2D"), nullptr);
+  ASSERT_NE(FindHoverVariable(engine, u"\u00A7\u20AC"), nullptr);
+  EXPECT_EQ(FindHoverVariable(engine, u"\u00A7\u20AC")->payload.integer, 2);
 }
