@@ -330,7 +330,7 @@ bool FuzzyDialog::TypedWithinLimits(CQelSpinEdit* edit, double& typed) {
   if (read.kind != TypedNumberKind::kNumber || read.tooSmall ||
       !(read.value >= edit->minimum && read.value <= edit->maximum))
     return false;
-  typed = read.value;
+  typed = read.value == 0 ? 0.0 : read.value;  // "-0" applied as 0, never written out as "-0"
   return true;
 }
 

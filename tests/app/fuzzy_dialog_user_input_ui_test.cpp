@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -339,6 +340,8 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
       {true, -10, 10, L"1e-400", Leaving::kTab, 1e-40, 10, u"10",
        u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
       {false, -10, 10, L"-5", Leaving::kClickElsewhere, -5, -5, u"-5", nullptr},
+      // A signed zero is 0, applied and shown so: never written out as "-0.000000".
+      {false, -10, 10, L"-0", Leaving::kTab, 0, 0, u"0", nullptr},
       {false, -10, 10, L"abc", Leaving::kTab, -10, -10, u"-10", u"Введено не число: \"abc\""},
       {false, -10, 10, L"-2 3", Leaving::kTab, -2, -10, u"-10", u"Введено не число: \"-2 3\""},
       {false, -10, 10, L"", Leaving::kTab, -10, -10, u"-10", u"Поле пусто: введите число"},
@@ -360,8 +363,10 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
     TypeInto(field, c.typed);
     EXPECT_EQ(TextOfWindow(field), AsU16(c.typed)) << name << ": the text as typed";
     EXPECT_EQ(end, c.whileTyped) << name;
+    EXPECT_EQ(std::signbit(end), std::signbit(c.whileTyped)) << name;
     Leave(c.leaving, dialog->variableNameEdit->hwnd);
     EXPECT_EQ(end, c.applied) << name;
+    EXPECT_EQ(std::signbit(end), std::signbit(c.applied)) << name;
     EXPECT_EQ(TextOfWindow(field), c.shown) << name;
     ExpectRefusalSaid(c.message, field, name);
     SetFocus(dialog->tree->hwnd);
