@@ -285,3 +285,8 @@ std::u16string AlphabetsOfName(const char16_t* name) {
   }
   return alphabets;
 }
+
+std::u16string NameWithAlphabets(const char16_t* name) {
+  const std::u16string alphabets = AlphabetsOfName(name);
+  return u"\"" + std::u16string(name) + u"\"" + (alphabets.empty() ? u"" : u" (" + alphabets + u")");
+}

@@ -76,3 +76,5 @@ LetterScript ScriptOfLetter(char32_t c);
 // The alphabets of a name's letters as a refusal names them, in the order they first come:
 // "кириллица", "кириллица и латиница"; empty when none is Latin, Cyrillic or Greek.
 std::u16string AlphabetsOfName(const char16_t* name);
+// A name as a refusal shows it, quoted, with its alphabets: "\"К\" (кириллица)".
+std::u16string NameWithAlphabets(const char16_t* name);

@@ -519,6 +519,46 @@ TEST_F(FuzzyUserInputTest, FunctionNameIsTakenWhenItsFieldIsLeft) {
   EXPECT_EQ(g_userInputChanges, 1);
 }
 
+// A name that looks like another one a rule could name (Cyrillic "К" typed beside the Latin "K",
+// in any case) is refused naming both, and the name in force stays: a rule typed with the one
+// letter would name the other.
+TEST_F(FuzzyUserInputTest, ALookAlikeNameIsRefusedNamingBoth) {
+  Open(kErrRateFis);
+  ClickTreeItem(dialog->VariableItem(false, 1));
+  TypeInto(dialog->variableNameEdit->hwnd, L"K");
+  Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+  ASSERT_EQ(std::u16string(block->system.inputs[1]->name), u"K");
+  SetFocus(dialog->tree->hwnd);
+  PumpPending();
+
+  struct Case {
+    bool function;  // the first function of the first input ("neg"), else the input ("err")
+    const wchar_t* typed;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {false, L"\u041A", u"Название \"\u041A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
+      {false, L"\u043A", u"Название \"\u043A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
+      {false, L"k", u"Такое название входа уже существует!"},
+      {true, L"p\u043Es", u"Имя \"p\u043Es\" (латиница и кириллица) похоже на имя функции \"pos\" (латиница)!"},
+      {true, L"P\u041ES", u"Имя \"P\u041ES\" (латиница и кириллица) похоже на имя функции \"pos\" (латиница)!"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "\"" + Narrow(AsU16(c.typed)) + "\"";
+    ClickTreeItem(c.function ? FunctionItem(false, 0, 0) : dialog->VariableItem(false, 0));
+    HWND edit = (c.function ? dialog->functionNameEdit : dialog->variableNameEdit)->hwnd;
+    g_appDialogs.messages.clear();
+    TypeInto(edit, c.typed);
+    Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+    EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"err") << name;
+    EXPECT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"neg") << name;
+    EXPECT_EQ(TextOfWindow(edit), c.function ? u"neg" : u"err") << name;
+    ExpectRefusalSaid(c.message, edit, name);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+}
+
 // "Метод агрегации": each button selects what its caption says (codes 0 max, 1 sum, 2 probor),
 // written to ".fis" as such, and a ".fis" file's method shows on its button.
 TEST_F(FuzzyUserInputTest, AggregationButtonsSelectWhatTheirCaptionsSay) {
