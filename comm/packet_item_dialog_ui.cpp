@@ -319,8 +319,8 @@ void DataPacketItemDialog::Refuse(CQelEdit* field, const std::u16string& message
 }
 
 // OK's check of the hexadecimal fields in view: one that is not a hexadecimal number is refused
-// with its reason; a value the item cannot keep shows the nearest it keeps, and OK waits for the
-// user to see it. The focus goes to the field.
+// with its reason; a value the item or its checksum method cannot keep shows the value kept, and
+// OK waits for the user to see it. The focus goes to the field.
 bool DataPacketItemDialog::HexFieldsRead() {
   for (CQelEdit* field : {hexEdit, initialEdit, polynomialEdit}) {
     if (!IsWindowVisible(field->hwnd)) continue;
@@ -328,11 +328,21 @@ bool DataPacketItemDialog::HexFieldsRead() {
     RefuseHexText(field);
     return false;
   }
-  if (!IsWindowVisible(hexEdit->hwnd)) return true;
-  if (!ShowHexCorrection(ReadPacketHexView(edit.type, edit.Width(), TextOf(hexEdit)))) return true;
-  SetFocus(hexEdit->hwnd);
-  hexEdit->Send(EM_SETSEL, 0, -1);
-  return false;
+  for (CQelEdit* field : {hexEdit, initialEdit, polynomialEdit}) {
+    if (!IsWindowVisible(field->hwnd) || !ShowHexCorrection(field)) continue;
+    SetFocus(field->hwnd);
+    field->Send(EM_SETSEL, 0, -1);
+    return false;
+  }
+  return true;
+}
+
+bool DataPacketItemDialog::ShowHexCorrection(CQelEdit* field) {
+  if (field == hexEdit) return ShowHexCorrection(ReadPacketHexView(edit.type, edit.Width(), TextOf(hexEdit)));
+  const PacketHexReading read = ReadPacketChecksumField(Selection(methodBox), TextOf(field));
+  if (!read.number || !read.limited) return false;
+  SetTextOf(field, PacketChecksumFieldText(read.value));
+  return true;
 }
 
 bool DataPacketItemDialog::ShowHexCorrection(const PacketHexReading& read) {
@@ -341,12 +351,11 @@ bool DataPacketItemDialog::ShowHexCorrection(const PacketHexReading& read) {
   return true;
 }
 
-void DataPacketItemDialog::OnHexViewLeft() {
-  if (!IsWindowVisible(hexEdit->hwnd) ||
-      !ShowHexCorrection(ReadPacketHexView(edit.type, edit.Width(), TextOf(hexEdit))))
-    return;
+void DataPacketItemDialog::OnHexFieldLeft(CQelEdit* field) {
+  if (!IsWindowVisible(field->hwnd) || !ShowHexCorrection(field)) return;
   const CQelButton* clicked = PushButtonBeingClicked(GetFocus());
-  if (clicked && clicked->modalResult != kModalCancel) PostMessageW(hwnd, kBackToHexViewMessage, 0, 0);
+  if (clicked && clicked->modalResult != kModalCancel)
+    PostMessageW(hwnd, kBackToHexFieldMessage, reinterpret_cast<WPARAM>(field->hwnd), 0);
 }
 
 // The spin edits in view take their typed text as leaving them does; one refused or limited keeps
@@ -367,15 +376,17 @@ void DataPacketItemDialog::Apply() {
 
 LRESULT DataPacketItemDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!ready) return CQelForm::WndProc(message, wParam, lParam);
-  if (message == kBackToHexViewMessage) {
-    if (IsWindowVisible(hexEdit->hwnd)) {
-      SetFocus(hexEdit->hwnd);
-      hexEdit->Send(EM_SETSEL, 0, -1);
-    }
+  if (message == kBackToHexFieldMessage) {
+    for (CQelEdit* field : {hexEdit, initialEdit, polynomialEdit})
+      if (reinterpret_cast<HWND>(wParam) == field->hwnd && IsWindowVisible(field->hwnd)) {
+        SetFocus(field->hwnd);
+        field->Send(EM_SETSEL, 0, -1);
+      }
     return 0;
   }
-  if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == hexEdit->hwnd && HIWORD(wParam) == EN_KILLFOCUS)
-    OnHexViewLeft();
+  if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS)
+    for (CQelEdit* field : {hexEdit, initialEdit, polynomialEdit})
+      if (reinterpret_cast<HWND>(lParam) == field->hwnd) OnHexFieldLeft(field);
   if (message == WM_COMMAND) {
     const HWND from = reinterpret_cast<HWND>(lParam);
     const WORD code = HIWORD(wParam);

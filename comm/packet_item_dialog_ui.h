@@ -68,12 +68,15 @@ class DataPacketItemDialog : public CQelForm {
   void FillWidths();
   void ShowPanel(PacketValuePanel panel);
   bool HexFieldsRead();
-  // The hexadecimal view left: a value the item cannot keep (a sign for an unsigned item, more
-  // digits than the width) shows the nearest it keeps, and a button clicked to leave acts only
-  // when clicked again, as the decimal field's correction does.
-  void OnHexViewLeft();
+  // A hexadecimal field left (the item's view, the checksum's initial value or polynomial): a value
+  // it cannot keep (a sign where no negative value is, more digits than the width) shows the value
+  // kept, and a button clicked to leave acts only when clicked again, as the decimal field's
+  // correction does.
+  void OnHexFieldLeft(CQelEdit* field);
   // Shows the hexadecimal view's value `read` corrected to; false when it needed none.
   bool ShowHexCorrection(const PacketHexReading& read);
+  // Shows the value `field`'s text is corrected to; false when it needed none.
+  bool ShowHexCorrection(CQelEdit* field);
   bool SpinFieldsTaken();
   // Says that the field's text is no hexadecimal number and puts the user back in the field.
   void RefuseHexText(CQelEdit* field);
@@ -82,6 +85,6 @@ class DataPacketItemDialog : public CQelForm {
   void Apply();
 
   bool ready = false;
-  // Posted when the hexadecimal view was corrected as a button was clicked: back into the field.
-  static constexpr UINT kBackToHexViewMessage = WM_APP + 0x61;
+  // Posted when a hexadecimal field (wParam) was corrected as a button was clicked: back into it.
+  static constexpr UINT kBackToHexFieldMessage = WM_APP + 0x61;
 };

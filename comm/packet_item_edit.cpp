@@ -199,6 +199,29 @@ PacketHexReading ReadPacketHexView(int32_t type, int32_t width, const std::u16st
   return reading;
 }
 
+int PacketChecksumFieldBits(int32_t method) {
+  if ((method >= CHECKSUM_XOR && method <= CHECKSUM_DIFFERENCE_INVERTED) || method == CHECKSUM_CRC8_POLY) return 8;
+  return method == CHECKSUM_CRC16_POLY ? 16 : 32;
+}
+
+PacketHexReading ReadPacketChecksumField(int32_t method, const std::u16string& text) {
+  PacketHexReading reading;
+  const TypedHex read = ReadTypedHex(text.c_str());
+  if (read.kind == TypedNumberKind::kNotANumber) return reading;
+  reading.number = true;
+  if (read.negative && read.magnitude != 0) {
+    reading.limited = true;
+    return reading;
+  }
+  const int bits = PacketChecksumFieldBits(method);
+  const uint64_t kept = read.magnitude & ((uint64_t{1} << bits) - 1);
+  reading.limited = read.kind == TypedNumberKind::kOverflow || kept != read.magnitude;
+  reading.value = static_cast<int64_t>(kept);
+  return reading;
+}
+
+std::u16string PacketChecksumFieldText(int64_t value) { return Formatted("%llX", static_cast<uint64_t>(value)); }
+
 int64_t ReadPacketInteger(const std::u16string& text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;

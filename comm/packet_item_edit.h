@@ -64,6 +64,17 @@ struct PacketHexReading {
   int64_t value = 0;     // as the item stores it (a 64-bit unsigned value as its bits)
 };
 PacketHexReading ReadPacketHexView(int32_t type, int32_t width, const std::u16string& text);
+// The bits a checksum method computes with of its initial value and polynomial: one byte for the
+// CRC8 methods, two for "CRC16: по полиному", 32 for "CRC32: по полиному" and for the methods
+// that use neither.
+int PacketChecksumFieldBits(int32_t method);
+// "Начальное значение (hex):" or "Полином (hex):" read strictly for the method: a sign takes 0
+// (neither has a negative value, where the two's complement digits would be taken), and more
+// digits than the method's bits take the low digits it computes with (a CRC8's polynomial "107",
+// written with its x^8 term, is the "7" it uses), so a stored value keeps its checksum.
+PacketHexReading ReadPacketChecksumField(int32_t method, const std::u16string& text);
+// A checksum field's value as the dialog shows it ("%X").
+std::u16string PacketChecksumFieldText(int64_t value);
 // A decimal integer text: leading blanks, an optional sign, digits up to the first other
 // character; 0 when there is none; saturates.
 int64_t ReadPacketInteger(const std::u16string& text);

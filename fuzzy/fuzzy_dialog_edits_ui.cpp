@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/editor_form.h"
 #include "app/main_form.h"
@@ -256,7 +257,11 @@ void FuzzyDialog::CommitVariableName() {
   if (!v || EditsLocked()) return;
   const std::u16string name = fuzzy::TrimName(WindowText(variableNameEdit->hwnd).c_str());
   const fuzzy::NameCheck check = fuzzy::CheckVariableName(fuzzyBlock->system, v, name);
-  if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), v->name ? v->name : u"")) {
+  const std::u16string alike =
+      check == fuzzy::NameCheck::kAccepted ? fuzzy::VariableLookAlikeRefusal(fuzzyBlock->system, v, name) : u"";
+  if (!alike.empty()) {
+    RefuseNameLater(alike, variableNameEdit);
+  } else if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), v->name ? v->name : u"")) {
     const std::vector<fuzzy::RuleTextClause> before = RuleTextClauses();
     NotifyChange();
     if (fuzzy::RenameVariable(*fuzzyBlock, isOutput, currentVariable, name)) {
@@ -284,20 +289,20 @@ void FuzzyDialog::ShowVariableName() {
   if (v && WindowText(variableNameEdit->hwnd) != name) SetTextQuietly(variableNameEdit, name);
 }
 
-void FuzzyDialog::RefuseNameLater(const char16_t* message, CQelEdit* field) {
+void FuzzyDialog::RefuseNameLater(const std::u16string& message, CQelEdit* field) {
   nameRefusal = message;
   refusedNameField = field;
   PostMessageW(hwnd, kNameRefusedMessage, 0, 0);
 }
 
 void FuzzyDialog::OnNameRefused() {
-  const char16_t* message = nameRefusal;
-  nameRefusal = nullptr;
-  if (!message) return;
+  const std::u16string message = std::move(nameRefusal);
+  nameRefusal.clear();
+  if (message.empty()) return;
   CQelEdit* field = refusedNameField;
   refusedNameField = nullptr;
   const bool backToField = field && IsWindowVisible(field->hwnd) != 0;
-  ShowError(message, backToField ? field : nullptr);
+  ShowError(message.c_str(), backToField ? field : nullptr);
 }
 
 void FuzzyDialog::LeaveTypedField() {
@@ -330,7 +335,7 @@ bool FuzzyDialog::TypedWithinLimits(CQelSpinEdit* edit, double& typed) {
   if (read.kind != TypedNumberKind::kNumber || read.tooSmall ||
       !(read.value >= edit->minimum && read.value <= edit->maximum))
     return false;
-  typed = read.value;
+  typed = read.value == 0 ? 0.0 : read.value;  // "-0" applied as 0, never written out as "-0"
   return true;
 }
 
@@ -426,7 +431,11 @@ void FuzzyDialog::CommitFunctionName() {
   const fuzzy::NameCheck check = name.empty()                              ? fuzzy::NameCheck::kEmpty
                                  : fuzzy::HasForbiddenNameCharacter(name) ? fuzzy::NameCheck::kForbidden
                                                                           : fuzzy::CheckFunctionName(*v, f, name);
-  if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), f->name ? f->name : u"")) {
+  const std::u16string alike =
+      check == fuzzy::NameCheck::kAccepted ? fuzzy::FunctionLookAlikeRefusal(*v, f, name) : u"";
+  if (!alike.empty()) {
+    RefuseNameLater(alike, functionNameEdit);
+  } else if (check == fuzzy::NameCheck::kAccepted && !StringsEqual(name.c_str(), f->name ? f->name : u"")) {
     const std::vector<fuzzy::RuleTextClause> before = RuleTextClauses();
     NotifyChange();
     if (f->SetName(name.c_str())) {

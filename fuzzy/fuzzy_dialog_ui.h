@@ -168,7 +168,7 @@ class FuzzyDialog : public BlockDialog {
   HTREEITEM outputsRoot = nullptr;
   HTREEITEM rulesRoot = nullptr;
   CQelMenuItem2* addMenu = nullptr;  // the three add commands, for the tool button's popup
-  const char16_t* nameRefusal = nullptr;  // a refused name's message, said once the focus settles
+  std::u16string nameRefusal;  // a refused name's message, said once the focus settles
   CQelEdit* refusedNameField = nullptr;   // the field that refused it
 
   // Posted to itself: say why a name was refused; write the rule text anew from the rules.
@@ -195,7 +195,7 @@ class FuzzyDialog : public BlockDialog {
   void CommitVariableName();
   void ShowVariableName();
   // A refused name is said once the focus has settled, and the focus goes back to its field.
-  void RefuseNameLater(const char16_t* message, CQelEdit* field);
+  void RefuseNameLater(const std::u16string& message, CQelEdit* field);
   void OnNameRefused();
   // Moves the focus out of a field that may hold typed text (the name, the range, a parameter), so
   // the text is taken for the variable or function it was typed for before that changes.

@@ -123,7 +123,7 @@ bool ReadWeight(const char16_t* start, double& weight, std::u16string& typed) {
   typed.assign(start, end);
   const TypedNumber read = ReadTypedNumber(typed.c_str());
   if (read.kind != TypedNumberKind::kNumber || read.tooSmall) return false;
-  weight = read.value;
+  weight = read.value == 0 ? 0.0 : read.value;  // "-0" is 0, never written out as "-0"
   return true;
 }
 

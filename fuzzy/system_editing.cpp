@@ -153,6 +153,45 @@ const char16_t* NameCheckMessage(NameCheck check, bool forFunction) {
   }
 }
 
+namespace {
+
+std::u16string FoldedName(const char16_t* name) {
+  std::u16string folded;
+  for (const char16_t* p = name; p && *p; ++p) folded += Fold(*p);
+  return folded;
+}
+
+// Two names a rule tells apart only by letters that look alike; rules read names in any case.
+bool RuleNamesLookAlike(const char16_t* a, const char16_t* b) {
+  if (!a || !b || SameWord(a, b)) return false;
+  return NamesLookAlike(a, b) || NamesLookAlike(FoldedName(a).c_str(), FoldedName(b).c_str());
+}
+
+std::u16string LookAlikeRefusal(const char16_t* form, const std::u16string& name, const char16_t* other) {
+  return FormatString(form, NameWithAlphabets(name.c_str()).c_str(), NameWithAlphabets(other).c_str());
+}
+
+}  // namespace
+
+std::u16string VariableLookAlikeRefusal(const FuzzySystem& system, const FuzzyVariable* variable,
+                                        const std::u16string& name) {
+  for (bool outputs : {false, true})
+    for (const FuzzyVariable* v : outputs ? system.outputs : system.inputs)
+      if (v && v != variable && RuleNamesLookAlike(name.c_str(), v->name))
+        return LookAlikeRefusal(outputs ? u"Название %s похоже на название выхода %s!"
+                                        : u"Название %s похоже на название входа %s!",
+                                name, v->name);
+  return {};
+}
+
+std::u16string FunctionLookAlikeRefusal(const FuzzyVariable& variable, const MembershipFunction* function,
+                                        const std::u16string& name) {
+  for (const MembershipFunction* f : variable.functions)
+    if (f && f != function && RuleNamesLookAlike(name.c_str(), f->name))
+      return LookAlikeRefusal(u"Имя %s похоже на имя функции %s!", name, f->name);
+  return {};
+}
+
 std::u16string FreeVariableName(const std::vector<FuzzyVariable*>& side, const char16_t* prefix) {
   for (int n = 1;; ++n) {
     std::u16string name = Numbered(prefix, n);

@@ -39,6 +39,15 @@ NameCheck CheckFunctionName(const FuzzyVariable& variable, const MembershipFunct
 // kAccepted and kEmpty.
 const char16_t* NameCheckMessage(NameCheck check, bool forFunction);
 
+// A typed name that looks like another one without being the same word (Cyrillic "К" beside Latin
+// "K", in any case): a rule typed with one letter would name the other. The refusal naming both,
+// for a variable's name against every other variable, or for a function's name against the other
+// functions of its variable; empty when there is no such name.
+std::u16string VariableLookAlikeRefusal(const FuzzySystem& system, const FuzzyVariable* variable,
+                                        const std::u16string& name);
+std::u16string FunctionLookAlikeRefusal(const FuzzyVariable& variable, const MembershipFunction* function,
+                                        const std::u16string& name);
+
 // prefix + the first n from 1 on that no variable of `side` is named (case folded).
 std::u16string FreeVariableName(const std::vector<FuzzyVariable*>& side, const char16_t* prefix);
 // prefix + the first n from `first` on that no function of `variable` is named.

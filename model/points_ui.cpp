@@ -5,10 +5,13 @@
 #include "model/points_ui.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "model/points.h"
 #include "model/scheme.h"
+#include "model/format.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 #include "platform/wide.h"
 #include "ui/edits.h"
 #include "ui/labels.h"
@@ -67,6 +70,22 @@ int Point::PropertyDialog(ChangeCallback onChange, void* userValue) {
   return (new PointPropDialog(this, onChange, userValue))->ShowModal();
 }
 
+namespace {
+
+// A point the name looks like without being its name (Cyrillic "А" beside Latin "A"): the lists
+// that choose points by name would show two names the user cannot tell apart.
+const blk::Point* PointLookingAlike(Scheme* root, const char16_t* name, const blk::Point* except) {
+  ArrayOf<blk::Point*> points;
+  root->CollectPoints(points);
+  for (int32_t i = 0; i < points.count; ++i) {
+    const blk::Point* p = points.items[i];
+    if (p != except && p->name && !StringsEqual(p->name, name) && NamesLookAlike(name, p->name)) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 PointPropDialog::PointPropDialog(Point* point, ChangeCallback onChange, void* userValue)
     : point(point), onChange(onChange), userValue(userValue) {
   Create(nullptr, u"Точка", QEL_POS_CENTERSCREEN, kDialogWidth, kDialogHeight, 0, false, false, true, true);
@@ -87,15 +106,19 @@ PointPropDialog::PointPropDialog(Point* point, ChangeCallback onChange, void* us
 void PointPropDialog::Accept() {
   if (accepted) return;  // a second OK on its way before the close: the name is given already
   char16_t* text = nameEdit->GetText();  // null when empty
-  const char16_t* refusal = nullptr;
+  std::u16string refusal;
+  Scheme* root = point->scheme ? point->scheme->GetRoot() : nullptr;
   if (!text) {
     refusal = u"Введите название точки!";
-  } else if (Scheme* root = point->scheme ? point->scheme->GetRoot() : nullptr; root && root->FindPoint(text, point)) {
+  } else if (root && root->FindPoint(text, point)) {
     refusal = u"Точка с таким названием уже существует!";
+  } else if (const blk::Point* alike = root ? PointLookingAlike(root, text, point) : nullptr) {
+    refusal = FormatString(u"Название %s похоже на название точки %s!", NameWithAlphabets(text).c_str(),
+                           NameWithAlphabets(alike->name).c_str());
   }
-  if (refusal) {
+  if (!refusal.empty()) {
     std::free(text);
-    GetUserDialogs().ShowMessage(hwnd, refusal, u"Ошибка", MB_ICONERROR);
+    GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), u"Ошибка", MB_ICONERROR);
     SetFocus(nameEdit->hwnd);
     return;
   }

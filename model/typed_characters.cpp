@@ -290,3 +290,8 @@ std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at) {
   size_t units = 0;
   return FormatString(u"символа %s нет в кодировке Windows-1251", ShownCharacter(CharacterAt(text + at, &units)).c_str());
 }
+
+std::u16string NameWithAlphabets(const char16_t* name) {
+  const std::u16string alphabets = AlphabetsOfName(name);
+  return u"\"" + std::u16string(name) + u"\"" + (alphabets.empty() ? u"" : u" (" + alphabets + u")");
+}

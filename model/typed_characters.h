@@ -79,3 +79,5 @@ std::u16string AlphabetsOfName(const char16_t* name);
 // Why a text cannot be kept as Windows-1251 (model/text.h): the character at `at` named,
 // «символа "中" (U+4E2D) нет в кодировке Windows-1251»; a surrogate pair is named as one character.
 std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at);
+// A name as a refusal shows it, quoted, with its alphabets: "\"К\" (кириллица)".
+std::u16string NameWithAlphabets(const char16_t* name);

@@ -40,12 +40,6 @@ constexpr const char16_t* kPi = u"\u03C0";
 // The spellings of the constants a new name may look like: the language reads them in any case.
 constexpr const char16_t* kConstantSpellings[] = {u"e", u"E", u"pi", u"PI", u"Pi", u"pI", u"s", u"S"};
 
-// A name shown with its alphabets: "\"К\" (кириллица)".
-std::u16string NameWithAlphabets(const char16_t* name) {
-  const std::u16string alphabets = AlphabetsOfName(name);
-  return u"\"" + std::u16string(name) + u"\"" + (alphabets.empty() ? u"" : u" (" + alphabets + u")");
-}
-
 // `typed` with each name `from` (not a call) written `to`.
 std::u16string WithNameWritten(const std::u16string& typed, const std::u16string& from, const std::u16string& to) {
   std::u16string written;

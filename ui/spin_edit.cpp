@@ -134,6 +134,8 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
     if (!refusal.empty()) return Typed::kRefused;
   }
   value = std::isinf(read.value) ? std::copysign(std::numeric_limits<double>::max(), read.value) : read.value;
+  // "-0" is 0: a signed zero would be shown and written out as "-0".
+  if (value == 0) value = 0.0;
   // A number the field holds only as 0 is 0, shown as such: not the typed text left on view.
   const bool madeZero = read.tooSmall || (holdsSingle && value != 0 && static_cast<float>(value) == 0);
   if (madeZero) value = 0.0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -339,6 +340,8 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
       {true, -10, 10, L"1e-400", Leaving::kTab, 1e-40, 10, u"10",
        u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
       {false, -10, 10, L"-5", Leaving::kClickElsewhere, -5, -5, u"-5", nullptr},
+      // A signed zero is 0, applied and shown so: never written out as "-0.000000".
+      {false, -10, 10, L"-0", Leaving::kTab, 0, 0, u"0", nullptr},
       {false, -10, 10, L"abc", Leaving::kTab, -10, -10, u"-10", u"Введено не число: \"abc\""},
       {false, -10, 10, L"-2 3", Leaving::kTab, -2, -10, u"-10", u"Введено не число: \"-2 3\""},
       {false, -10, 10, L"", Leaving::kTab, -10, -10, u"-10", u"Поле пусто: введите число"},
@@ -360,8 +363,10 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
     TypeInto(field, c.typed);
     EXPECT_EQ(TextOfWindow(field), AsU16(c.typed)) << name << ": the text as typed";
     EXPECT_EQ(end, c.whileTyped) << name;
+    EXPECT_EQ(std::signbit(end), std::signbit(c.whileTyped)) << name;
     Leave(c.leaving, dialog->variableNameEdit->hwnd);
     EXPECT_EQ(end, c.applied) << name;
+    EXPECT_EQ(std::signbit(end), std::signbit(c.applied)) << name;
     EXPECT_EQ(TextOfWindow(field), c.shown) << name;
     ExpectRefusalSaid(c.message, field, name);
     SetFocus(dialog->tree->hwnd);
@@ -512,6 +517,46 @@ TEST_F(FuzzyUserInputTest, FunctionNameIsTakenWhenItsFieldIsLeft) {
     PumpPending();
   }
   EXPECT_EQ(g_userInputChanges, 1);
+}
+
+// A name that looks like another one a rule could name (Cyrillic "К" typed beside the Latin "K",
+// in any case) is refused naming both, and the name in force stays: a rule typed with the one
+// letter would name the other.
+TEST_F(FuzzyUserInputTest, ALookAlikeNameIsRefusedNamingBoth) {
+  Open(kErrRateFis);
+  ClickTreeItem(dialog->VariableItem(false, 1));
+  TypeInto(dialog->variableNameEdit->hwnd, L"K");
+  Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+  ASSERT_EQ(std::u16string(block->system.inputs[1]->name), u"K");
+  SetFocus(dialog->tree->hwnd);
+  PumpPending();
+
+  struct Case {
+    bool function;  // the first function of the first input ("neg"), else the input ("err")
+    const wchar_t* typed;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {false, L"\u041A", u"Название \"\u041A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
+      {false, L"\u043A", u"Название \"\u043A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
+      {false, L"k", u"Такое название входа уже существует!"},
+      {true, L"p\u043Es", u"Имя \"p\u043Es\" (латиница и кириллица) похоже на имя функции \"pos\" (латиница)!"},
+      {true, L"P\u041ES", u"Имя \"P\u041ES\" (латиница и кириллица) похоже на имя функции \"pos\" (латиница)!"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "\"" + Narrow(AsU16(c.typed)) + "\"";
+    ClickTreeItem(c.function ? FunctionItem(false, 0, 0) : dialog->VariableItem(false, 0));
+    HWND edit = (c.function ? dialog->functionNameEdit : dialog->variableNameEdit)->hwnd;
+    g_appDialogs.messages.clear();
+    TypeInto(edit, c.typed);
+    Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+    EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"err") << name;
+    EXPECT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"neg") << name;
+    EXPECT_EQ(TextOfWindow(edit), c.function ? u"neg" : u"err") << name;
+    ExpectRefusalSaid(c.message, edit, name);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
 }
 
 // "Метод агрегации": each button selects what its caption says (codes 0 max, 1 sum, 2 probor),

@@ -200,6 +200,40 @@ TEST(PacketItemEdit, HexadecimalViewKeepsWhatTheItemStores) {
 // An unsigned 32-bit item's hexadecimal view reaches what its decimal view (0 … 2147483647) does
 // not: such a value opens there and stays there, so that no switch of views changes it; a value
 // the decimal view holds goes over whole. The 32 signed bits of the decimal field bound a HEX8 too.
+// A checksum's initial value and polynomial keep no sign and no more bits than their method
+// computes with: a sign takes 0, wider digits their low digits (what the method has always used).
+TEST(PacketItemEdit, ChecksumFieldsKeepTheMethodsWidth) {
+  struct Case {
+    int32_t method;
+    const char16_t* typed;
+    bool number, limited;
+    int64_t value;
+  } const cases[] = {
+      {CHECKSUM_CRC8_POLY, u"-5", true, true, 0},
+      {CHECKSUM_CRC32_POLY, u"-5", true, true, 0},
+      {CHECKSUM_CRC8_POLY, u"-0", true, false, 0},
+      {CHECKSUM_CRC8_POLY, u"31", true, false, 0x31},
+      {CHECKSUM_CRC8_POLY, u"107", true, true, 0x07},  // CRC-8 written with its x^8 term
+      {CHECKSUM_XOR, u"1FF", true, true, 0xFF},
+      {CHECKSUM_DIFFERENCE_INVERTED, u"100", true, true, 0},
+      {CHECKSUM_CRC16_POLY, u"11021", true, true, 0x1021},
+      {CHECKSUM_CRC16_POLY, u"FFFF", true, false, 0xFFFF},
+      {CHECKSUM_CRC32_POLY, u"04C11DB7", true, false, 0x04C11DB7},
+      {CHECKSUM_CRC32_POLY, u"104C11DB7", true, true, 0x04C11DB7},
+      {CHECKSUM_CRC32_POLY, u"10000000000000000", true, true, 0xFFFFFFFF},
+      {CHECKSUM_CRC8_POLY, u"", true, false, 0},
+      {CHECKSUM_CRC8_POLY, u"0x31", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    const PacketHexReading read = ReadPacketChecksumField(c.method, c.typed);
+    const std::string name = std::to_string(c.method) + " " + Utf8(c.typed);
+    EXPECT_EQ(read.number, c.number) << name;
+    EXPECT_EQ(read.limited, c.limited) << name;
+    EXPECT_EQ(read.value, c.value) << name;
+  }
+  EXPECT_EQ(PacketChecksumFieldText(0x07), u"7");
+}
+
 TEST(PacketItemEdit, LeavingTheHexViewNeverChangesTheValue) {
   struct Case {
     int32_t type, width;

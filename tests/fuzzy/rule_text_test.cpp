@@ -2,6 +2,7 @@
 // failures, the tokenizer's edges, the three formatting styles and random rules read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ TEST_F(RuleTextTest, AcceptedRules) {
       {u"in==minus => out=back ВЕС 0,25", {1, 0, 0}, {1, 0}, 0.25, CONNECT_AND},
       {u"in==minus => out=back WEIGHT = 0,75  ", {1, 0, 0}, {1, 0}, 0.75, CONNECT_AND},
       {u"in==minus => out=back (  2  )", {1, 0, 0}, {1, 0}, 2, CONNECT_AND},
+      {u"in==minus => out=back (-0)", {1, 0, 0}, {1, 0}, 0, CONNECT_AND},  // 0, not a signed zero
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Parsed p = Parse(cases[i].text);
@@ -89,6 +91,7 @@ TEST_F(RuleTextTest, AcceptedRules) {
     EXPECT_EQ(p.antecedent, cases[i].antecedent) << i;
     EXPECT_EQ(p.consequent, cases[i].consequent) << i;
     EXPECT_EQ(p.weight, cases[i].weight) << i;
+    EXPECT_EQ(std::signbit(p.weight), std::signbit(cases[i].weight)) << i;
     EXPECT_EQ(p.connection, cases[i].connection) << i;
     EXPECT_TRUE(p.messages.empty()) << i;
   }

@@ -90,6 +90,37 @@ TEST(FuzzyNames, ChecksOfTypedNames) {
   EXPECT_EQ(NameCheckMessage(NameCheck::kEmpty, false), nullptr);
 }
 
+// A name that a rule would tell from another only by letters that look alike (in any case) is
+// refused naming both; the same word is the duplicate check's, and a variable's own name no other.
+TEST(FuzzyNames, LookAlikeNamesAreRefusedNamingBoth) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nNumInputs=2\nNumOutputs=1\n[Input1]\nName='K'\nNumMFs=2\n"
+                         "MF1='low':'trimf',[0 1 2]\nMF2='hot':'trimf',[0 1 2]\n[Input2]\nName='x'\n"
+                         "[Output1]\nName='\xd1\xf0'\n"));  // "Ср" in Cyrillic letters
+  FuzzyVariable* k = s.inputs[0];
+  FuzzyVariable* x = s.inputs[1];
+  struct Case {
+    const FuzzyVariable* renamed;
+    const char16_t* typed;
+    const char16_t* refusal;  // empty: none
+  };
+  const Case cases[] = {
+      {x, u"\u041A", u"Название \"\u041A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
+      {x, u"\u043A", u"Название \"\u043A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
+      {x, u"Cp", u"Название \"Cp\" (латиница) похоже на название выхода \"\u0421\u0440\" (кириллица)!"},
+      {x, u"k", u""},   // the same word: "Такое название входа уже существует!"
+      {k, u"\u041A", u""},  // its own name in another alphabet stands beside no other
+      {x, u"Kx", u""},
+      {nullptr, u"\u0441P", u"Название \"\u0441P\" (кириллица и латиница) похоже на название выхода \"\u0421\u0440\" (кириллица)!"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VariableLookAlikeRefusal(s, c.renamed, c.typed), c.refusal) << Utf8(c.typed);
+  EXPECT_EQ(FunctionLookAlikeRefusal(*k, k->functions[0], u"h\u043Et"),
+            u"Имя \"h\u043Et\" (латиница и кириллица) похоже на имя функции \"hot\" (латиница)!");
+  EXPECT_EQ(FunctionLookAlikeRefusal(*k, k->functions[1], u"h\u043Et"), u"");
+  EXPECT_EQ(FunctionLookAlikeRefusal(*k, nullptr, u"HOT"), u"");
+}
+
 // A keyword of the rule text, in any case, is no name: a rule could not name it. Nor is a number
 // (a rule's weight "(1)" would name a function called "1"), nor a word with a character the rule
 // text splits words at. Words that only contain one of them stay names.

@@ -200,17 +200,20 @@ TEST(PointDialog, RefusesEmptyAndTakenNamesThenAcceptsItsOwn) {
   Scheme root;
   auto* macro = static_cast<blk::Macro*>(CreateBlock(&root, "Macro"));
   static_cast<blk::Point*>(CreateBlock(macro->inner, "Point"))->SetName(u"Q");
+  static_cast<blk::Point*>(CreateBlock(macro->inner, "Point"))->SetName(u"K2");
   auto* point = static_cast<blk::Point*>(CreateBlock(&root, "Point"));
   point->SetName(u"ABCD");
   ScopedDialogLog log;
   int changes = 0;
-  // Each refusal leaves the dialog open with the name unchanged and nothing reported as changed.
-  DriveModal({AnswerOk(u""), AnswerOk(u"Q"), AnswerOk(u"ABCD")});
+  // Each refusal leaves the dialog open with the name unchanged and nothing reported as changed: a
+  // Cyrillic "К" beside the inner point's Latin "K" too.
+  DriveModal({AnswerOk(u""), AnswerOk(u"Q"), AnswerOk(u"\u041A2"), AnswerOk(u"ABCD")});
   EXPECT_EQ(point->PropertyDialog(&CountPointChange, &changes), kModalOk);
   PumpPending();
   EXPECT_TRUE(ModalStepsDone());
   EXPECT_EQ(log.messages,
-            (std::vector<std::u16string>{u"Введите название точки!", u"Точка с таким названием уже существует!"}));
+            (std::vector<std::u16string>{u"Введите название точки!", u"Точка с таким названием уже существует!",
+                                         u"Название \"\u041A2\" (кириллица) похоже на название точки \"K2\" (латиница)!"}));
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(std::u16string(point->name), u"ABCD");
   EXPECT_EQ(point->width, 62) << "a name 40 pixels wide";

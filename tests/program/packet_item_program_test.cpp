@@ -34,6 +34,40 @@ std::string HexItemScheme() {
   return SchemeFileBytes(scheme);
 }
 
+// A UART transmitter at (100, 100) whose packet's first item is a UINT8 "CRC8: по полиному"
+// checksum, initial value 1 and polynomial 31.
+std::string ChecksumItemScheme() {
+  BuildBlockPalette();
+  Scheme scheme;
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&scheme, "UARTTransmitter"));
+  tx->AddDefaultPortsAndPacket();
+  DataPacket::Item* item = tx->Packets(true).items[0]->firstItem;
+  item->SetType(PACKET_UINT, 8);
+  ChecksumParams params;
+  params.kind = CHECKSUM_CRC8_POLY;
+  params.initial = 1;
+  params.polynomial = 0x31;
+  item->SetChecksum(params);
+  tx->x = 100;
+  tx->y = 100;
+  tx->LayoutPorts();
+  return SchemeFileBytes(scheme);
+}
+
+// The checksum of the first item of the first send packet of the scheme saved at `file`.
+bool SavedFirstChecksum(const std::wstring& file, ChecksumParams& params) {
+  Scheme scheme;
+  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return false;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (auto* tx = dynamic_cast<blk::UARTTransmitter*>(b)) {
+      const DataPacket::Item* item = tx->Packets(true).count ? tx->Packets(true).items[0]->firstItem : nullptr;
+      if (!item || item->kind != PACKET_ARG_CHECKSUM) return false;
+      params = item->GetChecksum();
+      return true;
+    }
+  return false;
+}
+
 // The first item of the first send packet of the scheme's UART transmitter saved at `file`.
 bool SavedFirstItem(const std::wstring& file, int32_t& type, int32_t& width, uint8_t& firstByte) {
   Scheme scheme;
@@ -81,6 +115,29 @@ HWND VisibleEditShowing(HWND form, const std::wstring& text) {
   return nullptr;
 }
 
+// The user's way to the first item of the UART block at (100, 100): the block's dialog, its page
+// "Протокол", the first packet, the first item; the forms opened on the way in `uart`, `packetDialog`.
+void OpenFirstPacketItem(Program& program, HWND editor, HWND& uart, HWND& packetDialog) {
+  UserDoubleClick(editor, POINT{120, 120});
+  uart = program.FindForm(L"UART-передатчик");
+  ASSERT_NE(uart, nullptr);
+  // The lists of the ports' page and of the "Протокол" page, in that order; the tabs' row is
+  // clicked from the left until the second shows.
+  const std::vector<HWND> lists = Children(uart, L"SysListView32");
+  ASSERT_EQ(lists.size(), 2u);
+  for (int x = 8; x < 400 && !IsWindowVisible(lists[1]); x += 16) {
+    UserClicks(uart, POINT{x, 10}, 1);
+    program.TakeInput();
+  }
+  ASSERT_TRUE(IsWindowVisible(lists[1])) << "the page \"Протокол\"";
+  DoubleClickFirstListRow(lists[1]);
+  packetDialog = program.FindForm(L"Редактор пакета данных");
+  ASSERT_NE(packetDialog, nullptr);
+  const std::vector<HWND> items = Children(packetDialog, L"SysListView32");
+  ASSERT_EQ(items.size(), 1u);
+  DoubleClickFirstListRow(items[0]);
+}
+
 }  // namespace
 
 // A HEX2 item's hexadecimal view: "-5" typed and "OK" clicked shows 00 (an unsigned item has no
@@ -95,24 +152,9 @@ TEST_F(ProgramTest, PacketHexViewCorrectsWhenLeftAndOkWaits) {
   ASSERT_NE(main, nullptr);
   HWND editor = OpenedDocument(program);
   ASSERT_NE(editor, nullptr);
-  UserDoubleClick(editor, POINT{120, 120});
-  HWND uart = program.FindForm(L"UART-передатчик");
-  ASSERT_NE(uart, nullptr);
-  // The lists of the ports' page and of the "Протокол" page, in that order; the tabs' row is
-  // clicked from the left until the second shows.
-  const std::vector<HWND> lists = Children(uart, L"SysListView32");
-  ASSERT_EQ(lists.size(), 2u);
-  for (int x = 8; x < 400 && !IsWindowVisible(lists[1]); x += 16) {
-    UserClicks(uart, POINT{x, 10}, 1);
-    program.TakeInput();
-  }
-  ASSERT_TRUE(IsWindowVisible(lists[1])) << "the page \"Протокол\"";
-  DoubleClickFirstListRow(lists[1]);
-  HWND packetDialog = program.FindForm(L"Редактор пакета данных");
-  ASSERT_NE(packetDialog, nullptr);
-  const std::vector<HWND> items = Children(packetDialog, L"SysListView32");
-  ASSERT_EQ(items.size(), 1u);
-  DoubleClickFirstListRow(items[0]);
+  HWND uart = nullptr, packetDialog = nullptr;
+  OpenFirstPacketItem(program, editor, uart, packetDialog);
+  ASSERT_FALSE(HasFatalFailure());
   HWND itemDialog = program.FindForm(L"Правка элемента пакета данных");
   ASSERT_NE(itemDialog, nullptr);
   HWND hex = nullptr;
@@ -157,6 +199,72 @@ TEST_F(ProgramTest, PacketHexViewCorrectsWhenLeftAndOkWaits) {
   EXPECT_EQ(type, PACKET_HEX);
   EXPECT_EQ(width, 2);
   EXPECT_EQ(firstByte, 0xFF);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+// A "CRC8: по полиному" checksum's fields: "-5" typed into "Начальное значение (hex):" and "OK"
+// clicked shows 0 (no two's complement FFFFFFFB) and the dialog stays open; "107" (CRC-8 written
+// with its x^8 term) left by Tab in "Полином (hex):" shows the 7 a CRC8 computes with; "OK" then
+// takes both, which the saved scheme holds.
+TEST_F(ProgramTest, PacketChecksumFieldsCorrectWhenLeftAndOkWaits) {
+  const std::wstring file = TempFolder() + L"dalv program packet checksum.dalv";
+  WriteBytes(file, ChecksumItemScheme());
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  HWND uart = nullptr, packetDialog = nullptr;
+  OpenFirstPacketItem(program, editor, uart, packetDialog);
+  ASSERT_FALSE(HasFatalFailure());
+  HWND itemDialog = program.FindForm(L"Правка элемента пакета данных");
+  ASSERT_NE(itemDialog, nullptr);
+  HWND initial = nullptr, polynomial = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (initial = VisibleEditShowing(itemDialog, L"1")) != nullptr; }));
+  polynomial = VisibleEditShowing(itemDialog, L"31");
+  ASSERT_NE(polynomial, nullptr);
+  HWND ok = ButtonTitled(itemDialog, L"OK");
+  ASSERT_NE(ok, nullptr);
+
+  auto typeOver = [&](HWND field, const wchar_t* text) {
+    ClickMiddleOf(field);
+    program.TakeInput();
+    UserKey(VK_END);
+    UserChord(VK_SHIFT, VK_HOME);
+    UserType(text);
+  };
+  typeOver(initial, L"-5");
+  ClickMiddleOf(ok);
+  program.TakeInput();
+  program.Dump(main);
+  EXPECT_EQ(WindowTextOf(initial), L"0");
+  EXPECT_TRUE(IsWindow(itemDialog) && IsWindowVisible(itemDialog)) << "OK waits for a second click";
+  EXPECT_FALSE(program.HasMessageBox());
+
+  typeOver(polynomial, L"107");
+  UserKey(VK_TAB);
+  program.TakeInput();
+  EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(polynomial) == L"7"; })) << Utf8(WindowTextOf(polynomial));
+  EXPECT_TRUE(IsWindow(itemDialog));
+  ClickMiddleOf(ok);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(itemDialog); })) << "the second OK closes it";
+
+  for (HWND form : {packetDialog, uart}) {
+    HWND close = ButtonTitled(form, L"OK");
+    ASSERT_NE(close, nullptr);
+    ClickMiddleOf(close);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(form); }));
+  }
+  PostMessageW(main, WM_COMMAND, kSaveCommand, 0);
+  program.Dump(main);
+  ChecksumParams params;
+  ASSERT_TRUE(SavedFirstChecksum(file, params));
+  EXPECT_EQ(params.kind, CHECKSUM_CRC8_POLY);
+  EXPECT_EQ(params.initial, 0u);
+  EXPECT_EQ(params.polynomial, 7u);
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(file.c_str());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -165,6 +166,8 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
       {"acting field, nearer 0 than a double, negative", kActsAtOnce, L"-1e-400", 2, u"2",
        u"Введено число, слишком малое для поля (оно стало бы 0): \"-1e-400\""},
       {"acting field, the least double", kActsAtOnce, L"5e-324", 5e-324, u"5e-324", u""},
+      {"acting field, a signed zero", kActsAtOnce, L"-0", 0, u"0", u""},
+      {"plain field, a signed zero", kPlain, L"-0.0", 0, u"0", u""},
       {"plain field, beyond a double", kPlain, L"1e400", 1e20, u"1.000000e+20", u""},
       {"plain field, nearer 0 than a double", kPlain, L"-1e-400", 0, u"0", u""},
       {"single, nearer 0 than a single", kHoldsSingle, L"1e-46", 0, u"0", u""},
@@ -183,6 +186,7 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
     SetFocus(other->hwnd);
     PumpPending();
     EXPECT_EQ(spin->GetValue(), c.expected) << c.name;
+    EXPECT_EQ(std::signbit(spin->GetValue()), std::signbit(c.expected)) << c.name;
     EXPECT_EQ(TextOf(spin->hwnd), c.shown) << c.name;
     if (c.message.empty()) {
       EXPECT_TRUE(g_recordingDialogs.messages.empty()) << c.name;
