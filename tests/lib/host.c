@@ -514,7 +514,9 @@ static void UnconnectedAndCyrillic(void) {
   char buf[16];
   memset(buf, 0x55, sizeof buf);
   CHECK(GetDalvPointListA(s, NULL, 0) == 6);
-  CHECK(GetDalvPointListA(s, buf, 16) == 4 && strcmp(buf, "\xC6\nq") == 0);
+  /* "q" and the ideograph cannot be spelled in Windows-1251: the name is left out whole, where
+     "q" alone would name another point. */
+  CHECK(GetDalvPointListA(s, buf, 16) == 2 && strcmp(buf, "\xC6") == 0);
   FreeDalvScheme(s);
 }
 
