@@ -634,6 +634,7 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
     HWND word = cancelled.FindForm(L"Открытие файла");
     ASSERT_NE(word, nullptr) << "a word while program 1 is busy";
     EXPECT_EQ(LongestChildText(word), WaitingWord(files.first));
+    EXPECT_TRUE(SaveScreenshot(word, u"file_owner_wait.png"));
     EXPECT_FALSE(ShowsMainWindow(cancelled.ProcessId()));
     ASSERT_TRUE(ClickButtonTitled(word, L"Отмена"));
     EXPECT_EQ(cancelled.ExitCode(), 0u) << "ends with nothing opened";
