@@ -78,5 +78,11 @@ class FileOwnerWaitForm : public CQelForm {
 }  // namespace
 
 bool WaitForFileOwner(const std::u16string& path, const std::function<bool()>& look) {
-  return (new FileOwnerWaitForm(path, look))->ShowModal() == kModalOk;
+  auto* form = new FileOwnerWaitForm(path, look);
+  HWND window = form->hwnd;
+  const bool over = form->ShowModal() == kModalOk;
+  // Gone at once, not once a loop takes up its close: the window that had the activation going
+  // later (or with a start that ends now) would leave none in front, not the other program's.
+  if (IsWindow(window)) DestroyWindow(window);
+  return over;
 }

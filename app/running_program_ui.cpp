@@ -104,9 +104,13 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
   if (!FindShownFileHolder(path, holder) || holder.process == GetCurrentProcessId())
     return AskRunningPrograms(kShowOpenFileRequest, full) ? HandOver::kShownThere : HandOver::kOpenHere;
   Look look = LookAtHolder(path, full, kQuietWaitMs);
-  if (look == Look::kWait &&
-      !WaitForFileOwner(path, [&] { return (look = LookAtHolder(path, full, kLookWaitMs)) != Look::kWait; }))
-    return HandOver::kCancelled;
+  if (look == Look::kWait) {
+    if (!WaitForFileOwner(path, [&] { return (look = LookAtHolder(path, full, kLookWaitMs)) != Look::kWait; }))
+      return HandOver::kCancelled;
+    // The word's close gave the activation back to this program's window, maybe after the other
+    // program had come forward: asked once more, it comes forward again.
+    if (look == Look::kShownThere) LookAtHolder(path, full, kLookWaitMs);
+  }
   return look == Look::kShownThere ? HandOver::kShownThere : HandOver::kOpenHere;
 }
 

@@ -634,6 +634,7 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
     HWND word = cancelled.FindForm(L"Открытие файла");
     ASSERT_NE(word, nullptr) << "a word while program 1 is busy";
     EXPECT_EQ(LongestChildText(word), WaitingWord(files.first));
+    EXPECT_TRUE(SaveScreenshot(word, u"file_owner_wait.png"));
     EXPECT_FALSE(ShowsMainWindow(cancelled.ProcessId()));
     ASSERT_TRUE(ClickButtonTitled(word, L"Отмена"));
     EXPECT_EQ(cancelled.ExitCode(), 0u) << "ends with nothing opened";
@@ -654,7 +655,8 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
   EXPECT_TRUE(WaitLongUntil([&] { return AnswersWithin(mainOne, 200); })) << "program 1 free again";
   EXPECT_EQ(later.ExitCode(), 0u) << "handed over";
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(ownWord); })) << "program 2's wait is over too";
-  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainOne; }));
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainOne; }))
+      << "program 1 in front, not " << GetForegroundWindow();
   const std::vector<std::string> children = Lines(one.Dump(mainOne), "child");
   ASSERT_EQ(children.size(), 2u) << "the file and its transient";
   EXPECT_EQ(children[0], u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t7") << "in front";
@@ -696,8 +698,9 @@ struct SessionEndQuestion {
 };
 
 // A log-off asks the program's questions: the file stays the program's while they are asked, and
-// after "Нет" until the session really ends. A start naming it meanwhile waits with a word; once
-// another program has kept the session (WM_ENDSESSION without its end) the file is handed to it.
+// after "Нет" until the session really ends. A start naming it meanwhile waits with a word, and so
+// does another program's "Последние файлы" entry of it (a drop there waits behind that word); once
+// another program has kept the session (WM_ENDSESSION without its end) the file is handed over.
 TEST_F(ProgramTest, ALogOffKeepsTheFileUntilItsWindowGoes) {
   OwnedFiles files;
   Program program(L"\"" + files.first + L"\"");
@@ -707,6 +710,14 @@ TEST_F(ProgramTest, ALogOffKeepsTheFileUntilItsWindowGoes) {
   HWND first = DocumentTitled(main, L"dalv owned first.dalv");
   ASSERT_NE(first, nullptr);
   MoveEveryBlock(program, first);
+  // Another program, whose recent files list the file once it was opened.
+  Program other(L"\"" + files.second + L"\"");
+  ASSERT_TRUE(other.Started());
+  HWND otherMain = other.MainWindow();
+  ASSERT_NE(otherMain, nullptr);
+  HWND otherDocument = DocumentTitled(otherMain, L"dalv owned second.dalv");
+  ASSERT_NE(otherDocument, nullptr);
+  const std::vector<std::string> secondOnly = {u8"0\tEditorForm\tdalv owned second.dalv\t0\t0\t3"};
   const std::string changed = u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t7";
   const std::wstring question = L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?";
 
@@ -718,6 +729,15 @@ TEST_F(ProgramTest, ALogOffKeepsTheFileUntilItsWindowGoes) {
   ASSERT_NE(word, nullptr) << "it waits for the answers";
   EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
   EXPECT_EQ(session.Answer(), static_cast<DWORD_PTR>(TRUE)) << "agreed to end";
+  ASSERT_TRUE(ClickCaptionInFront(otherMain, otherDocument));
+  other.TakeInput();
+  UserKey(VK_MENU);
+  other.TakeInput();
+  ASSERT_TRUE(ClickMenuEntry(other, otherMain, CMD_RECENT_FILE_FIRST + 1));
+  HWND otherWord = other.FindForm(L"Открытие файла");
+  ASSERT_NE(otherWord, nullptr) << "the recent file waits too";
+  EXPECT_EQ(LongestChildText(otherWord), WaitingWord(files.first));
+  other.Drop(otherMain, {files.first});
   Sleep(1500);  // several looks of the waiting start
   EXPECT_TRUE(IsWindowVisible(word)) << "it still waits: the program may end any moment";
   EXPECT_FALSE(ShowsMainWindow(second.ProcessId()));
@@ -725,7 +745,10 @@ TEST_F(ProgramTest, ALogOffKeepsTheFileUntilItsWindowGoes) {
   DWORD_PTR ignored = 0;
   ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL, kWaitMs, &ignored));
   EXPECT_EQ(second.ExitCode(), 0u) << "handed over once the session went on";
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(otherWord); }));
   EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{changed});
+  EXPECT_EQ(Lines(other.Dump(otherMain), "child"), secondOnly) << "the recent file and the drop handed over";
+  EXPECT_EQ(other.CloseAndWait(otherMain), 0u);
   ASSERT_TRUE(ClickCloseButton(main));
   EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
   EXPECT_EQ(program.ExitCode(), 0u);
