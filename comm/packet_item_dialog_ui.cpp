@@ -312,7 +312,7 @@ void DataPacketItemDialog::RefuseHexText(CQelEdit* field) {
   Refuse(field, FormatString(kNotAHexNumberMessage, TextOf(field).c_str()));
 }
 
-void DataPacketItemDialog::Refuse(CQelEdit* field, const std::u16string& message) {
+void DataPacketItemDialog::Refuse(CQelCustomEdit* field, const std::u16string& message) {
   GetUserDialogs().ShowMessage(hwnd, message.c_str(), u"Ошибка", MB_ICONERROR);
   SetFocus(field->hwnd);
   field->Send(EM_SETSEL, 0, -1);
@@ -369,6 +369,11 @@ bool DataPacketItemDialog::SpinFieldsTaken() {
 void DataPacketItemDialog::Apply() {
   if (!SpinFieldsTaken() || !HexFieldsRead()) return;
   ReadFields();
+  const std::u16string unwritable = PacketTextRefusal(edit);
+  if (!unwritable.empty()) {
+    Refuse(edit.type == PACKET_CHAR ? static_cast<CQelCustomEdit*>(characterEdit) : textEdit, unwritable);
+    return;
+  }
   if (host) host->NotifyChange();
   ApplyPacketItem(edit, *item);
   PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);

@@ -81,7 +81,7 @@ class DataPacketItemDialog : public CQelForm {
   // Says that the field's text is no hexadecimal number and puts the user back in the field.
   void RefuseHexText(CQelEdit* field);
   // Says why the field's text is not taken and puts the user back into it, its text selected.
-  void Refuse(CQelEdit* field, const std::u16string& message);
+  void Refuse(CQelCustomEdit* field, const std::u16string& message);
   void Apply();
 
   bool ready = false;

@@ -5,7 +5,9 @@
 
 #include "comm/communication_block.h"
 #include "model/ports.h"
+#include "model/format.h"
 #include "model/text.h"
+#include "model/typed_characters.h"
 #include "model/typed_hex.h"
 #include "model/typed_number.h"
 
@@ -482,4 +484,14 @@ void ApplyPacketItem(const PacketItemEdit& edit, DataPacket::Item& item) {
   } else {
     item.SetConstantInt(0);
   }
+}
+
+std::u16string PacketTextRefusal(const PacketItemEdit& edit) {
+  if (edit.kind != PACKET_ARG_CONSTANT) return {};
+  const std::u16string* typed = edit.type == PACKET_CHAR          ? &edit.character
+                                : edit.type == PACKET_ANSI_STRING ? &edit.text
+                                                                  : nullptr;
+  const size_t at = typed ? FindUnwritableCp1251(typed->c_str()) : kCp1251AllWritable;
+  if (at == kCp1251AllWritable) return {};
+  return FormatString(u"Значение не сохранено: %s", UnwritableCharacterRefusal(typed->c_str(), at).c_str());
 }

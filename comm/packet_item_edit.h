@@ -166,5 +166,8 @@ struct PacketItemEdit {
 
 // The dialog's state for an item, as it opens.
 PacketItemEdit OpenPacketItem(const DataPacket::Item& item);
+// Why OK cannot keep a constant's characters: a CHAR or an ANSI_STRING holds Windows-1251, and a
+// character the code page has no byte for would be stored as '?' or left out. Empty when it can.
+std::u16string PacketTextRefusal(const PacketItemEdit& edit);
 // OK: everything into the item at once, through its setters.
 void ApplyPacketItem(const PacketItemEdit& edit, DataPacket::Item& item);

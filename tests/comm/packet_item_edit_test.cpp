@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -426,4 +427,30 @@ TEST(PacketItemEdit, TextsPortsAndDirections) {
   DataPacket::Item* received = rig.receive->AddItem();
   EXPECT_FALSE(OpenPacketItem(*received).send);
   EXPECT_TRUE(PacketPortChoices(*rig.receive).empty()) << "the receiver has no data outputs yet";
+}
+
+TEST(PacketItemEdit, ConstantCharactersWindows1251LacksAreRefusedNotStoredAsAnother) {
+  struct Case {
+    int32_t type;
+    const char16_t* character;
+    const char16_t* text;
+    const char16_t* refusal;  // empty: taken
+  };
+  const Case cases[] = {
+      {PACKET_CHAR, u"Ж", u"", u""},
+      {PACKET_CHAR, u"\u20AC", u"", u""},  // € is 0x88
+      {PACKET_CHAR, u"\u2212", u"", u"Значение не сохранено: символа \"\u2212\" (U+2212) нет в кодировке Windows-1251"},
+      {PACKET_ANSI_STRING, u"A", u"Привет, мир", u""},
+      {PACKET_ANSI_STRING, u"A", u"K\u4E2D1",
+       u"Значение не сохранено: символа \"\u4E2D\" (U+4E2D) нет в кодировке Windows-1251"},
+      {PACKET_UTF8_STRING, u"A", u"K\u4E2D1", u""},  // UTF-8 holds every character
+      {PACKET_WIDE_STRING, u"A", u"K\u4E2D1", u""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    PacketItemEdit edit;
+    edit.ChooseType(cases[i].type);
+    edit.character = cases[i].character;
+    edit.text = cases[i].text;
+    EXPECT_EQ(PacketTextRefusal(edit), cases[i].refusal) << "case " << i;
+  }
 }
