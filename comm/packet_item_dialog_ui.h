@@ -11,6 +11,7 @@ class BlockDialog;
 class CQelButton;
 class CQelCheckBox;
 class CQelComboBox;
+class CQelCustomEdit;
 class CQelEdit;
 class CQelLabel;
 class CQelMemo;
