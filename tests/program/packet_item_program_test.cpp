@@ -138,6 +138,28 @@ void OpenFirstPacketItem(Program& program, HWND editor, HWND& uart, HWND& packet
   DoubleClickFirstListRow(items[0]);
 }
 
+// The user's way to replace a field's text: a click into it, End, Shift+Home, the text typed.
+void TypePacketFieldOver(Program& program, HWND field, const wchar_t* text) {
+  ClickMiddleOf(field);
+  program.TakeInput();
+  UserKey(VK_END);
+  UserChord(VK_SHIFT, VK_HOME);
+  UserType(text);
+}
+
+// "OK" clicked in the packet editor, then in the UART block's dialog, each gone before the next,
+// and the scheme saved.
+void ClosePacketFormsAndSave(Program& program, HWND main, HWND packetDialog, HWND uart) {
+  for (HWND form : {packetDialog, uart}) {
+    HWND close = ButtonTitled(form, L"OK");
+    ASSERT_NE(close, nullptr);
+    ClickMiddleOf(close);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(form); }));
+  }
+  PostMessageW(main, WM_COMMAND, kSaveCommand, 0);
+  program.Dump(main);
+}
+
 }  // namespace
 
 // A HEX2 item's hexadecimal view: "-5" typed and "OK" clicked shows 00 (an unsigned item has no
@@ -162,14 +184,7 @@ TEST_F(ProgramTest, PacketHexViewCorrectsWhenLeftAndOkWaits) {
   HWND ok = ButtonTitled(itemDialog, L"OK");
   ASSERT_NE(ok, nullptr);
 
-  auto typeOver = [&](const wchar_t* text) {
-    ClickMiddleOf(hex);
-    program.TakeInput();
-    UserKey(VK_END);
-    UserChord(VK_SHIFT, VK_HOME);
-    UserType(text);
-  };
-  typeOver(L"-5");
+  TypePacketFieldOver(program, hex, L"-5");
   ClickMiddleOf(ok);
   program.TakeInput();
   program.Dump(main);
@@ -177,7 +192,7 @@ TEST_F(ProgramTest, PacketHexViewCorrectsWhenLeftAndOkWaits) {
   EXPECT_TRUE(IsWindow(itemDialog) && IsWindowVisible(itemDialog)) << "OK waits for a second click";
   EXPECT_FALSE(program.HasMessageBox());
 
-  typeOver(L"1FF");
+  TypePacketFieldOver(program, hex, L"1FF");
   UserKey(VK_TAB);
   program.TakeInput();
   EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(hex) == L"FF"; })) << Utf8(WindowTextOf(hex));
@@ -185,14 +200,8 @@ TEST_F(ProgramTest, PacketHexViewCorrectsWhenLeftAndOkWaits) {
   ClickMiddleOf(ok);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(itemDialog); })) << "the second OK closes it";
 
-  for (HWND form : {packetDialog, uart}) {
-    HWND close = ButtonTitled(form, L"OK");
-    ASSERT_NE(close, nullptr);
-    ClickMiddleOf(close);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(form); }));
-  }
-  PostMessageW(main, WM_COMMAND, kSaveCommand, 0);
-  program.Dump(main);
+  ClosePacketFormsAndSave(program, main, packetDialog, uart);
+  ASSERT_FALSE(HasFatalFailure());
   int32_t type = -1, width = -1;
   uint8_t firstByte = 0;
   ASSERT_TRUE(SavedFirstItem(file, type, width, firstByte));
@@ -229,14 +238,7 @@ TEST_F(ProgramTest, PacketChecksumFieldsCorrectWhenLeftAndOkWaits) {
   HWND ok = ButtonTitled(itemDialog, L"OK");
   ASSERT_NE(ok, nullptr);
 
-  auto typeOver = [&](HWND field, const wchar_t* text) {
-    ClickMiddleOf(field);
-    program.TakeInput();
-    UserKey(VK_END);
-    UserChord(VK_SHIFT, VK_HOME);
-    UserType(text);
-  };
-  typeOver(initial, L"-5");
+  TypePacketFieldOver(program, initial, L"-5");
   ClickMiddleOf(ok);
   program.TakeInput();
   program.Dump(main);
@@ -244,7 +246,7 @@ TEST_F(ProgramTest, PacketChecksumFieldsCorrectWhenLeftAndOkWaits) {
   EXPECT_TRUE(IsWindow(itemDialog) && IsWindowVisible(itemDialog)) << "OK waits for a second click";
   EXPECT_FALSE(program.HasMessageBox());
 
-  typeOver(polynomial, L"107");
+  TypePacketFieldOver(program, polynomial, L"107");
   UserKey(VK_TAB);
   program.TakeInput();
   EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(polynomial) == L"7"; })) << Utf8(WindowTextOf(polynomial));
@@ -252,14 +254,8 @@ TEST_F(ProgramTest, PacketChecksumFieldsCorrectWhenLeftAndOkWaits) {
   ClickMiddleOf(ok);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(itemDialog); })) << "the second OK closes it";
 
-  for (HWND form : {packetDialog, uart}) {
-    HWND close = ButtonTitled(form, L"OK");
-    ASSERT_NE(close, nullptr);
-    ClickMiddleOf(close);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(form); }));
-  }
-  PostMessageW(main, WM_COMMAND, kSaveCommand, 0);
-  program.Dump(main);
+  ClosePacketFormsAndSave(program, main, packetDialog, uart);
+  ASSERT_FALSE(HasFatalFailure());
   ChecksumParams params;
   ASSERT_TRUE(SavedFirstChecksum(file, params));
   EXPECT_EQ(params.kind, CHECKSUM_CRC8_POLY);
