@@ -20,7 +20,9 @@ constexpr const char16_t* kEmptyParameter = u"Параметр \"%s\" не за�
 constexpr const char16_t* kParameterField = u"Параметр \"%s\"";
 constexpr const char16_t* kDecimalComma = u"дробная часть числа отделяется точкой, а не запятой (введено \"%s\")";
 constexpr const char16_t* kGroupedOtherwise = u"\"%s\" читается как %s; поставьте скобки: %s";
+constexpr const char16_t* kGroupedOtherwiseUnhinted = u"\"%s\" читается как %s; поставьте скобки";
 constexpr const char16_t* kPointNumber = u"число пишется с нулём перед точкой: %s (введено \"%s\")";
+constexpr const char16_t* kPointNumberUnhinted = u"число пишется с нулём перед точкой (введено \"%s\")";
 constexpr const char16_t* kPointName = u"имя не может начинаться с точки (введено \"%s\")";
 constexpr const char16_t* kEvaluatorRefusal = u"%s (введено \"%s\")";
 constexpr const char16_t* kNotFinite = u"значение выражения не является конечным числом (введено \"%s\")";
@@ -213,8 +215,21 @@ std::u16string TypedRefusal(const char16_t* typed, const HintCheck& hintHolds) {
   if (!typed) typed = u"";
   if (RefusedAtDecimalComma()) return FormatString(kDecimalComma, typed);
   const CompleteReadingHint hint = LastCompleteReadingHint();
+  // Every text to type is read back by the field's own rule first: one it would refuse, or that
+  // would bring in a variable, is not offered. The check reads an expression, so the refusal's
+  // state is kept around it.
+  const auto offered = [&]() {
+    if (hint.writeAs.empty() || !hintHolds) return false;
+    const char16_t* errorText = g_expressionErrorText;
+    const char16_t* errorPos = g_expressionErrorPos;
+    const bool holds = hintHolds(hint.writeAs);
+    g_expressionErrorText = errorText;
+    g_expressionErrorPos = errorPos;
+    return holds;
+  };
   if (g_expressionErrorText == kGroupedOtherwiseMessage)
-    return FormatString(kGroupedOtherwise, typed, hint.readsAs.c_str(), hint.writeAs.c_str());
+    return offered() ? FormatString(kGroupedOtherwise, typed, hint.readsAs.c_str(), hint.writeAs.c_str())
+                     : FormatString(kGroupedOtherwiseUnhinted, typed, hint.readsAs.c_str());
   if (g_expressionErrorText == kInfinitySignMessage) return FormatString(kNotFinite, typed);
   if (g_expressionErrorText == kForeignCharacterMessage) {
     std::u16string refusal = FormatString(IsInvisibleCharacter(hint.character) ? kInvisibleCharacter : kForeignCharacter,
@@ -226,17 +241,13 @@ std::u16string TypedRefusal(const char16_t* typed, const HintCheck& hintHolds) {
     const char32_t letter = form.text ? CharacterAt(form.text, &units) : 0;
     if (letter && !form.text[units] && ClassOfCharacter(letter) == TypedCharacterClass::kLetter)
       refusal = FormatString(kLetterSign, ShownCharacter(hint.character).c_str(), ShownCharacter(letter).c_str());
-    const char16_t* errorText = g_expressionErrorText;
-    const char16_t* errorPos = g_expressionErrorPos;
-    if (!hint.writeAs.empty() && hintHolds && hintHolds(hint.writeAs))
-      refusal += FormatString(kTypeInsteadMessage, hint.writeAs.c_str());
-    g_expressionErrorText = errorText;
-    g_expressionErrorPos = errorPos;
+    if (offered()) refusal += FormatString(kTypeInsteadMessage, hint.writeAs.c_str());
     return refusal + FormatString(kTyped, typed);
   }
   if (g_expressionErrorText == kPointNameMessage)
     return hint.writeAs.empty() ? FormatString(kPointName, typed)
-                                : FormatString(kPointNumber, hint.writeAs.c_str(), typed);
+           : offered()          ? FormatString(kPointNumber, hint.writeAs.c_str(), typed)
+                                : FormatString(kPointNumberUnhinted, typed);
   return FormatString(kEvaluatorRefusal, g_expressionErrorText ? g_expressionErrorText : u"", typed);
 }
 

@@ -499,13 +499,17 @@ namespace {
 
 // The text a refusal offers to type ("…; введите: X (введено …)" or "…; введите: X" at its end);
 // empty when it offers none.
+// The text a refusal offers to type, of any kind: a text for a character, the brackets of a chain
+// that groups otherwise, the zero before a point. Empty for none.
 std::u16string OfferedText(const std::u16string& refusal) {
-  const std::u16string mark = u"; введите: ";
-  const size_t at = refusal.rfind(mark);
-  if (at == std::u16string::npos) return u"";
-  const size_t from = at + mark.size();
-  const size_t typed = refusal.find(u" (введено \"", from);
-  return refusal.substr(from, typed == std::u16string::npos ? std::u16string::npos : typed - from);
+  for (const std::u16string mark : {u"; введите: ", u"; поставьте скобки: ", u"с нулём перед точкой: "}) {
+    const size_t at = refusal.rfind(mark);
+    if (at == std::u16string::npos) continue;
+    const size_t from = at + mark.size();
+    const size_t typed = refusal.find(u" (введено \"", from);
+    return refusal.substr(from, typed == std::u16string::npos ? std::u16string::npos : typed - from);
+  }
+  return u"";
 }
 
 }  // namespace
