@@ -235,9 +235,11 @@ std::u16string NameNoVariableHas(const FuzzySystem& system, const char16_t* pref
   }
 }
 
+// Whether a name is, or looks like, one of `names`: a rule could not tell the two apart.
 bool NameIn(const std::vector<std::u16string>& names, const std::u16string& name) {
-  return std::any_of(names.begin(), names.end(),
-                     [&](const std::u16string& n) { return SameWord(n.c_str(), name.c_str()); });
+  return std::any_of(names.begin(), names.end(), [&](const std::u16string& n) {
+    return SameWord(n.c_str(), name.c_str()) || RuleNamesLookAlike(n.c_str(), name.c_str());
+  });
 }
 
 }  // namespace

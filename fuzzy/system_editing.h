@@ -66,8 +66,9 @@ struct NameChange {
   std::u16string to;
 };
 // Gives every variable and function whose name the rule text could not name a free one, as a typed
-// name is checked: none, a forbidden character, a keyword, a number, or a name an earlier variable
-// (inputs first, both sides) or an earlier function of the same variable has. Variables become
+// name is checked: none, a forbidden character, a keyword, a number, or a name that is, or looks
+// like (Cyrillic "К" and Latin "K"), one an earlier variable (inputs first, both sides) or an
+// earlier function of the same variable has. Variables become
 // "in%d" or "out%d" and functions "mf%d", each with the first number that no name has. The
 // changes in order (a name the system cannot store for lack of memory stays, and is left out).
 std::vector<NameChange> RenameUnnamable(FuzzySystem& system);

@@ -281,3 +281,28 @@ TEST(FisFile, SaveReplacesOnlyAfterAWholeWrite) {
 }
 
 }  // namespace
+
+// Names a rule could not tell apart: a Cyrillic "К" (0xCA) after a Latin "K", and a function "pоs"
+// with a Cyrillic "о" (0xEE) beside "pos". The later of each pair is renamed and said.
+TEST(FisFile, LookAlikeNamesAreRenamedAtTheLoad) {
+  const std::string text =
+      "[System]\nType='mamdani'\nNumInputs=2\nNumOutputs=1\nNumRules=0\n"
+      "[Input1]\nName='K'\nRange=[0 1]\nNumMFs=2\nMF1='pos':'trimf',[0 0 1]\nMF2='p\xEEs':'trimf',[0 1 1]\n"
+      "[Input2]\nName='\xCA'\nRange=[0 1]\nNumMFs=1\nMF1='lo':'trimf',[0 0 1]\n"
+      "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=1\nMF1='m':'trimf',[0 0.5 1]\n"
+      "[Rules]\n";
+  std::u16string path = ScratchPath(u"fis_look_alike.fis");
+  WriteBytes(path, text);
+  LinkedBlock target;
+  RecordingNotifier notifier;
+  ASSERT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), nullptr, nullptr), FisFileResult::Ok);
+  DeleteFileAt(path.c_str());
+  const FuzzySystem& s = target.block->system;
+  EXPECT_EQ(std::u16string(s.inputs[0]->name), u"K");
+  EXPECT_EQ(std::u16string(s.inputs[0]->functions[1]->name), u"mf1");
+  EXPECT_EQ(std::u16string(s.inputs[1]->name), u"in1");
+  ASSERT_EQ(notifier.Messages().size(), 1u);
+  EXPECT_EQ(notifier.Messages()[0],
+            u"Названия из FIS-файла, которые нельзя записать в правилах, заменены: \"p\u043Es\" (функция входа "
+            u"\"K\") на \"mf1\", \"\u041A\" (вход) на \"in1\"!");
+}
