@@ -28,7 +28,8 @@ class Point : public Block {
   // The value the point's input sees.
   double GetValue() const { return InputValue(0); }
   void SetName(const char16_t* text);
-  // The first free one-letter name A..Z over the whole tree, or null when all are taken.
+  // The first free one-letter name A..Z over the whole tree (held by no point, nor looking like a
+  // point's name), or false when all are taken.
   bool TakeFreeName();
   // A random curve colour whose channels add up to less than 460 (the project's rand).
   void ChooseRandomColour();
@@ -44,9 +45,14 @@ class Point : public Block {
   uint32_t colour = 0;
 };
 
+// A point of the tree whose name `name` looks like without being it (Cyrillic "А" beside Latin
+// "A"), other than `except`; null for none. The lists that choose points by name would show two
+// names the user cannot tell apart.
+const Point* PointLookingAlike(Scheme* root, const char16_t* name, const Point* except);
+
 // A pasted block's view points (the block itself, or the points inside a pasted macro block) whose
-// names another point of the tree holds take the first free name, as a placed point does, so
-// that every curve of a run reads its own point.
+// names another point of the tree holds, or looks like, take the first free name, as a placed
+// point does, so that every curve of a run reads its own point.
 void RenameTakenPoints(Block* pasted);
 
 class LinkPoint : public Block {

@@ -70,22 +70,6 @@ int Point::PropertyDialog(ChangeCallback onChange, void* userValue) {
   return (new PointPropDialog(this, onChange, userValue))->ShowModal();
 }
 
-namespace {
-
-// A point the name looks like without being its name (Cyrillic "А" beside Latin "A"): the lists
-// that choose points by name would show two names the user cannot tell apart.
-const blk::Point* PointLookingAlike(Scheme* root, const char16_t* name, const blk::Point* except) {
-  ArrayOf<blk::Point*> points;
-  root->CollectPoints(points);
-  for (int32_t i = 0; i < points.count; ++i) {
-    const blk::Point* p = points.items[i];
-    if (p != except && p->name && !StringsEqual(p->name, name) && NamesLookAlike(name, p->name)) return p;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 PointPropDialog::PointPropDialog(Point* point, ChangeCallback onChange, void* userValue)
     : point(point), onChange(onChange), userValue(userValue) {
   Create(nullptr, u"Точка", QEL_POS_CENTERSCREEN, kDialogWidth, kDialogHeight, 0, false, false, true, true);

@@ -92,6 +92,23 @@ TEST(Point, PastedPointsWithTakenNamesAreRenamed) {
   EXPECT_EQ(std::u16string(c->name), u"C");
 }
 
+// A pasted point whose name looks like one the tree holds (Cyrillic "А" beside Latin "A") is
+// renamed too, and a free name is never a letter that looks like a point's (Latin "B" beside a
+// Cyrillic "В" is passed over).
+TEST(Point, PastedPointsWithLookAlikeNamesAreRenamed) {
+  Scheme root;
+  (new blk::Point(&root))->SetName(u"A");
+  (new blk::Point(&root))->SetName(u"\u0412");  // Cyrillic В
+  auto* pasted = new blk::Point(&root);
+  pasted->SetName(u"\u0410");  // Cyrillic А
+  blk::RenameTakenPoints(pasted);
+  EXPECT_EQ(std::u16string(pasted->name), u"C");
+  auto* unique = new blk::Point(&root);
+  unique->SetName(u"\u0416");  // Ж looks like no Latin letter
+  blk::RenameTakenPoints(unique);
+  EXPECT_EQ(std::u16string(unique->name), u"\u0416");
+}
+
 TEST(Point, RandomColoursAreDarkEnough) {
   SeedRand(1);
   blk::Point p(nullptr);
