@@ -2,9 +2,10 @@
 #include "app/shown_file_mark.h"
 
 #include <cstdint>
-#include <cstdio>
 
+#include "model/format.h"
 #include "platform/file.h"
+#include "platform/wide.h"
 
 namespace {
 
@@ -14,11 +15,9 @@ struct HolderRecord {
   uint64_t window;
 };
 
-std::wstring MarkName(const FileIdentity& identity) {
-  wchar_t name[80];
-  std::swprintf(name, 80, L"Dalv2023ShownFile-%016llX-%016llX", static_cast<unsigned long long>(identity.volume),
-                static_cast<unsigned long long>(identity.index));
-  return name;
+std::u16string MarkName(const FileIdentity& identity) {
+  return FormatString(u"Dalv2023ShownFile-%016llX-%016llX", static_cast<unsigned long long>(identity.volume),
+                      static_cast<unsigned long long>(identity.index));
 }
 
 }  // namespace
@@ -26,7 +25,7 @@ std::wstring MarkName(const FileIdentity& identity) {
 bool FindShownFileHolder(const std::u16string& path, ShownFileHolder& holder) {
   FileIdentity identity;
   if (!GetFileIdentity(path.c_str(), identity)) return false;
-  HANDLE object = OpenFileMappingW(FILE_MAP_READ, FALSE, MarkName(identity).c_str());
+  HANDLE object = OpenFileMappingW(FILE_MAP_READ, FALSE, AsWide(MarkName(identity).c_str()));
   if (!object) return false;
   // Read and let go at once: a reader's handle would keep the mark after its holder has gone.
   HolderRecord record = {};
@@ -47,7 +46,7 @@ void ShownFileMark::Take(const std::u16string& path, HWND main) {
   HANDLE object = nullptr;
   if (GetFileIdentity(path.c_str(), identity))
     object = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(HolderRecord),
-                                MarkName(identity).c_str());
+                                AsWide(MarkName(identity).c_str()));
   const bool existed = object && GetLastError() == ERROR_ALREADY_EXISTS;
   void* view = object ? MapViewOfFile(object, FILE_MAP_WRITE, 0, 0, sizeof(HolderRecord)) : nullptr;
   if (view) {
