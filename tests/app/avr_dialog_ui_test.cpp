@@ -1232,6 +1232,39 @@ RegViewer::Node* AvrRegisterRow(RegViewer* tree, const char16_t* caption) {
 }
 
 // The messages a case expects: its one message, or none.
+// What a byte editor did with one typed text.
+struct AvrEditSeen {
+  uint8_t byte = 0;
+  std::vector<std::u16string> messages;
+  std::u16string shown;  // the box's field after a refusal: the byte in force
+  bool open = false;
+};
+
+// The two steps of one text in the RAM view's "Правка байта", whose box is open when the first
+// runs: the user types over its field and clicks OK; then, once OK has acted (the box gone, or it
+// said why it stays), the byte, the messages and the field are read into `seen`.
+void AddByteBoxSteps(std::vector<std::function<bool()>>& steps, InstalledAppDialogs& dialogs, const uint8_t& byte,
+                     const wchar_t* typed, AvrEditSeen& seen) {
+  steps.push_back([&dialogs, typed] {
+    CQelForm* box = OpenForm<CQelForm>();
+    HWND edit = GetFocus();
+    if (!box || !edit || GetParent(edit) != box->hwnd) return false;
+    dialogs.messages.clear();
+    UserTypeOver(edit, typed);
+    UserClickButtonReleasedInLoop(FindWindowExW(box->hwnd, nullptr, nullptr, L"OK"));
+    return true;
+  });
+  steps.push_back([&dialogs, &byte, &seen] {
+    CQelForm* box = OpenForm<CQelForm>();
+    if (box && dialogs.messages.empty()) return false;
+    seen.open = box != nullptr;
+    seen.byte = byte;
+    seen.messages = dialogs.messages;
+    if (box) seen.shown = WindowText(GetFocus());
+    return true;
+  });
+}
+
 std::vector<std::u16string> AvrMessages(const std::u16string& message) {
   return message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{message};
 }
@@ -1379,13 +1412,7 @@ TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
       {L"", 0x22, u"Поле пусто: введите целое число", false},
       {L"7", 0x07, u"", true},
   };
-  struct Seen {
-    uint8_t byte = 0;
-    std::vector<std::u16string> messages;
-    std::u16string shown;  // the box's field after a refusal: the byte in force
-    bool open = false;
-  };
-  std::vector<Seen> registers(registerCases.size()), memory(memoryCases.size());
+  std::vector<AvrEditSeen> registers(registerCases.size()), memory(memoryCases.size());
   InstalledAppDialogs dialogs;
   std::vector<std::function<bool()>> steps = {
       [&] {  // the debugger page, every register edited in turn
@@ -1418,26 +1445,8 @@ TEST_F(AvrDialogTest, DebuggerByteEditorsTakeOnlyAByte) {
         return true;
       },
   };
-  for (size_t i = 0; i < memoryCases.size(); ++i) {
-    steps.push_back([&, i] {  // the box is open: the user types over its text and clicks OK
-      CQelForm* box = OpenForm<CQelForm>();
-      HWND edit = GetFocus();
-      if (!box || !edit || GetParent(edit) != box->hwnd) return false;
-      dialogs.messages.clear();
-      UserTypeOver(edit, memoryCases[i].typed);
-      UserClickButtonReleasedInLoop(FindWindowExW(box->hwnd, nullptr, nullptr, L"OK"));
-      return true;
-    });
-    steps.push_back([&, i] {  // OK has acted: the box went, or it said why it stays
-      CQelForm* box = OpenForm<CQelForm>();
-      if (box && dialogs.messages.empty()) return false;
-      memory[i].open = box != nullptr;
-      memory[i].byte = core.data[kRamByte];
-      memory[i].messages = dialogs.messages;
-      if (box) memory[i].shown = WindowText(GetFocus());
-      return true;
-    });
-  }
+  for (size_t i = 0; i < memoryCases.size(); ++i)
+    AddByteBoxSteps(steps, dialogs, core.data[kRamByte], memoryCases[i].typed, memory[i]);
   steps.push_back([&] {
     if (CQelForm* box = OpenForm<CQelForm>()) PostMessageW(box->hwnd, WM_CLOSE, kModalCancel, 0);
     if (AVRForm* d = OpenForm<AVRForm>()) PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
@@ -1490,13 +1499,7 @@ TEST_F(AvrDialogTest, DebuggerCharacterEditorsRefuseCharactersWithoutAByte) {
       {L"\u4E2D", 0x41, refusal(u"\"\u4E2D\" (U+4E2D)")},
       {L"\u20AC", 0x88, u""},
   };
-  struct Seen {
-    uint8_t byte = 0;
-    std::vector<std::u16string> messages;
-    std::u16string shown;  // the box's field after a refusal
-    bool open = false;
-  };
-  std::vector<Seen> registers(cases.size()), memory(cases.size());
+  std::vector<AvrEditSeen> registers(cases.size()), memory(cases.size());
   InstalledAppDialogs dialogs;
   std::vector<std::function<bool()>> steps = {
       [&] {  // the debugger page: r2's character typed over, left with Enter
@@ -1524,26 +1527,8 @@ TEST_F(AvrDialogTest, DebuggerCharacterEditorsRefuseCharactersWithoutAByte) {
         return true;
       },
   };
-  for (size_t i = 0; i < cases.size(); ++i) {
-    steps.push_back([&, i] {  // the box is open on the character: the user types over it, clicks OK
-      CQelForm* box = OpenForm<CQelForm>();
-      HWND edit = GetFocus();
-      if (!box || !edit || GetParent(edit) != box->hwnd) return false;
-      dialogs.messages.clear();
-      UserTypeOver(edit, cases[i].typed);
-      UserClickButtonReleasedInLoop(FindWindowExW(box->hwnd, nullptr, nullptr, L"OK"));
-      return true;
-    });
-    steps.push_back([&, i] {  // OK has acted: the box went, or it said why it stays
-      CQelForm* box = OpenForm<CQelForm>();
-      if (box && dialogs.messages.empty()) return false;
-      memory[i].open = box != nullptr;
-      memory[i].byte = core.data[kRamByte];
-      memory[i].messages = dialogs.messages;
-      if (box) memory[i].shown = WindowText(GetFocus());
-      return true;
-    });
-  }
+  for (size_t i = 0; i < cases.size(); ++i)
+    AddByteBoxSteps(steps, dialogs, core.data[kRamByte], cases[i].typed, memory[i]);
   steps.push_back([&] {
     if (CQelForm* box = OpenForm<CQelForm>()) PostMessageW(box->hwnd, WM_CLOSE, kModalCancel, 0);
     if (AVRForm* d = OpenForm<AVRForm>()) PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
