@@ -102,6 +102,15 @@ std::u32string ComparedForm(const char16_t* name) {
     size_t partUnits = 0;
     for (const char16_t* q = parts; *q; q += partUnits) out += CharacterAt(q, &partUnits);
   }
+  // The accents of one letter, typed in another order, stack to the same look where they sit on
+  // different sides of it: each run of marks is compared as a set. Two accents on one side in
+  // another order then compare alike too, which refuses, never lets through, a look-alike name.
+  for (size_t i = 0; i < out.size();) {
+    size_t end = i;
+    while (end < out.size() && ClassOfCharacter(out[end]) == TypedCharacterClass::kMark) ++end;
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end));
+    i = end > i ? end : i + 1;
+  }
   return out;
 }
 

@@ -1,0 +1,31 @@
+// Names that look alike: the same once decomposed, with invisible characters dropped, accents in
+// any order, and Latin, Cyrillic and Greek letters of one look taken as one.
+#include "model/typed_characters.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+TEST(TypedCharacters, NamesLookAlikeAcrossAlphabetsAndAccentOrders) {
+  const struct {
+    const char16_t* a;
+    const char16_t* b;
+    bool alike;
+  } cases[] = {
+      {u"K", u"K", true},
+      {u"K", u"\u041A", true},              // Cyrillic К
+      {u"K", u"\u039A", true},              // Greek Κ
+      {u"K1", u"K\uFE0F1", true},           // a variation selector between
+      {u"\u00E9", u"e\u0301", true},        // é typed as one character or as e and its accent
+      {u"a\u0301\u0323", u"a\u0323\u0301", true},  // the accents above and below in either order
+      {u"\u1EB9\u0301", u"e\u0301\u0323", true},   // ẹ and an acute, or e, acute and dot below
+      {u"I", u"l", false},                  // one alphabet: two names
+      {u"K", u"k", false},
+      {u"Kp", u"K", false},
+      {u"\u0416", u"K", false},             // Ж looks like no Latin letter
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(NamesLookAlike(cases[i].a, cases[i].b), cases[i].alike) << "case " << i;
+    EXPECT_EQ(NamesLookAlike(cases[i].b, cases[i].a), cases[i].alike) << "case " << i << " reversed";
+  }
+}
