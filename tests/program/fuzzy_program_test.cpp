@@ -206,6 +206,17 @@ bool ClickTab(Program& program, HWND dialog, int tab, HWND shown) {
   return false;
 }
 
+// "Сохранить в FIS-файл" clicked by the user on the parameters page; false when it is not there.
+bool ClickFisSave(Program& program, HWND dialog) {
+  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
+  if (!save || !ClickTab(program, dialog, 1, save)) return false;
+  RECT r;
+  GetClientRect(save, &r);
+  UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
+  program.TakeInput();
+  return true;
+}
+
 // Inputs err (sine) and rate (time), output u, every variable with functions mf1, mf2, mf3 (u's
 // listed from its high end to its low one), and ten rules, one of them negated and joined by OR.
 const char kThreeAlike[] =
@@ -490,15 +501,7 @@ TEST_F(ProgramTest, FuzzyFisExportWritesTheTypedRulesOrNothing) {
   HWND rules = nullptr;
   HWND dialog = OpenFuzzyDialog(program, rules);
   ASSERT_NE(dialog, nullptr);
-  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
-  ASSERT_NE(save, nullptr);
-  const auto clickSave = [&] {
-    ASSERT_TRUE(ClickTab(program, dialog, 1, save)) << "the parameters page";
-    RECT r;
-    GetClientRect(save, &r);
-    UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
-    program.TakeInput();
-  };
+  const auto clickSave = [&] { ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page"; };
 
   ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"if err is pos and rate is mid then u is high (0.4)"}));
   clickSave();
@@ -566,12 +569,7 @@ TEST_F(ProgramTest, FuzzyFieldsRefuseNumbersTheyCannotHold) {
     EXPECT_TRUE(WaitUntil([&] { return TextOf(field) == c.shown; })) << Utf8(c.typed) << ": " << Utf8(TextOf(field));
   }
 
-  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
-  ASSERT_NE(save, nullptr);
-  ASSERT_TRUE(ClickTab(program, dialog, 1, save)) << "the parameters page";
-  RECT r;
-  GetClientRect(save, &r);
-  UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
   std::string bytes;
   ASSERT_TRUE(WaitUntil([&] { return !(bytes = ReadBytes(exported)).empty(); })) << "the file";
   EXPECT_NE(bytes.find("Name='err'\r\nRange=[-1.000000 1.000000]\r\n"), std::string::npos) << bytes;
@@ -654,12 +652,7 @@ TEST_F(ProgramTest, FuzzyNumbersTypedComeBackAfterSaveAndOpen) {
     }
     EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox(IDOK));
 
-    HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
-    ASSERT_NE(save, nullptr);
-    ASSERT_TRUE(ClickTab(program, dialog, 1, save)) << "the parameters page";
-    RECT r;
-    GetClientRect(save, &r);
-    UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
+    ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
     std::string fis;
     ASSERT_TRUE(WaitUntil([&] { return !(fis = ReadBytes(exported)).empty(); })) << "the .fis file";
     EXPECT_NE(fis.find("MF1='lin':'linear',[2.5e-07 4e-07 -9.1234567]\r\n"), std::string::npos) << fis;
