@@ -68,8 +68,11 @@ void CLanguage::SetOptions(const char* type, const char* constantSuffix) {
 }
 
 bool CLanguage::Literal(double v, std::string& text) {
-  text = (floatMode ? FormatExactReal(v, 6) : FormatString("%d", TruncateToInt(v))) + suffix;
-  return true;
+  if (!floatMode) {
+    text = FormatString("%d", TruncateToInt(v)) + suffix;
+    return true;
+  }
+  return TextLanguage::Literal(v, text);
 }
 
 bool CLanguage::ThresholdLiteral(double x, std::string& text) {

@@ -17,7 +17,7 @@ class IScriptLanguage : public TextLanguage {
   CMemoryStream* Finish() override;
 
  protected:
-  // "%f", or the shortest fixed text that reads back exactly; false when it is too long.
+  // FormatScriptReal's text; false for a value the script cannot state.
   bool Literal(double v, std::string& text) override;
 };
 

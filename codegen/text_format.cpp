@@ -13,34 +13,27 @@
 
 namespace codegen {
 
-namespace {
-
-bool ReadsBackTo(const std::string& text, double v) {
-  double parsed = 0.0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  auto result = std::from_chars(first, last, parsed);
-  return result.ec == std::errc() && result.ptr == last && parsed == v;
-}
-
-}  // namespace
-
 std::string FormatExactReal(double v, int decimals) {
   std::string text = FormatString("%.*f", decimals, v);
-  if (ReadsBackTo(text, v)) return text;
+  if (TextReadsBackTo(text, v)) return text;
   return FormatString("%.17g", v);
 }
 
 std::string FormatScriptReal(double v) {
+  if (!std::isfinite(v)) return std::string();  // the script has no spelling of them
+  const size_t longest = static_cast<size_t>(limits::kMaxScriptNumberLength);
   std::string text = FormatString("%f", v);
-  if (!ReadsBackTo(text, v)) {
-    char buffer[512];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
-    if (result.ec != std::errc()) return std::string();
-    text.assign(buffer, result.ptr);
-  }
-  if (static_cast<int32_t>(text.size()) > limits::kMaxScriptNumberLength) return std::string();
-  return text;
+  if (TextReadsBackTo(text, v) && text.size() <= longest) return text;
+  char buffer[512];
+  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
+  if (r.ec == std::errc() && static_cast<size_t>(r.ptr - buffer) <= longest) return std::string(buffer, r.ptr);
+  // Too long for the script's number scanner in fixed form: the exponent form, with a point, as the
+  // script reads a real ("1e-70" would be a whole number's text).
+  r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+  if (r.ec != std::errc()) return std::string();
+  text.assign(buffer, r.ptr);
+  if (text.find('.') == std::string::npos) text.insert(text.find('e'), ".0");
+  return text.size() <= longest ? text : std::string();
 }
 
 int32_t TruncateToInt(double v) {

@@ -11,8 +11,9 @@ namespace codegen {
 
 // "%.<decimals>f" of v when that text reads back to v, else "%.17g" (which always does).
 std::string FormatExactReal(double v, int decimals);
-// "%f" of v when it reads back to v, else the shortest fixed-point text that does; empty when
-// that is longer than the script language reads.
+// "%f" of v when it reads back to v, else the shortest fixed-point text that does, else (longer
+// than the script language reads) the shortest exponent form with a point ("1.0e-70"); empty for
+// a value that is not finite.
 std::string FormatScriptReal(double v);
 // v truncated toward zero, saturated to the int range (NaN gives 0).
 int32_t TruncateToInt(double v);

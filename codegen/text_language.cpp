@@ -26,6 +26,8 @@ TextLanguage::~TextLanguage() {
 }
 
 bool TextLanguage::Literal(double v, std::string& text) {
+  // "inf" or "nan" would be a name in the program, not the value.
+  if (!std::isfinite(v)) return false;
   text = FormatExactReal(v, 6) + suffix;
   return true;
 }

@@ -14,6 +14,7 @@
 #include "model/format.h"
 #include "model/stream.h"
 #include "model/text.h"
+#include "model/typed_number.h"
 
 namespace {
 
@@ -165,6 +166,18 @@ std::string DecimalText(double v, int32_t width) {
     if (fixed.size() < kNumberBufferSize) return fixed;
   }
   return FormatString("%.*e", kExponentFormDecimals, v);
+}
+
+// A FLOAT constant as the list shows it: six decimals where they hold the constant (as a float for a
+// 32-bit one), else the text its field shows, so 1e-7 is never listed as 0.000000.
+std::u16string FloatConstantText(double v, bool single) {
+  std::u16string text = FormatString(u"%f", v);
+  const TypedNumber read = ReadTypedNumber(text.c_str());
+  const bool holds = read.kind == TypedNumberKind::kNumber &&
+                     (single ? static_cast<float>(read.value) == static_cast<float>(v) : read.value == v);
+  if (holds) return text;
+  char16_t buffer[kNumberBufferSize];
+  return FormatFieldNumber(v, buffer, single);
 }
 
 // "\"...\"" with every backslash doubled.
@@ -761,7 +774,7 @@ std::u16string DataPacket::Item::GetValueText() const {
           if (layout.form == Stored::None) {
             result = u"???";
           } else if (type == PACKET_FLOAT || type == PACKET_FLOAT_BE) {
-            result = FormatString(u"%f", ConstantAsDouble());
+            result = FloatConstantText(ConstantAsDouble(), layout.form == Stored::Float32);
           } else if (type == PACKET_DEC) {
             std::string digits = DecimalText(ConstantAsDouble(), width);
             result.assign(digits.begin(), digits.end());

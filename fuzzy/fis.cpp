@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzzy/system.h"
+#include "model/format.h"
 #include "model/stream.h"
 #include "model/text.h"
 
@@ -41,9 +42,17 @@ bool WriteText(CStream* stream, const std::string& text) {
   return stream->WriteAll(text.data(), static_cast<int64_t>(text.size()));
 }
 
+// Decimals of the fixed form the text has always written its numbers in ("%f").
+constexpr int kFisDecimals = 6;
+
+// A number as it is stored: six decimals where they hold it, else the shortest text that reads back
+// to it (2.5e-07 is no 0.000000), so the values the dialog showed are the values that reopen.
+std::string Number(double value) { return FormatStoredNumber(value, kFisDecimals); }
+
 bool WriteVariable(CStream* stream, const char* section, int index, const FuzzyVariable& v) {
   if (!stream->Printf("\r\n[%s%d]\r\nName='", section, index) || !WriteText(stream, Cp1251Name(v.name)) ||
-      !stream->Printf("'\r\nRange=[%f %f]\r\nNumMFs=%d\r\n", v.min, v.max, static_cast<int>(v.MFCount())))
+      !stream->Printf("'\r\nRange=[%s %s]\r\nNumMFs=%d\r\n", Number(v.min).c_str(), Number(v.max).c_str(),
+                      static_cast<int>(v.MFCount())))
     return false;
   for (int32_t k = 0; k < v.MFCount(); ++k) {
     const MembershipFunction* f = v.functions[k];
@@ -52,7 +61,7 @@ bool WriteVariable(CStream* stream, const char* section, int index, const FuzzyV
         !stream->Printf("':'%s',[", f->GetTypeName()))
       return false;
     for (int32_t i = 0; i < f->parameterCount; ++i)
-      if (!stream->Printf(i ? " %f" : "%f", *f->parameters[i].value)) return false;
+      if (!stream->Printf(i ? " %s" : "%s", Number(*f->parameters[i].value).c_str())) return false;
     if (!stream->Printf("]\r\n")) return false;
   }
   return true;
@@ -87,7 +96,7 @@ bool FuzzySystem::WriteFis(CStream* stream) const {
       line += std::to_string(e);
     }
     if (!WriteText(stream, line) ||
-        !stream->Printf(" (%f): %d\r\n", rule->weight, rule->connection == CONNECT_OR ? 2 : 1))
+        !stream->Printf(" (%s): %d\r\n", Number(rule->weight).c_str(), rule->connection == CONNECT_OR ? 2 : 1))
       return false;
   }
   return true;

@@ -14,10 +14,11 @@ constexpr int64_t kMaxRules = 65536;
 // One ".fis" read may make this many bytes of system (variables, functions with their rows, rules
 // with their entries, names) per byte of its text, plus the allowance, counting what repeated
 // counts make and free again. A text may declare more rules or weights than it writes out, but a
-// short text cannot make the reader allocate gigabytes or loop for minutes. Eight bytes a byte
-// keep every written file readable: the dearest lines are the shortest functions (an unnamed
-// triangle takes about 45 bytes and its function about 330, a Sugeno constant about 30 and 230).
-constexpr int64_t kFisBudgetPerTextByte = 8;
+// short text cannot make the reader allocate gigabytes or loop for minutes. Ten bytes a byte
+// keep every written file readable: the dearest lines are the shortest functions, whose values
+// six decimals cannot hold and are written shortest (an unnamed triangle of 1e-07s takes 37 bytes
+// and its function about 330, a Sugeno constant 27 and about 230).
+constexpr int64_t kFisBudgetPerTextByte = 10;
 constexpr int64_t kFisBudgetAllowance = int64_t(1) << 20;
 
 // The dialog's range edits: the bounds of a variable's range and the least span it keeps.

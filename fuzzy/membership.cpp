@@ -54,8 +54,9 @@ MembershipFunction* CreateWith(const char* typeName, std::initializer_list<doubl
   MembershipFunction* f = CreateMembershipFunction(typeName);
   if (!f) return nullptr;
   int32_t i = 0;
+  // A mirrored 0 is 0: its negation would be -0, which the dialog and the files spell "-0".
   for (double v : values)
-    if (i < f->parameterCount) *f->parameters[i++].value = v;
+    if (i < f->parameterCount) *f->parameters[i++].value = v == 0 ? 0.0 : v;
   return f;
 }
 

@@ -349,7 +349,8 @@ char16_t* FuzzyRule::FormatText(char16_t* buffer) const {
   }
   char16_t number[kNumberBufferSize];
   WcsCatBounded(buffer, kRuleTextLength, u" (");
-  WcsCatBounded(buffer, kRuleTextLength, FormatDoubleDigits(weight, number, -1));
+  // The text a number field shows: the rule text is compiled again from what it shows.
+  WcsCatBounded(buffer, kRuleTextLength, FormatFieldNumber(weight, number));
   WcsCatBounded(buffer, kRuleTextLength, u")");
   return buffer;
 }

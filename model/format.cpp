@@ -379,8 +379,31 @@ std::string FormatString(const char* format, ...) {
   return result;
 }
 
-std::u16string FormatShortestNumber(double value) {
+namespace {
+
+std::string ShortestNumberText(double value) {
   char text[64];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-  return std::u16string(text, r.ptr);
+  return std::string(text, r.ptr);
+}
+
+}  // namespace
+
+std::u16string FormatShortestNumber(double value) {
+  const std::string text = ShortestNumberText(value);
+  return std::u16string(text.begin(), text.end());
+}
+
+bool TextReadsBackTo(const std::string& text, double value) {
+  double read = 0.0;
+  const char* last = text.data() + text.size();
+  const std::from_chars_result r = std::from_chars(text.data(), last, read);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  if (std::isnan(value)) return std::isnan(read);
+  return read == value && std::signbit(read) == std::signbit(value);
+}
+
+std::string FormatStoredNumber(double value, int decimals) {
+  std::string text = FormatString("%.*f", decimals, value);
+  return TextReadsBackTo(text, value) ? text : ShortestNumberText(value);
 }

@@ -25,3 +25,12 @@ std::string FormatStringV(const char* format, va_list args);
 // exponent, whichever is shorter: "0.1", "1e-08", "123456789012"); "inf", "-inf" or "nan" for a
 // value that is not finite.
 std::u16string FormatShortestNumber(double value);
+
+// Whether `text`, the whole of it, reads back to exactly `value` (the sign of a zero included; a
+// NaN reads back as any NaN).
+bool TextReadsBackTo(const std::string& text, double value);
+
+// A number as a stored text: "%.<decimals>f" when that text reads back to `value` exactly, else
+// the shortest text that does ("2.5e-07", "-9.1234567"). Every value the fixed form holds keeps
+// its old text, and no other value is rounded away.
+std::string FormatStoredNumber(double value, int decimals);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -81,6 +82,12 @@ TEST(CLanguage, FloatingOperations) {
            "\ttmp0 = y;\r\n\tin = tmp0;\r\n\ttmp0 = z;\r\n\tw = tmp0;\r\n"},
           {"popping the input fails", [](CLanguage& l) { return !l.AddPop() && !l.SubPop() && !l.DropSecond() &&
                                                                 !l.StoreTopAndPop("w"); },
+           ""},
+          // "inf" would be a name in the program: the generation fails instead.
+          {"a number that is not finite fails",
+           [](CLanguage& l) {
+             return !l.MulConstant(HUGE_VAL) && !l.Saturate(HUGE_VAL, -HUGE_VAL) && !l.AddConstant(std::nan(""));
+           },
            ""},
       });
 }

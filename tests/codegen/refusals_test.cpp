@@ -83,10 +83,9 @@ TEST(GenerationRefusals, NumbersATargetCannotHoldShowTheBlock) {
       {"C# decimal, integral starting beyond the range", [] { return CSharpTarget(2); }, "Integral",
        {u"1", u"1e30"}},
       {"C# float, saturation beyond the range", [] { return CSharpTarget(0); }, "LimitBlock", {u"1e39", u"-1"}},
-      {"script, gain longer than 65 characters", [] { return std::make_unique<codegen::IScriptLanguage>(); },
-       "Proportional", {u"1e70"}},
-      {"script, integral starting beyond 65 characters", [] { return std::make_unique<codegen::IScriptLanguage>(); },
-       "Integral", {u"1", u"1e70"}},
+      // No language spells an infinite number ("inf" would be a name).
+      {"script, gain 1/0", [] { return std::make_unique<codegen::IScriptLanguage>(); }, "Proportional", {u"1/0"}},
+      {"float C, saturation at 1/0", [] { return CTarget("double"); }, "LimitBlock", {u"1/0", u"-1"}},
   };
   for (const Case& c : cases) {
     OneBlockContour contour(c.className, {});
@@ -116,6 +115,9 @@ TEST(GenerationRefusals, TheLargestNumbersATargetHoldsAreWritten) {
       {"C# float, gain 3e38", [] { return CSharpTarget(0); }, u"3e38"},
       {"C# decimal, gain 7.9e28", [] { return CSharpTarget(2); }, u"7.9e28"},
       {"script, gain 1e50", [] { return std::make_unique<codegen::IScriptLanguage>(); }, u"1e50"},
+      // Longer than the script's 65 characters in fixed form: written with the exponent.
+      {"script, gain 1e70", [] { return std::make_unique<codegen::IScriptLanguage>(); }, u"1e70"},
+      {"script, gain 1e-300", [] { return std::make_unique<codegen::IScriptLanguage>(); }, u"1e-300"},
   };
   for (const Case& c : cases) {
     OneBlockContour contour("Proportional", {c.gain});

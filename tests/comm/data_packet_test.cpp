@@ -489,6 +489,19 @@ TEST(DataPacket, ValueTexts) {
     item->SetConstantInt(c.constant);
     EXPECT_EQ(item->GetValueText(), c.text) << c.name;
   }
+  // A FLOAT constant with six decimals where they hold it, else as its field shows it (a 32-bit one
+  // as its float): 1e-7 was listed as 0.000000.
+  struct Real {
+    int32_t width;
+    double constant;
+    std::u16string text;
+  };
+  for (const Real& r : {Real{64, 1.5, u"1.500000"}, Real{64, 1e-7, u"1.000000e-07"}, Real{64, 0.12345678, u"0.12345678"},
+                        Real{32, 0.1, u"0.100000"}, Real{32, 2.5e-8, u"2.500000e-08"}, Real{32, 1.0 / 3, u"0.33333334"}}) {
+    DataPacket::Item* item = AddItem(rig.send, PACKET_FLOAT, r.width);
+    item->SetConstantDouble(r.constant);
+    EXPECT_EQ(item->GetValueText(), r.text) << r.width << " " << r.constant;
+  }
   DataPacket::Item* character = AddItem(rig.send, PACKET_CHAR, 0);
   character->SetConstantChar(u'Ж');
   EXPECT_EQ(character->value[0], 0xC6) << "Windows-1251, not the low byte of the code";

@@ -70,6 +70,63 @@ TEST(FisWrite, SugenoLinearRowsAndMethodWords) {
   EXPECT_NE(text.find("AggMethod='max'\r\nDefuzzMethod='centroid'\r\n"), std::string::npos);
 }
 
+// Every number is written so that it reads back to the same double: with six decimals where they
+// hold it, else in the shortest text that does (weights of 2.5e-7 were written 0.000000 and read
+// back as 0). The range, a Sugeno function's weights and constant, and the rule weight alike.
+TEST(FisWrite, NumbersReadBackToTheSameDouble) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.5e-7, "2.5e-07"}, {4e-7, "4e-07"},     {-9.1234567, "-9.1234567"}, {0.5, "0.500000"},
+      {-1, "-1.000000"},   {1e-300, "1e-300"},  {5e-324, "5e-324"},         {-0.0, "-0.000000"},
+      {1.0 / 3, "0.3333333333333333"},          {1e22, "10000000000000000000000.000000"},
+      {DBL_MAX, nullptr},  {-HUGE_VAL, "-inf"},
+  };
+  for (const Case& c : cases) {
+    FuzzySystem s;
+    ASSERT_TRUE(LoadFis(s, Header(2, 1, 1) + "Type='sugeno'\n" + EmptyInputs(2) +
+                               "[Output1]\nNumMFs=1\nMF1='l':'linear',[]\n[Rules]\n0 0, 1 (1) : 1\n"));
+    FuzzyVariable& out = *s.outputs[0];
+    out.min = out.max = c.value;
+    MembershipFunction& linear = *out.functions[0];
+    ASSERT_EQ(linear.parameterCount, 3);
+    for (int32_t i = 0; i < 3; ++i) *linear.parameters[i].value = c.value;
+    s.rules[0]->weight = c.value;
+    const std::string text = FisText(s);
+    if (c.text) {
+      const std::string t = c.text;
+      EXPECT_NE(text.find("Range=[" + t + " " + t + "]\r\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("'linear',[" + t + " " + t + " " + t + "]\r\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("0 0, 1 (" + t + "): 1\r\n"), std::string::npos) << text;
+    }
+    FuzzySystem back;
+    ASSERT_TRUE(LoadFis(back, text)) << c.value;
+    const double read[] = {back.outputs[0]->min,
+                           back.outputs[0]->max,
+                           *back.outputs[0]->functions[0]->parameters[0].value,
+                           *back.outputs[0]->functions[0]->parameters[1].value,
+                           *back.outputs[0]->functions[0]->parameters[2].value,
+                           back.rules[0]->weight};
+    for (double v : read) {
+      EXPECT_EQ(v, c.value) << c.value;
+      EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.value;
+    }
+  }
+  // The shortest texts of other writers read as well, in a function's row and as a weight.
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, Header(1, 1, 1) + "[Input1]\nNumMFs=1\n"
+                             "MF1='t':'trapmf',[1e-300 5e-324 -0 1.7976931348623157e+308]\n"
+                             "[Output1]\nNumMFs=0\n[Rules]\n0, 0 (5e-324): 1\n"));
+  const MembershipFunction& t = *s.inputs[0]->functions[0];
+  EXPECT_EQ(*t.parameters[0].value, 1e-300);
+  EXPECT_EQ(*t.parameters[1].value, 5e-324);
+  EXPECT_TRUE(*t.parameters[2].value == 0 && std::signbit(*t.parameters[2].value));
+  EXPECT_EQ(*t.parameters[3].value, DBL_MAX);
+  EXPECT_EQ(s.rules[0]->weight, 5e-324);
+}
+
 TEST(FisWrite, RandomSystemsRoundTrip) {
   for (uint32_t seed = 1; seed <= 30; ++seed) {
     FuzzySystem s, back;
@@ -458,6 +515,14 @@ TEST(FisWrite, RoundTripsAtTheLimits) {
       s.AddOutput(out);
     }
     sameBack(s, "functions");
+    // Values six decimals cannot hold are written in their shortest texts ("1e-07"), shorter
+    // than "0.000000": the lines cost more a byte.
+    for (const auto* list : {&s.inputs, &s.outputs})
+      for (FuzzyVariable* v : *list)
+        for (MembershipFunction* f : v->functions)
+          for (int32_t i = 0; i < f->parameterCount; ++i) *f->parameters[i].value = 1e-7;
+    ASSERT_NE(LargeFisText(s).find("MF1='':'constant',[1e-07]\r\n"), std::string::npos);
+    sameBack(s, "functions of values without six decimals");
   }
 }
 

@@ -169,6 +169,7 @@ struct MirrorCase {
 TEST(MembershipMirror, KindsAndParameters) {
   const MirrorCase cases[] = {
       {"trimf", {-1, 0, 2}, "trimf", {-2, 0, 1}},
+      {"trimf", {-0.5, 0, 0.5}, "trimf", {-0.5, 0, 0.5}},
       {"trapmf", {1, 2, 3, 4}, "trapmf", {-4, -3, -2, -1}},
       {"pimmf", {-0.7, -0.3, 0.3, 0.4}, "pimmf", {-0.4, -0.3, 0.3, 0.7}},
       {"gaussmf", {0.5, 1}, "gaussmf", {0.5, -1}},
@@ -189,6 +190,7 @@ TEST(MembershipMirror, KindsAndParameters) {
     ASSERT_NE(m, nullptr) << c.type;
     EXPECT_STREQ(m->GetTypeName(), c.mirrorType);
     EXPECT_EQ(Values(*m), c.mirrored) << c.type;
+    for (double v : Values(*m)) EXPECT_FALSE(v == 0 && std::signbit(v)) << c.type << ": a 0 mirrored is no -0";
     EXPECT_EQ(m->name, nullptr);
     if (std::string(c.type) == "sigmf") continue;
     for (double x : {-2.5, -1.2, -0.3, 0.0, 0.7, 1.9})

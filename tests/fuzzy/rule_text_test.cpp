@@ -213,6 +213,33 @@ TEST_F(RuleTextTest, FormatsEachStyle) {
   g_ruleTextStyle = saved;
 }
 
+// The rule text is compiled again from what it shows: a weight shows as a number field shows it,
+// a text that reads back to the same double ("(0.1234568)" lost the weight 0.12345678).
+TEST_F(RuleTextTest, WeightsShowATextThatReadsBack) {
+  FuzzyRule rule(&system);
+  rule.antecedent = {1, 0, 0};
+  rule.consequent = {1, 0};
+  struct Case {
+    double weight;
+    const char16_t* shown;
+  };
+  const Case cases[] = {{0.5, u"(0.5)"},
+                        {4e-7, u"(4.000000e-07)"},
+                        {0.12345678, u"(0.12345678)"},
+                        {1.0 / 3, u"(0.3333333333333333)"},
+                        {1.23456789e-7, u"(1.23456789e-07)"},
+                        {5e-324, u"(5e-324)"}};
+  for (const Case& c : cases) {
+    rule.weight = c.weight;
+    char16_t buffer[kRuleTextLength];
+    const std::u16string text = rule.FormatText(buffer);
+    EXPECT_EQ(text.substr(text.rfind(u'(')), c.shown) << c.weight;
+    Parsed p = Parse(buffer);
+    ASSERT_TRUE(p.ok) << Utf8(buffer);
+    EXPECT_EQ(p.weight, c.weight) << Utf8(buffer);
+  }
+}
+
 TEST(RuleTextStyle, EnglishAtStart) { EXPECT_EQ(g_ruleTextStyle, 1); }
 
 TEST_F(RuleTextTest, RandomRulesReadBackInEveryStyle) {

@@ -206,6 +206,17 @@ bool ClickTab(Program& program, HWND dialog, int tab, HWND shown) {
   return false;
 }
 
+// "Сохранить в FIS-файл" clicked by the user on the parameters page; false when it is not there.
+bool ClickFisSave(Program& program, HWND dialog) {
+  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
+  if (!save || !ClickTab(program, dialog, 1, save)) return false;
+  RECT r;
+  GetClientRect(save, &r);
+  UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
+  program.TakeInput();
+  return true;
+}
+
 // Inputs err (sine) and rate (time), output u, every variable with functions mf1, mf2, mf3 (u's
 // listed from its high end to its low one), and ten rules, one of them negated and joined by OR.
 const char kThreeAlike[] =
@@ -490,15 +501,7 @@ TEST_F(ProgramTest, FuzzyFisExportWritesTheTypedRulesOrNothing) {
   HWND rules = nullptr;
   HWND dialog = OpenFuzzyDialog(program, rules);
   ASSERT_NE(dialog, nullptr);
-  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
-  ASSERT_NE(save, nullptr);
-  const auto clickSave = [&] {
-    ASSERT_TRUE(ClickTab(program, dialog, 1, save)) << "the parameters page";
-    RECT r;
-    GetClientRect(save, &r);
-    UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
-    program.TakeInput();
-  };
+  const auto clickSave = [&] { ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page"; };
 
   ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"if err is pos and rate is mid then u is high (0.4)"}));
   clickSave();
@@ -566,17 +569,128 @@ TEST_F(ProgramTest, FuzzyFieldsRefuseNumbersTheyCannotHold) {
     EXPECT_TRUE(WaitUntil([&] { return TextOf(field) == c.shown; })) << Utf8(c.typed) << ": " << Utf8(TextOf(field));
   }
 
-  HWND save = ButtonTitled(dialog, L"Сохранить в FIS-файл");
-  ASSERT_NE(save, nullptr);
-  ASSERT_TRUE(ClickTab(program, dialog, 1, save)) << "the parameters page";
-  RECT r;
-  GetClientRect(save, &r);
-  UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
   std::string bytes;
   ASSERT_TRUE(WaitUntil([&] { return !(bytes = ReadBytes(exported)).empty(); })) << "the file";
   EXPECT_NE(bytes.find("Name='err'\r\nRange=[-1.000000 1.000000]\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("MF1='lin':'linear',[2.000000 -1.000000 0.500000]"), std::string::npos) << bytes;
   EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(exported.c_str());
+  DeleteFileW(file.c_str());
+}
+
+namespace {
+
+// A Sugeno system whose output function "lin" weighs err by 2 and rate by -1 with the constant 0.5.
+const char kSugenoLinear[] =
+    "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+    "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=1\nMF1='lo':'trimf',[-1 0 1]\n"
+    "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=1\nMF1='mid':'trimf',[0 5 10]\n"
+    "[Output1]\nName='u'\nRange=[-10 10]\nNumMFs=1\nMF1='lin':'linear',[2 -1 0.5]\n"
+    "[Rules]\n1 1, 1 (1) : 1\n";
+
+// The numbers of the test below: the function's rows and the typed rule's weight.
+const double kTypedRows[] = {2.5e-7, 4e-7, -9.1234567};
+constexpr double kTypedWeight = 4e-7;
+
+// The fuzzy block of a scheme file's bytes; null when the bytes do not load or hold none.
+const blk::Fuzzy* FuzzyBlockOf(Scheme& scheme, const std::string& bytes) {
+  if (!LoadSchemeFileBytes(scheme, bytes)) return nullptr;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (auto* fuzzy = dynamic_cast<const blk::Fuzzy*>(b)) return fuzzy;
+  return nullptr;
+}
+
+// Whether the system holds the typed numbers exactly: lin's rows and the weight of its last rule.
+void ExpectTypedNumbers(const fuzzy::FuzzySystem& s, const char* where) {
+  ASSERT_EQ(s.OutputCount(), 1) << where;
+  ASSERT_EQ(s.outputs[0]->MFCount(), 1) << where;
+  const fuzzy::MembershipFunction& lin = *s.outputs[0]->functions[0];
+  ASSERT_EQ(lin.parameterCount, 3) << where;
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(*lin.parameters[i].value, kTypedRows[i]) << where << " row " << i;
+  ASSERT_EQ(s.RuleCount(), 2) << where;
+  EXPECT_EQ(s.rules[1]->weight, kTypedWeight) << where;
+}
+
+}  // namespace
+
+// A Sugeno function's rows typed with real keys (2.5e-7, 0.0000004, -9.1234567) and a rule typed
+// with the weight (0.0000004): "Сохранить в FIS-файл" and Ctrl+S write them so that they read back
+// as typed, and the scheme opened again shows them and holds the same doubles. (They were written
+// 0.000000 0.000000 and -9.123457, the weight (0.000000): after the reopening they were 0.)
+TEST_F(ProgramTest, FuzzyNumbersTypedComeBackAfterSaveAndOpen) {
+  const std::wstring file = FuzzySchemeFile(kSugenoLinear, L"dalv program fuzzy numbers.dalv");
+  const std::wstring exported = TempFolder() + L"dalv program fuzzy numbers.fis";
+  DeleteFileW(exported.c_str());
+  // The tree: Входы, err, lo, rate, mid, Выходы, u, lin.
+  constexpr int kLinRow = 7;
+  struct Field {
+    const wchar_t* before;
+    const wchar_t* typed;
+    const wchar_t* shown;
+  };
+  const Field fields[] = {{L"2", L"2.5e-7", L"2.500000e-07"},
+                          {L"-1", L"0.0000004", L"4.000000e-07"},
+                          {L"0.5", L"-9.1234567", L"-9.1234567"}};
+  const std::string original = ReadBytes(file);
+  {
+    Program program(L"\"" + file + L"\"", {exported});
+    ASSERT_TRUE(program.Started());
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    HWND rules = nullptr;
+    HWND dialog = OpenFuzzyDialog(program, rules);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"if err is lo then u is lin (0.0000004)"}));
+    SelectTreeRow(program, dialog, kLinRow);
+    for (const Field& f : fields) {
+      HWND field = nullptr;
+      ASSERT_TRUE(WaitUntil([&] { return (field = VisibleFieldShowing(dialog, f.before)) != nullptr; }))
+          << Utf8(f.before);
+      TypeName(program, field, f.typed);
+      EXPECT_TRUE(WaitUntil([&] { return TextOf(field) == f.shown; })) << Utf8(f.typed) << ": " << Utf8(TextOf(field));
+    }
+    EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox(IDOK));
+
+    ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
+    std::string fis;
+    ASSERT_TRUE(WaitUntil([&] { return !(fis = ReadBytes(exported)).empty(); })) << "the .fis file";
+    EXPECT_NE(fis.find("MF1='lin':'linear',[2.5e-07 4e-07 -9.1234567]\r\n"), std::string::npos) << fis;
+    EXPECT_NE(fis.find("1 0, 1 (4e-07): 1\r\n"), std::string::npos) << fis;
+    fuzzy::FuzzySystem fromFile;
+    ASSERT_TRUE(LoadFis(fromFile, fis));
+    ExpectTypedNumbers(fromFile, "the .fis file");
+
+    ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the rules compile: the dialog closes";
+    HWND editor = OpenedDocument(program);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ClickCaption(editor));
+    ASSERT_TRUE(WaitForFocus(editor));
+    UserChord(VK_CONTROL, 'S');
+    program.TakeInput();
+    std::string saved;
+    ASSERT_TRUE(WaitUntil([&] { return (saved = ReadBytes(file)) != original && !saved.empty(); })) << "saved";
+    EXPECT_NE(saved.find("[2.5e-07 4e-07 -9.1234567]"), std::string::npos) << "the block record's text";
+    Scheme scheme;
+    const blk::Fuzzy* block = FuzzyBlockOf(scheme, saved);
+    ASSERT_NE(block, nullptr);
+    ExpectTypedNumbers(block->system, "the saved scheme");
+    EXPECT_EQ(program.CloseAndWait(main), 0u);
+  }
+
+  // Opened again: the fields and the rule show what they showed before the save.
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(TextOf(rules).find(L"if err is lo then u is lin (4.000000e-07)"), std::wstring::npos)
+      << Utf8(TextOf(rules));
+  SelectTreeRow(program, dialog, kLinRow);
+  for (const Field& f : fields)
+    EXPECT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, f.shown) != nullptr; })) << Utf8(f.shown);
+  EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_program_numbers_reopened.png"));
   DeleteFileW(exported.c_str());
   DeleteFileW(file.c_str());
 }
