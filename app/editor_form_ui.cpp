@@ -396,8 +396,10 @@ void EditorForm::Paste() {
     delete snapshot;
     return;
   }
+  std::vector<blk::Block*> pasted;
   for (blk::Block* b = scheme->firstBlock; b; b = b->next)
-    if (b->flags & blk::BLOCK_SELECTED) blk::RenameTakenPoints(b);
+    if (b->flags & blk::BLOCK_SELECTED) pasted.push_back(b);
+  blk::RenameTakenPoints(pasted);
   pristine = false;
   edit.keyMoveSnapshotPending = true;
   edit.DropHighlight();
