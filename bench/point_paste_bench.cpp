@@ -13,6 +13,7 @@
 
 #include "model/block.h"
 #include "model/format.h"
+#include "model/point_names.h"
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "model/point_names.h"
 #include "model/points.h"
 #include "model/scheme.h"
 #include "model/text.h"

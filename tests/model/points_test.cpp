@@ -1,5 +1,5 @@
-// View points and junctions: construction, the point list, free names over the tree, colours,
-// the point record, the junction's copy.
+// View points and junctions: construction, the point list, free names over the tree, names typed
+// and pasted, colours, the point record, the junction's copy.
 #include "model/points.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/macro.h"
+#include "model/point_names.h"
 #include "model/random.h"
 #include "model/registry.h"
 #include "model/scheme.h"
