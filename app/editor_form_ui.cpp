@@ -21,6 +21,7 @@
 #include "model/scheme_busy.h"
 #include "model/stream.h"
 #include "model/text.h"
+#include "model/variables.h"
 #include "platform/file.h"
 #include "platform/wide.h"
 #include "ui/clipboard.h"

@@ -5,9 +5,12 @@
 // each other at every size instead of growing apart with the square of the count.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -40,34 +43,61 @@ bool LoadInto(Scheme& scheme, const std::string& bytes, bool paste) {
   return scheme.Load(&stream, paste);
 }
 
+// Seconds of processor time of this thread, so that a shared machine's waits do not count.
+double ThreadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Seconds of one paste of `clipboard` into a scheme loaded from `target`: the load of the pasted
 // blocks, then `check` of them, as the editor runs them.
+// The C library merges the small blocks an earlier scheme freed at the next large allocation: that
+// work belongs to neither paste, so it is done before each.
+void SettleHeap() {
+  constexpr size_t kLargeRequest = 1 << 16;  // large enough to make the allocator merge freed blocks
+  std::free(std::malloc(kLargeRequest));
+}
+
 template <typename Check>
 double TimePaste(const std::string& target, const std::string& clipboard, Check check) {
+  SettleHeap();
   Scheme scheme;
   if (!LoadInto(scheme, target, false)) return -1;
   for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   if (!LoadInto(scheme, clipboard, true)) return -1;
   std::vector<blk::Block*> pasted;
   for (blk::Block* b = scheme.firstBlock; b; b = b->next)
     if (b->flags & blk::BLOCK_SELECTED) pasted.push_back(b);
   check(scheme, pasted);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 // The paste as the editor checks it: taken and look-alike names renamed.
 void CheckByLook(Scheme&, const std::vector<blk::Block*>& pasted) { blk::RenameTakenPoints(pasted); }
 
-// The plain lookup: each pasted name looked up exactly among the tree's names, nothing compared by
-// its look (what a paste cost before names were told by their look, with a hashed lookup).
+// The plain lookup: the same renaming with each name looked up exactly among the tree's names in a
+// hash set, nothing compared by its look (what a paste cost before names were told by their look,
+// with a hashed lookup).
 void CheckPlainly(Scheme& scheme, const std::vector<blk::Block*>& pasted) {
   std::unordered_multiset<std::u16string> names;
   for (blk::Point* p = scheme.firstPoint; p; p = p->nextPoint) names.insert(p->name ? p->name : u"");
-  size_t taken = 0;
-  for (blk::Block* b : pasted)
-    if (auto* point = dynamic_cast<blk::Point*>(b)) taken += names.count(point->name ? point->name : u"") > 1;
-  benchmark::DoNotOptimize(taken);
+  std::unordered_map<std::u16string, int> nextNumber;
+  for (blk::Block* b : pasted) {
+    auto* point = dynamic_cast<blk::Point*>(b);
+    const std::u16string own = point && point->name ? point->name : u"";
+    if (!point || names.count(own) < 2) continue;
+    std::u16string given;
+    for (char16_t letter = u'A'; letter <= u'Z' && given.empty(); ++letter)
+      if (!names.count(std::u16string(1, letter))) given = std::u16string(1, letter);
+    int& number = nextNumber.emplace(own, 2).first->second;
+    while (given.empty() || names.count(given)) given = FormatString(u"%s_%d", own.c_str(), number++);
+    names.erase(names.find(own));
+    names.insert(given);
+    point->SetName(given.c_str());
+    point->FitWidthToName();
+  }
 }
 
 // Arguments: the count of points in the scheme and in the paste; 1 when the pasted names are the
@@ -119,6 +149,6 @@ BENCHMARK(BM_PasteCheckedPlainly)
     ->ArgsProduct({{1000, 4000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PasteByLookAgainstPlainLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteByLookAgainstPlainLookup)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,15 +17,16 @@ class LookAlikeIndex {
     Owner owner;
   };
 
-  void Add(const char16_t* name, Owner owner) {
-    ComparedName compared(name ? name : u"");
+  void Add(const char16_t* name, Owner owner) { Add(name, owner, ComparedName(name ? name : u"")); }
+  // The same for a name compared already.
+  void Add(const char16_t* name, Owner owner, ComparedName compared) {
     std::vector<Entry>& entries = byKey_[compared.Key()];
     entries.push_back(Entry{name ? name : u"", std::move(compared), owner});
   }
 
-  // Takes out the entry of `owner` under `name` (the name it was added with).
-  void Remove(const char16_t* name, Owner owner) {
-    const auto found = byKey_.find(ComparedName(name ? name : u"").Key());
+  // Takes out the entry of `owner` added under the name compared as `compared`.
+  void Remove(const ComparedName& compared, Owner owner) {
+    const auto found = byKey_.find(compared.Key());
     if (found == byKey_.end()) return;
     std::vector<Entry>& entries = found->second;
     for (auto e = entries.begin(); e != entries.end(); ++e)

@@ -48,33 +48,38 @@ std::u16string PlainPointName(const char16_t* text, char32_t& unseen) {
   return name;
 }
 
-void RenameTakenPointsOf(Block* pasted, PointNames& names, std::unordered_map<std::u16string, int>& nextNumber) {
+// The view points of the pasted blocks: the blocks themselves, and the points inside pasted macro
+// blocks, in list order.
+void CollectPastedPoints(Block* pasted, std::vector<Point*>& points) {
   if (auto* point = dynamic_cast<Point*>(pasted)) {
-    if (names.IsFree(point->name, point)) return;
-    char32_t unseen = 0;
-    const std::u16string own = PlainPointName(point->name, unseen);
-    if (!point->TakeFreeName(names) && !own.empty()) {
-      int& number = nextNumber.emplace(own, kFirstCopyNumber).first->second;
-      std::u16string numbered;
-      do {
-        numbered = FormatString(u"%s_%d", own.c_str(), number++);
-      } while (!names.IsFree(numbered.c_str(), point));
-      names.Rename(point, numbered.c_str());
-    }
-    point->FitWidthToName();
+    points.push_back(point);
     return;
   }
   if (Scheme* inner = pasted->GetInnerScheme())
-    for (Block* b = inner->firstBlock; b; b = b->next) RenameTakenPointsOf(b, names, nextNumber);
+    for (Block* b = inner->firstBlock; b; b = b->next) CollectPastedPoints(b, points);
+}
+
+// The letters A..Z as names are compared, made once.
+const ComparedName& ComparedLetter(char16_t letter) {
+  static const std::vector<ComparedName> kLetters = [] {
+    std::vector<ComparedName> letters;
+    for (char16_t c = u'A'; c <= u'Z'; ++c) {
+      const char16_t name[2] = {c, 0};
+      letters.emplace_back(name);
+    }
+    return letters;
+  }();
+  return kLetters[static_cast<size_t>(letter - u'A')];
 }
 
 }  // namespace
 
-PointNames::PointNames(Scheme* root) {
+PointNames::PointNames(Scheme* root, const std::unordered_set<const Point*>* leftOut) {
   if (!root) return;
   ArrayOf<Point*> points;
   root->CollectPoints(points);
-  for (int32_t i = 0; i < points.count; ++i) index_.Add(points.items[i]->name, points.items[i]);
+  for (int32_t i = 0; i < points.count; ++i)
+    if (!leftOut || !leftOut->count(points.items[i])) index_.Add(points.items[i]->name, points.items[i]);
 }
 
 const Point* PointNames::Holding(const char16_t* name, const Point* except) const {
@@ -92,10 +97,30 @@ const Point* PointNames::LookingAlike(const char16_t* name, const Point* except)
   return found ? found->owner : nullptr;
 }
 
-void PointNames::Rename(Point* point, const char16_t* name) {
-  index_.Remove(point->name, point);
+bool PointNames::IsFree(const ComparedName& compared, const char16_t* name, const Point* except) const {
+  const std::u16string wanted = name ? name : u"";
+  // Held (the same text, an empty one too), or looked like by another name.
+  return !index_.Find(compared, [&](const auto& e) {
+    return e.owner != except && (e.name == wanted || (!wanted.empty() && !e.name.empty()));
+  });
+}
+
+void PointNames::Add(const Point* point, ComparedName compared) {
+  index_.Add(point->name, point, std::move(compared));
+}
+
+void PointNames::Rename(Point* point, const ComparedName& was, const char16_t* name, ComparedName now) {
+  index_.Remove(was, point);
   point->SetName(name);
-  index_.Add(point->name, point);
+  index_.Add(point->name, point, std::move(now));
+}
+
+char16_t FirstFreeLetter(const PointNames& names, const Point* point) {
+  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+    const char16_t name[2] = {letter, 0};
+    if (names.IsFree(ComparedLetter(letter), name, point)) return letter;
+  }
+  return 0;
 }
 
 TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed) {
@@ -120,9 +145,39 @@ TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed) {
 
 void RenameTakenPoints(const std::vector<Block*>& pasted) {
   if (pasted.empty() || !pasted.front()->scheme) return;
-  PointNames names(pasted.front()->scheme->GetRoot());
+  std::vector<Point*> points;
+  for (Block* b : pasted) CollectPastedPoints(b, points);
+  // Each name is compared once: the pasted points' forms are made here and copied into the index
+  // of the whole tree, where a pasted point meets every other point, a later pasted one too.
+  std::vector<ComparedName> compared;
+  compared.reserve(points.size());
+  for (const Point* point : points) compared.emplace_back(point->name ? point->name : u"");
+  const std::unordered_set<const Point*> pastedPoints(points.begin(), points.end());
+  PointNames names(pasted.front()->scheme->GetRoot(), &pastedPoints);
+  for (size_t i = 0; i < points.size(); ++i) names.Add(points[i], compared[i]);
   std::unordered_map<std::u16string, int> nextNumber;  // by a name numbered, the next number to try
-  for (Block* b : pasted) RenameTakenPointsOf(b, names, nextNumber);
+  for (size_t i = 0; i < points.size(); ++i) {
+    Point* point = points[i];
+    if (names.IsFree(compared[i], point->name, point)) continue;
+    char32_t unseen = 0;
+    const std::u16string own = PlainPointName(point->name, unseen);
+    if (const char16_t letter = FirstFreeLetter(names, point)) {
+      const char16_t name[2] = {letter, 0};
+      names.Rename(point, compared[i], name, ComparedLetter(letter));
+    } else if (!own.empty()) {
+      int& number = nextNumber.emplace(own, kFirstCopyNumber).first->second;
+      std::u16string given;
+      ComparedName now(u"");
+      do {
+        given = FormatString(u"%s_%d", own.c_str(), number++);
+        now = ComparedName(given.c_str());
+      } while (!names.IsFree(now, given.c_str(), point));
+      names.Rename(point, compared[i], given.c_str(), std::move(now));
+    } else {
+      continue;
+    }
+    point->FitWidthToName();
+  }
 }
 
 }  // namespace blk

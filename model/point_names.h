@@ -3,6 +3,7 @@
 // taken.
 #pragma once
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "model/look_alike_index.h"
@@ -19,22 +20,29 @@ class Point;
 // by name would show two names that look alike as one.
 class PointNames {
  public:
-  explicit PointNames(Scheme* root);  // every point of the tree; none for a null root
+  // Every point of the tree but those `leftOut` holds; none for a null root.
+  explicit PointNames(Scheme* root, const std::unordered_set<const Point*>* leftOut = nullptr);
   // A point other than `except` named `name` (an unnamed one for a null or empty name), as
   // Scheme::FindPoint finds it; null for none.
   const Point* Holding(const char16_t* name, const Point* except) const;
   // A point other than `except` whose name `name` looks like without being it (Cyrillic "А" beside
   // Latin "A", "keep" beside "keep" and a no-break space); null for none.
   const Point* LookingAlike(const char16_t* name, const Point* except) const;
-  bool IsFree(const char16_t* name, const Point* except) const {
-    return !Holding(name, except) && !LookingAlike(name, except);
-  }
-  // Gives `point` the name `name` (null or empty: none), here too.
-  void Rename(Point* point, const char16_t* name);
+  // Neither held nor looked like by a point other than `except`: a name it may take. `compared` is
+  // the name's compared form.
+  bool IsFree(const ComparedName& compared, const char16_t* name, const Point* except) const;
+  // Adds a point left out, under its name as it stands (`compared` its compared form).
+  void Add(const Point* point, ComparedName compared);
+  // Gives `point`, added under the name compared as `was`, the name `name` compared as `now`.
+  void Rename(Point* point, const ComparedName& was, const char16_t* name, ComparedName now);
 
  private:
   LookAlikeIndex<const Point*> index_;
 };
+
+// The first letter A..Z that no point other than `point` holds or looks like, or 0 when all are
+// taken.
+char16_t FirstFreeLetter(const PointNames& names, const Point* point);
 
 // A name typed for `point` in its dialog: the text kept (the blanks at either end dropped, a blank
 // typed by accident after the name among them; every other blank a plain space) and, where it

@@ -59,19 +59,11 @@ void Point::SetName(const char16_t* text) {
 }
 
 bool Point::TakeFreeName() {
-  PointNames names(scheme ? scheme->GetRoot() : nullptr);
-  return TakeFreeName(names);
-}
-
-bool Point::TakeFreeName(PointNames& names) {
-  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-    const char16_t candidate[2] = {letter, 0};
-    if (names.IsFree(candidate, this)) {
-      names.Rename(this, candidate);
-      return true;
-    }
-  }
-  return false;
+  const char16_t letter = FirstFreeLetter(PointNames(scheme ? scheme->GetRoot() : nullptr), this);
+  if (!letter) return false;
+  const char16_t name[2] = {letter, 0};
+  SetName(name);
+  return true;
 }
 
 void Point::ChooseRandomColour() {

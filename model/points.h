@@ -7,8 +7,6 @@
 
 namespace blk {
 
-class PointNames;
-
 class Point : public Block {
  public:
   static Block* Create(Scheme* scheme);
@@ -33,7 +31,6 @@ class Point : public Block {
   // The first free one-letter name A..Z over the whole tree (held by no point, nor looking like a
   // point's name), or false when all are taken.
   bool TakeFreeName();
-  bool TakeFreeName(PointNames& names);  // the tree's names, gathered once for many points
   // A random curve colour whose channels add up to less than 460 (the project's rand).
   void ChooseRandomColour();
   // Width: the name in "Arial" of height -12 plus 22 (22 without a name); kept where text cannot

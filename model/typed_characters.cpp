@@ -2,6 +2,7 @@
 #include "model/typed_characters.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "model/expression_tokens.h"
@@ -17,6 +18,8 @@ using typed_character_table::kLookAlikes;
 using typed_character_table::kScriptRanges;
 
 constexpr char16_t kFirstHighSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kAfterLowSurrogates = 0xE000;
+constexpr char32_t kFirstNonAscii = 0x80;
+constexpr char32_t kFirstMark = 0x300;  // no combining mark comes before U+0300
 constexpr char32_t kFirstSupplementary = 0x10000;
 constexpr int kSurrogateBits = 10;
 
@@ -80,6 +83,12 @@ bool AppendFraction(std::u16string& written, const std::u16string& fraction) {
 // character with a form written in it (each of the form's characters decomposed in turn: the
 // angstrom sign is "Å", which is "A" and its ring), an invisible one dropped, a blank a plain space.
 void AppendCompared(std::u32string& out, char32_t c, bool inForm = false) {
+  // Printable ASCII is itself: no decomposition, form, blank or invisible among it (the common case
+  // of a paste of thousands of names).
+  if (c > u' ' && c < kFirstNonAscii) {
+    out += c;
+    return;
+  }
   constexpr char32_t kFirstSyllable = 0xAC00, kSyllables = 11172, kLeadJamo = 0x1100, kVowelJamo = 0x1161,
                      kTrailJamo = 0x11A7, kTrailCount = 28, kVowelTrailCount = 21 * 28;
   if (c >= kFirstSyllable && c < kFirstSyllable + kSyllables) {
@@ -107,14 +116,14 @@ std::u32string ComparedForm(const char16_t* name) {
   std::u32string out;
   size_t units = 0;
   for (const char16_t* p = name; p && *p; p += units) AppendCompared(out, CharacterAt(p, &units));
-  const size_t first = out.find_first_not_of(U' ');
-  out = first == std::u32string::npos ? std::u32string() : out.substr(first, out.find_last_not_of(U' ') + 1 - first);
+  while (!out.empty() && out.back() == U' ') out.pop_back();
+  out.erase(0, out.find_first_not_of(U' ') == std::u32string::npos ? out.size() : out.find_first_not_of(U' '));
   // The accents of one letter, typed in another order, stack to the same look where they sit on
   // different sides of it: each run of marks is compared as a set. Two accents on one side in
   // another order then compare alike too, which refuses, never lets through, a look-alike name.
   for (size_t i = 0; i < out.size();) {
     size_t end = i;
-    while (end < out.size() && ClassOfCharacter(out[end]) == TypedCharacterClass::kMark) ++end;
+    while (end < out.size() && out[end] >= kFirstMark && ClassOfCharacter(out[end]) == TypedCharacterClass::kMark) ++end;
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end));
     i = end > i ? end : i + 1;
   }
@@ -122,6 +131,14 @@ std::u32string ComparedForm(const char16_t* name) {
 }
 
 uint16_t LookAlikeGroup(char32_t c) {
+  // The ASCII letters are looked up once: most names are made of them.
+  static const std::array<uint16_t, kFirstNonAscii> kAsciiGroups = [] {
+    std::array<uint16_t, kFirstNonAscii> groups{};
+    for (char32_t a = 0; a < kFirstNonAscii; ++a)
+      if (const auto* entry = EntryOf(kLookAlikes, a)) groups[a] = entry->group;
+    return groups;
+  }();
+  if (c < kFirstNonAscii) return kAsciiGroups[c];
   const auto* entry = EntryOf(kLookAlikes, c);
   return entry ? entry->group : 0;
 }

@@ -33,6 +33,14 @@ std::string GainOfKScheme(blk::Block*& gain, Scheme& scheme) {
   return SchemeFileBytes(scheme);
 }
 
+// The started program's main window and the document of the file it opened; false when one is
+// missing.
+bool TypedNamesMainAndDocument(Program& program, HWND& main, HWND& editor) {
+  main = program.Started() ? program.MainWindow() : nullptr;
+  editor = main ? OpenedDocument(program) : nullptr;
+  return editor != nullptr;
+}
+
 }  // namespace
 
 // The gain's field typed over with "К+1" (Cyrillic К) and OK clicked: the program refuses it naming
@@ -44,11 +52,8 @@ TEST_F(ProgramTest, ACyrillicLetterLikeAVariableIsRefusedInAParameter) {
   const std::wstring file = TempFolder() + L"dalv look-alike name.dalv";
   WriteBytes(file, GainOfKScheme(gain, scheme));
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
+  HWND main = nullptr, editor = nullptr;
+  ASSERT_TRUE(TypedNamesMainAndDocument(program, main, editor));
   EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"});
 
   UserDoubleClick(editor, POINT{gain->x + gain->width / 2, gain->y + gain->height / 2});
@@ -109,11 +114,8 @@ TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
   const std::wstring file = TempFolder() + L"dalv look-alike point.dalv";
   WriteBytes(file, ThreePointsScheme(renamed));
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
+  HWND main = nullptr, editor = nullptr;
+  ASSERT_TRUE(TypedNamesMainAndDocument(program, main, editor));
 
   UserDoubleClick(editor, POINT{renamed->x + 12, renamed->y + renamed->height / 2});
   HWND dialog = program.FindForm(L"Точка");
