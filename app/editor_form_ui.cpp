@@ -13,12 +13,15 @@
 #include "model/block.h"
 #include "model/dalv_file.h"
 #include "model/format.h"
+#include "model/pasted_variables.h"
 #include "model/ports.h"
+#include "model/point_names.h"
 #include "model/points.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
 #include "model/stream.h"
 #include "model/text.h"
+#include "model/variables.h"
 #include "platform/file.h"
 #include "platform/wide.h"
 #include "ui/clipboard.h"
@@ -363,8 +366,10 @@ void EditorForm::DeleteSelection() {
 }
 
 // The scheme clipboard's blocks added to the scheme, selected in place of the selection before
-// (which stays when they do not load); false when nothing was added.
-static bool AddClipboardBlocks(HWND owner, Scheme* scheme) {
+// (which stays when they do not load); false when nothing was added. Blocks that bring a variable
+// looking like one of the scheme's are taken out again, with their variables, and `refusal` says
+// why.
+static bool AddClipboardBlocks(HWND owner, Scheme* scheme, std::u16string& refusal) {
   ClipboardScope clipboard(owner, ClipboardUse::kPaste);
   HANDLE data = clipboard.IsOpen() ? GetClipboardData(RegisterSchemeClipboardFormat()) : nullptr;
   const void* bytes = data ? GlobalLock(data) : nullptr;
@@ -375,10 +380,18 @@ static bool AddClipboardBlocks(HWND owner, Scheme* scheme) {
   for (blk::Block* b = scheme->firstBlock; b; b = b->next)
     if (b->flags & blk::BLOCK_SELECTED) selectedBefore.push_back(b);
   for (blk::Block* b = scheme->firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
+  blk::Block* lastBlockBefore = scheme->lastBlock;
+  SchemeVariable* lastVariableBefore = scheme->variables->last;
   bool pasted = false;
   try {
     pasted = scheme->Load(&stream, true);  // a failed load removes everything it added
   } catch (...) {
+    pasted = false;
+  }
+  if (pasted) refusal = PastedVariableRefusal(*scheme->variables, lastVariableBefore);
+  if (!refusal.empty()) {
+    while (scheme->lastBlock != lastBlockBefore) delete scheme->lastBlock;
+    while (scheme->variables->last != lastVariableBefore) scheme->variables->Remove(scheme->variables->last);
     pasted = false;
   }
   if (!pasted)
@@ -392,12 +405,16 @@ void EditorForm::Paste() {
   // The snapshot is taken first but kept only when the paste changes the scheme.
   CMemoryStream* snapshot = TakeSchemeSnapshot(scheme);
   if (!snapshot) return;
-  if (!AddClipboardBlocks(hwnd, scheme)) {
+  std::u16string refusal;
+  if (!AddClipboardBlocks(hwnd, scheme, refusal)) {
     delete snapshot;
+    if (!refusal.empty()) GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), u"Ошибка", MB_ICONERROR);
     return;
   }
+  std::vector<blk::Block*> pasted;
   for (blk::Block* b = scheme->firstBlock; b; b = b->next)
-    if (b->flags & blk::BLOCK_SELECTED) blk::RenameTakenPoints(b);
+    if (b->flags & blk::BLOCK_SELECTED) pasted.push_back(b);
+  blk::RenameTakenPoints(pasted);
   pristine = false;
   edit.keyMoveSnapshotPending = true;
   edit.DropHighlight();

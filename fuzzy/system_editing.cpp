@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/format.h"
+#include "model/look_alike_index.h"
 #include "model/text.h"
 #include "model/typed_characters.h"
 #include "model/typed_number.h"
@@ -104,9 +105,12 @@ void TakeEntryOutOfRules(FuzzySystem& system, bool isOutput, int32_t index, int3
 std::u16string TrimName(const char16_t* text) {
   std::u16string s;
   for (int i = 0; text && text[i] && i < kNameEditLength; ++i) s += text[i];
+  // Every kind of blank, a no-break or zero-width space among them: one typed or pasted by accident
+  // after a name is no part of it.
+  const auto blank = [](char16_t c) { return IsBlank(c) || ClassOfCharacter(c) == TypedCharacterClass::kBlank; };
   size_t first = 0, last = s.size();
-  while (first < last && IsBlank(s[first])) ++first;
-  while (last > first && IsBlank(s[last - 1])) --last;
+  while (first < last && blank(s[first])) ++first;
+  while (last > first && blank(s[last - 1])) --last;
   return s.substr(first, last - first);
 }
 
@@ -167,6 +171,50 @@ bool RuleNamesLookAlike(const char16_t* a, const char16_t* b) {
   return NamesLookAlike(a, b) || NamesLookAlike(FoldedName(a).c_str(), FoldedName(b).c_str());
 }
 
+// Names as a rule reads them, found at once: one is held where a name of them is it in any case
+// or looks like it (RuleNamesLookAlike), each compared form made once.
+class RuleNames {
+ public:
+  void Add(const char16_t* name) {
+    raw_.Add(name, 0);
+    folded_.Add(FoldedName(name).c_str(), 0);
+  }
+  bool Holds(const char16_t* name) const {
+    const auto any = [](const auto&) { return true; };
+    return raw_.Find(ComparedName(name ? name : u""), any) || folded_.Find(ComparedName(FoldedName(name).c_str()), any);
+  }
+
+ private:
+  LookAlikeIndex<int> raw_, folded_;
+};
+
+// prefix + the first number from `next` on whose name `names` does not hold; `next` then stands
+// after it, so that a run of names asked for one after another is found in linear time.
+std::u16string FirstFreeNumbered(const RuleNames& names, const char16_t* prefix, int& next) {
+  for (;; ++next) {
+    std::u16string name = Numbered(prefix, next);
+    if (!names.Holds(name.c_str())) {
+      ++next;
+      return name;
+    }
+  }
+}
+
+RuleNames VariableNames(const FuzzySystem& system) {
+  RuleNames names;
+  for (bool outputs : {false, true})
+    for (const FuzzyVariable* v : Side(system, outputs))
+      if (v) names.Add(v->name);
+  return names;
+}
+
+RuleNames FunctionNames(const FuzzyVariable& variable) {
+  RuleNames names;
+  for (const MembershipFunction* f : variable.functions)
+    if (f) names.Add(f->name);
+  return names;
+}
+
 std::u16string LookAlikeRefusal(const char16_t* form, const std::u16string& name, const char16_t* other) {
   return FormatString(form, NameWithAlphabets(name.c_str()).c_str(), NameWithAlphabets(other).c_str());
 }
@@ -192,18 +240,13 @@ std::u16string FunctionLookAlikeRefusal(const FuzzyVariable& variable, const Mem
   return {};
 }
 
-std::u16string FreeVariableName(const std::vector<FuzzyVariable*>& side, const char16_t* prefix) {
-  for (int n = 1;; ++n) {
-    std::u16string name = Numbered(prefix, n);
-    if (!SideHasName(side, nullptr, name.c_str())) return name;
-  }
+std::u16string FreeVariableName(const FuzzySystem& system, const char16_t* prefix) {
+  int next = 1;
+  return FirstFreeNumbered(VariableNames(system), prefix, next);
 }
 
 std::u16string FreeFunctionName(const FuzzyVariable& variable, const char16_t* prefix, int first) {
-  for (int n = first;; ++n) {
-    std::u16string name = Numbered(prefix, n);
-    if (!FunctionNameUsed(variable, nullptr, name.c_str())) return name;
-  }
+  return FirstFreeNumbered(FunctionNames(variable), prefix, first);
 }
 
 std::u16string MirrorName(const FuzzyVariable& variable, const char16_t* name) {
@@ -223,53 +266,42 @@ namespace {
 // Names renamed that a load's message lists one by one; it counts the rest.
 constexpr size_t kNameChangesListed = 10;
 
-bool AnyVariableNamed(const FuzzySystem& system, const std::u16string& name) {
-  return SideHasName(system.inputs, nullptr, name.c_str()) || SideHasName(system.outputs, nullptr, name.c_str());
-}
-
-// prefix + the first n from 1 on that no variable of either side is named.
-std::u16string NameNoVariableHas(const FuzzySystem& system, const char16_t* prefix) {
-  for (int n = 1;; ++n) {
-    std::u16string name = Numbered(prefix, n);
-    if (!AnyVariableNamed(system, name)) return name;
-  }
-}
-
-// Whether a name is, or looks like, one of `names`: a rule could not tell the two apart.
-bool NameIn(const std::vector<std::u16string>& names, const std::u16string& name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::u16string& n) {
-    return SameWord(n.c_str(), name.c_str()) || RuleNamesLookAlike(n.c_str(), name.c_str());
-  });
-}
-
 }  // namespace
 
 std::vector<NameChange> RenameUnnamable(FuzzySystem& system) {
   std::vector<NameChange> changes;
-  std::vector<std::u16string> kept;  // the variables' names met so far, both sides
+  RuleNames kept;                               // the variables' names met so far, both sides
+  RuleNames everyName = VariableNames(system);  // every variable's name, and those given
+  int nextNumber[2] = {1, 1};                   // of the names given to inputs and to outputs
   for (bool isOutput : {false, true}) {
     std::vector<FuzzyVariable*>& side = Side(system, isOutput);
     for (size_t i = 0; i < side.size(); ++i) {
       FuzzyVariable* v = side[i];
       if (!v) continue;
       const std::u16string name = v->name ? v->name : u"";
-      if (name.empty() || IsRefusedName(name) || NameIn(kept, name)) {
-        const std::u16string given = NameNoVariableHas(system, isOutput ? u"out" : u"in");
-        if (v->SetName(given.c_str()))
+      if (name.empty() || IsRefusedName(name) || kept.Holds(name.c_str())) {
+        const std::u16string given = FirstFreeNumbered(everyName, isOutput ? u"out" : u"in", nextNumber[isOutput]);
+        if (v->SetName(given.c_str())) {
           changes.push_back({isOutput, static_cast<int32_t>(i), -1, name, given});
+          everyName.Add(v->name);
+        }
       }
-      kept.push_back(v->name ? v->name : u"");
-      std::vector<std::u16string> functions;
+      kept.Add(v->name);
+      RuleNames functions;
+      RuleNames everyFunction = FunctionNames(*v);
+      int nextFunction = kFirstAddedFunctionNumber;
       for (size_t k = 0; k < v->functions.size(); ++k) {
         MembershipFunction* f = v->functions[k];
         if (!f) continue;
         const std::u16string fname = f->name ? f->name : u"";
-        if (fname.empty() || IsRefusedName(fname) || NameIn(functions, fname)) {
-          const std::u16string given = FreeFunctionName(*v, u"mf", kFirstAddedFunctionNumber);
-          if (f->SetName(given.c_str()))
+        if (fname.empty() || IsRefusedName(fname) || functions.Holds(fname.c_str())) {
+          const std::u16string given = FirstFreeNumbered(everyFunction, u"mf", nextFunction);
+          if (f->SetName(given.c_str())) {
             changes.push_back({isOutput, static_cast<int32_t>(i), static_cast<int32_t>(k), fname, given});
+            everyFunction.Add(f->name);
+          }
         }
-        functions.push_back(f->name ? f->name : u"");
+        functions.Add(f->name);
       }
     }
   }
@@ -318,7 +350,7 @@ int32_t AddVariable(blk::Fuzzy& block, bool isOutput) {
   FuzzySystem& system = block.system;
   if (!CanAddVariable(system, isOutput)) return -1;
   std::vector<FuzzyVariable*>& side = Side(system, isOutput);
-  std::u16string name = FreeVariableName(side, isOutput ? u"out" : u"in");
+  std::u16string name = FreeVariableName(system, isOutput ? u"out" : u"in");
   auto* variable = new (std::nothrow) FuzzyVariable();
   if (!variable || !variable->SetName(name.c_str())) {
     delete variable;

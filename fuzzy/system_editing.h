@@ -24,7 +24,8 @@ enum class NameCheck {
   kFunctionExists,   // another function of the same variable has it
 };
 
-// The text (its first kNameEditLength characters) without blanks, tabs, CR and LF at either end.
+// The text (its first kNameEditLength characters) without blanks of any kind at either end (tabs,
+// CR, LF, no-break and zero-width spaces among them).
 std::u16string TrimName(const char16_t* text);
 // A blank, tab, CR, LF, double quote, one of ! < > & * ( ) = ~ : ' ? | , (the rule text splits
 // words there), an invisible character (a control, the no-break space, the soft hyphen), or a
@@ -48,9 +49,11 @@ std::u16string VariableLookAlikeRefusal(const FuzzySystem& system, const FuzzyVa
 std::u16string FunctionLookAlikeRefusal(const FuzzyVariable& variable, const MembershipFunction* function,
                                         const std::u16string& name);
 
-// prefix + the first n from 1 on that no variable of `side` is named (case folded).
-std::u16string FreeVariableName(const std::vector<FuzzyVariable*>& side, const char16_t* prefix);
-// prefix + the first n from `first` on that no function of `variable` is named.
+// prefix + the first n from 1 on that no variable of either side is named, in any case, nor looks
+// like: a rule could not tell the two apart, and a load would rename one.
+std::u16string FreeVariableName(const FuzzySystem& system, const char16_t* prefix);
+// prefix + the first n from `first` on that no function of `variable` is named, in any case, nor
+// looks like.
 std::u16string FreeFunctionName(const FuzzyVariable& variable, const char16_t* prefix, int first);
 // The name of a mirror copy of a function named `name`: the name (its first kMirrorBaseLength
 // characters) without its trailing digits, or "mf" when nothing is left, with the first number
@@ -69,7 +72,9 @@ struct NameChange {
 // name is checked: none, a forbidden character, a keyword, a number, or a name that is, or looks
 // like (Cyrillic "К" and Latin "K"), one an earlier variable (inputs first, both sides) or an
 // earlier function of the same variable has. Variables become
-// "in%d" or "out%d" and functions "mf%d", each with the first number that no name has. The
+// "in%d" or "out%d" and functions "mf%d", each with the first number after the last one given whose
+// name no variable (no function of the variable) has or looks like, in any case. Each name's
+// compared form is made once: a text of a thousand inputs loads in about linear time. The
 // changes in order (a name the system cannot store for lack of memory stays, and is left out).
 std::vector<NameChange> RenameUnnamable(FuzzySystem& system);
 // What a load says of the changes: each old name with the new one; empty for none.

@@ -6,12 +6,12 @@
 
 #include "model/limits.h"
 #include "model/notifier.h"
+#include "model/point_names.h"
 #include "model/random.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "model/text.h"
-#include "model/typed_characters.h"
 
 namespace blk {
 
@@ -58,37 +58,12 @@ void Point::SetName(const char16_t* text) {
   name = copy;
 }
 
-const Point* PointLookingAlike(Scheme* root, const char16_t* name, const Point* except) {
-  ArrayOf<Point*> points;
-  root->CollectPoints(points);
-  for (int32_t i = 0; i < points.count; ++i) {
-    const Point* p = points.items[i];
-    if (p != except && p->name && name && !StringsEqual(p->name, name) && NamesLookAlike(name, p->name)) return p;
-  }
-  return nullptr;
-}
-
 bool Point::TakeFreeName() {
-  Scheme* root = scheme ? scheme->GetRoot() : nullptr;
-  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-    const char16_t candidate[2] = {letter, 0};
-    if (!root || (!root->FindPoint(candidate, this) && !PointLookingAlike(root, candidate, this))) {
-      SetName(candidate);
-      return true;
-    }
-  }
-  return false;
-}
-
-void RenameTakenPoints(Block* pasted) {
-  if (auto* point = dynamic_cast<Point*>(pasted)) {
-    Scheme* root = point->scheme ? point->scheme->GetRoot() : nullptr;
-    const bool taken = root && (root->FindPoint(point->name, point) || PointLookingAlike(root, point->name, point));
-    if (taken && point->TakeFreeName()) point->FitWidthToName();
-    return;
-  }
-  if (Scheme* inner = pasted->GetInnerScheme())
-    for (Block* b = inner->firstBlock; b; b = b->next) RenameTakenPoints(b);
+  const char16_t letter = FirstFreeLetter(PointNames(scheme ? scheme->GetRoot() : nullptr), this);
+  if (!letter) return false;
+  const char16_t name[2] = {letter, 0};
+  SetName(name);
+  return true;
 }
 
 void Point::ChooseRandomColour() {

@@ -45,16 +45,6 @@ class Point : public Block {
   uint32_t colour = 0;
 };
 
-// A point of the tree whose name `name` looks like without being it (Cyrillic "А" beside Latin
-// "A"), other than `except`; null for none. The lists that choose points by name would show two
-// names the user cannot tell apart.
-const Point* PointLookingAlike(Scheme* root, const char16_t* name, const Point* except);
-
-// A pasted block's view points (the block itself, or the points inside a pasted macro block) whose
-// names another point of the tree holds, or looks like, take the first free name, as a placed
-// point does, so that every curve of a run reads its own point.
-void RenameTakenPoints(Block* pasted);
-
 class LinkPoint : public Block {
  public:
   static Block* Create(Scheme* scheme);

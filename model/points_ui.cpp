@@ -5,13 +5,11 @@
 #include "model/points_ui.h"
 
 #include <cstdlib>
-#include <string>
 
+#include "model/point_names.h"
 #include "model/points.h"
 #include "model/scheme.h"
-#include "model/format.h"
 #include "model/text.h"
-#include "model/typed_characters.h"
 #include "platform/wide.h"
 #include "ui/edits.h"
 #include "ui/labels.h"
@@ -90,25 +88,15 @@ PointPropDialog::PointPropDialog(Point* point, ChangeCallback onChange, void* us
 void PointPropDialog::Accept() {
   if (accepted) return;  // a second OK on its way before the close: the name is given already
   char16_t* text = nameEdit->GetText();  // null when empty
-  std::u16string refusal;
-  Scheme* root = point->scheme ? point->scheme->GetRoot() : nullptr;
-  if (!text) {
-    refusal = u"Введите название точки!";
-  } else if (root && root->FindPoint(text, point)) {
-    refusal = u"Точка с таким названием уже существует!";
-  } else if (const blk::Point* alike = root ? PointLookingAlike(root, text, point) : nullptr) {
-    refusal = FormatString(u"Название %s похоже на название точки %s!", NameWithAlphabets(text).c_str(),
-                           NameWithAlphabets(alike->name).c_str());
-  }
-  if (!refusal.empty()) {
-    std::free(text);
-    GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), u"Ошибка", MB_ICONERROR);
+  const TypedPointName read = ReadTypedPointName(point, text);
+  std::free(text);
+  if (!read.refusal.empty()) {
+    GetUserDialogs().ShowMessage(hwnd, read.refusal.c_str(), u"Ошибка", MB_ICONERROR);
     SetFocus(nameEdit->hwnd);
     return;
   }
   if (onChange) onChange(userValue);
-  point->SetName(text);
-  std::free(text);
+  point->SetName(read.name.c_str());
   point->FitWidthToName();
   accepted = true;
   PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);

@@ -2,6 +2,7 @@
 #include "model/typed_characters.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "model/expression_tokens.h"
@@ -17,6 +18,8 @@ using typed_character_table::kLookAlikes;
 using typed_character_table::kScriptRanges;
 
 constexpr char16_t kFirstHighSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kAfterLowSurrogates = 0xE000;
+constexpr char32_t kFirstNonAscii = 0x80;
+constexpr char32_t kFirstMark = 0x300;  // no combining mark comes before U+0300
 constexpr char32_t kFirstSupplementary = 0x10000;
 constexpr int kSurrogateBits = 10;
 
@@ -76,38 +79,51 @@ bool AppendFraction(std::u16string& written, const std::u16string& fraction) {
   return true;
 }
 
-// `name` as names are compared: each character decomposed canonically (a Hangul syllable by the
-// rule of its jamo), a character with a form written in it, an invisible one dropped.
+// `c` as names are compared, onto `out`: decomposed (a Hangul syllable by the rule of its jamo), a
+// character with a form written in it (each of the form's characters decomposed in turn: the
+// angstrom sign is "Å", which is "A" and its ring), an invisible one dropped, a blank a plain space.
+void AppendCompared(std::u32string& out, char32_t c, bool inForm = false) {
+  // Printable ASCII is itself: no decomposition, form, blank or invisible among it (the common case
+  // of a paste of thousands of names).
+  if (c > u' ' && c < kFirstNonAscii) {
+    out += c;
+    return;
+  }
+  constexpr char32_t kFirstSyllable = 0xAC00, kSyllables = 11172, kLeadJamo = 0x1100, kVowelJamo = 0x1161,
+                     kTrailJamo = 0x11A7, kTrailCount = 28, kVowelTrailCount = 21 * 28;
+  if (c >= kFirstSyllable && c < kFirstSyllable + kSyllables) {
+    const char32_t index = c - kFirstSyllable;
+    out += kLeadJamo + index / kVowelTrailCount;
+    out += kVowelJamo + (index % kVowelTrailCount) / kTrailCount;
+    if (index % kTrailCount) out += kTrailJamo + index % kTrailCount;
+    return;
+  }
+  const TypedCharacterClass kind = ClassOfCharacter(c);
+  size_t units = 0;
+  if (const auto* decomposition = EntryOf(kDecompositions, c)) {
+    for (const char16_t* q = decomposition->parts; *q; q += units) out += CharacterAt(q, &units);
+  } else if (kind == TypedCharacterClass::kOther && !inForm && TypedFormOf(c).text) {
+    for (const char16_t* q = TypedFormOf(c).text; *q; q += units) AppendCompared(out, CharacterAt(q, &units), true);
+  } else if (kind == TypedCharacterClass::kBlank) {
+    if (IsVisibleBlank(c)) out += u' ';
+  } else if (kind != TypedCharacterClass::kInvisible) {
+    out += c;
+  }
+}
+
+// `name` as names are compared: each character by AppendCompared, the blanks at either end dropped.
 std::u32string ComparedForm(const char16_t* name) {
   std::u32string out;
   size_t units = 0;
-  for (const char16_t* p = name; p && *p; p += units) {
-    const char32_t c = CharacterAt(p, &units);
-    constexpr char32_t kFirstSyllable = 0xAC00, kSyllables = 11172, kLeadJamo = 0x1100, kVowelJamo = 0x1161,
-                       kTrailJamo = 0x11A7, kTrailCount = 28, kVowelTrailCount = 21 * 28;
-    if (c >= kFirstSyllable && c < kFirstSyllable + kSyllables) {
-      const char32_t index = c - kFirstSyllable;
-      out += kLeadJamo + index / kVowelTrailCount;
-      out += kVowelJamo + (index % kVowelTrailCount) / kTrailCount;
-      if (index % kTrailCount) out += kTrailJamo + index % kTrailCount;
-      continue;
-    }
-    const char16_t* parts = nullptr;
-    if (const auto* decomposition = EntryOf(kDecompositions, c)) parts = decomposition->parts;
-    else if (ClassOfCharacter(c) == TypedCharacterClass::kOther) parts = TypedFormOf(c).text;
-    if (!parts) {
-      if (ClassOfCharacter(c) != TypedCharacterClass::kInvisible) out += c;
-      continue;
-    }
-    size_t partUnits = 0;
-    for (const char16_t* q = parts; *q; q += partUnits) out += CharacterAt(q, &partUnits);
-  }
+  for (const char16_t* p = name; p && *p; p += units) AppendCompared(out, CharacterAt(p, &units));
+  while (!out.empty() && out.back() == U' ') out.pop_back();
+  out.erase(0, out.find_first_not_of(U' ') == std::u32string::npos ? out.size() : out.find_first_not_of(U' '));
   // The accents of one letter, typed in another order, stack to the same look where they sit on
   // different sides of it: each run of marks is compared as a set. Two accents on one side in
   // another order then compare alike too, which refuses, never lets through, a look-alike name.
   for (size_t i = 0; i < out.size();) {
     size_t end = i;
-    while (end < out.size() && ClassOfCharacter(out[end]) == TypedCharacterClass::kMark) ++end;
+    while (end < out.size() && out[end] >= kFirstMark && ClassOfCharacter(out[end]) == TypedCharacterClass::kMark) ++end;
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end));
     i = end > i ? end : i + 1;
   }
@@ -115,6 +131,14 @@ std::u32string ComparedForm(const char16_t* name) {
 }
 
 uint16_t LookAlikeGroup(char32_t c) {
+  // The ASCII letters are looked up once: most names are made of them.
+  static const std::array<uint16_t, kFirstNonAscii> kAsciiGroups = [] {
+    std::array<uint16_t, kFirstNonAscii> groups{};
+    for (char32_t a = 0; a < kFirstNonAscii; ++a)
+      if (const auto* entry = EntryOf(kLookAlikes, a)) groups[a] = entry->group;
+    return groups;
+  }();
+  if (c < kFirstNonAscii) return kAsciiGroups[c];
   const auto* entry = EntryOf(kLookAlikes, c);
   return entry ? entry->group : 0;
 }
@@ -124,6 +148,9 @@ bool CharactersLookAlike(char32_t a, char32_t b) {
   const uint16_t group = LookAlikeGroup(a);
   return group != 0 && group == LookAlikeGroup(b) && ScriptOfLetter(a) != ScriptOfLetter(b);
 }
+
+// A look-alike group stands in a key above every code point, so that it meets no character.
+constexpr char32_t kFirstGroupKey = 0x110000;
 
 }  // namespace
 
@@ -249,6 +276,11 @@ ForeignCharacter FindForeignCharacter(const char16_t* text) {
   return found;
 }
 
+bool IsVisibleBlank(char32_t c) {
+  constexpr char32_t kZeroWidthSpace = 0x200B;
+  return c != kZeroWidthSpace && ClassOfCharacter(c) == TypedCharacterClass::kBlank;
+}
+
 bool IsInvisibleCharacter(char32_t c) {
   const TypedCharacterClass kind = ClassOfCharacter(c);
   return kind == TypedCharacterClass::kInvisible || kind == TypedCharacterClass::kBlank;
@@ -272,11 +304,17 @@ LetterScript ScriptOfLetter(char32_t c) {
   return c <= range->last ? range->script : LetterScript::kOther;
 }
 
-bool NamesLookAlike(const char16_t* a, const char16_t* b) {
-  const std::u32string left = ComparedForm(a), right = ComparedForm(b);
-  if (left.size() != right.size()) return false;
-  for (size_t i = 0; i < left.size(); ++i)
-    if (!CharactersLookAlike(left[i], right[i])) return false;
+bool NamesLookAlike(const char16_t* a, const char16_t* b) { return ComparedName(a).LooksLike(ComparedName(b)); }
+
+ComparedName::ComparedName(const char16_t* name) : form_(ComparedForm(name)), key_(form_) {
+  for (char32_t& c : key_)
+    if (const uint16_t group = LookAlikeGroup(c)) c = kFirstGroupKey + group;
+}
+
+bool ComparedName::LooksLike(const ComparedName& other) const {
+  if (key_ != other.key_) return false;
+  for (size_t i = 0; i < form_.size(); ++i)
+    if (!CharactersLookAlike(form_[i], other.form_[i])) return false;
   return true;
 }
 
@@ -301,6 +339,15 @@ std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at) {
 }
 
 std::u16string NameWithAlphabets(const char16_t* name) {
-  const std::u16string alphabets = AlphabetsOfName(name);
-  return u"\"" + std::u16string(name) + u"\"" + (alphabets.empty() ? u"" : u" (" + alphabets + u")");
+  std::u16string unseen;  // what the quoted name does not show
+  size_t units = 0;
+  for (const char16_t* p = name; p && *p; p += units) {
+    const char32_t c = CharacterAt(p, &units);
+    if (c == u' ' || !IsInvisibleCharacter(c)) continue;
+    const std::u16string code = FormatString(u"U+%04X", static_cast<unsigned>(c));
+    if (unseen.find(code) == std::u16string::npos) unseen += (unseen.empty() ? u"" : u", ") + code;
+  }
+  std::u16string description = AlphabetsOfName(name);
+  if (!unseen.empty()) description += (description.empty() ? u"" : u"; ") + unseen;
+  return u"\"" + std::u16string(name ? name : u"") + u"\"" + (description.empty() ? u"" : u" (" + description + u")");
 }

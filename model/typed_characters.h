@@ -64,13 +64,31 @@ ForeignCharacter FindForeignCharacter(const char16_t* text);
 std::u16string ShownCharacter(char32_t c);
 // A blank or an invisible character: a refusal names it "невидимый".
 bool IsInvisibleCharacter(char32_t c);
+// A blank that takes room where it stands: every blank but the zero-width space, which the number
+// reader passes over as a blank but nobody sees in a name.
+bool IsVisibleBlank(char32_t c);
 
 // Whether two names look alike: the same once each letter and mark is decomposed canonically ("é"
-// typed as one character or as "e" and its accent), each character with a form is written in it,
-// invisible characters are dropped, and a letter of the Latin, Cyrillic or Greek alphabet is taken
-// for one of another of them that looks the same (Cyrillic "К", Greek "Κ", Latin "K"). Letters of
-// one alphabet stay themselves ("I" and "l" are two names). Equal names look alike.
+// typed as one character or as "e" and its accent; a letter that stands for another, "ϔ" for "Ϋ",
+// as that one), each character with a form is written in it, invisible characters and the blanks
+// at either end are dropped and every other blank is a plain space, and a letter of the Latin,
+// Cyrillic or Greek alphabet is taken for one of another of them that looks the same (Cyrillic "К",
+// Greek "Κ", Latin "K"). Letters of one alphabet stay themselves ("I" and "l" are two names). Equal
+// names look alike.
 bool NamesLookAlike(const char16_t* a, const char16_t* b);
+// A name in the form NamesLookAlike compares, made once where one name meets many.
+class ComparedName {
+ public:
+  explicit ComparedName(const char16_t* name);
+  bool LooksLike(const ComparedName& other) const;
+  // Equal for names that look alike (and for a few that do not: "I" and "l" share it), so that a
+  // name's look-alikes are found among those of its key.
+  const std::u32string& Key() const { return key_; }
+
+ private:
+  std::u32string form_;
+  std::u32string key_;
+};
 // The alphabet of a letter or mark among the three whose letters look alike.
 LetterScript ScriptOfLetter(char32_t c);
 // The alphabets of a name's letters as a refusal names them, in the order they first come:
@@ -79,5 +97,7 @@ std::u16string AlphabetsOfName(const char16_t* name);
 // Why a text cannot be kept as Windows-1251 (model/text.h): the character at `at` named,
 // «символа "中" (U+4E2D) нет в кодировке Windows-1251»; a surrogate pair is named as one character.
 std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at);
-// A name as a refusal shows it, quoted, with its alphabets: "\"К\" (кириллица)".
+// A name as a refusal shows it, quoted, with its alphabets and the codes of the blanks other than a
+// plain space and of the invisible characters it holds: "\"К\" (кириллица)"; "keep" with a no-break
+// space after it is "\"keep \" (латиница; U+00A0)".
 std::u16string NameWithAlphabets(const char16_t* name);

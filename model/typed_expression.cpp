@@ -10,6 +10,7 @@
 #include "model/expression.h"
 #include "model/expression_tokens.h"
 #include "model/format.h"
+#include "model/look_alike_index.h"
 #include "model/text.h"
 #include "model/typed_characters.h"
 #include "model/typed_number.h"
@@ -66,10 +67,17 @@ struct MisleadingName {
 };
 
 // The first name of `typed` that the text would bring in (`isNew`) and that misleads: "π", or one
-// that looks like a name `held` gives, a constant, or a new name before it in the text.
+// that looks like a name `held` gives, a constant, or a new name before it in the text. Each name's
+// compared form is made once: a scheme of thousands of variables is met once, not once a new name.
 MisleadingName FindMisleadingName(const std::u16string& typed, const std::function<bool(const char16_t*)>& isNew,
                                   const std::vector<std::u16string>& held) {
-  std::vector<std::u16string> before;
+  static const LookAlikeIndex<const char16_t*> constants = [] {
+    LookAlikeIndex<const char16_t*> index;
+    for (const char16_t* constant : kConstantSpellings) index.Add(constant, constant);
+    return index;
+  }();
+  LookAlikeIndex<size_t> heldIndex, before;
+  bool heldIndexed = false;
   const char16_t* cursor = typed.c_str();
   expr::Token token, next;
   bool hasToken = expr::ReadToken(cursor, token);
@@ -80,18 +88,23 @@ MisleadingName FindMisleadingName(const std::u16string& typed, const std::functi
     if (token.kind == EXPRESSION_TOKEN_IDENTIFIER && !called && !expr::IsConstantName(token.text) &&
         !FindExpressionFunction(token.text) && isNew(token.text)) {
       if (name == kPi) return {kPiName, WithNameWritten(typed, name, u"pi")};
-      for (const char16_t* constant : kConstantSpellings)
-        if (NamesLookAlike(token.text, constant))
-          return {FormatString(kLookAlikeConstant, NameWithAlphabets(token.text).c_str(),
-                               NameWithAlphabets(constant).c_str()),
-                  WithNameWritten(typed, name, constant)};
-      for (const std::vector<std::u16string>* names : {&held, static_cast<const std::vector<std::u16string>*>(&before)})
-        for (const std::u16string& other : *names)
-          if (other != name && NamesLookAlike(token.text, other.c_str()))
-            return {FormatString(kLookAlikeVariable, NameWithAlphabets(token.text).c_str(),
-                                 NameWithAlphabets(other.c_str()).c_str()),
-                    WithNameWritten(typed, name, other)};
-      before.push_back(name);
+      const ComparedName compared(token.text);
+      const auto other = [&](const auto& e) { return e.name != name; };
+      if (const auto* constant = constants.Find(compared, other))
+        return {FormatString(kLookAlikeConstant, NameWithAlphabets(token.text).c_str(),
+                             NameWithAlphabets(constant->owner).c_str()),
+                WithNameWritten(typed, name, constant->name)};
+      if (!heldIndexed) {
+        for (size_t i = 0; i < held.size(); ++i) heldIndex.Add(held[i].c_str(), i);
+        heldIndexed = true;
+      }
+      const auto* alike = heldIndex.Find(compared, other);
+      if (!alike) alike = before.Find(compared, other);
+      if (alike)
+        return {FormatString(kLookAlikeVariable, NameWithAlphabets(token.text).c_str(),
+                             NameWithAlphabets(alike->name.c_str()).c_str()),
+                WithNameWritten(typed, name, alike->name)};
+      before.Add(token.text, 0);
     }
     token = next;
     hasToken = hasNext;

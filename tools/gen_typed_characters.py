@@ -11,8 +11,9 @@ the minus sign for "-", a full-width or another script's digit, a fraction, a su
 full-width or mathematical letter, the Kelvin sign for "K") the table gives that text, the form to
 type.
 
-Names that look alike are told by two more tables: the canonical decomposition of a letter or mark
-("é" as "e" and its accent, however it was typed), and the letters of the Latin, Cyrillic and Greek
+Names that look alike are told by two more tables: the decomposition of a letter or mark ("é" as "e"
+and its accent, however it was typed; a letter that stands for another in another form and has no
+ASCII form to show, by its compatibility decomposition: "ϔ" as "Ϋ" is, "ẛ" as "ṡ"), and the letters of the Latin, Cyrillic and Greek
 alphabets that look alike across them (Cyrillic "К", Greek "Κ", Latin "K"): Unicode's confusables
 (UTS #39) through ICU's skeletons, taken only between letters of two of those alphabets, so that
 "I" and "l" stay two names.
@@ -43,9 +44,11 @@ OPERATOR_SIGNS = {
 
 def compatibility_variant(c):
     """A letter, mark or digit that stands for another in another width, font or shape: a full-width
-    "Ｋ" or "５", a mathematical bold letter, a ligature. Taken as a name it would be a new variable
-    that looks like one the user has: it is refused with the text it stands for."""
-    return unicodedata.decomposition(c).startswith("<") and unicodedata.normalize("NFKC", c) != c
+    "Ｋ" or "５", a mathematical bold letter, a ligature, and one whose canonical decomposition holds
+    such a letter ("ϔ" is "ϒ" with a diaeresis, "ϒ" a form of "Υ"). Taken as a name it would be a new
+    variable that looks like one the user has: it is refused, with the text it stands for where it
+    has one."""
+    return unicodedata.normalize("NFKC", c) != unicodedata.normalize("NFC", c)
 
 
 def canonical_variant(c):
@@ -142,8 +145,10 @@ def script(code):
 
 
 def decompositions():
-    """Letters and marks with a canonical decomposition, and their full decomposition (NFD); the
-    Hangul syllables decompose by rule and are left to the code."""
+    """Letters and marks with a canonical decomposition, and their full decomposition (NFD); letters
+    and marks refused in a typed text without a form, and their full compatibility decomposition
+    (NFKD), so that a name holding one still looks like the name it stands for. The Hangul syllables
+    decompose by rule and are left to the code."""
     found = []
     for code in range(0x80, 0x110000):
         if 0xAC00 <= code <= 0xD7A3:
@@ -152,9 +157,14 @@ def decompositions():
         category = unicodedata.category(c)
         if not (category[0] == "L" or category in ("Mn", "Mc")):
             continue
-        nfd = unicodedata.normalize("NFD", c)
-        if nfd != c and kind(code) is not None:
-            found.append((code, nfd))
+        if kind(code) is not None:
+            nfd = unicodedata.normalize("NFD", c)
+            if nfd != c:
+                found.append((code, nfd))
+        elif form(code) is None:
+            nfkd = unicodedata.normalize("NFKD", c)
+            if nfkd != c:
+                found.append((code, nfkd))
     return found
 
 
@@ -252,7 +262,8 @@ def main():
             out.write("    {0x%04X, %s, TypedFormKind::%s},  // %s\n" % (code, utf16_literal(f), k, unicodedata.name(chr(code), "")))
         out.write("};\n\n")
         out.write("struct Decomposition {\n  char32_t character;\n  const char16_t* parts;\n};\n\n")
-        out.write("// Letters and marks with a canonical decomposition (Hangul syllables aside), in code point order.\n")
+        out.write("// Letters and marks with a canonical decomposition (Hangul syllables aside), and those a typed text\n")
+        out.write("// refuses without a form with their compatibility decomposition, in code point order.\n")
         out.write("inline constexpr Decomposition kDecompositions[] = {\n")
         for code, nfd in decomposed:
             out.write("    {0x%04X, %s},\n" % (code, utf16_literal(nfd)))

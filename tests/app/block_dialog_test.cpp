@@ -142,7 +142,7 @@ TEST_F(StdPropertyDialogApply, AStoredTextLeftAsItIsKeepsItsReading) {
 
 // The evaluator's grouping stays for stored texts ("8-2-1" is 8-(2-1) = 7, and a stored no-break
 // space is left alone); the same text typed anew is refused, and a typed no-break space is kept as
-// the blank it was read as.
+// the blank it was read as (beside no name it would make look alike).
 TEST_F(StdPropertyDialogApply, StoredTextsKeepTheEvaluatorsGroupingTypedOnesAreKeptAsRead) {
   blk::Parameter* gain = block->firstParameter->next->next;
   gain->SetText(u"8-2-1");
@@ -158,9 +158,15 @@ TEST_F(StdPropertyDialogApply, StoredTextsKeepTheEvaluatorsGroupingTypedOnesAreK
   EXPECT_EQ(refused, gain);
   EXPECT_EQ(GainText(), u"1");
   h.notifier.Clear();
-  EXPECT_TRUE(Apply({{0, nullptr}, {0, nullptr}, {0, u"k\u00A0+1"}, {0, u"7"}}));
-  EXPECT_EQ(GainText(), u"k +1");
-  EXPECT_EQ(block->gain, h.scheme.variables->Find(u"k")->value + 1);
+  // The stored text made a variable of "k" and the no-break space: typed, "k" would be a second
+  // variable nobody tells from it.
+  EXPECT_FALSE(Apply({{0, nullptr}, {0, nullptr}, {0, u"k\u00A0+1"}, {0, u"7"}}));
+  EXPECT_EQ(GainText(), u"1");
+  EXPECT_EQ(h.scheme.variables->Find(u"k"), nullptr);
+  h.notifier.Clear();
+  EXPECT_TRUE(Apply({{0, nullptr}, {0, nullptr}, {0, u"q\u00A0+1"}, {0, u"7"}}));
+  EXPECT_EQ(GainText(), u"q +1");
+  EXPECT_EQ(block->gain, h.scheme.variables->Find(u"q")->value + 1);
 }
 
 TEST_F(StdPropertyDialogApply, AnyRefusalPutsEveryParameterBackAndCallsNothing) {

@@ -51,11 +51,21 @@ TEST(FuzzyNames, FreeNamesSkipWhatIsUsedCaseFolded) {
   ASSERT_TRUE(LoadFis(block->system, "[System]\nNumInputs=2\nNumOutputs=1\n[Input1]\nName='in1'\n"
                                      "[Input2]\nName='IN3'\n[Output1]\nName='in2'\n"));
   block->UpdatePorts();
+  // The output's "in2" is a name of the rules too: a load would rename the second of the two.
   ASSERT_EQ(AddVariable(*block, false), 2);
-  EXPECT_EQ(std::u16string(block->system.inputs[2]->name), u"in2");
-  EXPECT_EQ(std::u16string(block->inputs[2]->name), u"in2");
+  EXPECT_EQ(std::u16string(block->system.inputs[2]->name), u"in4");
+  EXPECT_EQ(std::u16string(block->inputs[2]->name), u"in4");
   ASSERT_EQ(AddVariable(*block, true), 1);
   EXPECT_EQ(std::u16string(block->system.outputs[1]->name), u"out1");
+
+  // A given name never looks like one the system has: not "out1" beside "оut1" (a Cyrillic о).
+  BlockHarness other;
+  blk::Fuzzy* lookAlike = other.Add<blk::Fuzzy>();
+  ASSERT_TRUE(LoadFis(lookAlike->system, "[System]\nNumInputs=1\nNumOutputs=1\n[Input1]\nName='x'\n"
+                                         "[Output1]\nName='\xeeut1'\n"));
+  lookAlike->UpdatePorts();
+  ASSERT_EQ(AddVariable(*lookAlike, true), 1);
+  EXPECT_EQ(std::u16string(lookAlike->system.outputs[1]->name), u"out2");
 }
 
 TEST(FuzzyNames, ChecksOfTypedNames) {
@@ -78,6 +88,8 @@ TEST(FuzzyNames, ChecksOfTypedNames) {
       {u"ёж", NameCheck::kAccepted},
       {u"a\u00A0b", NameCheck::kForbidden}, {u"a\u00ADb", NameCheck::kForbidden},  // invisible, though 0xA0, 0xAD
       {u"a\u0001", NameCheck::kForbidden}, {u"«a»€", NameCheck::kAccepted},         // the code page's signs are kept
+      // A blank of any kind at either end is dropped, as a plain one is.
+      {u"sp\u00A0", NameCheck::kInputExists}, {u"\u200Bsp\u3000", NameCheck::kInputExists},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckVariableName(s, speed, TrimName(c.typed)), c.check) << std::string(c.typed, c.typed + 1);

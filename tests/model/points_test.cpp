@@ -1,16 +1,19 @@
-// View points and junctions: construction, the point list, free names over the tree, colours,
-// the point record, the junction's copy.
+// View points and junctions: construction, the point list, free names over the tree, names typed
+// and pasted, colours, the point record, the junction's copy.
 #include "model/points.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/macro.h"
+#include "model/point_names.h"
 #include "model/random.h"
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 #include "support/recording_notifier.h"
 #include "support/stream_builder.h"
 
@@ -84,8 +87,7 @@ TEST(Point, PastedPointsWithTakenNamesAreRenamed) {
   copyOfB->SetName(u"B");
   auto* c = new blk::Point(pastedMacro->inner);
   c->SetName(u"C");
-  blk::RenameTakenPoints(copyOfA);
-  blk::RenameTakenPoints(pastedMacro);
+  blk::RenameTakenPoints({copyOfA, pastedMacro});
   EXPECT_EQ(std::u16string(a->name), u"A");
   EXPECT_EQ(std::u16string(copyOfA->name), u"D");
   EXPECT_EQ(std::u16string(copyOfB->name), u"E");
@@ -101,12 +103,84 @@ TEST(Point, PastedPointsWithLookAlikeNamesAreRenamed) {
   (new blk::Point(&root))->SetName(u"\u0412");  // Cyrillic В
   auto* pasted = new blk::Point(&root);
   pasted->SetName(u"\u0410");  // Cyrillic А
-  blk::RenameTakenPoints(pasted);
+  blk::RenameTakenPoints({pasted});
   EXPECT_EQ(std::u16string(pasted->name), u"C");
   auto* unique = new blk::Point(&root);
   unique->SetName(u"\u0416");  // Ж looks like no Latin letter
-  blk::RenameTakenPoints(unique);
+  blk::RenameTakenPoints({unique});
   EXPECT_EQ(std::u16string(unique->name), u"\u0416");
+}
+
+// With every letter taken, a pasted point whose name is taken, or looks like one (a zero-width or
+// a no-break space after it), takes its own name numbered; an unnamed one stays unnamed.
+TEST(Point, PastedCopiesTakeNumberedNamesWhenNoLetterIsFree) {
+  Scheme root;
+  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+    const char16_t name[2] = {letter, 0};
+    (new blk::Point(&root))->SetName(name);
+  }
+  (new blk::Point(&root))->SetName(u"keep");
+  (new blk::Point(&root))->SetName(u"keep_3");
+  std::vector<blk::Block*> pasted;
+  for (const char16_t* name : {u"keep", u"keep\u200B", u"\u00A0keep", u"", u"", u"keep_3", u"fresh"}) {
+    pasted.push_back(new blk::Point(&root));
+    static_cast<blk::Point*>(pasted.back())->SetName(name);
+  }
+  blk::RenameTakenPoints(pasted);
+  std::vector<std::u16string> names;
+  for (blk::Block* b : pasted) {
+    const char16_t* name = static_cast<blk::Point*>(b)->name;
+    names.push_back(name ? name : u"(none)");
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"keep_2", u"keep_4", u"keep_5", u"(none)", u"(none)", u"keep_3_2", u"fresh"}));
+}
+
+// Names typed for a view point: the blanks at either end go (a blank typed by accident after the
+// name), a blank within is a plain space, and a character nobody sees is refused; a name held, or
+// looking like one of the tree (a point inside a macro block, one stored with a no-break space, a
+// letter that stands for another), is refused naming both. The point's own name stays its own.
+TEST(PointNames, TypedNamesAreKeptPlainOrRefusedNamingBoth) {
+  Scheme root;
+  auto* macro = new blk::Macro(&root);
+  (new blk::Point(macro->inner))->SetName(u"K2");
+  for (const char16_t* stored : {u"keep", u"A\u00A0", u"\u03AB", u"\u038E", u"\u1E61", u"\u00C5"})
+    (new blk::Point(&root))->SetName(stored);
+  auto* point = new blk::Point(&root);
+  point->SetName(u"mine");
+  const std::u16string taken = u"Точка с таким названием уже существует!";
+  const struct {
+    const char16_t* typed;
+    const char16_t* kept;  // when taken
+    std::u16string refusal;
+  } cases[] = {
+      {u"mine", u"mine", u""},
+      {u"my\u00A0point", u"my point", u""},
+      {u"\t new \u3000", u"new", u""},
+      {u"keep ", nullptr, taken},
+      {u"keep\u00A0", nullptr, taken},
+      {u"\u200Bkeep\u200B", nullptr, taken},
+      {u"ke\u200Bep", nullptr, u"Название точки не может содержать невидимый символ U+200B!"},
+      {u"ke\u00ADep", nullptr, u"Название точки не может содержать невидимый символ U+00AD!"},
+      {u" \u00A0", nullptr, u"Введите название точки!"},
+      {nullptr, nullptr, u"Введите название точки!"},
+      {u"\u041A2", nullptr, u"Название \"\u041A2\" (кириллица) похоже на название точки \"K2\" (латиница)!"},
+      {u"A", nullptr, u"Название \"A\" (латиница) похоже на название точки \"A\u00A0\" (латиница; U+00A0)!"},
+      {u"\u03D4", nullptr,
+       u"Название \"\u03D4\" (греческий алфавит) похоже на название точки \"\u03AB\" (греческий алфавит)!"},
+      {u"\u03D3", nullptr,
+       u"Название \"\u03D3\" (греческий алфавит) похоже на название точки \"\u038E\" (греческий алфавит)!"},
+      {u"\u1E9B", nullptr, u"Название \"\u1E9B\" (латиница) похоже на название точки \"\u1E61\" (латиница)!"},
+      {u"\u212B", nullptr, u"Название \"\u212B\" похоже на название точки \"\u00C5\" (латиница)!"},
+  };
+  for (const auto& c : cases) {
+    const blk::TypedPointName read = blk::ReadTypedPointName(point, c.typed);
+    const std::string shown = c.typed ? Utf8(c.typed) : "(null)";
+    EXPECT_EQ(Utf8(read.refusal), Utf8(c.refusal)) << shown;
+    if (c.kept) {
+      EXPECT_EQ(Utf8(read.name), Utf8(c.kept)) << shown;
+    }
+  }
+  EXPECT_EQ(std::u16string(point->name), u"mine") << "reading a name changes none";
 }
 
 TEST(Point, RandomColoursAreDarkEnough) {

@@ -1,5 +1,6 @@
-// Names that look alike: the same once decomposed, with invisible characters dropped, accents in
-// any order, and Latin, Cyrillic and Greek letters of one look taken as one.
+// Names that look alike: the same once decomposed, with invisible characters and the blanks at
+// either end dropped, accents in any order, and Latin, Cyrillic and Greek letters of one look taken
+// as one.
 #include "model/typed_characters.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,20 @@ TEST(TypedCharacters, NamesLookAlikeAcrossAlphabetsAndAccentOrders) {
       {u"K", u"k", false},
       {u"Kp", u"K", false},
       {u"\u0416", u"K", false},             // Ж looks like no Latin letter
+      // A letter that stands for another in another form, decomposed by its compatibility form: ϔ
+      // is ϒ with a diaeresis and ϒ a form of Υ, ϓ the same with an acute, ẛ a long s with a dot.
+      {u"\u03D4", u"\u03AB", true},
+      {u"\u03D3", u"\u038E", true},
+      {u"\u1E9B", u"\u1E61", true},
+      {u"\u212B", u"\u00C5", true},         // the angstrom sign is Å, which is A and its ring
+      {u"\u212B", u"A\u030A", true},
+      // Blanks: none at either end, every other one a plain space; a zero-width space is nothing.
+      {u"keep", u"keep ", true},
+      {u"keep", u"\u00A0keep\u3000", true},
+      {u"keep", u"keep\u200B", true},
+      {u"keep", u"ke\u200Bep", true},
+      {u"my point", u"my\u00A0point", true},
+      {u"my point", u"mypoint", false},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(NamesLookAlike(cases[i].a, cases[i].b), cases[i].alike) << "case " << i;

@@ -297,6 +297,15 @@ const TypedTextCase kTypedTextCases[] = {
     {u"\u03B1\u0301", TypedOutcome::kTaken, 1},  // another letter: a new name
     {u"k+\u043A", TypedOutcome::kTaken, 2},       // к looks like no letter of the scheme
     {u"I*l", TypedOutcome::kTaken, 1},             // letters of one alphabet are two names
+    // Two new names of one text that look alike would be two variables nobody tells apart.
+    {u"x1+\u04451", TypedOutcome::kMisleading, 0,  // Cyrillic х1 after Latin x1
+     u"новая переменная \"\u04451\" (кириллица) похожа на переменную \"x1\" (латиница)", nullptr},
+    // A letter that stands for another in another form is refused as a full-width one is: ϔ is Ϋ
+    // (ϒ, a form of Υ, with a diaeresis), ϓ is Ύ, ẛ is ṡ.
+    {u"\u03D42", TypedOutcome::kForeign, 0, u"\"\u03D4\" (U+03D4)", nullptr},
+    {u"\u03AB+\u03D4", TypedOutcome::kForeign, 0, u"\"\u03D4\" (U+03D4)", nullptr},
+    {u"\u03D3", TypedOutcome::kForeign, 0, u"\"\u03D3\" (U+03D3)", nullptr},
+    {u"2*\u1E9B", TypedOutcome::kForeign, 0, u"\"\u1E9B\" (U+1E9B)", nullptr},
     // A fraction after a whole number is its part; where its form would join a name or another
     // number, or make one that is no whole number's part, no text is offered.
     {u"1\u00BD", TypedOutcome::kForeign, 0, u"\"\u00BD\" (U+00BD)", u"1.5"},

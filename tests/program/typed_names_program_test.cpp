@@ -1,5 +1,6 @@
-// Names typed into the real program that look like a variable the scheme has: a user on a Russian
-// keyboard layout types a Cyrillic "К" into a block's parameter beside the scheme's Latin "K".
+// Names typed into the real program that look like a name the scheme has: a user on a Russian
+// keyboard layout types a Cyrillic "К" into a block's parameter beside the scheme's Latin "K"; a
+// view point renamed with a blank after the name, or with a letter that stands for another's.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "model/block.h"
 #include "model/registry.h"
 #include "model/parameter.h"
+#include "model/points.h"
 #include "model/scheme.h"
 #include "model/variables.h"
 #include "program_runner.h"
@@ -31,6 +33,14 @@ std::string GainOfKScheme(blk::Block*& gain, Scheme& scheme) {
   return SchemeFileBytes(scheme);
 }
 
+// The started program's main window and the document of the file it opened; false when one is
+// missing.
+bool TypedNamesMainAndDocument(Program& program, HWND& main, HWND& editor) {
+  main = program.Started() ? program.MainWindow() : nullptr;
+  editor = main ? OpenedDocument(program) : nullptr;
+  return editor != nullptr;
+}
+
 }  // namespace
 
 // The gain's field typed over with "К+1" (Cyrillic К) and OK clicked: the program refuses it naming
@@ -42,11 +52,8 @@ TEST_F(ProgramTest, ACyrillicLetterLikeAVariableIsRefusedInAParameter) {
   const std::wstring file = TempFolder() + L"dalv look-alike name.dalv";
   WriteBytes(file, GainOfKScheme(gain, scheme));
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
+  HWND main = nullptr, editor = nullptr;
+  ASSERT_TRUE(TypedNamesMainAndDocument(program, main, editor));
   EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"});
 
   UserDoubleClick(editor, POINT{gain->x + gain->width / 2, gain->y + gain->height / 2});
@@ -75,5 +82,69 @@ TEST_F(ProgramTest, ACyrillicLetterLikeAVariableIsRefusedInAParameter) {
   EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"});
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+namespace {
+
+// A scheme of the view points "keep" and "\u03AB" (Greek Ϋ) and one more, "B", at (100, 100).
+std::string ThreePointsScheme(blk::Point*& renamed) {
+  BuildBlockPalette();
+  Scheme scheme;
+  int x = 100;
+  for (const char16_t* name : {u"B", u"keep", u"\u03AB"}) {
+    auto* point = static_cast<blk::Point*>(CreateBlock(&scheme, "Point"));
+    point->SetName(name);
+    point->x = x;
+    point->y = 100;
+    x += 150;
+    if (!renamed) renamed = point;
+  }
+  return SchemeFileBytes(scheme);
+}
+
+}  // namespace
+
+// The point "B" renamed in its dialog with real keys: "keep" and a blank typed after it is "keep",
+// which another point has; "\u03D4" (ϔ, a form of Ϋ) looks like the other's "\u03AB" and is refused
+// naming both (each was taken before: two points nobody tells apart in the lists). The dialog stays
+// open after each; cancelled, the scheme is as it was.
+TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
+  blk::Point* renamed = nullptr;
+  const std::wstring file = TempFolder() + L"dalv look-alike point.dalv";
+  WriteBytes(file, ThreePointsScheme(renamed));
+  Program program(L"\"" + file + L"\"");
+  HWND main = nullptr, editor = nullptr;
+  ASSERT_TRUE(TypedNamesMainAndDocument(program, main, editor));
+
+  UserDoubleClick(editor, POINT{renamed->x + 12, renamed->y + renamed->height / 2});
+  HWND dialog = program.FindForm(L"Точка");
+  ASSERT_NE(dialog, nullptr) << "the point's dialog";
+  HWND field = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+  ASSERT_NE(field, nullptr);
+  const struct {
+    const wchar_t* typed;
+    const wchar_t* refusal;
+  } cases[] = {
+      {L"keep ", L"Точка с таким названием уже существует!"},
+      {L"\u03D4", L"Название \"\u03D4\" (греческий алфавит) похоже на название точки \"\u03AB\" (греческий алфавит)!"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WaitForFocus(field)) << Utf8(c.typed);
+    UserKey(VK_HOME);
+    UserChord(VK_SHIFT, VK_END);
+    UserType(c.typed);
+    UserKey(VK_RETURN);
+    EXPECT_EQ(Utf8(program.AnswerMessageBox()), Utf8(c.refusal)) << Utf8(c.typed);
+    ASSERT_TRUE(IsWindow(dialog)) << Utf8(c.typed) << ": the dialog waits for another name";
+  }
+  HWND cancel = ButtonTitled(dialog, L"Отмена");
+  ASSERT_NE(cancel, nullptr);
+  RECT r;
+  GetClientRect(cancel, &r);
+  UserClicks(cancel, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "nothing changed: no question at the close";
   DeleteFileW(file.c_str());
 }

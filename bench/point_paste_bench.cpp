@@ -1,0 +1,154 @@
+// A paste of named view points into a scheme of named view points (the editor's Ctrl+V without its
+// window): each pasted name checked against every name of the tree, exactly and by its look, and a
+// taken one renamed, against the same paste with a plain exact lookup of each name alone. The
+// look-up by look makes each name's compared form once, so the two stay within a small factor of
+// each other at every size instead of growing apart with the square of the count.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/block.h"
+#include "model/format.h"
+#include "model/point_names.h"
+#include "model/points.h"
+#include "model/registry.h"
+#include "model/scheme.h"
+#include "model/stream.h"
+
+namespace {
+
+// The scheme stream of `count` view points named prefix + 1, 2, …, in rows, as a copy holds them.
+std::string NamedPoints(int count, const char16_t* prefix) {
+  Scheme scheme;
+  for (int i = 0; i < count; ++i) {
+    auto* point = new blk::Point(&scheme);
+    point->SetName(FormatString(u"%s%d", prefix, i + 1).c_str());
+    point->SetRect((i % 100) * 60, (i / 100) * 30, point->width, point->height);
+  }
+  CMemoryStream stream;
+  scheme.Save(&stream, false);
+  return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+bool LoadInto(Scheme& scheme, const std::string& bytes, bool paste) {
+  CMemoryStream stream;
+  stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return scheme.Load(&stream, paste);
+}
+
+// Seconds of processor time of this thread, so that a shared machine's waits do not count.
+double ThreadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Seconds of one paste of `clipboard` into a scheme loaded from `target`: the load of the pasted
+// blocks, then `check` of them, as the editor runs them.
+// The C library merges the small blocks an earlier scheme freed at the next large allocation: that
+// work belongs to neither paste, so it is done before each.
+void SettleHeap() {
+  constexpr size_t kLargeRequest = 1 << 16;  // large enough to make the allocator merge freed blocks
+  std::free(std::malloc(kLargeRequest));
+}
+
+template <typename Check>
+double TimePaste(const std::string& target, const std::string& clipboard, Check check) {
+  SettleHeap();
+  Scheme scheme;
+  if (!LoadInto(scheme, target, false)) return -1;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next) b->flags &= ~blk::BLOCK_SELECTED;
+  const double start = ThreadSeconds();
+  if (!LoadInto(scheme, clipboard, true)) return -1;
+  std::vector<blk::Block*> pasted;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (b->flags & blk::BLOCK_SELECTED) pasted.push_back(b);
+  check(scheme, pasted);
+  return ThreadSeconds() - start;
+}
+
+// The paste as the editor checks it: taken and look-alike names renamed.
+void CheckByLook(Scheme&, const std::vector<blk::Block*>& pasted) { blk::RenameTakenPoints(pasted); }
+
+// The plain lookup: the same renaming with each name looked up exactly among the tree's names in a
+// hash set, nothing compared by its look (what a paste cost before names were told by their look,
+// with a hashed lookup).
+void CheckPlainly(Scheme& scheme, const std::vector<blk::Block*>& pasted) {
+  std::unordered_multiset<std::u16string> names;
+  for (blk::Point* p = scheme.firstPoint; p; p = p->nextPoint) names.insert(p->name ? p->name : u"");
+  std::unordered_map<std::u16string, int> nextNumber;
+  for (blk::Block* b : pasted) {
+    auto* point = dynamic_cast<blk::Point*>(b);
+    const std::u16string own = point && point->name ? point->name : u"";
+    if (!point || names.count(own) < 2) continue;
+    std::u16string given;
+    for (char16_t letter = u'A'; letter <= u'Z' && given.empty(); ++letter)
+      if (!names.count(std::u16string(1, letter))) given = std::u16string(1, letter);
+    int& number = nextNumber.emplace(own, 2).first->second;
+    while (given.empty() || names.count(given)) given = FormatString(u"%s_%d", own.c_str(), number++);
+    names.erase(names.find(own));
+    names.insert(given);
+    point->SetName(given.c_str());
+    point->FitWidthToName();
+  }
+}
+
+// Arguments: the count of points in the scheme and in the paste; 1 when the pasted names are the
+// scheme's own (a copy pasted back: every one renamed), 0 when they are new.
+template <void (*Check)(Scheme&, const std::vector<blk::Block*>&)>
+void BM_Paste(benchmark::State& state) {
+  BuildBlockPalette();
+  const int count = static_cast<int>(state.range(0));
+  const std::string target = NamedPoints(count, u"P");
+  const std::string clipboard = NamedPoints(count, state.range(1) ? u"P" : u"Q");
+  for (auto _ : state) {
+    const double seconds = TimePaste(target, clipboard, Check);
+    if (seconds < 0) state.SkipWithError("load failed");
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_PasteCheckedByLook(benchmark::State& state) { BM_Paste<CheckByLook>(state); }
+void BM_PasteCheckedPlainly(benchmark::State& state) { BM_Paste<CheckPlainly>(state); }
+
+// The ratio at 4 000 + 4 000, the two pastes taking turns, for new names and for a copy pasted back.
+void BM_PasteByLookAgainstPlainLookup(benchmark::State& state) {
+  BuildBlockPalette();
+  constexpr int kCount = 4000;
+  const std::string target = NamedPoints(kCount, u"P");
+  const std::string clipboards[2] = {NamedPoints(kCount, u"Q"), target};
+  double byLook[2] = {0, 0}, plain[2] = {0, 0};
+  for (auto _ : state)
+    for (int copy = 0; copy < 2; ++copy) {
+      plain[copy] += TimePaste(target, clipboards[copy], CheckPlainly);
+      byLook[copy] += TimePaste(target, clipboards[copy], CheckByLook);
+    }
+  const double runs = static_cast<double>(state.iterations());
+  for (int copy = 0; copy < 2; ++copy) {
+    const std::string kind = copy ? "copy" : "new";
+    state.counters[kind + "_by_look_s"] = byLook[copy] / runs;
+    state.counters[kind + "_plain_s"] = plain[copy] / runs;
+    state.counters[kind + "_ratio"] = byLook[copy] / plain[copy];
+    std::printf("paste of %d %s names into %d: by look %.4f s, plain lookup %.4f s (x%.2f)\n", kCount,
+                kind.c_str(), kCount, byLook[copy] / runs, plain[copy] / runs, byLook[copy] / plain[copy]);
+  }
+}
+
+BENCHMARK(BM_PasteCheckedByLook)
+    ->ArgsProduct({{1000, 4000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteCheckedPlainly)
+    ->ArgsProduct({{1000, 4000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteByLookAgainstPlainLookup)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

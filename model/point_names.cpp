@@ -1,0 +1,183 @@
+// The names of a tree's view points (see point_names.h).
+#include "model/point_names.h"
+
+#include <unordered_map>
+
+#include "model/format.h"
+#include "model/points.h"
+#include "model/scheme.h"
+#include "model/text.h"
+#include "model/typed_characters.h"
+
+namespace blk {
+
+namespace {
+
+// A pasted point whose name is taken and finds no letter free takes its name and the first free
+// number from this one on: the copy of "keep" is "keep_2".
+constexpr int kFirstCopyNumber = 2;
+
+constexpr char16_t kNoName[] = u"Введите название точки!";
+constexpr char16_t kNameTaken[] = u"Точка с таким названием уже существует!";
+constexpr char16_t kNameLooksAlike[] = u"Название %s похоже на название точки %s!";
+constexpr char16_t kUnseenCharacter[] = u"Название точки не может содержать невидимый символ %s!";
+
+// `text` as a point's name is kept: the blanks at either end dropped, every other visible blank a
+// plain space, and the characters nobody sees (invisible ones, the zero-width space) left out;
+// the first of those in `unseen` (0 for none).
+std::u16string PlainPointName(const char16_t* text, char32_t& unseen) {
+  unseen = 0;
+  // Blanks are single UTF-16 units: those at either end go unit by unit.
+  const auto isBlank = [](char16_t c) { return ClassOfCharacter(c) == TypedCharacterClass::kBlank; };
+  const char16_t* begin = text ? text : u"";
+  const char16_t* end = begin + StringLength(begin);
+  while (begin < end && isBlank(*begin)) ++begin;
+  while (end > begin && isBlank(end[-1])) --end;
+  std::u16string name;
+  size_t units = 0;
+  for (const char16_t* p = begin; p < end; p += units) {
+    const char32_t c = CharacterAt(p, &units);
+    if (IsVisibleBlank(c)) {
+      name += u' ';
+    } else if (IsInvisibleCharacter(c)) {
+      if (!unseen) unseen = c;
+    } else {
+      name.append(p, units);
+    }
+  }
+  return name;
+}
+
+// The view points of the pasted blocks: the blocks themselves, and the points inside pasted macro
+// blocks, in list order.
+void CollectPastedPoints(Block* pasted, std::vector<Point*>& points) {
+  if (auto* point = dynamic_cast<Point*>(pasted)) {
+    points.push_back(point);
+    return;
+  }
+  if (Scheme* inner = pasted->GetInnerScheme())
+    for (Block* b = inner->firstBlock; b; b = b->next) CollectPastedPoints(b, points);
+}
+
+// The letters A..Z as names are compared, made once.
+const ComparedName& ComparedLetter(char16_t letter) {
+  static const std::vector<ComparedName> kLetters = [] {
+    std::vector<ComparedName> letters;
+    for (char16_t c = u'A'; c <= u'Z'; ++c) {
+      const char16_t name[2] = {c, 0};
+      letters.emplace_back(name);
+    }
+    return letters;
+  }();
+  return kLetters[static_cast<size_t>(letter - u'A')];
+}
+
+}  // namespace
+
+PointNames::PointNames(Scheme* root, const std::unordered_set<const Point*>* leftOut) {
+  if (!root) return;
+  ArrayOf<Point*> points;
+  root->CollectPoints(points);
+  for (int32_t i = 0; i < points.count; ++i)
+    if (!leftOut || !leftOut->count(points.items[i])) index_.Add(points.items[i]->name, points.items[i]);
+}
+
+const Point* PointNames::Holding(const char16_t* name, const Point* except) const {
+  const std::u16string wanted = name ? name : u"";
+  const auto* found = index_.Find(ComparedName(wanted.c_str()),
+                                  [&](const auto& e) { return e.owner != except && e.name == wanted; });
+  return found ? found->owner : nullptr;
+}
+
+const Point* PointNames::LookingAlike(const char16_t* name, const Point* except) const {
+  if (!name || !*name) return nullptr;
+  const auto* found = index_.Find(ComparedName(name), [&](const auto& e) {
+    return e.owner != except && !e.name.empty() && e.name != name;
+  });
+  return found ? found->owner : nullptr;
+}
+
+bool PointNames::IsFree(const ComparedName& compared, const char16_t* name, const Point* except) const {
+  const std::u16string wanted = name ? name : u"";
+  // Held (the same text, an empty one too), or looked like by another name.
+  return !index_.Find(compared, [&](const auto& e) {
+    return e.owner != except && (e.name == wanted || (!wanted.empty() && !e.name.empty()));
+  });
+}
+
+void PointNames::Add(const Point* point, ComparedName compared) {
+  index_.Add(point->name, point, std::move(compared));
+}
+
+void PointNames::Rename(Point* point, const ComparedName& was, const char16_t* name, ComparedName now) {
+  index_.Remove(was, point);
+  point->SetName(name);
+  index_.Add(point->name, point, std::move(now));
+}
+
+char16_t FirstFreeLetter(const PointNames& names, const Point* point) {
+  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+    const char16_t name[2] = {letter, 0};
+    if (names.IsFree(ComparedLetter(letter), name, point)) return letter;
+  }
+  return 0;
+}
+
+TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed) {
+  TypedPointName read;
+  char32_t unseen = 0;
+  read.name = PlainPointName(typed, unseen);
+  if (unseen) {
+    read.refusal = FormatString(kUnseenCharacter, ShownCharacter(unseen).c_str());
+  } else if (read.name.empty()) {
+    read.refusal = kNoName;
+  } else {
+    const PointNames names(point->scheme ? point->scheme->GetRoot() : nullptr);
+    if (names.Holding(read.name.c_str(), point)) {
+      read.refusal = kNameTaken;
+    } else if (const Point* alike = names.LookingAlike(read.name.c_str(), point)) {
+      read.refusal = FormatString(kNameLooksAlike, NameWithAlphabets(read.name.c_str()).c_str(),
+                                  NameWithAlphabets(alike->name).c_str());
+    }
+  }
+  return read;
+}
+
+void RenameTakenPoints(const std::vector<Block*>& pasted) {
+  if (pasted.empty() || !pasted.front()->scheme) return;
+  std::vector<Point*> points;
+  for (Block* b : pasted) CollectPastedPoints(b, points);
+  // Each name is compared once: the pasted points' forms are made here and copied into the index
+  // of the whole tree, where a pasted point meets every other point, a later pasted one too.
+  std::vector<ComparedName> compared;
+  compared.reserve(points.size());
+  for (const Point* point : points) compared.emplace_back(point->name ? point->name : u"");
+  const std::unordered_set<const Point*> pastedPoints(points.begin(), points.end());
+  PointNames names(pasted.front()->scheme->GetRoot(), &pastedPoints);
+  for (size_t i = 0; i < points.size(); ++i) names.Add(points[i], compared[i]);
+  std::unordered_map<std::u16string, int> nextNumber;  // by a name numbered, the next number to try
+  for (size_t i = 0; i < points.size(); ++i) {
+    Point* point = points[i];
+    if (names.IsFree(compared[i], point->name, point)) continue;
+    char32_t unseen = 0;
+    const std::u16string own = PlainPointName(point->name, unseen);
+    if (const char16_t letter = FirstFreeLetter(names, point)) {
+      const char16_t name[2] = {letter, 0};
+      names.Rename(point, compared[i], name, ComparedLetter(letter));
+    } else if (!own.empty()) {
+      int& number = nextNumber.emplace(own, kFirstCopyNumber).first->second;
+      std::u16string given;
+      ComparedName now(u"");
+      do {
+        given = FormatString(u"%s_%d", own.c_str(), number++);
+        now = ComparedName(given.c_str());
+      } while (!names.IsFree(now, given.c_str(), point));
+      names.Rename(point, compared[i], given.c_str(), std::move(now));
+    } else {
+      continue;
+    }
+    point->FitWidthToName();
+  }
+}
+
+}  // namespace blk
