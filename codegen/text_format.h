@@ -12,7 +12,8 @@ namespace codegen {
 // "%.<decimals>f" of v when that text reads back to v, else "%.17g" (which always does).
 std::string FormatExactReal(double v, int decimals);
 // "%f" of v when it reads back to v, else the shortest fixed-point text that does; empty when
-// that is longer than the script language reads.
+// that is longer than the script language reads, and for infinities and NaN, which it has no
+// number for.
 std::string FormatScriptReal(double v);
 // v truncated toward zero, saturated to the int range (NaN gives 0).
 int32_t TruncateToInt(double v);
