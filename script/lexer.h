@@ -61,9 +61,9 @@ int32_t ScriptParseInteger(const char* text, const char*& error);
 // reading does not take to its end ("1.5.5", "2.5a", "1.5e", "0x1.8") gives 0 and sets `error` to
 // "Error in float constant"; otherwise `error` becomes null.
 double ScriptParseFloat(const char* text, const char*& error);
-
-// The messages of malformed constants, numbered from 1 in the order a token keeps them (0: none).
-int ScriptConstantErrorIndex(const char* message);
-const char* ScriptConstantErrorText(int index);
 // A decimal digit string wrapping in 32 bits; `ok` false (and 0) on any other character.
 int32_t ScriptParseDecimal(const char* text, bool& ok);
+
+// The messages of malformed constants, numbered from 1 as a token keeps them (0: none).
+int ScriptConstantErrorIndex(const char* message);
+const char* ScriptConstantErrorText(int index);

@@ -12,7 +12,6 @@
 #include "script/console.h"
 #include "script/engine.h"
 #include "script/limits.h"
-#include "script/numbers.h"
 #include "script/script_text.h"
 
 namespace {
