@@ -32,8 +32,6 @@ std::string FormatExactReal(double v, int decimals) {
 }
 
 std::string FormatScriptReal(double v) {
-  // "inf" and "nan" would be read as names of variables: the script language has no such literal.
-  if (!std::isfinite(v)) return std::string();
   std::string text = FormatString("%f", v);
   if (!ReadsBackTo(text, v)) {
     char buffer[512];

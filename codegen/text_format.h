@@ -12,8 +12,7 @@ namespace codegen {
 // "%.<decimals>f" of v when that text reads back to v, else "%.17g" (which always does).
 std::string FormatExactReal(double v, int decimals);
 // "%f" of v when it reads back to v, else the shortest fixed-point text that does; empty when
-// that is longer than the script language reads, and for infinities and NaN, which it has no
-// number for.
+// that is longer than the script language reads.
 std::string FormatScriptReal(double v);
 // v truncated toward zero, saturated to the int range (NaN gives 0).
 int32_t TruncateToInt(double v);

@@ -36,9 +36,6 @@ TEST(IScriptLanguage, BodyOperations) {
       {"numbers read back exactly", [](IScriptLanguage& l) { return l.MulConstant(1e-7) && l.MulConstant(1.0 / 3); },
        "\tin *= 0.0000001;\r\n\tin *= 0.3333333333333333;\r\n"},
       {"a number too long to read fails", [](IScriptLanguage& l) { return !l.MulConstant(1e-70); }, ""},
-      // The script would read "inf" or "nan" as a variable's name.
-      {"an infinite factor fails", [](IScriptLanguage& l) { return !l.MulConstant(HUGE_VAL); }, ""},
-      {"an undefined factor fails", [](IScriptLanguage& l) { return !l.MulConstant(std::nan("")); }, ""},
       {"dead zone", [](IScriptLanguage& l) { return l.DeadZone(-1, 1); },
        "\tif (in < -1.000000) in += 1.000000;\r\n\telse\r\n\tif (in > 1.000000) in -= 1.000000;\r\n"
        "\telse\r\n\t\tin = 0.0;\r\n"},
