@@ -80,9 +80,6 @@ int16_t BinaryCode(ScriptPunct punct) {
 
 inline bool RightAssociative(int level) { return level == 16 || level == 32 || level == 208 || level == 240; }
 
-const char* const kConstantErrors[] = {"", "Error in hex constant", "Error in binary contant", "Error in octal constant",
-                                       "Error in integer constant"};
-
 // First token in [from, to) that is not punctuation, or -1.
 int32_t FirstOperand(const ScriptCodeToken* tokens, int32_t from, int32_t to) {
   for (int32_t i = from; i < to; ++i)
@@ -354,9 +351,11 @@ const ScriptValue* CScriptEngine::Peek(const Range& range, ScriptValue& scratch)
       }
       break;
     case SCRIPT_TOKEN_FLOAT:
-      scratch.kind = SCRIPT_FLOAT;
-      scratch.payload.number = range.file->numbers[t.data];
-      value = &scratch;
+      if (!t.error) {
+        scratch.kind = SCRIPT_FLOAT;
+        scratch.payload.number = range.file->numbers[t.data];
+        value = &scratch;
+      }
       break;
     default: break;
   }
@@ -481,8 +480,8 @@ ScriptValue* CScriptEngine::Operand(const Range& range, int32_t first, int mode,
                                              : "Can't create pointer to string constant");
         return nullptr;
       }
-      if (t.kind == SCRIPT_TOKEN_INTEGER && t.error) {
-        Error(kConstantErrors[t.error]);
+      if (t.error) {
+        Error(ScriptConstantErrorText(t.error));
         return nullptr;
       }
       ScriptValue* value = new (std::nothrow) ScriptValue(this);

@@ -235,10 +235,21 @@ int32_t ScriptParseInteger(const char* text, const char*& error) {
     if (kind == 'd') {
       bool ok = false;
       int32_t value = ScriptParseDecimal(text + 2, ok);
-      if (!ok) error = "Error in integer constant";
+      if (!ok || !text[2]) {
+        error = "Error in integer constant";
+        return 0;
+      }
       return value;
     }
     const uint32_t base = kind == 'x' ? 16u : kind == 'b' ? 2u : 8u;
+    const char* const message = kind == 'x'   ? "Error in hex constant"
+                                : kind == 'b' ? "Error in binary contant"
+                                              : "Error in octal constant";
+    // A prefix alone names no number.
+    if (!text[2]) {
+      error = message;
+      return 0;
+    }
     uint32_t value = 0;
     for (const char* p = text + 2; *p; ++p) {
       const unsigned char c = static_cast<unsigned char>(*p);
@@ -247,7 +258,7 @@ int32_t ScriptParseInteger(const char* text, const char*& error) {
       else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
       else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
       if (digit >= base) {
-        error = kind == 'x' ? "Error in hex constant" : kind == 'b' ? "Error in binary contant" : "Error in octal constant";
+        error = message;
         return 0;
       }
       value = value * base + digit;
@@ -258,4 +269,33 @@ int32_t ScriptParseInteger(const char* text, const char*& error) {
   int32_t value = ScriptParseDecimal(text, ok);
   if (!ok) error = "Error in integer constant";
   return value;
+}
+
+double ScriptParseFloat(const char* text, const char*& error) {
+  error = nullptr;
+  const char* end = text;
+  const double value = script_numbers::TextToDouble(text, &end);
+  // What the reading leaves over would otherwise be dropped unseen: 1.5.5 is no 1.5.
+  if (*end) {
+    error = "Error in float constant";
+    return 0.0;
+  }
+  return value;
+}
+
+namespace {
+const char* const kConstantErrors[] = {"", "Error in hex constant", "Error in binary contant", "Error in octal constant",
+                                       "Error in integer constant", "Error in float constant"};
+constexpr int kConstantErrorCount = static_cast<int>(sizeof kConstantErrors / sizeof kConstantErrors[0]);
+}  // namespace
+
+int ScriptConstantErrorIndex(const char* message) {
+  if (!message) return 0;
+  for (int i = 1; i < kConstantErrorCount; ++i)
+    if (!std::strcmp(message, kConstantErrors[i])) return i;
+  return 0;
+}
+
+const char* ScriptConstantErrorText(int index) {
+  return index > 0 && index < kConstantErrorCount ? kConstantErrors[index] : "";
 }

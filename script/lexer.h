@@ -53,8 +53,17 @@ const char* ScriptSkipSpace(const char* position);
 const char* ScriptNextToken(const char* position, ScriptLexeme& token);
 
 // Value of an integer constant's text ("0x1F", "0b101", "0o17", "0d12", "17"): the digits wrap in
-// 32 bits. A character that is not a digit of the base gives 0 and sets `error` to the message
-// the engine raises ("Error in hex constant" ...); otherwise `error` becomes null.
+// 32 bits. A character that is not a digit of the base, or a base prefix without digits, gives 0
+// and sets `error` to the message the engine raises ("Error in hex constant" ...); otherwise
+// `error` becomes null.
 int32_t ScriptParseInteger(const char* text, const char*& error);
+// Value of a float constant's text ("1.5", "2.", "1.5e-3"), the C decimal reading. A text that
+// reading does not take to its end ("1.5.5", "2.5a", "1.5e", "0x1.8") gives 0 and sets `error` to
+// "Error in float constant"; otherwise `error` becomes null.
+double ScriptParseFloat(const char* text, const char*& error);
 // A decimal digit string wrapping in 32 bits; `ok` false (and 0) on any other character.
 int32_t ScriptParseDecimal(const char* text, bool& ok);
+
+// The messages of malformed constants, numbered from 1 as a token keeps them (0: none).
+int ScriptConstantErrorIndex(const char* message);
+const char* ScriptConstantErrorText(int index);

@@ -12,7 +12,6 @@
 #include "script/console.h"
 #include "script/engine.h"
 #include "script/limits.h"
-#include "script/numbers.h"
 #include "script/script_text.h"
 
 namespace {
@@ -148,19 +147,16 @@ void CScriptFile::Tokenize() {
       case SCRIPT_TOKEN_INTEGER: {
         const char* error = nullptr;
         token.data = ScriptParseInteger(lexeme.text.c_str(), error);
-        if (error) {
-          token.data = 0;
-          token.error = !std::strcmp(error, "Error in hex constant")      ? 1
-                        : !std::strcmp(error, "Error in binary contant")  ? 2
-                        : !std::strcmp(error, "Error in octal constant") ? 3
-                                                                          : 4;
-        }
+        token.error = static_cast<uint8_t>(ScriptConstantErrorIndex(error));
         break;
       }
-      case SCRIPT_TOKEN_FLOAT:
+      case SCRIPT_TOKEN_FLOAT: {
+        const char* error = nullptr;
         token.data = static_cast<int32_t>(numbers.size());
-        numbers.push_back(script_numbers::TextToDouble(lexeme.text.c_str()));
+        numbers.push_back(ScriptParseFloat(lexeme.text.c_str(), error));
+        token.error = static_cast<uint8_t>(ScriptConstantErrorIndex(error));
         break;
+      }
       case SCRIPT_TOKEN_STRING:
         token.data = static_cast<int32_t>(strings.size());
         strings.push_back(lexeme.text);

@@ -15,7 +15,7 @@ struct ScriptCodeToken {
   int32_t end;    // offset just after it
   uint8_t kind;   // ScriptTokenKind
   uint8_t punct;  // ScriptPunct of a punctuation token
-  uint8_t error;  // integer constants: index of their error message, 0 when well formed
+  uint8_t error;  // number constants: index of their error message (ScriptConstantErrorText), 0 when well formed
   // Names: the engine's symbol; integers: the value; floats: index in `numbers`; strings: index in
   // `strings`; "(", "[" and "{": the index of the matching closer of the same kind, -1 when none.
   int32_t data;

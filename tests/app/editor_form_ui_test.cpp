@@ -335,6 +335,25 @@ TEST_F(EditorFormTest, ClipboardCarriesThreeFormats) {
   EXPECT_EQ(editor->scheme->CountBlocks(), 3);
 }
 
+// A block cut and pasted comes back where it stood, last in the order the transient ticks: how a
+// user moves a block placed before the block that feeds it behind that block. Its link from the
+// block left in place is dropped.
+TEST_F(EditorFormTest, CutAndPastePutABlockLastInTheTickOrder) {
+  a->inputs[0]->connected = b->outputs[0];
+  ASSERT_EQ(editor->scheme->firstBlock, a);
+  a->flags |= blk::BLOCK_SELECTED;
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_CUT, 0);
+  ASSERT_EQ(editor->scheme->CountBlocks(), 1);
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_PASTE, 0);
+  ASSERT_EQ(editor->scheme->CountBlocks(), 2);
+  EXPECT_EQ(editor->scheme->firstBlock, b);
+  blk::Block* pasted = editor->scheme->lastBlock;
+  EXPECT_STREQ(pasted->GetClassName(), "Proportional");
+  EXPECT_EQ(pasted->x, 100);
+  EXPECT_EQ(pasted->y, 100);
+  EXPECT_FALSE(pasted->inputs[0]->connected) << "the link from the block left in place";
+}
+
 TEST_F(EditorFormTest, HostileClipboardBytesChangeNothing) {
   const std::string before = SchemeBytes(editor->scheme);
   const char hostile[] = "\x05\x00\x00\x00kk\xff\xff\xff\x7f\x01\x02junk";

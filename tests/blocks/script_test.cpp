@@ -54,6 +54,7 @@ TEST(ScriptBlock, FinishedScriptsKeepTheirOutputs) {
       {"y = 3; sync(); while (true) { y = 4; }", 3.0},  // 50,000 statements without a sync
       {"", 0.0},                                         // an empty text finishes at once
       {"y = 1; sync(); y = undefinedName + 1;", 1.0},    // an error stops only this block
+      {"y = 1; sync(); y = 1.5.5; sync();", 1.0},        // so does a number not read whole
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     script_test::CapturingConsole console;

@@ -256,6 +256,28 @@ TEST_F(DalvLibTest, SavedSchemeWithScriptBlocksTicksLikeTheEngineBitForBit) {
   FreeDalvScheme(scheme);
 }
 
+// A script number the reading does not take whole stops the script where it stands, in a host as
+// in the program: the output keeps what the script set before it.
+TEST_F(DalvLibTest, ScriptBlockStopsAtANumberItsReadingDoesNotTakeWhole) {
+  const struct {
+    const char* number;
+    double last;
+  } cases[] = {{"2.5", 2.5}, {"2.5a", 1.0}, {"1.5.5", 1.0}, {"1.5e", 1.0}, {"0x", 1.0}};
+  for (const auto& c : cases) {
+    Scheme root;
+    blk::IScript* script = new blk::IScript(&root);
+    ASSERT_TRUE(script->SetOutputCount(1));
+    script->outputs[0]->SetName(u"y");
+    const std::string text = std::string("y = 1; sync();\ny = ") + c.number + ";\nwhile (true) sync();";
+    ASSERT_TRUE(script->SetText(text.c_str()));
+    BlockHarness::Connect(script, 0, AddPoint(&root, u"y"), 0);
+    DalvScheme* scheme = Load(FileBytes(root));
+    ASSERT_NE(scheme, nullptr) << c.number;
+    EXPECT_EQ(LibrarySamples(scheme, u"y", 0.125, 3).back(), c.last) << c.number;
+    FreeDalvScheme(scheme);
+  }
+}
+
 // A fuzzy block whose record holds the header lines of its ".fis" text alone fails the load with
 // the loader's one line, as a text that does not parse does: no scheme with a portless block and
 // its links gone. The same scheme with the whole text loads.

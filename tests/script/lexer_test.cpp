@@ -22,10 +22,13 @@ std::vector<Token> Tokens(const char* text) {
   return out;
 }
 
-// What a script prints, run by the engine with its library: the console's text.
+// What a script prints, run by the engine with its library (included files from the script
+// fixtures): the console's text.
 std::string PrintedByLiteralScript(const char* script) {
   script_test::CapturingConsole console;
   CScriptEngine engine;
+  engine.dT = 0.125;
+  engine.SetIncludeFolder(DALV_FIXTURES_DIR "/script/");
   engine.RegisterBuiltins();
   engine.ExecuteList(engine.AddText("main", script)->text);
   return console.output;
@@ -108,10 +111,13 @@ TEST(ScriptLexer, IntegerConstants) {
   } cases[] = {
       {"0x1F", 31, nullptr},       {"0xffffffff", -1, nullptr}, {"0b101", 5, nullptr},
       {"0o17", 15, nullptr},       {"017", 17, nullptr},        {"0d12", 12, nullptr},
-      {"4294967297", 1, nullptr},  {"0x", 0, nullptr},
+      {"4294967297", 1, nullptr},  {"2147483648", -2147483647 - 1, nullptr},
       {"0x1o", 0, "Error in hex constant"},       {"0b12", 0, "Error in binary contant"},
       {"0o8", 0, "Error in octal constant"},      {"1e5", 0, "Error in integer constant"},
       {"0dA", 0, "Error in integer constant"},
+      // A prefix alone names no number.
+      {"0x", 0, "Error in hex constant"},         {"0b", 0, "Error in binary contant"},
+      {"0o", 0, "Error in octal constant"},       {"0d", 0, "Error in integer constant"},
   };
   for (const Case& c : cases) {
     const char* error = nullptr;
@@ -125,8 +131,8 @@ TEST(ScriptLexer, IntegerConstants) {
   EXPECT_FALSE(ok);
 }
 
-// A decimal number's exponent takes its sign; other numbers and the operators after them read as
-// before.
+// Numbers where a script uses them: a decimal number as C reads it, its exponent taking its sign;
+// hexadecimal, binary and octal texts with the operators after them; whole numbers in 32 bits.
 TEST(ScriptLexer, NumberLiteralsAsTheInterpreterPrintsThem) {
   const struct {
     const char* script;
@@ -134,12 +140,48 @@ TEST(ScriptLexer, NumberLiteralsAsTheInterpreterPrintsThem) {
   } cases[] = {
       {"print(2.5e-8, ' ', 1.0e+2);", "0.000000 100.000000"},
       {"print(1.5e-3, ' ', 2.5e+2, ' ', 1.5E-3 * 1000, ' ', 2.e-1);", "0.001500 250.000000 1.500000 0.200000"},
-      {"print(2.5e-8 * 1.0e8, ' ', 1.5e-3-1, ' ', 1.5e-400, ' ', 1.5e3, ' ', 1.5e);",
-       "2.500000 -0.998500 0.000000 1500.000000 1.500000"},
-      {"x = 2; print(1.5e-x, ' ', 1.5e - 2);", "-0.500000 -0.500000"},
+      {"print(2.5e-8 * 1.0e8, ' ', 1.5e-3-1, ' ', 1.5e-400, ' ', 1.5e3, ' ', 1., ' ', 1.5e400);",
+       "2.500000 -0.998500 0.000000 1500.000000 1.000000 inf"},
+      {"x = 2; print(1.5e3-x, ' ', 1.5 - x, ' ', 1.5e-3-x);", "1498.000000 -0.500000 -1.998500"},
       {"print(0x1e-5, ' ', 0x1E+1, ' ', 0b101-1, ' ', 0o17-1, ' ', 0d12-2, ' ', 017-1);", "25 31 4 14 10 16"},
-      {"print(1e5);", "Error in integer constant! File main, line 1\r\n"},
-      {"print(1e-5);", "Error in integer constant! File main, line 1\r\n"},
+      {"print(4294967297, ' ', 2147483648, ' ', 0xFFFFFFFF, ' ', 0b11111111111111111111111111111111);",
+       "1 -2147483648 -1 -1"},
   };
   for (const auto& c : cases) EXPECT_EQ(PrintedByLiteralScript(c.script), c.printed) << c.script;
+}
+
+// A number the reading does not take to its end is refused with its place, as a malformed
+// integer constant is, and nothing of its statement runs: in the main text, an included file
+// and a timer's code (which has no place).
+TEST(ScriptLexer, MalformedNumbersAreRefusedWithTheirLine) {
+  const struct {
+    const char* literal;
+    const char* message;
+  } cases[] = {
+      {"1.5.5", "Error in float constant"},   {"0x1.8", "Error in float constant"},
+      {"1.5e-3.5", "Error in float constant"}, {"1..5", "Error in float constant"},
+      {"2.5a", "Error in float constant"},     {"1.5f", "Error in float constant"},
+      {"1.5e", "Error in float constant"},     {"1.5ee-3", "Error in float constant"},
+      {"1.5e+-3", "Error in float constant"},  {"3.0e-1e2", "Error in float constant"},
+      {"1.e", "Error in float constant"},      {"1.5e-x", "Error in float constant"},
+      {"1.5e - 2", "Error in float constant"}, {"0b1.1", "Error in float constant"},
+      {"1.5e3x", "Error in float constant"},   {"2.5.", "Error in float constant"},
+      {"1e5", "Error in integer constant"},    {"1e-5", "Error in integer constant"},
+      {"12ab", "Error in integer constant"},   {"0d", "Error in integer constant"},
+      {"0x", "Error in hex constant"},         {"0x1o", "Error in hex constant"},
+      {"0b", "Error in binary contant"},       {"0b12", "Error in binary contant"},
+      {"0o", "Error in octal constant"},       {"0o8", "Error in octal constant"},
+      // A character no number holds ends the number, and the evaluator refuses what follows.
+      {"2.5z", "Operator expected but Identifier found!"},
+      {"0x1g", "Operator expected but Identifier found!"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string("x = 1;\nprint(1, ") + c.literal + ");\nprint(2);";
+    EXPECT_EQ(PrintedByLiteralScript(script.c_str()), std::string(c.message) + "! File main, line 2\r\n")
+        << c.literal;
+  }
+  EXPECT_EQ(PrintedByLiteralScript("include('inc/number.i'); print(ok);"),
+            "Error in float constant! File inc/number.i, line 3\r\n");
+  EXPECT_EQ(PrintedByLiteralScript("y = 0; SetTimer('y = 1.5.5;', dT); sync(); print(y);"),
+            "Error in float constant! Unkhown place!\r\n");
 }
