@@ -138,3 +138,10 @@ HWND GetOwnerForm(HWND window) {
   }
   return nullptr;
 }
+
+bool ProgramIsInFront() {
+  HWND foreground = GetForegroundWindow();
+  DWORD process = 0;
+  if (foreground) GetWindowThreadProcessId(foreground, &process);
+  return foreground && process == GetCurrentProcessId();
+}
