@@ -603,7 +603,13 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
   wchar_t boxText[1024] = {};
   GetDlgItemTextW(box, 0xFFFF, boxText, 1024);
   EXPECT_EQ(boxText, question);
-  ASSERT_TRUE(ClickButtonTitled(box, L"&Нет") || ClickButtonTitled(box, L"&No"));
+  // Where the user sees it: nothing brings the question forward first.
+  HWND no = ButtonTitled(box, L"&Нет");
+  if (!no) no = ButtonTitled(box, L"&No");
+  ASSERT_NE(no, nullptr);
+  RECT noFrame;
+  GetWindowRect(no, &noFrame);
+  UserClicksAtScreen(POINT{(noFrame.left + noFrame.right) / 2, (noFrame.top + noFrame.bottom) / 2}, 1);
   EXPECT_EQ(program.ExitCode(), 0u);
   HWND secondMain = second.MainWindow();
   ASSERT_NE(secondMain, nullptr) << "a program of its own";
