@@ -344,19 +344,14 @@ int CQelForm::ShowModal() {
   }
   // The activation goes back where it was: to the dialog that opened this one, not to an owner that
   // an outer modal loop still holds disabled (activated, it flashed in front of that dialog).
-  // Only while this program is in front: another program that came forward meanwhile (one this
-  // program handed a file to) keeps the keyboard, which Wine's windows without a window manager
-  // would take from it at an activation or focus here.
   auto takesActivation = [self](HWND window) {
     return window && window != self && IsWindow(window) && IsWindowEnabled(window);
   };
-  if (ProgramIsInFront()) {
-    if (takesActivation(activeBefore))
-      SetActiveWindow(activeBefore);
-    else if (takesActivation(owner))
-      SetActiveWindow(owner);
-    if (focus && IsWindow(focus)) SetFocus(focus);
-  }
+  if (takesActivation(activeBefore))
+    SetActiveWindow(activeBefore);
+  else if (takesActivation(owner))
+    SetActiveWindow(owner);
+  if (focus && IsWindow(focus)) SetFocus(focus);
   // The outer loop must see the quit too, or the program would never end.
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
   return result;

@@ -138,10 +138,3 @@ HWND GetOwnerForm(HWND window) {
   }
   return nullptr;
 }
-
-bool ProgramIsInFront() {
-  HWND foreground = GetForegroundWindow();
-  DWORD process = 0;
-  if (foreground) GetWindowThreadProcessId(foreground, &process);
-  return foreground && process == GetCurrentProcessId();
-}

@@ -42,9 +42,6 @@ CQelControl* GetQelObject(HWND window);
 // The window to which a control reports: the nearest window (itself included) whose object owns
 // reports, else the top-most window reached.
 HWND GetOwnerForm(HWND window);
-// True while the foreground window is one of this program's (its popups and modeless windows
-// included).
-bool ProgramIsInFront();
 
 // Keyboard handling shared by every message loop; may set the message's code to 0.
 void PreTranslateKeyboard(MSG* message);

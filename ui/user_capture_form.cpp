@@ -109,7 +109,10 @@ bool CQelUserCaptureForm::CaptionActive() const {
   // The program is active while the foreground window is one of its own: its popups and its
   // modeless windows leave the caption active, a modal form or box (which disables this one) not.
   if (hwnd && !IsWindowEnabled(hwnd)) return false;
-  return ProgramIsInFront();
+  HWND foreground = GetForegroundWindow();
+  DWORD process = 0;
+  if (foreground) GetWindowThreadProcessId(foreground, &process);
+  return foreground && process == GetCurrentProcessId();
 }
 
 void CQelUserCaptureForm::InvalidateCaption() {
