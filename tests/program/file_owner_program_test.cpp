@@ -619,6 +619,21 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
 }
 
 
+// The program's "Сохранить как…" from its document window onto the file (the program's scripted
+// answer) that a busy program shows: refused however busy that program is, the file's bytes as
+// they were, and the program's windows too.
+void ExpectSaveAsRefused(Program& program, HWND main, HWND document, const std::wstring& file,
+                         const std::string& bytes) {
+  const std::vector<std::string> before = Lines(program.Dump(main), "child");
+  ASSERT_TRUE(ClickCaptionInFront(main, document));
+  program.TakeInput();
+  SaveAsFromTheMenu();
+  EXPECT_EQ(program.AnswerMessageBox(IDOK),
+            L"Файл \"" + file + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  EXPECT_EQ(ReadBytes(file), bytes) << "the refused save wrote nothing";
+  EXPECT_EQ(Lines(program.Dump(main), "child"), before);
+}
+
 // Program 1 shows first.dalv and is busy for many seconds (Ctrl+C of a long transient's table):
 // every other program still knows it shows the file. Program 2's "Сохранить как…" under its name
 // is refused at once; a start naming it waits with a word and no window of its own: "Отмена" ends
@@ -646,13 +661,7 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
   one.TakeInput();
   ASSERT_TRUE(StartLongTableCopy(one, mainOne)) << "program 1 busy";
 
-  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
-  two.TakeInput();
-  SaveAsFromTheMenu();
-  EXPECT_EQ(two.AnswerMessageBox(IDOK),
-            L"Файл \"" + files.first + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
-  EXPECT_EQ(ReadBytes(files.first), ploop) << "the refused save wrote nothing";
-  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
+  ExpectSaveAsRefused(two, mainTwo, second, files.first, ploop);
 
   {
     Program cancelled(L"\"" + files.first + L"\"");
@@ -746,13 +755,7 @@ TEST_F(ProgramTest, FilesOfTwoFileSystemsWithOneIndexHaveAnOwnerEach) {
   three.TakeInput();
   ASSERT_TRUE(StartLongTableCopy(three, mainThree)) << "program 3 busy";
 
-  ASSERT_TRUE(ClickCaptionInFront(mainTwo, twosWindow));
-  two.TakeInput();
-  SaveAsFromTheMenu();
-  EXPECT_EQ(two.AnswerMessageBox(IDOK),
-            L"Файл \"" + second + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
-  EXPECT_EQ(ReadBytes(second), ploop) << "the refused save wrote nothing";
-  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), twosOnly);
+  ExpectSaveAsRefused(two, mainTwo, twosWindow, second, ploop);
 
   Program waiting(L"\"" + second + L"\"");
   ASSERT_TRUE(waiting.Started());
