@@ -65,16 +65,14 @@ void MoveEveryBlock(Program& program, HWND document) {
 
 // The program's window in front of the other program's, as its task bar button brings it (the
 // test display has no task bar); then a click on the caption of its document window.
-// The other program may still be coming forward from a file handed to it: the window is brought
-// forward again until its document's caption shows.
+// The other program may still be coming forward from a file handed to it (or from its start):
+// the window is brought forward again until its document's caption shows where it is clicked.
 bool ClickCaptionInFront(HWND main, HWND document) {
-  POINT p;
   return WaitUntil([&] {
-           if (GetForegroundWindow() != main) SetForegroundWindow(main);
-           SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-           return VisibleCaptionPoint(document, p);
-         }) &&
-         ClickCaption(document);
+    if (GetForegroundWindow() != main) SetForegroundWindow(main);
+    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return ClickCaption(document);
+  });
 }
 
 // "Сохранить как…" chosen in the application menu by the keyboard.
@@ -737,18 +735,18 @@ TEST_F(ProgramTest, FilesOfTwoFileSystemsWithOneIndexHaveAnOwnerEach) {
   ASSERT_NE(mainOne, nullptr);
   const std::string shown = u8"0\tEditorForm\tdalv one index.dalv\t0\t0\t7";
   ASSERT_EQ(Lines(one.Dump(mainOne), "child"), std::vector<std::string>{shown});
-  Program three(L"\"" + second + L"\"");
-  ASSERT_TRUE(three.Started());
-  HWND mainThree = three.MainWindow();
-  ASSERT_NE(mainThree, nullptr) << "program 3 shows the second file";
-  HWND secondWindow = DocumentTitled(mainThree, L"dalv one index.dalv");
-  ASSERT_NE(secondWindow, nullptr);
   Program two(L"\"" + files.second + L"\"", {second});
   ASSERT_TRUE(two.Started());
   HWND mainTwo = two.MainWindow();
   ASSERT_NE(mainTwo, nullptr);
   HWND twosWindow = DocumentTitled(mainTwo, L"dalv owned second.dalv");
   ASSERT_NE(twosWindow, nullptr);
+  Program three(L"\"" + second + L"\"");
+  ASSERT_TRUE(three.Started());
+  HWND mainThree = three.MainWindow();
+  ASSERT_NE(mainThree, nullptr) << "program 3 shows the second file";
+  HWND secondWindow = DocumentTitled(mainThree, L"dalv one index.dalv");
+  ASSERT_NE(secondWindow, nullptr);
   const std::vector<std::string> twosOnly = {u8"0\tEditorForm\tdalv owned second.dalv\t0\t0\t3"};
 
   ASSERT_TRUE(ClickCaptionInFront(mainThree, secondWindow));
