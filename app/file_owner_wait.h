@@ -1,10 +1,19 @@
-// The word shown while a file waits for the busy program that shows it: the file, why it waits,
-// and "Отмена".
+// The word shown while a file waits for the program that shows it, busy or asking its user a
+// question: the file, why it waits, and "Отмена".
 #pragma once
+#include <windows.h>
+
 #include <functional>
 #include <string>
 
-// Shows the word over the program's windows and runs `look` every little while until it answers
-// true (the wait is over); false when the user cancelled first. The program's main form must
-// exist.
-bool WaitForFileOwner(const std::u16string& path, const std::function<bool()>& look);
+// What one look at the program that shows the file found.
+struct FileOwnerLook {
+  bool over = false;         // the wait is over
+  HWND question = nullptr;   // not over: the question that program waits for its user to answer (none: busy)
+};
+
+// Shows the word over the program's windows, off the other program's question, and runs `look`
+// every little while until it answers that the wait is over; false when the user cancelled first.
+// `first` is what the look before the word found. The program's main form must exist.
+bool WaitForFileOwner(const std::u16string& path, const FileOwnerLook& first,
+                      const std::function<FileOwnerLook()>& look);

@@ -1,9 +1,10 @@
-// The modal word of a file waiting for the busy program that shows it.
+// The modal word of a file waiting for the program that shows it.
 #include "app/file_owner_wait.h"
 
 #include <algorithm>
 
 #include "app/main_form.h"
+#include "platform/wide.h"
 #include "ui/buttons.h"
 #include "ui/font.h"
 #include "ui/labels.h"
@@ -17,36 +18,34 @@ constexpr int kMargin = 16;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 28;
 constexpr int kRowGap = 12;
+// Between the word and the other program's question it keeps off.
+constexpr int kQuestionGap = 12;
 constexpr UINT_PTR kLookTimer = 1;
 constexpr UINT kLookIntervalMs = 250;
 
+// Why the file waits: the other program is busy, or waits for its user's answer to a question.
+std::u16string WordFor(const std::u16string& path, bool asking) {
+  return u"Файл \"" + path +
+         (asking ? u"\" открыт в другой программе, которая ждет ответа на свой вопрос. Он откроется, как только вы "
+                   u"ответите."
+                 : u"\" открыт в другой программе, которая сейчас занята. Он откроется, как только она "
+                   u"освободится.");
+}
+
 class FileOwnerWaitForm : public CQelForm {
  public:
-  FileOwnerWaitForm(const std::u16string& path, const std::function<bool()>& look) : look_(look) {
+  FileOwnerWaitForm(const std::u16string& path, const FileOwnerLook& first, const std::function<FileOwnerLook()>& look)
+      : path_(path), look_(look) {
     Create(GetMainForm(), u"Открытие файла", QEL_POS_CENTERSCREEN, kWidth, kHeight, 0, false, false, true, true);
     created = false;
     closesOnEscape = true;
-    const std::u16string text = u"Файл \"" + path +
-                                u"\" открыт в другой программе, которая сейчас занята. Он откроется, как только "
-                                u"она освободится.";
     RECT client;
     GetClientRect(&client);
-    const int clientWidth = client.right - client.left;
-    const int textWidth = clientWidth - 2 * kMargin;
-    // A long path wraps: the form grows to show every line above the button.
-    const int textHeight = MeasureText(font, text.c_str(), textWidth).cy + 2;
-    new CQelLabel(this, text.c_str(), MakePosition(kMargin, kMargin), false, textWidth, textHeight, -1);
-    const int buttonTop = kMargin + textHeight + kRowGap;
-    const int shortBy = buttonTop + kButtonHeight + kMargin - (client.bottom - client.top);
-    if (shortBy > 0) {
-      RECT frame;
-      ::GetWindowRect(hwnd, &frame);
-      SetWindowPos(hwnd, nullptr, frame.left, frame.top - shortBy / 2, frame.right - frame.left,
-                   frame.bottom - frame.top + shortBy, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    new CQelButton(this, u"Отмена", BS_DEFPUSHBUTTON, 0,
-                   MakePosition((clientWidth - kButtonWidth) / 2, buttonTop), kButtonWidth, kButtonHeight, nullptr,
-                   kModalCancel);
+    textWidth_ = client.right - client.left - 2 * kMargin;
+    label_ = new CQelLabel(this, u"", MakePosition(kMargin, kMargin), false, textWidth_, CQelLabel::kDefaultHeight, -1);
+    button_ = new CQelButton(this, u"Отмена", BS_DEFPUSHBUTTON, 0, MakePosition(kMargin, kMargin), kButtonWidth,
+                             kButtonHeight, nullptr, kModalCancel);
+    Show(first);
     SetTimer(hwnd, kLookTimer, kLookIntervalMs, nullptr);
     created = true;
   }
@@ -57,11 +56,13 @@ class FileOwnerWaitForm : public CQelForm {
     if (created && message == WM_TIMER && wParam == kLookTimer) {
       if (!looking_ && !closing) {
         looking_ = true;
-        const bool over = look_();
+        const FileOwnerLook found = look_();
         looking_ = false;
-        if (over && !closing) {
+        if (found.over && !closing) {
           KillTimer(hwnd, kLookTimer);
           PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
+        } else if (!found.over) {
+          Show(found);
         }
       }
       return 0;
@@ -71,14 +72,75 @@ class FileOwnerWaitForm : public CQelForm {
   }
 
  private:
-  std::function<bool()> look_;
+  // The word for what the look found, the form as tall as its lines need, and off the question.
+  void Show(const FileOwnerLook& found) {
+    const bool asking = found.question != nullptr;
+    if (!shown_ || asking != asking_) {
+      shown_ = true;
+      asking_ = asking;
+      const std::u16string text = WordFor(path_, asking);
+      // A long path wraps: the form grows (or shrinks) to show every line above the button.
+      const int textHeight = MeasureText(font, text.c_str(), textWidth_).cy + 2;
+      SetWindowTextW(label_->hwnd, AsWide(text.c_str()));
+      SetWindowPos(label_->hwnd, nullptr, 0, 0, textWidth_, textHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      InvalidateRect(label_->hwnd, nullptr, TRUE);
+      const int buttonTop = kMargin + textHeight + kRowGap;
+      button_->SetPosition(POINT{kMargin + (textWidth_ - kButtonWidth) / 2, buttonTop});
+      RECT frame, client;
+      ::GetWindowRect(hwnd, &frame);
+      GetClientRect(&client);
+      const int grow = buttonTop + kButtonHeight + kMargin - (client.bottom - client.top);
+      const int height = std::max(kHeight, static_cast<int>(frame.bottom - frame.top) + grow);
+      SetWindowPos(hwnd, nullptr, frame.left, frame.top - (height - (frame.bottom - frame.top)) / 2,
+                   frame.right - frame.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    KeepOff(found.question);
+  }
+
+  // The user must see the question and reach its buttons: the word moves off it, below it where
+  // the screen has room, else above, right or left of it.
+  void KeepOff(HWND question) {
+    RECT word, asked, overlap;
+    if (!question || !::GetWindowRect(hwnd, &word) || !::GetWindowRect(question, &asked) ||
+        !IntersectRect(&overlap, &word, &asked))
+      return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(question, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& area = monitor.rcWork;
+    const int width = word.right - word.left, height = word.bottom - word.top;
+    // Across from the question's middle, within the screen's edges.
+    const int besideX =
+        std::max<int>(area.left, std::min<int>((asked.left + asked.right - width) / 2, area.right - width));
+    const int besideY =
+        std::max<int>(area.top, std::min<int>((asked.top + asked.bottom - height) / 2, area.bottom - height));
+    const POINT places[] = {{besideX, asked.bottom + kQuestionGap},
+                            {besideX, asked.top - kQuestionGap - height},
+                            {asked.right + kQuestionGap, besideY},
+                            {asked.left - kQuestionGap - width, besideY}};
+    for (const POINT& p : places) {
+      if (p.x >= area.left && p.y >= area.top && p.x + width <= area.right && p.y + height <= area.bottom) {
+        SetWindowPos(hwnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+      }
+    }
+  }
+
+  std::u16string path_;
+  std::function<FileOwnerLook()> look_;
+  CQelLabel* label_ = nullptr;
+  CQelButton* button_ = nullptr;
+  int textWidth_ = 0;
+  bool shown_ = false;
+  bool asking_ = false;
   bool looking_ = false;
 };
 
 }  // namespace
 
-bool WaitForFileOwner(const std::u16string& path, const std::function<bool()>& look) {
-  auto* form = new FileOwnerWaitForm(path, look);
+bool WaitForFileOwner(const std::u16string& path, const FileOwnerLook& first,
+                      const std::function<FileOwnerLook()>& look) {
+  auto* form = new FileOwnerWaitForm(path, first, look);
   HWND window = form->hwnd;
   const bool over = form->ShowModal() == kModalOk;
   // Gone at once, not once a loop takes up its close: the window that had the activation going

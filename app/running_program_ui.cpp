@@ -73,11 +73,26 @@ bool Answers(HWND window, UINT timeoutMs) {
   return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
 }
 
+// The question a program that asks its user shows: its frontmost window that takes input, other
+// than its main window (which the question holds disabled); null when it shows none.
+HWND QuestionOf(DWORD process, HWND main) {
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == process && w != main && IsWindowVisible(w) && IsWindowEnabled(w) &&
+        (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION)
+      return w;
+  }
+  return nullptr;
+}
+
 enum class Look { kShownThere, kOpenHere, kWait };
 
 // One look at the program whose mark the file has: shown there once it answers, here once no
-// program marks it any more.
-Look LookAtHolder(const std::u16string& path, std::vector<wchar_t>& full, UINT waitMs) {
+// program marks it any more. While it waits, `question` is the question that program asks its
+// user (none while it is busy).
+Look LookAtHolder(const std::u16string& path, std::vector<wchar_t>& full, UINT waitMs, HWND* question = nullptr) {
+  if (question) *question = nullptr;
   ShownFileHolder holder;
   if (!FindShownFileHolder(path, holder) || holder.process == GetCurrentProcessId()) return Look::kOpenHere;
   // A mark still being written, or one whose program is ending: it goes, or gets its window.
@@ -86,8 +101,12 @@ Look LookAtHolder(const std::u16string& path, std::vector<wchar_t>& full, UINT w
   DWORD_PTR answer = 0;
   if (!SendRequest(holder.window, kShowOpenFileRequest, full, kAnswerTimeoutMs, answer)) return Look::kWait;
   if (answer == kFileShownHere) return Look::kShownThere;
-  if (answer == kFileShownAskLater) return Look::kWait;
-  // Not its file after all: a file of another file system that Wine numbers alike.
+  if (answer == kFileShownAskLater) {
+    if (question) *question = QuestionOf(holder.process, holder.window);
+    return Look::kWait;
+  }
+  // Not its file (any more): its window is going, or the system told neither program where the
+  // file's file system is, and a file of another one that Wine numbers alike has that mark.
   return Look::kOpenHere;
 }
 
@@ -103,12 +122,18 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
   ShownFileHolder holder;
   if (!FindShownFileHolder(path, holder) || holder.process == GetCurrentProcessId())
     return AskRunningPrograms(kShowOpenFileRequest, full) ? HandOver::kShownThere : HandOver::kOpenHere;
-  Look look = LookAtHolder(path, full, kQuietWaitMs);
+  FileOwnerLook found;
+  Look look = LookAtHolder(path, full, kQuietWaitMs, &found.question);
   if (look == Look::kWait) {
-    if (!WaitForFileOwner(path, [&] { return (look = LookAtHolder(path, full, kLookWaitMs)) != Look::kWait; }))
-      return HandOver::kCancelled;
-    // The word's close gave the activation back to this program's window, maybe after the other
-    // program had come forward: asked once more, it comes forward again.
+    const auto lookAgain = [&] {
+      FileOwnerLook again;
+      look = LookAtHolder(path, full, kLookWaitMs, &again.question);
+      again.over = look != Look::kWait;
+      return again;
+    };
+    if (!WaitForFileOwner(path, found, lookAgain)) return HandOver::kCancelled;
+    // The other program came forward while the word was in front: where the system refused it
+    // that (the word's close then gave the activation back here), asked once more, it comes now.
     if (look == Look::kShownThere) LookAtHolder(path, full, kLookWaitMs);
   }
   return look == Look::kShownThere ? HandOver::kShownThere : HandOver::kOpenHere;
@@ -119,8 +144,7 @@ bool IsFileOpenInRunningProgram(const std::u16string& path) {
   if (!FullPath(path, full)) return false;
   ShownFileHolder holder;
   if (FindShownFileHolder(path, holder) && holder.process != GetCurrentProcessId()) {
-    // A busy program still shows it; one that answers tells a file of another file system that
-    // Wine numbers alike from its own.
+    // A busy program still shows it; one that answers says whether it does (see LookAtHolder).
     DWORD_PTR answer = 0;
     if (!holder.window || !IsWindow(holder.window) || !Answers(holder.window, kLookWaitMs) ||
         !SendRequest(holder.window, kIsFileOpenRequest, full, kAnswerTimeoutMs, answer) || answer != kFileNotShownHere)

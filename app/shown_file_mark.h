@@ -27,8 +27,7 @@ class ShownFileMark {
 
   // Marks the file the path names now as shown by the program of `main`, in place of the file
   // marked before (a save puts a new file in the old one's place). Nothing is marked when the path
-  // names no file, or when another window already holds the mark of its identity (a file of
-  // another file system that Wine numbers alike).
+  // names no file, or when another window still holds its mark (one that has not gone yet).
   void Take(const std::u16string& path, HWND main);
   void Release();
 

@@ -1,6 +1,7 @@
 // The marks of shown files: a small named shared memory per file identity that holds its holder.
 #include "app/shown_file_mark.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "model/format.h"
@@ -15,9 +16,15 @@ struct HolderRecord {
   uint64_t window;
 };
 
+// The whole identity: under Wine two files of two file systems share volume and index, and only
+// where each file system is mounted tells them apart. A kernel object's name holds no backslash,
+// the final path's separator: "/", which no file name holds, stands for it.
 std::u16string MarkName(const FileIdentity& identity) {
-  return FormatString(u"Dalv2023ShownFile-%016llX-%016llX", static_cast<unsigned long long>(identity.volume),
-                      static_cast<unsigned long long>(identity.index));
+  std::u16string fileSystem = identity.fileSystem;
+  std::replace(fileSystem.begin(), fileSystem.end(), u'\\', u'/');
+  return FormatString(u"Dalv2023ShownFile-%016llX-%016llX-", static_cast<unsigned long long>(identity.volume),
+                      static_cast<unsigned long long>(identity.index)) +
+         fileSystem;
 }
 
 }  // namespace

@@ -63,31 +63,59 @@ int64_t GetFileWriteTime(const char16_t* path) {
 bool DeleteFileAt(const char16_t* path) { return path && DeleteFileW(AsWide(path)); }
 
 namespace {
-// The file's identity, size and times as the system gives them through an open handle; false when
-// the path names no file (a folder included). Opened for no access, so a file another program holds
-// without sharing is read too.
-bool ReadFileInformation(const char16_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+// The system's path of an open file in the form the flags ask, through every link, exactly as the
+// system gives it; empty when it has none to give.
+std::u16string FinalPathOf(HANDLE file, DWORD flags) {
+  const DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, flags);
+  if (needed == 0) return {};
+  std::vector<wchar_t> buffer(needed + 1);
+  const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), needed + 1, flags);
+  if (length == 0 || length > needed) return {};
+  return std::u16string(AsU16(buffer.data()), length);
+}
+
+// Where the open file's file system is mounted: its full final path less the path within its file
+// system ("\\?\Z:\mnt\data" for "\\?\Z:\mnt\data\a.dalv" when a file system is mounted at
+// /mnt/data under Wine's drive Z:). Empty when the system tells it not.
+std::u16string FileSystemOf(HANDLE file) {
+  const std::u16string full = FinalPathOf(file, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  const std::u16string within = FinalPathOf(file, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE);
+  if (full.empty() || within.empty() || within.size() >= full.size() ||
+      full.compare(full.size() - within.size(), within.size(), within) != 0)
+    return {};
+  return full.substr(0, full.size() - within.size());
+}
+
+// The file's identity, size and times as the system gives them through an open handle (and, when
+// asked, where its file system is mounted); false when the path names no file (a folder included).
+// Opened for no access, so a file another program holds without sharing is read too.
+bool ReadFileInformation(const char16_t* path, BY_HANDLE_FILE_INFORMATION& info,
+                         std::u16string* fileSystem = nullptr) {
   if (!path || !*path) return false;
   HANDLE file = CreateFileW(AsWide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool ok = GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (ok && fileSystem) *fileSystem = FileSystemOf(file);
   CloseHandle(file);
   return ok;
 }
 
 int64_t Join(DWORD high, DWORD low) { return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low); }
 
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info, std::u16string fileSystem) {
+  FileIdentity identity;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = static_cast<uint64_t>(Join(info.nFileIndexHigh, info.nFileIndexLow));
+  identity.fileSystem = std::move(fileSystem);
+  return identity;
+}
+
 FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
   FileStamp stamp;
   stamp.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
   stamp.writeTime = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
   return stamp;
-}
-
-bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 bool SameTimes(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -97,14 +125,17 @@ bool SameTimes(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
 }  // namespace
 
 bool IsSameFile(const char16_t* first, const char16_t* second) {
-  // Wine gives the file systems of a drive other than the drive's own one volume serial (0), and
-  // each numbers its files apart: one index there may be two files, which then differ in size or
-  // times as well. One file read twice shows one size and times, unless it was written in between:
-  // then it is read once more.
+  // Where the system tells no file system (its final path unknown), two files of two file systems
+  // that Wine numbers alike would share an identity: they differ in size or times as well. One
+  // file read twice shows one size and times, unless it was written in between: then it is read
+  // once more.
   constexpr int kReadings = 2;
   for (int reading = 0; reading < kReadings; ++reading) {
     BY_HANDLE_FILE_INFORMATION a, b;
-    if (!ReadFileInformation(first, a) || !ReadFileInformation(second, b) || !SameIdentity(a, b)) return false;
+    std::u16string aFileSystem, bFileSystem;
+    if (!ReadFileInformation(first, a, &aFileSystem) || !ReadFileInformation(second, b, &bFileSystem) ||
+        IdentityOf(a, aFileSystem) != IdentityOf(b, bFileSystem))
+      return false;
     if (SameTimes(a, b)) return true;
   }
   return false;
@@ -117,9 +148,9 @@ FileStamp GetFileStamp(const char16_t* path) {
 
 bool GetFileIdentity(const char16_t* path, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!ReadFileInformation(path, info)) return false;
-  identity.volume = info.dwVolumeSerialNumber;
-  identity.index = static_cast<uint64_t>(Join(info.nFileIndexHigh, info.nFileIndexLow));
+  std::u16string fileSystem;
+  if (!ReadFileInformation(path, info, &fileSystem)) return false;
+  identity = IdentityOf(info, std::move(fileSystem));
   return true;
 }
 
@@ -164,15 +195,10 @@ bool SetOpenFileSize(FILE* file, int64_t size) {
 }
 
 namespace {
-// The system's full path of an open file, through every link; empty when it has none to give.
-std::u16string FinalPathOf(HANDLE file) {
-  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  const DWORD needed = GetFinalPathNameByHandleW(file, nullptr, 0, kFlags);
-  if (needed == 0) return {};
-  std::vector<wchar_t> buffer(needed + 1);
-  const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), needed + 1, kFlags);
-  if (length == 0 || length > needed) return {};
-  std::u16string path(AsU16(buffer.data()), length);
+// The system's full path of an open file, through every link, as the user writes it; empty when it
+// has none to give.
+std::u16string UsersFinalPathOf(HANDLE file) {
+  std::u16string path = FinalPathOf(file, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   // "\\?\C:\..." and "\\?\UNC\server\..." read as the user writes them.
   if (path.compare(0, 8, u"\\\\?\\UNC\\") == 0) return u"\\" + path.substr(7);
   if (path.compare(0, 4, u"\\\\?\\") == 0 && path.size() > 6 && path[5] == u':') return path.substr(4);
@@ -191,7 +217,7 @@ FileTarget ResolveFileTarget(const char16_t* path) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     target.names = info.nNumberOfLinks;
-    std::u16string resolved = FinalPathOf(file);
+    std::u16string resolved = UsersFinalPathOf(file);
     if (!resolved.empty()) target.path = std::move(resolved);
   }
   CloseHandle(file);
@@ -346,6 +372,7 @@ FileStamp GetFileStamp(const char16_t* path) {
 bool GetFileIdentity(const char16_t* path, FileIdentity& identity) {
   struct stat info;
   if (!path || !Stat(path, info) || !S_ISREG(info.st_mode)) return false;
+  identity = FileIdentity();  // the device tells the file systems apart
   identity.volume = static_cast<uint64_t>(info.st_dev);
   identity.index = static_cast<uint64_t>(info.st_ino);
   return true;

@@ -19,21 +19,29 @@ int64_t GetFileSize(const char16_t* path);
 // Last-write time in 100-nanosecond ticks since 1601-01-01 (the Windows file time); -1 on failure.
 int64_t GetFileWriteTime(const char16_t* path);
 bool DeleteFileAt(const char16_t* path);
-// True when the two paths name one existing file: the system's identity of the file (its volume
-// and index on Windows, device and inode on Linux) is one, however each path is spelled (relative
-// to the current folder or full, with "." and "..", on Windows with "/" for "\\", in another
-// letter case where the folder ignores case, with short names; through a link). Two files whose
-// names differ only in letter case in a folder that tells case apart (a Linux folder under Wine)
-// are two. False when either names no file.
+// True when the two paths name one existing file: the system's identity of the file
+// (`FileIdentity`) is one, however each path is spelled (relative to the current folder or full,
+// with "." and "..", on Windows with "/" for "\\", in another letter case where the folder ignores
+// case, with short names; through a link). Two files whose names differ only in letter case in a
+// folder that tells case apart (a Linux folder under Wine) are two, and so are two files of two
+// file systems that Wine numbers alike. False when either names no file.
 bool IsSameFile(const char16_t* first, const char16_t* second);
 
-// The system's identity of a file, one for every name of it (its volume and index on Windows,
-// device and inode on Linux). Under Wine the file systems of a drive other than its own share one
-// volume number, so two files there may share an identity: it never tells alone that two files
-// are one.
+// The system's identity of a file, one for every name of it: its volume and index, and the folder
+// its file system is mounted at, on Windows; device and inode on Linux. Under Wine the file
+// systems of a drive other than the drive's own share one volume number (0) and each numbers its
+// files from the start, so two files there may share volume and index: the folder tells them
+// apart.
 struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
+  // The start of the file's final path that the file system's own path of the file follows
+  // ("\\?\C:", "\\?\Z:\mnt\data"); empty where the system tells none (and on Linux).
+  std::u16string fileSystem;
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && index == other.index && fileSystem == other.fileSystem;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 // False when the path names no file (a folder included).
 bool GetFileIdentity(const char16_t* path, FileIdentity& identity);

@@ -15,6 +15,8 @@
 #include "platform/system.h"
 #include "support/file_links.h"
 #include "support/fixtures.h"
+#include "support/linux_commands.h"
+#include "support/scratch_file_system.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -46,18 +48,10 @@ std::u16string ShortName(const std::u16string& path) {
   const DWORD n = GetShortPathNameW(reinterpret_cast<const wchar_t*>(path.c_str()), shortPath, MAX_PATH);
   return n > 0 && n < MAX_PATH ? std::u16string(reinterpret_cast<const char16_t*>(shortPath)) : path;
 }
-// The folder in Wine's namespace of Linux paths (where a name keeps its letter case even when
-// another file's name differs from it only in case); empty outside Wine.
+// The folder in Wine's namespace of Linux paths, with its separator; empty outside Wine.
 std::u16string LinuxFolder(const std::u16string& folder) {
-  using UnixName = char* (*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixName>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* name = unixName ? unixName(reinterpret_cast<const wchar_t*>(folder.c_str())) : nullptr;
-  if (!name) return {};
-  std::u16string path = u"\\\\?\\unix";
-  for (const char* c = name; *c; ++c) path += *c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(*c));
-  HeapFree(GetProcessHeap(), 0, name);
-  if (path.back() != u'\\') path += u'\\';
+  std::u16string path = LinuxNamespacePath(folder);
+  if (!path.empty() && path.back() != u'\\') path += u'\\';
   return path;
 }
 #endif
@@ -148,6 +142,40 @@ TEST(IsSameFile, NamesThatDifferOnlyInCaseAreTwoFiles) {
   EXPECT_TRUE(DeleteFileAt(upper.c_str()));
   EXPECT_EQ(ReadFileBytes(lower), "lower") << "the other file stays";
   EXPECT_TRUE(DeleteFileAt(lower.c_str()));
+}
+
+// Each file system numbers its files from the start, and under Wine every one but a drive's own
+// has volume number 0: the first files of two of them share volume and index. With the same bytes
+// and times (a copy that keeps them) they are still two files, with two identities, and each is
+// itself through another spelling and through a link from a third file system.
+TEST(IsSameFile, FilesOfTwoFileSystemsWithOneIndexAreTwo) {
+  ScratchFileSystem one(ScratchPath(u"file system one")), two(ScratchPath(u"file system two"));
+  if (!one.Mounted() || !two.Mounted()) GTEST_SKIP() << "mounting a file system needs root";
+  const std::u16string first = one.Folder() + u"scheme.dalv", second = two.Folder() + u"scheme.dalv";
+  ASSERT_TRUE(WriteNewFile(first, "one scheme"));
+  ASSERT_TRUE(WriteNewFile(second, "one scheme"));
+  ASSERT_TRUE(GiveSameTimes(first, second));
+  FileIdentity a, b;
+  ASSERT_TRUE(GetFileIdentity(first.c_str(), a));
+  ASSERT_TRUE(GetFileIdentity(second.c_str(), b));
+  ASSERT_EQ(a.index, b.index) << "each file system's first file";
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(IsSameFile(first.c_str(), second.c_str()));
+  EXPECT_FALSE(IsSameFile(second.c_str(), first.c_str()));
+
+  const std::u16string folder = one.Folder();
+  const char16_t separator = folder.back();
+  const std::u16string respelled = folder + u".." + separator + NamePart(folder.substr(0, folder.size() - 1)) +
+                                   separator + u"scheme.dalv";
+  const std::u16string link = ScratchPath(u"link to the first file system.dalv");
+  ASSERT_TRUE(MakeSymbolicLink(link, first));
+  for (const std::u16string& spelling : {respelled, link}) {
+    FileIdentity again;
+    EXPECT_TRUE(GetFileIdentity(spelling.c_str(), again) && again == a) << Utf8(spelling);
+    EXPECT_TRUE(IsSameFile(spelling.c_str(), first.c_str())) << Utf8(spelling);
+    EXPECT_FALSE(IsSameFile(spelling.c_str(), second.c_str())) << Utf8(spelling);
+  }
+  EXPECT_TRUE(DeleteSymbolicLink(link));
 }
 
 // A file's stamp as written, as opened and after another write of the same size; none without a

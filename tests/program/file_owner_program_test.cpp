@@ -10,13 +10,17 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
 #include "model/block.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "platform/file.h"
 #include "program_runner.h"
+#include "support/linux_commands.h"
+#include "support/scratch_file_system.h"
 #include "support/stream_builder.h"
 
 namespace {
@@ -61,16 +65,14 @@ void MoveEveryBlock(Program& program, HWND document) {
 
 // The program's window in front of the other program's, as its task bar button brings it (the
 // test display has no task bar); then a click on the caption of its document window.
-// The other program may still be coming forward from a file handed to it: the window is brought
-// forward again until its document's caption shows.
+// The other program may still be coming forward from a file handed to it (or from its start):
+// the window is brought forward again until its document's caption shows where it is clicked.
 bool ClickCaptionInFront(HWND main, HWND document) {
-  POINT p;
   return WaitUntil([&] {
-           if (GetForegroundWindow() != main) SetForegroundWindow(main);
-           SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-           return VisibleCaptionPoint(document, p);
-         }) &&
-         ClickCaption(document);
+    if (GetForegroundWindow() != main) SetForegroundWindow(main);
+    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return ClickCaption(document);
+  });
 }
 
 // "Сохранить как…" chosen in the application menu by the keyboard.
@@ -218,22 +220,6 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
   EXPECT_EQ(two.CloseAndWait(mainTwo), 0u);
 }
 
-// The path in Wine's namespace of Linux paths: a file created there keeps its name's letter case
-// even when another file's name differs from it only in case (the drive's path finds that one).
-std::wstring LinuxNamespacePath(const std::wstring& path) {
-  using UnixName = char* (*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixName>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixName) return {};
-  char* name = unixName(path.c_str());
-  if (!name) return {};
-  std::wstring translated(L"\\\\?\\unix");
-  for (const char* c = name; *c; ++c)
-    translated += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
-  HeapFree(GetProcessHeap(), 0, name);
-  return translated;
-}
-
 // Two files whose names differ only in letter case, in a Linux folder as Wine shows it: each opens
 // in its own window (Ctrl+O, "Последние файлы", a second start), and each re-spelling of one of
 // them ("/" for "\\", "..", the folder's short name, its letter case) still brings its one window to
@@ -244,7 +230,8 @@ TEST_F(ProgramTest, FilesWhoseNamesDifferOnlyInCaseAreTwo) {
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   const std::wstring lower = folder + L"\\dalv case.dalv", upper = folder + L"\\DALV CASE.dalv";
   WriteBytes(lower, ReadBytes(DALV_PLOOP_PATH));
-  const std::wstring linuxFolder = LinuxNamespacePath(folder);
+  const std::u16string linuxFolder16 = LinuxNamespacePath(std::u16string(folder.begin(), folder.end()));
+  const std::wstring linuxFolder(linuxFolder16.begin(), linuxFolder16.end());
   ASSERT_FALSE(linuxFolder.empty()) << "runs under Wine";
   HANDLE made =
       CreateFileW((linuxFolder + L"\\DALV CASE.dalv").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -439,6 +426,20 @@ std::wstring LongestChildText(HWND form) {
   return longest;
 }
 
+// The window as a failure message names it: its class, title and the program it belongs to.
+std::string WindowOfWhom(HWND window, const std::vector<std::pair<const char*, DWORD>>& programs) {
+  if (!window) return "no window";
+  wchar_t className[64] = {}, title[256] = {};
+  GetClassNameW(window, className, 64);
+  GetWindowTextW(window, title, 256);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  std::string whose = "process " + std::to_string(process);
+  for (const auto& program : programs)
+    if (program.second == process) whose = program.first;
+  return Utf8(className) + " \"" + Utf8(title) + "\" of " + whose;
+}
+
 // Whether the program shows a main window now (none: it waits, or it ended).
 bool ShowsMainWindow(DWORD process) {
   for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"MainClass", L"Тавлек 2023")) != nullptr;) {
@@ -453,6 +454,11 @@ bool ShowsMainWindow(DWORD process) {
 std::wstring WaitingWord(const std::wstring& path) {
   return L"Файл \"" + path + L"\" открыт в другой программе, которая сейчас занята. Он откроется, как только она "
          L"освободится.";
+}
+// The word of a start that waits while the program that shows its file asks its user a question.
+std::wstring AskingWord(const std::wstring& path) {
+  return L"Файл \"" + path + L"\" открыт в другой программе, которая ждет ответа на свой вопрос. Он откроется, "
+         L"как только вы ответите.";
 }
 
 // While a modal window is open (in the tests' unmanaged Wine set-up) a second start names a file
@@ -558,7 +564,8 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
   EXPECT_FALSE(IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr))) << "the menu closed";
 
   // The program's close question: the file stays its own until its window has gone. A start
-  // naming it waits with a word; "Отмена" keeps the program, which then shows the file.
+  // naming it waits with a word that says so, off the question; "Отмена" keeps the program, which
+  // then shows the file.
   const std::wstring question = L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?";
   ASSERT_TRUE(ClickCloseButton(main));
   ASSERT_NE(ModalShown(main), nullptr);
@@ -567,7 +574,7 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
     ASSERT_TRUE(second.Started());
     HWND word = second.FindForm(L"Открытие файла");
     ASSERT_NE(word, nullptr) << "it waits for the answer";
-    EXPECT_EQ(LongestChildText(word), WaitingWord(third));
+    EXPECT_EQ(LongestChildText(word), AskingWord(third));
     EXPECT_FALSE(ShowsMainWindow(second.ProcessId()));
     EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), question);
     EXPECT_EQ(second.ExitCode(), 0u) << "handed over";
@@ -577,13 +584,30 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
     shown = Lines(program.Dump(main), "child");
     return shown.size() == 3 && shown[0] == "0" + thirdLine;
   })) << "one window of the file, in front: " << shown[0];
-  // Its close goes on: the start opens the file itself once the program has gone.
+  // Its close goes on: the user clicks the question's "Нет", which the word leaves in sight, and
+  // the start opens the file itself once the program has gone.
   ASSERT_TRUE(ClickCloseButton(main));
-  ASSERT_NE(ModalShown(main), nullptr);
+  HWND box = ModalShown(main);
+  ASSERT_NE(box, nullptr);
   Program second(L"\"" + third + L"\"");
   ASSERT_TRUE(second.Started());
-  ASSERT_NE(second.FindForm(L"Открытие файла"), nullptr);
-  EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
+  HWND word = second.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr);
+  RECT wordFrame, boxFrame, overlap;
+  GetWindowRect(word, &wordFrame);
+  GetWindowRect(box, &boxFrame);
+  EXPECT_FALSE(IntersectRect(&overlap, &wordFrame, &boxFrame)) << "the word keeps off the question";
+  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"file_owner_wait_asking.png"));
+  wchar_t boxText[1024] = {};
+  GetDlgItemTextW(box, 0xFFFF, boxText, 1024);
+  EXPECT_EQ(boxText, question);
+  // Where the user sees it: nothing brings the question forward first.
+  HWND no = ButtonTitled(box, L"&Нет");
+  if (!no) no = ButtonTitled(box, L"&No");
+  ASSERT_NE(no, nullptr);
+  RECT noFrame;
+  GetWindowRect(no, &noFrame);
+  UserClicksAtScreen(POINT{(noFrame.left + noFrame.right) / 2, (noFrame.top + noFrame.bottom) / 2}, 1);
   EXPECT_EQ(program.ExitCode(), 0u);
   HWND secondMain = second.MainWindow();
   ASSERT_NE(secondMain, nullptr) << "a program of its own";
@@ -592,6 +616,21 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
   DeleteFileW(third.c_str());
 }
 
+
+// The program's "Сохранить как…" from its document window onto the file (the program's scripted
+// answer) that a busy program shows: refused however busy that program is, the file's bytes as
+// they were, and the program's windows too.
+void ExpectSaveAsRefused(Program& program, HWND main, HWND document, const std::wstring& file,
+                         const std::string& bytes) {
+  const std::vector<std::string> before = Lines(program.Dump(main), "child");
+  ASSERT_TRUE(ClickCaptionInFront(main, document));
+  program.TakeInput();
+  SaveAsFromTheMenu();
+  EXPECT_EQ(program.AnswerMessageBox(IDOK),
+            L"Файл \"" + file + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  EXPECT_EQ(ReadBytes(file), bytes) << "the refused save wrote nothing";
+  EXPECT_EQ(Lines(program.Dump(main), "child"), before);
+}
 
 // Program 1 shows first.dalv and is busy for many seconds (Ctrl+C of a long transient's table):
 // every other program still knows it shows the file. Program 2's "Сохранить как…" under its name
@@ -620,13 +659,7 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
   one.TakeInput();
   ASSERT_TRUE(StartLongTableCopy(one, mainOne)) << "program 1 busy";
 
-  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
-  two.TakeInput();
-  SaveAsFromTheMenu();
-  EXPECT_EQ(two.AnswerMessageBox(IDOK),
-            L"Файл \"" + files.first + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
-  EXPECT_EQ(ReadBytes(files.first), ploop) << "the refused save wrote nothing";
-  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), secondOnly);
+  ExpectSaveAsRefused(two, mainTwo, second, files.first, ploop);
 
   {
     Program cancelled(L"\"" + files.first + L"\"");
@@ -653,10 +686,14 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
   ASSERT_FALSE(AnswersWithin(mainOne, 100)) << "program 1 still busy: the test needs a longer copy";
   EXPECT_FALSE(ShowsMainWindow(later.ProcessId())) << "no window of its own while it waits";
   EXPECT_TRUE(WaitLongUntil([&] { return AnswersWithin(mainOne, 200); })) << "program 1 free again";
+  // On a loaded machine the hand-over that follows the long copy may take longer than the usual
+  // wait too: done once both words have gone.
+  EXPECT_TRUE(WaitLongUntil([&] { return !IsWindow(word) && !IsWindow(ownWord); })) << "both waits are over";
   EXPECT_EQ(later.ExitCode(), 0u) << "handed over";
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(ownWord); })) << "program 2's wait is over too";
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainOne; }))
-      << "program 1 in front, not " << GetForegroundWindow();
+      << "program 1 in front, not " << WindowOfWhom(GetForegroundWindow(), {{"program 1", one.ProcessId()},
+                                                                             {"program 2", two.ProcessId()},
+                                                                             {"the later start", later.ProcessId()}});
   const std::vector<std::string> children = Lines(one.Dump(mainOne), "child");
   ASSERT_EQ(children.size(), 2u) << "the file and its transient";
   EXPECT_EQ(children[0], u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t7") << "in front";
@@ -667,6 +704,92 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
   EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
 }
 
+// Two files of two file systems that Wine numbers alike (one volume number and one index: each
+// file system's first file), with the same bytes and times: program 1 shows the first and is free,
+// program 3 shows the second and is busy. The second is program 3's: program 2's "Сохранить как…"
+// onto it is refused and writes nothing, and a start naming it waits with a word until program 3
+// is free, then is handed over; the first stays program 1's: a start naming it goes there at once.
+// Once program 3 has ended, program 1's "Открыть" of the second opens it in a window of its own.
+TEST_F(ProgramTest, FilesOfTwoFileSystemsWithOneIndexHaveAnOwnerEach) {
+  const std::wstring temp = TempFolder();
+  ScratchFileSystem systemOne(std::u16string(temp.begin(), temp.end()) + u"dalv file system one");
+  ScratchFileSystem systemTwo(std::u16string(temp.begin(), temp.end()) + u"dalv file system two");
+  if (!systemOne.Mounted() || !systemTwo.Mounted()) GTEST_SKIP() << "mounting a file system needs root";
+  const std::u16string folderOne = systemOne.Folder(), folderTwo = systemTwo.Folder();
+  const std::wstring first = std::wstring(folderOne.begin(), folderOne.end()) + L"dalv one index.dalv";
+  const std::wstring second = std::wstring(folderTwo.begin(), folderTwo.end()) + L"dalv one index.dalv";
+  const std::string ploop = ReadBytes(DALV_PLOOP_PATH);
+  WriteBytes(first, ploop);
+  WriteBytes(second, ploop);
+  const std::u16string first16(first.begin(), first.end()), second16(second.begin(), second.end());
+  ASSERT_TRUE(GiveSameTimes(first16, second16));
+  FileIdentity identityOne, identityTwo;
+  ASSERT_TRUE(GetFileIdentity(first16.c_str(), identityOne) && GetFileIdentity(second16.c_str(), identityTwo));
+  ASSERT_TRUE(identityOne.volume == identityTwo.volume && identityOne.index == identityTwo.index)
+      << "numbered alike";
+  OwnedFiles files;  // program 2's own scheme
+
+  Program one(L"\"" + first + L"\"", {second});
+  ASSERT_TRUE(one.Started());
+  HWND mainOne = one.MainWindow();
+  ASSERT_NE(mainOne, nullptr);
+  const std::string shown = u8"0\tEditorForm\tdalv one index.dalv\t0\t0\t7";
+  ASSERT_EQ(Lines(one.Dump(mainOne), "child"), std::vector<std::string>{shown});
+  Program two(L"\"" + files.second + L"\"", {second});
+  ASSERT_TRUE(two.Started());
+  HWND mainTwo = two.MainWindow();
+  ASSERT_NE(mainTwo, nullptr);
+  HWND twosWindow = DocumentTitled(mainTwo, L"dalv owned second.dalv");
+  ASSERT_NE(twosWindow, nullptr);
+  Program three(L"\"" + second + L"\"");
+  ASSERT_TRUE(three.Started());
+  HWND mainThree = three.MainWindow();
+  ASSERT_NE(mainThree, nullptr) << "program 3 shows the second file";
+  HWND secondWindow = DocumentTitled(mainThree, L"dalv one index.dalv");
+  ASSERT_NE(secondWindow, nullptr);
+  const std::vector<std::string> twosOnly = {u8"0\tEditorForm\tdalv owned second.dalv\t0\t0\t3"};
+
+  ASSERT_TRUE(ClickCaptionInFront(mainThree, secondWindow));
+  three.TakeInput();
+  ASSERT_TRUE(StartLongTableCopy(three, mainThree)) << "program 3 busy";
+
+  ExpectSaveAsRefused(two, mainTwo, twosWindow, second, ploop);
+
+  Program waiting(L"\"" + second + L"\"");
+  ASSERT_TRUE(waiting.Started());
+  HWND word = waiting.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr) << "a word while program 3 is busy";
+  EXPECT_EQ(LongestChildText(word), WaitingWord(second));
+  {
+    Program firstAgain(L"\"" + first + L"\"");
+    ASSERT_TRUE(firstAgain.Started());
+    EXPECT_EQ(firstAgain.ExitCode(), 0u) << "handed to program 1 without waiting for program 3";
+  }
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainOne; }))
+      << "program 1 in front, not " << WindowOfWhom(GetForegroundWindow(), {{"program 2", two.ProcessId()},
+                                                                             {"program 3", three.ProcessId()},
+                                                                             {"the waiting start", waiting.ProcessId()}});
+  ASSERT_FALSE(AnswersWithin(mainThree, 100)) << "program 3 still busy: the test needs a longer copy";
+  EXPECT_TRUE(WaitLongUntil([&] { return AnswersWithin(mainThree, 200); })) << "program 3 free again";
+  EXPECT_TRUE(WaitLongUntil([&] { return !IsWindow(word); }));
+  EXPECT_EQ(waiting.ExitCode(), 0u) << "handed to program 3";
+  const std::vector<std::string> children = Lines(three.Dump(mainThree), "child");
+  ASSERT_EQ(children.size(), 2u) << "the file and its transient";
+  EXPECT_EQ(children[0], shown) << "in front";
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child"), std::vector<std::string>{shown});
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), twosOnly);
+  EXPECT_EQ(ReadBytes(second), ploop);
+  EXPECT_EQ(two.CloseAndWait(mainTwo), 0u);
+  EXPECT_EQ(three.CloseAndWait(mainThree), 0u);
+
+  // Shown nowhere now: program 1 opens the second file beside the first.
+  ASSERT_TRUE(ClickCaptionInFront(mainOne, DocumentTitled(mainOne, L"dalv one index.dalv")));
+  one.TakeInput();
+  UserChord(VK_CONTROL, 'O');
+  EXPECT_TRUE(WaitUntil([&] { return Lines(one.Dump(mainOne), "child").size() == 2; })) << "a window of its own";
+  EXPECT_EQ(Lines(one.Dump(mainOne), "recent"), (std::vector<std::string>{Utf8(second), Utf8(first)}));
+  EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
+}
 
 // The system's question of a log-off to the program (sent, as the system sends it, from a thread
 // of its own: the program asks its questions before it answers).

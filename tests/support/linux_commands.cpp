@@ -1,0 +1,65 @@
+// Linux commands from tests (see linux_commands.h).
+#include "support/linux_commands.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "model/text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+std::string LinuxPathOf(const std::u16string& path) {
+  using UnixName = char* (*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(reinterpret_cast<const wchar_t*>(path.c_str())) : nullptr;
+  if (!name) return {};
+  std::string linuxPath = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return linuxPath;
+}
+
+std::u16string LinuxNamespacePath(const std::u16string& path) {
+  const std::string linuxPath = LinuxPathOf(path);
+  if (linuxPath.empty()) return {};
+  char16_t* wide = Utf8ToWide(linuxPath.c_str());
+  if (!wide) return {};
+  std::u16string translated = u"\\\\?\\unix";
+  for (const char16_t* c = wide; *c; ++c) translated += *c == u'/' ? u'\\' : *c;
+  std::free(wide);
+  return translated;
+}
+
+bool RunOnLinux(const std::string& command, const std::function<bool()>& done) {
+  char16_t* wide = Utf8ToWide(command.c_str());
+  if (!wide) return false;
+  std::u16string line = wide;  // CreateProcessW writes into its command line
+  std::free(wide);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(&line[0]), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int i = 0; i < 100 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return done();
+}
+
+#else
+
+std::string LinuxPathOf(const std::u16string& path) {
+  char* narrow = WideToUtf8(path.c_str());
+  std::string linuxPath = narrow ? narrow : "";
+  std::free(narrow);
+  return linuxPath;
+}
+
+bool RunOnLinux(const std::string& command, const std::function<bool()>& done) {
+  return std::system(command.c_str()) == 0 && done();
+}
+
+#endif
