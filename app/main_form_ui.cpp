@@ -21,6 +21,7 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/wide.h"
+#include "ui/foreground.h"
 #include "ui/form.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
@@ -343,7 +344,7 @@ bool MainForm::ShowOpenFile(const char16_t* path) {
   EditorForm* editor = FindFileEditor(path);
   if (!editor) return false;
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-  SetForegroundWindow(hwnd);
+  TakeForeground(hwnd);
   if (IsIconic(editor->hwnd)) SendMessageW(mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(editor->hwnd), 0);
   editor->BringToFront();
   applicationMenu->AddRecentFile(editor->fileName.c_str());
@@ -581,8 +582,11 @@ LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   // close questions are answered (or the session it agreed to end ends): the other program asks
   // again, and shows the file itself once it is no longer shown here.
   if (askingCloseQuestions || sessionAgreed) return kFileShownAskLater;
+  // Shown from this program's own loop, not inside the request: this program may be answering it
+  // from within a command of its own that is still running (the clipboard it waits for), and its
+  // windows come forward once it can take the keyboard.
   waitingFiles.push_back(path);
-  if (!WaitForUser(kOpenWaitingFilesMessage, 0, 0)) OpenWaitingFiles();
+  PostMessageW(hwnd, kOpenWaitingFilesMessage, 0, 0);
   return kFileShownHere;
 }
 

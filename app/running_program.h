@@ -13,7 +13,7 @@ constexpr ULONG_PTR kShowOpenFileRequest = 0x44414C56;
 constexpr ULONG_PTR kIsFileOpenRequest = 0x44414C57;
 // The answers to them.
 constexpr LRESULT kFileNotShownHere = 0;
-constexpr LRESULT kFileShownHere = 1;  // and, to a show request, shown (or will be once the user answers)
+constexpr LRESULT kFileShownHere = 1;  // and, to a show request, shown once that program takes it up (and the user has answered)
 // To a show request: shown, but this program is asking its close questions and may be gone once
 // they are answered; the asking program asks again.
 constexpr LRESULT kFileShownAskLater = 2;

@@ -132,9 +132,6 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
       return again;
     };
     if (!WaitForFileOwner(path, found, lookAgain)) return HandOver::kCancelled;
-    // The other program came forward while the word was in front: where the system refused it
-    // that (the word's close then gave the activation back here), asked once more, it comes now.
-    if (look == Look::kShownThere) LookAtHolder(path, full, kLookWaitMs);
   }
   return look == Look::kShownThere ? HandOver::kShownThere : HandOver::kOpenHere;
 }

@@ -10,6 +10,7 @@
 
 #include "model/text.h"
 #include "ui/caption_fit.h"
+#include "ui/foreground.h"
 #include "ui/framework.h"
 #include "ui/loop_guard.h"
 #include "ui/mdi_child_form.h"
@@ -77,7 +78,7 @@ bool BringModalWindowForward() {
   if (!front) return false;
   HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
   if (main && IsIconic(main)) ShowWindow(main, SW_SHOWNOACTIVATE);
-  SetForegroundWindow(front);
+  TakeForeground(front);
   SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   HWND focus = GetFocus();
   if (focus != front && !IsChild(front, focus)) SetActiveWindow(front);
@@ -344,14 +345,19 @@ int CQelForm::ShowModal() {
   }
   // The activation goes back where it was: to the dialog that opened this one, not to an owner that
   // an outer modal loop still holds disabled (activated, it flashed in front of that dialog).
+  // Only while this program is in front: another program that came forward meanwhile (one this
+  // program handed a file to) keeps the keyboard, which Wine, framing the windows itself, would
+  // give to this program's window at an activation or focus here.
   auto takesActivation = [self](HWND window) {
     return window && window != self && IsWindow(window) && IsWindowEnabled(window);
   };
-  if (takesActivation(activeBefore))
-    SetActiveWindow(activeBefore);
-  else if (takesActivation(owner))
-    SetActiveWindow(owner);
-  if (focus && IsWindow(focus)) SetFocus(focus);
+  if (ProgramIsInFront()) {
+    if (takesActivation(activeBefore))
+      SetActiveWindow(activeBefore);
+    else if (takesActivation(owner))
+      SetActiveWindow(owner);
+    if (focus && IsWindow(focus)) SetFocus(focus);
+  }
   // The outer loop must see the quit too, or the program would never end.
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
   return result;

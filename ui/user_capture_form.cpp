@@ -6,6 +6,7 @@
 
 #include "platform/wide.h"
 #include "ui/font.h"
+#include "ui/foreground.h"
 #include "ui/frame_paint.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
@@ -109,10 +110,7 @@ bool CQelUserCaptureForm::CaptionActive() const {
   // The program is active while the foreground window is one of its own: its popups and its
   // modeless windows leave the caption active, a modal form or box (which disables this one) not.
   if (hwnd && !IsWindowEnabled(hwnd)) return false;
-  HWND foreground = GetForegroundWindow();
-  DWORD process = 0;
-  if (foreground) GetWindowThreadProcessId(foreground, &process);
-  return foreground && process == GetCurrentProcessId();
+  return ProgramIsInFront();
 }
 
 void CQelUserCaptureForm::InvalidateCaption() {
@@ -208,6 +206,9 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (created) LayoutCaptionButtons();
       break;
     case WM_ACTIVATEAPP:
+      if (!wParam) FollowProgramDeactivation();
+      InvalidateCaption();  // the bar follows the program's activation, painted later
+      break;
     case WM_ACTIVATE:
     case WM_ENABLE:
       InvalidateCaption();  // the bar follows the program's activation, painted later

@@ -75,15 +75,6 @@ bool ClickCaptionInFront(HWND main, HWND document) {
   });
 }
 
-// "Сохранить как…" chosen in the application menu by the keyboard.
-void SaveAsFromTheMenu() {
-  UserKey(VK_MENU);
-  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
-      << "the application menu";
-  SendTypedChar(L'а');
-  UserKey(VK_RETURN);
-}
-
 // Program 1 shows first.dalv with a change; program 2, started on another file, opens first.dalv
 // by Ctrl+O: program 1's window of it comes to the front and program 2 opens nothing. Program 2's
 // "Сохранить как…" under that name is refused as inside one program; a third start naming
@@ -128,7 +119,7 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
 
   ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
   two.TakeInput();
-  SaveAsFromTheMenu();
+  ChooseSaveAsByKeys();
   EXPECT_EQ(ShownBoxText(two),
             L"Файл \"" + files.first + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
   HWND box = two.FindBox();
@@ -625,7 +616,7 @@ void ExpectSaveAsRefused(Program& program, HWND main, HWND document, const std::
   const std::vector<std::string> before = Lines(program.Dump(main), "child");
   ASSERT_TRUE(ClickCaptionInFront(main, document));
   program.TakeInput();
-  SaveAsFromTheMenu();
+  ChooseSaveAsByKeys();
   EXPECT_EQ(program.AnswerMessageBox(IDOK),
             L"Файл \"" + file + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
   EXPECT_EQ(ReadBytes(file), bytes) << "the refused save wrote nothing";
@@ -690,10 +681,18 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
   // wait too: done once both words have gone.
   EXPECT_TRUE(WaitLongUntil([&] { return !IsWindow(word) && !IsWindow(ownWord); })) << "both waits are over";
   EXPECT_EQ(later.ExitCode(), 0u) << "handed over";
+  const auto front = [&] {
+    return WindowOfWhom(GetForegroundWindow(), {{"program 1", one.ProcessId()},
+                                                {"program 2", two.ProcessId()},
+                                                {"the later start", later.ProcessId()}});
+  };
+  // It comes forward once its copy has ended: it may have answered the waits from within it.
+  EXPECT_TRUE(WaitLongUntil([&] { return GetForegroundWindow() == mainOne; })) << "program 1 in front, not " << front();
+  // And it is there once it has taken up what happened while it was busy: the other programs'
+  // windows took the keyboard then, and closed.
+  one.TakeUpNews(mainOne);
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainOne; }))
-      << "program 1 in front, not " << WindowOfWhom(GetForegroundWindow(), {{"program 1", one.ProcessId()},
-                                                                             {"program 2", two.ProcessId()},
-                                                                             {"the later start", later.ProcessId()}});
+      << "program 1 still in front, not " << front();
   const std::vector<std::string> children = Lines(one.Dump(mainOne), "child");
   ASSERT_EQ(children.size(), 2u) << "the file and its transient";
   EXPECT_EQ(children[0], u8"0\tEditorForm\tdalv owned first.dalv\t0\t0\t7") << "in front";

@@ -215,6 +215,12 @@ class Program {
     EXPECT_TRUE(WaitForInputMark()) << "no program took the input mark";
     WaitForInputIdle(process_.hProcess, kWaitMs);
   }
+  // Waits until the program has taken up all that reached it so far, the system's news of windows
+  // (a keyboard that went elsewhere while it was busy) among it: once idle, it answers a dump.
+  void TakeUpNews(HWND main) {
+    WaitForInputIdle(process_.hProcess, kWaitMs);
+    Dump(main);
+  }
   // The program's file of that name in its test folder.
   std::string TestFile(const wchar_t* name) { return ReadBytes(folder_ + L"\\" + name); }
   // Exit code after WM_CLOSE; STILL_ACTIVE when it did not end.

@@ -1,0 +1,69 @@
+// The program's place in front of the other programs (see foreground.h).
+#include "ui/foreground.h"
+
+namespace {
+
+// The window this program last took the front for, and when: the news of windows that closed or
+// took the keyboard while the program was busy may reach it only afterwards.
+HWND g_takenFor = nullptr;
+DWORD g_takenAt = 0;
+constexpr DWORD kTakenStaysMs = 10000;
+
+void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND window = g_takenFor;
+  g_takenFor = nullptr;
+  if (window && IsWindow(window) && IsWindowVisible(window)) TakeForeground(window);
+}
+
+}  // namespace
+
+bool ProgramIsInFront() {
+  HWND foreground = GetForegroundWindow();
+  DWORD process = 0;
+  if (foreground) GetWindowThreadProcessId(foreground, &process);
+  return foreground && process == GetCurrentProcessId();
+}
+
+void TakeForeground(HWND window) {
+  // Wine gives its display the keyboard change stamped with the time of the message this thread
+  // took last, and the display refuses a change older than its last one. After a long command, or
+  // while it answers another program's request, that time is older than the other program's last
+  // take of the keyboard: the system would show this program in front while the keyboard stayed
+  // there, and the first news of the display this program then reads puts nobody in front. A
+  // message of its own taken now makes that time now.
+  static const UINT freshTime = RegisterWindowMessageW(L"Dalv2023FreshInputTime");
+  if (freshTime && PostThreadMessageW(GetCurrentThreadId(), freshTime, 0, 0)) {
+    MSG taken;
+    PeekMessageW(&taken, reinterpret_cast<HWND>(-1), freshTime, freshTime, PM_REMOVE | PM_QS_POSTMESSAGE);
+  }
+  g_takenFor = window;
+  g_takenAt = GetTickCount();
+  if (GetForegroundWindow() != window) {
+    SetForegroundWindow(window);
+    return;
+  }
+  // Shown in front already, put there by another program (a start that ended and left it the
+  // front), which gave it no keyboard: the keyboard is taken again.
+  HWND focus = GetFocus();
+  SetFocus(nullptr);
+  SetFocus(focus && IsWindow(focus) ? focus : window);
+}
+
+void FollowProgramDeactivation() {
+  if (!g_takenFor) return;
+  if (GetTickCount() - g_takenAt > kTakenStaysMs) {
+    g_takenFor = nullptr;
+    return;
+  }
+  // Another program's window took the front: it stays there.
+  HWND front = GetForegroundWindow();
+  if (front && front != GetDesktopWindow()) {
+    g_takenFor = nullptr;
+    return;
+  }
+  // Nobody in front, set so by Wine while it took up the display's older news (a window of another
+  // program closed, or took the keyboard, while this one was busy): the window comes back. Later,
+  // from the loop, not inside the deactivation.
+  SetTimer(nullptr, 0, 0, TakeForegroundAgain);
+}
