@@ -1068,7 +1068,8 @@ std::function<HWND()> PortraitField(CQelSpinEdit* PhasePortraitSetupDialog::*mem
 
 // Typed and then OK clicked with the mouse, as Enter: a value beyond a field's limit is shown
 // corrected and the dialog stays once; a step or period not above zero is refused; an emptied
-// field is refused. The next click takes what the field shows.
+// field is refused, and a fraction sign with no step to type (1.5 is beyond the largest). The
+// next click takes what the field shows.
 TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   g_calcPeriod = 10;
   char16_t buffer[kNumberBufferSize];
@@ -1088,6 +1089,8 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
     g_calcStep = 0.01;
     ExpectSession(run, {
                            {0, L"-1e400", Act::kOk, kCalcStepNotPositive, u"0.01"},
+                           // 1.5 would be the largest step: no text to type is offered for it.
+                           {0, L"1\u00BD", Act::kOk, NotANumber(u"1\u00BD"), u"0.01"},
                            {1, L"0", Act::kOk, kCalcPeriodNotPositive, u"10"},
                            {0, L"1,5", Act::kOk, u"", largestText},
                            {0, nullptr, Act::kOk, u"", u"", true},
