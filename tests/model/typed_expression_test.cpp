@@ -40,6 +40,8 @@ TEST(TypedExpression, WholeTextsOrTheParsersRefusal) {
       {u"k2/2", true, 0.5, u"", {u"K", u"k2"}},  // an accepted name becomes a variable with 1.0
       {u"sin(PI/2)+1e-3", true, 1.001, u"", {u"K"}},
       {u"1e999", false, 0, gain + u"Невозможно разобрать число (введено \"1e999\")", {u"K"}},
+      // Nearer 0 than a double: refused, never taken as 0.
+      {u"1e-400", false, 0, gain + u"Невозможно разобрать число (введено \"1e-400\")", {u"K"}},
       {u"2 3", false, 0, gain + u"Неизвестная операция (введено \"2 3\")", {u"K"}},
       {u"5abc", false, 0, gain + u"Неизвестная операция (введено \"5abc\")", {u"K"}},
       {u"K x", false, 0, gain + u"Неизвестная операция (введено \"K x\")", {u"K"}},
