@@ -208,6 +208,19 @@ std::wstring AvrSchemeFile(const wchar_t* name, POINT& middle) {
   return file;
 }
 
+// The AVR dialog of the block at `blockMiddle`, double-clicked in the editor of the started
+// `program`, which `main` and `editor` get; null, the failure said, when any of them is missing.
+HWND OpenAvrDialog(Program& program, POINT blockMiddle, HWND& main, HWND& editor) {
+  main = program.Started() ? program.MainWindow() : nullptr;
+  editor = main ? OpenedDocument(program) : nullptr;
+  if (!editor) {
+    ADD_FAILURE() << "the program and its editor";
+    return nullptr;
+  }
+  UserDoubleClick(editor, blockMiddle);
+  return FormOrBox(program, L"Микропроцессор AVR");
+}
+
 // The clock (Hz) and the supply (V) of the AVR block of a ".dalv" file; -1 for both when it does not load.
 struct SavedAvrSettings {
   double frequency = -1, vcc = -1;
@@ -229,13 +242,8 @@ TEST_F(ProgramTest, AvrClockAndSupplyRefuseWhatTheyCannotHold) {
   POINT blockMiddle;
   const std::wstring file = AvrSchemeFile(L"dalv program avr clock.dalv", blockMiddle);
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
-  UserDoubleClick(editor, blockMiddle);
-  HWND dialog = FormOrBox(program, L"Микропроцессор AVR");
+  HWND main = nullptr, editor = nullptr;
+  HWND dialog = OpenAvrDialog(program, blockMiddle, main, editor);
   ASSERT_NE(dialog, nullptr);
   HWND clock = nullptr, supply = nullptr;
   for (HWND edit : Children(dialog, L"Edit")) {
@@ -287,16 +295,9 @@ TEST_F(ProgramTest, AvrClockAndSupplyRefuseWhatTheyCannotHold) {
 TEST_F(ProgramTest, AvrDialogOpensOnTheSavedModelAndPackage) {
   POINT blockMiddle;
   const std::wstring file = AvrSchemeFile(L"dalv program avr.dalv", blockMiddle);
-
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  program.Dump(main);
-  HWND editor = EditorWindow(main);
-  ASSERT_NE(editor, nullptr);
-  UserDoubleClick(editor, blockMiddle);
-  HWND dialog = program.FindForm(L"Микропроцессор AVR");
+  HWND main = nullptr, editor = nullptr;
+  HWND dialog = OpenAvrDialog(program, blockMiddle, main, editor);
   ASSERT_NE(dialog, nullptr);
   RECT r;
   GetWindowRect(dialog, &r);
