@@ -2,7 +2,6 @@
 // check of every cell before OK.
 #include "blocks/table_dialog_rules.h"
 
-#include <limits>
 #include <utility>
 
 #include "model/expression.h"
@@ -54,10 +53,7 @@ std::u16string CellAsRead(const grid::CellTexts& cells, int32_t column, int32_t 
 
 NumberFieldRule CellRule(bool timeCell) {
   NumberFieldRule rule;
-  if (timeCell) {
-    rule.minimum = 0.0;
-    rule.maximum = std::numeric_limits<double>::infinity();
-  }
+  if (timeCell) rule.minimum = 0.0;
   return rule;
 }
 

@@ -141,8 +141,7 @@ bool FieldHoldsValue(const NumberFieldRule& rule, double value) {
   if (rule.wholeNumber && !IsWholeNumber(value)) return false;
   if (rule.positive && !(value > 0)) return false;
   if (rule.holdsSingle && SingleMakesZero(value)) return false;
-  const bool limited = !(rule.minimum == 0 && rule.maximum == 0);
-  return !limited || (value >= rule.minimum && value <= rule.maximum);
+  return value >= rule.minimum && value <= rule.maximum;
 }
 
 bool HeldOnlyAsZero(const NumberFieldRule& rule, const TypedNumber& read) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 
 enum class TypedNumberKind {
@@ -49,14 +50,14 @@ bool IsWholeNumber(double value);
 char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision = false);
 
 // What a number field takes as typed, in its own words: whole numbers only or any; values within its
-// limits (none where both are 0); above 0 only where a value must be (a step, a period); where it
-// keeps a single, a value the single holds as more than 0. A value beyond a limit is taken as the
+// limits (infinite where it has none); above 0 only where a value must be (a step, a period); where
+// it keeps a single, a value the single holds as more than 0. A value beyond a limit is taken as the
 // limit or refused, which field does which aside: either way the field holds another value than
 // the one typed.
 struct NumberFieldRule {
   bool wholeNumber = false;
-  double minimum = 0.0;
-  double maximum = 0.0;
+  double minimum = -std::numeric_limits<double>::infinity();
+  double maximum = std::numeric_limits<double>::infinity();
   bool positive = false;
   bool holdsSingle = false;
 };

@@ -60,7 +60,7 @@ LRESULT CQelUpDown::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 CQelSpinEdit::CQelSpinEdit(CQelContainer* parent, int controlId, bool integer, double low, double high, double by,
                            int, int width)
-    : value(low), integerMode(integer), step(by), minimum(low), maximum(high) {
+    : value(low), integerMode(integer), step(by), minimum(low), maximum(high), limited(!(low == 0 && high == 0)) {
   selectAllOnFocus = true;
   Create(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_AUTOHSCROLL, QEL_POS_AUTO, width,
@@ -80,8 +80,14 @@ CQelSpinEdit::CQelSpinEdit(CQelContainer* parent, int controlId, bool integer, d
 // A single-line edit ignores a formatting rectangle; its right margin keeps text off the arrows.
 void CQelSpinEdit::SetTextMargin() { Send(EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, arrowWidth + 2)); }
 
+void CQelSpinEdit::SetLimits(double low, double high) {
+  minimum = low;
+  maximum = high;
+  limited = true;
+}
+
 void CQelSpinEdit::Clamp() {
-  if (minimum == 0 && maximum == 0) return;
+  if (!limited) return;
   if (value > maximum) value = maximum;
   if (value < minimum) value = minimum;
 }
@@ -96,9 +102,10 @@ static int32_t ToInt32(double x) {
 NumberFieldRule CQelSpinEdit::Rule() const {
   NumberFieldRule rule;
   rule.wholeNumber = integerMode;
-  rule.minimum = minimum;
-  rule.maximum = maximum;
-  if (integerMode && minimum == 0 && maximum == 0) {  // an int holds no more
+  if (limited) {
+    rule.minimum = minimum;
+    rule.maximum = maximum;
+  } else if (integerMode) {  // an int holds no more
     rule.minimum = std::numeric_limits<int32_t>::min();
     rule.maximum = std::numeric_limits<int32_t>::max();
   }
@@ -142,8 +149,8 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   }
   // A field whose value acts at once names its limits for a number beyond them: one beyond a
   // double, or one a double holds only as a 0 that lies beyond them, too.
-  const bool limited = !(rule.minimum == 0 && rule.maximum == 0);
-  if (actsAtOnce && limited && !(read.value >= rule.minimum && read.value <= rule.maximum)) {
+  const bool bounded = std::isfinite(rule.minimum) || std::isfinite(rule.maximum);
+  if (actsAtOnce && bounded && !(read.value >= rule.minimum && read.value <= rule.maximum)) {
     refusal = NumberRangeRefusal(text, rule.minimum, rule.maximum);
     return Typed::kRefused;
   }

@@ -45,6 +45,10 @@ class CQelSpinEdit : public CQelCustomEdit {
   int32_t GetInt();
   void SetInt(int32_t n);
   void Clamp();
+  // Limits the field to [low, high], also where both are 0 (a value its neighbours pin to 0, which
+  // the constructor reads as no limits); RemoveLimits takes them away.
+  void SetLimits(double low, double high);
+  void RemoveLimits() { limited = false; }
   // What the field takes as typed: its kind, its limits (an int's where it has none), above 0 where
   // `notPositiveMessage` is set, a single's values where it keeps a single.
   NumberFieldRule Rule() const;
@@ -80,6 +84,7 @@ class CQelSpinEdit : public CQelCustomEdit {
   double smallestStep = 1.0;
   double minimum;
   double maximum;
+  bool limited;  // false where the field has no limits: minimum and maximum mean nothing then
   CQelUpDown* arrows = nullptr;
 
   static constexpr int kHeight = 22;

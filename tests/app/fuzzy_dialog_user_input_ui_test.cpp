@@ -285,6 +285,9 @@ TEST_F(FuzzyUserInputTest, ParameterFieldsTakeTheTypedTextWhenLeft) {
       {"trimf", {0, 3, 5}, 2, L"1", Leaving::kTab, 5, 5, u"5",
        u"Введено число вне пределов поля (от 3 до 1.000000e+20): \"1\""},
       {"trimf", {0, 3, 5}, 0, L"-2,5", Leaving::kClickElsewhere, -2.5, -2.5, u"-2.5", nullptr},
+      // Neighbours at 0 on both sides pin the row to 0: its limits are 0 and 0, not none.
+      {"trimf", {0, 0, 0}, 1, L"5", Leaving::kTab, 0, 0, u"0",
+       u"Введено число вне пределов поля (от 0 до 0): \"5\""},
       // No number: the value before the typing stays and shows (it became the minimum, or 0).
       {"trimf", {0, 3, 5}, 2, L"abc", Leaving::kTab, 5, 5, u"5", u"Введено не число: \"abc\""},
       {"trimf", {0, 3, 5}, 2, L"7x", Leaving::kEnter, 7, 5, u"5", u"Введено не число: \"7x\""},

@@ -532,6 +532,7 @@ bool BlankOrInvisibleText(const std::u16string& text) {
 std::vector<std::pair<const char*, NumberFieldRule>> HintFieldRules() {
   const SampleFieldRules rules = MakeSampleFieldRules();
   NumberFieldRule limited;
+  limited.minimum = 0;
   limited.maximum = 10;
   return {{"any", rules.any},       {"clock", rules.clock}, {"step", rules.step},
           {"whole", rules.whole},   {"single", rules.single}, {"time", blk::CellRule(true)},
@@ -603,6 +604,7 @@ TEST(TypedExpression, EveryOfferedTextIsTakenByTheFieldThatOffersIt) {
 // in a table's time cell; a byte-order mark and a space offer no text of blanks.
 TEST(TypedExpression, AHintIsOfferedOnlyWhereTheFieldHoldsItsValue) {
   NumberFieldRule limited;
+  limited.minimum = 0;
   limited.maximum = 10;
   const struct {
     const char* field;
