@@ -387,7 +387,7 @@ bool TableDialog::Apply() {
 
 TableImport TableDialog::ImportTable(CMemoryStream* stream) {
   ArrayOf<POINT2D> pairs;
-  TableImport import = ReadTablePairs(stream, pairs);
+  TableImport import = ReadTablePairs(stream, pairs, CellRule(kind_.timeColumn));
   if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
   if (import.result != TableImportResult::kImported) return import;
   storedRows_.ShowNew(grid->rowCount);
@@ -410,7 +410,7 @@ void TableDialog::ImportTableFromFile() {
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   path[kOpenFileChars - 1] = 0;
   ArrayOf<POINT2D> pairs;
-  TableImport import = ReadTablePairsFromFile(path, pairs);
+  TableImport import = ReadTablePairsFromFile(path, pairs, CellRule(kind_.timeColumn));
   if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
   if (import.result != TableImportResult::kImported) {
     ShowError(hwnd, TableImportErrorText(import, path).c_str());

@@ -151,12 +151,12 @@ bool HoldsDigit(const std::vector<std::u16string>& cells) {
   return false;
 }
 
-// The number a cell holds, or why it holds none (empty refusal: taken).
-std::u16string ReadCellNumber(const std::u16string& cell, double& value) {
+// The number a cell of a column of `rule` holds, or why it holds none (empty refusal: taken).
+std::u16string ReadCellNumber(const std::u16string& cell, const NumberFieldRule& rule, double& value) {
   const TypedNumber read = ReadTypedNumber(cell.c_str());
   if (read.kind == TypedNumberKind::kNotANumber || read.kind == TypedNumberKind::kEmpty) {
     char16_t refusal[kRefusalChars];
-    FormatTypedNumberRefusal(refusal, kRefusalChars, cell.c_str(), false, false);
+    FormatTypedNumberRefusal(refusal, kRefusalChars, cell.c_str(), false, NumberFieldTakes(rule));
     return refusal;
   }
   // A number no double holds is refused, not made another (infinity, or 0 for 1e-400).
@@ -332,7 +332,7 @@ char16_t TextTableReader::ReadEntity(size_t& at) const {
 
 // ---- Pairs -------------------------------------------------------------------------------------
 
-TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs) {
+TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule) {
   FreePairs(pairs);
   TextTableReader reader(stream);
   std::vector<std::u16string> cells;
@@ -344,7 +344,7 @@ TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs) {
     started = true;
     for (size_t c = 0; c < cells.size(); ++c) {
       double value = 0;
-      std::u16string refusal = ReadCellNumber(cells[c], value);
+      std::u16string refusal = ReadCellNumber(cells[c], haveX ? NumberFieldRule{} : xRule, value);
       if (!refusal.empty()) {
         FreePairs(pairs);
         import.result = TableImportResult::kRefusedCell;
@@ -371,7 +371,7 @@ TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs) {
   return import;
 }
 
-TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs) {
+TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule) {
   FreePairs(pairs);
   CMemoryStream stream;
   if (!stream.LoadFromFile(path)) {
@@ -379,7 +379,7 @@ TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs
     failed.result = TableImportResult::kReadFailed;
     return failed;
   }
-  return ReadTablePairs(&stream, pairs);
+  return ReadTablePairs(&stream, pairs, xRule);
 }
 
 std::u16string TableImportErrorText(const TableImport& import, const char16_t* path) {

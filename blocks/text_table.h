@@ -8,6 +8,7 @@
 #include "blocks/limits.h"
 #include "model/array.h"
 #include "model/point2d.h"
+#include "model/typed_number.h"
 
 class CMemoryStream;
 
@@ -67,10 +68,12 @@ struct TableImport {
 // the next row's first cell); cells beyond the second are passed over, and so are rows without
 // cells and, before the first number, heading rows without any digit. Every cell taken must be
 // one plain number, as a typed number field reads it (model/typed_number.h); the first that is
-// not refuses the whole table. Reads from the stream's start. Unless kImported, `pairs` holds nothing.
-TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs);
+// not refuses the whole table, offering a text to type only where the column holds its value
+// (`xRule` for the first, any number for the second). Reads from the stream's start. Unless
+// kImported, `pairs` holds nothing.
+TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule = {});
 // The pairs of a table file (read whole into memory).
-TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs);
+TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule = {});
 // The message that reports a failed import of the file `path` (empty for success).
 std::u16string TableImportErrorText(const TableImport& import, const char16_t* path);
 // The message that reports a failed paste of the clipboard's text (empty for success).

@@ -285,13 +285,17 @@ TEST_F(FuzzyUserInputTest, ParameterFieldsTakeTheTypedTextWhenLeft) {
       {"trimf", {0, 3, 5}, 2, L"1", Leaving::kTab, 5, 5, u"5",
        u"Введено число вне пределов поля (от 3 до 1.000000e+20): \"1\""},
       {"trimf", {0, 3, 5}, 0, L"-2,5", Leaving::kClickElsewhere, -2.5, -2.5, u"-2.5", nullptr},
+      // Neighbours at 0 on both sides pin the row to 0: its limits are 0 and 0, not none.
+      {"trimf", {0, 0, 0}, 1, L"5", Leaving::kTab, 0, 0, u"0",
+       u"Введено число вне пределов поля (от 0 до 0): \"5\""},
       // No number: the value before the typing stays and shows (it became the minimum, or 0).
       {"trimf", {0, 3, 5}, 2, L"abc", Leaving::kTab, 5, 5, u"5", u"Введено не число: \"abc\""},
       {"trimf", {0, 3, 5}, 2, L"7x", Leaving::kEnter, 7, 5, u"5", u"Введено не число: \"7x\""},
       {"trimf", {0, 3, 5}, 2, L"", Leaving::kTab, 5, 5, u"5", u"Поле пусто: введите число"},
-      // Beyond a double: no value the row can hold, not its limit; the value before the typing
-      // comes back ("-1e4" was applied on the way).
-      {"trimf", {0, 3, 5}, 0, L"-1e400", Leaving::kTab, -1e4, 0, u"0", u"Введено не конечное число: \"-1e400\""},
+      // Beyond a double: no value the row can hold, refused naming its limits; the value before
+      // the typing comes back ("-1e4" was applied on the way).
+      {"trimf", {0, 3, 5}, 0, L"-1e400", Leaving::kTab, -1e4, 0, u"0",
+       u"Введено число вне пределов поля (от -1.000000e+20 до 3): \"-1e400\""},
   };
   TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
   for (const Case& c : cases) {
@@ -345,9 +349,12 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
       {false, -10, 10, L"abc", Leaving::kTab, -10, -10, u"-10", u"Введено не число: \"abc\""},
       {false, -10, 10, L"-2 3", Leaving::kTab, -2, -10, u"-10", u"Введено не число: \"-2 3\""},
       {false, -10, 10, L"", Leaving::kTab, -10, -10, u"-10", u"Поле пусто: введите число"},
-      // Beyond a double: refused, not made the limit; the end before the typing comes back.
-      {false, -10, 10, L"1e400", Leaving::kTab, 1, -10, u"-10", u"Введено не конечное число: \"1e400\""},
-      {true, -10, 10, L"1e400", Leaving::kEnter, 1e4, 10, u"10", u"Введено не конечное число: \"1e400\""},
+      // Beyond a double: refused naming the limits, not made the limit; the end before the typing
+      // comes back.
+      {false, -10, 10, L"1e400", Leaving::kTab, 1, -10, u"-10",
+       u"Введено число вне пределов поля (от -1.000000e+10 до 9.999): \"1e400\""},
+      {true, -10, 10, L"1e400", Leaving::kEnter, 1e4, 10, u"10",
+       u"Введено число вне пределов поля (от -9.999 до 1.000000e+10): \"1e400\""},
   };
   fuzzy::FuzzyVariable& in = *block->system.inputs[0];
   for (const Case& c : cases) {

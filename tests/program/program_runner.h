@@ -469,6 +469,27 @@ inline void UserType(const wchar_t* text) {
   for (; *text; ++text) SendTypedChar(*text);
 }
 
+// The text a window of the program shows, asked of the window itself: GetWindowTextW reads only the
+// title the system keeps for a window of another process, which an edit's typing does not change.
+inline std::wstring TextShownBy(HWND window) {
+  std::wstring shown(static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+  shown.resize(static_cast<size_t>(SendMessageW(window, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(&shown[0]))));
+  return shown;
+}
+
+// The user clicks into a field, selects what it shows, types `text` over it and leaves it with Tab.
+inline void UserTypeOverField(Program& program, HWND field, const wchar_t* text) {
+  RECT r;
+  GetClientRect(field, &r);
+  UserClicks(field, POINT{r.right / 2, r.bottom / 2}, 1);
+  program.TakeInput();
+  UserChord({}, VK_END);
+  UserChord(VK_SHIFT, VK_HOME);
+  UserType(text);
+  UserChord({}, VK_TAB);
+  program.TakeInput();
+}
+
 // The program's child windows of that class under `parent`, in the order Windows enumerates them.
 inline std::vector<HWND> Children(HWND parent, const wchar_t* className) {
   struct Search {
