@@ -25,10 +25,10 @@ namespace {
 
 using Cells = std::vector<std::pair<const char16_t*, const char16_t*>>;
 
-struct NonlinearityDeleter {
+struct TableNonlinearityDeleter {
   void operator()(Nonlinearity* p) const { Nonlinearity::Delete(p); }
 };
-using NonlinearityPtr = std::unique_ptr<Nonlinearity, NonlinearityDeleter>;
+using TableNonlinearityPtr = std::unique_ptr<Nonlinearity, TableNonlinearityDeleter>;
 
 template <typename T>
 T* AddTable(BlockHarness& h, const Cells& cells) {
@@ -126,7 +126,7 @@ TEST(TabletNonlinear, CharacteristicAndCodeFollowTheBlock) {
   for (const Case& c : cases) {
     BlockHarness h;
     auto* b = Characteristic(h, c.cells, c.symmetric, c.linear);
-    NonlinearityPtr f(b->GetNonlinearity(0, 0));
+    TableNonlinearityPtr f(b->GetNonlinearity(0, 0));
     ASSERT_NE(f, nullptr) << c.name;
     ASSERT_EQ(f->kind, Nonlinearity::kTable) << c.name;
     EXPECT_EQ(f->Table().IsStep(), !c.linear) << c.name;
@@ -152,12 +152,12 @@ TEST(TabletNonlinear, CharacteristicAndCodeFollowTheBlock) {
 
 TEST(TabletNonlinear, CharacteristicRecords) {
   BlockHarness h;
-  NonlinearityPtr empty(Characteristic(h, {}, true, false)->GetNonlinearity(0, 0));
+  TableNonlinearityPtr empty(Characteristic(h, {}, true, false)->GetNonlinearity(0, 0));
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->kind, Nonlinearity::kGain);
   EXPECT_EQ(empty->Num(1), 0);
   // Symmetric linear: (−x_i, −y_i) at n − 1 − i and (x_i, y_i) at n + i.
-  NonlinearityPtr mirrored(Characteristic(h, {{u"1", u"2"}, {u"2", u"3"}}, true, true)->GetNonlinearity(0, 0));
+  TableNonlinearityPtr mirrored(Characteristic(h, {{u"1", u"2"}, {u"2", u"3"}}, true, true)->GetNonlinearity(0, 0));
   ASSERT_EQ(mirrored->Count(), 4);
   const POINT2D* p = mirrored->Table().Points();
   const POINT2D expected[] = {{-2, -3}, {-1, -2}, {1, 2}, {2, 3}};
