@@ -1,7 +1,8 @@
 // The packet test dialog on the real main window: cell texts and editor kinds, a test value typed
 // for an input reaching the bytes (and the dump as soon as it is committed), pointing at a byte
-// selecting its item's row, closing giving the inputs back their normal reading, and a long string
-// argument cut in its bounded column with the whole text as the hint.
+// selecting its item's row, closing giving the inputs back their normal reading, a column of values
+// pasted into the cells, and a long string argument cut in its bounded column with the whole text
+// as the hint.
 #include <windows.h>
 // <windows.h> names a printer function SetPort; the packet item's own is meant here.
 #undef SetPort
@@ -26,6 +27,7 @@
 #include "support/user_steps_ui.h"
 #include "ui/font.h"
 #include "ui/framework.h"
+#include "ui/clipboard_text.h"
 #include "ui/grid.h"
 #include "ui/hint_window.h"
 #include "ui/paint_box.h"
@@ -211,6 +213,62 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
       ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
       EXPECT_EQ(dialogs.messages[0], c.message) << c.name;
     }
+  }
+}
+
+// A column of test values copied from a spreadsheet and pasted into a "Тест.знач." cell (a real
+// click, a real Ctrl+V) fills the cells from it, one line a row; a column that runs past the rows
+// taking test values changes nothing and says where, and one value is the editor's own paste.
+TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
+  struct Case {
+    const char* name;
+    std::u16string clipboard;
+    std::vector<uint8_t> committed;  // the dump once the paste (and Enter) is done
+    std::u16string message;          // empty: none
+  } cases[] = {
+      {"two lines, decimal comma", u"5\r\n7,0\r\n", {0x7E, 0x05, 0x00, 0x07, 0x00}, u""},
+      {"one line with its break", u"9\r\n", {0x7E, 0x09, 0x00, 0x00, 0x00}, u""},
+      {"three lines for two cells", u"5\r\n7\r\n8\r\n", {0x7E, 0x00, 0x00, 0x00, 0x00},
+       u"Не удалось вставить текст из буфера обмена: строка 3, столбец 1: в таблице нет строки для этого числа"},
+  };
+  for (const Case& c : cases) {
+    InstalledAppDialogs dialogs;
+    BlockHarness h;
+    auto* tx = h.Add<blk::UARTTransmitter>();
+    DataPacket* packet = tx->AddPacket(true, u"p");
+    DataPacket::Item* start = packet->AddItem();
+    start->SetType(PACKET_UINT, 8);
+    start->SetConstantInt(0x7E);
+    for (const char16_t* name : {u"x", u"y"}) {
+      tx->AddDataInput(name, nullptr);
+      DataPacket::Item* value = packet->AddItem();
+      value->SetType(PACKET_UINT, 16);
+      value->SetPort(tx->InputCount() - 1);
+    }
+    std::vector<uint8_t> committed;
+    std::u16string cell;
+    auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
+    DriveModal({
+        [&] {
+          auto* d = OpenForm<DataPacketTestDialog>();
+          if (!d) return false;
+          EXPECT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+          if (!ClickSecondTestValue(d)) return true;
+          UserPress(VK_END);
+          UserPress(VK_HOME, {VK_SHIFT});  // the cell's "0" selected: a pasted value replaces it
+          UserPress('V', {VK_CONTROL});
+          user_mouse::RunLoopFor(50);  // the pasted table is taken after the editor's own message
+          if (d->grid->editor) UserPress(VK_RETURN);
+          return true;
+        },
+        ReadCommittedAndClose(committed, cell),
+    });
+    dialog->ShowModal();
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone()) << c.name;
+    EXPECT_EQ(committed, c.committed) << c.name;
+    EXPECT_EQ(dialogs.messages, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
+        << c.name;
   }
 }
 
