@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,33 @@ std::function<bool()> ReadCommittedAndClose(std::vector<uint8_t>& bytes, std::u1
     PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
     return true;
   };
+}
+
+// A send packet [UINT8 7E] then a UINT16 from each of the new inputs `names` of a transmitter.
+DataPacket* PacketOfTestValues(BlockHarness& h, std::initializer_list<const char16_t*> names) {
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  DataPacket* packet = tx->AddPacket(true, u"p");
+  DataPacket::Item* start = packet->AddItem();
+  start->SetType(PACKET_UINT, 8);
+  start->SetConstantInt(0x7E);
+  for (const char16_t* name : names) {
+    tx->AddDataInput(name, nullptr);
+    DataPacket::Item* value = packet->AddItem();
+    value->SetType(PACKET_UINT, 16);
+    value->SetPort(tx->InputCount() - 1);
+  }
+  return packet;
+}
+
+// Shows the packet's test dialog modally, runs `step` in it, then reads the bytes and the second
+// item's test value once its editor has gone and closes it; true when every step ran.
+bool RunPacketTestDialog(DataPacket* packet, std::function<bool()> step, std::vector<uint8_t>& committed,
+                         std::u16string& cell) {
+  auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
+  DriveModal({std::move(step), ReadCommittedAndClose(committed, cell)});
+  dialog->ShowModal();
+  PumpPending();
+  return ModalStepsDone();
 }
 
 }  // namespace
@@ -170,20 +198,11 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
   for (const Case& c : cases) {
     InstalledAppDialogs dialogs;
     BlockHarness h;
-    auto* tx = h.Add<blk::UARTTransmitter>();
-    tx->AddDataInput(u"x", nullptr);
-    DataPacket* packet = tx->AddPacket(true, u"p");
-    DataPacket::Item* start = packet->AddItem();
-    start->SetType(PACKET_UINT, 8);
-    start->SetConstantInt(0x7E);
-    DataPacket::Item* value = packet->AddItem();
-    value->SetType(PACKET_UINT, 16);
-    value->SetPort(tx->InputCount() - 1);
-
+    DataPacket* packet = PacketOfTestValues(h, {u"x"});
     std::vector<uint8_t> before, whileTyping, committed;
     std::u16string cell;
-    auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
-    DriveModal({
+    const bool ran = RunPacketTestDialog(
+        packet,
         [&] {
           auto* d = OpenForm<DataPacketTestDialog>();
           if (!d) return false;
@@ -198,11 +217,8 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
           user_keys::SendKey(c.key, true);
           return true;
         },
-        ReadCommittedAndClose(committed, cell),
-    });
-    dialog->ShowModal();
-    PumpPending();
-    EXPECT_TRUE(ModalStepsDone()) << c.name;
+        committed, cell);
+    EXPECT_TRUE(ran) << c.name;
     EXPECT_EQ(cell, c.cell) << c.name;
     EXPECT_EQ(before, (std::vector<uint8_t>{0x7E, 0x00, 0x00})) << c.name;
     EXPECT_EQ(whileTyping, before) << c.name << ": the value is taken when it is committed";
@@ -234,21 +250,11 @@ TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
   for (const Case& c : cases) {
     InstalledAppDialogs dialogs;
     BlockHarness h;
-    auto* tx = h.Add<blk::UARTTransmitter>();
-    DataPacket* packet = tx->AddPacket(true, u"p");
-    DataPacket::Item* start = packet->AddItem();
-    start->SetType(PACKET_UINT, 8);
-    start->SetConstantInt(0x7E);
-    for (const char16_t* name : {u"x", u"y"}) {
-      tx->AddDataInput(name, nullptr);
-      DataPacket::Item* value = packet->AddItem();
-      value->SetType(PACKET_UINT, 16);
-      value->SetPort(tx->InputCount() - 1);
-    }
+    DataPacket* packet = PacketOfTestValues(h, {u"x", u"y"});
     std::vector<uint8_t> committed;
     std::u16string cell;
-    auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
-    DriveModal({
+    const bool ran = RunPacketTestDialog(
+        packet,
         [&] {
           auto* d = OpenForm<DataPacketTestDialog>();
           if (!d) return false;
@@ -261,11 +267,8 @@ TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
           if (d->grid->editor) UserPress(VK_RETURN);
           return true;
         },
-        ReadCommittedAndClose(committed, cell),
-    });
-    dialog->ShowModal();
-    PumpPending();
-    EXPECT_TRUE(ModalStepsDone()) << c.name;
+        committed, cell);
+    EXPECT_TRUE(ran) << c.name;
     EXPECT_EQ(committed, c.committed) << c.name;
     EXPECT_EQ(dialogs.messages, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
         << c.name;
