@@ -29,19 +29,19 @@ struct ScannedCell {
 
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// Digit groups as a thousands separator makes them: the first of one to three digits, not led by
-// a zero, every other of three.
-bool AreDigitGroups(const std::vector<std::u16string>& runs, size_t count) {
-  if (count == 0 || runs[0].empty() || runs[0].size() > 3 || runs[0][0] == u'0') return false;
+// A run of digits in a cell, [begin, end).
+struct DigitRun {
+  size_t begin, end;
+  size_t size() const { return end - begin; }
+};
+
+// Digit groups as a thousands separator makes them: the first `count` runs, the first of one to
+// three digits, not led by a zero, every other of three.
+bool AreDigitGroups(const std::u16string& cell, const std::vector<DigitRun>& runs, size_t count) {
+  if (count == 0 || runs[0].size() == 0 || runs[0].size() > 3 || cell[runs[0].begin] == u'0') return false;
   for (size_t i = 1; i < count; ++i)
     if (runs[i].size() != 3) return false;
   return true;
-}
-
-std::u16string Joined(const std::vector<std::u16string>& runs, size_t count) {
-  std::u16string joined;
-  for (size_t i = 0; i < count; ++i) joined += runs[i];
-  return joined;
 }
 
 // Reads a cell's text (its blanks around already gone) as sign, digit runs with the marks between
@@ -52,43 +52,53 @@ ScannedCell ScanCell(const std::u16string& cell) {
     scanned.kind = ScannedCell::kEmpty;
     return scanned;
   }
-  const char16_t* p = cell.c_str();
-  const char16_t* end = p + cell.size();
-  std::u16string sign;
-  if (*p == u'+' || *p == u'-') sign.push_back(*p++);
-  std::vector<std::u16string> runs(1);
+  size_t at = 0;
+  const size_t end = cell.size();
+  const bool hasSign = cell[0] == u'+' || cell[0] == u'-';
+  if (hasSign) ++at;
+  std::vector<DigitRun> runs;
+  runs.reserve(4);
+  runs.push_back({at, at});
   std::u16string marks;  // ' ' for a group blank, ',' or '.'
-  for (; p < end; ++p) {
-    if (IsAsciiDigit(*p)) {
-      runs.back().push_back(*p);
+  for (; at < end; ++at) {
+    const char16_t c = cell[at];
+    if (IsAsciiDigit(c)) {
+      runs.back().end = at + 1;
       continue;
     }
-    const bool groupBlank = IsDigitGroupBlank(*p);
-    if (*p != u'.' && *p != u',' && !groupBlank) break;
+    const bool groupBlank = IsDigitGroupBlank(c);
+    if (c != u'.' && c != u',' && !groupBlank) break;
     // Only a first decimal mark may follow no digits (".5").
-    if (runs.back().empty() && (!marks.empty() || groupBlank)) return scanned;
-    marks.push_back(groupBlank ? u' ' : *p);
-    runs.emplace_back();
+    if (runs.back().size() == 0 && (!marks.empty() || groupBlank)) return scanned;
+    marks.push_back(groupBlank ? u' ' : c);
+    runs.push_back({at + 1, at + 1});
   }
-  std::u16string exponent;
-  if (p < end && (*p == u'e' || *p == u'E')) {
-    exponent.push_back(u'e');
-    ++p;
-    if (p < end && (*p == u'+' || *p == u'-')) exponent.push_back(*p++);
-    const size_t signLength = exponent.size();
-    while (p < end && IsAsciiDigit(*p)) exponent.push_back(*p++);
-    if (exponent.size() == signLength) return scanned;
+  const size_t exponentBegin = at;
+  if (at < end && (cell[at] == u'e' || cell[at] == u'E')) {
+    ++at;
+    if (at < end && (cell[at] == u'+' || cell[at] == u'-')) ++at;
+    const size_t digits = at;
+    while (at < end && IsAsciiDigit(cell[at])) ++at;
+    if (at == digits) return scanned;
   }
   const size_t n = runs.size();
   // Digits must end the mantissa, but for a decimal point behind some ("1.").
-  if (p != end || (runs.back().empty() && (marks.empty() || marks.back() != u'.' || runs[n - 2].empty())))
+  if (at != end || (runs.back().size() == 0 && (marks.empty() || marks.back() != u'.' || runs[n - 2].size() == 0)))
     return scanned;
+  const bool exponent = exponentBegin < end;
   size_t points = 0, commas = 0, blanks = 0;
   for (char16_t m : marks) points += m == u'.', commas += m == u',', blanks += m == u' ';
-  // `whole` runs before the decimal mark (the last run behind it, if `decimal`).
+  // The number's plain text: the sign, the first `whole` runs, a point and the last run where
+  // `decimal`, the exponent.
+  auto plainText = [&](size_t whole, bool decimal) {
+    std::u16string plain = hasSign ? cell.substr(0, 1) : std::u16string();
+    for (size_t i = 0; i < whole; ++i) plain.append(cell, runs[i].begin, runs[i].size());
+    if (decimal) plain.append(1, u'.').append(cell, runs[n - 1].begin, runs[n - 1].size());
+    return plain.append(cell, exponentBegin, end - exponentBegin);
+  };
   auto number = [&](size_t whole, bool decimal, DecimalMark shows) {
     scanned.kind = ScannedCell::kNumber;
-    scanned.plain = sign + Joined(runs, whole) + (decimal ? u"." + runs.back() : std::u16string()) + exponent;
+    scanned.plain = plainText(whole, decimal);
     scanned.shows = shows;
     return scanned;
   };
@@ -96,24 +106,25 @@ ScannedCell ScanCell(const std::u16string& cell) {
   if (points > 1) return scanned;
   if (points == 1) {
     // The point is the decimal mark, the last; commas or blanks before it group the digits.
-    if (marks.back() != u'.' || (commas > 0 && blanks > 0) || (n > 2 && !AreDigitGroups(runs, n - 1))) return scanned;
+    if (marks.back() != u'.' || (commas > 0 && blanks > 0) || (n > 2 && !AreDigitGroups(cell, runs, n - 1)))
+      return scanned;
     return number(n - 1, true, DecimalMark::kPoint);
   }
-  if (commas == 0) return AreDigitGroups(runs, n) ? number(n, false, DecimalMark::kNone) : scanned;
+  if (commas == 0) return AreDigitGroups(cell, runs, n) ? number(n, false, DecimalMark::kNone) : scanned;
   if (commas == 1 && blanks == 0) {
     // A lone comma: decimal, unless its digits are groups as well ("1,250" is 1.25 or 1250).
-    if (exponent.empty() && AreDigitGroups(runs, 2)) {
+    if (!exponent && AreDigitGroups(cell, runs, 2)) {
       scanned.kind = ScannedCell::kTwoWays;
-      scanned.plain = sign + runs[0] + runs[1];
-      scanned.decimal = sign + runs[0] + u'.' + runs[1];
+      scanned.plain = plainText(2, false);
+      scanned.decimal = plainText(1, true);
       return scanned;
     }
     return number(1, true, DecimalMark::kComma);
   }
   if (commas == 1 && marks.back() == u',')  // "1 250,5": blanks group, the comma is decimal
-    return AreDigitGroups(runs, n - 1) ? number(n - 1, true, DecimalMark::kComma) : scanned;
+    return AreDigitGroups(cell, runs, n - 1) ? number(n - 1, true, DecimalMark::kComma) : scanned;
   // Commas alone, two or more: they group the digits, as a decimal point's locale writes them.
-  return blanks == 0 && AreDigitGroups(runs, n) ? number(n, false, DecimalMark::kPoint) : scanned;
+  return blanks == 0 && AreDigitGroups(cell, runs, n) ? number(n, false, DecimalMark::kPoint) : scanned;
 }
 
 // A cell's number, or why it holds none (empty: taken). `textMark` settles a cell that reads two ways.

@@ -70,16 +70,20 @@ bool HoldsHtmlTag(const std::u16string& text) {
   return false;
 }
 
+// A blank: the space, the tab or a blank-like character (no printable ASCII character is one, so
+// the table of characters is asked only for the others).
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || ((c < 0x21 || c > 0x7E) && IsBlankLike(c)); }
+
 // The text [begin, end) without the blanks around it.
 std::u16string Trimmed(const char16_t* begin, const char16_t* end) {
-  while (begin < end && (IsBlankLike(*begin) || *begin == u' ' || *begin == u'\t')) ++begin;
-  while (end > begin && (IsBlankLike(end[-1]) || end[-1] == u' ' || end[-1] == u'\t')) --end;
+  while (begin < end && IsBlank(*begin)) ++begin;
+  while (end > begin && IsBlank(end[-1])) --end;
   return std::u16string(begin, end);
 }
 
 // What separates cells in a line split by blanks: the space and every blank-like character that
 // never stands between digit groups (a no-break space inside "1 250" is part of its number).
-bool IsBlankSeparator(char16_t c) { return c == u' ' || c == u'\t' || (IsBlankLike(c) && !IsDigitGroupBlank(c)); }
+bool IsBlankSeparator(char16_t c) { return IsBlank(c) && (c == u' ' || !IsDigitGroupBlank(c)); }
 
 bool IsSeparator(char16_t c, CellSeparator separator) {
   switch (separator) {
@@ -126,7 +130,7 @@ void SplitLine(const char16_t* begin, const char16_t* end, CellSeparator separat
     }
     // The field's leading blanks, then its quote if it opens with one.
     const char16_t* start = p;
-    while (!blanks && start < end && !IsSeparator(*start, separator) && (*start == u' ' || IsBlankLike(*start))) ++start;
+    while (!blanks && start < end && !IsSeparator(*start, separator) && IsBlank(*start)) ++start;
     std::u16string field;
     const char16_t* at = start;
     if (at < end && *at == kQuote && ReadQuoted(at, end, field)) {
