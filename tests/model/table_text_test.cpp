@@ -22,8 +22,6 @@ std::string TableTextUtf16(const std::u16string& text, bool mark) {
   return bytes;
 }
 
-using TableTextCells = std::vector<std::u16string>;
-
 // "number:cell|cell" for each row, rows joined by " / ".
 std::string TableTextRowsShown(const std::vector<TextRow>& rows) {
   std::string shown;
