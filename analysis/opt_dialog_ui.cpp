@@ -764,6 +764,8 @@ LRESULT OptDialog::OnVariableGrid(int code, const GridNotifyRecord& record) {
       return DrawVariableCell(record) ? 1 : 0;
     case kGridEditorKind:
       return record.column == 1 ? kNoEditor : 0;
+    case kGridTakesNumber:  // the ranges
+      return entry && !Busy() && (record.column == 2 || record.column == 3);
     case kGridGetText:
       if (!entry) return 0;
       switch (record.column) {

@@ -376,6 +376,12 @@ void CQelGrid::OnKeyDown(WPARAM key) {
     case 'C':
       if (ControlDown()) CopySelection();
       break;
+    case 'V':
+      if (ControlDown()) PasteClipboardCells(currentCell);
+      break;
+    case VK_INSERT:
+      if (ShiftDown() && !ControlDown()) PasteClipboardCells(currentCell);
+      break;
     default:
       break;
   }
@@ -497,8 +503,14 @@ LRESULT CQelGrid::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COPY:
       CopySelection();
       return 0;
+    case WM_PASTE:
+      PasteClipboardCells(currentCell);
+      return 0;
     case kEndEditPosted:
       if (editor && reinterpret_cast<LPARAM>(editor) == lParam) EndEdit();
+      return 0;
+    case kPasteCellsPosted:
+      if (editor && reinterpret_cast<LPARAM>(editor) == lParam) PasteClipboardCells(editCell);
       return 0;
     default:
       break;

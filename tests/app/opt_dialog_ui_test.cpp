@@ -30,6 +30,7 @@
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
+#include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
 #include "ui/group_boxes.h"
@@ -374,6 +375,49 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
   for (int page = 0; page < 3; ++page)
     EXPECT_EQ(boxes.helpTopics[page], std::u16string(g_helpFilePath) + u"::/OptDialog.html#page" +
                                           std::u16string(1, static_cast<char16_t>(u'0' + page)));
+  Close(d);
+}
+
+// Ranges copied from a spreadsheet (a row a variable, its minimum and maximum) pasted into the
+// first minimum's editor (a real click, a real Ctrl+V) fill both variables' ranges; a table wider
+// than the ranges, or reaching the value column, changes nothing and says where.
+TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
+  root->variables->Append(u"T", 3.0);
+  OptDialog* d = Open();
+  CQelGrid* grid = d->variableGrid;
+  d->tabs->SetActiveTab(1);
+  const struct {
+    const char* name;
+    int column;  // the cell clicked in the first row
+    std::u16string clipboard;
+    double kMin, kMax, tMin, tMax;  // the ranges after it
+    std::u16string message;         // empty: none
+  } cases[] = {
+      {"two rows of a Russian copy", 2, u"0,5\t12\r\n-1\t1\u00A0000,5\r\n", 0.5, 12, -1, 1000.5, u""},
+      {"three columns for two", 2, u"1\t2\t3\r\n", 0.5, 12, -1, 1000.5,
+       u"Не удалось разобрать текст в буфере обмена: строка 1, столбец 3: В строке 3 ячейки, а в таблице от ячейки "
+       u"вставки до её края 2 столбца"},
+      {"three rows for two", 3, u"7\r\n8\r\n9\r\n", 0.5, 12, -1, 1000.5,
+       u"Не удалось вставить текст из буфера обмена: строка 3, столбец 1: в таблице нет строки для этого числа"},
+  };
+  for (const auto& c : cases) {
+    boxes.messages.clear();
+    ASSERT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+    RECT cell;
+    ASSERT_TRUE(grid->GetCellRect(c.column, 1, &cell)) << c.name;
+    UserClick(grid->hwnd, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    UserPress('V', {VK_CONTROL});
+    PumpPending();
+    if (grid->editor) UserPress(VK_ESCAPE);  // a refused paste leaves the editor with the cell's own text
+    EXPECT_EQ(Entry(d, u"K")->range.minimum, c.kMin) << c.name;
+    EXPECT_EQ(Entry(d, u"K")->range.maximum, c.kMax) << c.name;
+    EXPECT_EQ(Entry(d, u"T")->range.minimum, c.tMin) << c.name;
+    EXPECT_EQ(Entry(d, u"T")->range.maximum, c.tMax) << c.name;
+    std::vector<std::u16string> said;
+    for (const auto& m : boxes.messages) said.push_back(m.text);
+    EXPECT_EQ(said, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
+        << c.name;
+  }
   Close(d);
 }
 

@@ -35,6 +35,7 @@
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "support/window_capture_ui.h"
+#include "ui/clipboard_text.h"
 #include "ui/image_list.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -186,6 +187,21 @@ TEST_F(ScriptDialogTest, OpensWithTheBlocksPortsAndTextAndTheRunButtonsDisabled)
   EXPECT_EQ(block->engine.debugCallback, nullptr);
   EXPECT_EQ(changes, 0) << "looking changes nothing";
   EXPECT_EQ(std::string(block->scriptText), text);
+}
+
+// "Вставить" follows the clipboard while the dialog is open: another program's copy enables it,
+// an emptied clipboard disables it, with nothing done in the dialog meanwhile.
+TEST_F(ScriptDialogTest, PasteFollowsTheClipboardWhileTheDialogIsOpen) {
+  WithDialog([&](IScriptDialog* d) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    PumpPending();
+    EXPECT_FALSE(Enabled(d->pasteButton));
+    ASSERT_TRUE(WriteClipboardText(nullptr, u"sync();", 7));
+    PumpPending();
+    EXPECT_TRUE(Enabled(d->pasteButton));
+  });
 }
 
 TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresOnce) {
