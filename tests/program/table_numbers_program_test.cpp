@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kTableNumbersTransientCommand = 16288;
 constexpr int kTableNumbersExportCommand = 59255;
 
 // The step_lag fixture with its lag's gain made 1e-7, saved as `path`; false when it would not.
@@ -104,12 +103,7 @@ TEST_F(ProgramTest, TransientTableOfATenMillionthReadsBackTheWindowsSamples) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(ClickRibbonButton(program, main, kTableNumbersTransientCommand));
-  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
-  ASSERT_NE(setup, nullptr);
-  SetForegroundWindow(setup);
-  UserKey(VK_RETURN);  // OK, the default step and period
-  HWND window = WaitForIdleTransientWindow(program, main);
+  HWND window = RunTransientByUser(program, main);
   ASSERT_TRUE(IsWindow(window));
 
   const std::string copied = CopyTransientTable(main);
