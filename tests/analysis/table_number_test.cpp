@@ -18,7 +18,6 @@
 #include "analysis/transient_table.h"
 #include "model/root_forms.h"
 #include "model/stream.h"
-#include "model/text.h"
 #include "model/transfer_function.h"
 #include "support/fixtures.h"
 
@@ -57,8 +56,6 @@ std::vector<std::vector<std::string>> NumberTableRows(const std::u16string& text
     return ::testing::AssertionFailure() << "\"" << cell << "\" reads " << read << ", not " << value;
   return ::testing::AssertionSuccess();
 }
-
-std::u16string TableOf(CMemoryStream& stream) { return StreamText(stream); }
 
 }  // namespace
 
@@ -106,7 +103,7 @@ TEST(TableNumber, TransientTableReadsBackItsTimesAndSamples) {
     ASSERT_TRUE(WriteTransientTable(stream, plots, kStep, utf16));
     std::u16string text;
     if (utf16) {
-      text = TableOf(stream);
+      text = StreamText(stream);
     } else {
       const uint8_t* bytes = stream.GetData();
       text.assign(bytes, bytes + stream.GetSize());
@@ -129,7 +126,7 @@ TEST(TableNumber, PhasePortraitTableReadsBackItsPoints) {
     ASSERT_GE(trajectory.points.Add({kTableTestValues[i], kTableTestValues[n - 1 - i], 0.1 * static_cast<double>(i)}), 0);
   CMemoryStream stream;
   ASSERT_TRUE(WriteExport(stream, &trajectory));
-  const std::vector<std::vector<std::string>> rows = NumberTableRows(TableOf(stream));
+  const std::vector<std::vector<std::string>> rows = NumberTableRows(StreamText(stream));
   ASSERT_EQ(rows.size(), n + 2);
   for (size_t i = 0; i < n; ++i) {
     const PPPlot::Item& p = trajectory.points.items[i];
@@ -153,7 +150,7 @@ TEST(TableNumber, HodographTableReadsBackItsPointsAndHarmonicBalance) {
   view.plots = &plot;
   CMemoryStream stream;
   ASSERT_TRUE(view.WriteTable(&stream));
-  const std::vector<std::vector<std::string>> rows = NumberTableRows(TableOf(stream));
+  const std::vector<std::vector<std::string>> rows = NumberTableRows(StreamText(stream));
   ASSERT_EQ(rows.size(), data->hodograph.count + 1);
   for (int64_t i = 0; i < data->hodograph.count; ++i) {
     const std::vector<std::string>& row = rows[static_cast<size_t>(i) + 1];
@@ -180,7 +177,7 @@ TEST(TableNumber, LogFrequencyTableReadsBackItsFrequenciesAndResponses) {
   const LfrColumns columns{-2, 5, 4};
   CMemoryStream stream;
   ASSERT_TRUE(WriteLfrTable(&stream, first, columns, LFR_RAD_PER_SECOND, LFR_PLAIN, LFR_RADIANS));
-  const std::vector<std::vector<std::string>> rows = NumberTableRows(TableOf(stream));
+  const std::vector<std::vector<std::string>> rows = NumberTableRows(StreamText(stream));
   ASSERT_EQ(rows.size(), static_cast<size_t>(columns.width) + 1);
   int evaluated = 0;
   for (int32_t i = 0; i < columns.width; ++i) {
