@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "model/format.h"
 #include "model/stream.h"
 #include "platform/file.h"
 #include "platform/safe_write.h"
@@ -145,6 +146,8 @@ class DumpOutput {
   FILE* file_;
 };
 
+constexpr int kShownFloatDecimals = 6;  // of "%f", a float's text form
+
 class Dumper {
  public:
   explicit Dumper(DumpOutput& output) : output_(output) {}
@@ -152,6 +155,9 @@ class Dumper {
   void Dump(int indent, const ScriptValue* value) {
     switch (value->kind) {
       case SCRIPT_STRING: output_.Text(Quoted(value)); return;
+      // Its text form where six decimals hold it, else the shortest text that reads back: a dump
+      // kept in a file holds the script's numbers (1e-7 was "0.000000", 1e300 cut at 63 digits).
+      case SCRIPT_FLOAT: output_.Text(FormatStoredNumber(value->payload.number, kShownFloatDecimals)); return;
       case SCRIPT_ARRAY: DumpArray(indent, value->payload.array); return;
       case SCRIPT_OBJECT: DumpObject(indent, value->payload.object); return;
       default: {

@@ -29,10 +29,11 @@ struct GridNotifyRecord {
   int32_t row;
   HDC dc;                  // draw cell
   const RECT* rect;        // draw cell
-  int32_t flags;           // draw cell: GridCellFlags
+  int32_t flags;           // draw cell: GridCellFlags; get text: kCellCopied for a copy
   const char16_t* text;    // set text: the new text or null
 };
-enum GridCellFlags : int32_t { kCellSelected = 1, kCellCurrent = 2, kCellHeader = 4 };
+// kCellCopied: get text asks for the text Ctrl+C copies (a number the cell shows short, whole).
+enum GridCellFlags : int32_t { kCellSelected = 1, kCellCurrent = 2, kCellHeader = 4, kCellCopied = 8 };
 enum GridEditorKind : int32_t { kEditorText = 0, kEditorCombo = 1, kEditorList = 2, kEditorToggle = 3 };
 constexpr char16_t kToggleOnText[] = u"1";
 
@@ -48,6 +49,8 @@ class CQelGrid : public CQelContainer, public grid::GridModel {
   // The owner's part, which the plain grid asks the owner form about through QM_GRIDNOTIFY.
   virtual bool DrawCell(HDC dc, int column, int row, const RECT& rect, int flags);  // true: drawn
   virtual const char16_t* GetCellText(int column, int row);
+  // The text a copy takes: the owner is asked as for the shown text, with kCellCopied set.
+  virtual const char16_t* GetCellCopyText(int column, int row);
   virtual void SetCellText(int column, int row, const char16_t* text);
   virtual bool CanSelectCell(int column, int row);  // true refuses
   virtual void OnCellSelected(int column, int row);
@@ -157,6 +160,7 @@ class CQelStringGrid : public CQelGrid {
   ~CQelStringGrid() override;
   void SetSize(int columns, int rows) override;
   const char16_t* GetCellText(int column, int row) override;
+  const char16_t* GetCellCopyText(int column, int row) override { return GetCellText(column, row); }
   void SetCellText(int column, int row, const char16_t* text) override;
   // Every cell below the header takes a pasted number while the grid is editable.
   bool TakesPastedNumber(int column, int row) override;

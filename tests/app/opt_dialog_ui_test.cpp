@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -13,11 +14,13 @@
 #include "analysis/ht_form.h"
 #include "analysis/ht_setup_dialog.h"
 #include "analysis/opt_dialog.h"
+#include "analysis/opt_dialog_rules.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app/program_notifier.h"
 #include "app_test_env.h"
+#include "frequency_test_env.h"
 #include "model/scheme.h"
 #include "model/text.h"
 #include "model/typed_number.h"
@@ -551,6 +554,28 @@ TEST_F(OptDialogTest, MultiCriteriaResultsApplyAndVariablesThatWentAway) {
   EXPECT_FALSE(IsWindowEnabled(d->applyButton->hwnd));
   d->resultGrid->SelectCell(0, 2);
   EXPECT_TRUE(IsWindowEnabled(d->applyButton->hwnd));
+
+  // The row copied with Ctrl+C reads back to the candidate's figures and to the K it applies.
+  SetForegroundWindow(d->hwnd);
+  SetFocus(d->resultGrid->hwnd);
+  EmptyTheClipboard();
+  UserPress('C', {VK_CONTROL});
+  const std::u16string copied = ClipboardText();
+  const MulticriteryItem& row = *d->search.candidates.items[1];
+  std::vector<std::string> cells(1);
+  for (const char16_t c : copied) {
+    if (c == u'\t') cells.emplace_back();
+    else if (c != u'\r' && c != u'\n') cells.back() += static_cast<char>(c);
+  }
+  ASSERT_EQ(cells.size(), static_cast<size_t>(kOptResultFigureColumns + row.count)) << Utf8(copied);
+  for (int c = 0; c < kOptResultFigureColumns + row.count; ++c) {
+    const std::string& cell = cells[static_cast<size_t>(c)];
+    double read = 0;
+    const std::from_chars_result r = std::from_chars(cell.data(), cell.data() + cell.size(), read);
+    EXPECT_TRUE(r.ec == std::errc() && r.ptr == cell.data() + cell.size()) << "column " << c << ": " << cell;
+    EXPECT_EQ(read, CandidateColumnValue(row, c)) << "column " << c << ": " << cell;
+  }
+
   const double chosen = d->search.candidates.items[1]->values[0];
   editor->modified = false;
   SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(kOptApplyCommand, BN_CLICKED), reinterpret_cast<LPARAM>(d->applyButton->hwnd));

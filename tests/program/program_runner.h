@@ -617,6 +617,18 @@ inline bool ClickRibbonButton(Program& program, HWND main, int command) {
   return true;
 }
 
+// A transient run as a user starts it: a click on the ribbon's "Переходный процесс", Enter in the
+// setup dialog (OK, the default step and period); the window once the run is idle, or null.
+inline HWND RunTransientByUser(Program& program, HWND main) {
+  constexpr int kTransientCommand = 16288;
+  if (!ClickRibbonButton(program, main, kTransientCommand)) return nullptr;
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  if (!setup) return nullptr;
+  SetForegroundWindow(setup);
+  UserKey(VK_RETURN);
+  return WaitForIdleTransientWindow(program, main);
+}
+
 // A point of the window's caption bar that the window itself shows (no other window lies over it),
 // in screen coordinates; false when none is found.
 inline bool VisibleCaptionPoint(HWND window, POINT& screen) {

@@ -378,6 +378,35 @@ TEST_F(ScriptBuiltins, ShowIntoAFile) {
   }
 }
 
+// A dump kept in a file reads back to the script's numbers: six decimals where they hold one
+// ("0.500000" as ever), else the shortest text (1e-7 was written 0.000000, 1e300 cut at 63 digits).
+TEST_F(ScriptBuiltins, ShowIntoAFileKeepsItsNumbers) {
+  const std::string path = ScriptTempPath("dalv_show_numbers_test.txt");
+  std::remove(path.c_str());
+  const double values[] = {1e-7, 1.0 / 3, 0.5, -0.0, 1e300, 5e-324};
+  Run("show(array(1.0e-7, 1.0 / 3, 0.5, -0.0, 1.0e300, 5.0e-324), '" + path + "');");
+  EXPECT_EQ(console.output, "");
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::string dump;
+  for (int c; (c = std::fgetc(file)) != EOF;) dump += static_cast<char>(c);
+  std::fclose(file);
+  std::remove(path.c_str());
+  std::vector<std::string> items;
+  for (size_t at = dump.find("  "); at != std::string::npos; at = dump.find("  ", at)) {
+    at += 2;
+    items.push_back(dump.substr(at, dump.find_first_of(",\r", at) - at));
+  }
+  ASSERT_EQ(items.size(), 6u) << dump;
+  EXPECT_EQ(items[2], "0.500000");
+  for (size_t i = 0; i < items.size(); ++i) {
+    double read = 0;
+    const std::from_chars_result r = std::from_chars(items[i].data(), items[i].data() + items[i].size(), read);
+    EXPECT_TRUE(r.ec == std::errc() && r.ptr == items[i].data() + items[i].size()) << items[i];
+    EXPECT_TRUE(read == values[i] && std::signbit(read) == std::signbit(values[i])) << i << ": " << items[i];
+  }
+}
+
 TEST_F(ScriptBuiltins, IncludeRunsAgainWithoutReloading) {
   const std::string path = ScriptTempPath("dalv_include_test.i");
   FILE* file = std::fopen(path.c_str(), "wb");
