@@ -159,33 +159,32 @@ const char16_t* NameCheckMessage(NameCheck check, bool forFunction) {
 
 namespace {
 
-std::u16string FoldedName(const char16_t* name) {
-  std::u16string folded;
-  for (const char16_t* p = name; p && *p; ++p) folded += Fold(*p);
-  return folded;
+// The rules read a letter in either case, as Fold says.
+const LetterCases& RuleCases() {
+  static const LetterCases cases(Fold);
+  return cases;
 }
 
-// Two names a rule tells apart only by letters that look alike; rules read names in any case.
+// Two names a rule tells apart only by letters that look alike, each letter in either case: Latin
+// "mf1" beside Cyrillic "МF1", and Latin "mr" beside Cyrillic "мг", which a rule spells "Mr" and
+// "Мг".
 bool RuleNamesLookAlike(const char16_t* a, const char16_t* b) {
   if (!a || !b || SameWord(a, b)) return false;
-  return NamesLookAlike(a, b) || NamesLookAlike(FoldedName(a).c_str(), FoldedName(b).c_str());
+  return ComparedName(a, &RuleCases()).LooksLike(ComparedName(b, &RuleCases()));
 }
 
 // Names as a rule reads them, found at once: one is held where a name of them is it in any case
 // or looks like it (RuleNamesLookAlike), each compared form made once.
 class RuleNames {
  public:
-  void Add(const char16_t* name) {
-    raw_.Add(name, 0);
-    folded_.Add(FoldedName(name).c_str(), 0);
-  }
+  RuleNames() : index_(&RuleCases()) {}
+  void Add(const char16_t* name) { index_.Add(name, 0); }
   bool Holds(const char16_t* name) const {
-    const auto any = [](const auto&) { return true; };
-    return raw_.Find(ComparedName(name ? name : u""), any) || folded_.Find(ComparedName(FoldedName(name).c_str()), any);
+    return index_.Find(index_.Compared(name), [](const auto&) { return true; }) != nullptr;
   }
 
  private:
-  LookAlikeIndex<int> raw_, folded_;
+  LookAlikeIndex<int> index_;
 };
 
 // prefix + the first number from `next` on whose name `names` does not hold; `next` then stands
