@@ -559,6 +559,45 @@ TEST_F(FuzzyUserInputTest, ALookAlikeNameIsRefusedNamingBoth) {
   }
 }
 
+// A rule reads each letter in either case: a name is refused where some spelling of it looks like
+// some spelling of another's, letter by letter. Cyrillic "мг" typed beside the input "mr" would be
+// "Мг" beside "Mr" in a rule, and Cyrillic "МF1" beside the "mf1" the add command gave.
+TEST_F(FuzzyUserInputTest, ANameAlikeInAnotherCaseIsRefused) {
+  Open(kErrRateFis);
+  ClickTreeItem(dialog->VariableItem(false, 1));
+  TypeInto(dialog->variableNameEdit->hwnd, L"mr");
+  Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+  ASSERT_EQ(std::u16string(block->system.inputs[1]->name), u"mr");
+  SetFocus(dialog->tree->hwnd);
+  PumpPending();
+  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 0));
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
+  ASSERT_EQ(std::u16string(block->system.inputs[0]->functions[2]->name), u"mf1");
+
+  struct Case {
+    bool function;  // the first function of the first input ("neg"), else the input ("err")
+    const wchar_t* typed;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {false, L"\u043C\u0433", u"Название \"\u043C\u0433\" (кириллица) похоже на название входа \"mr\" (латиница)!"},
+      {true, L"\u041CF1", u"Имя \"\u041CF1\" (кириллица и латиница) похоже на имя функции \"mf1\" (латиница)!"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "\"" + Narrow(AsU16(c.typed)) + "\"";
+    ClickTreeItem(c.function ? FunctionItem(false, 0, 0) : dialog->VariableItem(false, 0));
+    HWND edit = (c.function ? dialog->functionNameEdit : dialog->variableNameEdit)->hwnd;
+    g_appDialogs.messages.clear();
+    TypeInto(edit, c.typed);
+    Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+    EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"err") << name;
+    EXPECT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"neg") << name;
+    ExpectRefusalSaid(c.message, edit, name);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+}
+
 // "Метод агрегации": each button selects what its caption says (codes 0 max, 1 sum, 2 probor),
 // written to ".fis" as such, and a ".fis" file's method shows on its button.
 TEST_F(FuzzyUserInputTest, AggregationButtonsSelectWhatTheirCaptionsSay) {
