@@ -214,10 +214,6 @@ RuleNames FunctionNames(const FuzzyVariable& variable) {
   return names;
 }
 
-std::u16string LookAlikeRefusal(const char16_t* form, const std::u16string& name, const char16_t* other) {
-  return FormatString(form, NameWithAlphabets(name.c_str()).c_str(), NameWithAlphabets(other).c_str());
-}
-
 }  // namespace
 
 std::u16string VariableLookAlikeRefusal(const FuzzySystem& system, const FuzzyVariable* variable,
@@ -227,7 +223,7 @@ std::u16string VariableLookAlikeRefusal(const FuzzySystem& system, const FuzzyVa
       if (v && v != variable && RuleNamesLookAlike(name.c_str(), v->name))
         return LookAlikeRefusal(outputs ? u"Название %s похоже на название выхода %s!"
                                         : u"Название %s похоже на название входа %s!",
-                                name, v->name);
+                                name.c_str(), v->name);
   return {};
 }
 
@@ -235,7 +231,7 @@ std::u16string FunctionLookAlikeRefusal(const FuzzyVariable& variable, const Mem
                                         const std::u16string& name) {
   for (const MembershipFunction* f : variable.functions)
     if (f && f != function && RuleNamesLookAlike(name.c_str(), f->name))
-      return LookAlikeRefusal(u"Имя %s похоже на имя функции %s!", name, f->name);
+      return LookAlikeRefusal(u"Имя %s похоже на имя функции %s!", name.c_str(), f->name);
   return {};
 }
 

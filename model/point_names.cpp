@@ -138,8 +138,7 @@ TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed) {
     if (names.Holding(read.name.c_str(), point)) {
       read.refusal = kNameTaken;
     } else if (const Point* alike = names.LookingAlike(read.name.c_str(), point)) {
-      read.refusal = FormatString(kNameLooksAlike, NameWithAlphabets(read.name.c_str()).c_str(),
-                                  NameWithAlphabets(alike->name).c_str());
+      read.refusal = LookAlikeRefusal(kNameLooksAlike, read.name.c_str(), alike->name);
     }
   }
   return read;

@@ -446,3 +446,7 @@ std::u16string NameWithAlphabets(const char16_t* name) {
   if (!unseen.empty()) description += (description.empty() ? u"" : u"; ") + unseen;
   return u"\"" + std::u16string(name ? name : u"") + u"\"" + (description.empty() ? u"" : u" (" + description + u")");
 }
+
+std::u16string LookAlikeRefusal(const char16_t* form, const char16_t* name, const char16_t* other) {
+  return FormatString(form, NameWithAlphabets(name).c_str(), NameWithAlphabets(other).c_str());
+}

@@ -125,3 +125,6 @@ std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at);
 // plain space and of the invisible characters it holds: "\"К\" (кириллица)"; "keep" with a no-break
 // space after it is "\"keep \" (латиница; U+00A0)".
 std::u16string NameWithAlphabets(const char16_t* name);
+// The refusal of `name` beside `other`, which it looks like: `form` with the two names as
+// NameWithAlphabets shows them ("Название %s похоже на название точки %s!").
+std::u16string LookAlikeRefusal(const char16_t* form, const char16_t* name, const char16_t* other);

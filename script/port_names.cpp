@@ -38,10 +38,6 @@ const char16_t* PortLookedLike(const Ports& ports, const ComparedName& name, int
   return nullptr;
 }
 
-std::u16string LookAlikeRefusal(const char16_t* form, const char16_t* name, const char16_t* other) {
-  return FormatString(form, NameWithAlphabets(name).c_str(), NameWithAlphabets(other).c_str());
-}
-
 }  // namespace
 
 const std::vector<std::u16string>& ScriptLanguageNames() {
