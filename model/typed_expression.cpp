@@ -91,8 +91,7 @@ MisleadingName FindMisleadingName(const std::u16string& typed, const std::functi
       const ComparedName compared(token.text);
       const auto other = [&](const auto& e) { return e.name != name; };
       if (const auto* constant = constants.Find(compared, other))
-        return {FormatString(kLookAlikeConstant, NameWithAlphabets(token.text).c_str(),
-                             NameWithAlphabets(constant->owner).c_str()),
+        return {LookAlikeRefusal(kLookAlikeConstant, token.text, constant->owner),
                 WithNameWritten(typed, name, constant->name)};
       if (!heldIndexed) {
         for (size_t i = 0; i < held.size(); ++i) heldIndex.Add(held[i].c_str(), i);
@@ -101,8 +100,7 @@ MisleadingName FindMisleadingName(const std::u16string& typed, const std::functi
       const auto* alike = heldIndex.Find(compared, other);
       if (!alike) alike = before.Find(compared, other);
       if (alike)
-        return {FormatString(kLookAlikeVariable, NameWithAlphabets(token.text).c_str(),
-                             NameWithAlphabets(alike->name.c_str()).c_str()),
+        return {LookAlikeRefusal(kLookAlikeVariable, token.text, alike->name.c_str()),
                 WithNameWritten(typed, name, alike->name)};
       before.Add(token.text, 0);
     }

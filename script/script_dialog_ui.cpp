@@ -140,9 +140,9 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
   AttachCompletion(*editor, imageList, block->scheme ? block->scheme->variables : nullptr);
   // The names no port may take: every name the editor offers that is no port (keywords, built-ins,
   // constants, scheme variables), and every name the engine registers (the reference omits some).
-  reservedNames = ReservedPortNames(block->scheme);
+  reservedNames = ReservedNames(block->scheme);
   for (const CodeIdentifiers::Identifier& entry : editor->identifiers)
-    if (entry.kind <= kCodeSchemeVariable) reservedNames.push_back(entry.name);
+    if (entry.kind <= kCodeSchemeVariable) reservedNames.Add(entry.name.c_str(), entry.kind != kCodeSchemeVariable);
   RefreshPortIdentifiers();
   LoadScriptText();
   Realign();

@@ -318,6 +318,32 @@ TEST(TransientRun, OlderCurvesGiveTheirNameAndStopSampling) {
   FreePlots(window);
 }
 
+// An older curve's new name neither is nor looks like a curve's or a view point's (Latin "A1"
+// beside Cyrillic "А1"), and an older curve whose name looks like an incoming one's gives it up as
+// well: the window's list would show two names nobody tells apart.
+TEST(TransientRun, OlderCurvesTakeNoNameThatLooksLikeAnother) {
+  BlockHarness h;
+  auto* a = h.Add<blk::Point>();
+  a->SetName(u"A");
+  h.Add<blk::Point>()->SetName(u"\u04101");  // Cyrillic А1
+  auto* cyrillicVe = h.Add<blk::Point>();
+  cyrillicVe->SetName(u"\u0412");
+  ArrayOf<HtPlot*> window, incoming;
+  window.Add(MakePlot(a));
+  const char16_t* older[] = {u"\u04102", u"B"};  // curves of earlier runs: Cyrillic А2, Latin B
+  for (const char16_t* name : older) {
+    window.Add(new HtPlot);
+    window.items[window.count - 1]->SetName(name);
+  }
+  incoming.Add(MakePlot(a));
+  incoming.Add(MakePlot(cyrillicVe));
+  ASSERT_TRUE(TakePlots(window, incoming, &h.scheme));
+  ASSERT_EQ(window.count, 5);
+  const char16_t* names[] = {u"A3", u"\u04102", u"B1", u"A", u"\u0412"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(std::u16string(window.items[i]->name), names[i]) << i;
+  FreePlots(window);
+}
+
 TEST(TransientTable, ExportOfThreeAndFiveSamples) {
   HtPlot a, b, hidden;
   a.SetName(u"a\u03B1");  // its Greek letter has no byte: '?' in the 8-bit table, not dropped

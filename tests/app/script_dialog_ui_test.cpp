@@ -225,6 +225,12 @@ TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresOnce) {
       {false, 0, u"a", false, u"Вход с таким названем уже существует!"},
       {false, 0, u"z", false, u"Выход с таким названем уже существует!"},
       {true, 2, long66.c_str(), false, u"Название не должно быть длиннее 65 символов!"},
+      // Names the script could read as another: Cyrillic letters beside Latin ones of one look.
+      {true, 1, u"\u0430", false, u"Название \"\u0430\" (кириллица) похоже на название входа \"a\" (латиница)!"},
+      {true, 1, u"\u0420I", false,
+       u"Название \"\u0420I\" (кириллица и латиница) похоже на встроенный идентификатор языка \"PI\" (латиница)!"},
+      {false, 0, u"g\u0430in", false,
+       u"Название \"g\u0430in\" (латиница и кириллица) похоже на переменную схемы \"gain\" (латиница)!"},
       {true, 0, u"a", true, nullptr},  // its own name: passes, and fires the callback
       {true, 1, u"скорость", true, nullptr},
       {false, 1, u"out_2", true, nullptr},
