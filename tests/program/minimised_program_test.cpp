@@ -64,51 +64,32 @@ bool MinimisedTestShowsTitle(HWND main) {
   return dark >= 20 && light >= static_cast<long>(pixels.size() / 2);
 }
 
-// A pixel a tooltip hides.
-constexpr uint32_t kMinimisedTestHidden = 0xFF000000;
-
-// The ribbon's band under the caption bar, down to the document area, as the screen shows it;
-// where a tooltip of the program lies over it, kMinimisedTestHidden (the cursor's place as the
-// program last saw it is not always the test's).
+// The ribbon's band under the caption bar, down to the document area, as the screen shows it.
 std::vector<uint32_t> MinimisedTestRibbonPixels(HWND main) {
   RECT client, documents;
   GetClientRect(main, &client);
   GetWindowRect(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), &documents);
   POINT origin = {0, kCaptionBarHeight};
   ClientToScreen(main, &origin);
-  const RECT band = {origin.x, origin.y, origin.x + client.right, documents.top};
-  std::vector<uint32_t> pixels = StillScreenPixels(band);
-  struct Popups {
-    HWND main;
-    std::vector<RECT> rects;
-  } popups{main, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* p = reinterpret_cast<Popups*>(data);
-        DWORD process = 0, mainProcess = 0;
-        GetWindowThreadProcessId(window, &process);
-        GetWindowThreadProcessId(p->main, &mainProcess);
-        RECT r;
-        if (window != p->main && process == mainProcess && IsWindowVisible(window) && GetWindowRect(window, &r))
-          p->rects.push_back(r);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&popups));
-  const LONG width = band.right - band.left;
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const POINT p = {band.left + static_cast<LONG>(i) % width, band.top + static_cast<LONG>(i) / width};
-    for (const RECT& r : popups.rects)
-      if (PtInRect(&r, p)) pixels[i] = kMinimisedTestHidden;
-  }
-  return pixels;
+  return StillScreenPixels(RECT{origin.x, origin.y, origin.x + client.right, documents.top});
 }
 
-// Whether two pictures of the band are the same where neither is hidden.
-bool MinimisedTestSameRibbon(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && a[i] != kMinimisedTestHidden && b[i] != kMinimisedTestHidden) return false;
-  return true;
+// The share of two pictures' pixels that are alike. The program's hover on the ribbon follows the
+// cursor as it last saw it, which on the tests' display is not always where the test put it: a
+// hot button or a tooltip may differ, a ribbon painted otherwise or not at all differs throughout.
+double MinimisedTestAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.empty() || a.size() != b.size()) return 0;
+  size_t alike = 0;
+  for (size_t i = 0; i < a.size(); ++i) alike += a[i] == b[i];
+  return static_cast<double>(alike) / static_cast<double>(a.size());
+}
+
+// The ribbon's layout from the dump: the tabs and the buttons a click reaches, with their places.
+std::vector<std::string> MinimisedTestRibbonLayout(Program& program, HWND main) {
+  const std::vector<std::string> dump = program.Dump(main);
+  std::vector<std::string> layout = Lines(dump, "tab");
+  for (const std::string& line : Lines(dump, "button")) layout.push_back(line);
+  return layout;
 }
 
 // A point of the box where the quick-access button of that command lies in the full window: the
@@ -163,9 +144,8 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
   ASSERT_TRUE(ClickCaption(scheme));
   program.TakeInput();
   const RECT whole = ScreenRectOf(main);
-  // The cursor rests where the restoring click leaves it, so the ribbon shows no hover either time.
-  SetCursorPos(whole.left + 60, whole.bottom - 12);
   const std::vector<uint32_t> ribbon = MinimisedTestRibbonPixels(main);
+  const std::vector<std::string> ribbonLayout = MinimisedTestRibbonLayout(program, main);
   const std::vector<std::string> documents = Lines(program.Dump(main), "child");
   ASSERT_EQ(documents.size(), 2u);
 
@@ -202,9 +182,11 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
     EXPECT_EQ(MinimisedTestFields(transferFunction(), {2}), "0") << "no transfer function computed";
     EXPECT_FALSE(program.HasMessageBox()) << "no dialog opened";
     ASSERT_TRUE(restored) << "restored, maximised";
+    EXPECT_TRUE(WaitForFocus(scheme)) << "the keyboard back in the scheme";
     const RECT back = ScreenRectOf(main);
     EXPECT_TRUE(EqualRect(&back, &whole)) << back.left << "," << back.top << " " << back.right << "," << back.bottom;
-    EXPECT_TRUE(MinimisedTestSameRibbon(MinimisedTestRibbonPixels(main), ribbon)) << "the whole ribbon, as before";
+    EXPECT_EQ(MinimisedTestRibbonLayout(program, main), ribbonLayout) << "the whole ribbon, as before";
+    EXPECT_GT(MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon), 0.97) << "and painted so";
   }
   // The restoring click takes no more than its own presses: the user's next click, at once on the
   // quick-access bar, runs its command.
