@@ -203,7 +203,7 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       }
       break;
     case WM_SIZE:
-      FollowMinimisedFocus(wParam == SIZE_MINIMIZED);
+      FollowMinimised(wParam == SIZE_MINIMIZED);
       if (created) LayoutCaptionButtons();
       break;
     case WM_ACTIVATEAPP:

@@ -100,11 +100,13 @@ class CQelUserCaptureForm : public CQelForm {
   void PaintMinimised();
   void RestoreByClick(POINT at);  // at: the press, on the screen
   void EndRestoringClick();
-  // The keyboard leaves the form's hidden windows while it is minimised and comes back after.
-  void FollowMinimisedFocus(bool minimised);
+  // The keyboard leaves the form's hidden windows while it is minimised; coming back, the active
+  // document is active again and the keyboard back where it was.
+  void FollowMinimised(bool minimised);
   void DrawTitle(HDC dc, const wchar_t* title, RECT r, UINT alignment, bool active);
 
   bool restoringClick = false;      // the restoring click's presses are still being taken
   POINT restoringClickAt = {0, 0};  // where it was, on the screen
   HWND focusBeforeMinimised = nullptr;
+  bool wasMinimised = false;
 };

@@ -118,9 +118,10 @@ bool CQelUserCaptureForm::TakesRestoringClick(UINT message) {
   return false;
 }
 
-void CQelUserCaptureForm::FollowMinimisedFocus(bool minimised) {
+void CQelUserCaptureForm::FollowMinimised(bool minimised) {
   HWND focus = GetFocus();
   if (minimised) {
+    wasMinimised = true;
     // With the focus nowhere, keys go to the minimised form itself, where only Enter acts (it
     // restores); a focused window inside it would take them unseen.
     if (focus && IsChild(hwnd, focus)) {
@@ -129,10 +130,17 @@ void CQelUserCaptureForm::FollowMinimisedFocus(bool minimised) {
     }
     return;
   }
+  if (!wasMinimised) return;
+  wasMinimised = false;
   HWND back = focusBeforeMinimised;
   focusBeforeMinimised = nullptr;
-  if (back && GetActiveWindow() == hwnd && (!focus || focus == hwnd) && IsChild(hwnd, back) &&
-      IsWindowVisible(back) && IsWindowEnabled(back))
+  if (GetActiveWindow() != hwnd) return;
+  // A window manager takes the activation away while the form is minimised, and its active
+  // document window, deactivated with it (drawn inactive, its commands disabled), is not told
+  // again that it is the active one.
+  HWND document = mdiClient ? reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  if (document) SendMessageW(document, WM_NCACTIVATE, TRUE, 0);
+  if (back && (!focus || focus == hwnd) && IsChild(hwnd, back) && IsWindowVisible(back) && IsWindowEnabled(back))
     SetFocus(back);
 }
 

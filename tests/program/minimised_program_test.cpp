@@ -37,20 +37,24 @@ std::vector<HWND> MinimisedTestCaptionButtons(HWND main) {
   return buttons;
 }
 
-// A user's click on the main window's minimise button; true once the window is minimised.
+RECT ScreenRectOf(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r;
+}
+
+// A user's click on the main window's minimise button; true once the window is minimised to its
+// box (the style changes before the window takes its new place).
 bool MinimiseByCaptionButton(HWND main) {
   const std::vector<HWND> buttons = MinimisedTestCaptionButtons(main);
   if (buttons.size() < 3) return false;
   RECT r;
   GetClientRect(buttons[2], &r);
   UserClicks(buttons[2], POINT{r.right / 2, r.bottom / 2}, 1);
-  return WaitUntil([main] { return IsIconic(main) != FALSE; });
-}
-
-RECT ScreenRectOf(HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  return r;
+  return WaitUntil([main] {
+    const RECT box = ScreenRectOf(main);
+    return IsIconic(main) && box.right - box.left < GetSystemMetrics(SM_CXSCREEN) / 2;
+  });
 }
 
 // Whether the box shows a title: inside its outline and right of its icon, text pixels on a
@@ -144,8 +148,9 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
   ASSERT_TRUE(ClickCaption(scheme));
   program.TakeInput();
   const RECT whole = ScreenRectOf(main);
-  const std::vector<uint32_t> ribbon = MinimisedTestRibbonPixels(main);
+  // Its layout first: the dump comes after what the activation of the scheme posted.
   const std::vector<std::string> ribbonLayout = MinimisedTestRibbonLayout(program, main);
+  const std::vector<uint32_t> ribbon = MinimisedTestRibbonPixels(main);
   const std::vector<std::string> documents = Lines(program.Dump(main), "child");
   ASSERT_EQ(documents.size(), 2u);
 
@@ -186,7 +191,8 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
     const RECT back = ScreenRectOf(main);
     EXPECT_TRUE(EqualRect(&back, &whole)) << back.left << "," << back.top << " " << back.right << "," << back.bottom;
     EXPECT_EQ(MinimisedTestRibbonLayout(program, main), ribbonLayout) << "the whole ribbon, as before";
-    EXPECT_GT(MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon), 0.97) << "and painted so";
+    EXPECT_TRUE(WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; }))
+        << "and painted so";
   }
   // The restoring click takes no more than its own presses: the user's next click, at once on the
   // quick-access bar, runs its command.
@@ -232,7 +238,7 @@ TEST_F(ProgramTest, TwoMaximisedProgramsReachEachOtherThroughTheMinimisedBox) {
 
   // Working in the first one brings it over the box; minimising it shows both boxes, side by side.
   UserClicks(firstMain, POINT{middle.x, middle.y}, 1);
-  first.TakeInput();
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == firstMain && shownAt(secondBoxMiddle) == firstMain; }));
   ASSERT_TRUE(MinimiseByCaptionButton(firstMain));
   const RECT firstBox = ScreenRectOf(firstMain);
   RECT overlap;
