@@ -112,7 +112,7 @@ bool CQelUserCaptureForm::TakesRestoringClick(UINT message) {
   const DWORD place = GetMessagePos();
   const POINT cursor = {static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place))};
   const bool closeBy = std::abs(cursor.x - restoringClickAt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                    std::abs(cursor.y - restoringClickAt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+                       std::abs(cursor.y - restoringClickAt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
   if (closeBy || AnyMouseButtonHeld()) return true;
   EndRestoringClick();
   return false;
