@@ -41,7 +41,15 @@ bool SafeFileWriter::Begin(const char16_t* path) {
   keptPath_.clear();
   if (!path || !*path) return false;
   target_ = ResolveFileTarget(path);
+  if (target_.names == 0 && !FileExists(path)) {
+    // The new file put in the place of the path itself would replace a symbolic link whose file
+    // does not exist yet: that file is made first, where the link leads.
+    target_ = CreateFileTarget(path);
+    if (target_.names == 0) return false;
+    madeTarget_ = true;
+  }
   file_ = CreateFileNextTo(target_.path, tempPath_);
+  if (!file_) Abandon();
   return file_ != nullptr;
 }
 
@@ -50,6 +58,8 @@ void SafeFileWriter::Abandon() {
   file_ = nullptr;
   if (!tempPath_.empty()) DeleteFileAt(tempPath_.c_str());
   tempPath_.clear();
+  if (madeTarget_) DeleteFileAt(target_.path.c_str());
+  madeTarget_ = false;
 }
 
 SafeWriteResult SafeFileWriter::Commit(FileStamp* written) {
@@ -72,6 +82,7 @@ SafeWriteResult SafeFileWriter::ReplaceTarget(FileStamp* written) {
   const FileStamp made = GetFileStamp(tempPath_.c_str());
   if (!ReplaceFileWith(target_.path.c_str(), tempPath_.c_str())) return SafeWriteResult::WriteFailed;
   tempPath_.clear();
+  madeTarget_ = false;  // it holds the contents now
   if (written) *written = made;
   return SafeWriteResult::Ok;
 }

@@ -30,6 +30,19 @@ void DeleteSecondName(const SecondName& name, const std::wstring& link) {
   else DeleteFileW(link.c_str());
 }
 
+// "Сохранить как…" of the document window, chosen in the application menu by the keyboard; returns
+// once the program has taken the keys (and the scripted dialog's answer).
+void SaveAsByTheMenu(Program& program, HWND document) {
+  ASSERT_TRUE(ClickCaption(document));
+  program.TakeInput();
+  UserKey(VK_MENU);
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
+      << "the application menu";
+  SendTypedChar(L'а');
+  UserKey(VK_RETURN);
+  program.TakeInput();
+}
+
 // Ctrl+O of the second name, every block moved, Ctrl+S: both names hold the saved scheme and are
 // one file still. Then another program writes the file under its first name: the next Ctrl+S asks
 // «… изменен другой программой. Перезаписать?», and a save that follows its own asks nothing.
@@ -115,14 +128,7 @@ TEST_F(ProgramTest, SaveAsOntoAnotherNameOfAFileWritesTheFileItself) {
     ASSERT_NE(main, nullptr);
     HWND document = DocumentTitled(main, L"dalv shown scheme.dalv");
     ASSERT_NE(document, nullptr);
-    ASSERT_TRUE(ClickCaption(document));
-    program.TakeInput();
-    UserKey(VK_MENU);
-    ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
-        << "the application menu";
-    SendTypedChar(L'а');
-    UserKey(VK_RETURN);
-    program.TakeInput();
+    SaveAsByTheMenu(program, document);
     EXPECT_FALSE(program.HasMessageBox());
     EXPECT_EQ(Lines(program.Dump(main), "child"),
               std::vector<std::string>{u8"0\tEditorForm\tdalv written over link.dalv\t0\t0\t7"});
@@ -135,6 +141,38 @@ TEST_F(ProgramTest, SaveAsOntoAnotherNameOfAFileWritesTheFileItself) {
     DeleteFileW(file.c_str());
     DeleteFileW(shown.c_str());
   }
+}
+
+// "Сохранить как…" onto a symbolic link whose file does not exist yet: that file is made and holds
+// the scheme, and the link stays a link leading to it, not a file put in its place.
+TEST_F(ProgramTest, SaveAsOntoALinkWhoseFileDoesNotExistYetMakesThatFile) {
+  const std::wstring shown = TempFolder() + L"dalv scheme for the link.dalv";
+  const std::wstring file = TempFolder() + L"dalv file the link names.dalv";
+  const std::wstring link = TempFolder() + L"dalv link to no file yet.dalv";
+  const std::string ploop = ReadBytes(DALV_PLOOP_PATH);
+  WriteBytes(shown, ploop);
+  // Made to a file that is then deleted: Wine tells a link is made by its file.
+  WriteBytes(file, "x");
+  ASSERT_TRUE(MakeSymbolicLink(LinkTestPath(link), LinkTestPath(file)));
+  ASSERT_TRUE(DeleteFileW(file.c_str()));
+  ASSERT_EQ(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  Program program(L"\"" + shown + L"\"", {link});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND document = DocumentTitled(main, L"dalv scheme for the link.dalv");
+  ASSERT_NE(document, nullptr);
+  SaveAsByTheMenu(program, document);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(Lines(program.Dump(main), "child"),
+            std::vector<std::string>{u8"0\tEditorForm\tdalv link to no file yet.dalv\t0\t0\t7"});
+  EXPECT_EQ(ReadBytes(file), ploop) << "the file the link names holds the scheme";
+  EXPECT_TRUE(IsSameFile(LinkTestPath(link).c_str(), LinkTestPath(file).c_str())) << "the link leads to it";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  EXPECT_TRUE(DeleteSymbolicLink(LinkTestPath(link)));
+  DeleteFileW(file.c_str());
+  DeleteFileW(shown.c_str());
 }
 
 }  // namespace
