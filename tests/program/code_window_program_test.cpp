@@ -167,6 +167,34 @@ TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
   for (const std::wstring& path : {savedFirst, savedLast}) DeleteFileW(path.c_str());
 }
 
+// Ctrl+S of the code window onto a scheme another running program shows is refused with the words
+// of "Сохранить как…": the scheme keeps its bytes and the text its mark.
+TEST_F(ProgramTest, CodeWindowSaveRefusesASchemeAnotherProgramShows) {
+  const std::wstring shown = TempFolder() + L"dalv code saved over.dalv";
+  const std::string ploop = ReadBytes(DALV_PLOOP_PATH);
+  WriteBytes(shown, ploop);
+  Program other(L"\"" + shown + L"\"");
+  ASSERT_TRUE(other.Started());
+  HWND otherMain = other.MainWindow();
+  ASSERT_NE(otherMain, nullptr);
+  ASSERT_NE(DocumentTitled(otherMain, L"dalv code saved over.dalv"), nullptr);
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {shown});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND text = GenerateCode(program, main, true);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(TypeLine(text, L"// typed"));
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Файл \"" + shown + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  const std::string after = ReadBytes(shown);
+  EXPECT_TRUE(after == ploop) << "unchanged byte for byte: " << after.size() << " bytes for " << ploop.size();
+  EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы *") << "still unsaved";
+  EXPECT_EQ(other.CloseAndWait(otherMain), 0u);
+  DeleteFileW(shown.c_str());
+}
+
 // Maximised, the window's mark shows in the main window's drawn caption as soon as typing brings it
 // and as soon as Ctrl+S takes it away.
 TEST_F(ProgramTest, CodeWindowMarkShowsInTheMaximisedCaptionAtOnce) {
