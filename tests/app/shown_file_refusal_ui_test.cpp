@@ -23,6 +23,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "platform/file.h"
+#include "platform/safe_write.h"
 #include "script/builtins.h"
 #include "script/script_text.h"
 #include "support/file_links.h"
@@ -31,13 +32,6 @@
 #include "ui/edits.h"
 
 namespace {
-
-void RefusalTestWrite(const std::u16string& path, const std::string& bytes) {
-  FILE* file = OpenFile(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
 
 void PressFisSave(FuzzyDialog* dialog) {
   HWND button = dialog->fisButtons[1]->hwnd;
@@ -63,7 +57,7 @@ TEST(ShownFileRefusal, EveryWriterRefusesASchemeAWindowShows) {
   const std::u16string shown = ScratchPath(u"shown scheme.dalv");
   const std::string scheme = ReadFileBytes(std::u16string(DALV_EXAMPLE_PATH_U));
   ASSERT_GT(scheme.size(), 8u);
-  RefusalTestWrite(shown, scheme);
+  ASSERT_EQ(WriteFileSafely(shown.c_str(), scheme.data(), static_cast<int64_t>(scheme.size())), SafeWriteResult::Ok);
   SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
   PumpPending();
   auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());

@@ -30,19 +30,6 @@ void DeleteSecondName(const SecondName& name, const std::wstring& link) {
   else DeleteFileW(link.c_str());
 }
 
-// "Сохранить как…" of the document window, chosen in the application menu by the keyboard; returns
-// once the program has taken the keys (and the scripted dialog's answer).
-void SaveAsByTheMenu(Program& program, HWND document) {
-  ASSERT_TRUE(ClickCaption(document));
-  program.TakeInput();
-  UserKey(VK_MENU);
-  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
-      << "the application menu";
-  SendTypedChar(L'а');
-  UserKey(VK_RETURN);
-  program.TakeInput();
-}
-
 // Ctrl+O of the second name, every block moved, Ctrl+S: both names hold the saved scheme and are
 // one file still. Then another program writes the file under its first name: the next Ctrl+S asks
 // «… изменен другой программой. Перезаписать?», and a save that follows its own asks nothing.
@@ -110,17 +97,29 @@ TEST_F(ProgramTest, ASaveUnderAnotherNameOfTheFileWritesTheFileItself) {
 }
 
 // "Сохранить как…" onto a second name of another file (chosen in the application menu by the
-// keyboard): that file holds the saved scheme under both its names, which stay one file.
+// keyboard): that file holds the saved scheme under both its names, which stay one file. A symbolic
+// link whose file does not exist yet gets that file, and stays a link leading to it.
 TEST_F(ProgramTest, SaveAsOntoAnotherNameOfAFileWritesTheFileItself) {
-  for (const SecondName& name : kSecondNames) {
-    SCOPED_TRACE(name.what);
+  struct Case {
+    SecondName name;
+    bool fileThere;
+  };
+  const Case cases[] = {{kSecondNames[0], true},
+                        {kSecondNames[1], true},
+                        {{"a symbolic link whose file does not exist yet", &MakeSymbolicLink, true}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.what);
     const std::wstring shown = TempFolder() + L"dalv shown scheme.dalv";
     const std::wstring file = TempFolder() + L"dalv written over.dalv";
     const std::wstring link = TempFolder() + L"dalv written over link.dalv";
     const std::string ploop = ReadBytes(DALV_PLOOP_PATH), stepLag = ReadBytes(DALV_EXAMPLE_PATH);
     WriteBytes(shown, ploop);
     WriteBytes(file, stepLag);
-    ASSERT_TRUE(name.makeLink(LinkTestPath(link), LinkTestPath(file)));
+    ASSERT_TRUE(c.name.makeLink(LinkTestPath(link), LinkTestPath(file)));
+    // Linked while the file was there: Wine tells a link is made by its file.
+    if (!c.fileThere) {
+      ASSERT_TRUE(DeleteFileW(file.c_str()));
+    }
 
     Program program(L"\"" + shown + L"\"", {link});
     ASSERT_TRUE(program.Started());
@@ -128,7 +127,10 @@ TEST_F(ProgramTest, SaveAsOntoAnotherNameOfAFileWritesTheFileItself) {
     ASSERT_NE(main, nullptr);
     HWND document = DocumentTitled(main, L"dalv shown scheme.dalv");
     ASSERT_NE(document, nullptr);
-    SaveAsByTheMenu(program, document);
+    ASSERT_TRUE(ClickCaption(document));
+    program.TakeInput();
+    ChooseSaveAsByKeys();
+    program.TakeInput();
     EXPECT_FALSE(program.HasMessageBox());
     EXPECT_EQ(Lines(program.Dump(main), "child"),
               std::vector<std::string>{u8"0\tEditorForm\tdalv written over link.dalv\t0\t0\t7"});
@@ -137,42 +139,10 @@ TEST_F(ProgramTest, SaveAsOntoAnotherNameOfAFileWritesTheFileItself) {
     EXPECT_TRUE(IsSameFile(LinkTestPath(link).c_str(), LinkTestPath(file).c_str())) << "one file under both names";
     EXPECT_EQ(ReadBytes(shown), ploop);
     EXPECT_EQ(program.CloseAndWait(main), 0u);
-    DeleteSecondName(name, link);
+    DeleteSecondName(c.name, link);
     DeleteFileW(file.c_str());
     DeleteFileW(shown.c_str());
   }
-}
-
-// "Сохранить как…" onto a symbolic link whose file does not exist yet: that file is made and holds
-// the scheme, and the link stays a link leading to it, not a file put in its place.
-TEST_F(ProgramTest, SaveAsOntoALinkWhoseFileDoesNotExistYetMakesThatFile) {
-  const std::wstring shown = TempFolder() + L"dalv scheme for the link.dalv";
-  const std::wstring file = TempFolder() + L"dalv file the link names.dalv";
-  const std::wstring link = TempFolder() + L"dalv link to no file yet.dalv";
-  const std::string ploop = ReadBytes(DALV_PLOOP_PATH);
-  WriteBytes(shown, ploop);
-  // Made to a file that is then deleted: Wine tells a link is made by its file.
-  WriteBytes(file, "x");
-  ASSERT_TRUE(MakeSymbolicLink(LinkTestPath(link), LinkTestPath(file)));
-  ASSERT_TRUE(DeleteFileW(file.c_str()));
-  ASSERT_EQ(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);
-
-  Program program(L"\"" + shown + L"\"", {link});
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND document = DocumentTitled(main, L"dalv scheme for the link.dalv");
-  ASSERT_NE(document, nullptr);
-  SaveAsByTheMenu(program, document);
-  EXPECT_FALSE(program.HasMessageBox());
-  EXPECT_EQ(Lines(program.Dump(main), "child"),
-            std::vector<std::string>{u8"0\tEditorForm\tdalv link to no file yet.dalv\t0\t0\t7"});
-  EXPECT_EQ(ReadBytes(file), ploop) << "the file the link names holds the scheme";
-  EXPECT_TRUE(IsSameFile(LinkTestPath(link).c_str(), LinkTestPath(file).c_str())) << "the link leads to it";
-  EXPECT_EQ(program.CloseAndWait(main), 0u);
-  EXPECT_TRUE(DeleteSymbolicLink(LinkTestPath(link)));
-  DeleteFileW(file.c_str());
-  DeleteFileW(shown.c_str());
 }
 
 }  // namespace

@@ -21,37 +21,13 @@ struct ProgramDialog {
   std::wstring text;  // of a message box: its message
 };
 
-// A visible dialog window of the process other than `except` (waits for one), with its message.
-ProgramDialog WaitForProgramDialog(DWORD process, HWND except) {
+// A dialog window of the program other than `except` (waits for one), with its message.
+ProgramDialog WaitForProgramDialog(Program& program, HWND except) {
   ProgramDialog found;
-  WaitUntil([&] {
-    struct Search {
-      DWORD process;
-      HWND except;
-      HWND found;
-    } search = {process, except, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          wchar_t className[32] = {};
-          GetClassNameW(window, className, 32);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          if (owner != s->process || window == s->except || std::wstring(className) != L"#32770" ||
-              !IsWindowVisible(window))
-            return TRUE;
-          s->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    found.window = search.found;
-    return found.window != nullptr;
-  });
-  if (found.window) {
-    wchar_t text[1024] = {};
-    GetDlgItemTextW(found.window, 0xFFFF, text, 1024);
-    found.text = text;
-  }
+  if (!WaitUntil([&] { return (found.window = program.FindBox(except)) != nullptr; })) return found;
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(found.window, 0xFFFF, text, 1024);
+  found.text = text;
   return found;
 }
 
@@ -101,7 +77,7 @@ std::wstring ExportOnto(Program& program, HWND transient, const std::wstring& pa
       }))
     return L"<the export button is covered>";
   UserClicks(button, middle, 1);
-  const ProgramDialog save = WaitForProgramDialog(program.ProcessId(), nullptr);
+  const ProgramDialog save = WaitForProgramDialog(program, nullptr);
   if (!save.window) return L"<no save dialog>";
   wchar_t title[64] = {};
   GetWindowTextW(save.window, title, 64);
@@ -109,12 +85,12 @@ std::wstring ExportOnto(Program& program, HWND transient, const std::wstring& pa
   if (!WaitForFocus(save.window)) return L"<no focus in the save dialog>";
   UserType(path.c_str());
   UserKey(VK_RETURN);
-  const ProgramDialog replace = WaitForProgramDialog(program.ProcessId(), save.window);
+  const ProgramDialog replace = WaitForProgramDialog(program, save.window);
   if (!replace.window) return L"<no question whether to replace the file>";
   if (!GetDlgItem(replace.window, IDYES)) return L"<not a question: " + replace.text + L">";
   ClickDialogButton(replace.window, IDYES);
   if (!WaitUntil([&] { return !IsWindow(save.window) && !IsWindow(replace.window); })) return L"<the dialog stays>";
-  const ProgramDialog box = WaitForProgramDialog(program.ProcessId(), nullptr);
+  const ProgramDialog box = WaitForProgramDialog(program, nullptr);
   if (!box.window) return L"<no message>";
   ClickDialogButton(box.window, IDOK);
   if (!WaitUntil([&] { return !IsWindow(box.window); })) return L"<the message stays>";
