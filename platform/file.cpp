@@ -198,16 +198,6 @@ FileTarget ResolveFileTarget(const char16_t* path) {
   return target;
 }
 
-FileTarget CreateFileTarget(const char16_t* path) {
-  if (!path || !*path) return FileTarget();
-  // Opening to create follows a link to the file it names, as any program's write does.
-  HANDLE file = CreateFileW(AsWide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FileTarget();
-  CloseHandle(file);
-  return ResolveFileTarget(path);
-}
-
 std::vector<std::u16string> ListFolderFiles(const char16_t* folder) {
   std::vector<std::u16string> names;
   if (!folder) return names;
@@ -329,17 +319,6 @@ FileTarget ResolveFileTarget(const char16_t* path) {
   std::free(resolved);
   std::free(narrow);
   return target;
-}
-
-FileTarget CreateFileTarget(const char16_t* path) {
-  if (!path || !*path) return FileTarget();
-  char* narrow = WideToUtf8(path);
-  // Opening to create follows a link to the file it names, as any program's write does.
-  const int fd = narrow ? open(narrow, O_WRONLY | O_CREAT, 0666) : -1;
-  std::free(narrow);
-  if (fd < 0) return FileTarget();
-  close(fd);
-  return ResolveFileTarget(path);
 }
 
 bool IsSameFile(const char16_t* first, const char16_t* second) {

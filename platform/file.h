@@ -74,7 +74,3 @@ struct FileTarget {
   int64_t names = 0;
 };
 FileTarget ResolveFileTarget(const char16_t* path);
-// Makes the file a path leads to where there is none yet, an empty one: through a symbolic link
-// whose file does not exist, that file, which the link goes on leading to. Answers it as
-// ResolveFileTarget does; no names when none could be made (its folder is missing, say).
-FileTarget CreateFileTarget(const char16_t* path);

@@ -34,6 +34,20 @@ int64_t CopyFileBytes(FILE* from, FILE* to) {
   }
 }
 
+// Where a write through the path lands while nothing is there yet: through a symbolic link whose
+// file does not exist, that file (the new file put in the place of the path itself would replace the
+// link). Learned by making the file through the path, as every write follows a link, and deleting
+// it again at once: no empty file stands while the new one is written. False when no file can be
+// made there (its folder is missing, say).
+bool FindNewFileTarget(const char16_t* path, std::u16string& target) {
+  FILE* made = OpenFile(path, "ab");
+  if (!made) return false;
+  std::fclose(made);
+  target = ResolveFileTarget(path).path;
+  DeleteFileAt(target.c_str());
+  return true;
+}
+
 }  // namespace
 
 bool SafeFileWriter::Begin(const char16_t* path) {
@@ -41,15 +55,8 @@ bool SafeFileWriter::Begin(const char16_t* path) {
   keptPath_.clear();
   if (!path || !*path) return false;
   target_ = ResolveFileTarget(path);
-  if (target_.names == 0 && !FileExists(path)) {
-    // The new file put in the place of the path itself would replace a symbolic link whose file
-    // does not exist yet: that file is made first, where the link leads.
-    target_ = CreateFileTarget(path);
-    if (target_.names == 0) return false;
-    madeTarget_ = true;
-  }
+  if (target_.names == 0 && !FileExists(path) && !FindNewFileTarget(path, target_.path)) return false;
   file_ = CreateFileNextTo(target_.path, tempPath_);
-  if (!file_) Abandon();
   return file_ != nullptr;
 }
 
@@ -58,8 +65,6 @@ void SafeFileWriter::Abandon() {
   file_ = nullptr;
   if (!tempPath_.empty()) DeleteFileAt(tempPath_.c_str());
   tempPath_.clear();
-  if (madeTarget_) DeleteFileAt(target_.path.c_str());
-  madeTarget_ = false;
 }
 
 SafeWriteResult SafeFileWriter::Commit(FileStamp* written) {
@@ -82,7 +87,6 @@ SafeWriteResult SafeFileWriter::ReplaceTarget(FileStamp* written) {
   const FileStamp made = GetFileStamp(tempPath_.c_str());
   if (!ReplaceFileWith(target_.path.c_str(), tempPath_.c_str())) return SafeWriteResult::WriteFailed;
   tempPath_.clear();
-  madeTarget_ = false;  // it holds the contents now
   if (written) *written = made;
   return SafeWriteResult::Ok;
 }

@@ -18,9 +18,10 @@ enum class SafeWriteResult : int32_t {
 constexpr int kSafeWriteTempNames = 100;
 
 // Writes the file a path leads to: through a symbolic link, its target (the link stays a link),
-// made first, empty, when it does not exist yet. The new contents go into a new file beside the
-// target, flushed to the disk; then a file with one name is replaced by it in one step, while a
-// file with more names (hard links) gets its bytes in place, so that every name shows them.
+// also one that does not exist yet.
+// The new contents go into a new file beside the target, flushed to the disk; then a file with one
+// name is replaced by it in one step, while a file with more names (hard links) gets its bytes in
+// place, so that every name shows them.
 class SafeFileWriter {
  public:
   SafeFileWriter() = default;
@@ -35,7 +36,7 @@ class SafeFileWriter {
   // Puts the written contents in the target. `written` (may be null) receives the stamp of the
   // target as written, taken before anyone else could change it.
   SafeWriteResult Commit(FileStamp* written = nullptr);
-  // Drops the new file; the target keeps its bytes (one made by Begin goes too).
+  // Drops the new file; the target keeps its bytes.
   void Abandon();
   // The new file's path: after KeptBeside, where the contents are.
   const std::u16string& KeptPath() const { return keptPath_; }
@@ -48,7 +49,6 @@ class SafeFileWriter {
   std::u16string tempPath_;
   std::u16string keptPath_;
   FILE* file_ = nullptr;
-  bool madeTarget_ = false;  // Begin made the target: nothing of the user's is lost with it
 };
 
 // Writes the bytes as SafeFileWriter does. On any failure but KeptBeside the new file is deleted

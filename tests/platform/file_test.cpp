@@ -239,11 +239,11 @@ bool RemoveTestFolder(const std::u16string& path) {
 #endif
 }
 
-// A symbolic link whose file does not exist yet: a save makes that file, and the link goes on
+// A symbolic link whose file does not exist yet: a save writes that file, and the link goes on
 // leading to it (a new file put in the link's place would leave the file the link names unmade).
 // Where that file cannot be made (its folder is missing) nothing is written anywhere and the link
-// stays. A writer abandoned before its commit takes the file it made away again.
-TEST(SafeWriter, MakesTheFileALinkLeadsToWhenItDoesNotExistYet) {
+// stays. A writer abandoned before its commit leaves no file behind.
+TEST(SafeWriter, WritesTheFileALinkNamesThatDoesNotExistYet) {
   const std::u16string folder = ScratchPath(u"link targets");
   ASSERT_TRUE(MakeTestFolder(folder));
   const std::u16string target = folder + FolderPart(folder).back() + u"target.bin";
@@ -257,9 +257,12 @@ TEST(SafeWriter, MakesTheFileALinkLeadsToWhenItDoesNotExistYet) {
   {
     SafeFileWriter abandoned;
     ASSERT_TRUE(abandoned.Begin(link.c_str()));
-    EXPECT_TRUE(FileExists(target.c_str())) << "made where the link leads";
+    EXPECT_TRUE(FileExists((target + u".tmp").c_str())) << "the new file beside the file the link names";
+    EXPECT_FALSE(FileExists(target.c_str())) << "no empty file stands meanwhile";
+    EXPECT_FALSE(FileExists((link + u".tmp").c_str()));
   }
-  EXPECT_FALSE(FileExists(target.c_str())) << "an abandoned write leaves no file behind";
+  EXPECT_FALSE(FileExists((target + u".tmp").c_str())) << "an abandoned write leaves no file behind";
+  EXPECT_FALSE(FileExists(target.c_str()));
 
   FileStamp written;
   ASSERT_EQ(WriteFileSafely(link.c_str(), "saved", 5, &written), SafeWriteResult::Ok);
