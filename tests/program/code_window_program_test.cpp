@@ -65,6 +65,13 @@ HWND GenerateCode(Program& program, HWND main, bool choosePoints) {
   return nullptr;
 }
 
+// The started program's main window, and its text of a code window generated there with the
+// contour A → B chosen; null when either did not come.
+HWND CodeWindowOfAStartedProgram(Program& program, HWND& main) {
+  main = program.Started() ? program.MainWindow() : nullptr;
+  return main ? GenerateCode(program, main, true) : nullptr;
+}
+
 // The code window's text as it stands: asked of the edit itself (GetWindowTextW reads only the
 // title the system keeps for a window of another process).
 std::wstring TextOf(HWND text) {
@@ -179,10 +186,8 @@ TEST_F(ProgramTest, CodeWindowSaveRefusesASchemeAnotherProgramShows) {
   ASSERT_NE(otherMain, nullptr);
   ASSERT_NE(DocumentTitled(otherMain, L"dalv code saved over.dalv"), nullptr);
   Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {shown});
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND text = GenerateCode(program, main, true);
+  HWND main = nullptr;
+  HWND text = CodeWindowOfAStartedProgram(program, main);
   ASSERT_NE(text, nullptr);
   ASSERT_TRUE(TypeLine(text, L"// typed"));
   UserChord(VK_CONTROL, 'S');
@@ -201,10 +206,8 @@ TEST_F(ProgramTest, CodeWindowMarkShowsInTheMaximisedCaptionAtOnce) {
   const std::wstring saved = TempFolder() + L"dalv typed code maximised.c";
   DeleteFileW(saved.c_str());
   Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {saved});
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND text = GenerateCode(program, main, true);
+  HWND main = nullptr;
+  HWND text = CodeWindowOfAStartedProgram(program, main);
   ASSERT_NE(text, nullptr);
   const auto mainTitle = [main] {
     wchar_t title[256] = {};
@@ -243,10 +246,8 @@ TEST_F(ProgramTest, CtrlSInTheCodeWindowSavesWithoutTypingItsLetter) {
   const std::wstring overSelection = TempFolder() + L"dalv ctrl s over the selection.c";
   for (const std::wstring& path : {atCaret, overSelection}) DeleteFileW(path.c_str());
   Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {atCaret, overSelection});
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND text = GenerateCode(program, main, true);
+  HWND main = nullptr;
+  HWND text = CodeWindowOfAStartedProgram(program, main);
   ASSERT_NE(text, nullptr);
   ASSERT_TRUE(TypeLine(text, L"// typed"));
   const std::wstring typed = TextOf(text);
