@@ -234,7 +234,7 @@ bool BeginShowFile(CScriptEngine* engine, const std::string& name, SafeFileWrite
   const std::u16string path = ScriptResolvePath(nullptr, name.c_str());
   if (path.empty()) return false;
   if (FileExists(path.c_str()) && !IsRegularFile(path.c_str())) return false;
-  // A scheme a window shows is that window's. The warning's place line ends the sentence.
+  // A scheme a window shows is that window's: said as a warning, whose "! File …" ends the sentence.
   std::u16string refusal = GetNotifier().FileWriteRefusal(path.c_str());
   if (!refusal.empty()) {
     if (refusal.back() == u'.') refusal.pop_back();
