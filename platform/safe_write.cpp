@@ -73,6 +73,9 @@ SafeWriteResult SafeFileWriter::Commit(FileStamp* written) {
   file_ = nullptr;
   SafeWriteResult result = SafeWriteResult::WriteFailed;
   if (flushed) result = target_.names > 1 ? WriteTargetInPlace(written) : ReplaceTarget(written);
+  // A file another program holds open may not be replaced (under Wine not even one it shares for
+  // deletion); one it shares for writing takes the bytes in place, as a file of several names does.
+  if (flushed && result == SafeWriteResult::WriteFailed && target_.names == 1) result = WriteTargetInPlace(written);
   if (result == SafeWriteResult::KeptBeside) {
     keptPath_ = tempPath_;  // the only whole copy: it stays
     tempPath_.clear();

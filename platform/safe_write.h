@@ -21,7 +21,8 @@ constexpr int kSafeWriteTempNames = 100;
 // also one that does not exist yet.
 // The new contents go into a new file beside the target, flushed to the disk; then a file with one
 // name is replaced by it in one step, while a file with more names (hard links) gets its bytes in
-// place, so that every name shows them.
+// place, so that every name shows them, and so does a file another program holds open, which the
+// system will not let be replaced.
 class SafeFileWriter {
  public:
   SafeFileWriter() = default;

@@ -35,7 +35,8 @@ namespace {
 
 void PressFisSave(FuzzyDialog* dialog) {
   HWND button = dialog->fisButtons[1]->hwnd;
-  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  SendMessageW(dialog->hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
 }
 
 // The script's own spelling of a path: forward slashes, which a script string keeps as they are.

@@ -288,4 +288,18 @@ TEST(SafeWriter, WritesTheFileALinkNamesThatDoesNotExistYet) {
   RemoveTestFolder(folder);
 }
 
+// A file another program holds open, sharing it, is saved all the same: its bytes go in place
+// where the new file may not take its place (Wine refuses that for any open file).
+TEST(SafeWriter, WritesAFileAnotherProgramHoldsOpen) {
+  const std::u16string path = ScratchPath(u"held open.bin");
+  ASSERT_TRUE(WriteNewFile(path, "the old contents"));
+  FILE* held = OpenFile(path.c_str(), "rb");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(WriteFileSafely(path.c_str(), "saved", 5), SafeWriteResult::Ok);
+  std::fclose(held);
+  EXPECT_EQ(ReadFileBytes(path), "saved");
+  EXPECT_FALSE(FileExists((path + u".tmp").c_str()));
+  DeleteFileAt(path.c_str());
+}
+
 }  // namespace

@@ -44,8 +44,9 @@ inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
   CloseHandle(file);
 }
 
-// The file is shared for deletion too: a read of the test never makes the program's save, which
-// renames its new file over this one, fail.
+// The file is shared for writing and deletion: a read of the test never makes the program's save
+// fail (it renames its new file over this one, or, where Wine refuses that for an open file, writes
+// the bytes in place).
 inline std::string ReadBytes(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
