@@ -44,8 +44,9 @@ inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
   CloseHandle(file);
 }
 
-// The file is shared for deletion too: a read of the test never makes the program's save, which
-// renames its new file over this one, fail.
+// The file is shared for writing and deletion: a read of the test never makes the program's save
+// fail (it renames its new file over this one, or, where Wine refuses that for an open file, writes
+// the bytes in place).
 inline std::string ReadBytes(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
@@ -176,8 +177,8 @@ class Program {
     return L"<no message box>";
   }
   bool HasMessageBox() { return FindBox() != nullptr; }
-  // The visible message box of the program, or null.
-  HWND FindBox();
+  // The visible message box (or other dialog window) of the program, other than `except`, or null.
+  HWND FindBox(HWND except = nullptr);
   // Posts a dump request after everything posted so far and returns the dump's lines; the program
   // has painted what it owed before it wrote them.
   std::vector<std::string> Dump(HWND main) {
@@ -252,11 +253,12 @@ class Program {
   int drops_ = 0;
 };
 
-inline HWND Program::FindBox() {
+inline HWND Program::FindBox(HWND except) {
   struct Search {
     DWORD pid;
+    HWND except;
     HWND found;
-  } search = {process_.dwProcessId, nullptr};
+  } search = {process_.dwProcessId, except, nullptr};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
@@ -264,7 +266,7 @@ inline HWND Program::FindBox() {
         GetClassNameW(window, className, 32);
         DWORD pid = 0;
         GetWindowThreadProcessId(window, &pid);
-        if (pid == s->pid && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
+        if (pid == s->pid && window != s->except && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
           s->found = window;
           return FALSE;
         }
@@ -557,6 +559,16 @@ inline std::vector<std::vector<std::string>> Rows(const std::string& utf16) {
 
 // A key pressed and released alone (Enter, End, Alt …), as a user presses it in the program in front.
 inline void UserKey(WORD key) { UserChord({}, key); }
+
+// "Сохранить как…" chosen by the keyboard in the application menu of the program in front: Alt
+// opens the menu, its letter and Enter choose the entry.
+inline void ChooseSaveAsByKeys() {
+  UserKey(VK_MENU);
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
+      << "the application menu";
+  SendTypedChar(L'а');
+  UserKey(VK_RETURN);
+}
 
 // The window of the transient process once it is idle, from the dump's "transient" line (child
 // index, idle, curves, window handle); null when none is within the wait.

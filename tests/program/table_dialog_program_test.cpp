@@ -214,6 +214,26 @@ TEST(TableDialogProgram, TablesReadOneLineARowAndOneCellANumber) {
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0", "1|10", "2|20", "3|30"}));
 }
 
+// "Экспорт в Excel" of the table onto the scheme file whose window shows the block: refused with
+// the words of "Сохранить как…", the scheme unchanged and the dialog open.
+TEST(TableDialogProgram, ExportOntoTheSchemeItsWindowShowsIsRefused) {
+  const std::wstring file = WriteTableScheme(L"dalv table exported over.dalv");
+  const std::string scheme = ReadBytes(file);
+  Program program(L"\"" + file + L"\"", {file});
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+  ClickTableButton(table, kExportTable);
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Файл \"" + file + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  const std::string after = ReadBytes(file);
+  EXPECT_TRUE(after == scheme) << "unchanged byte for byte: " << after.size() << " bytes for " << scheme.size();
+  EXPECT_TRUE(IsWindowVisible(table.dialog));
+  EXPECT_EQ(program.TestFile(L"shell.txt"), "") << "nothing opened in Excel";
+  DeleteFileW(file.c_str());
+}
+
 TEST(TableDialogProgram, RowCommandsWithACellEditorOpenMoveWholeRows) {
   const std::wstring file = WriteTableScheme(L"dalv table rows.dalv");
   Program program(L"\"" + file + L"\"");

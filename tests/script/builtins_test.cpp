@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "model/notifier.h"
 #include "model/random.h"
+#include "platform/file.h"
+#include "platform/safe_write.h"
 #include "script/builtins.h"
+#include "script/script_text.h"
 #include "support/fixtures.h"
 #include "support/script_builtins.h"
 
@@ -94,6 +98,23 @@ std::string ScriptTempPath(const char* name) {
     if (c == '\\') c = '/';
   return path;
 }
+
+// Refuses a write over one file, by its identity, as the program refuses a scheme a window shows.
+class ShowFileRefusingNotifier : public NullNotifier {
+ public:
+  explicit ShowFileRefusingNotifier(const std::u16string& shown) : shown_(shown), previous_(SetNotifier(this)) {}
+  ~ShowFileRefusingNotifier() override { SetNotifier(previous_); }
+  std::u16string FileWriteRefusal(const char16_t* path) override {
+    if (!IsSameFile(path, shown_.c_str())) return {};
+    words = u"Файл \"" + std::u16string(path) + u"\" открыт в другом окне! Закройте его или выберите другое имя.";
+    return words;
+  }
+  std::u16string words;  // the last refusal
+
+ private:
+  std::u16string shown_;
+  Notifier* previous_;
+};
 
 }  // namespace
 
@@ -405,6 +426,28 @@ TEST_F(ScriptBuiltins, ShowIntoAFileKeepsItsNumbers) {
     EXPECT_TRUE(r.ec == std::errc() && r.ptr == items[i].data() + items[i].size()) << items[i];
     EXPECT_TRUE(read == values[i] && std::signbit(read) == std::signbit(values[i])) << i << ": " << items[i];
   }
+}
+
+// A file a window shows is refused with the program's words, as a warning with its place: the
+// dump goes to the console, the file keeps its bytes and the script goes on.
+TEST_F(ScriptBuiltins, ShowRefusesAFileAWindowShows) {
+  const std::string path = ScriptTempPath("dalv_show_shown.dalv");
+  const std::u16string widePath = ScriptTextToWide(path.c_str());
+  ASSERT_EQ(WriteFileSafely(widePath.c_str(), "dalv2023", 8), SafeWriteResult::Ok);
+  ShowFileRefusingNotifier notifier(widePath);
+  EXPECT_EQ(Run("show(array(1), '" + path + "'); r = 1;"), "int 1");
+  ASSERT_FALSE(notifier.words.empty());
+  const std::u16string sentence = notifier.words.substr(0, notifier.words.size() - 1);  // the place ends it
+  EXPECT_EQ(console.output, WideToScriptText(sentence.c_str()) + "! File main, line 1\r\n[\r\n  1\r\n]");
+  EXPECT_EQ(ReadFileBytes(widePath), "dalv2023");
+  // Another file is written as before.
+  const std::string other = ScriptTempPath("dalv_show_other.txt");
+  console.output.clear();
+  Run("show(2, '" + other + "');");
+  EXPECT_EQ(console.output, "");
+  EXPECT_EQ(ReadFileBytes(ScriptTextToWide(other.c_str())), "2");
+  DeleteFileAt(widePath.c_str());
+  DeleteFileAt(ScriptTextToWide(other.c_str()).c_str());
 }
 
 TEST_F(ScriptBuiltins, IncludeRunsAgainWithoutReloading) {
