@@ -206,8 +206,10 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       FollowMinimised(wParam == SIZE_MINIMIZED);
       if (created) LayoutCaptionButtons();
       break;
-    case WM_ACTIVATEAPP:
     case WM_ACTIVATE:
+      FollowActivation(wParam);
+      [[fallthrough]];
+    case WM_ACTIVATEAPP:
     case WM_ENABLE:
       InvalidateCaption();  // the bar follows the program's activation, painted later
       break;

@@ -101,12 +101,19 @@ class CQelUserCaptureForm : public CQelForm {
   void RestoreByClick(POINT at);  // at: the press, on the screen
   void EndRestoringClick();
   // The keyboard leaves the form's hidden windows while it is minimised; coming back, the active
-  // document is active again and the keyboard back where it was.
+  // document is active again and the keyboard back where it was. Coming back ends with the form
+  // restored and active, in either order: a window manager restores a window before it activates
+  // it, or activates it while still minimised.
   void FollowMinimised(bool minimised);
+  void FollowActivation(WPARAM activation);  // of WM_ACTIVATE
+  void ComeBackActive();
   void DrawTitle(HDC dc, const wchar_t* title, RECT r, UINT alignment, bool active);
 
   bool restoringClick = false;      // the restoring click's presses are still being taken
   POINT restoringClickAt = {0, 0};  // where it was, on the screen
+  // The window that had the keyboard when the form was last deactivated or minimised: a window
+  // manager deactivates a window before it minimises it, which leaves no focus to keep then.
   HWND focusBeforeMinimised = nullptr;
   bool wasMinimised = false;
+  bool comingBack = false;  // restored from minimised, and not yet active since
 };

@@ -9,6 +9,7 @@
 #include "ui/font.h"
 #include "ui/frame_paint.h"
 #include "ui/framework.h"
+#include "ui/qel_messages.h"
 #include "ui/user_capture_form.h"
 
 namespace {
@@ -119,11 +120,12 @@ bool CQelUserCaptureForm::TakesRestoringClick(UINT message) {
 }
 
 void CQelUserCaptureForm::FollowMinimised(bool minimised) {
-  HWND focus = GetFocus();
   if (minimised) {
     wasMinimised = true;
+    comingBack = false;
     // With the focus nowhere, keys go to the minimised form itself, where only Enter acts (it
     // restores); a focused window inside it would take them unseen.
+    HWND focus = GetFocus();
     if (focus && IsChild(hwnd, focus)) {
       focusBeforeMinimised = focus;
       SetFocus(nullptr);
@@ -132,16 +134,38 @@ void CQelUserCaptureForm::FollowMinimised(bool minimised) {
   }
   if (!wasMinimised) return;
   wasMinimised = false;
+  comingBack = true;
+  if (GetActiveWindow() == hwnd) PostMessageW(hwnd, QM_CAMEBACK, 0, 0);
+}
+
+void CQelUserCaptureForm::FollowActivation(WPARAM activation) {
+  if (LOWORD(activation) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (!IsIconic(hwnd) && focus && IsChild(hwnd, focus)) focusBeforeMinimised = focus;
+    return;
+  }
+  if (HIWORD(activation)) return;  // still minimised: the restore follows
+  // Only the activation that ends a restore gives the keyboard back, and not one by a click: the
+  // click puts the keyboard where it lands. Any other activation leaves it to the default handling.
+  if (comingBack && LOWORD(activation) != WA_CLICKACTIVE) {
+    PostMessageW(hwnd, QM_CAMEBACK, 0, 0);
+    return;
+  }
+  comingBack = false;
+  focusBeforeMinimised = nullptr;
+}
+
+void CQelUserCaptureForm::ComeBackActive() {
+  if (!comingBack || IsIconic(hwnd) || GetActiveWindow() != hwnd) return;
+  comingBack = false;
   HWND back = focusBeforeMinimised;
   focusBeforeMinimised = nullptr;
-  if (GetActiveWindow() != hwnd) return;
   // A window manager takes the activation away while the form is minimised, and its active
   // document window, deactivated with it (drawn inactive, its commands disabled), is not told
   // again that it is the active one.
   HWND document = mdiClient ? reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
   if (document) SendMessageW(document, WM_NCACTIVATE, TRUE, 0);
-  if (back && (!focus || focus == hwnd) && IsChild(hwnd, back) && IsWindowVisible(back) && IsWindowEnabled(back))
-    SetFocus(back);
+  if (back && IsChild(hwnd, back) && IsWindowVisible(back) && IsWindowEnabled(back)) SetFocus(back);
 }
 
 bool CQelUserCaptureForm::HandleMinimised(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -154,6 +178,10 @@ bool CQelUserCaptureForm::HandleMinimised(UINT message, WPARAM wParam, LPARAM lP
     restoringClick = false;  // another window took the mouse: the click is over
     KillTimer(hwnd, kRestoringClickTimer);
     return false;
+  }
+  if (message == QM_CAMEBACK) {
+    ComeBackActive();
+    return true;
   }
   if (!IsIconic(hwnd)) return false;
   switch (message) {
