@@ -8,6 +8,7 @@
 #include "analysis/circuit.h"
 #include "analysis/limits.h"
 #include "analysis/plot_helpers.h"
+#include "analysis/table_number.h"
 #include "model/stream.h"
 
 namespace L = analysis_limits;
@@ -170,14 +171,15 @@ bool HodographView::WriteTable(CStream* stream) const {
       }
       if (i < data->hodograph.count) {
         const HodographItem& item = data->hodograph.items[i];
-        ok = ok && stream->WPrintf(u"%g\t%g\t%g", item.amplitude, item.phase * kDegreesPerRadian, item.frequency);
+        const std::u16string cells = GeneralTableCells({item.amplitude, item.phase * kDegreesPerRadian, item.frequency});
+        ok = ok && stream->WriteWText(cells.c_str());
       } else {
         ok = ok && stream->WriteWText(u"\t\t");
       }
       if (data->ekku.count > 0) {
         if (i < data->ekku.count) {
           const EKKUItem& item = data->ekku.items[i];
-          ok = ok && stream->WPrintf(u"\t%g\t%g\t%g", item.re, item.im, item.amplitude);
+          ok = ok && stream->WriteWText((u"\t" + GeneralTableCells({item.re, item.im, item.amplitude})).c_str());
         } else {
           ok = ok && stream->WriteWText(u"\t\t\t");
         }

@@ -40,7 +40,8 @@ class HodographView {
   // it; a later segment wins only when strictly nearer.
   bool HitTest(int32_t x, int32_t y, HodographHit& hit) const;
   // The table of every curve's points and -1/Wнч(A) points (UTF-16, TAB, CR LF): one row per
-  // point of the longest curve, empty cells where a curve is shorter. False at a short write.
+  // point of the longest curve (GeneralTableCells), empty cells where a curve is shorter. False at
+  // a short write.
   bool WriteTable(CStream* stream) const;
 
   const CircuitPlot* plots = nullptr;

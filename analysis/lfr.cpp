@@ -7,6 +7,7 @@
 #include "analysis/circuit.h"
 #include "analysis/limits.h"
 #include "analysis/plot_helpers.h"
+#include "analysis/table_number.h"
 #include "model/root_forms.h"
 #include "model/stream.h"
 #include "model/text.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr int kTableDecimals = 6;  // "%f"
 
 int32_t ToPixel(double v) {
   if (std::isnan(v)) return 0;
@@ -175,7 +177,7 @@ bool WriteLfrTable(CStream* stream, const CircuitPlot* first, const LfrColumns& 
   ok = ok && stream->WriteWText(u"\r\n");
   for (int32_t i = 0; i < columns.width && ok; ++i) {
     const double omega = columns.Frequency(i);
-    ok = stream->WPrintf(u"%f", hertz ? omega / kTwoPi : omega);
+    ok = stream->WriteWText(FixedTableNumber(hertz ? omega / kTwoPi : omega, kTableDecimals).c_str());
     for (const CircuitPlot* plot = first; plot && ok; plot = plot->next) {
       const WSCustomData* data = CurveData(plot);
       double amplitude, phase;
@@ -183,8 +185,9 @@ bool WriteLfrTable(CStream* stream, const CircuitPlot* first, const LfrColumns& 
         ok = stream->WriteWText(u"\t\t");
         continue;
       }
-      ok = stream->WPrintf(u"\t%f\t%f", LfrAmplitudeInUnit(amplitude, amplitudeUnit),
-                           degrees ? phase * kDegreesPerRadian : phase);
+      const std::u16string cells = u"\t" + FixedTableNumber(LfrAmplitudeInUnit(amplitude, amplitudeUnit), kTableDecimals) +
+                                   u"\t" + FixedTableNumber(degrees ? phase * kDegreesPerRadian : phase, kTableDecimals);
+      ok = stream->WriteWText(cells.c_str());
     }
     ok = ok && stream->WriteWText(u"\r\n");
   }

@@ -69,6 +69,7 @@ bool LfrRecalculate(const CircuitPlot* first, const LfrColumns& columns, int amp
 void LfrFrequencyText(double omega, int frequencyUnit, char16_t* text);
 void LfrCursorCurve(CircuitPlot* plot, double omega, int amplitudeUnit, int phaseUnit, char16_t* text);
 
-// The table: a header and one row per column (UTF-16, TAB, CR LF); false at a short write.
+// The table: a header and one row per column (UTF-16, TAB, CR LF), its numbers six decimals where
+// they read back (FixedTableNumber); false at a short write.
 bool WriteLfrTable(CStream* stream, const CircuitPlot* first, const LfrColumns& columns, int frequencyUnit,
                    int amplitudeUnit, int phaseUnit);

@@ -764,6 +764,8 @@ LRESULT OptDialog::OnVariableGrid(int code, const GridNotifyRecord& record) {
       return DrawVariableCell(record) ? 1 : 0;
     case kGridEditorKind:
       return record.column == 1 ? kNoEditor : 0;
+    case kGridTakesNumber:  // the ranges
+      return entry && !Busy() && (record.column == 2 || record.column == 3);
     case kGridGetText:
       if (!entry) return 0;
       switch (record.column) {
@@ -828,7 +830,11 @@ LRESULT OptDialog::OnResultGrid(int code, const GridNotifyRecord& record) {
     case kGridGetText: {
       MulticriteryItem* candidate = RowCandidate(record.row);
       if (!candidate || record.column < 0 || record.column >= kOptResultFigureColumns + candidate->count) return 0;
-      return reinterpret_cast<LRESULT>(FormatDouble(CandidateColumnValue(*candidate, record.column), cellText_, 0));
+      // Shown short; copied as the variable grid shows a value, so that a row copied with Ctrl+C
+      // reads back to the figures and to what "Применить" applies.
+      const double value = CandidateColumnValue(*candidate, record.column);
+      if (record.flags & kCellCopied) return reinterpret_cast<LRESULT>(FormatFieldNumber(value, cellText_));
+      return reinterpret_cast<LRESULT>(FormatDouble(value, cellText_, 0));
     }
     case kGridSelected:
       if (applyButton) applyButton->Enable(RowCandidate(record.row) != nullptr);

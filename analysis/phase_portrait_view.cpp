@@ -8,8 +8,8 @@
 
 #include "analysis/limits.h"
 #include "analysis/plot_helpers.h"
+#include "analysis/table_number.h"
 #include "analysis/transient_view.h"
-#include "model/format.h"
 #include "model/stream.h"
 
 namespace L = analysis_limits;
@@ -261,7 +261,7 @@ bool WriteExport(CStream& stream, const PPPlot* plots) {
       std::u16string cell = u"\t\t";
       if (i < plot->points.count) {
         const PPPlot::Item& p = plot->points.items[i];
-        cell = FormatString(u"%g\t%g\t%g", p.x, p.y, p.t);
+        cell = GeneralTableCells({p.x, p.y, p.t});
       }
       if (!stream.WriteWText(cell.c_str())) return false;
     }

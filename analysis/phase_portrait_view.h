@@ -104,5 +104,6 @@ struct PPRubberBand {
 
 // The table of the trajectories in list order, UTF-16, TAB-separated, CR LF after each row: the
 // labels (each followed by two TABs), "x\ty\tt" for each, then one row per point index with
-// "%g\t%g\t%g" or two TABs for a trajectory without that point. False as soon as a write fails.
+// x, y and t (GeneralTableCells: "%g" where it reads back) or two TABs for a trajectory without
+// that point. False as soon as a write fails.
 bool WriteExport(CStream& stream, const PPPlot* plots);

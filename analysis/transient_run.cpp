@@ -1,15 +1,20 @@
 // The transient process without windows: step and period rules, curves and the run loop.
 #include "analysis/transient_run.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "analysis/limits.h"
 #include "blocks/sampling.h"
 #include "model/block.h"
+#include "model/look_alike_index.h"
 #include "model/notifier.h"
+#include "model/point_names.h"
 #include "model/points.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
@@ -89,32 +94,52 @@ namespace {
 
 const char16_t* NameOrEmpty(const HtPlot* plot) { return plot->name ? plot->name : u""; }
 
-bool WindowHasCurveNamed(const ArrayOf<HtPlot*>& plots, const char16_t* name) {
-  for (int64_t i = 0; i < plots.count; ++i)
-    if (StringsEqual(NameOrEmpty(plots.items[i]), name)) return true;
-  return false;
-}
+// The names an older curve's new name may neither be nor look like (NamesLookAlike): the window's
+// curves and every view point of the tree, each compared form made once. The window's curve list
+// and the lists that pick curves by name would show two such names as one.
+class CurveNames {
+ public:
+  CurveNames(const ArrayOf<HtPlot*>& plots, Scheme* root) : points_(root) {
+    for (int64_t i = 0; i < plots.count; ++i) curves_.Add(NameOrEmpty(plots.items[i]), i);
+  }
 
-// Gives `old` the first free "%s%d" name; keeps its name when every suffix is taken.
-void RenameOlderCurve(HtPlot* old, const ArrayOf<HtPlot*>& plots, Scheme* root) {
-  char16_t candidate[L::kMaxCurveNameChars + 1];
-  for (int b = 1; b <= L::kMaxRenameSuffix; ++b) {
-    FormatText(candidate, sizeof candidate / sizeof candidate[0], u"%s%d", NameOrEmpty(old), b);
-    if (!WindowHasCurveNamed(plots, candidate) && !root->FindPoint(candidate, nullptr)) {
+  // The indexes of the curves whose names are or look like `name`, in the window's order.
+  std::vector<int64_t> Alike(const char16_t* name) const {
+    std::vector<int64_t> found;
+    curves_.ForEach(ComparedName(name), [&](const auto& e) { found.push_back(e.owner); });
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  // Gives curve `index` of the window the first free "%s%d" name; it keeps its name when every
+  // suffix is taken.
+  void RenameOlder(HtPlot* old, int64_t index) {
+    const std::u16string was = NameOrEmpty(old);
+    char16_t candidate[L::kMaxCurveNameChars + 1];
+    for (int b = 1; b <= L::kMaxRenameSuffix; ++b) {
+      FormatText(candidate, sizeof candidate / sizeof candidate[0], u"%s%d", was.c_str(), b);
+      ComparedName compared(candidate);
+      if (curves_.Find(compared, [](const auto&) { return true; }) || !points_.IsFree(compared, candidate, nullptr))
+        continue;
       old->SetName(candidate);
+      curves_.Remove(ComparedName(was.c_str()), index);
+      curves_.Add(NameOrEmpty(old), index, std::move(compared));
       return;
     }
   }
-}
+
+ private:
+  LookAlikeIndex<int64_t> curves_;
+  blk::PointNames points_;
+};
 
 }  // namespace
 
 bool TakePlots(ArrayOf<HtPlot*>& windowPlots, ArrayOf<HtPlot*>& incoming, Scheme* root) {
-  for (int64_t i = 0; i < incoming.count; ++i) {
-    const char16_t* name = NameOrEmpty(incoming.items[i]);
-    for (int64_t j = 0; j < windowPlots.count; ++j)
-      if (StringsEqual(NameOrEmpty(windowPlots.items[j]), name)) RenameOlderCurve(windowPlots.items[j], windowPlots, root);
-  }
+  CurveNames names(windowPlots, root);
+  for (int64_t i = 0; i < incoming.count; ++i)
+    for (const int64_t j : names.Alike(NameOrEmpty(incoming.items[i])))
+      names.RenameOlder(windowPlots.items[j], j);
   for (int64_t j = 0; j < windowPlots.count; ++j) windowPlots.items[j]->point = nullptr;
   for (int64_t i = 0; i < incoming.count; ++i) {
     if (windowPlots.Add(incoming.items[i]) < 0) return false;

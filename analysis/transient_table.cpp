@@ -1,22 +1,11 @@
 // The table of a transient-process window's shown curves.
 #include "analysis/transient_table.h"
 
-#include <cstdlib>
 #include <string>
 
-#include "model/format.h"
+#include "analysis/table_number.h"
 #include "model/stream.h"
 #include "model/text.h"
-
-std::u16string FormatTableNumber(const char16_t* format, double v) {
-  // Formatted whole (a fixed buffer would cut numbers of 1e31 and above into wrong values).
-  std::u16string text = FormatString(format, v);
-  if (text.find(u'.') != std::u16string::npos || text.find(u',') != std::u16string::npos) {
-    while (!text.empty() && text.back() == u'0') text.pop_back();
-    if (!text.empty() && (text.back() == u'.' || text.back() == u',')) text.pop_back();
-  }
-  return text;
-}
 
 std::string TableTextCp1251(const std::u16string& text) {
   std::string narrow;
@@ -29,6 +18,9 @@ std::string TableTextCp1251(const std::u16string& text) {
 }
 
 namespace {
+
+constexpr int kTimeDecimals = 8;
+constexpr int kSampleDecimals = 6;
 
 bool WriteCell(CStream& stream, const std::u16string& text, bool utf16) {
   if (utf16) return stream.WriteWText(text.c_str());
@@ -50,12 +42,12 @@ bool WriteTransientTable(CStream& stream, const ArrayOf<HtPlot*>& plots, double 
   if (!WriteCell(stream, header + u"\r\n", utf16)) return false;
   std::u16string row;
   for (uint64_t i = 0; i < rows; ++i) {
-    row = FormatTableNumber(u"%0.8f", static_cast<double>(i) * step);
+    row = TrimmedTableNumber(static_cast<double>(i) * step, kTimeDecimals);
     for (int64_t j = 0; j < plots.count; ++j) {
       const HtPlot* plot = plots.items[j];
       if (!plot->shown) continue;
       row += u'\t';
-      if (i < plot->count) row += FormatTableNumber(u"%0.6f", plot->samples[i]);
+      if (i < plot->count) row += TrimmedTableNumber(plot->samples[i], kSampleDecimals);
     }
     row += u"\r\n";
     if (!WriteCell(stream, row, utf16)) return false;

@@ -93,6 +93,18 @@ std::vector<ParameterEdit> EditsAsRead(blk::Block* block, const std::vector<Para
   return read;
 }
 
+// What a parameter's field takes: whole numbers for an int; within its limits where it has them
+// (the block's check refuses a value beyond them).
+NumberFieldRule FieldRuleOf(const blk::Parameter& p) {
+  NumberFieldRule rule;
+  rule.wholeNumber = p.kind == blk::PARAM_INT;
+  if (p.minimum != p.maximum) {
+    rule.minimum = p.minimum;
+    rule.maximum = p.maximum;
+  }
+  return rule;
+}
+
 // The first parameter whose text the user changed and that is not read to its end (or is empty),
 // after its refusal was shown; null when every changed text reads whole. A text left as the scheme
 // stored it keeps the stored reading.
@@ -101,8 +113,8 @@ blk::Parameter* RefuseTypedText(blk::Block* block, const std::vector<ParameterEd
   for (blk::Parameter* p = block->firstParameter; p && i < edits.size(); p = p->next, ++i) {
     if (!TextChanged(p, edits[i])) continue;
     const char16_t* typed = edits[i].text;
-    const TypedExpression read = ReadTypedExpression(typed, block->scheme ? block->scheme->variables : nullptr,
-                                                     p->caption, p->kind == blk::PARAM_INT);
+    const TypedExpression read =
+        ReadTypedExpression(typed, block->scheme ? block->scheme->variables : nullptr, p->caption, FieldRuleOf(*p));
     if (read.taken) continue;
     ShowError(read.refusal.c_str(), u"Ошибка");
     return p;

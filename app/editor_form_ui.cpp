@@ -8,8 +8,8 @@
 #include "app/block_help.h"
 #include "app/commands.h"
 #include "app/main_form.h"
-#include "app/running_program.h"
 #include "app/shell.h"
+#include "app/shown_file_refusal.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
 #include "model/format.h"
@@ -523,12 +523,7 @@ void EditorForm::Save(bool saveAs) {
     if (!GetUserDialogs().GetSaveFile(&request)) return;
     // Two windows of one file would save over each other's changes while neither shows them,
     // whichever program shows the other.
-    MainForm* main = GetMainForm();
-    EditorForm* other = main ? main->FindFileEditor(buffer) : nullptr;
-    if ((other && other != this) || IsFileOpenInRunningProgram(buffer)) {
-      ShowFileError(u"Файл \"%s\" открыт в другом окне! Закройте его или выберите другое имя.", buffer);
-      return;
-    }
+    if (RefuseShownFile(hwnd, buffer, this)) return;
     target = buffer;
   }
   if (!MayWriteOver(target)) return;

@@ -21,6 +21,7 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/wide.h"
+#include "ui/clipboard.h"
 #include "ui/foreground.h"
 #include "ui/form.h"
 #include "ui/framework.h"
@@ -84,6 +85,7 @@ MainForm::MainForm() {
     Realign();
   }
   UpdateCommands(false);
+  WatchClipboard(hwnd);
   LoadRecentFiles();
   DragAcceptFiles(hwnd, TRUE);
   MarkRunningProgram(hwnd);
@@ -699,7 +701,14 @@ LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kOpenWaitingFilesMessage:
       if (!WaitForUser(message, wParam, lParam)) OpenWaitingFiles();
       return 0;
+    case WM_CLIPBOARDUPDATE:
+      // "Вставить" follows what this or another program copies: the ribbon and the editors' menus.
+      for (CustomMDIChild* child : Children())
+        if (auto* editor = dynamic_cast<EditorForm*>(child)) editor->UpdateCommandState();
+      UpdateCommands(true);
+      break;
     case WM_DESTROY:
+      StopWatchingClipboard(hwnd);
       UnmarkRunningProgram(hwnd);
       break;
     default:

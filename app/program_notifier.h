@@ -13,4 +13,6 @@ class ProgramNotifier : public Notifier {
   void ShowTimedNotice(const char16_t* text, const char16_t* caption, NoticeIcon icon, int32_t milliseconds) override;
   void ShowBlock(blk::Block* block) override;
   TextExtent MeasureText(const char16_t* text, const char16_t* face, int32_t height, int32_t wrapWidth) override;
+  // As "Сохранить как…" refuses it.
+  std::u16string FileWriteRefusal(const char16_t* path) override;
 };

@@ -5,6 +5,7 @@
 
 #include "app/editor_form.h"
 #include "app/main_form.h"
+#include "app/shown_file_refusal.h"
 #include "model/block.h"
 #include "platform/wide.h"
 #include "ui/framework.h"
@@ -78,3 +79,5 @@ TextExtent ProgramNotifier::MeasureText(const char16_t* text, const char16_t* fa
   ReleaseDC(nullptr, dc);
   return {static_cast<int32_t>(r.right - r.left), static_cast<int32_t>(r.bottom - r.top)};
 }
+
+std::u16string ProgramNotifier::FileWriteRefusal(const char16_t* path) { return ShownFileRefusal(path); }

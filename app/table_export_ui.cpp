@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "app/shown_file_refusal.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "platform/wide.h"
@@ -58,6 +59,8 @@ TableExport* ExportTableBegin() {
   request.Flags = kExportDialogFlags;
   if (!GetUserDialogs().GetSaveFile(&request)) return nullptr;
   buffer[kExportPathLength - 1] = 0;
+  // A scheme that a window shows stays that window's; its name is not offered again either.
+  if (RefuseShownFile(MainWindow(), buffer)) return nullptr;
   g_exportFileName = buffer;
   auto* table = new TableExport();
   if (g_exportFileName.empty() || !table->writer.Begin(g_exportFileName.c_str())) {

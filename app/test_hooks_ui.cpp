@@ -197,14 +197,16 @@ void DumpSettings(DumpWriter& out) {
 // waits on, with its mark in the input's extra information. Input reaches a thread in the order it
 // was sent and after what was posted before it, so once a loop of the program takes the mark, the
 // program has taken everything sent before it. The mark is answered as a global atom (any program
-// of the test may hold the focus) and never reaches a window.
+// of the test may hold the focus) and never reaches a window. While no window has the focus (the
+// main window minimised) keys come as system keys to the active window.
 constexpr WPARAM kInputMarkKey = VK_F24;
 
 LRESULT CALLBACK TakeInputMark(int code, WPARAM removal, LPARAM data) {
   auto* message = reinterpret_cast<MSG*>(data);
-  if (code == HC_ACTION && removal == PM_REMOVE && message->wParam == kInputMarkKey &&
-      (message->message == WM_KEYDOWN || message->message == WM_KEYUP)) {
-    if (message->message == WM_KEYUP) {
+  const bool keyUp = message->message == WM_KEYUP || message->message == WM_SYSKEYUP;
+  const bool keyDown = message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN;
+  if (code == HC_ACTION && removal == PM_REMOVE && message->wParam == kInputMarkKey && (keyDown || keyUp)) {
+    if (keyUp) {
       const std::u16string name =
           FormatString(u"DalvTestInputMark%llu", static_cast<unsigned long long>(GetMessageExtraInfo()));
       GlobalAddAtomW(AsWide(name.c_str()));
@@ -296,6 +298,7 @@ void WriteTestDump(MainForm* form, int n) {
     }
   }
   for (const std::u16string& path : form->applicationMenu->recentPaths) out.Line("recent", path);
+  if (IsIconic(form->hwnd)) out.Line("minimised", form->MinimisedTitle());  // what its box shows
   if (form->currentCategory && form->currentCategory->caption)
     out.Line("category", form->currentCategory->caption);
   if (form->pressedPaletteButton && form->pressedPaletteButton->text)

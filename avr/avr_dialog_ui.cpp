@@ -137,6 +137,10 @@ void AVRForm::BuildTopPanel(CQelContainer* page) {
   rows->NewLine();
   label(u"Напряжение питания (В):", kLabelWidth);
   voltageEdit = new CQelSpinEdit(top, 0, false, kMinVoltage, kMaxVoltage, kVoltageStep, 0, kFieldWidth);
+  // The dialog has no OK: a value taken reaches the block at once, so a number beyond the limits is
+  // refused naming them rather than made the limit unseen.
+  frequencyEdit->actsAtOnce = true;
+  voltageEdit->actsAtOnce = true;
   label(u"<--относительный уровень всех сигналов", kNoteWidth);
   rows->NewLine();
   label(u"", kLabelWidth);  // the button stands under the fields

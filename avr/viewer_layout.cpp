@@ -114,7 +114,8 @@ EditedByte ReadEditedByte(const char16_t* text, bool hexadecimal) {
     const bool notWhole = read.kind == TypedNumberKind::kNumber && (!IsWholeNumber(read.value) || read.tooSmall);
     if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
       char16_t refusal[kRefusalLength];
-      FormatTypedNumberRefusal(refusal, kRefusalLength, text, notWhole, true);
+      FormatTypedNumberRefusal(refusal, kRefusalLength, text, notWhole,
+                               NumberFieldTakes({true, kLeastByte, kGreatestByte, false, false}));
       edited.refusal = refusal;
       return edited;
     }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/thread_clock.h"
 #include "comm/data_packet.h"
 #include "model/stream.h"
 
@@ -112,12 +113,6 @@ bool ReadPacket(const std::string& text) {
   }
   benchmark::DoNotOptimize(shown);
   return true;
-}
-
-double ThreadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 #ifdef __SANITIZE_ADDRESS__

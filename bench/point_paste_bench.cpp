@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/thread_clock.h"
 #include "model/block.h"
 #include "model/format.h"
 #include "model/point_names.h"
@@ -41,22 +42,6 @@ bool LoadInto(Scheme& scheme, const std::string& bytes, bool paste) {
   CMemoryStream stream;
   stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
   return scheme.Load(&stream, paste);
-}
-
-// Seconds of processor time of this thread, so that a shared machine's waits do not count.
-double ThreadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Seconds of one paste of `clipboard` into a scheme loaded from `target`: the load of the pasted
-// blocks, then `check` of them, as the editor runs them.
-// The C library merges the small blocks an earlier scheme freed at the next large allocation: that
-// work belongs to neither paste, so it is done before each.
-void SettleHeap() {
-  constexpr size_t kLargeRequest = 1 << 16;  // large enough to make the allocator merge freed blocks
-  std::free(std::malloc(kLargeRequest));
 }
 
 template <typename Check>

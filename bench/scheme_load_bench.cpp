@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/thread_clock.h"
 #include "lib/loader.h"
 #include "model/block.h"
 #include "model/format.h"
@@ -82,24 +83,10 @@ void BM_LoadGrowth(benchmark::State& state) {
 }
 
 // The library's load of a ".dalv" file of 100 000 blocks against its load of the same bytes from
-// memory, in the same run: the file is read into memory in one go, so the ratio stays near 1.
-// Seconds of processor time of this thread (system time of the file reads included), so that a
-// shared machine's waits do not count. An untimed load comes first: the process's first load grows
-// the heap by the whole scheme, page by page, which costs more than the load itself on some
-// systems. Then the two take turns at going first, and the heap is settled before each: the C
-// library merges the small blocks an earlier scheme freed at the next large allocation, and that
-// work (about a seventh of a load) belongs to neither.
-double ThreadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void SettleHeap() {
-  constexpr size_t kLargeRequest = 1 << 16;  // large enough to make the allocator merge freed blocks
-  std::free(std::malloc(kLargeRequest));
-}
-
+// memory, in the same run: the file is read into memory in one go, so the ratio stays near 1. An
+// untimed load comes first: the process's first load grows the heap by the whole scheme, page by
+// page, which costs more than the load itself on some systems. Then the two take turns at going
+// first, and the heap is settled before each (about a seventh of a load).
 // Seconds of one library load of the file at `path`; false when it fails.
 bool TimeFileLoad(const std::u16string& path, double& seconds) {
   SettleHeap();

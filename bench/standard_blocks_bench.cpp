@@ -15,6 +15,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/thread_clock.h"
 #include "blocks/arithmetic.h"
 #include "blocks/generators.h"
 #include "blocks/linear.h"
@@ -28,14 +29,6 @@ constexpr int kBlocksPerGroup = 10;
 constexpr double kBlockSteps = 1e7;
 constexpr double kStep = 0.001;
 constexpr double kPi = 3.141592653589793;
-
-// Seconds of processor time of this thread: on a machine shared with other work the wall clock
-// would count the waits.
-double ThreadSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 void SetTexts(blk::Block* block, std::initializer_list<const char16_t*> texts) {
   const char16_t* const* next = texts.begin();

@@ -25,14 +25,10 @@ constexpr double kMinNoiseAmplitude = 1e-12;
 constexpr double kMaxNoiseAmplitude = 1e12;
 constexpr double kMaxNoisePeriod = 1e12;
 
-// ---- Nonlinear and table blocks, text tables
+// ---- Nonlinear and table blocks
 
 // A table block record stores each cell as a wide string: at least its int32 count.
 constexpr int64_t kTableCellRecordMinBytes = 4;
-// Text tables: the bytes at the start of an unmarked text probed for a zero byte (UTF-16), and the
-// longest HTML character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
-constexpr int64_t kTextTableProbeBytes = 1024;
-constexpr int kHtmlEntityChars = 10;
 
 
 // ---- Discrete-time, logic, trigger, counter, coder and modulator blocks

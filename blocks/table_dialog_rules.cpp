@@ -49,6 +49,16 @@ std::u16string CellAsRead(const grid::CellTexts& cells, int32_t column, int32_t 
   return IsStoredCell(cells, column, row, stored) ? std::u16string(text) : WithPlainBlanks(text);
 }
 
+}  // namespace
+
+NumberFieldRule CellRule(bool timeCell) {
+  NumberFieldRule rule;
+  if (timeCell) rule.minimum = 0.0;
+  return rule;
+}
+
+namespace {
+
 // Evaluates one cell; kNone or the failure with its message. A stored text keeps the evaluator's
 // own reading; a typed one is read by the rule of typed texts, as a parameter field is, and its
 // refusal names the cell by its row and its column's heading.
@@ -64,8 +74,9 @@ TableCheck::Failure EvaluateCell(const grid::CellTexts& cells, int32_t column, i
     }
   } else {
     const char16_t* heading = cells.Get(column, 0);
-    const TypedExpression read = ReadTypedText(
-        text.c_str(), variables, FormatString(u"Строка %d, столбец \"%s\"", row, heading ? heading : u""));
+    const TypedExpression read =
+        ReadTypedText(text.c_str(), variables, FormatString(u"Строка %d, столбец \"%s\"", row, heading ? heading : u""),
+                      CellRule(timeCell));
     if (!read.taken) {
       message = read.refusal;
       return TableCheck::kBadExpression;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocks/tables.h"
+#include "model/typed_number.h"
 #include "platform/grid_model.h"
 
 class CStream;
@@ -68,6 +69,10 @@ struct TableCheck {
   std::u16string message;  // empty for kNone
   bool ok() const { return failure == kNone; }
 };
+
+// What a cell of a table's column holds: a time cell no negative value (the texts a refusal offers
+// to type follow it).
+NumberFieldRule CellRule(bool timeCell);
 
 // Checks every data cell of `cells` as OK must before it changes anything: first that no cell is
 // blank (rows in order, x before y), then that each text evaluates over `variables` (null: names

@@ -165,7 +165,7 @@ void PointTable::ValuesToText() {
     for (int column = 0; column < 2; ++column) {
       // A cell whose expression failed keeps what the user wrote.
       if (!std::isfinite(values[column])) continue;
-      FormatDouble(values[column], buffer, 0);
+      FormatParameterNumber(values[column], buffer);
       char16_t* copy = buffer[0] ? CopyString(buffer) : nullptr;
       if (buffer[0] && !copy) continue;
       std::free(*texts[column]);

@@ -155,7 +155,6 @@ constexpr int kButtonHeight = 28;
 constexpr int kXColumnWidth = 200;
 constexpr int kGridHeight = 300;  // the fill area decides
 constexpr int kOpenFileChars = 260;
-constexpr uint16_t kByteOrderMark = 0xFEFF;
 constexpr UINT kLinearChoice = 1;
 
 // Images of the toolbar and the menu.
@@ -170,14 +169,22 @@ const TableDialogKind kCharacteristicKind = {u"Вход", u"Выход", kCharac
 const TableDialogKind kGeneratorKind = {u"Время [сек]", u"Значение", kGeneratorTableHeader, u"Повторять", 150, true};
 
 // The string grid of the dialogs: the row commands' keys go to the context menu before the grid
-// moves its current cell with them (Ctrl+Up must move the row the user is on).
+// moves its current cell with them (Ctrl+Up must move the row the user is on); cells pasted beyond
+// the last row add rows, as the add command does.
 class TableGrid : public CQelStringGrid {
  public:
-  using CQelStringGrid::CQelStringGrid;
+  TableGrid(TableDialog* dialog, int width, int height)
+      : CQelStringGrid(dialog, true, QEL_POS_FILL, width, height), dialog_(dialog) {}
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_KEYDOWN && contextMenu && contextMenu->HandleShortcut(hwnd, static_cast<int>(wParam))) return 0;
     return CQelStringGrid::WndProc(message, wParam, lParam);
   }
+  bool AddsRowsForPaste() override { return true; }
+  void AddRowsForPaste(int rows) override { dialog_->AppendRows(rows); }
+  NumberFieldRule PastedNumberRule(int column) override { return dialog_->ColumnRule(column); }
+
+ private:
+  TableDialog* dialog_;
 };
 
 // Fills rows 1.. with the pairs; false (grid unchanged) when the grid cannot hold them.
@@ -217,6 +224,7 @@ TableDialog::TableDialog(Block* block, PointTable& table, bool& linear, bool& fl
   BuildGrid();
   Realign();
   UpdateRowCommands();
+  WatchClipboard(hwnd);
   created = true;
 }
 
@@ -258,7 +266,7 @@ void TableDialog::BuildBottomPanel() {
 }
 
 void TableDialog::BuildGrid() {
-  grid = new TableGrid(this, true, QEL_POS_FILL, kDialogSize, kGridHeight);
+  grid = new TableGrid(this, kDialogSize, kGridHeight);
   grid->readOnly = false;
   grid->SetSize(2, table_.count + 1);
   grid->SetColumnWidth(0, kXColumnWidth);
@@ -278,6 +286,14 @@ void TableDialog::BuildGrid() {
   new CQelMenuItem2(menu, u"Поднять строку вверх\tCtrl+Вверх", kUpImage, CMD_ROW_UP, VK_UP, kShortcutCtrl);
   new CQelMenuItem2(menu, u"Опустить строку вниз\tCtrl+Вниз", kDownImage, CMD_ROW_DOWN, VK_DOWN, kShortcutCtrl);
   grid->contextMenu = menu;
+}
+
+void TableDialog::UpdatePasteButton() { pasteButton->Enable(IsClipboardFormatAvailable(CF_TEXT) != FALSE); }
+
+void TableDialog::AppendRows(int rows) {
+  grid->SetSize(grid->columnCount, grid->rowCount + rows);
+  for (int i = 0; i < rows; ++i) storedRows_.Append();
+  UpdateRowCommands();
 }
 
 void TableDialog::UpdateRowCommands() {
@@ -324,8 +340,7 @@ void TableDialog::RunRowCommand(int command) {
   };
   switch (command) {
     case CMD_ROW_INSERT:
-      grid->SetSize(grid->columnCount, grid->rowCount + 1);
-      storedRows_.Append();
+      AppendRows(1);
       grid->SelectCell(0, grid->rowCount - 1);
       break;
     case CMD_ROW_DELETE:
@@ -385,9 +400,9 @@ bool TableDialog::Apply() {
   return true;
 }
 
-TableImport TableDialog::ImportTable(CMemoryStream* stream) {
+TableImport TableDialog::ImportTable(const TextTableReader& reader) {
   ArrayOf<POINT2D> pairs;
-  TableImport import = ReadTablePairs(stream, pairs);
+  TableImport import = ReadTablePairs(reader, pairs, ColumnRule(0));
   if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
   if (import.result != TableImportResult::kImported) return import;
   storedRows_.ShowNew(grid->rowCount);
@@ -410,7 +425,7 @@ void TableDialog::ImportTableFromFile() {
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   path[kOpenFileChars - 1] = 0;
   ArrayOf<POINT2D> pairs;
-  TableImport import = ReadTablePairsFromFile(path, pairs);
+  TableImport import = ReadTablePairsFromFile(path, pairs, ColumnRule(0));
   if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
   if (import.result != TableImportResult::kImported) {
     ShowError(hwnd, TableImportErrorText(import, path).c_str());
@@ -437,13 +452,11 @@ void TableDialog::CopyTable() {
 void TableDialog::PasteTable() {
   if (!EndCellEdit()) return;
   std::u16string text;
-  if (ReadClipboardText(hwnd, text) != ClipboardRead::kText) return;
-  // The text is UTF-16 whatever its characters, so the reader is told so by a byte-order mark.
-  CMemoryStream stream;
-  bool copied = stream.WriteUInt16(kByteOrderMark);
-  for (size_t i = 0; copied && i < text.size(); ++i) copied = stream.WriteUInt16(text[i]);
-  if (!copied) return;
-  const TableImport import = ImportTable(&stream);
+  const ClipboardRead read = ReadClipboardText(hwnd, text);
+  // Another program may have emptied the clipboard since the button was enabled.
+  if (read == ClipboardRead::kNoText) ShowError(hwnd, u"Не удалось вставить: в буфере обмена нет текста.");
+  if (read != ClipboardRead::kText) return;
+  const TableImport import = ImportTable(TextTableReader(std::move(text)));
   if (import.result != TableImportResult::kImported) ShowError(hwnd, TablePasteErrorText(import).c_str());
 }
 
@@ -484,7 +497,11 @@ LRESULT TableDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return kKeyTaken;
       break;
     case QM_ENDLAYOUT:
-      pasteButton->Enable(IsClipboardFormatAvailable(CF_TEXT) != FALSE);
+    case WM_CLIPBOARDUPDATE:
+      UpdatePasteButton();
+      break;
+    case WM_DESTROY:
+      StopWatchingClipboard(hwnd);
       break;
     case QM_GRIDNOTIFY: {
       auto* record = reinterpret_cast<const GridNotifyRecord*>(lParam);

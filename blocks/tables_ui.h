@@ -43,11 +43,17 @@ class TableDialog : public BlockDialog {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void UpdateRowCommands();
+  // What a pasted or imported number in the column must be (the generator's times are no negatives).
+  NumberFieldRule ColumnRule(int column) const { return CellRule(column == 0 && kind_.timeColumn); }
+  // The paste button is enabled while the clipboard holds a text.
+  void UpdatePasteButton();
+  // Adds empty rows at the grid's end, none of them a stored point's.
+  void AppendRows(int rows);
   bool WriteTable(CStream* stream);
   // The OK action: true when the block took the table (the dialog then closes with 1).
   bool Apply();
   // Replaces the grid's rows by the pairs of the text; the grid stays unchanged unless kImported.
-  TableImport ImportTable(CMemoryStream* stream);
+  TableImport ImportTable(const TextTableReader& reader);
   void ImportTableFromFile();
   void CopyTable();
   void PasteTable();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "app/shown_file_refusal.h"
 #include "codegen/code_file.h"
 #include "model/format.h"
 #include "platform/wide.h"
@@ -102,6 +103,7 @@ void CodeViewerForm::Save(bool) {
     return;
   }
   if (!GetUserDialogs().GetSaveFile(&request)) return;
+  if (RefuseShownFile(hwnd, fileName)) return;
   std::u16string keptAt;
   if (!codegen::SaveCodeFile(fileName, content.c_str(), content.size(), &keptAt)) {
     std::u16string message = u"Не удалось сохранить файл!";

@@ -238,13 +238,19 @@ void DataPacketItemDialog::FillWidths() {
 
 void DataPacketItemDialog::ShowIntegerFields() {
   const PacketIntLimits limits = edit.DecimalLimits();
-  decimalEdit->minimum = static_cast<double>(limits.minimum);
-  decimalEdit->maximum = static_cast<double>(limits.maximum);
+  if (limits.minimum == 0 && limits.maximum == 0) {  // none
+    decimalEdit->RemoveLimits();
+  } else {
+    decimalEdit->SetLimits(static_cast<double>(limits.minimum), static_cast<double>(limits.maximum));
+  }
   // The real field's limits follow the width too: a FLOAT32 keeps no more than a single does, and
   // nothing nearer 0 than a single's least value but 0.
   const double realLimit = PacketRealLimit(edit.type, edit.Width());
-  realEdit->minimum = -realLimit;
-  realEdit->maximum = realLimit;
+  if (realLimit > 0) {
+    realEdit->SetLimits(-realLimit, realLimit);
+  } else {
+    realEdit->RemoveLimits();
+  }
   realEdit->holdsSingle = realLimit > 0;
   SetTextOf(decimalEdit, edit.decimalText);
   SetTextOf(hexEdit, edit.hexText);

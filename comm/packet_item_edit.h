@@ -19,7 +19,7 @@ struct PacketWidthEntry {
 // The width list of a type; empty for the types without one (CHAR, the booleans, the texts).
 std::vector<PacketWidthEntry> PacketWidthEntries(int32_t type);
 
-// Limits of the decimal field; both 0 means unlimited, as the spin edit reads them.
+// Limits of the decimal field; both 0 means unlimited (the dialog then takes the field's limits away).
 struct PacketIntLimits {
   int64_t minimum = 0;
   int64_t maximum = 0;

@@ -160,6 +160,8 @@ LRESULT DataPacketTestDialog::OnGridNotify(int code, const GridNotifyRecord& rec
       return 1;
     case kGridEditorKind:
       return record.column == 2 && PortOf(record.row) >= 0 ? kEditorText : kNoEditor;
+    case kGridTakesNumber:
+      return record.column == 2 && PortOf(record.row) >= 0;
     case kGridSetText: {
       const int32_t port = record.column == 2 ? PortOf(record.row) : -1;
       if (port < 0) return 1;

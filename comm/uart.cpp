@@ -83,6 +83,7 @@ UartLine::TypedBaud UartLine::ReadTypedBaud(const char16_t* text) {
     case TypedNumberKind::kNumber:
     case TypedNumberKind::kOverflow: break;
   }
+  if (read.tooSmall) return {TypedBaudKind::kTooSmall, kDefaultBaud};
   if (read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value)) return {TypedBaudKind::kNotWhole, kDefaultBaud};
   if (read.value == 0) return {TypedBaudKind::kTaken, kDefaultBaud};
   if (read.value < 0) return {TypedBaudKind::kNotPositive, kDefaultBaud};

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "comm/communication_block.h"
+#include "model/typed_number.h"
 
 namespace blk {
 
@@ -53,8 +54,11 @@ struct UartLine {
     kNotANumber,
     kNotWhole,
     kNotPositive,  // below 0: a rate must be above zero
+    kTooSmall,     // other than 0, yet nearer 0 than a double: it would be the default rate
   };
   static constexpr const char16_t* kBaudNotPositive = u"Частота передачи данных должна быть больше нуля!";
+  // The rates the field takes as the number typed (0 and the empty text give the default instead).
+  static constexpr NumberFieldRule kBaudField = {true, 1.0, 2147483647.0, false, false};
   struct TypedBaud {
     TypedBaudKind kind;
     int32_t baud;  // the rate to take when the text is taken or limited

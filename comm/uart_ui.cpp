@@ -108,15 +108,18 @@ bool AcceptTypedBaud(BlockDialog* dialog, CQelComboBox* list, int32_t baudInForc
       break;
     case UartLine::TypedBaudKind::kNotANumber:
     case UartLine::TypedBaudKind::kNotWhole:
-    case UartLine::TypedBaudKind::kNotPositive: {
+    case UartLine::TypedBaudKind::kNotPositive:
+    case UartLine::TypedBaudKind::kTooSmall: {
       char16_t message[kRefusalLength];
       FormatTypedNumberRefusal(message, kRefusalLength, typed.c_str(),
-                               read.kind == UartLine::TypedBaudKind::kNotWhole, true);
+                               read.kind == UartLine::TypedBaudKind::kNotWhole,
+                               NumberFieldTakes(UartLine::kBaudField));
       ShowBaud(list, baudInForce);
-      GetUserDialogs().ShowMessage(dialog->hwnd,
-                                   read.kind == UartLine::TypedBaudKind::kNotPositive ? UartLine::kBaudNotPositive
-                                                                                      : message,
-                                   u"Ошибка", MB_ICONERROR);
+      const std::u16string said = read.kind == UartLine::TypedBaudKind::kNotPositive ? UartLine::kBaudNotPositive
+                                  : read.kind == UartLine::TypedBaudKind::kTooSmall
+                                      ? FormatString(kTooSmallNumberMessage, typed.c_str())
+                                      : std::u16string(message);
+      GetUserDialogs().ShowMessage(dialog->hwnd, said.c_str(), u"Ошибка", MB_ICONERROR);
       break;
     }
   }

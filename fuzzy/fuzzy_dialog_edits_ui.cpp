@@ -15,7 +15,6 @@
 #include "fuzzy/system_editing.h"
 #include "model/format.h"
 #include "model/text.h"
-#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "ui/edits.h"
 #include "ui/labels.h"
@@ -331,12 +330,7 @@ bool FuzzyDialog::TypedWithinLimits(CQelSpinEdit* edit, double& typed) {
   }
   char16_t text[CQelSpinEdit::kReadLimit] = {};
   GetWindowTextW(edit->hwnd, AsWide(text), CQelSpinEdit::kReadLimit);
-  const TypedNumber read = ReadTypedNumber(text);
-  if (read.kind != TypedNumberKind::kNumber || read.tooSmall ||
-      !(read.value >= edit->minimum && read.value <= edit->maximum))
-    return false;
-  typed = read.value == 0 ? 0.0 : read.value;  // "-0" applied as 0, never written out as "-0"
-  return true;
+  return edit->HoldsAsTyped(text, typed);
 }
 
 // A field whose value the dialog had to correct when it was left shows the value applied.

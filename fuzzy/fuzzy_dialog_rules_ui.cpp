@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/shown_file_refusal.h"
 #include "fuzzy/fis_file.h"
 #include "fuzzy/fuzzy_dialog_ui.h"
 #include "fuzzy/mf_editor_ui.h"
@@ -295,7 +296,7 @@ void FuzzyDialog::SaveFisFile() {
   // While a run goes on, the text is the rules it runs.
   if (!EditsLocked() && !CompileRules()) return;
   char16_t path[kFisPathLength] = {};
-  if (!AskFisPath(hwnd, true, path)) return;
+  if (!AskFisPath(hwnd, true, path) || RefuseShownFile(hwnd, path)) return;
   std::u16string keptAt;
   fuzzy::FisFileResult result = fuzzy::SaveFisFile(path, fuzzyBlock->system, &keptAt);
   if (result == fuzzy::FisFileResult::Ok) return;

@@ -570,6 +570,7 @@ void FuzzyDialog::ShowMFPanel(MembershipFunction* function, bool keepKind) {
     if (row.below >= 0 && row.below < function->parameterCount)
       maximum = std::min(maximum, *function->parameters[row.below].value);
     auto* edit = new CQelSpinEdit(parameterBox, 0, false, minimum, maximum, kParameterStep, 0, kParameterEditWidth);
+    edit->SetLimits(minimum, maximum);  // neighbours at 0 on both sides pin the row to 0
     SetWindowPos(edit->hwnd, nullptr, kParameterLabelWidth, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     MakeActingNumberField(edit);
     edit->SetValue(*row.value);

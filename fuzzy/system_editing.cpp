@@ -159,33 +159,32 @@ const char16_t* NameCheckMessage(NameCheck check, bool forFunction) {
 
 namespace {
 
-std::u16string FoldedName(const char16_t* name) {
-  std::u16string folded;
-  for (const char16_t* p = name; p && *p; ++p) folded += Fold(*p);
-  return folded;
+// The rules read a letter in either case, as Fold says.
+const LetterCases& RuleCases() {
+  static const LetterCases cases(Fold);
+  return cases;
 }
 
-// Two names a rule tells apart only by letters that look alike; rules read names in any case.
+// Two names a rule tells apart only by letters that look alike, each letter in either case: Latin
+// "mf1" beside Cyrillic "МF1", and Latin "mr" beside Cyrillic "мг", which a rule spells "Mr" and
+// "Мг".
 bool RuleNamesLookAlike(const char16_t* a, const char16_t* b) {
   if (!a || !b || SameWord(a, b)) return false;
-  return NamesLookAlike(a, b) || NamesLookAlike(FoldedName(a).c_str(), FoldedName(b).c_str());
+  return ComparedName(a, &RuleCases()).LooksLike(ComparedName(b, &RuleCases()));
 }
 
 // Names as a rule reads them, found at once: one is held where a name of them is it in any case
 // or looks like it (RuleNamesLookAlike), each compared form made once.
 class RuleNames {
  public:
-  void Add(const char16_t* name) {
-    raw_.Add(name, 0);
-    folded_.Add(FoldedName(name).c_str(), 0);
-  }
+  RuleNames() : index_(&RuleCases()) {}
+  void Add(const char16_t* name) { index_.Add(name, 0); }
   bool Holds(const char16_t* name) const {
-    const auto any = [](const auto&) { return true; };
-    return raw_.Find(ComparedName(name ? name : u""), any) || folded_.Find(ComparedName(FoldedName(name).c_str()), any);
+    return index_.Find(index_.Compared(name), [](const auto&) { return true; }) != nullptr;
   }
 
  private:
-  LookAlikeIndex<int> raw_, folded_;
+  LookAlikeIndex<int> index_;
 };
 
 // prefix + the first number from `next` on whose name `names` does not hold; `next` then stands
@@ -215,10 +214,6 @@ RuleNames FunctionNames(const FuzzyVariable& variable) {
   return names;
 }
 
-std::u16string LookAlikeRefusal(const char16_t* form, const std::u16string& name, const char16_t* other) {
-  return FormatString(form, NameWithAlphabets(name.c_str()).c_str(), NameWithAlphabets(other).c_str());
-}
-
 }  // namespace
 
 std::u16string VariableLookAlikeRefusal(const FuzzySystem& system, const FuzzyVariable* variable,
@@ -228,7 +223,7 @@ std::u16string VariableLookAlikeRefusal(const FuzzySystem& system, const FuzzyVa
       if (v && v != variable && RuleNamesLookAlike(name.c_str(), v->name))
         return LookAlikeRefusal(outputs ? u"Название %s похоже на название выхода %s!"
                                         : u"Название %s похоже на название входа %s!",
-                                name, v->name);
+                                name.c_str(), v->name);
   return {};
 }
 
@@ -236,7 +231,7 @@ std::u16string FunctionLookAlikeRefusal(const FuzzyVariable& variable, const Mem
                                         const std::u16string& name) {
   for (const MembershipFunction* f : variable.functions)
     if (f && f != function && RuleNamesLookAlike(name.c_str(), f->name))
-      return LookAlikeRefusal(u"Имя %s похоже на имя функции %s!", name, f->name);
+      return LookAlikeRefusal(u"Имя %s похоже на имя функции %s!", name.c_str(), f->name);
   return {};
 }
 

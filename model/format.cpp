@@ -387,6 +387,12 @@ std::string ShortestNumberText(double value) {
   return std::string(text, r.ptr);
 }
 
+// `text`, a number written in the form its file has always had, where it reads back to `value`;
+// else the shortest text that does.
+std::string KeptOrShortest(std::string text, double value) {
+  return TextReadsBackTo(text, value) ? text : ShortestNumberText(value);
+}
+
 }  // namespace
 
 std::u16string FormatShortestNumber(double value) {
@@ -404,6 +410,7 @@ bool TextReadsBackTo(const std::string& text, double value) {
 }
 
 std::string FormatStoredNumber(double value, int decimals) {
-  std::string text = FormatString("%.*f", decimals, value);
-  return TextReadsBackTo(text, value) ? text : ShortestNumberText(value);
+  return KeptOrShortest(FormatString("%.*f", decimals, value), value);
 }
+
+std::string FormatStoredGeneralNumber(double value) { return KeptOrShortest(FormatString("%g", value), value); }

@@ -34,3 +34,6 @@ bool TextReadsBackTo(const std::string& text, double value);
 // the shortest text that does ("2.5e-07", "-9.1234567"). Every value the fixed form holds keeps
 // its old text, and no other value is rounded away.
 std::string FormatStoredNumber(double value, int decimals);
+// The same for a number whose stored text was "%g": that text where it reads back ("0.5", "1e-07",
+// "4.94066e-324"), else the shortest text that does ("0.3333333333333333", not "0.333333").
+std::string FormatStoredGeneralNumber(double value);

@@ -79,6 +79,12 @@ constexpr int32_t kMaxMacroPortIndex = 65535;
 // eliminates in O(n³) of them, so a larger contour is refused as lack of memory.
 constexpr int kMaxPathSignals = 1000;
 
+// ---- Text tables (pasted and imported)
+// The bytes at the start of an unmarked text probed for a zero byte (UTF-16), and the longest HTML
+// character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
+constexpr int64_t kTextTableProbeBytes = 1024;
+constexpr int kHtmlEntityChars = 10;
+
 
 
 }  // namespace limits

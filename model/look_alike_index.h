@@ -1,10 +1,10 @@
 // Names found by their look: which of many names a name looks like (NamesLookAlike), each name's
 // compared form made once, so that a paste of thousands of names meets each other name once.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "model/typed_characters.h"
 
@@ -15,38 +15,55 @@ class LookAlikeIndex {
     std::u16string name;
     ComparedName compared;
     Owner owner;
+    uint64_t order;  // of the adds: the first added is found first
   };
 
-  void Add(const char16_t* name, Owner owner) { Add(name, owner, ComparedName(name ? name : u"")); }
+  // With `cases`, names are compared as that reader compares them (LetterCases).
+  explicit LookAlikeIndex(const LetterCases* cases = nullptr) : cases_(cases) {}
+
+  // `name` as this index compares names.
+  ComparedName Compared(const char16_t* name) const { return ComparedName(name ? name : u"", cases_); }
+
+  void Add(const char16_t* name, Owner owner) { Add(name, owner, Compared(name)); }
   // The same for a name compared already.
   void Add(const char16_t* name, Owner owner, ComparedName compared) {
-    std::vector<Entry>& entries = byKey_[compared.Key()];
-    entries.push_back(Entry{name ? name : u"", std::move(compared), owner});
+    const size_t hash = compared.Hash();
+    byHash_.emplace(hash, Entry{name ? name : u"", std::move(compared), owner, added_++});
   }
 
   // Takes out the entry of `owner` added under the name compared as `compared`.
   void Remove(const ComparedName& compared, Owner owner) {
-    const auto found = byKey_.find(compared.Key());
-    if (found == byKey_.end()) return;
-    std::vector<Entry>& entries = found->second;
-    for (auto e = entries.begin(); e != entries.end(); ++e)
-      if (e->owner == owner) {
-        entries.erase(e);
+    const auto range = byHash_.equal_range(compared.Hash());
+    for (auto e = range.first; e != range.second; ++e)
+      if (e->second.owner == owner) {
+        byHash_.erase(e);
         return;
       }
+  }
+
+  // Every entry whose name looks like `name` (the same text included), in no set order.
+  template <typename Visit>
+  void ForEach(const ComparedName& name, Visit visit) const {
+    const auto range = byHash_.equal_range(name.Hash());
+    for (auto e = range.first; e != range.second; ++e)
+      if (e->second.compared.LooksLike(name)) visit(e->second);
   }
 
   // The first entry, in the order added, whose name looks like `name` (the same text included) and
   // that `accept` takes; null for none.
   template <typename Accept>
   const Entry* Find(const ComparedName& name, Accept accept) const {
-    const auto found = byKey_.find(name.Key());
-    if (found == byKey_.end()) return nullptr;
-    for (const Entry& e : found->second)
-      if (e.compared.LooksLike(name) && accept(e)) return &e;
-    return nullptr;
+    const Entry* first = nullptr;
+    const auto range = byHash_.equal_range(name.Hash());
+    for (auto e = range.first; e != range.second; ++e)
+      if ((!first || e->second.order < first->order) && e->second.compared.LooksLike(name) && accept(e->second))
+        first = &e->second;
+    return first;
   }
 
  private:
-  std::unordered_map<std::u32string, std::vector<Entry>> byKey_;
+  const LetterCases* cases_;
+  // One node a name: a multimap by the compared form's hash keeps the key inside the node.
+  std::unordered_multimap<size_t, Entry> byHash_;
+  uint64_t added_ = 0;
 };

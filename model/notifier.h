@@ -3,6 +3,7 @@
 // library keeps the silent default and tests install a recording one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace blk {
 class Block;
@@ -54,6 +55,13 @@ class Notifier {
   // program's calculation step. The engine library decides alone (it reloads changed firmware
   // without asking and runs any step it is given).
   virtual bool AsksUser() { return true; }
+  // The words that refuse a write over the file the path names, where a window of this or another
+  // running program shows it (the scheme is that window's); empty where it may be written. The
+  // engine library shows no file.
+  virtual std::u16string FileWriteRefusal(const char16_t* path) {
+    (void)path;
+    return {};
+  }
 };
 
 // Shows nothing, answers every question with no and measures every text as empty.

@@ -159,7 +159,7 @@ void Parameter::ToText() {
     double v = *DoubleValue();
     if (!std::isfinite(v)) return;  // a run-time spelling of NaN would read back as a variable
     char16_t buffer[kNumberBufferSize];
-    SetText(FormatDouble(v, buffer, 0));
+    SetText(FormatParameterNumber(v, buffer));
   } else if (HasText()) {
     char16_t buffer[kNumberBufferSize];
     FormatText(buffer, kNumberBufferSize, u"%d", *IntValue());

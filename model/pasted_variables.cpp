@@ -1,7 +1,6 @@
 // The variables a paste brings in, checked against the scheme's own by their look.
 #include "model/pasted_variables.h"
 
-#include "model/format.h"
 #include "model/look_alike_index.h"
 #include "model/typed_characters.h"
 #include "model/variables.h"
@@ -19,8 +18,8 @@ std::u16string PastedVariableRefusal(const SchemeVariableTable& table, const Sch
     const std::u16string name = added->name ? added->name : u"";
     const auto* alike = held.Find(ComparedName(name.c_str()), [&](const auto& e) { return e.name != name; });
     if (alike)
-      return FormatString(u"Блоки не вставлены: переменная %s вставленных блоков похожа на переменную %s схемы!",
-                          NameWithAlphabets(name.c_str()).c_str(), NameWithAlphabets(alike->name.c_str()).c_str());
+      return LookAlikeRefusal(u"Блоки не вставлены: переменная %s вставленных блоков похожа на переменную %s схемы!",
+                              name.c_str(), alike->name.c_str());
   }
   return u"";
 }

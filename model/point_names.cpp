@@ -1,6 +1,7 @@
 // The names of a tree's view points (see point_names.h).
 #include "model/point_names.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "model/format.h"
@@ -74,12 +75,13 @@ const ComparedName& ComparedLetter(char16_t letter) {
 
 }  // namespace
 
-PointNames::PointNames(Scheme* root, const std::unordered_set<const Point*>* leftOut) {
+PointNames::PointNames(Scheme* root, const std::vector<const Point*>& leftOut) {
   if (!root) return;
   ArrayOf<Point*> points;
   root->CollectPoints(points);
   for (int32_t i = 0; i < points.count; ++i)
-    if (!leftOut || !leftOut->count(points.items[i])) index_.Add(points.items[i]->name, points.items[i]);
+    if (!std::binary_search(leftOut.begin(), leftOut.end(), points.items[i]))
+      index_.Add(points.items[i]->name, points.items[i]);
 }
 
 const Point* PointNames::Holding(const char16_t* name, const Point* except) const {
@@ -136,8 +138,7 @@ TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed) {
     if (names.Holding(read.name.c_str(), point)) {
       read.refusal = kNameTaken;
     } else if (const Point* alike = names.LookingAlike(read.name.c_str(), point)) {
-      read.refusal = FormatString(kNameLooksAlike, NameWithAlphabets(read.name.c_str()).c_str(),
-                                  NameWithAlphabets(alike->name).c_str());
+      read.refusal = LookAlikeRefusal(kNameLooksAlike, read.name.c_str(), alike->name);
     }
   }
   return read;
@@ -152,8 +153,9 @@ void RenameTakenPoints(const std::vector<Block*>& pasted) {
   std::vector<ComparedName> compared;
   compared.reserve(points.size());
   for (const Point* point : points) compared.emplace_back(point->name ? point->name : u"");
-  const std::unordered_set<const Point*> pastedPoints(points.begin(), points.end());
-  PointNames names(pasted.front()->scheme->GetRoot(), &pastedPoints);
+  std::vector<const Point*> pastedPoints(points.begin(), points.end());
+  std::sort(pastedPoints.begin(), pastedPoints.end());
+  PointNames names(pasted.front()->scheme->GetRoot(), pastedPoints);
   for (size_t i = 0; i < points.size(); ++i) names.Add(points[i], compared[i]);
   std::unordered_map<std::u16string, int> nextNumber;  // by a name numbered, the next number to try
   for (size_t i = 0; i < points.size(); ++i) {

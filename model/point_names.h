@@ -3,7 +3,6 @@
 // taken.
 #pragma once
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "model/look_alike_index.h"
@@ -20,8 +19,9 @@ class Point;
 // by name would show two names that look alike as one.
 class PointNames {
  public:
-  // Every point of the tree but those `leftOut` holds; none for a null root.
-  explicit PointNames(Scheme* root, const std::unordered_set<const Point*>* leftOut = nullptr);
+  // Every point of the tree but those `leftOut` holds (in the order of their addresses); none for a
+  // null root.
+  explicit PointNames(Scheme* root, const std::vector<const Point*>& leftOut = {});
   // A point other than `except` named `name` (an unnamed one for a null or empty name), as
   // Scheme::FindPoint finds it; null for none.
   const Point* Holding(const char16_t* name, const Point* except) const;

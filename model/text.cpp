@@ -101,6 +101,14 @@ char16_t* FormatDouble(double x, char16_t* buffer, int digits) {
   return WidenAscii(text, buffer);
 }
 
+char16_t* FormatParameterNumber(double x, char16_t* buffer) {
+  char text[kNumberBufferSize];
+  FormatDoubleAuto(x, text);
+  // "0" below 1e-15 stays: it hides a computation's remainder, as the short form always did.
+  if (std::strcmp(text, "0") != 0 && !TextReadsBackTo(text, x)) FormatTextA(text, kNumberBufferSize, "%.15g", x);
+  return WidenAscii(text, buffer);
+}
+
 char* FormatDoubleA(double x, char* buffer, int digits) {
   if (digits >= 0) FormatDoubleFixed(x, buffer, digits);
   else FormatDoubleAuto(x, buffer);

@@ -36,6 +36,11 @@ constexpr size_t kNumberBufferSize = 64;
 // digits >= 1: "%0.<digits>f"; digits <= 0: automatic ("0" below 1e-15, "%e" at or above 1e9 or
 // at or below 1e-5, else "%0.7f" with trailing zeros and point removed).
 char16_t* FormatDouble(double x, char16_t* buffer, int digits);
+// A computed value as a parameter's expression text: FormatDouble's automatic form where it reads
+// back to the value (or is "0", below 1e-15), else 15 significant digits, so a number with up to 15
+// digits comes back as it was typed (0.000123456, not 0.0001235) and a computation's last bits
+// (0.4999999999999999) stay unshown.
+char16_t* FormatParameterNumber(double x, char16_t* buffer);
 // As FormatDouble, but automatic only for digits < 0; digits 0 rounds to an integer.
 char16_t* FormatDoubleDigits(double x, char16_t* buffer, int digits);
 char* FormatDoubleA(double x, char* buffer, int digits);

@@ -79,55 +79,85 @@ bool AppendFraction(std::u16string& written, const std::u16string& fraction) {
   return true;
 }
 
+// A name's compared form as it is made: the characters in UTF-16, and the accents of one letter,
+// typed in another order, stacked to the same look where they sit on different sides of it: each
+// run of marks goes in as a set. Two accents on one side in another order then compare alike too,
+// which refuses, never lets through, a look-alike name.
+class ComparedFormBuilder {
+ public:
+  explicit ComparedFormBuilder(size_t units) { form_.reserve(units); }
+
+  void Put(char32_t c) {
+    if (c >= kFirstMark && ClassOfCharacter(c) == TypedCharacterClass::kMark) {
+      marks_ += c;
+      return;
+    }
+    EndMarks();
+    AppendCharacter(form_, c);
+  }
+
+  // The form, without the blanks at either end.
+  std::u16string Finish() {
+    EndMarks();
+    const size_t first = form_.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return {};
+    form_.erase(form_.find_last_not_of(u' ') + 1);
+    form_.erase(0, first);
+    return std::move(form_);
+  }
+
+ private:
+  void EndMarks() {
+    if (marks_.empty()) return;
+    std::sort(marks_.begin(), marks_.end());
+    for (const char32_t mark : marks_) AppendCharacter(form_, mark);
+    marks_.clear();
+  }
+
+  std::u16string form_;
+  std::u32string marks_;
+};
+
 // `c` as names are compared, onto `out`: decomposed (a Hangul syllable by the rule of its jamo), a
 // character with a form written in it (each of the form's characters decomposed in turn: the
 // angstrom sign is "Å", which is "A" and its ring), an invisible one dropped, a blank a plain space.
-void AppendCompared(std::u32string& out, char32_t c, bool inForm = false) {
+void AppendCompared(ComparedFormBuilder& out, char32_t c, bool inForm = false) {
   // Printable ASCII is itself: no decomposition, form, blank or invisible among it (the common case
   // of a paste of thousands of names).
   if (c > u' ' && c < kFirstNonAscii) {
-    out += c;
+    out.Put(c);
     return;
   }
   constexpr char32_t kFirstSyllable = 0xAC00, kSyllables = 11172, kLeadJamo = 0x1100, kVowelJamo = 0x1161,
                      kTrailJamo = 0x11A7, kTrailCount = 28, kVowelTrailCount = 21 * 28;
   if (c >= kFirstSyllable && c < kFirstSyllable + kSyllables) {
     const char32_t index = c - kFirstSyllable;
-    out += kLeadJamo + index / kVowelTrailCount;
-    out += kVowelJamo + (index % kVowelTrailCount) / kTrailCount;
-    if (index % kTrailCount) out += kTrailJamo + index % kTrailCount;
+    out.Put(kLeadJamo + index / kVowelTrailCount);
+    out.Put(kVowelJamo + (index % kVowelTrailCount) / kTrailCount);
+    if (index % kTrailCount) out.Put(kTrailJamo + index % kTrailCount);
     return;
   }
   const TypedCharacterClass kind = ClassOfCharacter(c);
   size_t units = 0;
   if (const auto* decomposition = EntryOf(kDecompositions, c)) {
-    for (const char16_t* q = decomposition->parts; *q; q += units) out += CharacterAt(q, &units);
+    for (const char16_t* q = decomposition->parts; *q; q += units) out.Put(CharacterAt(q, &units));
   } else if (kind == TypedCharacterClass::kOther && !inForm && TypedFormOf(c).text) {
     for (const char16_t* q = TypedFormOf(c).text; *q; q += units) AppendCompared(out, CharacterAt(q, &units), true);
   } else if (kind == TypedCharacterClass::kBlank) {
-    if (IsVisibleBlank(c)) out += u' ';
+    if (IsVisibleBlank(c)) out.Put(u' ');
   } else if (kind != TypedCharacterClass::kInvisible) {
-    out += c;
+    out.Put(c);
   }
 }
 
 // `name` as names are compared: each character by AppendCompared, the blanks at either end dropped.
-std::u32string ComparedForm(const char16_t* name) {
-  std::u32string out;
+std::u16string ComparedForm(const char16_t* name) {
+  const char16_t* end = name;
+  while (end && *end) ++end;
+  ComparedFormBuilder out(static_cast<size_t>(end - name));
   size_t units = 0;
   for (const char16_t* p = name; p && *p; p += units) AppendCompared(out, CharacterAt(p, &units));
-  while (!out.empty() && out.back() == U' ') out.pop_back();
-  out.erase(0, out.find_first_not_of(U' ') == std::u32string::npos ? out.size() : out.find_first_not_of(U' '));
-  // The accents of one letter, typed in another order, stack to the same look where they sit on
-  // different sides of it: each run of marks is compared as a set. Two accents on one side in
-  // another order then compare alike too, which refuses, never lets through, a look-alike name.
-  for (size_t i = 0; i < out.size();) {
-    size_t end = i;
-    while (end < out.size() && out[end] >= kFirstMark && ClassOfCharacter(out[end]) == TypedCharacterClass::kMark) ++end;
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end));
-    i = end > i ? end : i + 1;
-  }
-  return out;
+  return out.Finish();
 }
 
 uint16_t LookAlikeGroup(char32_t c) {
@@ -151,6 +181,16 @@ bool CharactersLookAlike(char32_t a, char32_t b) {
 
 // A look-alike group stands in a key above every code point, so that it meets no character.
 constexpr char32_t kFirstGroupKey = 0x110000;
+
+// The key of a character in a name compared letter for letter: its look-alike group, or itself.
+char32_t LookKey(char32_t c) {
+  const uint16_t group = LookAlikeGroup(c);
+  return group ? kFirstGroupKey + group : c;
+}
+
+// Folds a character's key into a name's hash (FNV-1a over the keys).
+constexpr uint64_t kHashStart = 14695981039346656037ull, kHashFactor = 1099511628211ull;
+uint64_t HashKey(uint64_t hash, char32_t key) { return (hash ^ key) * kHashFactor; }
 
 }  // namespace
 
@@ -306,16 +346,71 @@ LetterScript ScriptOfLetter(char32_t c) {
 
 bool NamesLookAlike(const char16_t* a, const char16_t* b) { return ComparedName(a).LooksLike(ComparedName(b)); }
 
-ComparedName::ComparedName(const char16_t* name) : form_(ComparedForm(name)), key_(form_) {
-  for (char32_t& c : key_)
-    if (const uint16_t group = LookAlikeGroup(c)) c = kFirstGroupKey + group;
+LetterCases::LetterCases(char16_t (*fold)(char16_t)) : fold_(fold) {
+  constexpr char32_t kUnits = 0x10000;
+  for (char32_t c = 0; c < kUnits; ++c) {
+    const char16_t folded = fold(static_cast<char16_t>(c));
+    if (folded == c) continue;
+    std::u32string& spellings = spellings_[folded];
+    if (spellings.empty()) spellings += folded;
+    spellings += c;
+  }
+  // The keys of a letter's spellings are one: a union of their look keys, each pointing at its
+  // root, so that every letter that looks like one of them shares the key too.
+  const auto root = [&](char32_t key) {
+    for (auto up = keys_.find(key); up != keys_.end() && up->second != key; up = keys_.find(key)) key = up->second;
+    return key;
+  };
+  for (const auto& spelled : spellings_) {
+    const char32_t first = root(LookKey(spelled.second[0]));
+    keys_.emplace(first, first);
+    for (const char32_t c : spelled.second) {
+      const char32_t other = root(LookKey(c));
+      keys_[other] = first;
+    }
+  }
+  for (auto& key : keys_) key.second = root(key.first);
+}
+
+bool LetterCases::LookAlike(char32_t a, char32_t b) const {
+  if (a == b) return true;
+  const auto spellings = [&](char32_t c) {
+    const auto found = c < kFirstSupplementary ? spellings_.find(fold_(static_cast<char16_t>(c))) : spellings_.end();
+    return found != spellings_.end() ? found->second : std::u32string(1, c);
+  };
+  const std::u32string as = spellings(a), bs = spellings(b);
+  for (const char32_t x : as)
+    for (const char32_t y : bs)
+      if (CharactersLookAlike(x, y)) return true;
+  return false;
+}
+
+char32_t LetterCases::Key(char32_t c) const {
+  const char32_t key = LookKey(c);
+  const auto joined = keys_.find(key);
+  return joined != keys_.end() ? joined->second : key;
+}
+
+ComparedName::ComparedName(const char16_t* name, const LetterCases* cases)
+    : form_(ComparedForm(name)), cases_(cases) {
+  uint64_t hash = kHashStart;
+  size_t units = 0;
+  for (const char16_t* p = form_.c_str(); *p; p += units) {
+    const char32_t c = CharacterAt(p, &units);
+    hash = HashKey(hash, cases ? cases->Key(c) : LookKey(c));
+  }
+  hash_ = static_cast<size_t>(hash);
 }
 
 bool ComparedName::LooksLike(const ComparedName& other) const {
-  if (key_ != other.key_) return false;
-  for (size_t i = 0; i < form_.size(); ++i)
-    if (!CharactersLookAlike(form_[i], other.form_[i])) return false;
-  return true;
+  if (hash_ != other.hash_ || cases_ != other.cases_) return false;
+  if (form_ == other.form_) return true;
+  size_t units = 0, otherUnits = 0;
+  for (const char16_t *p = form_.c_str(), *q = other.form_.c_str();; p += units, q += otherUnits) {
+    const char32_t a = CharacterAt(p, &units), b = CharacterAt(q, &otherUnits);
+    if (!units || !otherUnits) return units == otherUnits;
+    if (!(cases_ ? cases_->LookAlike(a, b) : CharactersLookAlike(a, b))) return false;
+  }
 }
 
 std::u16string AlphabetsOfName(const char16_t* name) {
@@ -350,4 +445,8 @@ std::u16string NameWithAlphabets(const char16_t* name) {
   std::u16string description = AlphabetsOfName(name);
   if (!unseen.empty()) description += (description.empty() ? u"" : u"; ") + unseen;
   return u"\"" + std::u16string(name ? name : u"") + u"\"" + (description.empty() ? u"" : u" (" + description + u")");
+}
+
+std::u16string LookAlikeRefusal(const char16_t* form, const char16_t* name, const char16_t* other) {
+  return FormatString(form, NameWithAlphabets(name).c_str(), NameWithAlphabets(other).c_str());
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 enum class TypedCharacterClass : uint8_t {
   kOther,      // punctuation, symbols, other numbers, unassigned: refused, the ASCII operators and point aside
@@ -76,18 +77,41 @@ bool IsVisibleBlank(char32_t c);
 // Greek "Κ", Latin "K"). Letters of one alphabet stay themselves ("I" and "l" are two names). Equal
 // names look alike.
 bool NamesLookAlike(const char16_t* a, const char16_t* b);
-// A name in the form NamesLookAlike compares, made once where one name meets many.
-class ComparedName {
+
+// A reader of names that takes a letter in either case: `fold` gives the one letter it reads a
+// letter as ("m" and "M" as "M"). To it two names look alike where some spelling of each, every
+// letter in either of its cases, looks like some spelling of the other: Latin "mr" and Cyrillic
+// "мг" are "Mr" and "Мг"; Latin "lo" and Cyrillic "іо" are "lo" and "Іо". Made once: it reads the
+// fold's whole range.
+class LetterCases {
  public:
-  explicit ComparedName(const char16_t* name);
-  bool LooksLike(const ComparedName& other) const;
-  // Equal for names that look alike (and for a few that do not: "I" and "l" share it), so that a
-  // name's look-alikes are found among those of its key.
-  const std::u32string& Key() const { return key_; }
+  explicit LetterCases(char16_t (*fold)(char16_t));
+  // Whether `a` and `b`, each in either case, can look alike.
+  bool LookAlike(char32_t a, char32_t b) const;
+  // The same for characters that LookAlike takes (and for a few that it does not).
+  char32_t Key(char32_t c) const;
 
  private:
-  std::u32string form_;
-  std::u32string key_;
+  char16_t (*fold_)(char16_t);
+  std::unordered_map<char32_t, std::u32string> spellings_;  // by a folded letter, every letter read as it
+  std::unordered_map<char32_t, char32_t> keys_;              // a key joined with another case's
+};
+
+// A name in the form NamesLookAlike compares, made once where one name meets many; with `cases`, as
+// that reader compares it. Two names are compared with the same cases. A name of printable ASCII
+// characters is its own form and, up to a few characters, takes no memory of its own.
+class ComparedName {
+ public:
+  explicit ComparedName(const char16_t* name, const LetterCases* cases = nullptr);
+  bool LooksLike(const ComparedName& other) const;
+  // Equal for names that look alike (and for a few that do not: "I" and "l" share it), so that a
+  // name's look-alikes are found among those of its hash.
+  size_t Hash() const { return hash_; }
+
+ private:
+  std::u16string form_;  // UTF-16
+  size_t hash_ = 0;
+  const LetterCases* cases_ = nullptr;
 };
 // The alphabet of a letter or mark among the three whose letters look alike.
 LetterScript ScriptOfLetter(char32_t c);
@@ -101,3 +125,6 @@ std::u16string UnwritableCharacterRefusal(const char16_t* text, size_t at);
 // plain space and of the invisible characters it holds: "\"К\" (кириллица)"; "keep" with a no-break
 // space after it is "\"keep \" (латиница; U+00A0)".
 std::u16string NameWithAlphabets(const char16_t* name);
+// The refusal of `name` beside `other`, which it looks like: `form` with the two names as
+// NameWithAlphabets shows them ("Название %s похоже на название точки %s!").
+std::u16string LookAlikeRefusal(const char16_t* form, const char16_t* name, const char16_t* other);

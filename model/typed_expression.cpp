@@ -91,8 +91,7 @@ MisleadingName FindMisleadingName(const std::u16string& typed, const std::functi
       const ComparedName compared(token.text);
       const auto other = [&](const auto& e) { return e.name != name; };
       if (const auto* constant = constants.Find(compared, other))
-        return {FormatString(kLookAlikeConstant, NameWithAlphabets(token.text).c_str(),
-                             NameWithAlphabets(constant->owner).c_str()),
+        return {LookAlikeRefusal(kLookAlikeConstant, token.text, constant->owner),
                 WithNameWritten(typed, name, constant->name)};
       if (!heldIndexed) {
         for (size_t i = 0; i < held.size(); ++i) heldIndex.Add(held[i].c_str(), i);
@@ -101,8 +100,7 @@ MisleadingName FindMisleadingName(const std::u16string& typed, const std::functi
       const auto* alike = heldIndex.Find(compared, other);
       if (!alike) alike = before.Find(compared, other);
       if (alike)
-        return {FormatString(kLookAlikeVariable, NameWithAlphabets(token.text).c_str(),
-                             NameWithAlphabets(alike->name.c_str()).c_str()),
+        return {LookAlikeRefusal(kLookAlikeVariable, token.text, alike->name.c_str()),
                 WithNameWritten(typed, name, alike->name)};
       before.Add(token.text, 0);
     }
@@ -130,7 +128,7 @@ void RemoveVariablesAfter(SchemeVariableTable* variables, const SchemeVariable* 
 std::u16string MisleadingNameRefusal(const MisleadingName& name, const std::u16string& typed,
                                      const HintCheck& hintHolds) {
   std::u16string refusal = name.why;
-  if (hintHolds && hintHolds(name.writeAs)) refusal += FormatString(kTypeInsteadMessage, name.writeAs.c_str());
+  if (OffersHint(name.writeAs, hintHolds)) refusal += FormatString(kTypeInsteadMessage, name.writeAs.c_str());
   return refusal + FormatString(kTyped, typed.c_str());
 }
 
@@ -142,16 +140,19 @@ struct Outcome {
 };
 
 // The rule of typed texts; `offerHints` false where the text is itself a hint being checked.
-Outcome ReadByRule(const std::u16string& plain, SchemeVariableTable* variables, bool wholeNumber, bool offerHints) {
+Outcome ReadByRule(const std::u16string& plain, SchemeVariableTable* variables, const NumberFieldRule& rule,
+                   bool offerHints) {
+  const bool wholeNumber = rule.wholeNumber;
   SchemeVariable* lastKnown = variables ? variables->last : nullptr;
-  // A text to type is offered where this rule takes it and it brings in no variable.
+  // A text to type is offered where this rule takes it, it brings in no variable and the field
+  // holds its value.
   const HintCheck hintHolds = [&](const std::u16string& hint) {
     if (!offerHints) return false;
     SchemeVariable* beforeHint = variables ? variables->last : nullptr;
-    const Outcome read = ReadByRule(hint, variables, wholeNumber, false);
+    const Outcome read = ReadByRule(hint, variables, rule, false);
     const bool added = variables && variables->last != beforeHint;
     RemoveVariablesAfter(variables, beforeHint);
-    return read.taken && !added;
+    return read.taken && !added && FieldHoldsValue(rule, read.value);
   };
   const double value = EvaluateCompleteRealExpression(plain.c_str(), variables);
   if (g_expressionErrorText) return {false, 0.0, TypedRefusal(plain.c_str(), hintHolds)};
@@ -184,17 +185,17 @@ Outcome ReadByRule(const std::u16string& plain, SchemeVariableTable* variables, 
 }  // namespace
 
 TypedExpression ReadTypedExpression(const char16_t* text, SchemeVariableTable* variables, const char16_t* caption,
-                                    bool wholeNumber) {
+                                    const NumberFieldRule& rule) {
   if (!caption) caption = u"";
   const std::u16string plain = WithPlainBlanks(text);
   if (IsBlankText(plain.c_str())) return {false, 0.0, FormatString(kEmptyParameter, caption), plain};
-  return ReadTypedText(plain.c_str(), variables, FormatString(kParameterField, caption), wholeNumber);
+  return ReadTypedText(plain.c_str(), variables, FormatString(kParameterField, caption), rule);
 }
 
 TypedExpression ReadTypedText(const char16_t* text, SchemeVariableTable* variables, const std::u16string& field,
-                              bool wholeNumber) {
+                              const NumberFieldRule& rule) {
   const std::u16string plain = WithPlainBlanks(text);
-  const Outcome read = ReadByRule(plain, variables, wholeNumber, true);
+  const Outcome read = ReadByRule(plain, variables, rule, true);
   if (read.taken) return {true, read.value, u"", plain};
   return {false, 0.0, field + u": " + read.why, plain};
 }
@@ -232,10 +233,9 @@ std::u16string TypedRefusal(const char16_t* typed, const HintCheck& hintHolds) {
   // would bring in a variable, is not offered. The check reads an expression, so the refusal's
   // state is kept around it.
   const auto offered = [&]() {
-    if (hint.writeAs.empty() || !hintHolds) return false;
     const char16_t* errorText = g_expressionErrorText;
     const char16_t* errorPos = g_expressionErrorPos;
-    const bool holds = hintHolds(hint.writeAs);
+    const bool holds = OffersHint(hint.writeAs, hintHolds);
     g_expressionErrorText = errorText;
     g_expressionErrorPos = errorPos;
     return holds;

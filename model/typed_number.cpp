@@ -127,16 +127,55 @@ char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision
   return buffer;
 }
 
-void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool notWhole, bool wholeField) {
+namespace {
+
+// A value other than 0 that a single holds only as 0 (a double beyond a single's range is no such value).
+bool SingleMakesZero(double value) {
+  return value != 0 && std::fabs(value) <= std::numeric_limits<float>::max() && static_cast<float>(value) == 0;
+}
+
+}  // namespace
+
+bool FieldHoldsValue(const NumberFieldRule& rule, double value) {
+  if (!std::isfinite(value)) return false;
+  if (rule.wholeNumber && !IsWholeNumber(value)) return false;
+  if (rule.positive && !(value > 0)) return false;
+  if (rule.holdsSingle && SingleMakesZero(value)) return false;
+  return value >= rule.minimum && value <= rule.maximum;
+}
+
+bool HeldOnlyAsZero(const NumberFieldRule& rule, const TypedNumber& read) {
+  if (read.kind != TypedNumberKind::kNumber) return false;
+  return read.tooSmall || (rule.holdsSingle && SingleMakesZero(read.value));
+}
+
+bool FieldHoldsAsNamed(const NumberFieldRule& rule, const TypedNumber& read) {
+  return read.kind == TypedNumberKind::kNumber && !HeldOnlyAsZero(rule, read) && FieldHoldsValue(rule, read.value);
+}
+
+bool OffersHint(const std::u16string& hint, const HintCheck& fieldTakes) {
+  // A text of blanks (and invisible characters) names nothing to type, whatever a field makes of it.
+  bool visible = false;
+  for (const char16_t* c = hint.c_str(); *c && !visible;) {
+    size_t units = 0;
+    visible = !IsInvisibleCharacter(CharacterAt(c, &units));
+    c += units ? units : 1;
+  }
+  return visible && fieldTakes && fieldTakes(hint);
+}
+
+HintCheck NumberFieldTakes(const NumberFieldRule& rule) {
+  return [rule](const std::u16string& hint) { return FieldHoldsAsNamed(rule, ReadTypedNumber(hint.c_str())); };
+}
+
+void FormatTypedNumberRefusal(char16_t* buffer, size_t size, const char16_t* typed, bool notWhole,
+                              const HintCheck& fieldTakes) {
   if (!typed) typed = u"";
   std::u16string refusal = FormatString(notWhole ? kNotAWholeNumberMessage : kNotANumberMessage, typed);
   // A dash for the minus, a full-width digit: the number the user meant, where the field takes it
-  // as that number (not 0 for one too small, nor a fraction in a whole-number field).
+  // as that number.
   const ForeignCharacter foreign = FindForeignCharacter(typed);
-  const TypedNumber meant = ReadTypedNumber(foreign.writeAs.c_str());
-  if (!foreign.writeAs.empty() && meant.kind == TypedNumberKind::kNumber && !meant.tooSmall &&
-      (!wholeField || IsWholeNumber(meant.value)))
-    refusal += FormatString(kTypeInsteadMessage, foreign.writeAs.c_str());
+  if (OffersHint(foreign.writeAs, fieldTakes)) refusal += FormatString(kTypeInsteadMessage, foreign.writeAs.c_str());
   FormatText(buffer, size, u"%s", refusal.c_str());
 }
 
@@ -149,4 +188,11 @@ std::u16string UnheldNumberRefusal(const TypedNumber& read, const char16_t* type
 
 std::u16string WholeNumberRangeRefusal(const char16_t* typed, long long lowest, long long highest) {
   return FormatString(kWholeNumberRangeMessage, lowest, highest, typed ? typed : u"");
+}
+
+std::u16string NumberRangeRefusal(const char16_t* typed, double minimum, double maximum) {
+  char16_t lowest[kNumberBufferSize], highest[kNumberBufferSize];
+  FormatFieldNumber(minimum, lowest);
+  FormatFieldNumber(maximum, highest);
+  return FormatString(kNumberRangeMessage, lowest, highest, typed ? typed : u"");
 }

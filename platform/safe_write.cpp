@@ -34,6 +34,20 @@ int64_t CopyFileBytes(FILE* from, FILE* to) {
   }
 }
 
+// Where a write through the path lands while nothing is there yet: through a symbolic link whose
+// file does not exist, that file (the new file put in the place of the path itself would replace the
+// link). Learned by making the file through the path, as every write follows a link, and deleting
+// it again at once: no empty file stands while the new one is written. False when no file can be
+// made there (its folder is missing, say).
+bool FindNewFileTarget(const char16_t* path, std::u16string& target) {
+  FILE* made = OpenFile(path, "ab");
+  if (!made) return false;
+  std::fclose(made);
+  target = ResolveFileTarget(path).path;
+  DeleteFileAt(target.c_str());
+  return true;
+}
+
 }  // namespace
 
 bool SafeFileWriter::Begin(const char16_t* path) {
@@ -41,6 +55,7 @@ bool SafeFileWriter::Begin(const char16_t* path) {
   keptPath_.clear();
   if (!path || !*path) return false;
   target_ = ResolveFileTarget(path);
+  if (target_.names == 0 && !FileExists(path) && !FindNewFileTarget(path, target_.path)) return false;
   file_ = CreateFileNextTo(target_.path, tempPath_);
   return file_ != nullptr;
 }
@@ -58,6 +73,9 @@ SafeWriteResult SafeFileWriter::Commit(FileStamp* written) {
   file_ = nullptr;
   SafeWriteResult result = SafeWriteResult::WriteFailed;
   if (flushed) result = target_.names > 1 ? WriteTargetInPlace(written) : ReplaceTarget(written);
+  // A file another program holds open may not be replaced (under Wine not even one it shares for
+  // deletion); one it shares for writing takes the bytes in place, as a file of several names does.
+  if (flushed && result == SafeWriteResult::WriteFailed && target_.names == 1) result = WriteTargetInPlace(written);
   if (result == SafeWriteResult::KeptBeside) {
     keptPath_ = tempPath_;  // the only whole copy: it stays
     tempPath_.clear();

@@ -17,10 +17,12 @@ enum class SafeWriteResult : int32_t {
 // New files tried beside the target: "<path>.tmp", then "<path>.tmp1" and on while names are taken.
 constexpr int kSafeWriteTempNames = 100;
 
-// Writes the file a path leads to: through a symbolic link, its target (the link stays a link).
+// Writes the file a path leads to: through a symbolic link, its target (the link stays a link),
+// also one that does not exist yet.
 // The new contents go into a new file beside the target, flushed to the disk; then a file with one
 // name is replaced by it in one step, while a file with more names (hard links) gets its bytes in
-// place, so that every name shows them.
+// place, so that every name shows them, and so does a file another program holds open, which the
+// system will not let be replaced.
 class SafeFileWriter {
  public:
   SafeFileWriter() = default;

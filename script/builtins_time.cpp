@@ -6,11 +6,14 @@
 #include <string>
 #include <unordered_set>
 
+#include "model/format.h"
+#include "model/notifier.h"
 #include "model/stream.h"
 #include "platform/file.h"
 #include "platform/safe_write.h"
 #include "script/builtins.h"
 #include "script/console.h"
+#include "script/script_text.h"
 
 using script_builtins::NewResult;
 using script_builtins::TextCopy;
@@ -145,6 +148,8 @@ class DumpOutput {
   FILE* file_;
 };
 
+constexpr int kShownFloatDecimals = 6;  // of "%f", a float's text form
+
 class Dumper {
  public:
   explicit Dumper(DumpOutput& output) : output_(output) {}
@@ -152,6 +157,9 @@ class Dumper {
   void Dump(int indent, const ScriptValue* value) {
     switch (value->kind) {
       case SCRIPT_STRING: output_.Text(Quoted(value)); return;
+      // Its text form where six decimals hold it, else the shortest text that reads back: a dump
+      // kept in a file holds the script's numbers (1e-7 was "0.000000", 1e300 cut at 63 digits).
+      case SCRIPT_FLOAT: output_.Text(FormatStoredNumber(value->payload.number, kShownFloatDecimals)); return;
       case SCRIPT_ARRAY: DumpArray(indent, value->payload.array); return;
       case SCRIPT_OBJECT: DumpObject(indent, value->payload.object); return;
       default: {
@@ -228,10 +236,17 @@ class Dumper {
 
 // Begins the write of the file `show` names, under the script path rules; false when refused or
 // no file can be made.
-bool BeginShowFile(const std::string& name, SafeFileWriter& writer) {
+bool BeginShowFile(CScriptEngine* engine, const std::string& name, SafeFileWriter& writer) {
   const std::u16string path = ScriptResolvePath(nullptr, name.c_str());
   if (path.empty()) return false;
   if (FileExists(path.c_str()) && !IsRegularFile(path.c_str())) return false;
+  // A scheme a window shows is that window's: said as a warning, whose "! File …" ends the sentence.
+  std::u16string refusal = GetNotifier().FileWriteRefusal(path.c_str());
+  if (!refusal.empty()) {
+    if (refusal.back() == u'.') refusal.pop_back();
+    engine->Warning(WideToScriptText(refusal.c_str()).c_str());
+    return false;
+  }
   return writer.Begin(path.c_str());
 }
 
@@ -239,7 +254,7 @@ ScriptValue* Show(CScriptEngine* engine, ScriptValue** arguments, int count) {
   ScriptValue* result = NewResult(engine);
   if (!result) return result;
   SafeFileWriter writer;
-  FILE* file = count > 1 && BeginShowFile(TextCopy(arguments[1]), writer) ? writer.File() : nullptr;
+  FILE* file = count > 1 && BeginShowFile(engine, TextCopy(arguments[1]), writer) ? writer.File() : nullptr;
   if (count > 0) {
     DumpOutput output(file);
     Dumper(output).Dump(0, arguments[0]);

@@ -6,6 +6,7 @@
 #include "model/block.h"
 #include "model/format.h"
 #include "model/scheme.h"
+#include "model/typed_characters.h"
 #include "model/variables.h"
 #include "script/engine.h"
 #include "script/limits.h"
@@ -28,6 +29,15 @@ bool NameTaken(const Ports& ports, const char16_t* name, int32_t skipped) {
   return false;
 }
 
+// The name of a port other than `skipped` that `name` looks like (the same text is the exact check's);
+// null for none.
+template <typename Ports>
+const char16_t* PortLookedLike(const Ports& ports, const ComparedName& name, int32_t skipped) {
+  for (int32_t i = 0; i < static_cast<int32_t>(ports.size()); ++i)
+    if (i != skipped && ports[i]->name && ComparedName(ports[i]->name).LooksLike(name)) return ports[i]->name;
+  return nullptr;
+}
+
 }  // namespace
 
 const std::vector<std::u16string>& ScriptLanguageNames() {
@@ -46,17 +56,27 @@ const std::vector<std::u16string>& ScriptLanguageNames() {
   return names;
 }
 
-std::vector<std::u16string> ReservedPortNames(const Scheme* scheme) {
-  std::vector<std::u16string> reserved = ScriptLanguageNames();
+ReservedNames::ReservedNames(const Scheme* scheme) {
+  for (const std::u16string& name : ScriptLanguageNames()) index_.Add(name.c_str(), true);
   if (scheme && scheme->variables) {
     for (const SchemeVariable* variable = scheme->variables->first; variable; variable = variable->next)
-      if (variable->name) reserved.push_back(variable->name);
+      if (variable->name) index_.Add(variable->name, false);
   }
-  return reserved;
+}
+
+bool ReservedNames::Holds(const char16_t* name) const {
+  return index_.Find(index_.Compared(name), [&](const auto& e) { return e.name == name; }) != nullptr;
+}
+
+const char16_t* ReservedNames::LookedLike(const char16_t* name, bool& language) const {
+  const auto* alike = index_.Find(index_.Compared(name), [&](const auto& e) { return e.name != name; });
+  if (!alike) return nullptr;
+  language = alike->owner;
+  return alike->name.c_str();
 }
 
 std::u16string ValidatePortName(const char16_t* name, bool isInput, int32_t index, const blk::Block& block,
-                                const std::vector<std::u16string>& reserved) {
+                                const ReservedNames& reserved) {
   if (!name || !*name) return u"Название не должно быть пустым!";
   if (*name >= u'0' && *name <= u'9') return u"Название не должно начинаться с цифры!";
   const std::u16string_view text(name);
@@ -65,14 +85,24 @@ std::u16string ValidatePortName(const char16_t* name, bool isInput, int32_t inde
   // A longer name would read as two tokens: the script could never reach the port.
   if (text.size() > static_cast<size_t>(script_limits::kMaxNameLength))
     return FormatString(u"Название не должно быть длиннее %d символов!", script_limits::kMaxNameLength);
-  if (std::find(reserved.begin(), reserved.end(), text) != reserved.end())
+  if (reserved.Holds(name))
     return u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!";
   if (NameTaken(block.inputs, name, isInput ? index : -1)) return u"Вход с таким названем уже существует!";
   if (NameTaken(block.outputs, name, isInput ? -1 : index)) return u"Выход с таким названем уже существует!";
+  bool language = false;
+  if (const char16_t* alike = reserved.LookedLike(name, language))
+    return LookAlikeRefusal(language ? u"Название %s похоже на встроенный идентификатор языка %s!"
+                                     : u"Название %s похоже на переменную схемы %s!",
+                            name, alike);
+  const ComparedName compared(name);
+  if (const char16_t* alike = PortLookedLike(block.inputs, compared, isInput ? index : -1))
+    return LookAlikeRefusal(u"Название %s похоже на название входа %s!", name, alike);
+  if (const char16_t* alike = PortLookedLike(block.outputs, compared, isInput ? -1 : index))
+    return LookAlikeRefusal(u"Название %s похоже на название выхода %s!", name, alike);
   return u"";
 }
 
-std::u16string ProposePortName(bool isInput, const blk::Block& block, const std::vector<std::u16string>& reserved) {
+std::u16string ProposePortName(bool isInput, const blk::Block& block, const ReservedNames& reserved) {
   for (int32_t n = (isInput ? block.InputCount() : block.OutputCount()) + 1;; ++n) {
     std::u16string name = FormatString(isInput ? u"in%d" : u"out%d", n);
     if (ValidatePortName(name.c_str(), isInput, -1, block, reserved).empty()) return name;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/look_alike_index.h"
+
 class Scheme;
 namespace blk {
 class Block;
@@ -14,15 +16,31 @@ class Block;
 // engine after the library is registered (the built-ins, then null, false, true, PI and dT).
 const std::vector<std::u16string>& ScriptLanguageNames();
 
-// The names no port of a block of `scheme` may take: the language's and the scheme's variables.
-std::vector<std::u16string> ReservedPortNames(const Scheme* scheme);
+// The names no port of a block of a scheme may be nor look like (NamesLookAlike): the language's
+// and the scheme's variables, each compared form made once.
+class ReservedNames {
+ public:
+  // The language's names and the variables of `scheme` (none for null).
+  explicit ReservedNames(const Scheme* scheme = nullptr);
+  // One more: the language's, or a scheme variable's.
+  void Add(const char16_t* name, bool language) { index_.Add(name, language); }
+  bool Holds(const char16_t* name) const;
+  // A reserved name that `name` looks like without being it, with `language` telling whether it is
+  // the language's (else a scheme variable's); null for none.
+  const char16_t* LookedLike(const char16_t* name, bool& language) const;
+
+ private:
+  LookAlikeIndex<bool> index_;  // by name, whether the language's
+};
 
 // Why `name` cannot name input (isInput) or output `index` of `block`: the message the user sees,
 // empty when the name passes. The port at `index` of its own kind is left out of the duplicate
-// checks (-1: none), so a port may take its own name again.
+// checks (-1: none), so a port may take its own name again. After the exact checks, a name that
+// looks like a reserved one or another port's (Cyrillic "х" beside Latin "x") is refused naming
+// both: the script text would read either.
 std::u16string ValidatePortName(const char16_t* name, bool isInput, int32_t index, const blk::Block& block,
-                                const std::vector<std::u16string>& reserved);
+                                const ReservedNames& reserved);
 
 // The name of a new port: "in%d" (or "out%d") with n from the count of that kind + 1 up, the
 // first that passes every check.
-std::u16string ProposePortName(bool isInput, const blk::Block& block, const std::vector<std::u16string>& reserved);
+std::u16string ProposePortName(bool isInput, const blk::Block& block, const ReservedNames& reserved);

@@ -26,6 +26,7 @@
 #include "script/console_ui.h"
 #include "script/port_names.h"
 #include "script/script_text.h"
+#include "ui/clipboard.h"
 #include "ui/font.h"
 #include "ui/framework.h"
 #include "ui/image_list.h"
@@ -139,9 +140,9 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
   AttachCompletion(*editor, imageList, block->scheme ? block->scheme->variables : nullptr);
   // The names no port may take: every name the editor offers that is no port (keywords, built-ins,
   // constants, scheme variables), and every name the engine registers (the reference omits some).
-  reservedNames = ReservedPortNames(block->scheme);
+  reservedNames = ReservedNames(block->scheme);
   for (const CodeIdentifiers::Identifier& entry : editor->identifiers)
-    if (entry.kind <= kCodeSchemeVariable) reservedNames.push_back(entry.name);
+    if (entry.kind <= kCodeSchemeVariable) reservedNames.Add(entry.name.c_str(), entry.kind != kCodeSchemeVariable);
   RefreshPortIdentifiers();
   LoadScriptText();
   Realign();
@@ -158,6 +159,7 @@ IScriptDialog::IScriptDialog(blk::IScript* block, blk::ChangeCallback onChange, 
   if (FindRunWindow()) DisablePortEditing();
   UpdateEditButtons();
   consoleButton->SetDown(g_consoleWindow != nullptr);
+  WatchClipboard(hwnd);
 }
 
 IScriptDialog::~IScriptDialog() {
@@ -649,6 +651,12 @@ LRESULT IScriptDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
       if (HandleCommand(wParam, lParam)) return 0;
+      break;
+    case WM_CLIPBOARDUPDATE:
+      UpdateEditButtons();  // "Вставить" follows what this or another program copies
+      break;
+    case WM_DESTROY:
+      StopWatchingClipboard(hwnd);
       break;
     case QM_ENDLAYOUT:
       // The form was activated: the run window may have come or gone meanwhile.

@@ -8,6 +8,7 @@
 #include "app/block_dialog.h"
 #include "blocks/script.h"
 #include "script/engine.h"
+#include "script/port_names.h"
 #include "script/script_debugger.h"
 
 class CodeEditor;
@@ -130,7 +131,7 @@ class IScriptDialog : public BlockDialog, public CScriptEngine::DebugCallback, p
   CQelImageList* imageList = nullptr;
 
   // The names no port may take: the language's, the reference's and the scheme's variables.
-  std::vector<std::u16string> reservedNames;
+  ReservedNames reservedNames;
 
  private:
   void BuildPortSide();

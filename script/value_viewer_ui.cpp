@@ -120,12 +120,55 @@ bool WholeNumberWithin(const char16_t* text, double value, int64_t lowest, int64
   return true;
 }
 
-// Writes an in-place edit's text into its target, whose kind never changes. A number is read
-// strictly, as every typed number: a text that is no number (or no whole number for an integer), or
-// a number the kind cannot hold (beyond its range, beyond a double, one a double holds only as 0),
-// leaves the value as it was and the refusal comes back, since the edit acts at once and no limit
-// would be seen before the script runs on with it; an emptied text is refused too, as every field
-// that needs a number (a string may be empty: that is its value).
+// A number typed for a value of `kind` (int, int64 or float): the refusal, or an empty one with the
+// number in `whole` (an integer kind) or `real`.
+struct TypedScriptNumber {
+  std::u16string refusal;
+  int64_t whole = 0;
+  double real = 0.0;
+};
+
+// Reads `text` as a number of `kind`, strictly, as every typed number: a text that is no number (or
+// no whole number for an integer), or a number the kind cannot hold (beyond its range, beyond a
+// double, one a double holds only as 0), is refused; an emptied text too. A refusal offers a text
+// to type only where this same reading takes it (`offerHints` false while a text to type is read).
+TypedScriptNumber ReadScriptNumber(int32_t kind, const char16_t* text, bool offerHints = true) {
+  TypedScriptNumber number;
+  const TypedNumber read = ReadTypedNumber(text);
+  const bool integer = kind != SCRIPT_FLOAT;
+  if (read.kind == TypedNumberKind::kEmpty) {
+    number.refusal = integer ? kEmptyWholeNumberMessage : kEmptyNumberMessage;
+    return number;
+  }
+  // 1e-400 reads as 0 but names no whole number.
+  const bool notWhole =
+      integer && read.kind == TypedNumberKind::kNumber && (!IsWholeNumber(read.value) || read.tooSmall);
+  if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
+    const HintCheck takes = [kind, offerHints](const std::u16string& hint) {
+      return offerHints && ReadScriptNumber(kind, hint.c_str(), false).refusal.empty();
+    };
+    char16_t message[kRefusalBufferSize];
+    FormatTypedNumberRefusal(message, kRefusalBufferSize, text, notWhole, takes);
+    number.refusal = message;
+    return number;
+  }
+  if (!integer) {
+    number.refusal = UnheldNumberRefusal(read, text);
+    number.real = read.value;
+    return number;
+  }
+  const bool int32 = kind == SCRIPT_INT;
+  const int64_t lowest = int32 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int64_t>::min();
+  const int64_t highest = int32 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int64_t>::max();
+  if (!WholeNumberWithin(text, read.value, lowest, highest, number.whole))
+    number.refusal = WholeNumberRangeRefusal(text, static_cast<long long>(lowest), static_cast<long long>(highest));
+  return number;
+}
+
+// Writes an in-place edit's text into its target, whose kind never changes. A number the kind cannot
+// take (ReadScriptNumber) leaves the value as it was and the refusal comes back, since the edit acts
+// at once and no limit would be seen before the script runs on with it (a string may be empty: that
+// is its value).
 std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
   text = text ? text : u"";
   if (target->kind == SCRIPT_STRING) {
@@ -136,34 +179,15 @@ std::u16string StoreTypedText(ScriptValue* target, const char16_t* text) {
     target->SetString(WideToScriptText(text).c_str());
     return {};
   }
-  if (target->kind != SCRIPT_INT && target->kind != SCRIPT_INT64 && target->kind != SCRIPT_FLOAT) return {};
-  const TypedNumber read = ReadTypedNumber(text);
-  const bool integer = target->kind != SCRIPT_FLOAT;
-  if (read.kind == TypedNumberKind::kEmpty) return integer ? kEmptyWholeNumberMessage : kEmptyNumberMessage;
-  // 1e-400 reads as 0 but names no whole number.
-  const bool notWhole =
-      integer && read.kind == TypedNumberKind::kNumber && (!IsWholeNumber(read.value) || read.tooSmall);
-  if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
-    char16_t message[kRefusalBufferSize];
-    FormatTypedNumberRefusal(message, kRefusalBufferSize, text, notWhole, integer);
-    return message;
-  }
+  if (!IsNumber(target->kind)) return {};
+  const TypedScriptNumber number = ReadScriptNumber(target->kind, text);
+  if (!number.refusal.empty()) return number.refusal;
   if (target->kind == SCRIPT_FLOAT) {
-    const std::u16string unheld = UnheldNumberRefusal(read, text);
-    if (!unheld.empty()) return unheld;
-    target->SetDouble(read.value);
-    return {};
-  }
-  const bool int32 = target->kind == SCRIPT_INT;
-  const int64_t lowest = int32 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int64_t>::min();
-  const int64_t highest = int32 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int64_t>::max();
-  int64_t whole = 0;
-  if (!WholeNumberWithin(text, read.value, lowest, highest, whole))
-    return WholeNumberRangeRefusal(text, static_cast<long long>(lowest), static_cast<long long>(highest));
-  if (int32) {
-    target->SetInt(static_cast<int32_t>(whole));
+    target->SetDouble(number.real);
+  } else if (target->kind == SCRIPT_INT) {
+    target->SetInt(static_cast<int32_t>(number.whole));
   } else {
-    target->SetInt64(whole);
+    target->SetInt64(number.whole);
   }
   return {};
 }

@@ -11,9 +11,17 @@ start_wine_session() {
   # side never race for one number.
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   wine_session_xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-  export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+  # On a loaded machine Xvfb can take many seconds to open its display: wait for it (a minute at
+  # most), and stop here if it never came, rather than run every test against no display.
+  for _ in $(seq 600); do [ -s "$display_file" ] && break; sleep 0.1; done
+  local display
+  display="$(tr -d '[:space:]' <"$display_file")"
   rm -f "$display_file"
+  if [ -z "$display" ]; then
+    echo "wine_session: Xvfb opened no display within a minute" >&2
+    return 1
+  fi
+  export DISPLAY=":$display"
   wineserver -p
   # Start Wine's own services now, detached from our output: started by the first test program they
   # would inherit its pipe and keep ctest waiting for it to close.

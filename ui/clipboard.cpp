@@ -48,14 +48,17 @@ bool CopySelection(HWND edit) {
   return WriteClipboardText(edit, text.data() + start, end - start);
 }
 
-// The clipboard's text over the selection, as the edit's own paste puts it: a single-line edit
-// takes the first line only.
+// The clipboard's text over the selection. A single-line edit takes one line (the line break a
+// copied line ends with left out); a text of more lines is refused with a word, never cut.
 void PasteText(HWND edit) {
   std::u16string text;
   if (ReadClipboardText(edit, text) != ClipboardRead::kText) return;
   if (!HasStyle(edit, ES_MULTILINE)) {
-    const size_t lineEnd = text.find(u'\n');
-    if (lineEnd != std::u16string::npos) text.resize(lineEnd > 0 && text[lineEnd - 1] == u'\r' ? lineEnd - 1 : lineEnd);
+    if (!IsOneLine(text)) {
+      GetUserDialogs().ShowMessage(edit, kSeveralLinesRefusal, u"Ошибка", MB_ICONERROR);
+      return;
+    }
+    text = WithoutFinalLineBreak(text);
   }
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(AsWide(text.c_str())));
 }
@@ -91,6 +94,14 @@ size_t PlaceFormsOnClipboard(HWND owner, std::initializer_list<std::pair<UINT, H
     ++taken;
   }
   return taken;
+}
+
+void WatchClipboard(HWND window) {
+  if (window) AddClipboardFormatListener(window);
+}
+
+void StopWatchingClipboard(HWND window) {
+  if (window) RemoveClipboardFormatListener(window);
 }
 
 bool HandleEditClipboard(HWND edit, UINT message, WPARAM wParam) {

@@ -37,6 +37,16 @@ bool PlaceOnClipboard(HWND owner, UINT format, HANDLE data);
 // still owns the data of the rest, from the first not taken on).
 size_t PlaceFormsOnClipboard(HWND owner, std::initializer_list<std::pair<UINT, HANDLE>> forms);
 
+// Makes `window` hear of every change of the clipboard's content (WM_CLIPBOARDUPDATE), until
+// StopWatchingClipboard (at its WM_DESTROY): a paste command's state follows what this or another
+// program copies while the window is open.
+void WatchClipboard(HWND window);
+void StopWatchingClipboard(HWND window);
+
+// What a single-line edit says when it is pasted a text of several lines.
+constexpr char16_t kSeveralLinesRefusal[] =
+    u"Не удалось вставить: в буфере обмена несколько строк текста, а в поле вставляется одна.";
+
 // The clipboard messages of an edit control (WM_PASTE, WM_COPY, WM_CUT), and the keys the system's
 // edit carries out without sending them (Shift+Ins, Ctrl+Ins, Shift+Del over a selection), done
 // through ClipboardScope: a cut keeps its text when the copy could not be made. True when the

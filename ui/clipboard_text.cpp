@@ -29,6 +29,17 @@ std::u16string ClipboardBlockText(const unsigned char* bytes, size_t size) {
   return text;
 }
 
+std::u16string WithoutFinalLineBreak(const std::u16string& text) {
+  size_t length = text.size();
+  if (length && text[length - 1] == u'\n') --length;
+  if (length && text[length - 1] == u'\r') --length;
+  return text.substr(0, length);
+}
+
+bool IsOneLine(const std::u16string& text) {
+  return WithoutFinalLineBreak(text).find_first_of(u"\r\n") == std::u16string::npos;
+}
+
 ClipboardRead ReadClipboardText(HWND owner, std::u16string& text) {
   text.clear();
   ClipboardScope clipboard(owner, ClipboardUse::kPaste);  // closed however the reading ends

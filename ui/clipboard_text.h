@@ -11,6 +11,11 @@ enum class ClipboardRead { kNotOpened, kNoText, kText };
 // The text of a CF_UNICODETEXT block of `size` bytes: its whole units up to the first zero unit,
 // or all of them when it holds none.
 std::u16string ClipboardBlockText(const unsigned char* bytes, size_t size);
+// The text without one line break (LF, CR LF or CR) at its very end: a cell or a line copied from
+// a spreadsheet or an editor carries one.
+std::u16string WithoutFinalLineBreak(const std::u16string& text);
+// Whether the text is one line: no line break but one at its very end.
+bool IsOneLine(const std::u16string& text);
 // Opens the clipboard for `owner` (a paste: ClipboardScope waits for another program to let go of
 // it and says when it does not), copies its Unicode text into `text` and closes it again.
 ClipboardRead ReadClipboardText(HWND owner, std::u16string& text);

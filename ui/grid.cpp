@@ -61,6 +61,10 @@ const char16_t* CQelGrid::GetCellText(int column, int row) {
   return reinterpret_cast<const char16_t*>(Notify(kGridGetText, column, row));
 }
 
+const char16_t* CQelGrid::GetCellCopyText(int column, int row) {
+  return reinterpret_cast<const char16_t*>(Notify(kGridGetText, column, row, nullptr, nullptr, kCellCopied));
+}
+
 void CQelGrid::SetCellText(int column, int row, const char16_t* text) {
   Notify(kGridSetText, column, row, nullptr, nullptr, 0, text);
 }
@@ -214,7 +218,7 @@ void CQelGrid::SetSelection(CellRange range) {
 
 void CQelGrid::CopySelection() {
   std::u16string text;
-  if (!CopyText(selection, [this](int c, int r) { return GetCellText(c, r); }, &text)) return;
+  if (!CopyText(selection, [this](int c, int r) { return GetCellCopyText(c, r); }, &text)) return;
   ClipboardScope clipboard(hwnd, ClipboardUse::kCopy);
   if (!clipboard.IsOpen()) return;
   if (EmptyClipboard() && !text.empty()) {
@@ -376,6 +380,12 @@ void CQelGrid::OnKeyDown(WPARAM key) {
     case 'C':
       if (ControlDown()) CopySelection();
       break;
+    case 'V':
+      if (ControlDown()) PasteClipboardCells(currentCell);
+      break;
+    case VK_INSERT:
+      if (ShiftDown() && !ControlDown()) PasteClipboardCells(currentCell);
+      break;
     default:
       break;
   }
@@ -497,8 +507,14 @@ LRESULT CQelGrid::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COPY:
       CopySelection();
       return 0;
+    case WM_PASTE:
+      PasteClipboardCells(currentCell);
+      return 0;
     case kEndEditPosted:
       if (editor && reinterpret_cast<LPARAM>(editor) == lParam) EndEdit();
+      return 0;
+    case kPasteCellsPosted:
+      if (editor && reinterpret_cast<LPARAM>(editor) == lParam) PasteClipboardCells(editCell);
       return 0;
     default:
       break;

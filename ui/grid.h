@@ -2,6 +2,9 @@
 // resizing, copy as text, in-place editors), its editors CGridEdit and CGridCombo, and
 // CQelStringGrid, the grid that keeps its texts itself. The arithmetic is grid::GridModel.
 #pragma once
+#include <string>
+
+#include "model/typed_number.h"
 #include "platform/grid_model.h"
 #include "ui/container.h"
 #include "ui/edits.h"
@@ -18,6 +21,7 @@ enum GridNotifyCode : int {
   kGridSetText = 4,
   kGridHeaderClick = 5,
   kGridEditorKind = 6,     // answer: 0 = the column's kind, else the kind
+  kGridTakesNumber = 7,    // answer non-zero: the cell takes a number pasted into it (never opens anything)
 };
 struct GridNotifyRecord {
   CQelGrid* grid;
@@ -25,10 +29,11 @@ struct GridNotifyRecord {
   int32_t row;
   HDC dc;                  // draw cell
   const RECT* rect;        // draw cell
-  int32_t flags;           // draw cell: GridCellFlags
+  int32_t flags;           // draw cell: GridCellFlags; get text: kCellCopied for a copy
   const char16_t* text;    // set text: the new text or null
 };
-enum GridCellFlags : int32_t { kCellSelected = 1, kCellCurrent = 2, kCellHeader = 4 };
+// kCellCopied: get text asks for the text Ctrl+C copies (a number the cell shows short, whole).
+enum GridCellFlags : int32_t { kCellSelected = 1, kCellCurrent = 2, kCellHeader = 4, kCellCopied = 8 };
 enum GridEditorKind : int32_t { kEditorText = 0, kEditorCombo = 1, kEditorList = 2, kEditorToggle = 3 };
 constexpr char16_t kToggleOnText[] = u"1";
 
@@ -44,6 +49,8 @@ class CQelGrid : public CQelContainer, public grid::GridModel {
   // The owner's part, which the plain grid asks the owner form about through QM_GRIDNOTIFY.
   virtual bool DrawCell(HDC dc, int column, int row, const RECT& rect, int flags);  // true: drawn
   virtual const char16_t* GetCellText(int column, int row);
+  // The text a copy takes: the owner is asked as for the shown text, with kCellCopied set.
+  virtual const char16_t* GetCellCopyText(int column, int row);
   virtual void SetCellText(int column, int row, const char16_t* text);
   virtual bool CanSelectCell(int column, int row);  // true refuses
   virtual void OnCellSelected(int column, int row);
@@ -60,9 +67,28 @@ class CQelGrid : public CQelContainer, public grid::GridModel {
   void ScrollGrid(int x, int y);
   void UpdateScrollBars();
   void CopySelection();
-  // Opens the current cell's editor (or switches a toggle cell); EndEdit stores the editor's text.
+  // Pastes the clipboard's text into the cells from `at` rightwards and downwards, a table of
+  // numbers read by the rule of pasted tables (model/table_numbers.h): a row of the text a row of
+  // the grid, a cell a cell. Every cell it reaches must take a pasted number (TakesPastedNumber),
+  // and rows beyond the last must be ones the grid adds (AddsRowsForPaste); else, or where the text
+  // is no such table, nothing changes and a message box says which row and column of the text.
+  void PasteClipboardCells(grid::Cell at);
+  void PasteCells(grid::Cell at, const std::u16string& text);
+  // Whether the cell takes a pasted number; the plain grid asks its owner (kGridTakesNumber).
+  virtual bool TakesPastedNumber(int column, int row);
+  // What a column's pasted numbers must be, for the text a refused cell offers to type.
+  virtual NumberFieldRule PastedNumberRule(int column) {
+    (void)column;
+    return {};
+  }
+  // Whether the grid adds rows at its end for a paste that reaches beyond it, and the adding.
+  virtual bool AddsRowsForPaste() { return false; }
+  virtual void AddRowsForPaste(int rows) { (void)rows; }
+  // Opens the current cell's editor (or switches a toggle cell); EndEdit stores the editor's text,
+  // DropEdit closes the editor without storing it.
   void BeginEdit();
   void EndEdit();
+  void DropEdit();
   void ForgetEditor(CQelControl* closing);
 
   bool fitWidth;
@@ -89,6 +115,9 @@ class CQelGrid : public CQelContainer, public grid::GridModel {
   static constexpr int kComboHeight = 100;
   // Posted to the grid to close an editor outside the editor's own message (lParam: the editor).
   static constexpr UINT kEndEditPosted = WM_APP + 0x146;
+  // Posted by an editor that was pasted a table of cells: the grid pastes it from the edit cell,
+  // once the editor's own message is done (lParam: the editor).
+  static constexpr UINT kPasteCellsPosted = WM_APP + 0x147;
 
  protected:
   LRESULT Notify(int code, int column, int row, HDC dc = nullptr, const RECT* rect = nullptr, int flags = 0,
@@ -131,7 +160,10 @@ class CQelStringGrid : public CQelGrid {
   ~CQelStringGrid() override;
   void SetSize(int columns, int rows) override;
   const char16_t* GetCellText(int column, int row) override;
+  const char16_t* GetCellCopyText(int column, int row) override { return GetCellText(column, row); }
   void SetCellText(int column, int row, const char16_t* text) override;
+  // Every cell below the header takes a pasted number while the grid is editable.
+  bool TakesPastedNumber(int column, int row) override;
   // Moves the texts of the following rows up by one and drops the last row; the current cell and
   // the selection stay where they are.
   void DeleteRow(int row);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/wide.h"
+#include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
 #include "ui/qel_messages.h"
@@ -83,6 +84,14 @@ void CQelGrid::EndEdit() {
   delete closing;
 }
 
+void CQelGrid::DropEdit() {
+  if (!editor) return;
+  CQelControl* closing = editor;
+  editor = nullptr;
+  if (hwnd && closing->HasFocus()) SetFocus(hwnd);
+  delete closing;
+}
+
 // An editor window destroyed from outside (with the form around the grid) leaves no pointer behind.
 void CQelGrid::ForgetEditor(CQelControl* closing) {
   if (editor == closing) editor = nullptr;
@@ -107,6 +116,16 @@ LRESULT CGridEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       grid->ForgetEditor(this);
       break;
+    case WM_PASTE: {
+      // A table of cells (lines, or cells between tabs) pasted into a cell that takes numbers fills
+      // the cells from it, once this message is done; one cell's text is the edit's own paste.
+      if (!grid->TakesPastedNumber(grid->editCell.column, grid->editCell.row)) break;
+      std::u16string text;
+      if (ReadClipboardText(hwnd, text) != ClipboardRead::kText) return 0;
+      if (IsOneLine(text) && text.find(u'\t') == std::u16string::npos) break;
+      PostMessageW(grid->hwnd, CQelGrid::kPasteCellsPosted, 0, reinterpret_cast<LPARAM>(this));
+      return 0;
+    }
     case WM_KEYDOWN:
       if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
         grid->EndEdit();

@@ -121,6 +121,10 @@ void PreTranslateKeyboard(MSG* message) {
   const bool keyDown = code == WM_KEYDOWN || code == WM_SYSKEYDOWN;
   const bool keyUp = code == WM_KEYUP || code == WM_SYSKEYUP;
   if (!keyDown && !keyUp) return;
+  // A minimised window takes its keys itself (Enter restores it): Tab, the default button and the
+  // shortcuts would act on the windows it hides.
+  HWND root = message->hwnd ? GetAncestor(message->hwnd, GA_ROOT) : nullptr;
+  if (root && IsIconic(root)) return;
   HWND document = DocumentWindowOf(message->hwnd);
   if (document && keyDown && HandleDocumentKey(document, message->wParam)) {
     message->message = 0;  // neither the focused control nor the Tab cycling sees it

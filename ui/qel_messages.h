@@ -54,6 +54,9 @@ constexpr unsigned QM_SPINREFUSED = 0x99FC;
 // typed text. kKeepEnter in reply: the text was refused or corrected, so Enter presses nothing.
 constexpr unsigned QM_COMMITTYPED = 0x99FD;
 constexpr int kKeepEnter = 1;
+// The own-caption form to itself, posted when it is active again after a restore from minimised:
+// the keyboard goes back where it was once the system's own restore and activation have placed it.
+constexpr unsigned QM_CAMEBACK = 0x99FE;
 
 // Position codes: x | y << 16 (unsigned 16 bits each) for an explicit position; a code with both
 // bits 0x80008000 set is a layout code.

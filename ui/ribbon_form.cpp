@@ -345,6 +345,7 @@ bool CQelRibbonForm::IsOwnKey(LPARAM addressed) const {
 }
 
 LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (TakesRestoringClick(message)) return 0;
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   const POINT p = {x, y};
   switch (message) {

@@ -60,7 +60,7 @@ LRESULT CQelUpDown::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 CQelSpinEdit::CQelSpinEdit(CQelContainer* parent, int controlId, bool integer, double low, double high, double by,
                            int, int width)
-    : value(low), integerMode(integer), step(by), minimum(low), maximum(high) {
+    : value(low), integerMode(integer), step(by), minimum(low), maximum(high), limited(!(low == 0 && high == 0)) {
   selectAllOnFocus = true;
   Create(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_AUTOHSCROLL, QEL_POS_AUTO, width,
@@ -80,8 +80,14 @@ CQelSpinEdit::CQelSpinEdit(CQelContainer* parent, int controlId, bool integer, d
 // A single-line edit ignores a formatting rectangle; its right margin keeps text off the arrows.
 void CQelSpinEdit::SetTextMargin() { Send(EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, arrowWidth + 2)); }
 
+void CQelSpinEdit::SetLimits(double low, double high) {
+  minimum = low;
+  maximum = high;
+  limited = true;
+}
+
 void CQelSpinEdit::Clamp() {
-  if (minimum == 0 && maximum == 0) return;
+  if (!limited) return;
   if (value > maximum) value = maximum;
   if (value < minimum) value = minimum;
 }
@@ -93,23 +99,38 @@ static int32_t ToInt32(double x) {
   return static_cast<int32_t>(x);
 }
 
-// The refusal of a number beyond the limits of a field whose value acts at once, with the limits
-// as the field shows its values.
-static std::u16string LimitsRefusal(double minimum, double maximum, const char16_t* typed) {
-  char16_t lowest[kNumberBufferSize], highest[kNumberBufferSize];
-  FormatFieldNumber(minimum, lowest);
-  FormatFieldNumber(maximum, highest);
-  return FormatString(u"Введено число вне пределов поля (от %s до %s): \"%s\"", lowest, highest, typed);
+NumberFieldRule CQelSpinEdit::Rule() const {
+  NumberFieldRule rule;
+  rule.wholeNumber = integerMode;
+  if (limited) {
+    rule.minimum = minimum;
+    rule.maximum = maximum;
+  } else if (integerMode) {  // an int holds no more
+    rule.minimum = std::numeric_limits<int32_t>::min();
+    rule.maximum = std::numeric_limits<int32_t>::max();
+  }
+  rule.positive = notPositiveMessage != nullptr;
+  rule.holdsSingle = holdsSingle;
+  return rule;
+}
+
+bool CQelSpinEdit::HoldsAsTyped(const char16_t* text, double& typed) const {
+  const TypedNumber read = ReadTypedNumber(text);
+  if (!FieldHoldsAsNamed(Rule(), read)) return false;
+  typed = read.value == 0 ? 0.0 : read.value;  // "-0" is 0, never shown or written out as "-0"
+  return true;
 }
 
 // Reads typed text not yet taken over. A number is taken (limited where it lies beyond a limit,
 // a number too large for a double as the largest of its sign); any other text, an emptied field
-// too, is refused, keeps the edit modified and leaves the reason in `refusal`.
+// too, and a number the field would hold only as 0, is refused, keeps the edit modified and leaves
+// the reason in `refusal`.
 CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   if (!IsModified()) return Typed::kNone;
   char16_t text[kReadLimit] = {};
   GetWindowTextW(hwnd, AsWide(text), kReadLimit);
   const TypedNumber read = ReadTypedNumber(text);
+  const NumberFieldRule rule = Rule();
   refusal.clear();
   if (read.kind == TypedNumberKind::kEmpty) {
     refusal = integerMode ? kEmptyWholeNumberMessage : kEmptyNumberMessage;
@@ -118,7 +139,7 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   const bool notWhole = read.kind == TypedNumberKind::kNumber && integerMode && !IsWholeNumber(read.value);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kReadLimit + 64];
-    FormatTypedNumberRefusal(message, sizeof message / sizeof message[0], text, notWhole, integerMode);
+    FormatTypedNumberRefusal(message, sizeof message / sizeof message[0], text, notWhole, NumberFieldTakes(rule));
     refusal = message;
     return Typed::kRefused;
   }
@@ -126,24 +147,30 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
     refusal = notPositiveMessage;
     return Typed::kRefused;
   }
-  if (actsAtOnce) {
-    refusal = UnheldNumberRefusal(read, text);
-    const bool limited = !(minimum == 0 && maximum == 0);
-    if (refusal.empty() && limited && !(read.value >= minimum && read.value <= maximum))
-      refusal = LimitsRefusal(minimum, maximum, text);
-    if (!refusal.empty()) return Typed::kRefused;
+  // A field whose value acts at once names its limits for a number beyond them: one beyond a
+  // double, or one a double holds only as a 0 that lies beyond them, too.
+  const bool bounded = std::isfinite(rule.minimum) || std::isfinite(rule.maximum);
+  if (actsAtOnce && bounded && !(read.value >= rule.minimum && read.value <= rule.maximum)) {
+    refusal = NumberRangeRefusal(text, rule.minimum, rule.maximum);
+    return Typed::kRefused;
+  }
+  // Shown as 0 the number would be lost with no word, even where OK follows.
+  if (HeldOnlyAsZero(rule, read)) {
+    refusal = FormatString(kTooSmallNumberMessage, text);
+    return Typed::kRefused;
+  }
+  if (actsAtOnce && read.kind == TypedNumberKind::kOverflow) {
+    refusal = FormatString(kNotFiniteNumberMessage, text);
+    return Typed::kRefused;
   }
   value = std::isinf(read.value) ? std::copysign(std::numeric_limits<double>::max(), read.value) : read.value;
   // "-0" is 0: a signed zero would be shown and written out as "-0".
   if (value == 0) value = 0.0;
-  // A number the field holds only as 0 is 0, shown as such: not the typed text left on view.
-  const bool madeZero = read.tooSmall || (holdsSingle && value != 0 && static_cast<float>(value) == 0);
-  if (madeZero) value = 0.0;
   Clamp();
   if (integerMode) value = ToInt32(value);
   ClearModified();
   textTaken = true;
-  return value == read.value && !madeZero ? Typed::kTaken : Typed::kLimited;
+  return value == read.value ? Typed::kTaken : Typed::kLimited;
 }
 
 int32_t CQelSpinEdit::GetInt() {
@@ -262,7 +289,7 @@ bool CQelSpinEdit::ShowsSteppableNumber() {
   GetWindowTextW(hwnd, AsWide(text), kReadLimit);
   const TypedNumber read = ReadTypedNumber(text);
   if (read.kind != TypedNumberKind::kNumber) return false;
-  const TypedExpression owners = ReadTypedExpression(text, nullptr, u"", integerMode);
+  const TypedExpression owners = ReadTypedExpression(text, nullptr, u"", Rule());
   return owners.taken && owners.value == read.value;
 }
 

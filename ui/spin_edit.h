@@ -2,18 +2,20 @@
 // steps additively or multiplicatively and reports each change with QM_SPINCHANGE.
 //
 // Typed text is read strictly (model/typed_number.h): the whole text is one number or it is
-// refused, an emptied field too. A refused text keeps the value in force; when the user leaves the
-// field, presses Enter in it or clicks an arrow, the field shows that value again and a message
-// says what was wrong. A number beyond a limit (one too large for a double too) takes the limit, and
-// one too small for a double takes 0, shown in the field, unless the field's value acts at once and
-// so refuses them; a button clicked while leaving such a text acts only when clicked again, as
-// Enter then needs a second press. The field's whole text is selected when it gets the focus other than by a click into it.
+// refused, an emptied field too, and a number the field would hold only as 0 (nearer 0 than a
+// double, or than a single where it keeps one). A refused text keeps the value in force; when the
+// user leaves the field, presses Enter in it or clicks an arrow, the field shows that value again
+// and a message says what was wrong. A number beyond a limit (one too large for a double too) takes
+// the limit, shown in the field, unless the field's value acts at once and so refuses it naming the
+// limits; a button clicked while leaving such a text acts only when clicked again, as Enter then
+// needs a second press. The field's whole text is selected when it gets the focus other than by a click into it.
 // The text it shows for its value reads back to that value (FormatFieldNumber): never "0" for
 // 1e-300, never a rounded text of a value typed in full. The arrows move up to a larger value and
 // down to a smaller one, a negative value and 0 too.
 #pragma once
 #include <string>
 
+#include "model/typed_number.h"
 #include "ui/edits.h"
 
 // The arrows of a spin edit (a child of the edit); their own position and range are not used.
@@ -43,6 +45,16 @@ class CQelSpinEdit : public CQelCustomEdit {
   int32_t GetInt();
   void SetInt(int32_t n);
   void Clamp();
+  // Limits the field to [low, high], also where both are 0 (a value its neighbours pin to 0, which
+  // the constructor reads as no limits); RemoveLimits takes them away.
+  void SetLimits(double low, double high);
+  void RemoveLimits() { limited = false; }
+  // What the field takes as typed: its kind, its limits (an int's where it has none), above 0 where
+  // `notPositiveMessage` is set, a single's values where it keeps a single.
+  NumberFieldRule Rule() const;
+  // True with the number in `typed` where `text` is one the field holds as the number it names ("-0"
+  // as 0); false for any other text.
+  bool HoldsAsTyped(const char16_t* text, double& typed) const;
   // Takes over typed text as leaving the field does: a refused text shows the value in force again
   // and the refusal is said at once. False when the text was refused or had to be limited, so the
   // user sees what the field holds before anything acts on it.
@@ -61,17 +73,18 @@ class CQelSpinEdit : public CQelCustomEdit {
   // refused with this message instead of being limited to the minimum.
   const char16_t* notPositiveMessage = nullptr;
   // Set where a value acts as soon as it is taken (no OK follows that would show a correction
-  // first): a number the field cannot hold is refused, the value kept, where another field would
-  // take its limit or 0: one beyond a double, one a double holds only as 0, one beyond the limits.
+  // first): a number beyond a double or beyond the limits is refused with the field's limits named,
+  // the value kept, where another field would take its limit.
   bool actsAtOnce = false;
-  // Set where the value is kept as a single: a typed number the single holds only as 0 is taken as
-  // 0 and shown, as a number beyond a limit is.
+  // Set where the value is kept as a single: a typed number the single holds only as 0 is refused,
+  // as one a double holds only as 0 is in every field.
   bool holdsSingle = false;
   // A multiplicative field's step from 0, which multiplying never leaves: up to it, down to its
   // negative.
   double smallestStep = 1.0;
   double minimum;
   double maximum;
+  bool limited;  // false where the field has no limits: minimum and maximum mean nothing then
   CQelUpDown* arrows = nullptr;
 
   static constexpr int kHeight = 22;

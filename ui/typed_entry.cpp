@@ -24,7 +24,9 @@ bool TakeTypedNumber(HWND owner, const char16_t* text, bool wholeNumber, double*
   const bool notWhole = wholeNumber && read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value);
   if (read.kind == TypedNumberKind::kNotANumber || notWhole) {
     char16_t message[kRefusalLength];
-    FormatTypedNumberRefusal(message, kRefusalLength, text, notWhole, wholeNumber);
+    NumberFieldRule rule;
+    rule.wholeNumber = wholeNumber;
+    FormatTypedNumberRefusal(message, kRefusalLength, text, notWhole, NumberFieldTakes(rule));
     GetUserDialogs().ShowMessage(owner, message, u"Ошибка", MB_ICONERROR);
     return false;
   }

@@ -114,6 +114,10 @@ bool CQelUserCaptureForm::CaptionActive() const {
 }
 
 void CQelUserCaptureForm::InvalidateCaption() {
+  if (IsIconic(hwnd)) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);  // the box is all frame
+    return;
+  }
   RECT band;
   ::GetClientRect(hwnd, &band);
   band.bottom = captionHeight;
@@ -122,26 +126,17 @@ void CQelUserCaptureForm::InvalidateCaption() {
 
 void CQelUserCaptureForm::PaintCaption(HDC dc, int width, int) {
   const bool active = CaptionActive();
-  const COLORREF back = active ? activeCaptionColor : inactiveCaptionColor;
-  const COLORREF text = active ? activeCaptionTextColor : inactiveCaptionTextColor;
-  FillSolidRect(dc, 0, 0, width, captionHeight, back);
+  FillSolidRect(dc, 0, 0, width, captionHeight, active ? activeCaptionColor : inactiveCaptionColor);
 
   wchar_t title[kTitleLength + 1] = {};
   GetWindowTextW(hwnd, title, kTitleLength + 1);
   if (title[0]) {
-    HGDIOBJ savedFont = font ? SelectObject(dc, font->handle) : nullptr;
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    RECT r = {titleLeftMargin + iconSize + (iconSize > 0 ? 8 : 0), 0,
-              width - captionButtonsWidth - titleRightMargin, captionHeight};
-    OffsetRect(&r, 0, (captionHeight - metrics.tmHeight) / 2);
-    ::SetTextColor(dc, text);
-    SetBkColor(dc, back);
-    UINT format = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE;
-    if (titleAlignment == kTitleCentred) format |= DT_CENTER;
-    else if (titleAlignment == kTitleRight) format |= DT_RIGHT;
-    DrawTextW(dc, title, -1, &r, format);
-    if (savedFont) SelectObject(dc, savedFont);
+    const RECT r = {titleLeftMargin + iconSize + (iconSize > 0 ? 8 : 0), 0,
+                    width - captionButtonsWidth - titleRightMargin, captionHeight};
+    const UINT alignment = titleAlignment == kTitleCentred ? DT_CENTER
+                           : titleAlignment == kTitleRight ? DT_RIGHT
+                                                           : DT_LEFT;
+    DrawTitle(dc, title, r, alignment, active);
   }
   if (iconSize > 0 && g_appIcon) DrawIconEx(dc, 4, 0, g_appIcon, iconSize, iconSize, 0, nullptr, DI_NORMAL);
 }
@@ -185,6 +180,9 @@ bool CQelUserCaptureForm::HandleChildButton(HWND button) {
 }
 
 LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (TakesRestoringClick(message)) return 0;
+  LRESULT minimised = 0;
+  if (HandleMinimised(message, wParam, lParam, &minimised)) return minimised;
   switch (message) {
     case WM_COMMAND:
       if (created && HIWORD(wParam) <= 1 && HandleChildButton(reinterpret_cast<HWND>(lParam))) return 0;
@@ -203,6 +201,7 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       }
       break;
     case WM_SIZE:
+      FollowMinimised(wParam == SIZE_MINIMIZED);
       if (created) LayoutCaptionButtons();
       break;
     case WM_ACTIVATEAPP:
@@ -210,6 +209,8 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       InvalidateCaption();  // the bar follows the program's activation, painted later
       break;
     case WM_ACTIVATE:
+      FollowActivation(wParam);
+      [[fallthrough]];
     case WM_ENABLE:
       InvalidateCaption();  // the bar follows the program's activation, painted later
       break;
@@ -251,6 +252,7 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case QM_MDICHILDSTATE:
       if (created) ShowChildButtons();
       FollowTitle();
+      if (IsIconic(hwnd)) InvalidateCaption();  // the box names the active document
       return 0;
     case WM_SETTEXT:
     case WM_WINDOWPOSCHANGED:

@@ -24,6 +24,8 @@ constexpr char16_t kMainFormTitle[] = u"Тавлек 2023";
 constexpr int kMinimumTrackSize = 400;
 constexpr int kMaximumTrackExtra = 16;  // the maximum tracking size exceeds the work area by this much
 constexpr int kTitleLength = 256;       // characters of the title read for painting
+// The outline of the minimised form's box, which sets it off from whatever lies around it.
+constexpr COLORREF kMinimisedOutlineColour = 0x8B4215;
 
 enum CaptionTitleAlignment : int32_t { kTitleCentred = 0, kTitleRight = 1, kTitleLeft = 2 };
 
@@ -54,6 +56,9 @@ class CQelUserCaptureForm : public CQelForm {
   // Whether the bar shows the active colours: while the program is the active one and the form
   // is not held off by a modal form or box.
   bool CaptionActive() const;
+  // What the minimised form's box shows: the active document's name first (the box is narrow, and
+  // the name is what tells two minimised programs apart), then the program's title.
+  std::u16string MinimisedTitle() const;
 
   bool maximized = false;
   int32_t maximizeImageId = 0;
@@ -78,7 +83,37 @@ class CQelUserCaptureForm : public CQelForm {
   int32_t iconSize;              // 0 or less: no icon
   std::u16string followedTitle;  // the window's text when FollowTitle last looked
 
+ protected:
+  // True when a mouse message belongs to the click that restored the minimised form: its release
+  // and, within the double-click time, a second press at that place. They are taken by the form,
+  // as the window they would otherwise reach (what lies under the box in the restored window, the
+  // quick-access bar among them) was not shown when the user clicked. Called first by every
+  // override of WndProc that handles mouse messages.
+  bool TakesRestoringClick(UINT message);
+
  private:
   void ShowChildButtons();
   bool HandleChildButton(HWND button);
+  // The minimised form (without a window manager the system leaves it on the screen as a small box
+  // of the form's frame, which the form paints and answers itself).
+  bool HandleMinimised(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  void PaintMinimised();
+  void RestoreByClick(POINT at);  // at: the press, on the screen
+  void EndRestoringClick();
+  // The keyboard leaves the form's hidden windows while it is minimised; coming back, the active
+  // document is active again and the keyboard back where it was. Coming back ends with the form
+  // restored and active, in either order: a window manager restores a window before it activates
+  // it, or activates it while still minimised.
+  void FollowMinimised(bool minimised);
+  void FollowActivation(WPARAM activation);  // of WM_ACTIVATE
+  void ComeBackActive();
+  void DrawTitle(HDC dc, const wchar_t* title, RECT r, UINT alignment, bool active);
+
+  bool restoringClick = false;      // the restoring click's presses are still being taken
+  POINT restoringClickAt = {0, 0};  // where it was, on the screen
+  // The window that had the keyboard when the form was last deactivated or minimised: a window
+  // manager deactivates a window before it minimises it, which leaves no focus to keep then.
+  HWND focusBeforeMinimised = nullptr;
+  bool wasMinimised = false;
+  bool comingBack = false;  // restored from minimised, and not yet active since
 };

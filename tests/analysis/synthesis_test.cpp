@@ -171,6 +171,22 @@ TEST(StructureSynthesis, PlainCases) {
   }
 }
 
+// A built scheme's texts hold the numbers of the W(s) typed: 2.5/(0.000123456s+1) gives a time
+// constant of 0.000123456, where seven decimals made it 0.0001235.
+TEST(StructureSynthesis, TextsKeepTheTypedNumbers) {
+  BlockHarness h;
+  ASSERT_TRUE(Build(h, Tf({2.5}, {1, 0.000123456}), -1));
+  blk::Block* lag = h.scheme.firstBlock;
+  ASSERT_NE(lag, nullptr);
+  for (blk::Parameter* p = lag->firstParameter; p; p = p->next) {
+    if (StringsEqual(p->caption, u"Коэффициент усиления")) {
+      EXPECT_EQ(Utf8(p->text), "2.5");
+    } else if (StringsEqual(p->caption, u"Постоянная времени [сек]")) {
+      EXPECT_EQ(Utf8(p->text), "0.000123456");
+    }
+  }
+}
+
 // Factors without a typical block, zero divisors and values that are not finite fail.
 // Numbers no user chose: each link's box holds the widest line of its picture, and a row's boxes
 // keep their gap however wide they grew.

@@ -1270,11 +1270,16 @@ std::vector<std::u16string> AvrMessages(const std::u16string& message) {
 }
 
 std::u16string AvrNotANumber(const char16_t* typed) { return u"Введено не число: \"" + std::u16string(typed) + u"\""; }
+// The clock's and the supply's refusal: both hold 0.01 to 40.
+std::u16string AvrBeyondLimits(const char16_t* typed) {
+  return u"Введено число вне пределов поля (от 0.01 до 40): \"" + std::u16string(typed) + u"\"";
+}
 
 // The clock and the supply, typed as a user types them, are taken when the field is left with
 // Tab or the dialog is closed by its caption button, never while typing: a text that is not one
-// number is refused with a word, the value in force before typing shows again, and a close stays
-// on the field; a number beyond the limits takes the limit and shows it (a close then stays once).
+// number, or a number the field cannot hold (beyond its limits, beyond a double, nearer 0 than a
+// double), is refused with a word naming the limits, the value in force before typing shows again,
+// and a close stays on the field. A minus sign typed as a dash offers no "-5": the field holds none.
 TEST_F(AvrDialogTest, ClockAndSupplyTypedAsAUserTypes) {
   block->avr->frequency = 1e6;
   block->avr->vcc = 5;
@@ -1294,8 +1299,16 @@ TEST_F(AvrDialogTest, ClockAndSupplyTypedAsAUserTypes) {
       {"supply, a letter after", false, L"7x", false, 5, u"5", AvrNotANumber(u"7x"), false},
       {"supply, closed", false, L"7x", true, 5, u"5", AvrNotANumber(u"7x"), false},
       {"supply, a decimal comma", false, L"3,3", false, 3.3, u"3.3", u"", false},
-      {"clock beyond its limit", true, L"50", false, 40, u"40", u"", false},
-      {"clock beyond its limit, closed", true, L"41", true, 40, u"40", u"", false},
+      {"clock beyond its limit", true, L"50", false, 1, u"1", AvrBeyondLimits(u"50"), false},
+      {"clock beyond its limit, closed", true, L"41", true, 1, u"1", AvrBeyondLimits(u"41"), false},
+      {"clock beyond a double", true, L"1e400", false, 1, u"1", AvrBeyondLimits(u"1e400"), false},
+      {"clock below its limit", true, L"0.001", false, 1, u"1", AvrBeyondLimits(u"0.001"), false},
+      {"clock nearer 0 than a double", true, L"1e-400", false, 1, u"1", AvrBeyondLimits(u"1e-400"), false},
+      {"clock, a dash for the minus", true, L"\u22125", false, 1, u"1", AvrNotANumber(u"\u22125"), false},
+      {"supply beyond a double", false, L"1e400", false, 3.3, u"3.3", AvrBeyondLimits(u"1e400"), false},
+      {"supply negative", false, L"-5", false, 3.3, u"3.3", AvrBeyondLimits(u"-5"), false},
+      {"supply nearer 0 than a double", false, L"-1e-400", true, 3.3, u"3.3", AvrBeyondLimits(u"-1e-400"), false},
+      {"supply at its limit", false, L"40", false, 40, u"40", u"", false},
       {"clock, closed", true, L"16", true, 16, u"16", u"", true},
   };
   struct Seen {

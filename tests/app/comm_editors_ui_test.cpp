@@ -21,6 +21,8 @@
 #include "platform/wide.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
+#include "ui/clipboard.h"
+#include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 #include "ui/speed_button.h"
@@ -108,6 +110,13 @@ TEST_F(CommEditorsTest, AddingAPortOffersItsNameInAnEditAndRenamingTakesTheEdit)
   wchar_t text[32] = {};
   GetWindowTextW(edit, text, 32);
   EXPECT_EQ(std::u16string(AsU16(text)), u"Вход2");
+  // A name is one line: two lines pasted into it (Ctrl+V) are refused with a word, the name kept.
+  ASSERT_TRUE(WriteClipboardText(edit, u"a\r\nb", 4));
+  g_appDialogs.messages.clear();
+  SendMessageW(edit, WM_CHAR, 0x16, 0);
+  GetWindowTextW(edit, text, 32);
+  EXPECT_EQ(std::u16string(AsU16(text)), u"Вход2");
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{kSeveralLinesRefusal});
   // Left as offered, the name is the offered one; the offer counts rows, not free names.
   SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
   PumpPending();

@@ -33,6 +33,7 @@
 #include "support/user_keys_ui.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
+#include "ui/menu_item.h"
 #include "ui/qel_messages.h"
 #include "ui/ribbon.h"
 #include "ui/ribbon_menu.h"
@@ -370,6 +371,33 @@ TEST_F(EditorFormTest, HostileClipboardBytesChangeNothing) {
   EXPECT_FALSE(editor->modified);
   EXPECT_FALSE(editor->CanUndo());
   EXPECT_TRUE(a->flags & blk::BLOCK_SELECTED) << "the selection stays";
+}
+
+// "Вставить" (the ribbon's and the scheme's menu) follows the clipboard: blocks another program
+// copies enable it at once, an emptied clipboard disables it.
+TEST_F(EditorFormTest, PasteFollowsTheClipboardAnotherProgramFills) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  PumpPending();
+  EXPECT_FALSE(Button(CMD_PASTE)->enabled);
+  auto menuPaste = [this] {
+    for (CQelMenuItem2* item = editor->contextMenu->firstChild; item; item = item->next)
+      if (item->commandId == CMD_PASTE) return item->enabled;
+    return false;
+  };
+  EXPECT_FALSE(menuPaste());
+  const std::string bytes = SchemeBytes(editor->scheme);
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
+  GlobalUnlock(global);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(RegisterSchemeClipboardFormat(), global);
+  CloseClipboard();
+  PumpPending();
+  EXPECT_TRUE(Button(CMD_PASTE)->enabled);
+  EXPECT_TRUE(menuPaste());
 }
 
 TEST_F(EditorFormTest, DroppedFiles) {

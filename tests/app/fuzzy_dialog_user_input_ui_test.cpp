@@ -104,6 +104,8 @@ std::string Narrow(const std::u16string& text) { return Utf8(text); }
 // How a field is left after typing.
 enum class Leaving { kTab, kEnter, kClickElsewhere };
 
+void ExpectRefusalSaid(const char16_t* message, HWND field, const std::string& name);
+
 class FuzzyUserInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -169,6 +171,30 @@ class FuzzyUserInputTest : public ::testing::Test {
     HTREEITEM item = TreeView_GetChild(dialog->tree->hwnd, dialog->VariableItem(isOutput, variable));
     for (int i = 0; item && i < function; ++i) item = TreeView_GetNextSibling(dialog->tree->hwnd, item);
     return item;
+  }
+  // Each text typed over the first input's name ("err") or its first function's ("neg"), the field
+  // left by Tab: refused with its message, and both names stay.
+  struct RefusedName {
+    bool function;
+    const wchar_t* typed;
+    const char16_t* message;
+  };
+  template <size_t N>
+  void ExpectNamesRefused(const RefusedName (&cases)[N]) {
+    for (const RefusedName& c : cases) {
+      const std::string name = "\"" + Narrow(AsU16(c.typed)) + "\"";
+      ClickTreeItem(c.function ? FunctionItem(false, 0, 0) : dialog->VariableItem(false, 0));
+      HWND edit = (c.function ? dialog->functionNameEdit : dialog->variableNameEdit)->hwnd;
+      g_appDialogs.messages.clear();
+      TypeInto(edit, c.typed);
+      Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+      EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"err") << name;
+      EXPECT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"neg") << name;
+      EXPECT_EQ(TextOfWindow(edit), c.function ? u"neg" : u"err") << name;
+      ExpectRefusalSaid(c.message, edit, name);
+      SetFocus(dialog->tree->hwnd);
+      PumpPending();
+    }
   }
   // A click at the start of the field, everything in it selected, the text typed over it. The
   // click waits out the double-click time: a second click there would be a double click, which
@@ -285,13 +311,17 @@ TEST_F(FuzzyUserInputTest, ParameterFieldsTakeTheTypedTextWhenLeft) {
       {"trimf", {0, 3, 5}, 2, L"1", Leaving::kTab, 5, 5, u"5",
        u"Введено число вне пределов поля (от 3 до 1.000000e+20): \"1\""},
       {"trimf", {0, 3, 5}, 0, L"-2,5", Leaving::kClickElsewhere, -2.5, -2.5, u"-2.5", nullptr},
+      // Neighbours at 0 on both sides pin the row to 0: its limits are 0 and 0, not none.
+      {"trimf", {0, 0, 0}, 1, L"5", Leaving::kTab, 0, 0, u"0",
+       u"Введено число вне пределов поля (от 0 до 0): \"5\""},
       // No number: the value before the typing stays and shows (it became the minimum, or 0).
       {"trimf", {0, 3, 5}, 2, L"abc", Leaving::kTab, 5, 5, u"5", u"Введено не число: \"abc\""},
       {"trimf", {0, 3, 5}, 2, L"7x", Leaving::kEnter, 7, 5, u"5", u"Введено не число: \"7x\""},
       {"trimf", {0, 3, 5}, 2, L"", Leaving::kTab, 5, 5, u"5", u"Поле пусто: введите число"},
-      // Beyond a double: no value the row can hold, not its limit; the value before the typing
-      // comes back ("-1e4" was applied on the way).
-      {"trimf", {0, 3, 5}, 0, L"-1e400", Leaving::kTab, -1e4, 0, u"0", u"Введено не конечное число: \"-1e400\""},
+      // Beyond a double: no value the row can hold, refused naming its limits; the value before
+      // the typing comes back ("-1e4" was applied on the way).
+      {"trimf", {0, 3, 5}, 0, L"-1e400", Leaving::kTab, -1e4, 0, u"0",
+       u"Введено число вне пределов поля (от -1.000000e+20 до 3): \"-1e400\""},
   };
   TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
   for (const Case& c : cases) {
@@ -345,9 +375,12 @@ TEST_F(FuzzyUserInputTest, RangeFieldsTakeTheTypedTextWhenLeft) {
       {false, -10, 10, L"abc", Leaving::kTab, -10, -10, u"-10", u"Введено не число: \"abc\""},
       {false, -10, 10, L"-2 3", Leaving::kTab, -2, -10, u"-10", u"Введено не число: \"-2 3\""},
       {false, -10, 10, L"", Leaving::kTab, -10, -10, u"-10", u"Поле пусто: введите число"},
-      // Beyond a double: refused, not made the limit; the end before the typing comes back.
-      {false, -10, 10, L"1e400", Leaving::kTab, 1, -10, u"-10", u"Введено не конечное число: \"1e400\""},
-      {true, -10, 10, L"1e400", Leaving::kEnter, 1e4, 10, u"10", u"Введено не конечное число: \"1e400\""},
+      // Beyond a double: refused naming the limits, not made the limit; the end before the typing
+      // comes back.
+      {false, -10, 10, L"1e400", Leaving::kTab, 1, -10, u"-10",
+       u"Введено число вне пределов поля (от -1.000000e+10 до 9.999): \"1e400\""},
+      {true, -10, 10, L"1e400", Leaving::kEnter, 1e4, 10, u"10",
+       u"Введено число вне пределов поля (от -9.999 до 1.000000e+10): \"1e400\""},
   };
   fuzzy::FuzzyVariable& in = *block->system.inputs[0];
   for (const Case& c : cases) {
@@ -531,32 +564,36 @@ TEST_F(FuzzyUserInputTest, ALookAlikeNameIsRefusedNamingBoth) {
   SetFocus(dialog->tree->hwnd);
   PumpPending();
 
-  struct Case {
-    bool function;  // the first function of the first input ("neg"), else the input ("err")
-    const wchar_t* typed;
-    const char16_t* message;
-  };
-  const Case cases[] = {
+  const RefusedName cases[] = {
       {false, L"\u041A", u"Название \"\u041A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
       {false, L"\u043A", u"Название \"\u043A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
       {false, L"k", u"Такое название входа уже существует!"},
       {true, L"p\u043Es", u"Имя \"p\u043Es\" (латиница и кириллица) похоже на имя функции \"pos\" (латиница)!"},
       {true, L"P\u041ES", u"Имя \"P\u041ES\" (латиница и кириллица) похоже на имя функции \"pos\" (латиница)!"},
   };
-  for (const Case& c : cases) {
-    const std::string name = "\"" + Narrow(AsU16(c.typed)) + "\"";
-    ClickTreeItem(c.function ? FunctionItem(false, 0, 0) : dialog->VariableItem(false, 0));
-    HWND edit = (c.function ? dialog->functionNameEdit : dialog->variableNameEdit)->hwnd;
-    g_appDialogs.messages.clear();
-    TypeInto(edit, c.typed);
-    Leave(Leaving::kTab, dialog->fromEdit->hwnd);
-    EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"err") << name;
-    EXPECT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"neg") << name;
-    EXPECT_EQ(TextOfWindow(edit), c.function ? u"neg" : u"err") << name;
-    ExpectRefusalSaid(c.message, edit, name);
-    SetFocus(dialog->tree->hwnd);
-    PumpPending();
-  }
+  ExpectNamesRefused(cases);
+}
+
+// A rule reads each letter in either case: a name is refused where some spelling of it looks like
+// some spelling of another's, letter by letter. Cyrillic "мг" typed beside the input "mr" would be
+// "Мг" beside "Mr" in a rule, and Cyrillic "МF1" beside the "mf1" the add command gave.
+TEST_F(FuzzyUserInputTest, ANameAlikeInAnotherCaseIsRefused) {
+  Open(kErrRateFis);
+  ClickTreeItem(dialog->VariableItem(false, 1));
+  TypeInto(dialog->variableNameEdit->hwnd, L"mr");
+  Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+  ASSERT_EQ(std::u16string(block->system.inputs[1]->name), u"mr");
+  SetFocus(dialog->tree->hwnd);
+  PumpPending();
+  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 0));
+  SendMessageW(dialog->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
+  ASSERT_EQ(std::u16string(block->system.inputs[0]->functions[2]->name), u"mf1");
+
+  const RefusedName cases[] = {
+      {false, L"\u043C\u0433", u"Название \"\u043C\u0433\" (кириллица) похоже на название входа \"mr\" (латиница)!"},
+      {true, L"\u041CF1", u"Имя \"\u041CF1\" (кириллица и латиница) похоже на имя функции \"mf1\" (латиница)!"},
+  };
+  ExpectNamesRefused(cases);
 }
 
 // "Метод агрегации": each button selects what its caption says (codes 0 max, 1 sum, 2 probor),

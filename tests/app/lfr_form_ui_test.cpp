@@ -5,10 +5,16 @@
 #include <cmath>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "analysis/lfr_form.h"
 #include "frequency_test_env.h"
 #include "support/fixtures.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
+#include "ui/clipboard.h"
+#include "ui/clipboard_text.h"
+#include "ui/grid.h"
 #include "ui/length_bar.h"
 #include "ui/list_controls.h"
 #include "ui/paint_box.h"
@@ -160,15 +166,25 @@ TEST_F(LfrFormTest, AddedCurveAndPropertiesRelabel) {
   ASSERT_EQ(form->curveCount, 2) << (g_appDialogs.messages.empty() ? "" : Utf8(g_appDialogs.messages[0]));
   EXPECT_EQ(std::u16string(form->plots->next->name), u"a - c");
   EXPECT_EQ(PartText(form->statusBar, 4), u"a - c:");
-  // "Свойства графиков" closes at once; the labels lose their colons.
+  // "Свойства графиков": a curve's name is one line, so two lines pasted into it (a real click into
+  // the name, a real Ctrl+V) are refused with a word and the name kept. The labels lose their colons.
+  g_appDialogs.messages.clear();
   DriveModal({[] {
     CircuitPropertyDialog* d = OpenForm<CircuitPropertyDialog>();
     if (!d) return false;
+    EXPECT_TRUE(WriteClipboardText(d->hwnd, u"один\r\nдва", 9));
+    RECT cell;
+    EXPECT_TRUE(d->grid->GetCellRect(1, 1, &cell));
+    UserClick(d->grid->hwnd, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    UserPress('V', {VK_CONTROL});
+    UserPress(VK_RETURN);
     PostMessageW(d->hwnd, WM_CLOSE, kModalCancel, 0);
     return true;
   }});
   SendMessageW(form->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
   PumpPending();
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{kSeveralLinesRefusal});
+  EXPECT_EQ(std::u16string(form->plots->name), u"a - b");
   EXPECT_EQ(PartText(form->statusBar, 2), u"a - b");
   EXPECT_EQ(PartText(form->statusBar, 4), u"a - c");
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -470,6 +471,92 @@ TEST_F(MainFormTest, WindowOpenedBesideTheVariablesPanelKeepsItsCaptionButtons) 
   ShowWindow(editor->hwnd, SW_RESTORE);
   PumpPending();
   SetCursorPos(0, 0);
+}
+
+// Minimised and brought back, the main window gives the keyboard back to the window that had it
+// (here the variables list, where the system's own activation would not put it), however it went
+// and came back: a window manager deactivates it before it minimises it, then activates it while
+// still minimised or only once restored; its own caption button leaves it active. A switch to
+// another window and back without a minimise is left to the system, as before.
+TEST_F(MainFormTest, KeyboardComesBackAfterAMinimise) {
+  ASSERT_NE(NewEditor(), nullptr);
+  g_appDialogs.openAnswers = {PLoopExamplePath()};
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
+  PumpPending();
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  HWND list = main->variablesList->hwnd;
+  ASSERT_TRUE(IsWindowVisible(list)) << "the P-loop's variable K";
+  HWND other = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  auto activate = [](HWND window) {
+    SetForegroundWindow(window);
+    PumpPending();
+  };
+  auto command = [&](UINT message, WPARAM wParam) {
+    SendMessageW(main->hwnd, message, wParam, 0);
+    PumpPending();
+  };
+  auto minimisedAway = [&] {
+    activate(other);
+    command(WM_SYSCOMMAND, SC_MINIMIZE);
+  };
+  auto restoredInactive = [&] {
+    ShowWindow(main->hwnd, SW_SHOWNOACTIVATE);
+    PumpPending();
+  };
+  auto startInTheList = [&] {
+    activate(main->hwnd);
+    SetFocus(list);
+  };
+  auto focusIn = [](HWND window) {
+    HWND focus = GetFocus();
+    return focus && (focus == window || IsChild(window, focus));
+  };
+
+  startInTheList();
+  activate(other);
+  activate(main->hwnd);
+  HWND afterASwitch = GetFocus();
+  EXPECT_NE(afterASwitch, list) << "the system's own activation puts the keyboard elsewhere";
+
+  const struct {
+    const char* name;
+    std::function<void()> minimiseAndRestore;
+  } kWays[] = {
+      {"a manager: minimised away, activated while minimised, restored",
+       [&] {
+         minimisedAway();
+         activate(main->hwnd);
+         command(WM_SYSCOMMAND, SC_RESTORE);
+       }},
+      {"a manager: minimised away, restored while another window is active",
+       [&] {
+         minimisedAway();
+         restoredInactive();
+         activate(main->hwnd);
+       }},
+      {"the caption button, then Enter on the box",
+       [&] {
+         command(WM_COMMAND, SC_MINIMIZE);
+         command(WM_KEYDOWN, VK_RETURN);
+       }},
+  };
+  for (const auto& way : kWays) {
+    startInTheList();
+    way.minimiseAndRestore();
+    EXPECT_FALSE(IsIconic(main->hwnd)) << way.name;
+    EXPECT_EQ(GetActiveWindow(), main->hwnd) << way.name;
+    EXPECT_TRUE(focusIn(list)) << way.name;
+    EXPECT_TRUE(Button(CMD_TRANSIENT)->enabled) << way.name << ": the document's commands";
+  }
+
+  startInTheList();
+  activate(other);
+  activate(main->hwnd);
+  EXPECT_EQ(GetFocus(), afterASwitch) << "a switch without a minimise, as before";
+  DestroyWindow(other);
 }
 
 TEST_F(MainFormTest, PaletteButtonPressAndRelease) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -13,11 +14,13 @@
 #include "analysis/ht_form.h"
 #include "analysis/ht_setup_dialog.h"
 #include "analysis/opt_dialog.h"
+#include "analysis/opt_dialog_rules.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app/program_notifier.h"
 #include "app_test_env.h"
+#include "frequency_test_env.h"
 #include "model/scheme.h"
 #include "model/text.h"
 #include "model/typed_number.h"
@@ -30,6 +33,7 @@
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
+#include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
 #include "ui/group_boxes.h"
@@ -335,8 +339,8 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
   EXPECT_EQ(Entry(d, u"K")->range.minimum, 0.5);
   grid->SetCellText(3, 1, u"много");
   EXPECT_EQ(Entry(d, u"K")->range.maximum, 20.0);
-  // Typed as a user types: a bound that is not one number, or none, is refused with its reason; a
-  // minus sign for "-" with the number meant.
+  // Typed as a user types: a bound that is not one number, or none, or one nearer 0 than a double,
+  // is refused with its reason; a minus sign for "-" with the number meant.
   const struct {
     const wchar_t* typed;
     std::u16string message;
@@ -345,6 +349,7 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
       {L"0.7x", u"Введено не число: \"0.7x\""},
       {L"", u"Поле пусто: введите число"},
       {L"\u22120.5", u"Введено не число: \"\u22120.5\"; введите: -0.5"},
+      {L"1e-400", u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
   };
   for (const auto& c : refused) {
     boxes.messages.clear();
@@ -373,6 +378,49 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
   for (int page = 0; page < 3; ++page)
     EXPECT_EQ(boxes.helpTopics[page], std::u16string(g_helpFilePath) + u"::/OptDialog.html#page" +
                                           std::u16string(1, static_cast<char16_t>(u'0' + page)));
+  Close(d);
+}
+
+// Ranges copied from a spreadsheet (a row a variable, its minimum and maximum) pasted into the
+// first minimum's editor (a real click, a real Ctrl+V) fill both variables' ranges; a table wider
+// than the ranges, or reaching the value column, changes nothing and says where.
+TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
+  root->variables->Append(u"T", 3.0);
+  OptDialog* d = Open();
+  CQelGrid* grid = d->variableGrid;
+  d->tabs->SetActiveTab(1);
+  const struct {
+    const char* name;
+    int column;  // the cell clicked in the first row
+    std::u16string clipboard;
+    double kMin, kMax, tMin, tMax;  // the ranges after it
+    std::u16string message;         // empty: none
+  } cases[] = {
+      {"two rows of a Russian copy", 2, u"0,5\t12\r\n-1\t1\u00A0000,5\r\n", 0.5, 12, -1, 1000.5, u""},
+      {"three columns for two", 2, u"1\t2\t3\r\n", 0.5, 12, -1, 1000.5,
+       u"Не удалось разобрать текст в буфере обмена: строка 1, столбец 3: В строке 3 ячейки, а в таблице от ячейки "
+       u"вставки до её края 2 столбца"},
+      {"three rows for two", 3, u"7\r\n8\r\n9\r\n", 0.5, 12, -1, 1000.5,
+       u"Не удалось вставить текст из буфера обмена: строка 3, столбец 1: в таблице нет строки для этого числа"},
+  };
+  for (const auto& c : cases) {
+    boxes.messages.clear();
+    ASSERT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+    RECT cell;
+    ASSERT_TRUE(grid->GetCellRect(c.column, 1, &cell)) << c.name;
+    UserClick(grid->hwnd, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    UserPress('V', {VK_CONTROL});
+    PumpPending();
+    if (grid->editor) UserPress(VK_ESCAPE);  // a refused paste leaves the editor with the cell's own text
+    EXPECT_EQ(Entry(d, u"K")->range.minimum, c.kMin) << c.name;
+    EXPECT_EQ(Entry(d, u"K")->range.maximum, c.kMax) << c.name;
+    EXPECT_EQ(Entry(d, u"T")->range.minimum, c.tMin) << c.name;
+    EXPECT_EQ(Entry(d, u"T")->range.maximum, c.tMax) << c.name;
+    std::vector<std::u16string> said;
+    for (const auto& m : boxes.messages) said.push_back(m.text);
+    EXPECT_EQ(said, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
+        << c.name;
+  }
   Close(d);
 }
 
@@ -506,6 +554,28 @@ TEST_F(OptDialogTest, MultiCriteriaResultsApplyAndVariablesThatWentAway) {
   EXPECT_FALSE(IsWindowEnabled(d->applyButton->hwnd));
   d->resultGrid->SelectCell(0, 2);
   EXPECT_TRUE(IsWindowEnabled(d->applyButton->hwnd));
+
+  // The row copied with Ctrl+C reads back to the candidate's figures and to the K it applies.
+  SetForegroundWindow(d->hwnd);
+  SetFocus(d->resultGrid->hwnd);
+  EmptyTheClipboard();
+  UserPress('C', {VK_CONTROL});
+  const std::u16string copied = ClipboardText();
+  const MulticriteryItem& row = *d->search.candidates.items[1];
+  std::vector<std::string> cells(1);
+  for (const char16_t c : copied) {
+    if (c == u'\t') cells.emplace_back();
+    else if (c != u'\r' && c != u'\n') cells.back() += static_cast<char>(c);
+  }
+  ASSERT_EQ(cells.size(), static_cast<size_t>(kOptResultFigureColumns + row.count)) << Utf8(copied);
+  for (int c = 0; c < kOptResultFigureColumns + row.count; ++c) {
+    const std::string& cell = cells[static_cast<size_t>(c)];
+    double read = 0;
+    const std::from_chars_result r = std::from_chars(cell.data(), cell.data() + cell.size(), read);
+    EXPECT_TRUE(r.ec == std::errc() && r.ptr == cell.data() + cell.size()) << "column " << c << ": " << cell;
+    EXPECT_EQ(read, CandidateColumnValue(row, c)) << "column " << c << ": " << cell;
+  }
+
   const double chosen = d->search.candidates.items[1]->values[0];
   editor->modified = false;
   SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(kOptApplyCommand, BN_CLICKED), reinterpret_cast<LPARAM>(d->applyButton->hwnd));

@@ -296,9 +296,12 @@ std::u16string ItemNotAHex(const char16_t* typed) {
 // signed byte, an unsigned 32-bit item's decimal view 0 … 2147483647, a HEX item's its digits'
 // unsigned values) or a hexadecimal one wider than its digits takes the nearest value kept and
 // shows it (OK then waits once), a FLOAT32 keeps a single (a value nearer 0 than the least single
-// is 0, shown), and a hexadecimal text that is no number is refused when the hexadecimal view is
+// is refused, the value kept), and a hexadecimal text that is no number is refused when the hexadecimal view is
 // left, as at OK. OK is clicked with the real mouse.
 TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
+  const auto tooSmall = [](const char16_t* typed) {
+    return u"Введено число, слишком малое для поля (оно стало бы 0): \"" + std::u16string(typed) + u"\"";
+  };
   char16_t largestSingle[kNumberBufferSize];
   FormatFieldNumber(static_cast<double>(FLT_MAX), largestSingle);
   struct Case {
@@ -320,12 +323,15 @@ TEST(PacketItemDialog, TypedValuesKeepWhatTheItemStores) {
       {"hex view left, ZZ", PACKET_UINT, 8, true, L"ZZ", ItemLeave::kToggleHex, u"ZZ", ItemNotAHex(u"ZZ"), 5},
       {"FLOAT32 beyond a single", PACKET_FLOAT, 32, false, L"1e39", ItemLeave::kTabThenOk, largestSingle, u"",
        static_cast<double>(static_cast<float>(ParseDouble(largestSingle, 0)))},
-      // Nearer 0 than any single, or any double: 0, shown before OK closes the dialog.
-      {"FLOAT32 below the least single", PACKET_FLOAT, 32, false, L"1e-46", ItemLeave::kTabThenOk, u"0", u"", 0},
-      {"FLOAT32 below the least single, OK", PACKET_FLOAT, 32, false, L"-1e-300", ItemLeave::kOk, u"0", u"", 0},
+      // Nearer 0 than any single, or any double: refused, the value kept, rather than made 0.
+      {"FLOAT32 below the least single", PACKET_FLOAT, 32, false, L"1e-46", ItemLeave::kTabThenOk, u"5",
+       tooSmall(u"1e-46"), 5},
+      {"FLOAT32 below the least single, OK", PACKET_FLOAT, 32, false, L"-1e-300", ItemLeave::kOk, u"5",
+       tooSmall(u"-1e-300"), 5},
       {"FLOAT32 the least single", PACKET_FLOAT, 32, false, L"1e-45", ItemLeave::kTabThenOk, u"1e-45", u"",
        static_cast<double>(1e-45f)},
-      {"FLOAT64 below the least double", PACKET_FLOAT, 64, false, L"1e-400", ItemLeave::kOk, u"0", u"", 0},
+      {"FLOAT64 below the least double", PACKET_FLOAT, 64, false, L"1e-400", ItemLeave::kOk, u"5",
+       tooSmall(u"1e-400"), 5},
       // A HEX item's decimal view (its check box cleared) holds what its digits write: no negative
       // number, nothing wider than the digits.
       {"HEX2 below zero", PACKET_HEX, 2, true, L"-5", ItemLeave::kTabThenOk, u"0", u"", 0},

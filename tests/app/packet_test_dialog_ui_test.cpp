@@ -1,7 +1,8 @@
 // The packet test dialog on the real main window: cell texts and editor kinds, a test value typed
 // for an input reaching the bytes (and the dump as soon as it is committed), pointing at a byte
-// selecting its item's row, closing giving the inputs back their normal reading, and a long string
-// argument cut in its bounded column with the whole text as the hint.
+// selecting its item's row, closing giving the inputs back their normal reading, a column of values
+// pasted into the cells, and a long string argument cut in its bounded column with the whole text
+// as the hint.
 #include <windows.h>
 // <windows.h> names a printer function SetPort; the packet item's own is meant here.
 #undef SetPort
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "support/user_steps_ui.h"
 #include "ui/font.h"
 #include "ui/framework.h"
+#include "ui/clipboard_text.h"
 #include "ui/grid.h"
 #include "ui/hint_window.h"
 #include "ui/paint_box.h"
@@ -69,6 +72,33 @@ std::function<bool()> ReadCommittedAndClose(std::vector<uint8_t>& bytes, std::u1
     PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
     return true;
   };
+}
+
+// A send packet [UINT8 7E] then a UINT16 from each of the new inputs `names` of a transmitter.
+DataPacket* PacketOfTestValues(BlockHarness& h, std::initializer_list<const char16_t*> names) {
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  DataPacket* packet = tx->AddPacket(true, u"p");
+  DataPacket::Item* start = packet->AddItem();
+  start->SetType(PACKET_UINT, 8);
+  start->SetConstantInt(0x7E);
+  for (const char16_t* name : names) {
+    tx->AddDataInput(name, nullptr);
+    DataPacket::Item* value = packet->AddItem();
+    value->SetType(PACKET_UINT, 16);
+    value->SetPort(tx->InputCount() - 1);
+  }
+  return packet;
+}
+
+// Shows the packet's test dialog modally, runs `step` in it, then reads the bytes and the second
+// item's test value once its editor has gone and closes it; true when every step ran.
+bool RunPacketTestDialog(DataPacket* packet, std::function<bool()> step, std::vector<uint8_t>& committed,
+                         std::u16string& cell) {
+  auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
+  DriveModal({std::move(step), ReadCommittedAndClose(committed, cell)});
+  dialog->ShowModal();
+  PumpPending();
+  return ModalStepsDone();
 }
 
 }  // namespace
@@ -168,20 +198,11 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
   for (const Case& c : cases) {
     InstalledAppDialogs dialogs;
     BlockHarness h;
-    auto* tx = h.Add<blk::UARTTransmitter>();
-    tx->AddDataInput(u"x", nullptr);
-    DataPacket* packet = tx->AddPacket(true, u"p");
-    DataPacket::Item* start = packet->AddItem();
-    start->SetType(PACKET_UINT, 8);
-    start->SetConstantInt(0x7E);
-    DataPacket::Item* value = packet->AddItem();
-    value->SetType(PACKET_UINT, 16);
-    value->SetPort(tx->InputCount() - 1);
-
+    DataPacket* packet = PacketOfTestValues(h, {u"x"});
     std::vector<uint8_t> before, whileTyping, committed;
     std::u16string cell;
-    auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
-    DriveModal({
+    const bool ran = RunPacketTestDialog(
+        packet,
         [&] {
           auto* d = OpenForm<DataPacketTestDialog>();
           if (!d) return false;
@@ -196,11 +217,8 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
           user_keys::SendKey(c.key, true);
           return true;
         },
-        ReadCommittedAndClose(committed, cell),
-    });
-    dialog->ShowModal();
-    PumpPending();
-    EXPECT_TRUE(ModalStepsDone()) << c.name;
+        committed, cell);
+    EXPECT_TRUE(ran) << c.name;
     EXPECT_EQ(cell, c.cell) << c.name;
     EXPECT_EQ(before, (std::vector<uint8_t>{0x7E, 0x00, 0x00})) << c.name;
     EXPECT_EQ(whileTyping, before) << c.name << ": the value is taken when it is committed";
@@ -211,6 +229,49 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
       ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
       EXPECT_EQ(dialogs.messages[0], c.message) << c.name;
     }
+  }
+}
+
+// A column of test values copied from a spreadsheet and pasted into a "Тест.знач." cell (a real
+// click, a real Ctrl+V) fills the cells from it, one line a row; a column that runs past the rows
+// taking test values changes nothing and says where, and one value is the editor's own paste.
+TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
+  struct Case {
+    const char* name;
+    std::u16string clipboard;
+    std::vector<uint8_t> committed;  // the dump once the paste (and Enter) is done
+    std::u16string message;          // empty: none
+  } cases[] = {
+      {"two lines, decimal comma", u"5\r\n7,0\r\n", {0x7E, 0x05, 0x00, 0x07, 0x00}, u""},
+      {"one line with its break", u"9\r\n", {0x7E, 0x09, 0x00, 0x00, 0x00}, u""},
+      {"three lines for two cells", u"5\r\n7\r\n8\r\n", {0x7E, 0x00, 0x00, 0x00, 0x00},
+       u"Не удалось вставить текст из буфера обмена: строка 3, столбец 1: в таблице нет строки для этого числа"},
+  };
+  for (const Case& c : cases) {
+    InstalledAppDialogs dialogs;
+    BlockHarness h;
+    DataPacket* packet = PacketOfTestValues(h, {u"x", u"y"});
+    std::vector<uint8_t> committed;
+    std::u16string cell;
+    const bool ran = RunPacketTestDialog(
+        packet,
+        [&] {
+          auto* d = OpenForm<DataPacketTestDialog>();
+          if (!d) return false;
+          EXPECT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+          if (!ClickSecondTestValue(d)) return true;
+          UserPress(VK_END);
+          UserPress(VK_HOME, {VK_SHIFT});  // the cell's "0" selected: a pasted value replaces it
+          UserPress('V', {VK_CONTROL});
+          user_mouse::RunLoopFor(50);  // the pasted table is taken after the editor's own message
+          if (d->grid->editor) UserPress(VK_RETURN);
+          return true;
+        },
+        committed, cell);
+    EXPECT_TRUE(ran) << c.name;
+    EXPECT_EQ(committed, c.committed) << c.name;
+    EXPECT_EQ(dialogs.messages, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
+        << c.name;
   }
 }
 

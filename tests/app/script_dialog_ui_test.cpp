@@ -35,6 +35,7 @@
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "support/window_capture_ui.h"
+#include "ui/clipboard_text.h"
 #include "ui/image_list.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -188,6 +189,21 @@ TEST_F(ScriptDialogTest, OpensWithTheBlocksPortsAndTextAndTheRunButtonsDisabled)
   EXPECT_EQ(std::string(block->scriptText), text);
 }
 
+// "Вставить" follows the clipboard while the dialog is open: another program's copy enables it,
+// an emptied clipboard disables it, with nothing done in the dialog meanwhile.
+TEST_F(ScriptDialogTest, PasteFollowsTheClipboardWhileTheDialogIsOpen) {
+  WithDialog([&](IScriptDialog* d) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    PumpPending();
+    EXPECT_FALSE(Enabled(d->pasteButton));
+    ASSERT_TRUE(WriteClipboardText(nullptr, u"sync();", 7));
+    PumpPending();
+    EXPECT_TRUE(Enabled(d->pasteButton));
+  });
+}
+
 TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresOnce) {
   struct Case {
     bool isInput;
@@ -209,6 +225,12 @@ TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresOnce) {
       {false, 0, u"a", false, u"Вход с таким названем уже существует!"},
       {false, 0, u"z", false, u"Выход с таким названем уже существует!"},
       {true, 2, long66.c_str(), false, u"Название не должно быть длиннее 65 символов!"},
+      // Names the script could read as another: Cyrillic letters beside Latin ones of one look.
+      {true, 1, u"\u0430", false, u"Название \"\u0430\" (кириллица) похоже на название входа \"a\" (латиница)!"},
+      {true, 1, u"\u0420I", false,
+       u"Название \"\u0420I\" (кириллица и латиница) похоже на встроенный идентификатор языка \"PI\" (латиница)!"},
+      {false, 0, u"g\u0430in", false,
+       u"Название \"g\u0430in\" (латиница и кириллица) похоже на переменную схемы \"gain\" (латиница)!"},
       {true, 0, u"a", true, nullptr},  // its own name: passes, and fires the callback
       {true, 1, u"скорость", true, nullptr},
       {false, 1, u"out_2", true, nullptr},

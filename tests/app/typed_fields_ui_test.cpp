@@ -39,6 +39,7 @@
 #include "blocks/linear.h"
 #include "blocks/math_functions.h"
 #include "blocks/moving_average.h"
+#include "blocks/sampling.h"
 #include "blocks/quadrature.h"
 #include "blocks/tables.h"
 #include "blocks/tables_ui.h"
@@ -54,6 +55,7 @@
 #include "model/macro.h"
 #include "model/macro_ui.h"
 #include "model/notifier.h"
+#include "model/text.h"
 #include "model/typed_number.h"
 #include "model/variables.h"
 #include "platform/wide.h"
@@ -66,6 +68,7 @@
 #include "ui/buttons.h"
 #include "ui/clipboard_text.h"
 #include "ui/framework.h"
+#include "ui/grid.h"
 #include "ui/list_controls.h"
 #include "ui/ribbon.h"
 #include "ui/spin_edit.h"
@@ -84,6 +87,9 @@ std::string TypedName(const wchar_t* typed) {
 }
 
 std::u16string NotANumber(const char16_t* typed) { return u"Введено не число: \"" + std::u16string(typed) + u"\""; }
+std::u16string TooSmallForTheField(const char16_t* typed) {
+  return u"Введено число, слишком малое для поля (оно стало бы 0): \"" + std::u16string(typed) + u"\"";
+}
 
 // The first spin edit below `parent`, in window order.
 CQelSpinEdit* FirstSpinEdit(HWND parent) {
@@ -818,7 +824,8 @@ TEST_F(TypedBlockFieldsTest, PluginSettingsReadTypedTextsToTheirEnd) {
 
 // Clicked OK after typing in the small block dialogs: the coder's input count beyond its limit is
 // shown corrected first and nothing changes until the next click; the UART rate refuses a
-// negative rate as every field that must be above zero.
+// negative rate as every field that must be above zero, one nearer 0 than a double (which would
+// be the default rate) as every number field, and a dash for the minus with no "-9600" to type.
 TEST_F(TypedBlockFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   auto* coder = h.Add<blk::Coder>();
   ASSERT_TRUE(coder->SetInputCount(5));
@@ -844,6 +851,8 @@ TEST_F(TypedBlockFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   ExpectSession(uartDialog, {
                                 {0, L"-9600", Act::kOk, blk::UartLine::kBaudNotPositive, u"4800"},
                                 {0, L"-1e400", Act::kOk, blk::UartLine::kBaudNotPositive, u"4800"},
+                                {0, L"1e-400", Act::kOk, TooSmallForTheField(u"1e-400"), u"4800"},
+                                {0, L"\u22129600", Act::kOk, NotANumber(u"\u22129600"), u"4800"},
                                 {0, L"19200", Act::kOk, u"", u"", true},
                             });
   EXPECT_EQ(rx->line.baud, 19200);
@@ -885,6 +894,26 @@ class TypedAnalysisFieldsTest : public ::testing::Test {
     };
   }
 
+  // The value box of the scheme's first variable, opened as its menu command does.
+  std::function<void()> EditFirstVariable() {
+    return [this] {
+      main->variablesList->SelectItem(0);
+      SendMessageW(main->hwnd, WM_COMMAND, CMD_EDIT_VARIABLE, 0);
+    };
+  }
+  static CQelSpinEdit* ValueBoxField() {
+    HWND modal = GetModalWindow();
+    return modal ? FirstSpinEdit(modal) : nullptr;
+  }
+  // The phase portrait's sweep over the first variable chosen; true while the dialog follows it.
+  static bool ChoosingSweep(PhasePortraitSetupDialog* d) {
+    if (d->tabs->activeTab == 1 && d->sweepRadio->IsChecked() && GetSelectedItem(d->variableList) == 0) return false;
+    d->tabs->SetActiveTab(1);
+    if (!d->sweepRadio->IsChecked()) d->sweepRadio->Click();
+    d->variableList->SelectItem(0);
+    return true;
+  }
+
   MainForm* main = nullptr;
   EditorForm* editor = nullptr;
   double savedStep = 0, savedPeriod = 0;
@@ -893,29 +922,14 @@ class TypedAnalysisFieldsTest : public ::testing::Test {
 TEST_F(TypedAnalysisFieldsTest, RealFieldsOfAnalysesAndVariables) {
   SchemeVariable* k = editor->scheme->variables->first;
   ASSERT_NE(k, nullptr);
-  auto editVariable = [this] {
-    main->variablesList->SelectItem(0);
-    SendMessageW(main->hwnd, WM_COMMAND, CMD_EDIT_VARIABLE, 0);
-  };
-  auto valueBox = []() -> CQelSpinEdit* {
-    HWND modal = GetModalWindow();
-    return modal ? FirstSpinEdit(modal) : nullptr;
-  };
-  auto onSweepPage = [](PhasePortraitSetupDialog* d) {
-    if (d->tabs->activeTab == 1 && d->sweepRadio->IsChecked() && GetSelectedItem(d->variableList) == 0) return false;
-    d->tabs->SetActiveTab(1);
-    if (!d->sweepRadio->IsChecked()) d->sweepRadio->Click();
-    d->variableList->SelectItem(0);
-    return true;
-  };
   const std::vector<Field> fields = {
-      {"variable value", editVariable, valueBox, u"OK", [k] { return k->value; }},
+      {"variable value", EditFirstVariable(), ValueBoxField, u"OK", [k] { return k->value; }},
       {"transient step", Command(CMD_TRANSIENT), Member(&HtSetupDialog::stepEdit), u"Отмена", nullptr},
       {"transient period", Command(CMD_TRANSIENT), Member(&HtSetupDialog::periodEdit), u"Отмена", nullptr},
       {"sweep from", Command(CMD_PHASE_PORTRAIT),
-       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::fromEdit, onSweepPage), u"Отмена", nullptr},
+       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::fromEdit, ChoosingSweep), u"Отмена", nullptr},
       {"sweep step", Command(CMD_PHASE_PORTRAIT),
-       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::sweepStepEdit, onSweepPage), u"Отмена", nullptr},
+       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::sweepStepEdit, ChoosingSweep), u"Отмена", nullptr},
   };
   RunCases(fields, {
                        {0, L"2 3", kKept, NotANumber(u"2 3")},
@@ -934,6 +948,27 @@ TEST_F(TypedAnalysisFieldsTest, RealFieldsOfAnalysesAndVariables) {
                     {4, L"0", kKept, sweepStepPositive},
                     {4, L"-2", kKept, sweepStepPositive},
                     {4, L"0,25", 0.25, u""}});
+}
+
+// A number nearer 0 than a double is refused in every number field, also where OK follows: the
+// optimisation's "Мин.значение:" and "Макс:", a variable's value, the ends of the phase portrait's
+// sweep. The value in force stays; none of them shows 0 for it.
+TEST_F(TypedAnalysisFieldsTest, NumbersNearerZeroThanADoubleAreRefusedEverywhere) {
+  const std::vector<Field> fields = {
+      {"optimisation input minimum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMinEdit), nullptr, nullptr},
+      {"optimisation input maximum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMaxEdit), nullptr, nullptr},
+      {"variable value", EditFirstVariable(), ValueBoxField, u"OK", nullptr},
+      {"sweep to", Command(CMD_PHASE_PORTRAIT),
+       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::toEdit, ChoosingSweep), u"Отмена", nullptr},
+  };
+  RunCases(fields, {
+                       {0, L"1e-400", kKept, TooSmallForTheField(u"1e-400")},
+                       {1, L"-1e-400", kKept, TooSmallForTheField(u"-1e-400")},
+                       {1, L"0,00001e-400", kKept, TooSmallForTheField(u"0,00001e-400")},
+                       {2, L"1e-400", kKept, TooSmallForTheField(u"1e-400")},
+                       {3, L"-1e-330", kKept, TooSmallForTheField(u"-1e-330")},
+                       {0, L"1e-300", 1e-300, u""},
+                   });
 }
 
 // Steps and time constants must be above zero: what is not is refused with the dialog's own
@@ -1036,7 +1071,8 @@ std::function<HWND()> PortraitField(CQelSpinEdit* PhasePortraitSetupDialog::*mem
 
 // Typed and then OK clicked with the mouse, as Enter: a value beyond a field's limit is shown
 // corrected and the dialog stays once; a step or period not above zero is refused; an emptied
-// field is refused. The next click takes what the field shows.
+// field is refused, and a fraction sign with no step to type (1.5 is beyond the largest). The
+// next click takes what the field shows.
 TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   g_calcPeriod = 10;
   char16_t buffer[kNumberBufferSize];
@@ -1056,6 +1092,8 @@ TEST_F(TypedAnalysisFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
     g_calcStep = 0.01;
     ExpectSession(run, {
                            {0, L"-1e400", Act::kOk, kCalcStepNotPositive, u"0.01"},
+                           // 1.5 would be the largest step: no text to type is offered for it.
+                           {0, L"1\u00BD", Act::kOk, NotANumber(u"1\u00BD"), u"0.01"},
                            {1, L"0", Act::kOk, kCalcPeriodNotPositive, u"10"},
                            {0, L"1,5", Act::kOk, u"", largestText},
                            {0, nullptr, Act::kOk, u"", u"", true},

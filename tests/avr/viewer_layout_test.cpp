@@ -137,6 +137,9 @@ TEST(AvrViewerLayout, EditedBytesAreReadStrictly) {
       {u"2 3", false, -1, u"Введено не число: \"2 3\""},
       {u"2.5", false, -1, u"Введено не целое число: \"2.5\""},
       {u"1e-400", false, -1, u"Введено не целое число: \"1e-400\""},  // it would be 0
+      // The number meant is offered only where it is a byte.
+      {u"\u22125", false, -1, u"Введено не число: \"\u22125\"; введите: -5"},
+      {u"\uFF15\uFF10\uFF10", false, -1, u"Введено не число: \"\uFF15\uFF10\uFF10\""},
       {u"1f", true, 0x1F, u""},
       {u" FF", true, 0xFF, u""},
       {u"-1", true, 0xFF, u""},

@@ -241,14 +241,61 @@ TEST_F(TableDialogTest, PasteReadsTheClipboardTextUpToItsEnd) {
     }
   }
 
-  // The paste button follows the clipboard's text whenever the dialog lays itself out.
-  SendMessageW(dialog->hwnd, QM_ENDLAYOUT, 0, 0);
+  // The paste button follows the clipboard while the dialog is open, whoever empties or fills it;
+  // a paste the clipboard has no text for says so.
   EXPECT_TRUE(IsWindowEnabled(dialog->pasteButton->hwnd));
-  ASSERT_TRUE(OpenClipboard(dialog->hwnd));
+  ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   CloseClipboard();
-  SendMessageW(dialog->hwnd, QM_ENDLAYOUT, 0, 0);
+  PumpPending();
   EXPECT_FALSE(IsWindowEnabled(dialog->pasteButton->hwnd));
+  dialogs.messages.clear();
+  dialog->PasteTable();
+  EXPECT_EQ(dialogs.messages, std::vector<std::u16string>{u"Не удалось вставить: в буфере обмена нет текста."});
+  PutClipboardUnits(nullptr, std::u16string(u"1\t2") + u'\0');
+  PumpPending();
+  EXPECT_TRUE(IsWindowEnabled(dialog->pasteButton->hwnd));
+}
+
+// A table pasted into a cell's editor fills the cells from it, row under row, the grid growing by
+// the rows it needs; a row short of a cell is refused by its row and column, the grid unchanged.
+TEST_F(TableDialogTest, CellsPastedIntoACellFillTheRowsFromIt) {
+  blk::TableDialog* dialog = OpenDialog(characteristic);
+  CQelStringGrid* grid = dialog->grid;
+  const struct {
+    const char* name;
+    std::u16string clipboard;
+    Rows expected;
+    const char16_t* message;
+  } cases[] = {
+      {"a Russian spreadsheet's copy", u"x\ty\r\n2\t1\u00A0250,5\r\n3,5\t-4\r\n4\t5\r\n" + std::u16string(1, u'\0'),
+       {{u"0", u"0"}, {u"0.1", u"0.5"}, {u"2", u"1250.5"}, {u"3.5", u"-4"}, {u"4", u"5"}}, nullptr},
+      {"a row short of a cell", u"2\t1\r\n3\r\n" + std::u16string(1, u'\0'), kDefaultRows,
+       u"Не удалось разобрать текст в буфере обмена: строка 2, столбец 2: В строке 1 ячейка вместо 2 (ячейки "
+       u"разделены табуляцией)"},
+  };
+  for (const auto& c : cases) {
+    SetRows(dialog, kDefaultRows);
+    dialogs.messages.clear();
+    PutClipboardUnits(dialog->hwnd, c.clipboard);
+    grid->SelectCell(0, 3);
+    grid->BeginEdit();
+    ASSERT_NE(grid->editor, nullptr) << c.name;
+    SendMessageW(grid->editor->hwnd, WM_CHAR, 0x16, 0);  // Ctrl+V
+    PumpPending();
+    grid->EndEdit();
+    EXPECT_EQ(GridRows(dialog), c.expected) << c.name;
+    EXPECT_EQ(dialogs.messages, c.message ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{})
+        << c.name;
+  }
+  // The rows it added are the block's points at OK.
+  PutClipboardUnits(dialog->hwnd, cases[0].clipboard);
+  grid->SelectCell(0, 3);
+  SendMessageW(grid->hwnd, WM_PASTE, 0, 0);
+  PushButton(dialog->okButton);
+  ASSERT_EQ(characteristic->table.count, 5);
+  EXPECT_EQ(std::u16string(characteristic->table.yTexts[2]), u"1250.5");
+  EXPECT_EQ(std::u16string(characteristic->table.xTexts[4]), u"4");
 }
 
 TEST_F(TableDialogTest, ImportFromFiles) {

@@ -1,5 +1,6 @@
-// Text-table reader: encodings, separators, HTML rows and cells, empty and ragged rows, cells that
-// are no plain number, numbers taken exactly, hostile sizes, and the file import with its messages.
+// The table dialogs' import: a table's rows as points (the dialogs' own copy, files and pastes in
+// every form), cells that are no plain number, numbers taken exactly, and the file import with its
+// messages.
 #include "blocks/text_table.h"
 
 #include <gtest/gtest.h>
@@ -61,16 +62,13 @@ TEST(TextTableReader, PairsOfTables) {
       {"final LF ends the text", "1\t2\n", {{1, 2}}},
       {"semicolons", "1;2", {{1, 2}}},
       {"decimal commas", "1,5\t2,25", {{1.5, 2.25}}},
-      {"comma-separated integers read as decimals", "1,2\n3,4", {{1.2, 3.4}}},
+      {"comma-separated whole numbers are two cells", "1,2\n3,4", {{1, 2}, {3, 4}}},
       {"CSV with decimal points", "x,y\n0.1,0.5\n2,3.25", {{0.1, 0.5}, {2, 3.25}}},
-      {"CSV of integers in three columns", "1,2,3\n4,5,6", {{1, 2}, {4, 5}}},
-      {"quoted CSV fields", "\"t\";\"v\"\n\"1,5\";\"2\"\n\"0.5\",\"-1\"", {{1.5, 2}, {0.5, -1}}},
+      {"quoted CSV fields", "\"t\";\"v\"\n\"1,5\";\"2\"\n\"0.5\";\"-1\"", {{1.5, 2}, {0.5, -1}}},
       {"exponents", "1e-3\t-2E2", {{0.001, -200}}},
       {"blanks separate", "  7   8  \n", {{7, 8}}},
-      {"no-break space separates", "7\xC2\xA0" "8", {{7, 8}}},
-      {"third column skipped", "1 2 99\n3 4 x", {{1, 2}, {3, 4}}},
-      {"single number takes y from the next row", "1\n2 3\n4 5", {{1, 2}, {4, 5}}},
-      {"empty rows passed over", "1 2\n\n \t\n3 4", {{1, 2}, {3, 4}}},
+      {"no-break space between digit groups", "7\xC2\xA0" "800 9", {{7800, 9}}},
+      {"empty rows passed over", "1 2\n\n  \n3 4", {{1, 2}, {3, 4}}},
       {"leading point and plus", ".5 +.25", {{0.5, 0.25}}},
       {"smallest and largest doubles", "4.9e-324 1.7976931348623157e308", {{4.9e-324, 1.7976931348623157e308}}},
       {"HTML rows and cells, TH never visited", kHtmlTable, {{1, 2}, {3, 4}}},
@@ -81,10 +79,17 @@ TEST(TextTableReader, PairsOfTables) {
        {{1, 2}, {3000, 4}}},
       {"HTML text header row in TD cells passed over",
        "  <html><table><tr><td>x</td><td>y</td></tr><tr><td>1</td><td>2</td></tr></table></html>", {{1, 2}}},
-      {"html tag at byte 0 is plain text", "<html>1 2</html>", {}, 1, 1},
+      {"html tag at the first byte", "<html><tr><td>1</td><td>2</td></tr></html>", {{1, 2}}},
       {"no number", "x y z\n", {}},
       {"empty", "", {}},
-      {"one number alone", "5", {}},
+      // Every row is one point: a row with a cell too few or too many is refused, never paired
+      // with another row's numbers.
+      {"one number alone", "5", {}, 1, 2},
+      {"a third column", "1 2 99\n3 4 x", {}, 1, 3},
+      {"a row of one number", "1\n2 3\n4 5", {}, 1, 2},
+      {"CSV of three columns", "1,2,3\n4,5,6", {}, 1, 3},
+      {"an empty cell", "0\t1\n1\t\n2\t5\n3\t7", {}, 2, 2},
+      {"separators mixed", "1;2\n3,5 4", {}, 2, 1},
       // Cells that are not one plain number refuse the whole table, wherever they stand.
       {"letters and digits in one cell", "12abc34", {}, 1, 1},
       {"lone minus", "- 1 - 2", {}, 1, 1},
@@ -172,96 +177,12 @@ TEST(TextTableReader, NumbersAreTakenExactlyAndShownSoTheyReadBack) {
   for (const auto& s : shown) EXPECT_EQ(FormatShortestNumber(s.value), s.shown) << s.value;
 }
 
-TEST(TextTableReader, CellsOfRows) {
-  using Cells = std::vector<std::u16string>;
-  const struct {
-    const char* name;
-    std::string bytes;
-    std::vector<Cells> rows;
-  } cases[] = {
-      {"tabs, blanks, semicolons, CR", "a\tb  c;d\r\n\n e", {{u"a", u"b", u"c", u"d"}, {}, {u"e"}}},
-      {"decimal comma, CSV commas, empty CSV cells", "1,5 1,2,3 0.1,2 ,,7,", {{u"1,5", u"1", u"2", u"3", u"0.1", u"2", u"7"}}},
-      {"quoted fields keep separators and doubled quotes", "\"a b\";\"1,5\",\"x\"\"y\"", {{u"a b", u"1,5", u"x\"y"}}},
-      {"UTF-8 text", "\xE2\x88\x92" "5\t\xD0\x96", {{u"\u22125", u"Ж"}}},
-      {"UTF-8 with its mark", "\xEF\xBB\xBF" "1\t2", {{u"1", u"2"}}},
-      {"Windows-1251 text", "\xC6\t5", {{u"Ж", u"5"}}},
-      {"HTML: TH passed over, tags left out, entities read, blanks dropped",
-       "  <html><tr><th>h</th><td a=1><b>1 2</b>&#8722;&#x41;&amp;&zz;</td><td></td><td>&nbsp;</td></tr>"
-       "<tr><td>3</tr><td>4",
-       {{u"12\u2212A&&zz;"}, {u"3"}, {u"4"}}},
-  };
-  for (const auto& c : cases) {
-    CMemoryStream stream;
-    stream.AttachReadOnly(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
-    TextTableReader reader(&stream);
-    std::vector<Cells> rows;
-    Cells cells;
-    while (reader.NextRow(cells)) {
-      rows.push_back(cells);
-      EXPECT_EQ(reader.RowNumber(), static_cast<int32_t>(rows.size())) << c.name;
-    }
-    ASSERT_EQ(rows.size(), c.rows.size()) << c.name;
-    for (size_t r = 0; r < rows.size(); ++r) {
-      ASSERT_EQ(rows[r].size(), c.rows[r].size()) << c.name << " row " << r;
-      for (size_t k = 0; k < rows[r].size(); ++k)
-        EXPECT_EQ(Utf8(rows[r][k]), Utf8(c.rows[r][k])) << c.name << " row " << r << " cell " << k;
-    }
-  }
-}
-
-TEST(TextTableReader, DetectsEncodingAndHtml) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool utf16;
-    bool html;
-  } cases[] = {
-      {"8-bit", "1 2", false, false},
-      {"mark", Wide(u"1 2", true), true, false},
-      {"zero byte at an odd offset", Wide(u"1 2", false), true, false},
-      {"zero byte only at an even offset", std::string("\0a1 2", 5), false, false},
-      {"zero beyond the probed bytes", std::string(1100, 'a') + std::string("\0\0", 2), false, false},
-      {"html tag beyond byte 1, any case", "  <HtMl> ", false, true},
-      {"html tag ending at the very end is not seen", "  <html", false, false},
-      {"UTF-16 html", Wide(u" <html>    ", true), true, true},
-      {"short UTF-16 text cannot be html", Wide(u"<html", true), true, false},
-  };
-  for (const Case& c : cases) {
-    CMemoryStream stream;
-    stream.AttachReadOnly(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
-    TextTableReader reader(&stream);
-    EXPECT_EQ(reader.IsUtf16(), c.utf16) << c.name;
-    EXPECT_EQ(reader.IsHtml(), c.html) << c.name;
-  }
-}
-
 TEST(TextTableReader, LongNumberIsOneCell) {
   const std::string digits(70, '1');
   TableImport import;
   Pairs got = Read(digits + " 2", import);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_DOUBLE_EQ(got[0].first, 1.1111111111111111e69);
-}
-
-TEST(TextTableReader, HostileEndsStayInsideTheText) {
-  // Each is cut so that a tag, an entity, a unit or a mark would run past the end.
-  const std::string cases[] = {
-      "  <html><td>1", "  <html><td", "  <html><td>1</td", "  <html><td><b 5</td>", "  <html><td>1&nbsp</td>",
-      "  <html><td>-&", "\xFF\xFE" "1\0", "\xFF", "\xFF\xFE", std::string("1\0" "2", 3), "1\n", "-", ".",
-  };
-  for (const std::string& bytes : cases) {
-    // Copies of exactly the bytes, so the sanitizer sees any read beyond them.
-    std::vector<uint8_t> exact(bytes.begin(), bytes.end());
-    CMemoryStream stream;
-    stream.AttachReadOnly(exact.data(), static_cast<int64_t>(exact.size()));
-    ArrayOf<POINT2D> pairs;
-    ReadTablePairs(&stream, pairs);
-    TextTableReader reader(&stream);
-    std::vector<std::u16string> cells;
-    size_t rows = 0;
-    while (reader.NextRow(cells)) ++rows;
-    EXPECT_LE(rows, exact.size() + 1);
-  }
 }
 
 TEST(TextTableImport, FileAndMessages) {

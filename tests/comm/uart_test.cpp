@@ -238,6 +238,7 @@ TEST(UartLine, ReadTypedBaud) {
       {u"115200x", Kind::kNotANumber, 0},     {u"19200abc", Kind::kNotANumber, 0},
       {u"96 00", Kind::kNotANumber, 0},       {u"12.5", Kind::kNotWhole, 0},
       {u"-1", Kind::kNotPositive, 0},         {u"-0", Kind::kTaken, 9600},
+      {u"1e-400", Kind::kTooSmall, 0},        {u"-1e-400", Kind::kTooSmall, 0},
   };
   for (const Case& c : cases) {
     const std::u16string shown = c.text ? c.text : u"<null>";
@@ -246,6 +247,29 @@ TEST(UartLine, ReadTypedBaud) {
     if (c.kind == Kind::kTaken || c.kind == Kind::kLimited) {
       EXPECT_EQ(read.baud, c.baud) << std::string(shown.begin(), shown.end());
     }
+  }
+}
+
+// A refused rate offers the number meant only where the rate is taken as that number: a negative
+// rate is refused, 0 gives the default and a rate beyond the largest its limit.
+TEST(UartLine, ARateHintIsOnlyARateTakenAsTyped) {
+  const struct {
+    const char16_t* text;
+    const char16_t* hint;  // null: none
+  } cases[] = {
+      {u"\u22129600", nullptr},
+      {u"\uFF19\uFF16\uFF10\uFF10", u"9600"},
+      {u"\uFF10", nullptr},
+      {u"\uFF13\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10", nullptr},  // 3e9
+      {u"9600\u00BD", nullptr},
+  };
+  for (const auto& c : cases) {
+    char16_t message[128];
+    FormatTypedNumberRefusal(message, 128, c.text, false, NumberFieldTakes(blk::UartLine::kBaudField));
+    const std::u16string said = message;
+    const size_t at = said.find(u"; введите: ");
+    const std::u16string hint = at == std::u16string::npos ? u"" : said.substr(at + 11);
+    EXPECT_EQ(hint, c.hint ? c.hint : u"") << std::string(said.begin(), said.end());
   }
 }
 

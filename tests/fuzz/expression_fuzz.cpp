@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int beforeParameter = variables.Count();
   if (!ReadTypedText(p, &variables, u"k").taken && variables.Count() != beforeParameter) std::abort();
   char16_t numberRefusal[kFuzzedRefusalLength];
-  FormatTypedNumberRefusal(numberRefusal, kFuzzedRefusalLength, p, false, false);
+  FormatTypedNumberRefusal(numberRefusal, kFuzzedRefusalLength, p, false, NumberFieldTakes({}));
   ExpressionUsesName(p, u"k");
   ExpressionUsesName(p, variables.last ? variables.last->name : nullptr);
   if (w.numerator.degree <= kMaxFuzzedDegree && w.denominator.degree <= kMaxFuzzedDegree) {

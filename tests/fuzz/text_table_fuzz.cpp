@@ -1,4 +1,5 @@
-// Fuzz target: the text-table reader and the pair collection over arbitrary bytes, in place.
+// Fuzz target: the table reader over arbitrary bytes, in place: its rows by every separator, the
+// pairs of the table dialogs and cells pasted in place.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,18 +7,23 @@
 
 #include "blocks/text_table.h"
 #include "model/stream.h"
+#include "model/table_numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CMemoryStream stream;
   stream.AttachReadOnly(data, static_cast<int64_t>(size));
   ArrayOf<POINT2D> pairs;
   ReadTablePairs(&stream, pairs);
+  if (pairs.count > static_cast<int64_t>(size)) __builtin_trap();
 
-  // The reader alone: rows until the text ends; each row moves forward, so there are at most as
-  // many rows as characters and one more.
+  // Each row holds at least one character of the text, or its line break: at most one row more
+  // than there are characters.
   TextTableReader reader(&stream);
-  std::vector<std::u16string> cells;
-  for (int64_t rows = 0; reader.NextRow(cells); ++rows)
-    if (rows > static_cast<int64_t>(size) + 1) __builtin_trap();
+  for (CellSeparator separator : {CellSeparator::kTab, CellSeparator::kSemicolon, CellSeparator::kComma,
+                                  CellSeparator::kBlanks, CellSeparator::kHtml})
+    if (reader.Rows(separator).size() > size + 1) __builtin_trap();
+  const TableNumbers block = ReadTableNumbers(reader, TableShape{1, 3, false, true, {}});
+  if (block.ok() && block.values.size() != block.rowNumbers.size() * static_cast<size_t>(block.columns))
+    __builtin_trap();
   return 0;
 }

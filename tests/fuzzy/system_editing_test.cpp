@@ -133,6 +133,57 @@ TEST(FuzzyNames, LookAlikeNamesAreRefusedNamingBoth) {
   EXPECT_EQ(FunctionLookAlikeRefusal(*k, nullptr, u"HOT"), u"");
 }
 
+// A rule reads each letter in either case: two names are one to it where some spelling of each,
+// letter by letter, looks like some spelling of the other ("мг" is "Мг" beside "Mr", "іо" is "Іо"
+// beside "lo"). A typed variable or function name is refused, and a .fis load renames the later.
+TEST(FuzzyNames, NamesAlikeInAnySpellingARuleReadsAreOne) {
+  struct Case {
+    const char16_t* held;
+    const char16_t* other;
+    bool alike;
+  };
+  const Case cases[] = {
+      {u"mf1", u"\u041CF1", true},                  // МF1: its М beside the M a rule spells mf1 with
+      {u"mf1", u"\u043Cf1", true},                  // мf1: "Мf1" in a rule
+      {u"mr", u"\u043C\u0433", true},               // мг: M beside М, r beside г, in other cases
+      {u"lo", u"\u0456\u043E", true},               // іо: "Іо"
+      {u"bob", u"\u044C\u043E\u044C", true},        // ьоь: "ЬоЬ"
+      {u"th", u"\u0442\u043D", true},               // тн: "TH" beside "ТН"
+      {u"nd", u"\u043F\u0434", false},              // пд looks like no spelling of nd
+      {u"Il", u"lI", false},                        // letters of one alphabet stay two
+  };
+  for (const Case& c : cases) {
+    const std::string label = Utf8(c.held) + " / " + Utf8(c.other);
+    for (bool reversed : {false, true}) {
+      const char16_t* held = reversed ? c.other : c.held;
+      const char16_t* typed = reversed ? c.held : c.other;
+      FuzzySystem s;
+      ASSERT_TRUE(s.SetInputCount(1));
+      s.inputs[0] = new FuzzyVariable();
+      ASSERT_TRUE(s.inputs[0]->SetName(held));
+      AddNamed(*s.inputs[0], held);
+      EXPECT_EQ(!VariableLookAlikeRefusal(s, nullptr, typed).empty(), c.alike) << label << " " << reversed;
+      EXPECT_EQ(!FunctionLookAlikeRefusal(*s.inputs[0], nullptr, typed).empty(), c.alike) << label << " " << reversed;
+
+      ASSERT_TRUE(s.SetInputCount(2));
+      s.inputs[1] = new FuzzyVariable();
+      ASSERT_TRUE(s.inputs[1]->SetName(typed));
+      AddNamed(*s.inputs[0], typed);
+      const std::vector<NameChange> changes = RenameUnnamable(s);
+      EXPECT_EQ(std::u16string(s.inputs[1]->name) != typed, c.alike) << label << " " << reversed;
+      EXPECT_EQ(std::u16string(s.inputs[0]->functions[1]->name) != typed, c.alike) << label << " " << reversed;
+      EXPECT_EQ(changes.size(), c.alike ? 2u : 0u) << label << " " << reversed;
+    }
+  }
+
+  // The names the program gives pass them by.
+  FuzzyVariable v;
+  AddNamed(v, u"\u041CF1");
+  AddNamed(v, u"\u043C\u04332");
+  EXPECT_EQ(FreeFunctionName(v, u"mf", kFirstAddedFunctionNumber), u"mf2");
+  EXPECT_EQ(MirrorName(v, u"mr7"), u"mr3");
+}
+
 // A keyword of the rule text, in any case, is no name: a rule could not name it. Nor is a number
 // (a rule's weight "(1)" would name a function called "1"), nor a word with a character the rule
 // text splits words at. Words that only contain one of them stay names.

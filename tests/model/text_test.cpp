@@ -47,6 +47,22 @@ TEST(FormatDouble, AutomaticLadder) {
   for (const Case& c : cases) EXPECT_EQ(Auto(c.x), c.want) << "x = " << c.x;
 }
 
+// A computed parameter keeps the short form where it holds the value, else 15 digits: a typed
+// 0.000123456 comes back whole where the short form said 0.0001235, and a root's last bits stay
+// unshown.
+TEST(FormatDouble, ParameterTextsHoldTheValue) {
+  struct Case {
+    double x;
+    const char16_t* want;
+  } cases[] = {
+      {0.5, u"0.5"},           {3.0, u"3"},           {1e-5, u"1.000000e-05"}, {0.000123456, u"0.000123456"},
+      {1.23456789e-7, u"1.23456789e-07"}, {1e-16, u"0"}, {0.4999999999999999, u"0.5"},
+      {-9.1234567891, u"-9.1234567891"},  {2.5e9, u"2.500000e+09"}, {1.0 / 3, u"0.333333333333333"},
+  };
+  char16_t buffer[kNumberBufferSize];
+  for (const Case& c : cases) EXPECT_EQ(std::u16string(FormatParameterNumber(c.x, buffer)), c.want) << "x = " << c.x;
+}
+
 TEST(FormatDouble, FixedDigitsAndVariants) {
   char16_t w[kNumberBufferSize];
   char a[kNumberBufferSize];

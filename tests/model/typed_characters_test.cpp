@@ -31,6 +31,11 @@ TEST(TypedCharacters, NamesLookAlikeAcrossAlphabetsAndAccentOrders) {
       {u"\u1E9B", u"\u1E61", true},
       {u"\u212B", u"\u00C5", true},         // the angstrom sign is Å, which is A and its ring
       {u"\u212B", u"A\u030A", true},
+      // Beyond the 16-bit characters: a letter's mathematical form is the letter; two letters of
+      // one alphabet there stay two, whatever their UTF-16 units share.
+      {u"\U0001D40A1", u"K1", true},
+      {u"x\U00010400", u"x\U00010401", false},
+      {u"x\U00010400", u"x\U00010400", true},
       // Blanks: none at either end, every other one a plain space; a zero-width space is nothing.
       {u"keep", u"keep ", true},
       {u"keep", u"\u00A0keep\u3000", true},

@@ -10,14 +10,17 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/linear.h"
 #include "blocks/table_dialog_rules.h"
 #include "model/expression.h"
 #include "model/stream.h"
+#include "model/typed_characters.h"
 #include "model/typed_number.h"
 #include "support/block_harness.h"
+#include "support/field_rules.h"
 #include "support/fixtures.h"
 #include "support/variable_names.h"
 
@@ -37,6 +40,8 @@ TEST(TypedExpression, WholeTextsOrTheParsersRefusal) {
       {u"k2/2", true, 0.5, u"", {u"K", u"k2"}},  // an accepted name becomes a variable with 1.0
       {u"sin(PI/2)+1e-3", true, 1.001, u"", {u"K"}},
       {u"1e999", false, 0, gain + u"Невозможно разобрать число (введено \"1e999\")", {u"K"}},
+      // Nearer 0 than a double: refused, never taken as 0.
+      {u"1e-400", false, 0, gain + u"Невозможно разобрать число (введено \"1e-400\")", {u"K"}},
       {u"2 3", false, 0, gain + u"Неизвестная операция (введено \"2 3\")", {u"K"}},
       {u"5abc", false, 0, gain + u"Неизвестная операция (введено \"5abc\")", {u"K"}},
       {u"K x", false, 0, gain + u"Неизвестная операция (введено \"K x\")", {u"K"}},
@@ -76,7 +81,9 @@ TEST(TypedExpression, WholeTextsOrTheParsersRefusal) {
   for (const Case& c : cases) {
     SchemeVariableTable table;
     table.Append(u"K", 4.0);
-    const TypedExpression read = ReadTypedExpression(c.text, &table, u"Коэффициент усиления", c.wholeNumber);
+    NumberFieldRule rule;
+    rule.wholeNumber = c.wholeNumber;
+    const TypedExpression read = ReadTypedExpression(c.text, &table, u"Коэффициент усиления", rule);
     const std::string shown = Utf8(c.text);
     EXPECT_EQ(read.taken, c.taken) << shown;
     if (c.taken) {
@@ -521,54 +528,116 @@ std::u16string OfferedText(const std::u16string& refusal) {
   return u"";
 }
 
+// Texts of nothing but blanks and invisible characters: what no text to type may be.
+bool BlankOrInvisibleText(const std::u16string& text) {
+  for (char16_t c : text)
+    if (!IsInvisibleCharacter(c)) return false;
+  return true;
+}
+
+// The fields a typed text is read into, each by its rule: any number, the AVR clock (0.01 to 40), a
+// step (above 0, at most 0.1), a whole number, a single, a time cell (not below 0) and a parameter
+// with limits (0 to 10).
+std::vector<std::pair<const char*, NumberFieldRule>> HintFieldRules() {
+  const SampleFieldRules rules = MakeSampleFieldRules();
+  NumberFieldRule limited;
+  limited.minimum = 0;
+  limited.maximum = 10;
+  return {{"any", rules.any},       {"clock", rules.clock}, {"step", rules.step},
+          {"whole", rules.whole},   {"single", rules.single}, {"time", blk::CellRule(true)},
+          {"limited", limited}};
+}
+
 }  // namespace
 
 // Random texts of digits, operators, names and the characters users paste for them: every text a
-// refusal offers to type is taken by the same field as it stands and brings in no variable.
+// refusal offers to type has more than blanks and is taken by the same field as it stands, as the
+// value it names (within the field's limits, not made another), and brings in no variable.
 TEST(TypedExpression, EveryOfferedTextIsTakenByTheFieldThatOffersIt) {
   static const char16_t* const kPieces[] = {
       u"1", u"2", u"0", u".", u"+", u"-", u"*", u"/", u"^", u"(", u")", u" ", u",", u"e", u"K", u"x", u"s",
       u"pi", u"\u041A\u0443\u0441", u"\u03B1", u"\u00BD", u"\u2153", u"\u00BC", u"\u00B2", u"\u00B3", u"\u207B",
       u"\u2082", u"\u2212", u"\u2013", u"\uFF15", u"\uFF2B", u"\u212A", u"\u041A", u"\u0435", u"\u03C0", u"\u00AD",
-      u"\uFE0F", u"\u00D7", u"\u00F7", u"\u0430", u"\u2126",
+      u"\uFE0F", u"\u00D7", u"\u00F7", u"\u0430", u"\u2126", u"\uFEFF", u"\u00A0", u"\uFF10", u"400", u"5",
   };
+  const std::vector<std::pair<const char*, NumberFieldRule>> fields = HintFieldRules();
   std::mt19937 random(20261215);
   int offered[3] = {};
   for (int i = 0; i < 40000; ++i) {
     std::u16string text;
     const int pieces = 1 + static_cast<int>(random() % 6);
     for (int p = 0; p < pieces; ++p) text += kPieces[random() % std::size(kPieces)];
-    const std::string shown = Utf8(text);
+    const auto& field = fields[random() % fields.size()];
+    const std::string shown = std::string(field.first) + " " + Utf8(text);
     SchemeVariableTable table;
     FixtureVariables(table);
-    const TypedExpression read = ReadTypedText(text.c_str(), &table, u"Ячейка");
+    const TypedExpression read = ReadTypedText(text.c_str(), &table, u"Ячейка", field.second);
     const std::u16string parameterHint = read.taken ? u"" : OfferedText(read.refusal);
     if (!parameterHint.empty()) {
       ++offered[0];
-      const TypedExpression again = ReadTypedText(parameterHint.c_str(), &table, u"Ячейка");
-      EXPECT_TRUE(again.taken) << shown << " -> " << Utf8(parameterHint) << ": " << Utf8(again.refusal);
+      EXPECT_FALSE(BlankOrInvisibleText(parameterHint)) << shown << ": " << Utf8(read.refusal);
+      const TypedExpression again = ReadTypedText(parameterHint.c_str(), &table, u"Ячейка", field.second);
+      EXPECT_TRUE(again.taken && FieldHoldsValue(field.second, again.value))
+          << shown << " -> " << Utf8(parameterHint) << ": " << Utf8(again.refusal);
       EXPECT_EQ(VariableNames(table), kFixtureNames) << shown << " -> " << Utf8(parameterHint);
     }
     SchemeVariableTable boxTable;
     FixtureVariables(boxTable);
     TransferFunction w;
-    const std::u16string boxHint = OfferedText(ReadTypedTransferFunction(text.c_str(), &boxTable, w));
+    const std::u16string boxRefusal = ReadTypedTransferFunction(text.c_str(), &boxTable, w);
+    const std::u16string boxHint = OfferedText(boxRefusal);
     if (!boxHint.empty()) {
       ++offered[1];
+      EXPECT_FALSE(BlankOrInvisibleText(boxHint)) << shown << ": " << Utf8(boxRefusal);
       EXPECT_EQ(Utf8(ReadTypedTransferFunction(boxHint.c_str(), &boxTable, w)), "") << shown << " -> " << Utf8(boxHint);
       EXPECT_EQ(VariableNames(boxTable), kFixtureNames) << shown;
     }
     char16_t message[512];
-    FormatTypedNumberRefusal(message, 512, text.c_str(), false, false);
+    FormatTypedNumberRefusal(message, 512, text.c_str(), false, NumberFieldTakes(field.second));
     const std::u16string numberHint = OfferedText(message);
     if (!numberHint.empty()) {
       ++offered[2];
-      const TypedNumber number = ReadTypedNumber(numberHint.c_str());
-      EXPECT_TRUE(number.kind == TypedNumberKind::kNumber && !number.tooSmall) << shown << " -> " << Utf8(numberHint);
+      EXPECT_FALSE(BlankOrInvisibleText(numberHint)) << shown;
+      EXPECT_TRUE(FieldHoldsAsNamed(field.second, ReadTypedNumber(numberHint.c_str())))
+          << shown << " -> " << Utf8(numberHint);
     }
   }
   // Enough texts to type were offered for the check to mean something.
   EXPECT_GT(offered[0], 1000);
   EXPECT_GT(offered[1], 1000);
   EXPECT_GT(offered[2], 100);
+}
+
+// A parameter's text to type is offered only where it is more than blanks and the parameter holds
+// its value: a dash for the minus offers no -5 where the limits are 0 to 10, nor a negative time
+// in a table's time cell; a byte-order mark and a space offer no text of blanks.
+TEST(TypedExpression, AHintIsOfferedOnlyWhereTheFieldHoldsItsValue) {
+  NumberFieldRule limited;
+  limited.minimum = 0;
+  limited.maximum = 10;
+  const struct {
+    const char* field;
+    NumberFieldRule rule;
+    const char16_t* text;
+    const char16_t* hint;  // empty: none
+  } cases[] = {
+      {"any", {}, u"\u22125", u"-5"},
+      {"limited", limited, u"\u22125", u""},
+      {"limited", limited, u"\uFF15", u"5"},
+      {"limited", limited, u"1\u00BD", u"1.5"},
+      {"limited", limited, u"\uFF11\uFF15", u""},
+      {"time", blk::CellRule(true), u"\u22125", u""},
+      {"time", blk::CellRule(true), u"K+\u22125", u""},         // -1
+      {"time", blk::CellRule(true), u"K*2+\u22125", u"K*2+-5"},  // 3
+      {"value", blk::CellRule(false), u"\u22125", u"-5"},
+      {"any", {}, u"\uFEFF ", u""},
+      {"any", {}, u" \uFEFF\u00A0", u""},
+  };
+  for (const auto& c : cases) {
+    SchemeVariableTable table;
+    FixtureVariables(table);
+    const TypedExpression read = ReadTypedExpression(c.text, &table, u"T", c.rule);
+    EXPECT_FALSE(read.taken) << c.field << " " << Utf8(c.text);
+    EXPECT_EQ(Utf8(OfferedText(read.refusal)), Utf8(c.hint)) << c.field << " " << Utf8(c.text) << ": " << Utf8(read.refusal);
+  }
 }

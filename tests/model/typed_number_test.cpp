@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/text.h"
+#include "support/field_rules.h"
 
 namespace {
 
@@ -132,9 +133,9 @@ TEST(TypedNumber, LongTextsAndWholeNumbers) {
   EXPECT_FALSE(IsWholeNumber(kInfinity));
 
   char16_t message[64];
-  FormatTypedNumberRefusal(message, 64, u"abc", false, false);
+  FormatTypedNumberRefusal(message, 64, u"abc", false, NumberFieldTakes({}));
   EXPECT_EQ(std::u16string(message), u"Введено не число: \"abc\"");
-  FormatTypedNumberRefusal(message, 64, u"2.5", true, true);
+  FormatTypedNumberRefusal(message, 64, u"2.5", true, NumberFieldTakes({true}));
   EXPECT_EQ(std::u16string(message), u"Введено не целое число: \"2.5\"");
 }
 
@@ -165,9 +166,54 @@ TEST(TypedNumber, RefusalsSayTheNumberMeant) {
   };
   for (const auto& c : cases) {
     char16_t message[128];
-    FormatTypedNumberRefusal(message, 128, c.text, false, c.wholeNumber);
+    FormatTypedNumberRefusal(message, 128, c.text, false, NumberFieldTakes({c.wholeNumber}));
     EXPECT_EQ(std::u16string(message), c.message) << TypedTextName(c.text);
   }
+}
+
+// A refusal offers the number meant only where the field takes it as that number: within its
+// limits, whole where whole, above 0 where it must be, not held only as 0 (nor as a single's 0).
+TEST(TypedNumber, AHintIsOfferedOnlyWhereTheFieldTakesTheValueItNames) {
+  const SampleFieldRules rules = MakeSampleFieldRules();
+  const NumberFieldRule &any = rules.any, &clock = rules.clock, &step = rules.step, &whole = rules.whole,
+                        &single = rules.single;
+  const struct {
+    const char* field;
+    NumberFieldRule rule;
+    const char16_t* text;
+    const char16_t* hint;  // null: none offered
+  } cases[] = {
+      {"any", any, u"\u22125", u"-5"},
+      {"clock", clock, u"\u22125", nullptr},
+      {"clock", clock, u"\uFF15", u"5"},
+      {"clock", clock, u"\uFF15\uFF10", nullptr},  // 50 is beyond 40
+      {"clock", clock, u"0,00\uFF15", nullptr},     // 0.005 is below 0.01
+      {"step", step, u"1\u00BD", nullptr},           // 1.5 is beyond 0.1
+      {"step", step, u"0,0\uFF15", u"0,05"},
+      {"step", step, u"\u22120,05", nullptr},        // not above 0
+      {"step", step, u"\uFF10", nullptr},
+      {"whole", whole, u"1\u00BD", nullptr},
+      {"whole", whole, u"\u22123", u"-3"},
+      {"any", any, u"1e\u221250", u"1e-50"},
+      {"single", single, u"1e\u221250", nullptr},    // a single holds it as 0
+      {"single", single, u"1e\u221230", u"1e-30"},
+      {"any", any, u"1e\u2212400", nullptr},         // a double holds it as 0
+      {"any", any, u"\uFEFF \u00AD", nullptr},      // nothing but blanks and invisible characters
+  };
+  for (const auto& c : cases) {
+    char16_t message[128];
+    FormatTypedNumberRefusal(message, 128, c.text, false, NumberFieldTakes(c.rule));
+    const std::u16string expected =
+        u"Введено не число: \"" + std::u16string(c.text) + u"\"" + (c.hint ? u"; введите: " + std::u16string(c.hint) : u"");
+    EXPECT_EQ(std::u16string(message), expected) << c.field << " " << TypedTextName(c.text);
+  }
+  // A text of blanks is no text to type, whatever the field would make of it.
+  const HintCheck takesEverything = [](const std::u16string&) { return true; };
+  for (const char16_t* blank : {u"", u" ", u"\u00A0\u2003", u"\uFEFF \uFEFF", u"\u200B\t"})
+    EXPECT_FALSE(OffersHint(blank, takesEverything)) << TypedTextName(blank);
+  EXPECT_TRUE(OffersHint(u" -5", takesEverything));
+  EXPECT_FALSE(OffersHint(u"-5", nullptr));
+  EXPECT_FALSE(OffersHint(u"-5", [](const std::u16string&) { return false; }));
 }
 
 // A field's text keeps the number rule's short form where it reads back, and says the whole value

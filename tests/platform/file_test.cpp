@@ -21,6 +21,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/text.h"
@@ -241,6 +242,92 @@ TEST(SafeWriter, WritesTheFileItsNameLeadsTo) {
     EXPECT_TRUE(c.deleteLink(link)) << c.what;
     DeleteFileAt(file.c_str());
   }
+}
+
+// A folder made and removed by a test (the platform layer makes none).
+bool MakeTestFolder(const std::u16string& path) {
+#ifdef _WIN32
+  return CreateDirectoryW(reinterpret_cast<const wchar_t*>(path.c_str()), nullptr) != FALSE;
+#else
+  char* narrow = WideToUtf8(path.c_str());
+  const bool made = narrow && mkdir(narrow, 0777) == 0;
+  std::free(narrow);
+  return made;
+#endif
+}
+
+bool RemoveTestFolder(const std::u16string& path) {
+#ifdef _WIN32
+  return RemoveDirectoryW(reinterpret_cast<const wchar_t*>(path.c_str())) != FALSE;
+#else
+  char* narrow = WideToUtf8(path.c_str());
+  const bool removed = narrow && rmdir(narrow) == 0;
+  std::free(narrow);
+  return removed;
+#endif
+}
+
+// A symbolic link whose file does not exist yet: a save writes that file, and the link goes on
+// leading to it (a new file put in the link's place would leave the file the link names unmade).
+// Where that file cannot be made (its folder is missing) nothing is written anywhere and the link
+// stays. A writer abandoned before its commit leaves no file behind.
+TEST(SafeWriter, WritesTheFileALinkNamesThatDoesNotExistYet) {
+  const std::u16string folder = ScratchPath(u"link targets");
+  ASSERT_TRUE(MakeTestFolder(folder));
+  const std::u16string target = folder + FolderPart(folder).back() + u"target.bin";
+  const std::u16string link = ScratchPath(u"dangling link.bin");
+  // The link is made to a file that is then deleted: Wine tells a link is made by its file.
+  ASSERT_TRUE(WriteNewFile(target, "x"));
+  ASSERT_TRUE(MakeSymbolicLink(link, target));
+  ASSERT_TRUE(DeleteFileAt(target.c_str()));
+  ASSERT_FALSE(FileExists(link.c_str()));
+
+  {
+    SafeFileWriter abandoned;
+    ASSERT_TRUE(abandoned.Begin(link.c_str()));
+    EXPECT_TRUE(FileExists((target + u".tmp").c_str())) << "the new file beside the file the link names";
+    EXPECT_FALSE(FileExists(target.c_str())) << "no empty file stands meanwhile";
+    EXPECT_FALSE(FileExists((link + u".tmp").c_str()));
+  }
+  EXPECT_FALSE(FileExists((target + u".tmp").c_str())) << "an abandoned write leaves no file behind";
+  EXPECT_FALSE(FileExists(target.c_str()));
+
+  FileStamp written;
+  ASSERT_EQ(WriteFileSafely(link.c_str(), "saved", 5, &written), SafeWriteResult::Ok);
+  EXPECT_EQ(ReadFileBytes(target), "saved") << "the file the link names";
+  EXPECT_TRUE(IsSameFile(link.c_str(), target.c_str())) << "the link still leads to it";
+  EXPECT_EQ(GetFileStamp(link.c_str()), written);
+  EXPECT_FALSE(FileExists((link + u".tmp").c_str()));
+  EXPECT_FALSE(FileExists((target + u".tmp").c_str()));
+
+  // Its folder gone, the file cannot be made: the link is not replaced by one either.
+  ASSERT_TRUE(DeleteFileAt(target.c_str()));
+  ASSERT_TRUE(RemoveTestFolder(folder));
+  EXPECT_EQ(WriteFileSafely(link.c_str(), "lost", 4), SafeWriteResult::CreateFailed);
+  EXPECT_FALSE(FileExists(link.c_str())) << "still a link to a missing file";
+  EXPECT_FALSE(FileExists((link + u".tmp").c_str()));
+
+  // Cleaned up with its file there: Wine tells a link is gone by its file.
+  ASSERT_TRUE(MakeTestFolder(folder));
+  ASSERT_TRUE(WriteNewFile(target, "x"));
+  EXPECT_EQ(ReadFileBytes(link), "x") << "the link was left leading to the file";
+  EXPECT_TRUE(DeleteSymbolicLink(link));
+  DeleteFileAt(target.c_str());
+  RemoveTestFolder(folder);
+}
+
+// A file another program holds open, sharing it, is saved all the same: its bytes go in place
+// where the new file may not take its place (Wine refuses that for any open file).
+TEST(SafeWriter, WritesAFileAnotherProgramHoldsOpen) {
+  const std::u16string path = ScratchPath(u"held open.bin");
+  ASSERT_TRUE(WriteNewFile(path, "the old contents"));
+  FILE* held = OpenFile(path.c_str(), "rb");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(WriteFileSafely(path.c_str(), "saved", 5), SafeWriteResult::Ok);
+  std::fclose(held);
+  EXPECT_EQ(ReadFileBytes(path), "saved");
+  EXPECT_FALSE(FileExists((path + u".tmp").c_str()));
+  DeleteFileAt(path.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The AVR block in the real program: a saved block double-clicked in its editor opens the AVR
 // dialog with its model and package, and the dialog closes with its caption's button; a firmware
-// file that does not load leaves the block as it was, and nothing asks about it afterwards.
+// file that does not load leaves the block as it was, and nothing asks about it afterwards; the
+// clock and the supply refuse what they cannot hold.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -183,29 +184,120 @@ TEST_F(ProgramTest, RefusedFirmwareFileLeavesTheBlockAndAsksNothingLater) {
   for (const std::wstring& path : {file, firmware, refused}) DeleteFileW(path.c_str());
 }
 
-TEST_F(ProgramTest, AvrDialogOpensOnTheSavedModelAndPackage) {
+// A ".dalv" file in the temporary folder of one AVR block, an ATmega328P in TQFP at 1 MHz and 5 V, at
+// (100, 100); `middle` gets the block's middle, where a double click opens its dialog.
+std::wstring AvrSchemeFile(const wchar_t* name, POINT& middle) {
   BuildBlockPalette();
   Scheme scheme;
   auto* block = static_cast<blk::AVR*>(CreateBlock(&scheme, "AVR"));
-  ASSERT_NE(block, nullptr);
+  if (!block) {
+    ADD_FAILURE() << "no AVR block";
+    return L"";
+  }
   block->modelName = CopyString(u"ATmega328P");
   block->avr->packageName = CopyStringA("TQFP");
-  ASSERT_TRUE(block->LoadPartDescription());
+  EXPECT_TRUE(block->LoadPartDescription());
+  block->avr->frequency = 1e6;
+  block->avr->vcc = 5;
   block->x = 100;
   block->y = 100;
   block->LayoutPorts();
-  const std::wstring file = TempFolder() + L"dalv program avr.dalv";
+  middle = {block->x + block->width / 2, block->y + block->height / 2};
+  const std::wstring file = TempFolder() + name;
   WriteBytes(file, SchemeFileBytes(scheme));
+  return file;
+}
 
+// The AVR dialog of the block at `blockMiddle`, double-clicked in the editor of the started
+// `program`, which `main` and `editor` get; null, the failure said, when any of them is missing.
+HWND OpenAvrDialog(Program& program, POINT blockMiddle, HWND& main, HWND& editor) {
+  main = program.Started() ? program.MainWindow() : nullptr;
+  editor = main ? OpenedDocument(program) : nullptr;
+  if (!editor) {
+    ADD_FAILURE() << "the program and its editor";
+    return nullptr;
+  }
+  UserDoubleClick(editor, blockMiddle);
+  return FormOrBox(program, L"Микропроцессор AVR");
+}
+
+// The clock (Hz) and the supply (V) of the AVR block of a ".dalv" file; -1 for both when it does not load.
+struct SavedAvrSettings {
+  double frequency = -1, vcc = -1;
+};
+SavedAvrSettings SavedClockAndSupply(const std::string& bytes) {
+  Scheme scheme;
+  SavedAvrSettings saved;
+  if (!LoadSchemeFileBytes(scheme, bytes)) return saved;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (auto* avr = dynamic_cast<blk::AVR*>(b)) saved = {avr->avr->frequency, avr->avr->vcc};
+  return saved;
+}
+
+// The clock and the supply reach the block as soon as they are taken: the dialog has no OK. A
+// number they cannot hold (beyond a double, beyond their limits, nearer 0 than a double), typed
+// with the real keys and left with Tab, is refused naming the limits; the field shows its value
+// again and the block keeps it (the scheme is not even marked changed). A number they hold is taken.
+TEST_F(ProgramTest, AvrClockAndSupplyRefuseWhatTheyCannotHold) {
+  POINT blockMiddle;
+  const std::wstring file = AvrSchemeFile(L"dalv program avr clock.dalv", blockMiddle);
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
+  HWND main = nullptr, editor = nullptr;
+  HWND dialog = OpenAvrDialog(program, blockMiddle, main, editor);
+  ASSERT_NE(dialog, nullptr);
+  HWND clock = nullptr, supply = nullptr;
+  for (HWND edit : Children(dialog, L"Edit")) {
+    if (TextShownBy(edit) == L"1") clock = edit;
+    if (TextShownBy(edit) == L"5") supply = edit;
+  }
+  ASSERT_TRUE(clock && supply);
+
+  const std::wstring limits = L"Введено число вне пределов поля (от 0.01 до 40): ";
+  const struct {
+    HWND field;
+    const wchar_t* typed;
+    const wchar_t* shown;
+  } cases[] = {
+      {clock, L"1e400", L"1"}, {clock, L"100", L"1"},    {clock, L"-5", L"1"},        {clock, L"0.001", L"1"},
+      {clock, L"1e-400", L"1"}, {supply, L"1e400", L"5"}, {supply, L"41", L"5"},       {supply, L"-5", L"5"},
+      {supply, L"1e-400", L"5"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = Utf8(c.field == clock ? L"clock " : L"supply ") + Utf8(c.typed);
+    UserTypeOverField(program, c.field, c.typed);
+    EXPECT_EQ(program.AnswerMessageBox(), limits + L"\"" + c.typed + L"\"") << name;
+    EXPECT_TRUE(WaitUntil([&] { return TextShownBy(c.field) == c.shown; })) << name << ": " << Utf8(TextShownBy(c.field));
+  }
+  const std::vector<std::string> children = Lines(program.Dump(main), "child");
+  ASSERT_EQ(children.size(), 1u);
+  // "index, kind, title, pristine, modified, blocks": not modified, one block.
+  EXPECT_EQ(children[0].substr(children[0].rfind('\t', children[0].rfind('\t') - 1)), "\t0\t1") << children[0];
+
+  // A clock the field holds is taken, the supply stays; both reach the saved scheme.
+  UserTypeOverField(program, clock, L"16");
+  EXPECT_TRUE(WaitUntil([&] { return TextShownBy(clock) == L"16"; }));
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  ASSERT_TRUE(ClickCaption(editor));
+  ASSERT_TRUE(WaitForFocus(editor));
+  UserChord(VK_CONTROL, 'S');
+  program.TakeInput();
   program.Dump(main);
-  HWND editor = EditorWindow(main);
-  ASSERT_NE(editor, nullptr);
-  UserDoubleClick(editor, POINT{block->x + block->width / 2, block->y + block->height / 2});
-  HWND dialog = program.FindForm(L"Микропроцессор AVR");
+  const SavedAvrSettings saved = SavedClockAndSupply(ReadBytes(file));
+  EXPECT_EQ(saved.frequency, 16e6);
+  EXPECT_EQ(saved.vcc, 5);
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+TEST_F(ProgramTest, AvrDialogOpensOnTheSavedModelAndPackage) {
+  POINT blockMiddle;
+  const std::wstring file = AvrSchemeFile(L"dalv program avr.dalv", blockMiddle);
+  Program program(L"\"" + file + L"\"");
+  HWND main = nullptr, editor = nullptr;
+  HWND dialog = OpenAvrDialog(program, blockMiddle, main, editor);
   ASSERT_NE(dialog, nullptr);
   RECT r;
   GetWindowRect(dialog, &r);

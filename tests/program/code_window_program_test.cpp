@@ -65,6 +65,13 @@ HWND GenerateCode(Program& program, HWND main, bool choosePoints) {
   return nullptr;
 }
 
+// The started program's main window, and its text of a code window generated there with the
+// contour A → B chosen; null when either did not come.
+HWND CodeWindowOfAStartedProgram(Program& program, HWND& main) {
+  main = program.Started() ? program.MainWindow() : nullptr;
+  return main ? GenerateCode(program, main, true) : nullptr;
+}
+
 // The code window's text as it stands: asked of the edit itself (GetWindowTextW reads only the
 // title the system keeps for a window of another process).
 std::wstring TextOf(HWND text) {
@@ -167,16 +174,40 @@ TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
   for (const std::wstring& path : {savedFirst, savedLast}) DeleteFileW(path.c_str());
 }
 
+// Ctrl+S of the code window onto a scheme another running program shows is refused with the words
+// of "Сохранить как…": the scheme keeps its bytes and the text its mark.
+TEST_F(ProgramTest, CodeWindowSaveRefusesASchemeAnotherProgramShows) {
+  const std::wstring shown = TempFolder() + L"dalv code saved over.dalv";
+  const std::string ploop = ReadBytes(DALV_PLOOP_PATH);
+  WriteBytes(shown, ploop);
+  Program other(L"\"" + shown + L"\"");
+  ASSERT_TRUE(other.Started());
+  HWND otherMain = other.MainWindow();
+  ASSERT_NE(otherMain, nullptr);
+  ASSERT_NE(DocumentTitled(otherMain, L"dalv code saved over.dalv"), nullptr);
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {shown});
+  HWND main = nullptr;
+  HWND text = CodeWindowOfAStartedProgram(program, main);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(TypeLine(text, L"// typed"));
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Файл \"" + shown + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  const std::string after = ReadBytes(shown);
+  EXPECT_TRUE(after == ploop) << "unchanged byte for byte: " << after.size() << " bytes for " << ploop.size();
+  EXPECT_EQ(ChildTitle(program, main, 0), u8"Код программы *") << "still unsaved";
+  EXPECT_EQ(other.CloseAndWait(otherMain), 0u);
+  DeleteFileW(shown.c_str());
+}
+
 // Maximised, the window's mark shows in the main window's drawn caption as soon as typing brings it
 // and as soon as Ctrl+S takes it away.
 TEST_F(ProgramTest, CodeWindowMarkShowsInTheMaximisedCaptionAtOnce) {
   const std::wstring saved = TempFolder() + L"dalv typed code maximised.c";
   DeleteFileW(saved.c_str());
   Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {saved});
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND text = GenerateCode(program, main, true);
+  HWND main = nullptr;
+  HWND text = CodeWindowOfAStartedProgram(program, main);
   ASSERT_NE(text, nullptr);
   const auto mainTitle = [main] {
     wchar_t title[256] = {};
@@ -215,10 +246,8 @@ TEST_F(ProgramTest, CtrlSInTheCodeWindowSavesWithoutTypingItsLetter) {
   const std::wstring overSelection = TempFolder() + L"dalv ctrl s over the selection.c";
   for (const std::wstring& path : {atCaret, overSelection}) DeleteFileW(path.c_str());
   Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"", {atCaret, overSelection});
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND text = GenerateCode(program, main, true);
+  HWND main = nullptr;
+  HWND text = CodeWindowOfAStartedProgram(program, main);
   ASSERT_NE(text, nullptr);
   ASSERT_TRUE(TypeLine(text, L"// typed"));
   const std::wstring typed = TextOf(text);

@@ -188,11 +188,7 @@ TEST_F(ProgramTest, PluginParameterVariablesShowAndLeaveWithTheirTexts) {
 
   // "Сохранить как…" from the application menu, by the keyboard.
   ASSERT_TRUE(WaitForFocus(main));
-  UserKey(VK_MENU);
-  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
-      << "the application menu";
-  SendTypedChar(L'а');
-  UserKey(VK_RETURN);
+  ChooseSaveAsByKeys();
   program.TakeInput();
   ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES; })) << "saved";
   program.Dump(main);

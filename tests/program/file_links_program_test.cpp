@@ -97,17 +97,29 @@ TEST_F(ProgramTest, ASaveUnderAnotherNameOfTheFileWritesTheFileItself) {
 }
 
 // "Сохранить как…" onto a second name of another file (chosen in the application menu by the
-// keyboard): that file holds the saved scheme under both its names, which stay one file.
+// keyboard): that file holds the saved scheme under both its names, which stay one file. A symbolic
+// link whose file does not exist yet gets that file, and stays a link leading to it.
 TEST_F(ProgramTest, SaveAsOntoAnotherNameOfAFileWritesTheFileItself) {
-  for (const SecondName& name : kSecondNames) {
-    SCOPED_TRACE(name.what);
+  struct Case {
+    SecondName name;
+    bool fileThere;
+  };
+  const Case cases[] = {{kSecondNames[0], true},
+                        {kSecondNames[1], true},
+                        {{"a symbolic link whose file does not exist yet", &MakeSymbolicLink, true}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.what);
     const std::wstring shown = TempFolder() + L"dalv shown scheme.dalv";
     const std::wstring file = TempFolder() + L"dalv written over.dalv";
     const std::wstring link = TempFolder() + L"dalv written over link.dalv";
     const std::string ploop = ReadBytes(DALV_PLOOP_PATH), stepLag = ReadBytes(DALV_EXAMPLE_PATH);
     WriteBytes(shown, ploop);
     WriteBytes(file, stepLag);
-    ASSERT_TRUE(name.makeLink(LinkTestPath(link), LinkTestPath(file)));
+    ASSERT_TRUE(c.name.makeLink(LinkTestPath(link), LinkTestPath(file)));
+    // Linked while the file was there: Wine tells a link is made by its file.
+    if (!c.fileThere) {
+      ASSERT_TRUE(DeleteFileW(file.c_str()));
+    }
 
     Program program(L"\"" + shown + L"\"", {link});
     ASSERT_TRUE(program.Started());
@@ -117,11 +129,7 @@ TEST_F(ProgramTest, SaveAsOntoAnotherNameOfAFileWritesTheFileItself) {
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(ClickCaption(document));
     program.TakeInput();
-    UserKey(VK_MENU);
-    ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
-        << "the application menu";
-    SendTypedChar(L'а');
-    UserKey(VK_RETURN);
+    ChooseSaveAsByKeys();
     program.TakeInput();
     EXPECT_FALSE(program.HasMessageBox());
     EXPECT_EQ(Lines(program.Dump(main), "child"),
@@ -131,7 +139,7 @@ TEST_F(ProgramTest, SaveAsOntoAnotherNameOfAFileWritesTheFileItself) {
     EXPECT_TRUE(IsSameFile(LinkTestPath(link).c_str(), LinkTestPath(file).c_str())) << "one file under both names";
     EXPECT_EQ(ReadBytes(shown), ploop);
     EXPECT_EQ(program.CloseAndWait(main), 0u);
-    DeleteSecondName(name, link);
+    DeleteSecondName(c.name, link);
     DeleteFileW(file.c_str());
     DeleteFileW(shown.c_str());
   }

@@ -185,7 +185,8 @@ HWND ChildOfSize(HWND parent, int width, int height) {
 double AngleDifference(double a, double b) { return std::remainder(a - b, 360.0); }
 
 // Each row of the copied log frequency table against the references: the frequency (ω or ω/2π)
-// and both curves' dB and degrees within 1e-6 (the table's six decimals), the phase modulo 360.
+// to 1e-14 of itself and both curves' dB and degrees within 1e-9, the phase modulo 360: the
+// engine's own agreement with scipy, which the cells keep whole (six decimals would miss it).
 void ExpectLfrTable(const std::vector<std::vector<std::string>>& rows, double frequencyDivisor) {
   const std::vector<double>& w = FrequencyScipy().Get("lfr.w");
   ASSERT_EQ(w.size(), static_cast<size_t>(kAmplitudeBoxWidth));
@@ -195,11 +196,11 @@ void ExpectLfrTable(const std::vector<std::vector<std::string>>& rows, double fr
   for (size_t i = 0; i < w.size(); ++i) {
     const std::vector<std::string>& row = rows[i + 1];
     ASSERT_EQ(row.size(), 5u) << "row " << i;
-    ASSERT_NEAR(std::stod(row[0]), w[i] / frequencyDivisor, 1e-6) << "row " << i;
+    ASSERT_NEAR(std::stod(row[0]), w[i] / frequencyDivisor, 1e-14 * w[i] / frequencyDivisor) << "row " << i;
     for (size_t k = 0; k < 2; ++k) {
       const std::string name = curves[k];
-      ASSERT_NEAR(std::stod(row[1 + 2 * k]), FrequencyScipy().Get(name + ".db")[i], 1e-6) << name << " row " << i;
-      ASSERT_NEAR(AngleDifference(std::stod(row[2 + 2 * k]), FrequencyScipy().Get(name + ".deg")[i]), 0.0, 1e-6)
+      ASSERT_NEAR(std::stod(row[1 + 2 * k]), FrequencyScipy().Get(name + ".db")[i], 1e-9) << name << " row " << i;
+      ASSERT_NEAR(AngleDifference(std::stod(row[2 + 2 * k]), FrequencyScipy().Get(name + ".deg")[i]), 0.0, 1e-9)
           << name << " row " << i << ": " << row[2 + 2 * k];
     }
   }
@@ -309,8 +310,9 @@ TEST_F(ProgramTest, HodographTableAndTheHarmonicBalanceOfARelayLoop) {
   HWND window = Handle(hodograph[1]);
   EXPECT_EQ(hodograph[5] + hodograph[6] + hodograph[7], "111") << "-1/Wнч(A) down and enabled, text pane shown";
 
-  // Every row of the first curve: W(jω) of hodo.osc at the row's ω. The cells are "%g": six
-  // digits, so each value is good to 1e-5 of itself plus what the rounding of ω moves it.
+  // Every row of the first curve: W(jω) of hodo.osc at the row's ω. The cells hold the window's
+  // values whole, so the slack is the engine's own (its response against the zero-pole form's to
+  // 1e-9 of itself); "%g" cells, six digits, were good to 1e-5 only.
   PostMessageW(main, WM_COMMAND, CMD_COPY, 0);
   program.Dump(main);
   const std::vector<std::vector<std::string>> rows = Rows(ClipboardUtf16());
@@ -322,13 +324,9 @@ TEST_F(ProgramTest, HodographTableAndTheHarmonicBalanceOfARelayLoop) {
     ASSERT_GE(row.size(), 3u) << i;
     if (row[0].empty()) continue;
     const double omega = std::stod(row[2]), amplitude = std::stod(row[0]), phase = std::stod(row[1]);
-    const double dOmega = 5e-6 * std::fabs(omega);
     const std::complex<double> w = ZeroPoleResponse("hodo.osc", omega);
-    const std::complex<double> nudged = ZeroPoleResponse("hodo.osc", omega + dOmega);
-    const double amplitudeSlack = std::fabs(std::abs(nudged) - std::abs(w)) + 1e-5 * std::abs(w);
-    const double phaseSlack = std::fabs(AngleDifference(std::arg(nudged), std::arg(w)) * 180 / kPi) + 1e-5 * 180;
-    ASSERT_NEAR(amplitude, std::abs(w), amplitudeSlack) << "row " << i << " ω " << omega;
-    ASSERT_NEAR(AngleDifference(phase, std::arg(w) * 180 / kPi), 0.0, phaseSlack) << "row " << i << " ω " << omega;
+    ASSERT_NEAR(amplitude, std::abs(w), 1e-9 * std::abs(w)) << "row " << i << " ω " << omega;
+    ASSERT_NEAR(AngleDifference(phase, std::arg(w) * 180 / kPi), 0.0, 1e-9 * 180) << "row " << i << " ω " << omega;
     ++checked;
   }
   EXPECT_GT(checked, 100u);

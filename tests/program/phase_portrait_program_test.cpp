@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <map>
@@ -69,8 +70,12 @@ std::vector<double> TransientSamples(double k) {
   return samples;
 }
 
-// A number as the table prints it.
-std::string Printed(double v) { return FormatString("%g", v); }
+// A cell of the table read as a number (NaN for a cell that, whole, is none).
+double PortraitCellValue(const std::string& cell) {
+  double v = 0;
+  const std::from_chars_result r = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+  return r.ec == std::errc() && r.ptr == cell.data() + cell.size() ? v : std::nan("");
+}
 
 TEST_F(ProgramTest, PhasePortraitSweepCopyAndExport) {
   const std::wstring exportPath = TempFolder() + L"phase portrait export.xls";
@@ -143,8 +148,9 @@ TEST_F(ProgramTest, PhasePortraitSweepCopyAndExport) {
       const std::vector<std::string>& row = rows[i + 2];
       ASSERT_EQ(row.size(), 9u) << i;
       const double rate = (x[i] - (i ? x[i - 1] : 0.0)) / kStep;
-      ASSERT_EQ(row[3 * j], Printed(x[i])) << "k = " << k << ", point " << i;
-      ASSERT_EQ(row[3 * j + 1], Printed(rate)) << "k = " << k << ", point " << i;
+      // Each cell reads back to the window's own number.
+      ASSERT_EQ(PortraitCellValue(row[3 * j]), x[i]) << "k = " << k << ", point " << i << ": " << row[3 * j];
+      ASSERT_EQ(PortraitCellValue(row[3 * j + 1]), rate) << "k = " << k << ", point " << i << ": " << row[3 * j + 1];
       rates.push_back(rate);
       times.push_back(std::stod(row[3 * j + 2]));
     }

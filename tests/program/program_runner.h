@@ -44,8 +44,9 @@ inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
   CloseHandle(file);
 }
 
-// The file is shared for deletion too: a read of the test never makes the program's save, which
-// renames its new file over this one, fail.
+// The file is shared for writing and deletion: a read of the test never makes the program's save
+// fail (it renames its new file over this one, or, where Wine refuses that for an open file, writes
+// the bytes in place).
 inline std::string ReadBytes(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
@@ -176,8 +177,8 @@ class Program {
     return L"<no message box>";
   }
   bool HasMessageBox() { return FindBox() != nullptr; }
-  // The visible message box of the program, or null.
-  HWND FindBox();
+  // The visible message box (or other dialog window) of the program, other than `except`, or null.
+  HWND FindBox(HWND except = nullptr);
   // Posts a dump request after everything posted so far and returns the dump's lines; the program
   // has painted what it owed before it wrote them.
   std::vector<std::string> Dump(HWND main) {
@@ -258,11 +259,12 @@ class Program {
   int drops_ = 0;
 };
 
-inline HWND Program::FindBox() {
+inline HWND Program::FindBox(HWND except) {
   struct Search {
     DWORD pid;
+    HWND except;
     HWND found;
-  } search = {process_.dwProcessId, nullptr};
+  } search = {process_.dwProcessId, except, nullptr};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
@@ -270,7 +272,7 @@ inline HWND Program::FindBox() {
         GetClassNameW(window, className, 32);
         DWORD pid = 0;
         GetWindowThreadProcessId(window, &pid);
-        if (pid == s->pid && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
+        if (pid == s->pid && window != s->except && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
           s->found = window;
           return FALSE;
         }
@@ -475,6 +477,27 @@ inline void UserType(const wchar_t* text) {
   for (; *text; ++text) SendTypedChar(*text);
 }
 
+// The text a window of the program shows, asked of the window itself: GetWindowTextW reads only the
+// title the system keeps for a window of another process, which an edit's typing does not change.
+inline std::wstring TextShownBy(HWND window) {
+  std::wstring shown(static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+  shown.resize(static_cast<size_t>(SendMessageW(window, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(&shown[0]))));
+  return shown;
+}
+
+// The user clicks into a field, selects what it shows, types `text` over it and leaves it with Tab.
+inline void UserTypeOverField(Program& program, HWND field, const wchar_t* text) {
+  RECT r;
+  GetClientRect(field, &r);
+  UserClicks(field, POINT{r.right / 2, r.bottom / 2}, 1);
+  program.TakeInput();
+  UserChord({}, VK_END);
+  UserChord(VK_SHIFT, VK_HOME);
+  UserType(text);
+  UserChord({}, VK_TAB);
+  program.TakeInput();
+}
+
 // The program's child windows of that class under `parent`, in the order Windows enumerates them.
 inline std::vector<HWND> Children(HWND parent, const wchar_t* className) {
   struct Search {
@@ -543,6 +566,16 @@ inline std::vector<std::vector<std::string>> Rows(const std::string& utf16) {
 // A key pressed and released alone (Enter, End, Alt …), as a user presses it in the program in front.
 inline void UserKey(WORD key) { UserChord({}, key); }
 
+// "Сохранить как…" chosen by the keyboard in the application menu of the program in front: Alt
+// opens the menu, its letter and Enter choose the entry.
+inline void ChooseSaveAsByKeys() {
+  UserKey(VK_MENU);
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
+      << "the application menu";
+  SendTypedChar(L'а');
+  UserKey(VK_RETURN);
+}
+
 // The window of the transient process once it is idle, from the dump's "transient" line (child
 // index, idle, curves, window handle); null when none is within the wait.
 inline HWND WaitForIdleTransientWindow(Program& program, HWND main) {
@@ -600,6 +633,18 @@ inline bool ClickRibbonButton(Program& program, HWND main, int command) {
   }
   UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
   return true;
+}
+
+// A transient run as a user starts it: a click on the ribbon's "Переходный процесс", Enter in the
+// setup dialog (OK, the default step and period); the window once the run is idle, or null.
+inline HWND RunTransientByUser(Program& program, HWND main) {
+  constexpr int kTransientCommand = 16288;
+  if (!ClickRibbonButton(program, main, kTransientCommand)) return nullptr;
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  if (!setup) return nullptr;
+  SetForegroundWindow(setup);
+  UserKey(VK_RETURN);
+  return WaitForIdleTransientWindow(program, main);
 }
 
 // A point of the window's caption bar that the window itself shows (no other window lies over it),

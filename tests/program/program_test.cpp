@@ -282,12 +282,7 @@ TEST_F(ProgramTest, CyrillicPointCopiesAsCyrillicInTheRussianLocale) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(ClickRibbonButton(program, main, kCmdTransient));
-  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
-  ASSERT_NE(setup, nullptr);
-  SetForegroundWindow(setup);
-  UserKey(VK_RETURN);  // the default button, OK
-  ASSERT_TRUE(IsWindow(WaitForIdleTransientWindow(program, main)));
+  ASSERT_TRUE(IsWindow(RunTransientByUser(program, main)));
   std::vector<std::vector<std::string>> rows = Rows(CopyTransientTable(main));
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], (std::vector<std::string>{"t", u8"выход"}));

@@ -1,6 +1,7 @@
 // The table block's dialog in the real program: a table pasted from the clipboard or imported from
-// a file takes each cell whole (a cell that is no plain number is refused by its row and column
-// and the grid stays as it was; a number is shown so it reads back), and a row button or key with
+// a file reads one line a row and one cell a number (a cell that is no plain number, or a row with
+// a cell missing or empty, is refused by its row and column and the grid stays as it was; a number
+// is shown so it reads back), the paste button follows the clipboard, and a row button or key with
 // a cell's editor open moves whole rows, the typed text with its own row.
 #include <windows.h>
 
@@ -158,6 +159,79 @@ TEST(TableDialogProgram, PastedAndImportedCellsAreTakenWholeOrRefusedByRowAndCol
   program.TakeInput();  // pasted before the copy below puts its own text on the clipboard
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1e-08", "0.000123456789|-2"}));
   EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+}
+
+void EmptyTableClipboard() {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// A table reads as its text means it: one line a row, one cell a number. The paste button follows
+// a clipboard filled after the dialog opened; an empty cell is refused by its row and column; a
+// Russian spreadsheet's copy (tabs, decimal commas, a no-break space between thousands) pasted with
+// Ctrl+V into a cell fills the rows from it; an English CSV file of whole numbers imports as its
+// points.
+TEST(TableDialogProgram, TablesReadOneLineARowAndOneCellANumber) {
+  const std::wstring file = WriteTableScheme(L"dalv table texts.dalv");
+  const std::wstring csv = TempFolder() + L"dalv table points.csv";
+  WriteBytes(csv, "t,y\r\n0,0\r\n1,10\r\n2,20\r\n3,30\r\n");  // as Python's csv module writes it
+  EmptyTableClipboard();
+  Program program(L"\"" + file + L"\"", {csv});
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+  // (Wine's clipboard may still hand on the last program's copy for a moment.)
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(table.buttons[kPasteTable]); })) << "nothing to paste yet";
+
+  // Another program copies a table while the dialog is open: the button pastes it.
+  PutTableOnClipboard(L"0\t5\r\n1\t7\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(table.buttons[kPasteTable]) != FALSE; }));
+  ClickTableButton(table, kPasteTable);
+  program.TakeInput();
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|5", "1|7"}));
+
+  // A row with an empty cell pairs nothing with the next row's numbers.
+  PutTableOnClipboard(L"0\t1\r\n1\t\r\n2\t5\r\n3\t7\r\n");
+  ClickTableButton(table, kPasteTable);
+  EXPECT_EQ(program.AnswerMessageBox(), L"Не удалось разобрать текст в буфере обмена: строка 2, столбец 2: Пустая "
+                                        L"ячейка: в каждой ячейке таблицы должно быть число");
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|5", "1|7"}));
+
+  // Ctrl+V into the first cell's editor: the copy fills the rows from it, the grid growing.
+  PutTableOnClipboard(L"x\ty\r\n0\t1\u00A0250,5\r\n0,5\t-2\u00A0000\r\n1\t3,25\r\n");
+  ClickTableCell(table, 0, 1);
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'V');
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1250.5", "0.5|-2000", "1|3.25"}));
+
+  ClickTableButton(table, kImportTable);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0", "1|10", "2|20", "3|30"}));
+}
+
+// "Экспорт в Excel" of the table onto the scheme file whose window shows the block: refused with
+// the words of "Сохранить как…", the scheme unchanged and the dialog open.
+TEST(TableDialogProgram, ExportOntoTheSchemeItsWindowShowsIsRefused) {
+  const std::wstring file = WriteTableScheme(L"dalv table exported over.dalv");
+  const std::string scheme = ReadBytes(file);
+  Program program(L"\"" + file + L"\"", {file});
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+  ClickTableButton(table, kExportTable);
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Файл \"" + file + L"\" открыт в другом окне! Закройте его или выберите другое имя.");
+  const std::string after = ReadBytes(file);
+  EXPECT_TRUE(after == scheme) << "unchanged byte for byte: " << after.size() << " bytes for " << scheme.size();
+  EXPECT_TRUE(IsWindowVisible(table.dialog));
+  EXPECT_EQ(program.TestFile(L"shell.txt"), "") << "nothing opened in Excel";
+  DeleteFileW(file.c_str());
 }
 
 TEST(TableDialogProgram, RowCommandsWithACellEditorOpenMoveWholeRows) {

@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "model/notifier.h"
 #include "model/random.h"
+#include "platform/file.h"
+#include "platform/safe_write.h"
 #include "script/builtins.h"
+#include "script/script_text.h"
 #include "support/fixtures.h"
 #include "support/script_builtins.h"
 
@@ -94,6 +98,23 @@ std::string ScriptTempPath(const char* name) {
     if (c == '\\') c = '/';
   return path;
 }
+
+// Refuses a write over one file, by its identity, as the program refuses a scheme a window shows.
+class ShowFileRefusingNotifier : public NullNotifier {
+ public:
+  explicit ShowFileRefusingNotifier(const std::u16string& shown) : shown_(shown), previous_(SetNotifier(this)) {}
+  ~ShowFileRefusingNotifier() override { SetNotifier(previous_); }
+  std::u16string FileWriteRefusal(const char16_t* path) override {
+    if (!IsSameFile(path, shown_.c_str())) return {};
+    words = u"Файл \"" + std::u16string(path) + u"\" открыт в другом окне! Закройте его или выберите другое имя.";
+    return words;
+  }
+  std::u16string words;  // the last refusal
+
+ private:
+  std::u16string shown_;
+  Notifier* previous_;
+};
 
 }  // namespace
 
@@ -376,6 +397,57 @@ TEST_F(ScriptBuiltins, ShowIntoAFile) {
     Run("show(5, '" + name + "');");
     EXPECT_EQ(console.output, "5") << name;
   }
+}
+
+// A dump kept in a file reads back to the script's numbers: six decimals where they hold one
+// ("0.500000" as ever), else the shortest text (1e-7 was written 0.000000, 1e300 cut at 63 digits).
+TEST_F(ScriptBuiltins, ShowIntoAFileKeepsItsNumbers) {
+  const std::string path = ScriptTempPath("dalv_show_numbers_test.txt");
+  std::remove(path.c_str());
+  const double values[] = {1e-7, 1.0 / 3, 0.5, -0.0, 1e300, 5e-324};
+  Run("show(array(1.0e-7, 1.0 / 3, 0.5, -0.0, 1.0e300, 5.0e-324), '" + path + "');");
+  EXPECT_EQ(console.output, "");
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::string dump;
+  for (int c; (c = std::fgetc(file)) != EOF;) dump += static_cast<char>(c);
+  std::fclose(file);
+  std::remove(path.c_str());
+  std::vector<std::string> items;
+  for (size_t at = dump.find("  "); at != std::string::npos; at = dump.find("  ", at)) {
+    at += 2;
+    items.push_back(dump.substr(at, dump.find_first_of(",\r", at) - at));
+  }
+  ASSERT_EQ(items.size(), 6u) << dump;
+  EXPECT_EQ(items[2], "0.500000");
+  for (size_t i = 0; i < items.size(); ++i) {
+    double read = 0;
+    const std::from_chars_result r = std::from_chars(items[i].data(), items[i].data() + items[i].size(), read);
+    EXPECT_TRUE(r.ec == std::errc() && r.ptr == items[i].data() + items[i].size()) << items[i];
+    EXPECT_TRUE(read == values[i] && std::signbit(read) == std::signbit(values[i])) << i << ": " << items[i];
+  }
+}
+
+// A file a window shows is refused with the program's words, as a warning with its place: the
+// dump goes to the console, the file keeps its bytes and the script goes on.
+TEST_F(ScriptBuiltins, ShowRefusesAFileAWindowShows) {
+  const std::string path = ScriptTempPath("dalv_show_shown.dalv");
+  const std::u16string widePath = ScriptTextToWide(path.c_str());
+  ASSERT_EQ(WriteFileSafely(widePath.c_str(), "dalv2023", 8), SafeWriteResult::Ok);
+  ShowFileRefusingNotifier notifier(widePath);
+  EXPECT_EQ(Run("show(array(1), '" + path + "'); r = 1;"), "int 1");
+  ASSERT_FALSE(notifier.words.empty());
+  const std::u16string sentence = notifier.words.substr(0, notifier.words.size() - 1);  // the place ends it
+  EXPECT_EQ(console.output, WideToScriptText(sentence.c_str()) + "! File main, line 1\r\n[\r\n  1\r\n]");
+  EXPECT_EQ(ReadFileBytes(widePath), "dalv2023");
+  // Another file is written as before.
+  const std::string other = ScriptTempPath("dalv_show_other.txt");
+  console.output.clear();
+  Run("show(2, '" + other + "');");
+  EXPECT_EQ(console.output, "");
+  EXPECT_EQ(ReadFileBytes(ScriptTextToWide(other.c_str())), "2");
+  DeleteFileAt(widePath.c_str());
+  DeleteFileAt(ScriptTextToWide(other.c_str()).c_str());
 }
 
 TEST_F(ScriptBuiltins, IncludeRunsAgainWithoutReloading) {

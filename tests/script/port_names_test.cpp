@@ -32,11 +32,11 @@ struct PortFixture {
     const char16_t* outputs[] = {u"y", u"z"};
     for (size_t i = 0; i < 3; ++i) block->inputs[i]->SetName(inputs[i]);
     for (size_t i = 0; i < 2; ++i) block->outputs[i]->SetName(outputs[i]);
-    reserved = ReservedPortNames(&harness.scheme);
+    reserved = ReservedNames(&harness.scheme);
   }
   BlockHarness harness;
   blk::IScript* block = nullptr;
-  std::vector<std::u16string> reserved;
+  ReservedNames reserved;
 };
 
 }  // namespace
@@ -95,6 +95,36 @@ TEST(PortNames, ChecksInTheirOrder) {
     const Case& c = cases[i];
     EXPECT_EQ(ValidatePortName(c.name, c.isInput, c.index, *f.block, f.reserved), c.expected) << "case " << i;
   }
+}
+
+// A name that looks like a reserved one or another port's is refused naming both, after the exact
+// checks: the script would read either. The proposals pass such names by.
+TEST(PortNames, LookAlikeNamesAreRefusedNamingBoth) {
+  PortFixture f;
+  f.block->inputs[0]->SetName(u"x");
+  struct Case {
+    const char16_t* name;
+    bool isInput;
+    int32_t index;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"\u0445", true, 1, u"Название \"\u0445\" (кириллица) похоже на название входа \"x\" (латиница)!"},
+      {u"\u0445", false, 0, u"Название \"\u0445\" (кириллица) похоже на название входа \"x\" (латиница)!"},
+      {u"\u0443", true, 1, u"Название \"\u0443\" (кириллица) похоже на название выхода \"y\" (латиница)!"},
+      {u"\u0445", true, 0, u""},  // the port's own name in another alphabet stands beside no other
+      {u"\u0420I", true, 1,
+       u"Название \"\u0420I\" (кириллица и латиница) похоже на встроенный идентификатор языка \"PI\" (латиница)!"},
+      {u"g\u0430in", true, 1,
+       u"Название \"g\u0430in\" (латиница и кириллица) похоже на переменную схемы \"gain\" (латиница)!"},
+      {u"b", true, 0, kInputTaken},  // the exact checks come first
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(ValidatePortName(c.name, c.isInput, c.index, *f.block, f.reserved), c.expected) << "case " << i;
+  }
+  f.block->inputs[2]->SetName(u"\u043Eut3");  // Cyrillic о: out3 would look like it
+  EXPECT_EQ(ProposePortName(false, *f.block, f.reserved), u"out4");
 }
 
 TEST(PortNames, ProposalsSkipTakenNames) {

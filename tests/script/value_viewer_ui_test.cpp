@@ -156,6 +156,13 @@ TEST_F(ValueViewerTest, ScalarEditsWriteTheValueAndKeepItsKind) {
       {"big", u"-9223372036854775808", SCRIPT_INT64, 0, INT64_MIN, nullptr},
       {"big", u"+9007199254740993", SCRIPT_INT64, 0, 9007199254740993, nullptr},  // not rounded by a double
       {"big", u"junk", SCRIPT_INT64, 0, 9007199254740993, u"Введено не число: \"junk\""},
+      // The number meant is offered only where the kind takes it as that number.
+      {"big", u"\uFF19\uFF12\uFF12\uFF13\uFF13\uFF17\uFF12\uFF10\uFF13\uFF16\uFF18\uFF15\uFF14\uFF17\uFF17\uFF15\uFF18\uFF10\uFF18",
+       SCRIPT_INT64, 0, 9007199254740993,
+       u"Введено не число: \"\uFF19\uFF12\uFF12\uFF13\uFF13\uFF17\uFF12\uFF10\uFF13\uFF16\uFF18\uFF15\uFF14\uFF17\uFF17\uFF15\uFF18\uFF10\uFF18\""},
+      {"x", u"\u22125", SCRIPT_INT, 0, INT32_MIN, u"Введено не число: \"\u22125\"; введите: -5"},
+      {"x", u"\uFF13\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10", SCRIPT_INT, 0, INT32_MIN,
+       u"Введено не число: \"\uFF13\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\uFF10\""},  // 3e9
       {"big", u" ", SCRIPT_INT64, 0, 9007199254740993, u"Поле пусто: введите целое число"},
       {"s", u"новый text", SCRIPT_STRING, 0, 0, nullptr},
       {"s", u"", SCRIPT_STRING, 0, 0, nullptr},  // an empty string is a value

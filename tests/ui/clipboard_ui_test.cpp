@@ -1,5 +1,5 @@
 // The edits' paste, copy and cut with the clipboard held by another window: they wait for it, and
-// say so when it is never let go.
+// say so when it is never let go; a single-line edit refuses a text of several lines with a word.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -68,10 +68,20 @@ TEST(Clipboard, EditsPasteOnceAnotherProgramLetsGoAndSaySoWhenItNeverDoes) {
         ASSERT_TRUE(holder.opened);
         way.press(target);
       }
-      EXPECT_EQ(ShownText(target->hwnd), single ? u"<one>" : u"<one\r\ntwo>") << way.name << (single ? ", edit" : ", memo");
-      EXPECT_TRUE(g_recordingDialogs.messages.empty()) << way.name;
+      // A single-line edit takes no text of two lines, and says so: it never keeps a part.
+      EXPECT_EQ(ShownText(target->hwnd), single ? u"<>" : u"<one\r\ntwo>") << way.name << (single ? ", edit" : ", memo");
+      EXPECT_EQ(g_recordingDialogs.messages,
+                single ? std::vector<std::u16string>{kSeveralLinesRefusal} : std::vector<std::u16string>{})
+          << way.name;
     }
   }
+  // One line copied with its line break is that line.
+  ASSERT_TRUE(WriteClipboardText(form->hwnd, u"one\r\n", 5));
+  SetShownText(edit, L"<>", 1, 1);
+  g_recordingDialogs.messages.clear();
+  kClipboardPasteWays[0].press(edit);
+  EXPECT_EQ(ShownText(edit->hwnd), u"<one>");
+  EXPECT_TRUE(g_recordingDialogs.messages.empty());
   // Held for good: nothing pasted, and the user is told why.
   SetShownText(edit, L"<>", 1, 1);
   g_recordingDialogs.messages.clear();

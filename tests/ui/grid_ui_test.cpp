@@ -1,5 +1,6 @@
 // Grid in a real window: keys, notification order, mouse drags through SendInput, header clicks
-// and header repaint while scrolled, wheel, copying, the in-place editors and the string grid.
+// and header repaint while scrolled, wheel, copying, pasting a table into cells, the in-place
+// editors and the string grid.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 #include "platform/wide.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/clipboard.h"
+#include "ui/clipboard_text.h"
 #include "ui/grid.h"
 #include "ui/qel_messages.h"
 
@@ -50,6 +53,8 @@ class GridOwner : public RecordingForm {
         return refuse.count({record->column, record->row}) ? 1 : 0;
       case kGridEditorKind:
         return editorKindAnswer;
+      case kGridTakesNumber:
+        return takesNumber.count({record->column, record->row}) ? 1 : 0;
       case kGridDrawCell:
         if (colourHeaders && (record->flags & kCellHeader)) {
           HBRUSH brush = CreateSolidBrush(record->column % 2 ? 0x00FF00 : 0x0000FF);
@@ -83,6 +88,7 @@ class GridOwner : public RecordingForm {
   std::vector<Notification> notes;    // without the paint-time codes 0 and 3
   std::vector<int> allCodes;
   std::map<std::pair<int, int>, bool> refuse;
+  std::map<std::pair<int, int>, bool> takesNumber;
   LRESULT editorKindAnswer = 0;
   bool stealFocus = false;
   bool colourHeaders = false;
@@ -415,6 +421,87 @@ TEST(GridEditing, TypedTextEnterDownEscapeAndEmpty) {
     EXPECT_TRUE(grid->currentCell == c.after) << c.name;
     EXPECT_EQ(GetFocus(), grid->hwnd) << c.name;
   }
+  delete form;
+}
+
+// A table pasted into a cell (into its open editor, or with Ctrl+V on the grid) fills the cells from
+// it, a line a row, a cell a cell, or changes nothing and says which row and column of the text.
+TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
+  GridOwner* form = MakeGridOwner();
+  CQelGrid* grid = MakeGrid(form, 3, 6);
+  grid->readOnly = false;
+  for (int row = 1; row < 6; ++row)
+    for (int column : {1, 2})
+      if (!(column == 2 && row == 2)) form->takesNumber[{column, row}] = true;
+  const std::u16string kRefusedHere = u"Не удалось вставить текст из буфера обмена: ";
+  const struct {
+    const char* name;
+    std::u16string clipboard;
+    grid::Cell at;
+    bool inEditor;  // pasted into the cell's open editor (Ctrl+V there), else Ctrl+V on the grid
+    std::map<std::pair<int, int>, std::u16string> texts;  // the cells after it
+    std::u16string message;                                // empty: none
+  } cases[] = {
+      {"a Russian spreadsheet's rows", u"x\ty\r\n1,5\t1\u00A0250,5\r\n3\t-4\r\n", {1, 3}, true,
+       {{{1, 3}, u"1.5"}, {{2, 3}, u"1250.5"}, {{1, 4}, u"3"}, {{2, 4}, u"-4"}}, u""},
+      {"a column of lines", u"5\n6\n7\n", {1, 1}, false, {{{1, 1}, u"5"}, {{1, 2}, u"6"}, {{1, 3}, u"7"}}, u""},
+      {"past the grid's edge", u"1\t2\n", {2, 3}, false, {},
+       u"Не удалось разобрать текст в буфере обмена: строка 1, столбец 2: В строке 2 ячейки, а в таблице от ячейки "
+       u"вставки до её края 1 столбец"},
+      {"a cell that takes no number", u"1\t2\n3\t4\n", {1, 1}, true, {},
+       kRefusedHere + u"строка 2, столбец 2: ячейка таблицы, куда пришлось это число, не принимает чисел"},
+      {"past the last row", u"1\n2\n3\n", {1, 4}, false, {},
+       kRefusedHere + u"строка 3, столбец 1: в таблице нет строки для этого числа"},
+      {"an empty cell", u"1\t\n", {1, 1}, true, {},
+       u"Не удалось разобрать текст в буфере обмена: строка 1, столбец 2: Пустая ячейка: в каждой ячейке таблицы "
+       u"должно быть число"},
+  };
+  for (const auto& c : cases) {
+    form->texts.clear();
+    g_recordingDialogs.messages.clear();
+    ASSERT_TRUE(WriteClipboardText(form->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+    grid->SelectCell(c.at.column, c.at.row);
+    SetFocus(grid->hwnd);
+    if (c.inEditor) {
+      grid->Send(WM_CHAR, '9', 0);
+      PumpPending();
+      ASSERT_NE(grid->editor, nullptr) << c.name;
+      SendMessageW(grid->editor->hwnd, WM_CHAR, 0x16, 0);  // Ctrl+V
+    } else {
+      SetControl(true);
+      Key(grid->hwnd, 'V');
+      SetControl(false);
+    }
+    PumpPending();
+    EXPECT_EQ(form->texts, c.texts) << c.name;
+    EXPECT_EQ(g_recordingDialogs.messages,
+              c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
+        << c.name;
+    // A refused paste leaves the cell being typed as it was; a taken one took its place.
+    EXPECT_EQ(grid->editor != nullptr, c.inEditor && !c.message.empty()) << c.name;
+    grid->EndEdit();
+  }
+
+  // One line is the editor's own paste, its line break left out; in a cell that takes no number
+  // (a name) a text of several lines is refused with a word.
+  ASSERT_TRUE(WriteClipboardText(form->hwnd, u"42\r\n", 4));
+  g_recordingDialogs.messages.clear();
+  grid->SelectCell(1, 1);
+  grid->BeginEdit();
+  ASSERT_NE(grid->editor, nullptr);
+  SendMessageW(grid->editor->hwnd, WM_PASTE, 0, 0);
+  PumpPending();
+  EXPECT_TRUE(WindowText(grid->editor->hwnd) == u"42");
+  grid->EndEdit();
+  ASSERT_TRUE(WriteClipboardText(form->hwnd, u"a\r\nb", 4));
+  grid->SelectCell(0, 1);
+  grid->BeginEdit();
+  ASSERT_NE(grid->editor, nullptr);
+  SendMessageW(grid->editor->hwnd, WM_PASTE, 0, 0);
+  PumpPending();
+  EXPECT_TRUE(WindowText(grid->editor->hwnd).empty());
+  EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{kSeveralLinesRefusal});
+  grid->EndEdit();
   delete form;
 }
 

@@ -7,12 +7,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/expression.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
@@ -137,10 +140,10 @@ TEST(SpinEdit, UpGivesALargerValueAndDownASmallerOne) {
   delete form;
 }
 
-// A field whose value acts as soon as it is taken refuses a number beyond a double, one nearer 0
-// than any double and one beyond its limits, and keeps its value; one that keeps a single takes a
-// number nearer 0 than any single as 0 and shows it, as every other field takes one nearer 0 than
-// any double.
+// A field whose value acts as soon as it is taken refuses a number beyond its limits, one beyond a
+// double included, naming the limits, and keeps its value; another field takes the limit. Every
+// field refuses a number it would hold only as 0: nearer 0 than any double, or than any single
+// where it keeps a single.
 TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
   RecordingForm* form = MakeOwnerForm();
   auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
@@ -153,9 +156,10 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
     std::u16string shown;
     std::u16string message;  // empty: none
   } cases[] = {
-      {"acting field, beyond a double", kActsAtOnce, L"1e400", 2, u"2", u"Введено не конечное число: \"1e400\""},
+      {"acting field, beyond a double", kActsAtOnce, L"1e400", 2, u"2",
+       u"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"1e400\""},
       {"acting field, beyond a double, negative", kActsAtOnce, L"-1e400", 2, u"2",
-       u"Введено не конечное число: \"-1e400\""},
+       u"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"-1e400\""},
       {"acting field, beyond its limit", kActsAtOnce, L"1e30", 2, u"2",
        u"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"1e30\""},
       {"acting field, below its limit", kActsAtOnce, L"-2e20", 2, u"2",
@@ -169,8 +173,10 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
       {"acting field, a signed zero", kActsAtOnce, L"-0", 0, u"0", u""},
       {"plain field, a signed zero", kPlain, L"-0.0", 0, u"0", u""},
       {"plain field, beyond a double", kPlain, L"1e400", 1e20, u"1.000000e+20", u""},
-      {"plain field, nearer 0 than a double", kPlain, L"-1e-400", 0, u"0", u""},
-      {"single, nearer 0 than a single", kHoldsSingle, L"1e-46", 0, u"0", u""},
+      {"plain field, nearer 0 than a double", kPlain, L"-1e-400", 2, u"2",
+       u"Введено число, слишком малое для поля (оно стало бы 0): \"-1e-400\""},
+      {"single, nearer 0 than a single", kHoldsSingle, L"1e-46", 2, u"2",
+       u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-46\""},
       {"single, the least single", kHoldsSingle, L"1e-45", 1e-45, u"1e-45", u""},
       {"single, a small single", kHoldsSingle, L"-1e-40", -1e-40, u"-1e-40", u""},
   };
@@ -196,6 +202,75 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
     }
     DestroyWindow(spin->hwnd);
   }
+  delete form;
+}
+
+// The text to type a spin edit's refusal offers ("…; введите: X"); empty for none.
+std::u16string SpinOfferedText(const std::u16string& refusal) {
+  const std::u16string mark = u"; введите: ";
+  const size_t at = refusal.rfind(mark);
+  return at == std::u16string::npos ? u"" : refusal.substr(at + mark.size());
+}
+
+// Random texts of digits, signs and the characters users paste for them, typed into fields of each
+// kind: every text to type a refusal offers, typed back into the same field, is taken as the
+// number it names, with no word and nothing limited.
+TEST(SpinEdit, EveryOfferedNumberIsTakenAsItNamesByItsField) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
+  struct Kind {
+    const char* name;
+    bool integerMode;
+    double minimum, maximum;
+    bool actsAtOnce, positive, single;
+  } kinds[] = {
+      {"unlimited", false, 0, 0, false, false, false},
+      {"clock", false, 0.01, 40, true, false, false},
+      {"step", false, 1e-12, 0.1, false, true, false},
+      {"count", true, 1, 10000, false, false, false},
+      {"whole", true, 0, 0, false, false, false},
+      {"single", false, 0, 0, false, false, true},
+  };
+  static const wchar_t* const kPieces[] = {
+      L"1", L"5", L"0", L"9", L".", L",", L"-", L"+", L"e", L"400", L"40", L" ", L"\u2212", L"\u2013",
+      L"\uFF15", L"\uFF10", L"\u00BD", L"\u00BC", L"\u00B2", L"\u00AD", L"\uFEFF", L"\u00A0", L"1e\u2212",
+  };
+  std::mt19937 random(20261215);
+  int offered = 0;
+  for (int i = 0; i < 600; ++i) {
+    const Kind& k = kinds[random() % std::size(kinds)];
+    std::wstring text;
+    for (int p = 1 + static_cast<int>(random() % 4); p > 0; --p) text += kPieces[random() % std::size(kPieces)];
+    auto* spin = new CQelSpinEdit(form, 0, k.integerMode, k.minimum, k.maximum, 1, 0, 100);
+    spin->actsAtOnce = k.actsAtOnce;
+    spin->notPositiveMessage = k.positive ? u"above zero" : nullptr;
+    spin->holdsSingle = k.single;
+    const auto typeAndLeave = [&](const wchar_t* typed) {
+      spin->SetValue(k.integerMode ? 2 : 0.05);
+      form->log.clear();
+      g_recordingDialogs.messages.clear();
+      SetFocus(spin->hwnd);
+      spin->Send(EM_SETSEL, 0, -1);
+      spin->Send(WM_CLEAR);
+      Type(spin, typed);
+      SetFocus(other->hwnd);
+      PumpPending();
+    };
+    typeAndLeave(text.c_str());
+    const std::u16string hint =
+        g_recordingDialogs.messages.size() == 1 ? SpinOfferedText(g_recordingDialogs.messages[0]) : u"";
+    if (!hint.empty()) {
+      ++offered;
+      const std::string shown = std::string(k.name) + " " + AsNarrowForTest(text.c_str()) + " -> " +
+                                AsNarrowForTest(AsWide(hint.c_str()));
+      typeAndLeave(AsWide(hint.c_str()));
+      EXPECT_TRUE(g_recordingDialogs.messages.empty()) << shown;
+      EXPECT_EQ(SpinChanges(form, kSpinTyped), 1) << shown;
+      EXPECT_EQ(spin->GetValue(), ReadTypedNumber(hint.c_str()).value) << shown;
+    }
+    DestroyWindow(spin->hwnd);
+  }
+  EXPECT_GT(offered, 30) << "enough texts to type were offered for the check to mean something";
   delete form;
 }
 
@@ -267,8 +342,9 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
       {"comma decimal", false, L"5,5", 5.5, u"5.5", 1, u""},
       {"blanks around", false, L" 7 ", 7, u"7", 1, u""},
       {"pasted blanks around", false, L"\u00A0\u2009\u30007\u200B\u202F\u2000", 7, u"7", 1, u""},
-      {"a minus sign refused with the number meant", false, L"\u22125", 2, u"2", 0,
-       u"Введено не число: \"\u22125\"; введите: -5"},
+      // -5 lies below the field's least value, 1: no number to type that the field would not take.
+      {"a minus sign refused, the number meant beyond the limits", false, L"\u22125", 2, u"2", 0,
+       u"Введено не число: \"\u22125\""},
       {"a full-width digit refused with the number meant", true, L"\uFF15\uFF10", 2, u"2", 0,
        u"Введено не число: \"\uFF15\uFF10\"; введите: 50"},
       {"nothing typed", false, nullptr, 2, u"2", 0, u""},
@@ -284,7 +360,8 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
       {"integer in exponent form", true, L"1e1", 10, u"10", 1, u""},
       {"overflow takes the maximum", false, L"1e400", 100, u"100", 1, u""},
       {"negative overflow takes the minimum", false, L"-1e400", 1, u"1", 1, u""},
-      {"underflow is 0, clamped", false, L"1e-400", 1, u"1", 1, u""},
+      {"underflow refused", false, L"1e-400", 2, u"2", 0,
+       u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
       {"integer overflow takes the maximum", true, L"1e400", 100, u"100", 1, u""},
       {"integer long overflow takes the maximum", true, L"99999999999", 100, u"100", 1, u""},
       {"integer negative overflow takes the minimum", true, L"-1e400", 1, u"1", 1, u""},

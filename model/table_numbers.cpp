@@ -1,0 +1,380 @@
+// The numbers of a table's text (see table_numbers.h): headings, the separator, the rows' cells and
+// each cell's number with its digit groups and decimal mark.
+#include "model/table_numbers.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "model/format.h"
+#include "model/typed_characters.h"
+#include "model/typed_number.h"
+
+namespace {
+
+// A refusal is cut to this many characters (a cell may be a whole line of text).
+constexpr size_t kRefusalChars = 512;
+
+// Which decimal mark a cell shows by itself.
+enum class DecimalMark { kNone, kPoint, kComma };
+
+// A cell read on its own: a number, or one that reads two ways ("1,250": 1250 with a thousands
+// comma, 1.25 with a decimal one), or none.
+struct ScannedCell {
+  enum Kind { kEmpty, kNumber, kTwoWays, kNotANumber } kind = kNotANumber;
+  std::u16string plain;    // kNumber: ASCII with a decimal point; kTwoWays: the thousands reading
+  std::u16string decimal;  // kTwoWays: the decimal-comma reading
+  DecimalMark shows = DecimalMark::kNone;
+};
+
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A run of digits in a cell, [begin, end).
+struct DigitRun {
+  size_t begin, end;
+  size_t size() const { return end - begin; }
+};
+
+// Digit groups as a thousands separator makes them: the first `count` runs, the first of one to
+// three digits, not led by a zero, every other of three.
+bool AreDigitGroups(const std::u16string& cell, const std::vector<DigitRun>& runs, size_t count) {
+  if (count == 0 || runs[0].size() == 0 || runs[0].size() > 3 || cell[runs[0].begin] == u'0') return false;
+  for (size_t i = 1; i < count; ++i)
+    if (runs[i].size() != 3) return false;
+  return true;
+}
+
+// Reads a cell's text (its blanks around already gone) as sign, digit runs with the marks between
+// them (group blanks, commas, points) and exponent, and decides what the marks are.
+ScannedCell ScanCell(const std::u16string& cell) {
+  ScannedCell scanned;
+  if (cell.empty()) {
+    scanned.kind = ScannedCell::kEmpty;
+    return scanned;
+  }
+  size_t at = 0;
+  const size_t end = cell.size();
+  const bool hasSign = cell[0] == u'+' || cell[0] == u'-';
+  if (hasSign) ++at;
+  std::vector<DigitRun> runs;
+  runs.reserve(4);
+  runs.push_back({at, at});
+  std::u16string marks;  // ' ' for a group blank, ',' or '.'
+  for (; at < end; ++at) {
+    const char16_t c = cell[at];
+    if (IsAsciiDigit(c)) {
+      runs.back().end = at + 1;
+      continue;
+    }
+    const bool groupBlank = IsDigitGroupBlank(c);
+    if (c != u'.' && c != u',' && !groupBlank) break;
+    // Only a first decimal mark may follow no digits (".5").
+    if (runs.back().size() == 0 && (!marks.empty() || groupBlank)) return scanned;
+    marks.push_back(groupBlank ? u' ' : c);
+    runs.push_back({at + 1, at + 1});
+  }
+  const size_t exponentBegin = at;
+  if (at < end && (cell[at] == u'e' || cell[at] == u'E')) {
+    ++at;
+    if (at < end && (cell[at] == u'+' || cell[at] == u'-')) ++at;
+    const size_t digits = at;
+    while (at < end && IsAsciiDigit(cell[at])) ++at;
+    if (at == digits) return scanned;
+  }
+  const size_t n = runs.size();
+  // Digits must end the mantissa, but for a decimal point behind some ("1.").
+  if (at != end || (runs.back().size() == 0 && (marks.empty() || marks.back() != u'.' || runs[n - 2].size() == 0)))
+    return scanned;
+  const bool exponent = exponentBegin < end;
+  size_t points = 0, commas = 0, blanks = 0;
+  for (char16_t m : marks) points += m == u'.', commas += m == u',', blanks += m == u' ';
+  // The number's plain text: the sign, the first `whole` runs, a point and the last run where
+  // `decimal`, the exponent.
+  auto plainText = [&](size_t whole, bool decimal) {
+    std::u16string plain = hasSign ? cell.substr(0, 1) : std::u16string();
+    for (size_t i = 0; i < whole; ++i) plain.append(cell, runs[i].begin, runs[i].size());
+    if (decimal) plain.append(1, u'.').append(cell, runs[n - 1].begin, runs[n - 1].size());
+    return plain.append(cell, exponentBegin, end - exponentBegin);
+  };
+  auto number = [&](size_t whole, bool decimal, DecimalMark shows) {
+    scanned.kind = ScannedCell::kNumber;
+    scanned.plain = plainText(whole, decimal);
+    scanned.shows = shows;
+    return scanned;
+  };
+  if (marks.empty()) return number(1, false, DecimalMark::kNone);
+  if (points > 1) return scanned;
+  if (points == 1) {
+    // The point is the decimal mark, the last; commas or blanks before it group the digits.
+    if (marks.back() != u'.' || (commas > 0 && blanks > 0) || (n > 2 && !AreDigitGroups(cell, runs, n - 1)))
+      return scanned;
+    return number(n - 1, true, DecimalMark::kPoint);
+  }
+  if (commas == 0) return AreDigitGroups(cell, runs, n) ? number(n, false, DecimalMark::kNone) : scanned;
+  if (commas == 1 && blanks == 0) {
+    // A lone comma: decimal, unless its digits are groups as well ("1,250" is 1.25 or 1250).
+    if (!exponent && AreDigitGroups(cell, runs, 2)) {
+      scanned.kind = ScannedCell::kTwoWays;
+      scanned.plain = plainText(2, false);
+      scanned.decimal = plainText(1, true);
+      return scanned;
+    }
+    return number(1, true, DecimalMark::kComma);
+  }
+  if (commas == 1 && marks.back() == u',')  // "1 250,5": blanks group, the comma is decimal
+    return AreDigitGroups(cell, runs, n - 1) ? number(n - 1, true, DecimalMark::kComma) : scanned;
+  // Commas alone, two or more: they group the digits, as a decimal point's locale writes them.
+  return blanks == 0 && AreDigitGroups(cell, runs, n) ? number(n, false, DecimalMark::kPoint) : scanned;
+}
+
+// A cell's number, or why it holds none (empty: taken). `textMark` settles a cell that reads two ways;
+// a refusal offers a text to type only where `rule` holds its value.
+std::u16string ReadCell(const std::u16string& cell, DecimalMark textMark, const NumberFieldRule& rule, double& value) {
+  const ScannedCell scanned = ScanCell(cell);
+  if (scanned.kind == ScannedCell::kEmpty) return kEmptyCellRefusal;
+  TypedNumber read{TypedNumberKind::kNotANumber, 0};
+  if (scanned.kind == ScannedCell::kTwoWays && textMark == DecimalMark::kNone) {
+    const TypedNumber thousands = ReadTypedNumber(scanned.plain.c_str());
+    const TypedNumber decimal = ReadTypedNumber(scanned.decimal.c_str());
+    return FormatString(kTwoNumbersRefusal, cell.c_str(), FormatShortestNumber(decimal.value).c_str(),
+                        FormatShortestNumber(thousands.value).c_str());
+  }
+  if (scanned.kind != ScannedCell::kNotANumber)
+    read = ReadTypedNumber(scanned.kind == ScannedCell::kTwoWays && textMark == DecimalMark::kComma
+                               ? scanned.decimal.c_str()
+                               : scanned.plain.c_str());
+  if (read.kind == TypedNumberKind::kNotANumber || read.kind == TypedNumberKind::kEmpty) {
+    char16_t refusal[kRefusalChars];
+    FormatTypedNumberRefusal(refusal, kRefusalChars, cell.c_str(), false, NumberFieldTakes(rule));
+    return refusal;
+  }
+  // A number no double holds is refused, not made another (infinity, or 0 for 1e-400).
+  std::u16string unheld = UnheldNumberRefusal(read, cell.c_str());
+  if (!unheld.empty()) return unheld;
+  value = read.value;
+  return {};
+}
+
+// Whether any character of the text is a digit, or a character a user types for one ("½"): a row
+// without one before the table's first number is a heading.
+bool HoldsDigit(const char16_t* begin, const char16_t* end) {
+  for (const char16_t* p = begin; p < end;) {
+    size_t units = 0;
+    const char32_t c = CharacterAt(p, &units);
+    if (ClassOfCharacter(c) == TypedCharacterClass::kDigit) return true;
+    const char16_t* form = TypedFormOf(c).text;
+    if (form && *form >= u'0' && *form <= u'9') return true;
+    p += units ? units : 1;
+  }
+  return false;
+}
+
+bool RowHoldsDigit(const TextRow& row) {
+  for (const std::u16string& cell : row.cells)
+    if (HoldsDigit(cell.data(), cell.data() + cell.size())) return true;
+  return false;
+}
+
+// The rows from the first that holds a digit on: the headings before it are passed over. Rows
+// without cells stay (the shape decides about those among the numbers); those at the end go.
+std::vector<TextRow> DataRows(std::vector<TextRow> rows) {
+  size_t first = 0;
+  while (first < rows.size() && !RowHoldsDigit(rows[first])) ++first;
+  size_t last = rows.size();
+  while (last > first && rows[last - 1].cells.empty()) --last;
+  return std::vector<TextRow>(std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(first)),
+                              std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(last)));
+}
+
+// Whether every row with cells has as many as the shape takes, and, cells pasted in place, as many
+// as the first.
+bool RowsFit(const std::vector<TextRow>& rows, const TableShape& shape) {
+  size_t first = 0;
+  for (const TextRow& row : rows) {
+    const size_t count = row.cells.size();
+    if (count == 0) continue;
+    if (count < static_cast<size_t>(shape.leastCells) || count > static_cast<size_t>(shape.mostCells)) return false;
+    if (first && count != first) return false;
+    first = count;
+  }
+  return true;
+}
+
+// The decimal mark the text's cells show: a comma that separates cells leaves the point; else the
+// one mark the cells show, none where they show none or both.
+DecimalMark MarkOfText(const std::vector<TextRow>& rows, CellSeparator separator) {
+  if (separator == CellSeparator::kComma) return DecimalMark::kPoint;
+  bool point = false, comma = false;
+  for (const TextRow& row : rows)
+    for (const std::u16string& cell : row.cells) {
+      const DecimalMark shows = ScanCell(cell).shows;
+      point = point || shows == DecimalMark::kPoint;
+      comma = comma || shows == DecimalMark::kComma;
+    }
+  return point == comma ? DecimalMark::kNone : point ? DecimalMark::kPoint : DecimalMark::kComma;
+}
+
+// Whether every cell of the rows is a number in the reading of `separator`.
+bool RowsAreNumbers(const std::vector<TextRow>& rows, CellSeparator separator) {
+  const DecimalMark mark = MarkOfText(rows, separator);
+  double value = 0;
+  for (const TextRow& row : rows)
+    for (const std::u16string& cell : row.cells)
+      if (!ReadCell(cell, mark, NumberFieldRule{}, value).empty()) return false;
+  return true;
+}
+
+// Whether a line from `fromLine` (from 1) on holds the character.
+bool LinesHold(const TextTableReader& reader, int32_t fromLine, char16_t c) {
+  const std::u16string& text = reader.Text();
+  const auto& lines = reader.Lines();
+  if (fromLine < 1 || lines.empty()) return false;
+  const size_t from = lines[static_cast<size_t>(fromLine - 1)].begin;
+  return std::find(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), c) != text.end();
+}
+
+const char16_t* SeparatorWords(CellSeparator separator) {
+  switch (separator) {
+    case CellSeparator::kTab: return u"ячейки разделены табуляцией";
+    case CellSeparator::kSemicolon: return u"ячейки разделены точкой с запятой";
+    case CellSeparator::kComma: return u"ячейки разделены запятыми";
+    case CellSeparator::kBlanks: return u"ячейки разделены пробелами";
+    default: return u"ячейки таблицы HTML";
+  }
+}
+
+// "1 ячейка", "3 ячейки", "5 ячеек": the Russian count of a noun by its three forms.
+std::u16string CountOf(int64_t n, const char16_t* one, const char16_t* few, const char16_t* many) {
+  const int64_t tens = n % 100, units = n % 10;
+  const char16_t* form = (tens >= 11 && tens <= 14) ? many : units == 1 ? one : (units >= 2 && units <= 4) ? few : many;
+  return FormatString(u"%lld %s", static_cast<long long>(n), form);
+}
+
+std::u16string Cells(int64_t n) { return CountOf(n, u"ячейка", u"ячейки", u"ячеек"); }
+
+const NumberFieldRule& ColumnRule(const TableShape& shape, size_t column) {
+  static const NumberFieldRule kAnyNumber;
+  return column < shape.columnRules.size() ? shape.columnRules[column] : kAnyNumber;
+}
+
+struct Refusal {
+  int32_t row, column;
+  std::u16string words;
+};
+
+// Reads the rows' numbers into `numbers`; the first refusal, if any, in text order.
+bool ReadRows(const std::vector<TextRow>& rows, CellSeparator separator, const TableShape& shape, TableNumbers& numbers,
+              Refusal& refused) {
+  const DecimalMark mark = MarkOfText(rows, separator);
+  size_t expected = 0;  // the first row's count
+  for (const TextRow& row : rows) {
+    if (row.cells.empty()) {
+      if (shape.emptyRowsPassed) continue;
+      refused = {row.number, 1, kEmptyCellRefusal};
+      return false;
+    }
+    const size_t count = row.cells.size();
+    if (!expected) expected = count < static_cast<size_t>(shape.leastCells) ? static_cast<size_t>(shape.leastCells)
+                              : count > static_cast<size_t>(shape.mostCells) ? static_cast<size_t>(shape.mostCells)
+                                                                              : count;
+    for (size_t c = 0; c < count && c < expected; ++c) {
+      double value = 0;
+      std::u16string refusal = ReadCell(row.cells[c], mark, ColumnRule(shape, c), value);
+      if (!refusal.empty()) {
+        refused = {row.number, static_cast<int32_t>(c + 1), std::move(refusal)};
+        return false;
+      }
+      numbers.values.push_back(value);
+    }
+    if (count != expected) {
+      const int32_t column = static_cast<int32_t>((count < expected ? count : expected) + 1);
+      if (shape.cellsInPlace && count > static_cast<size_t>(shape.mostCells)) {
+        refused = {row.number, column,
+                   FormatString(u"В строке %s, а в таблице от ячейки вставки до её края %s", Cells(count).c_str(),
+                                CountOf(shape.mostCells, u"столбец", u"столбца", u"столбцов").c_str())};
+      } else {
+        refused = {row.number, column,
+                   FormatString(u"В строке %s вместо %lld (%s)", Cells(count).c_str(), static_cast<long long>(expected),
+                                SeparatorWords(separator))};
+      }
+      return false;
+    }
+    numbers.rowNumbers.push_back(row.number);
+  }
+  numbers.columns = static_cast<int32_t>(expected);
+  return true;
+}
+
+// The separator of a plain text's rows: a tab or a semicolon anywhere in the text (its headings
+// too: "t;y" over "614,716" is one cell, 614.716, not two); else a comma in the numbers' rows where
+// it fits the shape; false with the refusal where the text reads two ways.
+bool DecideSeparator(const TextTableReader& reader, const TableShape& shape, CellSeparator& separator,
+                     std::vector<TextRow>& rows, Refusal& refused) {
+  for (CellSeparator only : {CellSeparator::kTab, CellSeparator::kSemicolon}) {
+    if (reader.Text().find(only == CellSeparator::kTab ? u'\t' : u';') == std::u16string::npos) continue;
+    separator = only;
+    rows = DataRows(reader.Rows(only));
+    return true;
+  }
+  separator = CellSeparator::kBlanks;
+  rows = DataRows(reader.Rows(CellSeparator::kBlanks));
+  const int32_t fromLine = rows.empty() ? 0 : rows.front().number;
+  if (!LinesHold(reader, fromLine, u',')) return true;
+  std::vector<TextRow> commaRows = DataRows(reader.Rows(CellSeparator::kComma));
+  const bool commaFits = RowsFit(commaRows, shape), blankFits = RowsFit(rows, shape);
+  bool takeComma = commaFits && !blankFits;
+  if (commaFits == blankFits) {
+    const bool commaNumbers = RowsAreNumbers(commaRows, CellSeparator::kComma);
+    const bool blankNumbers = RowsAreNumbers(rows, CellSeparator::kBlanks);
+    if (commaFits && commaNumbers && blankNumbers) {
+      // Where the readings differ: the first row the commas split.
+      refused = {commaRows.front().number, 1, kTwoReadingsRefusal};
+      for (const TextRow& row : commaRows)
+        if (row.cells.size() > 1) {
+          refused.row = row.number;
+          break;
+        }
+      return false;
+    }
+    takeComma = commaNumbers || !blankNumbers;
+  }
+  if (takeComma) {
+    separator = CellSeparator::kComma;
+    rows = std::move(commaRows);
+  }
+  return true;
+}
+
+}  // namespace
+
+TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& shape) {
+  TableNumbers numbers;
+  std::vector<TextRow> rows;
+  Refusal refused{0, 0, {}};
+  bool decided = true;
+  if (reader.IsHtml()) {
+    numbers.separator = CellSeparator::kHtml;
+    rows = DataRows(reader.Rows(CellSeparator::kHtml));
+  } else {
+    decided = DecideSeparator(reader, shape, numbers.separator, rows, refused);
+  }
+  if (decided && rows.empty()) return numbers;
+  if (decided && ReadRows(rows, numbers.separator, shape, numbers, refused)) {
+    numbers.result = TableReadResult::kRead;
+    return numbers;
+  }
+  TableNumbers failed;
+  failed.result = TableReadResult::kRefused;
+  failed.separator = numbers.separator;
+  failed.row = refused.row;
+  failed.column = refused.column;
+  failed.refusal = std::move(refused.words);
+  return failed;
+}
+
+std::u16string ClipboardTableRefusal(const TableNumbers& numbers) {
+  if (numbers.result != TableReadResult::kRefused)
+    return numbers.ok() ? std::u16string() : u"Не удалось разобрать текст в буфере обмена!";
+  return FormatString(u"Не удалось разобрать текст в буфере обмена: строка %d, столбец %d: %s", numbers.row,
+                      numbers.column, numbers.refusal.c_str());
+}

@@ -1,0 +1,66 @@
+// The text of a pasted or imported table: its characters (from UTF-16 or 8-bit bytes), whether it
+// is an HTML table, and its rows of cells as one separator splits every line.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMemoryStream;
+
+// What separates the cells of a row. A plain text's lines are split by one of the first four,
+// decided once for the whole text (model/table_numbers.h); an HTML table's rows hold TD cells.
+enum class CellSeparator : int32_t { kTab, kSemicolon, kComma, kBlanks, kHtml };
+
+// One row of a table's text: where it stands and its cells' texts, each without the blanks around
+// it and, for a quoted CSV field, without its quotes ("" inside a quoted field is one quote).
+struct TextRow {
+  int32_t number = 0;  // from 1: the text's line, or the HTML table's row
+  std::vector<std::u16string> cells;
+};
+
+// The characters of a table's text and its rows. A row is a line (ended by LF, CR LF or CR) or an
+// HTML table row (TR); a row without any cell text (a blank line, or cells all empty) holds none.
+class TextTableReader {
+ public:
+  // Reads the stream's bytes from its start: a byte-order mark FF FE, else a zero byte at an odd
+  // offset among the first bytes, makes them UTF-16; else they are 8-bit text, UTF-8 where they are
+  // valid UTF-8 (its mark dropped), Windows-1251 otherwise. The stream is read only here.
+  explicit TextTableReader(CMemoryStream* stream);
+  // A text as it stands (the clipboard's).
+  explicit TextTableReader(std::u16string text);
+
+  bool IsUtf16() const { return utf16_; }
+  // The text holds "<html" (in any case) anywhere: its rows are its HTML table's rows.
+  bool IsHtml() const { return html_; }
+
+  // The rows of the text in order, the rows without cells too: an HTML text's table rows (TD
+  // cells; TH cells are headings, never cells; tags inside a cell left out, entities read, blanks
+  // made one), whatever `separator`; a plain text's lines split by `separator` (kHtml splits
+  // nothing: each line one cell). A separator inside a quoted field belongs to the field.
+  std::vector<TextRow> Rows(CellSeparator separator) const;
+  // The lines of a plain text as [begin, end) offsets into Text(), the line breaks left out.
+  struct Line {
+    size_t begin, end;
+  };
+  const std::vector<Line>& Lines() const { return lines_; }
+  const std::u16string& Text() const { return text_; }
+
+ private:
+  void Decode(CMemoryStream* stream);
+  void Prepare();
+  void FindLines();
+  std::vector<TextRow> HtmlRows() const;
+  // The character an HTML entity at `at` ('&') stands for; `at` moves behind it. Without a known
+  // entity there, '&' itself.
+  char16_t ReadEntity(size_t& at) const;
+
+  bool utf16_ = false;
+  bool html_ = false;
+  std::u16string text_;
+  std::vector<Line> lines_;
+};
+
+// Whether `c` may stand between the digit groups of a number ("1 250,5" as a Russian spreadsheet
+// copies it): the space, the no-break space U+00A0, the narrow no-break space U+202F and the thin
+// space U+2009.
+bool IsDigitGroupBlank(char16_t c);

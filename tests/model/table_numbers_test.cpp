@@ -1,0 +1,183 @@
+// The numbers of a pasted or imported table: the separator decided once for the whole text, one
+// cell a number (decimal commas, digit groups, a number or a text that reads two ways refused),
+// rows with a cell missing, empty or too many refused by row and column, nothing paired across
+// rows; and 360 tables written by Python's csv module (tools/gen_table_texts.py) read to the points
+// meant or refused where they must be.
+#include "model/table_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "model/stream.h"
+#include "support/fixtures.h"
+
+namespace {
+
+const TableShape kTablePointRows = {2, 2, true, false, {}};
+
+// The numbers of a text as "a b / c d" (rows), or "refuse ROW COLUMN: words".
+std::string TableNumbersShown(const TableNumbers& numbers) {
+  if (numbers.result == TableReadResult::kRefused)
+    return "refuse " + std::to_string(numbers.row) + " " + std::to_string(numbers.column) + ": " +
+           Utf8(numbers.refusal);
+  if (!numbers.ok()) return "none";
+  std::string shown;
+  for (size_t i = 0; i < numbers.values.size(); ++i) {
+    if (i) shown += i % static_cast<size_t>(numbers.columns) ? " " : " / ";
+    char buffer[32];
+    shown.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, numbers.values[i]).ptr);
+  }
+  return shown;
+}
+
+std::string TableNumbersOf(const std::u16string& text, const TableShape& shape = kTablePointRows) {
+  return TableNumbersShown(ReadTableNumbers(TextTableReader(text), shape));
+}
+
+TEST(TableNumbers, ATableReadsAsItsTextMeansIt) {
+  const struct {
+    const char* name;
+    std::u16string text;
+    const char* shown;
+  } cases[] = {
+      // Files and pastes the table dialogs met as other pairs, with no word.
+      {"CSV of a script: points and whole numbers", u"t,y\n0,0\n0.5,1.25\n1,2\n1.5,2.75\n2,3\n",
+       "0 0 / 0.5 1.25 / 1 2 / 1.5 2.75 / 2 3"},
+      {"CSV of whole numbers", u"0,0\r\n1,10\r\n2,20\r\n3,30\r\n", "0 0 / 1 10 / 2 20 / 3 30"},
+      {"CSV of small whole numbers", u"0,5\n1,7\n2,9\n3,11\n", "0 5 / 1 7 / 2 9 / 3 11"},
+      {"CSV with a negative cell", u"26,-13\n1,2", "26 -13 / 1 2"},
+      {"Russian spreadsheet copy: no-break thousands", u"x\ty\r\n0\t1\u00A0250,5\r\n1\t2\u202F000\r\n",
+       "0 1250.5 / 1 2000"},
+      {"English spreadsheet copy: thousands commas", u"1\t1,234.5\r\n2\t-12,345,678\r\n", "1 1234.5 / 2 -12345678"},
+      {"a thousands comma settled by the text's decimal point", u"1\t1,250\r\n2\t0.5", "1 1250 / 2 0.5"},
+      {"a three-decimal comma settled by the text's decimal comma", u"1;1,250\n2;0,5", "1 1.25 / 2 0.5"},
+      {"semicolons and decimal commas, quoted", u"\"t\";\"v\"\n\"1,5\";\"2\"\n\"0,25\";\"-1\"", "1.5 2 / 0.25 -1"},
+      {"blanks and decimal commas", u"0,5 1,25\n2 3,5\n", "0.5 1.25 / 2 3.5"},
+      {"blanks and points", u"  7   8  \n1e-3 -2E2", "7 8 / 0.001 -200"},
+      {"comma and blank, the blank no number", u"10, 20\n30, 40", "10 20 / 30 40"},
+      {"HTML at the first byte, blanks and entities in a number",
+       u"<html><body><table><tr><td>1</td><td>1&nbsp;000</td></tr><tr><td>2</td><td><b>1 234,5</b></td></tr>",
+       "1 1000 / 2 1234.5"},
+      {"headings and blank lines passed over", u"Время [сек]\tЗначение\r\n\r\n0\t1\r\n\r\n2\t3\r\n\r\n", "0 1 / 2 3"},
+      {"exact numbers", u"1e-8\t0.30000000000000004\n5e-324\t1.7976931348623157e+308",
+       "1e-08 0.30000000000000004 / 5e-324 1.7976931348623157e+308"},
+      // Refused by row and column, with the words of the fault.
+      {"an empty cell", u"0\t1\r\n1\t\r\n2\t5\r\n3\t7\r\n",
+       "refuse 2 2: Пустая ячейка: в каждой ячейке таблицы должно быть число"},
+      {"an empty first cell", u"0;1\n;2", "refuse 2 1: Пустая ячейка: в каждой ячейке таблицы должно быть число"},
+      {"a missing cell", u"0\t1\n5\n", "refuse 2 2: В строке 1 ячейка вместо 2 (ячейки разделены табуляцией)"},
+      {"an extra cell", u"1 2 99\n3 4", "refuse 1 3: В строке 3 ячейки вместо 2 (ячейки разделены пробелами)"},
+      {"a row of one number is not paired with the next", u"1\n2 3\n4 5",
+       "refuse 1 2: В строке 1 ячейка вместо 2 (ячейки разделены пробелами)"},
+      {"CSV of three columns", u"1,2,3\n4,5,6", "refuse 1 3: В строке 3 ячейки вместо 2 (ячейки разделены запятыми)"},
+      {"the headings' separator is the numbers' too", u"t;y\n614,7", "refuse 2 2: В строке 1 ячейка вместо 2 "
+       "(ячейки разделены точкой с запятой)"},
+      {"HTML row short of a cell", u"<html><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr>",
+       "refuse 2 2: В строке 1 ячейка вместо 2 (ячейки таблицы HTML)"},
+      {"a number that reads two ways", u"1\t1,250\n2\t3", "refuse 1 2: Число читается двояко: \"1,250\" (1.25 или 1250)"},
+      {"a text that reads two ways", u"1,5 000\n2,5 000",
+       "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
+       "точкой с запятой"},
+      {"digits in wrong groups", u"1\t12 34", "refuse 1 2: Введено не число: \"12 34\""},
+      {"a point among thousands points", u"1\t1.234.567", "refuse 1 2: Введено не число: \"1.234.567\""},
+      {"the typed rule's refusals and hints", u"0\t\u22125", "refuse 1 2: Введено не число: \"\u22125\"; введите: -5"},
+      {"not a plain number", u"0\t(8-2)-1", "refuse 1 2: Введено не число: \"(8-2)-1\""},
+      {"hexadecimal", u"0\t0x10", "refuse 1 2: Введено не число: \"0x10\""},
+      {"beyond a double", u"0\t1e400", "refuse 1 2: Введено не конечное число: \"1e400\""},
+      {"a text row after the numbers", u"1 2\nитого 3", "refuse 2 1: Введено не число: \"итого\""},
+      {"no number", u"x y z\n", "none"},
+      {"nothing", u"", "none"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TableNumbersOf(c.text), c.shown) << c.name;
+}
+
+// Cells pasted in place: a block as wide as its first row, up to the grid's edge, a blank row
+// refused where it would move the rows after it.
+TEST(TableNumbers, CellsPastedInPlaceKeepTheirPlaces) {
+  const TableShape column = {1, 1, false, true, {}};
+  const TableShape upToTwo = {1, 2, false, true, {}};
+  const struct {
+    const char* name;
+    std::u16string text;
+    const TableShape& shape;
+    const char* shown;
+  } cases[] = {
+      {"a column of decimal commas", u"1,5\n2,25\n", column, "1.5 / 2.25"},
+      {"a column of whole numbers", u"5\r\n6\r\n", column, "5 / 6"},
+      {"a column with a blank line", u"5\n\n6", column,
+       "refuse 2 1: Пустая ячейка: в каждой ячейке таблицы должно быть число"},
+      {"two columns where one fits", u"1\t2\n", column,
+       "refuse 1 2: В строке 2 ячейки, а в таблице от ячейки вставки до её края 1 столбец"},
+      {"two columns where two fit", u"1\t2\n3\t4", upToTwo, "1 2 / 3 4"},
+      {"rows unlike the first", u"1\t2\n3\n", upToTwo, "refuse 2 2: В строке 1 ячейка вместо 2 (ячейки разделены табуляцией)"},
+      {"decimal commas or commas between two cells", u"1,5\n2,5\n", upToTwo,
+       "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
+       "точкой с запятой"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TableNumbersOf(c.text, c.shape), c.shown) << c.name;
+}
+
+// "\t", "\r", "\n" and "\\" of a fixture line as the characters.
+std::u16string TableNumbersUnescaped(const std::string& line) {
+  std::string text;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      text.push_back(line[i]);
+      continue;
+    }
+    const char next = line[++i];
+    text.push_back(next == 't' ? '\t' : next == 'r' ? '\r' : next == 'n' ? '\n' : next);
+  }
+  return U16(text.c_str());
+}
+
+// Each table of the fixture, as the clipboard gives it (UTF-16) and as a file holds it (UTF-8).
+TEST(TableNumbers, TablesWrittenByPythonsCsvModuleReadAsMeantOrAreRefused) {
+  const std::string fixture = ReadFileBytes(FixturePath("table_import/csv_tables.txt"));
+  ASSERT_FALSE(fixture.empty());
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < fixture.size();) {
+    const size_t end = fixture.find('\n', at);
+    lines.push_back(fixture.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? fixture.size() : end + 1;
+  }
+  int tables = 0, refused = 0;
+  std::string name;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("# ", 0) == 0) name = lines[i].substr(2);
+    if (lines[i].rfind("text ", 0) != 0) continue;
+    const std::u16string text = TableNumbersUnescaped(lines[i].substr(5));
+    const std::string& expected = lines[i + 1];
+    ++tables;
+    const std::string utf8 = Utf8(text);
+    CMemoryStream file;
+    file.AttachReadOnly(utf8.data(), static_cast<int64_t>(utf8.size()));
+    for (const TableNumbers& numbers : {ReadTableNumbers(TextTableReader(text), kTablePointRows),
+                                        ReadTableNumbers(TextTableReader(&file), kTablePointRows)}) {
+      if (expected.rfind("refuse ", 0) == 0) {
+        ++refused;
+        EXPECT_EQ(TableNumbersShown(numbers).substr(0, expected.size() + 1), expected + ":") << name;
+        continue;
+      }
+      ASSERT_EQ(expected.rfind("pairs ", 0), 0u) << name;
+      std::vector<double> meant;
+      for (size_t at = 6; at < expected.size();) {
+        size_t end = expected.find(' ', at);
+        if (end == std::string::npos) end = expected.size();
+        double value = 0;
+        std::from_chars(expected.data() + at, expected.data() + end, value);
+        meant.push_back(value);
+        at = end + 1;
+      }
+      ASSERT_TRUE(numbers.ok()) << name << ": " << TableNumbersShown(numbers);
+      EXPECT_EQ(numbers.values, meant) << name;
+    }
+  }
+  EXPECT_EQ(tables, 360);
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace

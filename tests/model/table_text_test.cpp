@@ -1,0 +1,120 @@
+// The text of a table: encodings, HTML detection, lines, cells by each separator (quoted fields,
+// empty cells), HTML rows and cells, and hostile ends.
+#include "model/table_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/stream.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// UTF-16 little-endian bytes of a text, with an optional byte-order mark.
+std::string TableTextUtf16(const std::u16string& text, bool mark) {
+  std::string bytes = mark ? std::string("\xFF\xFE", 2) : std::string();
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+// "number:cell|cell" for each row, rows joined by " / ".
+std::string TableTextRowsShown(const std::vector<TextRow>& rows) {
+  std::string shown;
+  for (const TextRow& row : rows) {
+    if (!shown.empty()) shown += " / ";
+    shown += std::to_string(row.number) + ":";
+    for (size_t i = 0; i < row.cells.size(); ++i) shown += (i ? "|" : "") + Utf8(row.cells[i]);
+  }
+  return shown;
+}
+
+TEST(TableText, CellsOfRowsByEachSeparator) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    CellSeparator separator;
+    const char* rows;
+  } cases[] = {
+      {"tabs: empty cells kept, blanks around cells dropped", "a\t b \t\r\n\t\n1\t", CellSeparator::kTab,
+       "1:a|b| / 2: / 3:1|"},
+      {"semicolons", "1;2;\n;x", CellSeparator::kSemicolon, "1:1|2| / 2:|x"},
+      {"commas, quoted fields keep commas and doubled quotes", "\"1,5\",\"a \"\"b\"\"\",,7\r\n", CellSeparator::kComma,
+       "1:1,5|a \"b\"||7"},
+      {"blanks: a run is one separator, none at the ends", "  7   8  \n x", CellSeparator::kBlanks, "1:7|8 / 2:x"},
+      {"blanks: a no-break space stays in its number", "0 1\xC2\xA0" "250,5\t2", CellSeparator::kBlanks,
+       "1:0|1\xC2\xA0" "250,5|2"},
+      {"a quote not closed on its line is a character", "\"1,2\n3\"", CellSeparator::kComma, "1:\"1|2 / 2:3\""},
+      {"lone CR ends a line, CR LF once", "1\r2\r\n\r\n3", CellSeparator::kBlanks, "1:1 / 2:2 / 3: / 4:3"},
+      {"UTF-8 text", "\xE2\x88\x92" "5\t\xD0\x96", CellSeparator::kTab, "1:\xE2\x88\x92" "5|\xD0\x96"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" "1\t2", CellSeparator::kTab, "1:1|2"},
+      {"Windows-1251 text", "\xC6\t5", CellSeparator::kTab, "1:\xD0\x96|5"},
+      {"HTML: TH passed over, tags left out, entities read, blanks made one, rows by TR",
+       "<html><tr><th>h</th><td a=1><b>1 \n 2</b>&#8722;&#x41;&amp;&zz;</td><td></td><td>&nbsp;</td></tr>"
+       "<tr><td>3<tr><td>4</table><td>5",
+       CellSeparator::kTab, "1:1 2\xE2\x88\x92" "A&&zz;|| / 2:3 / 3:4 / 4:5"},
+      {"HTML heading row of TH cells counts as a row", "<HTML><TR><TH>x</TH></TR><TR><TD>1</TD></TR>",
+       CellSeparator::kTab, "1: / 2:1"},
+  };
+  for (const auto& c : cases) {
+    CMemoryStream stream;
+    stream.AttachReadOnly(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+    TextTableReader reader(&stream);
+    EXPECT_EQ(TableTextRowsShown(reader.Rows(c.separator)), c.rows) << c.name;
+  }
+}
+
+TEST(TableText, DetectsEncodingAndHtml) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool utf16;
+    bool html;
+  } cases[] = {
+      {"8-bit", "1 2", false, false},
+      {"mark", TableTextUtf16(u"1 2", true), true, false},
+      {"zero byte at an odd offset", TableTextUtf16(u"1 2", false), true, false},
+      {"zero byte only at an even offset", std::string("\0a1 2", 5), false, false},
+      {"zero beyond the probed bytes", std::string(1100, 'a') + std::string("\0\0", 2), false, false},
+      {"html tag at the first byte", "<html><body><table>", false, true},
+      {"html tag later, any case", "<!doctype html>\n<HtMl> ", false, true},
+      {"a bare <htm is no tag", "<htm", false, false},
+      {"UTF-16 html at its first character", TableTextUtf16(u"<html>", true), true, true},
+      // 0x0416: bytes 16 04, no zero byte in the probe: read as 8-bit.
+      {"Cyrillic UTF-16 start without mark", TableTextUtf16(std::u16string(600, u'Ж') + u"1 2", false), false, false},
+  };
+  for (const auto& c : cases) {
+    CMemoryStream stream;
+    stream.AttachReadOnly(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+    TextTableReader reader(&stream);
+    EXPECT_EQ(reader.IsUtf16(), c.utf16) << c.name;
+    EXPECT_EQ(reader.IsHtml(), c.html) << c.name;
+  }
+  EXPECT_TRUE(TextTableReader(std::u16string(u"<html><table><tr><td>1</td></tr></table></html>")).IsHtml());
+  EXPECT_FALSE(TextTableReader(std::u16string(u"1\t2")).IsHtml());
+}
+
+TEST(TableText, HostileEndsStayInsideTheText) {
+  // Each is cut so that a tag, an entity, a quote, a unit or a mark would run past the end.
+  const std::string cases[] = {
+      "<html><td>1", "<html><td", "<html><td>1</td", "<html><td><b 5</td>", "<html><td>1&nbsp</td>",
+      "<html><td>-&", "<html><td>&#", "\xFF\xFE" "1\0", "\xFF", "\xFF\xFE", std::string("1\0" "2", 3), "1\n", "\"",
+      "1,\"", "\r", "\xE2\x88",
+  };
+  for (const std::string& bytes : cases) {
+    // Copies of exactly the bytes, so the sanitizer sees any read beyond them.
+    std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+    CMemoryStream stream;
+    stream.AttachReadOnly(exact.data(), static_cast<int64_t>(exact.size()));
+    TextTableReader reader(&stream);
+    for (CellSeparator separator : {CellSeparator::kTab, CellSeparator::kSemicolon, CellSeparator::kComma,
+                                    CellSeparator::kBlanks, CellSeparator::kHtml})
+      EXPECT_LE(reader.Rows(separator).size(), exact.size() + 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The main window minimised by its caption button on a display without a window manager (as the
+// tests' sessions are): the box it leaves names the scheme, and a click, a double click or Enter on
+// it brings the window back whole, with no command run and nothing changed on the way; two
+// programs maximised reach each other through it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "program_runner.h"
+
+namespace {
+
+// The caption's own buttons of the main window (close, maximise, minimise from the right).
+std::vector<HWND> MinimisedTestCaptionButtons(HWND main) {
+  POINT origin = {0, 0};
+  ClientToScreen(main, &origin);
+  std::vector<std::pair<LONG, HWND>> found;
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (std::wstring(className) == L"MainClass" && IsWindowVisible(child) && r.bottom <= origin.y + kCaptionBarHeight)
+      found.push_back({r.right, child});
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<HWND> buttons;
+  for (const auto& f : found) buttons.push_back(f.second);
+  return buttons;
+}
+
+RECT ScreenRectOf(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r;
+}
+
+// A user's click on the main window's minimise button; true once the window is minimised to its
+// box (the style changes before the window takes its new place).
+bool MinimiseByCaptionButton(HWND main) {
+  const std::vector<HWND> buttons = MinimisedTestCaptionButtons(main);
+  if (buttons.size() < 3) return false;
+  RECT r;
+  GetClientRect(buttons[2], &r);
+  UserClicks(buttons[2], POINT{r.right / 2, r.bottom / 2}, 1);
+  return WaitUntil([main] {
+    const RECT box = ScreenRectOf(main);
+    return IsIconic(main) && box.right - box.left < GetSystemMetrics(SM_CXSCREEN) / 2;
+  });
+}
+
+// Whether the box shows a title: inside its outline and right of its icon, text pixels on a
+// background. A box that paints nothing shows whatever the screen had there, all of one colour.
+bool MinimisedTestShowsTitle(HWND main) {
+  const RECT box = ScreenRectOf(main);
+  const std::vector<uint32_t> pixels = StillScreenPixels(RECT{box.left + 22, box.top + 3, box.right - 3, box.bottom - 3});
+  auto level = [](uint32_t p) { return ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3; };
+  const auto dark = std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return level(p) < 0x60; });
+  const auto light = std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return level(p) > 0xC0; });
+  return dark >= 20 && light >= static_cast<long>(pixels.size() / 2);
+}
+
+// The ribbon's band under the caption bar, down to the document area, as the screen shows it.
+std::vector<uint32_t> MinimisedTestRibbonPixels(HWND main) {
+  RECT client, documents;
+  GetClientRect(main, &client);
+  GetWindowRect(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), &documents);
+  POINT origin = {0, kCaptionBarHeight};
+  ClientToScreen(main, &origin);
+  return StillScreenPixels(RECT{origin.x, origin.y, origin.x + client.right, documents.top});
+}
+
+// The share of two pictures' pixels that are alike. The program's hover on the ribbon follows the
+// cursor as it last saw it, which on the tests' display is not always where the test put it: a
+// hot button or a tooltip may differ, a ribbon painted otherwise or not at all differs throughout.
+double MinimisedTestAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.empty() || a.size() != b.size()) return 0;
+  size_t alike = 0;
+  for (size_t i = 0; i < a.size(); ++i) alike += a[i] == b[i];
+  return static_cast<double>(alike) / static_cast<double>(a.size());
+}
+
+// The ribbon's layout from the dump: the tabs and the buttons a click reaches, with their places.
+std::vector<std::string> MinimisedTestRibbonLayout(Program& program, HWND main) {
+  const std::vector<std::string> dump = program.Dump(main);
+  std::vector<std::string> layout = Lines(dump, "tab");
+  for (const std::string& line : Lines(dump, "button")) layout.push_back(line);
+  return layout;
+}
+
+// A point of the box where the quick-access button of that command lies in the full window: the
+// box's empty client area starts at its top-left corner, as the full window's does. Low in the
+// box, below the strip that counts as the top border.
+POINT BoxPointOverQuickAccess(Program& program, HWND main, int command) {
+  RECT button = {};
+  EXPECT_TRUE(DumpedRect(program.Dump(main), "button", command, button)) << command;
+  const RECT box = ScreenRectOf(main);
+  return POINT{box.left + (button.left + button.right) / 2,
+               box.top + std::min<LONG>(button.bottom, box.bottom - box.top) - 6};
+}
+
+// Fields of a dump line (tab-separated), by index, joined by blanks.
+std::string MinimisedTestFields(const std::string& line, std::initializer_list<size_t> indexes) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  std::string joined;
+  for (size_t i : indexes) joined += (joined.empty() ? "" : " ") + (i < fields.size() ? fields[i] : "<none>");
+  return joined;
+}
+
+struct RestoreWay {
+  const char* name;
+  std::function<void(Program&, HWND)> act;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoCommand) {
+  const std::wstring file = TempFolder() + L"dalv minimised.dalv";
+  WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND scheme = OpenedDocument(program);
+  ASSERT_NE(scheme, nullptr);
+  ASSERT_TRUE(WaitUntil([main] { return IsZoomed(main) != FALSE; }));
+  // Behind the scheme, the transfer function's window, whose default button ("Вывести") Enter
+  // would press once both points are chosen.
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_TRANSFER_FUNCTION));
+  program.TakeInput();
+  const std::vector<HWND> pointLists = Children(ActiveDocumentOf(main), L"SysListView32");
+  ASSERT_EQ(pointLists.size(), 2u);
+  UserClicks(pointLists[0], POINT{20, 8}, 1);   // "in", the first row
+  UserClicks(pointLists[1], POINT{20, 25}, 1);  // "out", the second
+  program.TakeInput();
+  auto transferFunction = [&] { return Lines(program.Dump(main), "ws").at(0); };
+  ASSERT_EQ(MinimisedTestFields(transferFunction(), {2, 5, 6, 7}), "0 in out 1") << "ready, no result yet";
+  ASSERT_TRUE(ClickCaption(scheme));
+  program.TakeInput();
+  const RECT whole = ScreenRectOf(main);
+  // Its layout first: the dump comes after what the activation of the scheme posted.
+  const std::vector<std::string> ribbonLayout = MinimisedTestRibbonLayout(program, main);
+  const std::vector<uint32_t> ribbon = MinimisedTestRibbonPixels(main);
+  const std::vector<std::string> documents = Lines(program.Dump(main), "child");
+  ASSERT_EQ(documents.size(), 2u);
+
+  const std::vector<RestoreWay> ways = {
+      {"a click where the quick-access bar's \"new document\" lies in the full window",
+       [](Program& p, HWND m) { UserClicksAtScreen(BoxPointOverQuickAccess(p, m, CMD_NEW), 1); }},
+      {"a double click there", [](Program& p, HWND m) { UserClicksAtScreen(BoxPointOverQuickAccess(p, m, CMD_NEW), 2); }},
+      {"Enter (which would press the hidden \"Вывести\"), after keys that would delete every block of the "
+       "hidden scheme and make a new one",
+       [](Program& p, HWND) {
+         UserChord(VK_CONTROL, 'A');
+         UserKey(VK_DELETE);
+         UserChord(VK_CONTROL, 'N');
+         p.TakeInput();
+         UserKey(VK_RETURN);
+       }},
+  };
+  for (const RestoreWay& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(MinimiseByCaptionButton(main));
+    program.TakeInput();
+    EXPECT_EQ(Lines(program.Dump(main), "minimised"),
+              std::vector<std::string>{u8"dalv minimised.dalv - Тавлек 2023"});
+    EXPECT_TRUE(MinimisedTestShowsTitle(main));
+    if (&way == &ways.front()) {
+      EXPECT_TRUE(SaveScreenshot(main, u"minimised_main_window.png"));
+    }
+
+    way.act(program, main);
+    const bool restored = WaitUntil([main] { return !IsIconic(main) && IsZoomed(main); });
+    Sleep(GetDoubleClickTime());
+    program.TakeInput();
+    EXPECT_EQ(Lines(program.Dump(main), "child"), documents) << "no new document, nothing changed";
+    EXPECT_EQ(MinimisedTestFields(transferFunction(), {2}), "0") << "no transfer function computed";
+    EXPECT_FALSE(program.HasMessageBox()) << "no dialog opened";
+    ASSERT_TRUE(restored) << "restored, maximised";
+    EXPECT_TRUE(WaitForFocus(scheme)) << "the keyboard back in the scheme";
+    const RECT back = ScreenRectOf(main);
+    EXPECT_TRUE(EqualRect(&back, &whole)) << back.left << "," << back.top << " " << back.right << "," << back.bottom;
+    EXPECT_EQ(MinimisedTestRibbonLayout(program, main), ribbonLayout) << "the whole ribbon, as before";
+    EXPECT_TRUE(WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; }))
+        << "and painted so";
+  }
+  // The restoring click takes no more than its own presses: the user's next click, at once on the
+  // quick-access bar, runs its command.
+  RECT newButton = {};
+  ASSERT_TRUE(DumpedRect(program.Dump(main), "button", CMD_NEW, newButton));
+  POINT onNewButton = {(newButton.left + newButton.right) / 2, (newButton.top + newButton.bottom) / 2};
+  ClientToScreen(main, &onNewButton);
+  ASSERT_TRUE(MinimiseByCaptionButton(main));
+  program.TakeInput();
+  UserClicksAtScreen(BoxPointOverQuickAccess(program, main, CMD_NEW), 1);
+  ASSERT_TRUE(WaitUntil([main] { return !IsIconic(main); }));
+  UserClicksAtScreen(onNewButton, 1);
+  program.TakeInput();
+  EXPECT_EQ(Lines(program.Dump(main), "child").size(), 3u) << "a new document";
+
+  EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH)) << "nothing saved";
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "nothing unsaved: no question";
+  DeleteFileW(file.c_str());
+}
+
+TEST_F(ProgramTest, TwoMaximisedProgramsReachEachOtherThroughTheMinimisedBox) {
+  Program first(L"");
+  ASSERT_TRUE(first.Started());
+  HWND firstMain = first.MainWindow();
+  ASSERT_NE(firstMain, nullptr);
+  ASSERT_NE(OpenedDocument(first), nullptr);
+  Program second(L"");
+  ASSERT_TRUE(second.Started());
+  HWND secondMain = second.MainWindow();
+  ASSERT_NE(secondMain, nullptr);
+  ASSERT_NE(OpenedDocument(second), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsZoomed(firstMain) && IsZoomed(secondMain); }));
+  const POINT middle = {GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+  auto shownAt = [](POINT p) { return GetAncestor(WindowFromPoint(p), GA_ROOT); };
+  ASSERT_TRUE(WaitUntil([&] { return shownAt(middle) == secondMain; })) << "the later one in front";
+
+  ASSERT_TRUE(MinimiseByCaptionButton(secondMain));
+  EXPECT_TRUE(WaitUntil([&] { return shownAt(middle) == firstMain; })) << "the other one shows";
+  const RECT secondBox = ScreenRectOf(secondMain);
+  const POINT secondBoxMiddle = {(secondBox.left + secondBox.right) / 2, (secondBox.top + secondBox.bottom) / 2};
+  EXPECT_EQ(shownAt(secondBoxMiddle), secondMain) << "with the minimised one's box over it";
+  EXPECT_TRUE(SaveScreenshot(firstMain, u"minimised_over_another_program.png"));
+
+  // Working in the first one brings it over the box; minimising it shows both boxes, side by side.
+  UserClicks(firstMain, POINT{middle.x, middle.y}, 1);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == firstMain && shownAt(secondBoxMiddle) == firstMain; }));
+  ASSERT_TRUE(MinimiseByCaptionButton(firstMain));
+  const RECT firstBox = ScreenRectOf(firstMain);
+  RECT overlap;
+  EXPECT_FALSE(IntersectRect(&overlap, &firstBox, &secondBox)) << "the boxes do not cover each other";
+  UserClicksAtScreen(secondBoxMiddle, 1);
+  ASSERT_TRUE(WaitUntil([&] { return !IsIconic(secondMain) && IsZoomed(secondMain); }));
+  EXPECT_TRUE(WaitUntil([&] { return shownAt(middle) == secondMain; })) << "back in front, whole";
+  EXPECT_EQ(Lines(second.Dump(secondMain), "child").size(), 1u) << "no new document";
+
+  EXPECT_EQ(second.CloseAndWait(secondMain), 0u);
+  EXPECT_EQ(first.CloseAndWait(firstMain), 0u);
+}

@@ -1,0 +1,151 @@
+// Writers other than "Сохранить как…" over a scheme a window shows, driven by a user's clicks and
+// keys: "Экспорт в Excel" from the transient window, the system's own file dialog and its
+// overwrite question answered, is refused with the words of "Сохранить как…", whether this program
+// or another running one shows the scheme, and the scheme file keeps every byte.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "program_runner.h"
+
+namespace {
+
+constexpr int kTransientExportCommand = 59255;
+
+struct ProgramDialog {
+  HWND window = nullptr;
+  std::wstring text;  // of a message box: its message
+};
+
+// A dialog window of the program other than `except` (waits for one), with its message.
+ProgramDialog WaitForProgramDialog(Program& program, HWND except) {
+  ProgramDialog found;
+  if (!WaitUntil([&] { return (found.window = program.FindBox(except)) != nullptr; })) return found;
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(found.window, 0xFFFF, text, 1024);
+  found.text = text;
+  return found;
+}
+
+// A user's click on the button of that id in a dialog.
+void ClickDialogButton(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  ASSERT_NE(button, nullptr) << id;
+  RECT r;
+  GetClientRect(button, &r);
+  UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);
+}
+
+// The transient window's toolbar button of that command, or null.
+HWND ToolbarButton(HWND window, int command) {
+  struct Search {
+    int command;
+    HWND found;
+  } search = {command, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetDlgCtrlID(child) != s->command || !IsWindowVisible(child)) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// "Экспорт в Excel" clicked in the transient window; the path typed into the system's save dialog
+// and Enter pressed; its question whether to replace the existing file answered "Да" by a click.
+// The program's message then, or "<…>" saying what did not come.
+std::wstring ExportOnto(Program& program, HWND transient, const std::wstring& path) {
+  HWND button = ToolbarButton(transient, kTransientExportCommand);
+  if (!button) return L"<no export button>";
+  RECT r;
+  GetClientRect(button, &r);
+  // The program's window in front of the other program's, as its task bar button brings it.
+  POINT middle = {r.right / 2, r.bottom / 2}, screen = middle;
+  ClientToScreen(button, &screen);
+  const HWND main = GetAncestor(transient, GA_ROOT);
+  if (!WaitUntil([&] {
+        if (GetForegroundWindow() != main) SetForegroundWindow(main);
+        SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return WindowFromPoint(screen) == button;
+      }))
+    return L"<the export button is covered>";
+  UserClicks(button, middle, 1);
+  const ProgramDialog save = WaitForProgramDialog(program, nullptr);
+  if (!save.window) return L"<no save dialog>";
+  wchar_t title[64] = {};
+  GetWindowTextW(save.window, title, 64);
+  if (std::wstring(title) != L"Экспорт в Excel") return L"<a dialog titled " + std::wstring(title) + L">";
+  if (!WaitForFocus(save.window)) return L"<no focus in the save dialog>";
+  UserType(path.c_str());
+  UserKey(VK_RETURN);
+  const ProgramDialog replace = WaitForProgramDialog(program, save.window);
+  if (!replace.window) return L"<no question whether to replace the file>";
+  if (!GetDlgItem(replace.window, IDYES)) return L"<not a question: " + replace.text + L">";
+  ClickDialogButton(replace.window, IDYES);
+  if (!WaitUntil([&] { return !IsWindow(save.window) && !IsWindow(replace.window); })) return L"<the dialog stays>";
+  const ProgramDialog box = WaitForProgramDialog(program, nullptr);
+  if (!box.window) return L"<no message>";
+  ClickDialogButton(box.window, IDOK);
+  if (!WaitUntil([&] { return !IsWindow(box.window); })) return L"<the message stays>";
+  return box.text;
+}
+
+std::wstring ShownRefusal(const std::wstring& path) {
+  return L"Файл \"" + path + L"\" открыт в другом окне! Закройте его или выберите другое имя.";
+}
+
+// Program 1 shows first.dalv and runs its transient process; program 2 shows second.dalv. The
+// export onto either file (in the Russian locale, as a user of the program meets Wine's question)
+// is refused with the words of "Сохранить как…", and each file keeps its bytes.
+TEST_F(ProgramTest, TableExportRefusesASchemeAWindowShowsInTheRussianLocale) {
+  const std::wstring first = TempFolder() + L"dalv exported over first.dalv";
+  const std::wstring second = TempFolder() + L"dalv exported over second.dalv";
+  const std::string transientScheme = ReadBytes(DALV_TRANSIENT_FIXTURE), ploop = ReadBytes(DALV_PLOOP_PATH);
+  WriteBytes(first, transientScheme);
+  WriteBytes(second, ploop);
+  Program one(L"\"" + first + L"\"", {L"*", L"*"});
+  ASSERT_TRUE(one.Started());
+  HWND mainOne = one.MainWindow();
+  ASSERT_NE(mainOne, nullptr);
+  ASSERT_NE(DocumentTitled(mainOne, L"dalv exported over first.dalv"), nullptr);
+  ASSERT_TRUE(ClickRibbonButton(one, mainOne, CMD_TRANSIENT));
+  HWND setup = one.FindForm(L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr);
+  SetForegroundWindow(setup);
+  UserKey(VK_RETURN);  // the default button, OK
+  HWND transient = WaitForIdleTransientWindow(one, mainOne);
+  ASSERT_TRUE(IsWindow(transient));
+  Program two(L"\"" + second + L"\"");
+  ASSERT_TRUE(two.Started());
+  HWND mainTwo = two.MainWindow();
+  ASSERT_NE(mainTwo, nullptr);
+  ASSERT_NE(DocumentTitled(mainTwo, L"dalv exported over second.dalv"), nullptr);
+
+  struct Case {
+    const char* what;
+    const std::wstring& path;
+    const std::string& bytes;
+  };
+  const Case cases[] = {{"shown in this program", first, transientScheme}, {"shown by another program", second, ploop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExportOnto(one, transient, c.path), ShownRefusal(c.path));
+    const std::string after = ReadBytes(c.path);
+    EXPECT_TRUE(after == c.bytes) << "unchanged byte for byte: " << after.size() << " bytes for " << c.bytes.size();
+    EXPECT_EQ(GetFileAttributesW((c.path + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  EXPECT_TRUE(one.TestFile(L"shell.txt").empty()) << "nothing was opened in Excel";
+  EXPECT_EQ(two.CloseAndWait(mainTwo), 0u);
+  EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
+  DeleteFileW(first.c_str());
+  DeleteFileW(second.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""Random tables of points as Python's csv module writes them, and what reading each must give.
+
+Writes tests/fixtures/table_import/csv_tables.txt for the engine test of the table reader. Each
+table is two lines:
+  text <the table's text, with \\t, \\r, \\n and \\\\ written as escapes>
+  pairs x y x y ...      the points the table holds (Python's shortest round-trip numbers), or
+  refuse ROW COLUMN      the first row and column the reader must refuse (rows counted from 1,
+                         headings and blank lines included)
+and a comment line before it saying how it was written. The tables come in both locales: an
+English one (comma between cells, decimal point, commas between digit groups) and a Russian one
+(semicolon or tab between cells, decimal comma, no-break or narrow no-break spaces between digit
+groups), also with tabs or blanks between cells, quoted cells, headings, blank lines, empty,
+missing and extra cells. The expected outcome follows from what was written: the cell holding the
+fault, or a comma before three digits that the table gives no other decimal mark to settle.
+Run with /usr/bin/python3 from anywhere; the output is committed.
+"""
+import csv
+import io
+import os
+import random
+import re
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fixtures', 'table_import')
+SEED = 92
+TABLES_PER_KIND = 60
+
+HEADINGS = [['t', 'y'], ['x', 'y'], ['время', 'значение'], ['Вход', 'Выход'], ['time, s', 'value'],
+            ['Время [сек]', 'Значение']]
+SPECIAL = [0.30000000000000004, 1e-08, 5e-324, 1.7976931348623157e+308, -2.5e-07, 0.1, 1e+20, 1234567.891]
+GROUP_BLANKS = ['\u00a0', '\u202f']
+# A comma before three digits that could group them as well: 1,250 is 1.25 or 1250.
+TWO_WAYS = re.compile(r'^[+-]?[1-9]\d{0,2},\d{3}$')
+
+
+def random_value(rng):
+    kind = rng.random()
+    if kind < 0.3:
+        return float(rng.randint(-3000, 3000))
+    if kind < 0.45:
+        return float(rng.randint(-3000000, 3000000))
+    if kind < 0.55:
+        return rng.choice(SPECIAL) * rng.choice([1, -1])
+    if kind < 0.7:
+        return round(rng.uniform(-2000, 2000), rng.randint(0, 4))
+    if kind < 0.8:
+        return rng.randint(1, 999) + rng.randint(1, 999) / 1000.0  # three decimals: 1.125
+    return rng.uniform(-10, 10)
+
+
+def english(value, grouped):
+    if value == int(value) and abs(value) < 1e15:
+        return format(int(value), ',') if grouped else str(int(value))
+    return format(value, ',') if grouped else repr(value)
+
+
+def russian(value, grouped, blank):
+    text = english(value, grouped)
+    return text.replace(',', '\x00').replace('.', ',').replace('\x00', blank)
+
+
+def write_rows(rows, delimiter, quoting, terminator):
+    out = io.StringIO()
+    writer = csv.writer(out, delimiter=delimiter, quoting=quoting, lineterminator=terminator)
+    for row in rows:
+        writer.writerow(row)
+    return out.getvalue()
+
+
+def escape(text):
+    return text.replace('\\', '\\\\').replace('\t', '\\t').replace('\r', '\\r').replace('\n', '\\n')
+
+
+def shows_point(cell):
+    return '.' in cell or cell.count(',') >= 2
+
+
+def shows_comma(cell):
+    return ',' in cell and not TWO_WAYS.match(cell)
+
+
+def expected_outcome(data_rows, first_line, point_locale, comma_separates):
+    """The first refused (row, column), or None, of the data rows as written (lists of cell texts,
+    None for a blank line), starting at text line `first_line`."""
+    cells = [c for row in data_rows if row for c in row]
+    if comma_separates:
+        mark = 'point'
+    elif point_locale:
+        mark = 'point' if any(shows_point(c) for c in cells) else None
+    else:
+        mark = 'comma' if any(shows_comma(c) for c in cells) else None
+    for i, row in enumerate(data_rows):
+        line = first_line + i
+        if row is None:
+            continue
+        for column, cell in enumerate(row[:2]):
+            if cell.strip() == '':
+                return (line, column + 1)
+            if TWO_WAYS.match(cell) and mark is None:
+                return (line, column + 1)
+        if len(row) != 2:
+            return (line, min(len(row), 2) + 1)
+    return None
+
+
+def make_table(rng, kind):
+    point_locale = kind in ('comma', 'tab-en', 'blank-en')
+    delimiter = {'comma': ',', 'semicolon': ';', 'tab-en': '\t', 'tab-ru': '\t', 'blank-en': ' ', 'blank-ru': ' '}[kind]
+    grouped = kind not in ('blank-en', 'blank-ru') and rng.random() < 0.5
+    blank = rng.choice(GROUP_BLANKS)
+    points = [(random_value(rng), random_value(rng)) for _ in range(rng.randint(1, 6))]
+    rows = []
+    for x, y in points:
+        if point_locale:
+            rows.append([english(x, grouped), english(y, grouped)])
+        else:
+            rows.append([russian(x, grouped, blank), russian(y, grouped, blank)])
+    if kind == 'blank-ru':
+        # A row with one comma could read as two cells split by it: such tables are the engine
+        # test's hand-written cases, not these.
+        if any(sum(c.count(',') for c in row) == 1 for row in rows):
+            return None
+    fault = rng.random()
+    faulty = rng.randrange(len(rows))
+    if fault < 0.12:
+        rows[faulty][rng.randrange(2)] = ''
+    elif fault < 0.2:
+        rows[faulty] = rows[faulty][:1]
+    elif fault < 0.28:
+        rows[faulty] = rows[faulty] + [rows[faulty][0]]
+    layout = []
+    for row in rows:
+        if rng.random() < 0.1:
+            layout.append(None)  # a blank line among the rows
+        layout.append(row)
+    heading = rng.choice(HEADINGS) if rng.random() < 0.6 else None
+    if heading and kind.startswith('blank'):
+        heading = [h.replace(' ', '_') for h in heading]
+    quoting = rng.choice([csv.QUOTE_MINIMAL, csv.QUOTE_MINIMAL, csv.QUOTE_ALL])
+    if kind.startswith('blank'):
+        quoting = csv.QUOTE_MINIMAL
+    terminator = rng.choice(['\r\n', '\n'])
+    written = ([heading] if heading else []) + [row if row is not None else [] for row in layout]
+    text = write_rows(written, delimiter, quoting, terminator)
+    first_line = 2 if heading else 1
+    # Leading blank lines are headings too: the rows start at the first that holds a digit.
+    while layout and layout[0] is None:
+        layout.pop(0)
+        first_line += 1
+    if kind == 'blank-ru' and all(sum(c.count(',') for c in row) == 1 for row in rows):
+        return None  # now every row is two cells split by its comma: a CSV table, not this one
+    if kind.startswith('blank'):
+        # Between blanks an empty cell is no cell: the row has one missing.
+        layout = [[c for c in row if c != ''] if row is not None else None for row in layout]
+    outcome = expected_outcome(layout, first_line, point_locale, kind == 'comma')
+    return text, points, outcome
+
+
+def main():
+    rng = random.Random(SEED)
+    lines = ['# Tables written by tools/gen_table_texts.py (Python csv module, seed %d): "text" the table,'
+             % SEED,
+             '# "pairs" the points it holds or "refuse" the first row and column the reader refuses.']
+    kinds = ['comma', 'semicolon', 'tab-en', 'tab-ru', 'blank-en', 'blank-ru']
+    for kind in kinds:
+        made = 0
+        while made < TABLES_PER_KIND:
+            table = make_table(rng, kind)
+            if table is None:
+                continue
+            text, points, outcome = table
+            made += 1
+            lines.append('# %s %d' % (kind, made))
+            lines.append('text ' + escape(text))
+            if outcome:
+                lines.append('refuse %d %d' % outcome)
+            else:
+                lines.append('pairs ' + ' '.join('%r %r' % (x, y) for x, y in points))
+    os.makedirs(OUT, exist_ok=True)
+    with open(os.path.join(OUT, 'csv_tables.txt'), 'w', encoding='utf-8', newline='\n') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+if __name__ == '__main__':
+    main()
