@@ -403,11 +403,7 @@ TEST_F(ProgramTest, OpeningAnOpenFileBringsItsWindowToTheFront) {
   UserChord(VK_CONTROL, VK_F6);
   program.TakeInput();
   ASSERT_EQ(ActiveDocumentOf(main), DocumentTitled(main, L"<Без имени>"));
-  UserKey(VK_MENU);
-  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
-      << "the application menu";
-  SendTypedChar(L'а');  // "Сохранить как…"
-  UserKey(VK_RETURN);
+  ChooseSaveAsByKeys();
   HWND box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) << "the refusal";
   wchar_t said[512] = {};
