@@ -12,8 +12,9 @@ constexpr DWORD kTakenStaysMs = 10000;
 void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   HWND window = g_takenFor;
-  g_takenFor = nullptr;
   if (window && IsWindow(window) && IsWindowVisible(window)) TakeForeground(window);
+  // Once: a user who then puts nobody in front (a click on a bare display) is not overruled.
+  g_takenFor = nullptr;
 }
 
 }  // namespace
