@@ -581,9 +581,10 @@ LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   if (request == FileRequest::kNone || !FindFileEditor(path.c_str())) return kFileNotShownHere;
   if (request == FileRequest::kIsOpen) return kFileShownHere;
   // The file stays this program's until its window has gone, but this program may be gone once its
-  // close questions are answered (or the session it agreed to end ends): the other program asks
+  // close questions are answered (or the session it agreed to end ends), and is going once they
+  // were (its windows close from its loop, which still answers meanwhile): the other program asks
   // again, and shows the file itself once it is no longer shown here.
-  if (askingCloseQuestions || sessionAgreed) return kFileShownAskLater;
+  if (askingCloseQuestions || sessionAgreed || closing) return kFileShownAskLater;
   // Shown from this program's own loop, not inside the request: this program may be answering it
   // from within a command of its own that is still running (the clipboard it waits for), and its
   // windows come forward once it can take the keyboard.

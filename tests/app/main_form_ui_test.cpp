@@ -13,6 +13,7 @@
 
 #include "app/commands.h"
 #include "app/editor_form.h"
+#include "app/running_program.h"
 #include "app_test_env.h"
 #include "model/block.h"
 #include "model/registry.h"
@@ -557,6 +558,28 @@ TEST_F(MainFormTest, KeyboardComesBackAfterAMinimise) {
   activate(main->hwnd);
   EXPECT_EQ(GetFocus(), afterASwitch) << "a switch without a minimise, as before";
   DestroyWindow(other);
+}
+
+// Another program asks this one to show a file it shows: "shown here" while the program stays,
+// "ask again" once its close is agreed. Its windows then close from its loop, which still answers
+// meanwhile; "shown here" would have ended the asking start with the file opened nowhere.
+TEST_F(MainFormTest, AProgramWhoseCloseIsAgreedHandsNoFileOver) {
+  g_appDialogs.openAnswers = {PLoopExamplePath()};
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
+  PumpPending();
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  std::vector<wchar_t> path(editor->fileName.begin(), editor->fileName.end());
+  path.push_back(0);
+  COPYDATASTRUCT request = {kShowOpenFileRequest, static_cast<DWORD>(path.size() * sizeof(wchar_t)), path.data()};
+  auto answer = [&] {
+    return SendMessageW(main->hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
+  };
+  EXPECT_EQ(answer(), kFileShownHere);
+  PumpPending();
+  main->closing = true;  // as after WM_CLOSE agreed, before its posted destruction
+  EXPECT_EQ(answer(), kFileShownAskLater);
+  main->closing = false;
 }
 
 TEST_F(MainFormTest, PaletteButtonPressAndRelease) {
