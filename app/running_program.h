@@ -13,9 +13,11 @@ constexpr ULONG_PTR kShowOpenFileRequest = 0x44414C56;
 constexpr ULONG_PTR kIsFileOpenRequest = 0x44414C57;
 // The answers to them.
 constexpr LRESULT kFileNotShownHere = 0;
-constexpr LRESULT kFileShownHere = 1;  // and, to a show request, shown once that program takes it up (and the user has answered)
-// To a show request: shown, but this program is asking its close questions and may be gone once
-// they are answered; the asking program asks again.
+// Shown there; to a show request, shown once that program takes it up from its loop (and its user
+// has answered the question open there).
+constexpr LRESULT kFileShownHere = 1;
+// To a show request: shown, but this program is asking its close questions, or they were agreed,
+// and may be gone soon; the asking program asks again.
 constexpr LRESULT kFileShownAskLater = 2;
 
 enum class HandOver {
