@@ -150,7 +150,15 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
   const RECT whole = ScreenRectOf(main);
   // Its layout first: the dump comes after what the activation of the scheme posted.
   const std::vector<std::string> ribbonLayout = MinimisedTestRibbonLayout(program, main);
-  const std::vector<uint32_t> ribbon = MinimisedTestRibbonPixels(main);
+  // Its pixels once they stay so across the hover timer's ticks: on a loaded machine a tick, late,
+  // may still take the hover off the button clicked before.
+  std::vector<uint32_t> ribbon = MinimisedTestRibbonPixels(main);
+  ASSERT_TRUE(WaitUntil([&] {
+    Sleep(500);
+    std::vector<uint32_t> again = MinimisedTestRibbonPixels(main);
+    std::swap(again, ribbon);
+    return again == ribbon;
+  })) << "the ribbon stays as painted";
   const std::vector<std::string> documents = Lines(program.Dump(main), "child");
   ASSERT_EQ(documents.size(), 2u);
 
