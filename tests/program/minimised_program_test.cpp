@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <initializer_list>
 #include <sstream>
@@ -66,6 +67,36 @@ bool MinimisedTestShowsTitle(HWND main) {
   const auto dark = std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return level(p) < 0x60; });
   const auto light = std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return level(p) > 0xC0; });
   return dark >= 20 && light >= static_cast<long>(pixels.size() / 2);
+}
+
+// Where two pictures of the ribbon's band differ: how many pixels, within which rectangle of the
+// band (a tooltip shows as a filled box, a group painted otherwise as the group's place).
+std::string MinimisedTestUnlikePart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, HWND main) {
+  RECT client;
+  GetClientRect(main, &client);
+  if (a.size() != b.size() || client.right <= 0) return "sizes " + std::to_string(a.size()) + ", " + std::to_string(b.size());
+  size_t count = 0;
+  long left = client.right, top = LONG_MAX, right = -1, bottom = -1;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    ++count;
+    const long x = static_cast<long>(i % client.right), y = static_cast<long>(i / client.right);
+    left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+  }
+  std::ostringstream said;
+  said << count << " pixels in " << left << "," << top << " - " << right << "," << bottom;
+  return said.str();
+}
+
+// The real mouse moved to a point of the screen, no button pressed.
+void MinimisedTestMoveCursor(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  INPUT move = {};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = (screen.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &move, sizeof(INPUT));
 }
 
 // The ribbon's band under the caption bar, down to the document area, as the screen shows it.
@@ -199,8 +230,17 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
     const RECT back = ScreenRectOf(main);
     EXPECT_TRUE(EqualRect(&back, &whole)) << back.left << "," << back.top << " " << back.right << "," << back.bottom;
     EXPECT_EQ(MinimisedTestRibbonLayout(program, main), ribbonLayout) << "the whole ribbon, as before";
-    EXPECT_TRUE(WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; }))
-        << "and painted so";
+    // The cursor rests where the restoring click left it, over the quick-access bar, whose tooltip
+    // would lie over the ribbon once the program's hover timer comes round: the user looks at the
+    // ribbon with the mouse moved on, onto the bare corner of the document area.
+    RECT documentArea;
+    GetWindowRect(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), &documentArea);
+    MinimisedTestMoveCursor(POINT{documentArea.right - 4, documentArea.bottom - 4});
+    program.TakeInput();
+    if (!WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; })) {
+      ADD_FAILURE() << "and painted so; unlike: " << MinimisedTestUnlikePart(MinimisedTestRibbonPixels(main), ribbon, main);
+      SaveScreenshot(main, u"minimised_restored_unlike.png");
+    }
   }
   // The restoring click takes no more than its own presses: the user's next click, at once on the
   // quick-access bar, runs its command.
@@ -212,9 +252,13 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
   program.TakeInput();
   UserClicksAtScreen(BoxPointOverQuickAccess(program, main, CMD_NEW), 1);
   ASSERT_TRUE(WaitUntil([main] { return !IsIconic(main); }));
+  program.TakeInput();  // the window shows whole: the user sees where to click
   UserClicksAtScreen(onNewButton, 1);
   program.TakeInput();
-  EXPECT_EQ(Lines(program.Dump(main), "child").size(), 3u) << "a new document";
+  if (Lines(program.Dump(main), "child").size() != 3u) {
+    ADD_FAILURE() << "a new document";
+    SaveScreenshot(main, u"minimised_next_click_lost.png");
+  }
 
   EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH)) << "nothing saved";
   EXPECT_EQ(program.CloseAndWait(main), 0u) << "nothing unsaved: no question";
