@@ -88,17 +88,6 @@ std::string MinimisedTestUnlikePart(const std::vector<uint32_t>& a, const std::v
   return said.str();
 }
 
-// The real mouse moved to a point of the screen, no button pressed.
-void MinimisedTestMoveCursor(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
-  INPUT move = {};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = (screen.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  move.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &move, sizeof(INPUT));
-}
-
 // The ribbon's band under the caption bar, down to the document area, as the screen shows it.
 std::vector<uint32_t> MinimisedTestRibbonPixels(HWND main) {
   RECT client, documents;
@@ -235,7 +224,7 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
     // ribbon with the mouse moved on, onto the bare corner of the document area.
     RECT documentArea;
     GetWindowRect(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), &documentArea);
-    MinimisedTestMoveCursor(POINT{documentArea.right - 4, documentArea.bottom - 4});
+    UserMovesMouseTo(POINT{documentArea.right - 4, documentArea.bottom - 4});
     program.TakeInput();
     if (!WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; })) {
       ADD_FAILURE() << "and painted so; unlike: " << MinimisedTestUnlikePart(MinimisedTestRibbonPixels(main), ribbon, main);
