@@ -112,7 +112,8 @@ double MinimisedTestAlike(const std::vector<uint32_t>& a, const std::vector<uint
 std::vector<std::string> MinimisedTestRibbonLayout(Program& program, HWND main) {
   const std::vector<std::string> dump = program.Dump(main);
   std::vector<std::string> layout = Lines(dump, "tab");
-  for (const std::string& line : Lines(dump, "button")) layout.push_back(line);
+  for (const char* kind : {"button", "enabled"})
+    for (const std::string& line : Lines(dump, kind)) layout.push_back(line);
   return layout;
 }
 
@@ -168,6 +169,12 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
   ASSERT_TRUE(ClickCaption(scheme));
   program.TakeInput();
   const RECT whole = ScreenRectOf(main);
+  // The scheme's commands enabled (the transfer function's window made the analysis ones
+  // disabled): on a loaded machine the ribbon follows the activation later.
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<std::string> enabled = Lines(program.Dump(main), "enabled");
+    return std::find(enabled.begin(), enabled.end(), std::to_string(CMD_TRANSIENT)) != enabled.end();
+  })) << "the scheme's commands";
   // Its layout first: the dump comes after what the activation of the scheme posted.
   const std::vector<std::string> ribbonLayout = MinimisedTestRibbonLayout(program, main);
   // Its pixels once they stay so across the hover timer's ticks: on a loaded machine a tick, late,
