@@ -169,6 +169,14 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
   ASSERT_TRUE(ClickCaption(scheme));
   program.TakeInput();
   const RECT whole = ScreenRectOf(main);
+  // The mouse rests on the bare corner of the document area, as after each restore below: the
+  // ribbon's hover (its "Анализ" group lit from the click on the transfer function's button) has
+  // followed it away before the ribbon is pictured.
+  RECT documentArea;
+  GetWindowRect(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), &documentArea);
+  const POINT bareCorner = {documentArea.right - 4, documentArea.bottom - 4};
+  UserMovesMouseTo(bareCorner);
+  program.TakeInput();
   // The scheme's commands enabled (the transfer function's window made the analysis ones
   // disabled): on a loaded machine the ribbon follows the activation later.
   ASSERT_TRUE(WaitUntil([&] {
@@ -226,12 +234,9 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
     const RECT back = ScreenRectOf(main);
     EXPECT_TRUE(EqualRect(&back, &whole)) << back.left << "," << back.top << " " << back.right << "," << back.bottom;
     EXPECT_EQ(MinimisedTestRibbonLayout(program, main), ribbonLayout) << "the whole ribbon, as before";
-    // The cursor rests where the restoring click left it, over the quick-access bar, whose tooltip
-    // would lie over the ribbon once the program's hover timer comes round: the user looks at the
-    // ribbon with the mouse moved on, onto the bare corner of the document area.
-    RECT documentArea;
-    GetWindowRect(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), &documentArea);
-    UserMovesMouseTo(POINT{documentArea.right - 4, documentArea.bottom - 4});
+    // The cursor rests where the restoring click left it, over the quick-access bar: the user
+    // looks at the ribbon with the mouse moved on, back to the bare corner.
+    UserMovesMouseTo(bareCorner);
     program.TakeInput();
     if (!WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; })) {
       ADD_FAILURE() << "and painted so; unlike: " << MinimisedTestUnlikePart(MinimisedTestRibbonPixels(main), ribbon, main);
