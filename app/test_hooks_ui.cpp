@@ -301,6 +301,9 @@ void WriteTestDump(MainForm* form, int n) {
   if (IsIconic(form->hwnd)) out.Line("minimised", form->MinimisedTitle());  // what its box shows
   if (form->currentCategory && form->currentCategory->caption)
     out.Line("category", form->currentCategory->caption);
+  // What the ribbon paints hot, for tests that compare its pictures: the group the mouse was last
+  // seen over.
+  if (form->hoveredPanel && form->hoveredPanel->caption) out.Line("hotgroup", form->hoveredPanel->caption);
   if (form->pressedPaletteButton && form->pressedPaletteButton->text)
     out.Line("pressed", form->pressedPaletteButton->text);
   for (CQelRibbonCategory* c = form->firstCategory; c; c = c->next) {

@@ -112,7 +112,7 @@ double MinimisedTestAlike(const std::vector<uint32_t>& a, const std::vector<uint
 std::vector<std::string> MinimisedTestRibbonLayout(Program& program, HWND main) {
   const std::vector<std::string> dump = program.Dump(main);
   std::vector<std::string> layout = Lines(dump, "tab");
-  for (const char* kind : {"button", "enabled"})
+  for (const char* kind : {"button", "enabled", "hotgroup"})
     for (const std::string& line : Lines(dump, kind)) layout.push_back(line);
   return layout;
 }
