@@ -175,7 +175,7 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
   RECT documentArea;
   GetWindowRect(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), &documentArea);
   const POINT bareCorner = {documentArea.right - 4, documentArea.bottom - 4};
-  UserMovesMouseTo(bareCorner);
+  SendMouseMove(bareCorner);
   program.TakeInput();
   // The scheme's commands enabled (the transfer function's window made the analysis ones
   // disabled): on a loaded machine the ribbon follows the activation later.
@@ -236,7 +236,7 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
     EXPECT_EQ(MinimisedTestRibbonLayout(program, main), ribbonLayout) << "the whole ribbon, as before";
     // The cursor rests where the restoring click left it, over the quick-access bar: the user
     // looks at the ribbon with the mouse moved on, back to the bare corner.
-    UserMovesMouseTo(bareCorner);
+    SendMouseMove(bareCorner);
     program.TakeInput();
     if (!WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; })) {
       ADD_FAILURE() << "and painted so; unlike: " << MinimisedTestUnlikePart(MinimisedTestRibbonPixels(main), ribbon, main);

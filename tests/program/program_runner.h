@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/mouse_move.h"
 #include "support/typed_char.h"
 #include "ui/image.h"
 
@@ -397,17 +398,6 @@ inline HWND OpenedDocument(Program& program) {
   return EditorWindow(main);
 }
 
-// The real mouse moved to a point of the screen through the system's input, no button pressed.
-inline void UserMovesMouseTo(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
-  INPUT move = {};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = (screen.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  move.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &move, sizeof(INPUT));
-}
-
 // A user's clicks at a point of the screen: the real mouse moved there, and `count` clicks of its
 // left button through the system's input.
 inline void UserClicksAtScreen(POINT screen, int count) {
@@ -419,7 +409,7 @@ inline void UserClicksAtScreen(POINT screen, int count) {
   if (std::abs(screen.x - lastPlace.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
       std::abs(screen.y - lastPlace.y) <= GetSystemMetrics(SM_CYDOUBLECLK) && since <= doubleClick)
     Sleep(doubleClick - since + 1);
-  UserMovesMouseTo(screen);
+  SendMouseMove(screen);
   // All the presses in one call: on a busy machine separate calls could fall apart in time, and a
   // double click would come as two clicks.
   std::vector<INPUT> buttons(2 * static_cast<size_t>(count));

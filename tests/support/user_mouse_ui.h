@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include "support/mouse_move.h"
 #include "ui/spin_edit.h"
 
 // Every test program that uses this has its own: dispatches every waiting message.
@@ -32,15 +33,7 @@ inline void SendButton(DWORD flag) {
 }
 
 // Moves the real mouse to the screen point.
-inline void MoveScreen(POINT p) {
-  SetCursorPos(p.x, p.y);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = (p.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = (p.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof(input));
-}
+inline void MoveScreen(POINT p) { SendMouseMove(p); }
 
 // Moves the real mouse to the screen point and waits until it stays there with the loop running:
 // under Wine the X server's answer to an earlier move can come late on a busy machine and put the
