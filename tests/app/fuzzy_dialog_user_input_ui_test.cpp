@@ -199,6 +199,16 @@ class FuzzyUserInputTest : public ::testing::Test {
   // A click at the start of the field, everything in it selected, the text typed over it. The
   // click waits out the double-click time: a second click there would be a double click, which
   // gives no focus.
+  // The err/rate system open, its second input renamed by typing `name` and Tab, the tree focused.
+  void OpenNamingSecondInput(const wchar_t* name) {
+    Open(kErrRateFis);
+    ClickTreeItem(dialog->VariableItem(false, 1));
+    TypeInto(dialog->variableNameEdit->hwnd, name);
+    Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+    ASSERT_EQ(std::u16string(block->system.inputs[1]->name), AsU16(name));
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
   void TypeInto(HWND field, const wchar_t* text) {
     RunKeyLoopFor(GetDoubleClickTime() + 50);
     RECT r;
@@ -556,13 +566,8 @@ TEST_F(FuzzyUserInputTest, FunctionNameIsTakenWhenItsFieldIsLeft) {
 // in any case) is refused naming both, and the name in force stays: a rule typed with the one
 // letter would name the other.
 TEST_F(FuzzyUserInputTest, ALookAlikeNameIsRefusedNamingBoth) {
-  Open(kErrRateFis);
-  ClickTreeItem(dialog->VariableItem(false, 1));
-  TypeInto(dialog->variableNameEdit->hwnd, L"K");
-  Leave(Leaving::kTab, dialog->fromEdit->hwnd);
-  ASSERT_EQ(std::u16string(block->system.inputs[1]->name), u"K");
-  SetFocus(dialog->tree->hwnd);
-  PumpPending();
+  OpenNamingSecondInput(L"K");
+  ASSERT_FALSE(HasFatalFailure());
 
   const RefusedName cases[] = {
       {false, L"\u041A", u"Название \"\u041A\" (кириллица) похоже на название входа \"K\" (латиница)!"},
@@ -578,13 +583,8 @@ TEST_F(FuzzyUserInputTest, ALookAlikeNameIsRefusedNamingBoth) {
 // some spelling of another's, letter by letter. Cyrillic "мг" typed beside the input "mr" would be
 // "Мг" beside "Mr" in a rule, and Cyrillic "МF1" beside the "mf1" the add command gave.
 TEST_F(FuzzyUserInputTest, ANameAlikeInAnotherCaseIsRefused) {
-  Open(kErrRateFis);
-  ClickTreeItem(dialog->VariableItem(false, 1));
-  TypeInto(dialog->variableNameEdit->hwnd, L"mr");
-  Leave(Leaving::kTab, dialog->fromEdit->hwnd);
-  ASSERT_EQ(std::u16string(block->system.inputs[1]->name), u"mr");
-  SetFocus(dialog->tree->hwnd);
-  PumpPending();
+  OpenNamingSecondInput(L"mr");
+  ASSERT_FALSE(HasFatalFailure());
   TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 0));
   SendMessageW(dialog->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
   ASSERT_EQ(std::u16string(block->system.inputs[0]->functions[2]->name), u"mf1");
