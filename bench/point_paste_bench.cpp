@@ -44,6 +44,8 @@ bool LoadInto(Scheme& scheme, const std::string& bytes, bool paste) {
   return scheme.Load(&stream, paste);
 }
 
+// Seconds of one paste of `clipboard` into a scheme loaded from `target`: the load of the pasted
+// blocks, then `check` of them, as the editor runs them.
 template <typename Check>
 double TimePaste(const std::string& target, const std::string& clipboard, Check check) {
   SettleHeap();
