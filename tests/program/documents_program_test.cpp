@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,9 +163,7 @@ TEST_F(ProgramTest, CancelAtALaterCloseQuestionLeavesEveryWindow) {
   std::vector<std::string> dump = program.Dump(main);
   std::vector<std::string> transient = Lines(dump, "transient");
   ASSERT_EQ(transient.size(), 1u);
-  std::vector<std::string> fields;
-  std::istringstream cells(transient[0]);
-  for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+  const std::vector<std::string> fields = DumpFields(transient[0]);
   ASSERT_EQ(fields.size(), 4u);
   EXPECT_EQ(fields[1] + " " + fields[2], "1 2") << "stopped, with its two curves";
   EXPECT_EQ(Lines(dump, "portrait").size(), 1u);

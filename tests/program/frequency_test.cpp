@@ -82,22 +82,12 @@ class SchemeFile {
   int placed_ = 0;
 };
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t from = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', from);
-    fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-    if (tab == std::string::npos) return fields;
-    from = tab + 1;
-  }
-}
 
 // Field `field` of the first dump line of that key ("<none>" without one).
 std::string DumpField(Program& program, HWND main, const char* key, size_t field) {
   std::vector<std::string> lines = Lines(program.Dump(main), key);
   if (lines.empty()) return "<none>";
-  std::vector<std::string> fields = Split(lines[0]);
+  std::vector<std::string> fields = DumpFields(lines[0]);
   return field < fields.size() ? fields[field] : "<none>";
 }
 
@@ -133,7 +123,7 @@ void RunContour(Program& program, HWND main, int command, const wchar_t* title, 
   PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(command), 0);
   HWND dialog = program.FindForm(title);
   ASSERT_NE(dialog, nullptr) << Utf8(title);
-  const std::vector<std::string> contour = Split(Lines(program.Dump(main), "contour").at(0));
+  const std::vector<std::string> contour = DumpFields(Lines(program.Dump(main), "contour").at(0));
   ASSERT_EQ(contour.size(), 8u);
   ChoosePoint(program, main, Handle(contour[6]), "contour", 2, from);
   ChoosePoint(program, main, Handle(contour[7]), "contour", 3, to);
@@ -225,10 +215,10 @@ TEST_F(ProgramTest, LogFrequencyTableOfTwoCurvesInBothUnitsAndItsExport) {
   RunContour(program, main, CMD_FREQUENCY_RESPONSE, L"Контур для построения ЛАЧХ/ФЧХ", "a", "c");
   std::vector<std::string> dump = program.Dump(main);
   ASSERT_EQ(Lines(dump, "curve").size(), 2u) << "one window, two curves";
-  HWND window = Handle(Split(Lines(dump, "lfr").at(0))[1]);
+  HWND window = Handle(DumpFields(Lines(dump, "lfr").at(0))[1]);
 
   // The cursor at the column of ω = 1 (the window as it opens, for the picture).
-  const std::vector<std::string> lfr = Split(Lines(dump, "lfr").at(0));
+  const std::vector<std::string> lfr = DumpFields(Lines(dump, "lfr").at(0));
   const int boxWidth = std::stoi(lfr[2]);
   HWND amplitudeBox = ChildOfSize(window, boxWidth, std::stoi(lfr[3]));
   ASSERT_NE(amplitudeBox, nullptr);
@@ -254,7 +244,7 @@ TEST_F(ProgramTest, LogFrequencyTableOfTwoCurvesInBothUnitsAndItsExport) {
   DeleteFileW(exportPath.c_str());
 
   // Hz: the frequency column divided by 2π, the rest the same.
-  HWND frequencyUnit = Handle(Split(Lines(program.Dump(main), "lfrunits").at(0))[1]);
+  HWND frequencyUnit = Handle(DumpFields(Lines(program.Dump(main), "lfrunits").at(0))[1]);
   SendMessageW(frequencyUnit, CB_SETCURSEL, 1, 0);
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(frequencyUnit), CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(frequencyUnit));
@@ -306,7 +296,7 @@ TEST_F(ProgramTest, HodographTableAndTheHarmonicBalanceOfARelayLoop) {
   });
   std::vector<std::string> dump = program.Dump(main);
   ASSERT_EQ(Lines(dump, "curve").size(), 2u) << "one window, two curves";
-  const std::vector<std::string> hodograph = Split(Lines(dump, "hodograph").at(0));
+  const std::vector<std::string> hodograph = DumpFields(Lines(dump, "hodograph").at(0));
   HWND window = Handle(hodograph[1]);
   EXPECT_EQ(hodograph[5] + hodograph[6] + hodograph[7], "111") << "-1/Wнч(A) down and enabled, text pane shown";
 
@@ -369,7 +359,7 @@ TEST_F(ProgramTest, CtrlOInTheHodographsTextPaneOpensASchemeAndTypesNothing) {
     ASSERT_NE(harmonic, nullptr);
     SendMessageW(harmonic, BM_CLICK, 0, 0);
   });
-  HWND window = Handle(Split(Lines(program.Dump(main), "hodograph").at(0))[1]);
+  HWND window = Handle(DumpFields(Lines(program.Dump(main), "hodograph").at(0))[1]);
   HWND pane = Children(window, L"Edit").at(0);
   auto paneText = [pane] {
     wchar_t text[512] = {};
@@ -407,7 +397,7 @@ TEST_F(ProgramTest, TransferFunctionOfAClosedLoopCopiedAsText) {
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   PostMessageW(main, WM_COMMAND, CMD_TRANSFER_FUNCTION, 0);
-  std::vector<std::string> ws = Split(Lines(program.Dump(main), "ws").at(0));
+  std::vector<std::string> ws = DumpFields(Lines(program.Dump(main), "ws").at(0));
   HWND window = Handle(ws[1]);
   const std::vector<HWND> lists = Children(window, L"SysListView32");
   ASSERT_EQ(lists.size(), 2u);
@@ -495,7 +485,7 @@ TEST_F(ProgramTest, StructureSynthesisedFromATypedTransferFunctionIsSavedWithIts
       continue;
     }
     for (const std::string& child : Lines(program.Dump(main), "child"))
-      if (Split(child).at(5) != "0") editor = Split(child);
+      if (DumpFields(child).at(5) != "0") editor = DumpFields(child);
   }
   ASSERT_FALSE(editor.empty()) << "an editor with the structure";
   EXPECT_EQ(editor[4], "1") << "the new structure is modified";
@@ -565,7 +555,7 @@ TEST_F(ProgramTest, ZeroLabelsOfTheLogFrequencyPicturesKeepOffTheAbscissa) {
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   RunContour(program, main, CMD_FREQUENCY_RESPONSE, L"Контур для построения ЛАЧХ/ФЧХ", "in", "out");
-  const std::vector<std::string> lfr = Split(Lines(program.Dump(main), "lfr").at(0));
+  const std::vector<std::string> lfr = DumpFields(Lines(program.Dump(main), "lfr").at(0));
   HWND window = Handle(lfr[1]);
   struct Picture {
     const char* name;

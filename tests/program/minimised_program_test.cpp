@@ -19,25 +19,6 @@
 
 namespace {
 
-// The caption's own buttons of the main window (close, maximise, minimise from the right).
-std::vector<HWND> MinimisedTestCaptionButtons(HWND main) {
-  POINT origin = {0, 0};
-  ClientToScreen(main, &origin);
-  std::vector<std::pair<LONG, HWND>> found;
-  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    RECT r;
-    GetWindowRect(child, &r);
-    wchar_t className[32] = {};
-    GetClassNameW(child, className, 32);
-    if (std::wstring(className) == L"MainClass" && IsWindowVisible(child) && r.bottom <= origin.y + kCaptionBarHeight)
-      found.push_back({r.right, child});
-  }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<HWND> buttons;
-  for (const auto& f : found) buttons.push_back(f.second);
-  return buttons;
-}
-
 RECT ScreenRectOf(HWND window) {
   RECT r;
   GetWindowRect(window, &r);
@@ -47,7 +28,7 @@ RECT ScreenRectOf(HWND window) {
 // A user's click on the main window's minimise button; true once the window is minimised to its
 // box (the style changes before the window takes its new place).
 bool MinimiseByCaptionButton(HWND main) {
-  const std::vector<HWND> buttons = MinimisedTestCaptionButtons(main);
+  const std::vector<HWND> buttons = MainCaptionButtons(main);
   if (buttons.size() < 3) return false;
   RECT r;
   GetClientRect(buttons[2], &r);
@@ -108,7 +89,8 @@ double MinimisedTestAlike(const std::vector<uint32_t>& a, const std::vector<uint
   return static_cast<double>(alike) / static_cast<double>(a.size());
 }
 
-// The ribbon's layout from the dump: the tabs and the buttons a click reaches, with their places.
+// The ribbon's layout from the dump: the tabs and the buttons a click reaches, with their places,
+// the enabled commands and the group painted hot.
 std::vector<std::string> MinimisedTestRibbonLayout(Program& program, HWND main) {
   const std::vector<std::string> dump = program.Dump(main);
   std::vector<std::string> layout = Lines(dump, "tab");
@@ -128,11 +110,9 @@ POINT BoxPointOverQuickAccess(Program& program, HWND main, int command) {
                box.top + std::min<LONG>(button.bottom, box.bottom - box.top) - 6};
 }
 
-// Fields of a dump line (tab-separated), by index, joined by blanks.
+// Fields of a dump line, by index, joined by blanks.
 std::string MinimisedTestFields(const std::string& line, std::initializer_list<size_t> indexes) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  const std::vector<std::string> fields = DumpFields(line);
   std::string joined;
   for (size_t i : indexes) joined += (joined.empty() ? "" : " ") + (i < fields.size() ? fields[i] : "<none>");
   return joined;

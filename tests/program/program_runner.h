@@ -571,15 +571,24 @@ inline void ChooseSaveAsByKeys() {
   UserKey(VK_RETURN);
 }
 
+// The fields of a dump line, split at its tabs (an empty last field included).
+inline std::vector<std::string> DumpFields(const std::string& line) {
+  std::vector<std::string> fields;
+  for (size_t from = 0;;) {
+    const size_t tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) return fields;
+    from = tab + 1;
+  }
+}
+
 // The window of the transient process once it is idle, from the dump's "transient" line (child
 // index, idle, curves, window handle); null when none is within the wait.
 inline HWND WaitForIdleTransientWindow(Program& program, HWND main) {
   for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(50)) {
     const std::vector<std::string> transient = Lines(program.Dump(main), "transient");
     if (transient.size() != 1) continue;
-    std::vector<std::string> fields;
-    std::istringstream in(transient[0]);
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    const std::vector<std::string> fields = DumpFields(transient[0]);
     if (fields.size() == 4 && fields[1] == "1")
       return reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(fields[3])));
   }
@@ -732,29 +741,33 @@ inline bool CaptionTitleIsCurrent(HWND main, const CaptionTitleArea& area) {
   return shown == SettledCaptionTitle(main, area);
 }
 
-// A user's click on the close button of the program's own caption bar; false when it is not found.
-inline bool ClickCloseButton(HWND main) {
+// The buttons of the program's own caption bar, from the right: close, maximise (or restore),
+// minimise.
+inline std::vector<HWND> MainCaptionButtons(HWND main) {
   POINT origin = {0, 0};
   ClientToScreen(main, &origin);
-  HWND close = nullptr;
-  LONG right = LONG_MIN;
-  // The caption buttons lie in the bar; the close button is the rightmost of them.
+  std::vector<std::pair<LONG, HWND>> found;
   for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     RECT r;
     GetWindowRect(child, &r);
     wchar_t className[32] = {};
     GetClassNameW(child, className, 32);
-    if (std::wstring(className) != L"MainClass" || !IsWindowVisible(child) || r.bottom > origin.y + kCaptionBarHeight)
-      continue;
-    if (r.right > right) {
-      right = r.right;
-      close = child;
-    }
+    if (std::wstring(className) == L"MainClass" && IsWindowVisible(child) && r.bottom <= origin.y + kCaptionBarHeight)
+      found.push_back({r.right, child});
   }
-  if (!close) return false;
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<HWND> buttons;
+  for (const auto& f : found) buttons.push_back(f.second);
+  return buttons;
+}
+
+// A user's click on the close button of the program's own caption bar; false when it is not found.
+inline bool ClickCloseButton(HWND main) {
+  const std::vector<HWND> buttons = MainCaptionButtons(main);
+  if (buttons.empty()) return false;
   RECT r;
-  GetClientRect(close, &r);
-  UserClicks(close, POINT{r.right / 2, r.bottom / 2}, 1);
+  GetClientRect(buttons[0], &r);
+  UserClicks(buttons[0], POINT{r.right / 2, r.bottom / 2}, 1);
   return true;
 }
 
