@@ -45,7 +45,8 @@ bool TypedNamesMainAndDocument(Program& program, HWND& main, HWND& editor) {
 
 // The gain's field typed over with "К+1" (Cyrillic К) and OK clicked: the program refuses it naming
 // both letters and the text to type, keeps the dialog open, and the panel still shows K alone (it
-// took it as 2 and showed a new variable "К 1" beside "K 4").
+// took it as 2 and showed a new variable "К 1" beside "K 4"). The text it offers, typed with real
+// keys, is taken: OK closes the dialog with no word and no new variable.
 TEST_F(ProgramTest, ACyrillicLetterLikeAVariableIsRefusedInAParameter) {
   Scheme scheme;
   blk::Block* gain = nullptr;
@@ -77,10 +78,22 @@ TEST_F(ProgramTest, ACyrillicLetterLikeAVariableIsRefusedInAParameter) {
                  L"\"K\" (латиница); введите: K+1 (введено \"\u041A+1\")"));
   EXPECT_TRUE(IsWindow(dialog)) << "the dialog waits for another text";
   EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"}) << "no new variable";
-  PostMessageW(dialog, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
-  EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"});
+  GetClientRect(field, &r);
+  UserClicks(field, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(WaitForFocus(field));
+  UserKey(VK_HOME);
+  UserChord(VK_SHIFT, VK_END);
+  UserType(L"K+1");
+  GetClientRect(ok, &r);
+  UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the offered text is taken";
   EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"});
+  // And kept: Ctrl+S writes the gain's text as typed.
+  ASSERT_TRUE(ClickCaption(editor));
+  UserChord(VK_CONTROL, 'S');
+  const std::string typed("K\0+\0" "1\0", 6);
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(file).find(typed) != std::string::npos; })) << "K+1 saved";
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(file.c_str());
 }
