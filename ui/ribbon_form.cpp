@@ -281,6 +281,10 @@ void CQelRibbonForm::MouseMoved(int x, int y) {
     pressedItem->MouseMove(x, y);
     return;
   }
+  // The ribbon holds the hover from its first move on, not from the hover timer's next tick: a
+  // hand that clicks a button and moves on before that tick (the command's window opening
+  // meanwhile) still takes the hover away, and no group, tab or button stays lit.
+  TakeHover(this);
   if (appButtonState != kAppButtonPressed) {
     const RECT app = AppButtonRect();
     const POINT p = {x, y};
@@ -330,8 +334,7 @@ void CQelRibbonForm::EnabledChanged(bool enabled) {
   } else {
     POINT cursor;
     if (GetCursorPos(&cursor) && WindowFromPoint(cursor) == hwnd && ScreenToClient(hwnd, &cursor)) {
-      MouseMoved(cursor.x, cursor.y);
-      TakeHover(this);  // the item it made hot goes back when the mouse moves on, into a document too
+      MouseMoved(cursor.x, cursor.y);  // the item it makes hot goes back when the mouse moves on
     }
   }
   InvalidateRect({0, 0, GetClientWidth(), BandHeight()});
