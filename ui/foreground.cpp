@@ -1,6 +1,8 @@
 // The program's place in front of the other programs (see foreground.h).
 #include "ui/foreground.h"
 
+#include "ui/form.h"
+
 namespace {
 
 // The window this program last took the front for, and when: the news of windows that closed or
@@ -12,7 +14,14 @@ constexpr DWORD kTakenStaysMs = 10000;
 void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   HWND window = g_takenFor;
-  if (window && IsWindow(window) && IsWindowVisible(window)) TakeForeground(window);
+  if (window && IsWindow(window) && IsWindowVisible(window)) {
+    // A question or modal form shown since holds the window off: brought forward over it, the
+    // window would hide the question, which the user could then neither see nor answer.
+    if (IsWindowEnabled(window))
+      TakeForeground(window);
+    else
+      BringModalWindowForward();
+  }
   // Once: a user who then puts nobody in front (a click on a bare display) is not overruled.
   g_takenFor = nullptr;
 }

@@ -582,6 +582,55 @@ TEST_F(MainFormTest, AProgramWhoseCloseIsAgreedHandsNoFileOver) {
   main->closing = false;
 }
 
+// The front while the question below is up, seen from within the question's loop, and the question.
+HWND g_frontWhileAsked = nullptr;
+HWND g_questionAsked = nullptr;
+
+void CALLBACK LookAtTheFrontAndAnswer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_frontWhileAsked = GetForegroundWindow();
+  // Answered by its button's command: a click would not reach a question hidden by the window.
+  SendMessageW(g_questionAsked, WM_COMMAND, IDOK, 0);
+}
+
+// Once the question shows: Wine's late news of another program's window puts nobody in front, and
+// the program hears it has lost the front.
+void CALLBACK NobodyInFrontOnceAsked(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND ok = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindOkButton, reinterpret_cast<LPARAM>(&ok));
+  if (!ok) return;
+  KillTimer(nullptr, id);
+  g_questionAsked = GetAncestor(ok, GA_ROOT);
+  SetForegroundWindow(GetDesktopWindow());
+  SendMessageW(TheMainForm()->hwnd, WM_ACTIVATEAPP, FALSE, 0);
+  SetTimer(nullptr, 0, 300, LookAtTheFrontAndAnswer);
+}
+
+// The program came to the front for a file another program asked to see, and asked its user a
+// question since. Taking the front again after Wine put nobody there, it brings the question: the
+// main window brought over it would hide the one window that takes input.
+TEST_F(MainFormTest, TheFrontTakenAgainGoesToTheQuestionAskedSince) {
+  g_appDialogs.openAnswers = {PLoopExamplePath()};
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
+  PumpPending();
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  std::vector<wchar_t> path(editor->fileName.begin(), editor->fileName.end());
+  path.push_back(0);
+  COPYDATASTRUCT request = {kShowOpenFileRequest, static_cast<DWORD>(path.size() * sizeof(wchar_t)), path.data()};
+  ASSERT_EQ(SendMessageW(main->hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request)), kFileShownHere);
+  PumpPending();
+  ASSERT_EQ(GetForegroundWindow(), main->hwnd) << "shown in front";
+
+  g_frontWhileAsked = g_questionAsked = nullptr;
+  SetTimer(nullptr, 0, 50, NobodyInFrontOnceAsked);
+  UserDialogs system;
+  system.ShowMessage(main->hwnd, u"Файл не сохранен! Сохранить?", u"Закрытие", MB_OK);
+  ASSERT_NE(g_questionAsked, nullptr);
+  EXPECT_EQ(g_frontWhileAsked, g_questionAsked) << "the question in front, not " << g_frontWhileAsked;
+  PumpPending();
+}
+
 TEST_F(MainFormTest, PaletteButtonPressAndRelease) {
   EditorForm* rootEditor = NewEditor();
   ASSERT_NE(rootEditor, nullptr);
