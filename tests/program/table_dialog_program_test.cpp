@@ -86,6 +86,13 @@ void ClickTableCell(const TableDialogWindows& table, int column, int row) {
   UserClicks(table.grid, POINT{x, row * kTableRowHeight + kTableRowHeight / 2}, 1);
 }
 
+// The user's click on "Вставить" once it shows enabled for what was just copied: the program hears
+// of the clipboard's change a moment later.
+void PasteWithTheButton(const TableDialogWindows& table) {
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(table.buttons[kPasteTable]) != FALSE; })) << "\"Вставить\" enabled";
+  ClickTableButton(table, kPasteTable);
+}
+
 void PutTableOnClipboard(const std::wstring& text) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
@@ -142,7 +149,7 @@ TEST(TableDialogProgram, PastedAndImportedCellsAreTakenWholeOrRefusedByRowAndCol
   };
   for (const auto& c : refused) {
     PutTableOnClipboard(c.pasted);
-    ClickTableButton(table, kPasteTable);
+    PasteWithTheButton(table);
     EXPECT_EQ(program.AnswerMessageBox(), c.refusal);
     EXPECT_EQ(CopiedTable(program, table), kDefaultTable) << Utf8(c.pasted);
   }
@@ -155,7 +162,7 @@ TEST(TableDialogProgram, PastedAndImportedCellsAreTakenWholeOrRefusedByRowAndCol
 
   // Plain numbers are taken to the last bit: 1e-8 is no 0.0000000, nor 0.000123456789 0.0001235.
   PutTableOnClipboard(L"Вход\tВыход\r\n0\t1e-8\r\n0,000123456789\t-2\r\n");
-  ClickTableButton(table, kPasteTable);
+  PasteWithTheButton(table);
   program.TakeInput();  // pasted before the copy below puts its own text on the clipboard
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1e-08", "0.000123456789|-2"}));
   EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
@@ -187,14 +194,13 @@ TEST(TableDialogProgram, TablesReadOneLineARowAndOneCellANumber) {
 
   // Another program copies a table while the dialog is open: the button pastes it.
   PutTableOnClipboard(L"0\t5\r\n1\t7\r\n");
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(table.buttons[kPasteTable]) != FALSE; }));
-  ClickTableButton(table, kPasteTable);
+  PasteWithTheButton(table);
   program.TakeInput();
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|5", "1|7"}));
 
   // A row with an empty cell pairs nothing with the next row's numbers.
   PutTableOnClipboard(L"0\t1\r\n1\t\r\n2\t5\r\n3\t7\r\n");
-  ClickTableButton(table, kPasteTable);
+  PasteWithTheButton(table);
   EXPECT_EQ(program.AnswerMessageBox(), L"Не удалось разобрать текст в буфере обмена: строка 2, столбец 2: Пустая "
                                         L"ячейка: в каждой ячейке таблицы должно быть число");
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|5", "1|7"}));
