@@ -89,6 +89,22 @@ class MainFormTest : public ::testing::Test {
     return path;
   }
 
+  // Opens the P-loop example through "Открыть"; the name its window shows it by, empty if none.
+  std::u16string OpenPLoopExample() {
+    g_appDialogs.openAnswers = {PLoopExamplePath()};
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
+    PumpPending();
+    auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+    return editor ? editor->fileName : std::u16string();
+  }
+  // Another program's request to be shown a file; this program's answer.
+  LRESULT AskToShow(const std::u16string& file) {
+    std::vector<wchar_t> path(file.begin(), file.end());
+    path.push_back(0);
+    COPYDATASTRUCT request = {kShowOpenFileRequest, static_cast<DWORD>(path.size() * sizeof(wchar_t)), path.data()};
+    return SendMessageW(main->hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
+  }
+
   MainForm* main = nullptr;
 };
 
@@ -564,21 +580,12 @@ TEST_F(MainFormTest, KeyboardComesBackAfterAMinimise) {
 // "ask again" once its close is agreed. Its windows then close from its loop, which still answers
 // meanwhile; "shown here" would have ended the asking start with the file opened nowhere.
 TEST_F(MainFormTest, AProgramWhoseCloseIsAgreedHandsNoFileOver) {
-  g_appDialogs.openAnswers = {PLoopExamplePath()};
-  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
-  PumpPending();
-  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
-  ASSERT_NE(editor, nullptr);
-  std::vector<wchar_t> path(editor->fileName.begin(), editor->fileName.end());
-  path.push_back(0);
-  COPYDATASTRUCT request = {kShowOpenFileRequest, static_cast<DWORD>(path.size() * sizeof(wchar_t)), path.data()};
-  auto answer = [&] {
-    return SendMessageW(main->hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
-  };
-  EXPECT_EQ(answer(), kFileShownHere);
+  const std::u16string file = OpenPLoopExample();
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(AskToShow(file), kFileShownHere);
   PumpPending();
   main->closing = true;  // as after WM_CLOSE agreed, before its posted destruction
-  EXPECT_EQ(answer(), kFileShownAskLater);
+  EXPECT_EQ(AskToShow(file), kFileShownAskLater);
   main->closing = false;
 }
 
@@ -610,15 +617,9 @@ void CALLBACK NobodyInFrontOnceAsked(HWND, UINT, UINT_PTR id, DWORD) {
 // question since. Taking the front again after Wine put nobody there, it brings the question: the
 // main window brought over it would hide the one window that takes input.
 TEST_F(MainFormTest, TheFrontTakenAgainGoesToTheQuestionAskedSince) {
-  g_appDialogs.openAnswers = {PLoopExamplePath()};
-  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
-  PumpPending();
-  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
-  ASSERT_NE(editor, nullptr);
-  std::vector<wchar_t> path(editor->fileName.begin(), editor->fileName.end());
-  path.push_back(0);
-  COPYDATASTRUCT request = {kShowOpenFileRequest, static_cast<DWORD>(path.size() * sizeof(wchar_t)), path.data()};
-  ASSERT_EQ(SendMessageW(main->hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request)), kFileShownHere);
+  const std::u16string file = OpenPLoopExample();
+  ASSERT_FALSE(file.empty());
+  ASSERT_EQ(AskToShow(file), kFileShownHere);
   PumpPending();
   ASSERT_EQ(GetForegroundWindow(), main->hwnd) << "shown in front";
 
