@@ -632,6 +632,30 @@ TEST_F(MainFormTest, TheFrontTakenAgainGoesToTheQuestionAskedSince) {
   PumpPending();
 }
 
+// The program came to the front for a file another program asked to see, and Wine then put nobody
+// in front; before the program takes the front again, the user is typing in another of its windows
+// (the save dialog of "Сохранить как…"). The front and the keyboard stay there.
+TEST_F(MainFormTest, TheFrontTakenMeanwhileIsNotTakenAgain) {
+  const std::u16string file = OpenPLoopExample();
+  ASSERT_FALSE(file.empty());
+  ASSERT_EQ(AskToShow(file), kFileShownHere);
+  PumpPending();
+  ASSERT_EQ(GetForegroundWindow(), main->hwnd) << "shown in front";
+  HWND typing = CreateWindowExW(0, L"STATIC", L"Сохранить как", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(typing, nullptr);
+  HWND edit = CreateWindowExW(0, L"EDIT", L"dalv", WS_CHILD | WS_VISIBLE, 4, 4, 180, 24, typing, nullptr, nullptr, nullptr);
+  SetForegroundWindow(GetDesktopWindow());
+  SendMessageW(main->hwnd, WM_ACTIVATEAPP, FALSE, 0);
+  SetForegroundWindow(typing);
+  SetFocus(edit);
+  PumpPending();
+  EXPECT_EQ(GetForegroundWindow(), typing);
+  EXPECT_EQ(GetFocus(), edit);
+  DestroyWindow(typing);
+  PumpPending();
+}
+
 TEST_F(MainFormTest, PaletteButtonPressAndRelease) {
   EditorForm* rootEditor = NewEditor();
   ASSERT_NE(rootEditor, nullptr);
