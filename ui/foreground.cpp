@@ -11,14 +11,19 @@ HWND g_takenFor = nullptr;
 DWORD g_takenAt = 0;
 constexpr DWORD kTakenStaysMs = 10000;
 
+// False while nobody is in front: Wine's desktop there, or no window at all.
+bool SomebodyIsInFront() {
+  HWND front = GetForegroundWindow();
+  return front && front != GetDesktopWindow();
+}
+
 void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   HWND window = g_takenFor;
   // Put in front meanwhile (the system's next news, or the user's click), the front stays: taken
   // again, it would move the keyboard away from what the user is typing into, or select the text
   // typed so far in a combo box.
-  HWND front = GetForegroundWindow();
-  if (front && front != GetDesktopWindow()) window = nullptr;
+  if (SomebodyIsInFront()) window = nullptr;
   if (window && IsWindow(window) && IsWindowVisible(window)) {
     // A question or modal form shown since holds the window off: brought forward over it, the
     // window would hide the question, which the user could then neither see nor answer.
@@ -72,8 +77,7 @@ void FollowProgramDeactivation() {
     return;
   }
   // Another program's window took the front: it stays there.
-  HWND front = GetForegroundWindow();
-  if (front && front != GetDesktopWindow()) {
+  if (SomebodyIsInFront()) {
     g_takenFor = nullptr;
     return;
   }

@@ -105,6 +105,16 @@ class MainFormTest : public ::testing::Test {
     return SendMessageW(main->hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
   }
 
+  // The P-loop example opened, then shown at another program's request: the program has taken the
+  // front for it.
+  void ShowPLoopAtAnotherProgramsRequest() {
+    const std::u16string file = OpenPLoopExample();
+    ASSERT_FALSE(file.empty());
+    ASSERT_EQ(AskToShow(file), kFileShownHere);
+    PumpPending();
+    ASSERT_EQ(GetForegroundWindow(), main->hwnd) << "shown in front";
+  }
+
   MainForm* main = nullptr;
 };
 
@@ -617,11 +627,7 @@ void CALLBACK NobodyInFrontOnceAsked(HWND, UINT, UINT_PTR id, DWORD) {
 // question since. Taking the front again after Wine put nobody there, it brings the question: the
 // main window brought over it would hide the one window that takes input.
 TEST_F(MainFormTest, TheFrontTakenAgainGoesToTheQuestionAskedSince) {
-  const std::u16string file = OpenPLoopExample();
-  ASSERT_FALSE(file.empty());
-  ASSERT_EQ(AskToShow(file), kFileShownHere);
-  PumpPending();
-  ASSERT_EQ(GetForegroundWindow(), main->hwnd) << "shown in front";
+  ASSERT_NO_FATAL_FAILURE(ShowPLoopAtAnotherProgramsRequest());
 
   g_frontWhileAsked = g_questionAsked = nullptr;
   SetTimer(nullptr, 0, 50, NobodyInFrontOnceAsked);
@@ -636,11 +642,7 @@ TEST_F(MainFormTest, TheFrontTakenAgainGoesToTheQuestionAskedSince) {
 // in front; before the program takes the front again, the user is typing in another of its windows
 // (the save dialog of "Сохранить как…"). The front and the keyboard stay there.
 TEST_F(MainFormTest, TheFrontTakenMeanwhileIsNotTakenAgain) {
-  const std::u16string file = OpenPLoopExample();
-  ASSERT_FALSE(file.empty());
-  ASSERT_EQ(AskToShow(file), kFileShownHere);
-  PumpPending();
-  ASSERT_EQ(GetForegroundWindow(), main->hwnd) << "shown in front";
+  ASSERT_NO_FATAL_FAILURE(ShowPLoopAtAnotherProgramsRequest());
   HWND typing = CreateWindowExW(0, L"STATIC", L"Сохранить как", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr,
                                 nullptr, nullptr);
   ASSERT_NE(typing, nullptr);

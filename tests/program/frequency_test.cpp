@@ -82,7 +82,6 @@ class SchemeFile {
   int placed_ = 0;
 };
 
-
 // Field `field` of the first dump line of that key ("<none>" without one).
 std::string DumpField(Program& program, HWND main, const char* key, size_t field) {
   std::vector<std::string> lines = Lines(program.Dump(main), key);

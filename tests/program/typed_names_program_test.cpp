@@ -62,30 +62,27 @@ TEST_F(ProgramTest, ACyrillicLetterLikeAVariableIsRefusedInAParameter) {
   ASSERT_NE(dialog, nullptr) << "the gain's dialog";
   HWND field = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
   ASSERT_NE(field, nullptr);
-  RECT r;
-  GetClientRect(field, &r);
-  UserClicks(field, POINT{r.right / 2, r.bottom / 2}, 1);
-  ASSERT_TRUE(WaitForFocus(field));
-  UserKey(VK_HOME);
-  UserChord(VK_SHIFT, VK_END);
-  UserType(L"\u041A+1");
   HWND ok = ButtonTitled(dialog, L"OK");
   ASSERT_NE(ok, nullptr);
-  GetClientRect(ok, &r);
-  UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);
+  // The user clicks into the field, types the text over what it shows and clicks "OK".
+  auto typeAndConfirm = [&](const wchar_t* text) {
+    RECT r;
+    GetClientRect(field, &r);
+    UserClicks(field, POINT{r.right / 2, r.bottom / 2}, 1);
+    ASSERT_TRUE(WaitForFocus(field));
+    UserKey(VK_HOME);
+    UserChord(VK_SHIFT, VK_END);
+    UserType(text);
+    GetClientRect(ok, &r);
+    UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);
+  };
+  ASSERT_NO_FATAL_FAILURE(typeAndConfirm(L"\u041A+1"));
   EXPECT_EQ(Utf8(program.AnswerMessageBox()),
             Utf8(L"Параметр \"Коэффициент усиления\": новая переменная \"\u041A\" (кириллица) похожа на переменную "
                  L"\"K\" (латиница); введите: K+1 (введено \"\u041A+1\")"));
   EXPECT_TRUE(IsWindow(dialog)) << "the dialog waits for another text";
   EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"}) << "no new variable";
-  GetClientRect(field, &r);
-  UserClicks(field, POINT{r.right / 2, r.bottom / 2}, 1);
-  ASSERT_TRUE(WaitForFocus(field));
-  UserKey(VK_HOME);
-  UserChord(VK_SHIFT, VK_END);
-  UserType(L"K+1");
-  GetClientRect(ok, &r);
-  UserClicks(ok, POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_NO_FATAL_FAILURE(typeAndConfirm(L"K+1"));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the offered text is taken";
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(Lines(program.Dump(main), "variable"), std::vector<std::string>{"K\t4"});

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/user_mouse_ui.h"
 #include "tests/ui/frame_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/frame_paint.h"
@@ -313,29 +314,27 @@ TEST_F(RibbonTest, HoverSetsTheHintAndLeavingClearsIt) {
 }
 
 // A hand that comes onto a button, clicks it and moves on before the hover timer's next tick (a
-// command's window opening meanwhile): the button, its group and its tab go back once the mouse has
-// left, though the timer never saw the mouse over the ribbon.
+// command's window opening meanwhile), with the real mouse: the button, its group and its tab go
+// back once the mouse has left, though the timer never saw the mouse over the ribbon.
 TEST_F(RibbonTest, AClickAndAMoveOnBeforeTheHoverTickLeaveNothingLit) {
   g_hintsEnabled = true;  // the hover timer follows the mouse
-  const int x = (openButton->rect.left + openButton->rect.right) / 2, y = (openButton->rect.top + openButton->rect.bottom) / 2;
-  POINT onOpen = {x, y};
+  POINT onOpen = {(openButton->rect.left + openButton->rect.right) / 2, (openButton->rect.top + openButton->rect.bottom) / 2};
   ClientToScreen(form->hwnd, &onOpen);
-  SetCursorPos(onOpen.x, onOpen.y);
-  SendMessageW(form->hwnd, WM_MOUSEMOVE, 0, At(x, y));
-  SendMessageW(form->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
-  SendMessageW(form->hwnd, WM_LBUTTONUP, 0, At(x, y));
-  EXPECT_EQ(form->hoveredPanel, home->firstPanel);
   RECT frame;
   GetWindowRect(form->hwnd, &frame);
-  SetCursorPos(frame.left + 10, frame.bottom + 40);  // the bare screen below the window
-  PumpFor(10 * kHoverTimerPeriod);
+  const POINT bare = {frame.left + 10, frame.bottom + 40};  // the bare screen below the window
+  // The whole hand's way goes out before the loop takes any of it: no tick comes between.
+  user_mouse::MoveScreen(onOpen);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  user_mouse::MoveScreen(bare);
+  user_mouse::RunLoopFor(10 * kHoverTimerPeriod);
+  EXPECT_EQ(form->commands.size(), 1u) << "the click";
   EXPECT_EQ(form->hoveredPanel, nullptr);
   EXPECT_EQ(form->hoveredItem, nullptr);
-  EXPECT_EQ(form->commands.size(), 1u);
   // A mouse that rests on the button keeps it lit across the ticks.
-  SetCursorPos(onOpen.x, onOpen.y);
-  SendMessageW(form->hwnd, WM_MOUSEMOVE, 0, At(x, y));
-  PumpFor(10 * kHoverTimerPeriod);
+  ASSERT_TRUE(user_mouse::SettleCursor(onOpen));
+  user_mouse::RunLoopFor(10 * kHoverTimerPeriod);
   EXPECT_EQ(form->hoveredItem, openButton);
   EXPECT_EQ(form->hoveredPanel, home->firstPanel);
   g_hintsEnabled = false;
