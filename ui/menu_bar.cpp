@@ -3,6 +3,7 @@
 #include "ui/menu_bar.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/wide.h"
@@ -382,13 +383,16 @@ LRESULT CQelMenuBar2::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- The loop.
 
-static void TrackMouse(CQelMenuBar2* root, POINT p) {
+// The entry under the pointer is selected only when the pointer moved there: a popup shown under a
+// resting pointer is told of it by a move to where it rests, which Wine may deliver after the keys
+// the user already chose an entry with, and Enter would then run the entry under the pointer.
+static void TrackMouse(CQelMenuBar2* root, POINT p, bool moved) {
   for (CQelMenuBar2* popup = root->Innermost(); popup; popup = popup->parentPopup) {
     const int hit = popup->HitTest(p.x, p.y);
     if (hit != -1) SetCursor(g_cursorTable[0]);
     if (hit == -2) return;
     if (hit >= 0) {
-      popup->Select(hit);
+      if (moved) popup->Select(hit);
       return;
     }
   }
@@ -416,6 +420,8 @@ static void TypeCharacter(CQelMenuBar2* root, char16_t ch) {
 int RunMenuLoop(CQelMenuBar2* root) {
   if (!root || !root->hwnd) return 0;
   const HWND rootWindow = root->hwnd;
+  POINT pointer = {};
+  if (!GetCursorPos(&pointer)) pointer = {LONG_MIN, LONG_MIN};  // then the first move counts
   MSG message;
   for (;;) {
     if (!IsWindow(rootWindow)) return 0;  // destroyed with its owner: the object is gone too
@@ -430,9 +436,12 @@ int RunMenuLoop(CQelMenuBar2* root) {
     TranslateMessage(&message);
     switch (message.message) {
       case WM_MOUSEMOVE:
-      case WM_NCMOUSEMOVE:
-        TrackMouse(root, message.pt);
+      case WM_NCMOUSEMOVE: {
+        const bool moved = message.pt.x != pointer.x || message.pt.y != pointer.y;
+        pointer = message.pt;
+        TrackMouse(root, message.pt, moved);
         continue;
+      }
       case WM_LBUTTONDOWN:
       case WM_NCLBUTTONDOWN:
         if (!root->HitTestChain(message.pt.x, message.pt.y)) continue;

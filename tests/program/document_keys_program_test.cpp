@@ -76,7 +76,8 @@ HWND OpenPopupMenu(HWND main) {
 
 // With the focus in a scheme's editor, Alt alone opens the application menu (again after Escape);
 // its entry "Сохранить к&ак..." chosen by its letter and Enter saves under the name the (scripted)
-// dialog gives.
+// dialog gives. The mouse rests where the menu shows, over "Открыть": the system's news of the
+// pointer over the menu, come after the letter, chooses nothing.
 TEST_F(ProgramTest, AltOpensTheApplicationMenuWhileADocumentHasTheFocus) {
   const std::wstring saved = TempFolder() + L"dalv saved from the keyboard.dalv";
   DeleteFileW(saved.c_str());
@@ -87,16 +88,25 @@ TEST_F(ProgramTest, AltOpensTheApplicationMenuWhileADocumentHasTheFocus) {
   ASSERT_TRUE(ClickCaption(OpenedDocument(program)));
   program.TakeInput();
   // Twice: Escape closes the menu and leaves no menu mode of the system behind.
+  POINT resting = {};
   for (int round = 0; round < 2; ++round) {
     UserKey(VK_MENU);
     program.TakeInput();
     ASSERT_NE(OpenPopupMenu(main), nullptr) << "the application menu, round " << round;
     if (round == 1) break;
+    RECT open;
+    ASSERT_TRUE(DumpedRect(program.Dump(main), "menuentry", CMD_OPEN, open));
+    resting = {(open.left + open.right) / 2, (open.top + open.bottom) / 2};
     UserKey(VK_ESCAPE);
     program.TakeInput();
     ASSERT_EQ(OpenPopupMenu(main), nullptr);
+    SendMouseMove(resting);  // the hand leaves the mouse where the menu shows
+    program.TakeInput();
   }
   SendTypedChar(L'а');
+  program.TakeInput();
+  SendMouseMove(resting);  // the system's news of the pointer over the menu: no move of the hand
+  program.TakeInput();
   UserKey(VK_RETURN);
   program.TakeInput();
   EXPECT_EQ(OpenPopupMenu(main), nullptr);

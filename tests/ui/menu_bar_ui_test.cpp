@@ -1,6 +1,7 @@
 // Popup menus driven inside their own loop by a thread timer: the first entry selected on open,
-// submenus after four timer ticks, keys, mnemonics, the mouse, commands posted after the chain has
-// closed, WM_QUIT passed on, the owner destroyed while open and another program coming to the front.
+// submenus after four timer ticks, keys, mnemonics, the mouse (the news of a resting pointer
+// selecting nothing), commands posted after the chain has closed, WM_QUIT passed on, the owner
+// destroyed while open and another program coming to the front.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,35 @@ TEST_F(MenuBarTest, MouseSelectsChoosesAndClosesOnASeparator) {
   EXPECT_TRUE(openBeforePress);
   EXPECT_TRUE(Commands().empty());
   EXPECT_TRUE(OpenPopups().empty());
+}
+
+// The mouse rests where the popup then shows, over "Выход"; the user types the mnemonic of
+// "Правка" and presses Enter. The system's news of the pointer over the popup, a move to where it
+// rests, may come between the two: "Правка" stays chosen.
+TEST_F(MenuBarTest, NewsOfTheRestingPointerLeavesTheEntryTheKeysChose) {
+  POINT exit = {};
+  Open({
+      [&] {
+        std::vector<CQelMenuBar2*> popups = OpenPopups();
+        ASSERT_FALSE(popups.empty());
+        exit = EntryCentre(popups[0], 2);
+      },
+      [] { PostKey(VK_ESCAPE); },
+  });
+  MoveMouse(exit);
+  PumpPending();
+  owner->log.clear();
+  int afterNews = -1;
+  Open({
+      [] { PostMessageW(GetActiveWindow(), WM_CHAR, u'п', 0); },
+      [] { PostMessageW(OpenPopups().front()->hwnd, WM_MOUSEMOVE, 0, 0); },
+      [&] {
+        afterNews = OpenPopups().front()->selected;
+        PostKey(VK_RETURN);
+      },
+  });
+  EXPECT_EQ(afterNews, 1);
+  EXPECT_EQ(Commands(), std::vector<WPARAM>{kEditCommand});
 }
 
 TEST_F(MenuBarTest, QuitIsPassedOnAndClosesThePopups) {
