@@ -1,7 +1,10 @@
 // Helpers of the caption, menu and ribbon GUI tests (see frame_test_support.h).
 #include "tests/ui/frame_test_support.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/wide.h"
 #include "support/user_mouse_ui.h"
@@ -33,6 +36,22 @@ BOOL CALLBACK CollectPopup(HWND window, LPARAM list) {
     }
   }
   return TRUE;
+}
+
+// The screen rectangle's pixels, row by row, as `shot` (32 bpp, created here) holds them.
+bool CopyScreen(const RECT& area, CImage& shot, std::vector<uint32_t>& pixels) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (!shot.Create(w, h, 32)) return false;
+  HDC screen = GetDC(nullptr);
+  HDC dc = shot.GetDC();
+  BitBlt(dc, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+  shot.ReleaseDC();
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  pixels.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&pixels[static_cast<size_t>(y) * w], shot.GetPixelAddress(0, y), static_cast<size_t>(w) * 4);
+  return true;
 }
 
 }  // namespace
@@ -83,14 +102,20 @@ void ClickMouse(POINT p) {
 }
 
 bool CaptureScreen(const RECT& area, CImage& shot, const char16_t* fileName) {
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  if (!shot.Create(w, h, 32)) return false;
-  HDC screen = GetDC(nullptr);
-  HDC dc = shot.GetDC();
-  BitBlt(dc, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
-  shot.ReleaseDC();
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
+  // A window painted a moment ago reaches a busy display later: the picture is the screen once it
+  // has stayed the same for a while (at most a few seconds, for an area that never rests).
+  constexpr DWORD kStillMs = 150, kMostMs = 3000;
+  std::vector<uint32_t> shown, now;
+  for (DWORD start = GetTickCount(), since = start;; Sleep(30)) {
+    if (!CopyScreen(area, shot, now)) return false;
+    if (now != shown) {
+      shown.swap(now);
+      since = GetTickCount();
+    } else if (GetTickCount() - since >= kStillMs) {
+      break;
+    }
+    if (GetTickCount() - start >= kMostMs) break;
+  }
   CreateDirectoryW(AsWide(u"" DALV_SCREENSHOT_DIR), nullptr);
   return shot.SavePng((std::u16string(u"" DALV_SCREENSHOT_DIR "/") + fileName).c_str());
 }

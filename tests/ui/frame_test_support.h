@@ -19,5 +19,6 @@ POINT EntryCentre(CQelMenuBar2* popup, int entry);
 // Real mouse input at a screen point.
 void MoveMouse(POINT p);
 void ClickMouse(POINT p);
-// Copies a screen rectangle into `shot` (32 bpp) and saves it as a PNG in the screenshot folder.
+// Copies a screen rectangle into `shot` (32 bpp) once the screen there is still, and saves it as a
+// PNG in the screenshot folder.
 bool CaptureScreen(const RECT& area, CImage& shot, const char16_t* fileName);
