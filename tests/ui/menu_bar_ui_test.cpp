@@ -243,9 +243,15 @@ TEST_F(MenuBarTest, NewsOfTheRestingPointerLeavesTheEntryTheKeysChose) {
   int afterNews = -1;
   Open({
       [] { PostMessageW(GetActiveWindow(), WM_CHAR, u'п', 0); },
-      [] { PostMessageW(OpenPopups().front()->hwnd, WM_MOUSEMOVE, 0, 0); },
+      [] {
+        std::vector<CQelMenuBar2*> popups = OpenPopups();
+        ASSERT_FALSE(popups.empty());
+        PostMessageW(popups[0]->hwnd, WM_MOUSEMOVE, 0, 0);
+      },
       [&] {
-        afterNews = OpenPopups().front()->selected;
+        std::vector<CQelMenuBar2*> popups = OpenPopups();
+        ASSERT_FALSE(popups.empty());
+        afterNews = popups[0]->selected;
         PostKey(VK_RETURN);
       },
   });
