@@ -30,6 +30,7 @@
 #include "platform/file.h"
 #include "platform/wide.h"
 #include "support/modal_steps_ui.h"
+#include "support/mouse_move.h"
 #include "support/user_keys_ui.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
@@ -264,11 +265,7 @@ TEST_F(EditorFormTest, DragBySendInput) {
   ClientToScreen(editor->hwnd, &screen);
   auto move = [](int x, int y, DWORD flags) {
     SetCursorPos(x, y);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+    INPUT input = AbsoluteMouseInput(POINT{x, y}, flags);
     SendInput(1, &input, sizeof input);
     for (int i = 0; i < 5; ++i) {
       PumpPending();

@@ -169,15 +169,9 @@ void UserRightClick(HWND window, POINT client) {
   SetForegroundWindow(GetAncestor(window, GA_ROOT));
   ClientToScreen(window, &client);
   SetCursorPos(client.x, client.y);
-  INPUT input[3] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dx = (client.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  input[0].mi.dy = (client.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-  input[2].type = INPUT_MOUSE;
-  input[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  // Each press names the point, as UserClicksAtScreen's do.
+  INPUT input[3] = {AbsoluteMouseInput(client, 0), AbsoluteMouseInput(client, MOUSEEVENTF_RIGHTDOWN),
+                    AbsoluteMouseInput(client, MOUSEEVENTF_RIGHTUP)};
   SendInput(3, input, sizeof(INPUT));
 }
 

@@ -43,7 +43,7 @@ bool MinimiseByCaptionButton(HWND main) {
 // background. A box that paints nothing shows whatever the screen had there, all of one colour.
 bool MinimisedTestShowsTitle(HWND main) {
   const RECT box = ScreenRectOf(main);
-  const std::vector<uint32_t> pixels = StillScreenPixels(RECT{box.left + 22, box.top + 3, box.right - 3, box.bottom - 3});
+  const std::vector<uint32_t> pixels = StillScreenPixels(RECT{box.left + 22, box.top + 3, box.right - 3, box.bottom - 3}, kWaitMs);
   auto level = [](uint32_t p) { return ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3; };
   const auto dark = std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return level(p) < 0x60; });
   const auto light = std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return level(p) > 0xC0; });
@@ -76,7 +76,7 @@ std::vector<uint32_t> MinimisedTestRibbonPixels(HWND main) {
   GetWindowRect(FindWindowExW(main, nullptr, L"MDICLIENT", nullptr), &documents);
   POINT origin = {0, kCaptionBarHeight};
   ClientToScreen(main, &origin);
-  return StillScreenPixels(RECT{origin.x, origin.y, origin.x + client.right, documents.top});
+  return StillScreenPixels(RECT{origin.x, origin.y, origin.x + client.right, documents.top}, kWaitMs);
 }
 
 // The share of two pictures' pixels that are alike. The program's hover on the ribbon follows the

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/mouse_move.h"
+#include "support/screen_pixels_ui.h"
 #include "support/typed_char.h"
 #include "ui/image.h"
 
@@ -119,6 +120,35 @@ inline bool WaitForInputMark() {
   const bool taken = WaitUntil([&name] { return GlobalFindAtomW(name.c_str()) != 0; });
   if (ATOM atom = GlobalFindAtomW(name.c_str())) GlobalDeleteAtom(atom);
   return taken;
+}
+
+// Where the last click of UserClicks went, for the word of a test whose window did not come.
+struct UserClickRecord {
+  HWND window = nullptr;
+  POINT client = {}, screen = {};
+  HWND under = nullptr;
+  DWORD time = 0;
+};
+
+inline UserClickRecord& LastUserClick() {
+  static UserClickRecord record;
+  return record;
+}
+
+// The last click: where it was aimed, what lay there then and now, and where the window is now.
+inline std::string DescribeLastUserClick() {
+  const UserClickRecord& c = LastUserClick();
+  if (!c.window) return "no click was made";
+  POINT now = c.client;
+  ClientToScreen(c.window, &now);
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "the last click, %lu ms ago, went to (%ld, %ld) for window %p at its (%ld, %ld), with window %p "
+                "there; now the point is at (%ld, %ld), window %p lies there and %p is in front",
+                static_cast<unsigned long>(GetTickCount() - c.time), c.screen.x, c.screen.y,
+                static_cast<void*>(c.window), c.client.x, c.client.y, static_cast<void*>(c.under), now.x, now.y,
+                static_cast<void*>(WindowFromPoint(c.screen)), static_cast<void*>(GetForegroundWindow()));
+  return text;
 }
 
 // One run of the program in a fresh test folder.
@@ -249,6 +279,7 @@ class Program {
         if (pid == process_.dwProcessId && IsWindowVisible(window)) return window;
       }
     }
+    std::fprintf(stderr, "No window \"%s\" came; %s\n", Utf8(title).c_str(), DescribeLastUserClick().c_str());
     return nullptr;
   }
 
@@ -290,53 +321,6 @@ inline std::vector<std::string> Lines(const std::vector<std::string>& dump, cons
   return out;
 }
 
-// The screen's pixels of the rectangle (0x00RRGGBB), top row first; empty for an empty rectangle.
-inline std::vector<uint32_t> ScreenPixels(const RECT& r) {
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  std::vector<uint32_t> pixels;
-  if (width <= 0 || height <= 0) return pixels;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    pixels.assign(p, p + static_cast<size_t>(width) * height);
-    for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-// The rectangle's pixels once the screen has shown them unchanged for a moment: the program may
-// still be painting, and Wine copies a window's paints to the screen a little later.
-inline std::vector<uint32_t> StillScreenPixels(const RECT& r) {
-  constexpr DWORD kStillMs = 150;
-  std::vector<uint32_t> last = ScreenPixels(r);
-  for (DWORD until = GetTickCount() + kWaitMs, since = GetTickCount(); GetTickCount() < until; Sleep(25)) {
-    std::vector<uint32_t> now = ScreenPixels(r);
-    if (now != last) {
-      last = std::move(now);
-      since = GetTickCount();
-    } else if (GetTickCount() - since >= kStillMs) {
-      break;
-    }
-  }
-  return last;
-}
-
 // The window as it shows on the screen, once still, saved as a PNG of that name in the screenshot
 // folder.
 inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
@@ -346,7 +330,7 @@ inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
   // gives no pixels at all: only what the screen shows is taken.
   const RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (IntersectRect(&shown, &r, &area)) r = shown;
-  const std::vector<uint32_t> pixels = StillScreenPixels(r);
+  const std::vector<uint32_t> pixels = StillScreenPixels(r, kWaitMs);
   const int width = r.right - r.left, height = r.bottom - r.top;
   CImage shot;
   if (pixels.empty() || !shot.Create(width, height, 32)) return false;
@@ -411,28 +395,34 @@ inline void UserClicksAtScreen(POINT screen, int count) {
     Sleep(doubleClick - since + 1);
   SendMouseMove(screen);
   // All the presses in one call: on a busy machine separate calls could fall apart in time, and a
-  // double click would come as two clicks.
+  // double click would come as two clicks. Each press names the point: a press without one goes
+  // where the system's pointer is when it arrives, and a program that takes up its display's older
+  // news of the pointer (a window shown under where it rested) moves that pointer meanwhile.
   std::vector<INPUT> buttons(2 * static_cast<size_t>(count));
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    buttons[i].type = INPUT_MOUSE;
-    buttons[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
-  }
+  for (size_t i = 0; i < buttons.size(); ++i)
+    buttons[i] = AbsoluteMouseInput(screen, i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN);
   SendInput(static_cast<UINT>(buttons.size()), buttons.data(), sizeof(INPUT));
   lastTime = GetTickCount();
   lastPlace = screen;
 }
 
 // The same with the window's program in front first, at a point of the window's client area. As a
-// user's eye does, it waits a while for the window to show at that point: a window that was in
-// front a moment ago may still be going back.
+// user's eye does, it waits a while for the window itself to show at that point: a window that was
+// in front a moment ago may still be going back, and a child still moving into place would leave
+// the click to whatever lies there now.
 inline void UserClicks(HWND window, POINT client, int count) {
   const HWND root = GetAncestor(window, GA_ROOT);
   SetForegroundWindow(root);
-  ClientToScreen(window, &client);
-  for (const DWORD until = GetTickCount() + 2000;
-       GetAncestor(WindowFromPoint(client), GA_ROOT) != root && GetTickCount() < until;)
+  auto shown = [window](HWND under) { return under == window || IsChild(window, under); };
+  POINT screen = client;
+  ClientToScreen(window, &screen);
+  for (const DWORD until = GetTickCount() + 2000; !shown(WindowFromPoint(screen)) && GetTickCount() < until;) {
     Sleep(20);
-  UserClicksAtScreen(client, count);
+    screen = client;
+    ClientToScreen(window, &screen);
+  }
+  LastUserClick() = {window, client, screen, WindowFromPoint(screen), GetTickCount()};
+  UserClicksAtScreen(screen, count);
 }
 
 inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
@@ -725,7 +715,7 @@ inline std::vector<uint32_t> CaptionTitlePixels(HWND main, const CaptionTitleAre
 inline std::vector<uint32_t> SettledCaptionTitle(HWND main, const CaptionTitleArea& area) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, kWaitMs, &ignored);
-  return StillScreenPixels(CaptionTitleRect(main, area));
+  return StillScreenPixels(CaptionTitleRect(main, area), kWaitMs);
 }
 
 // Whether the caption shows the title a fresh paint of it shows: the paints the program has

@@ -78,7 +78,10 @@ std::wstring ExportOnto(Program& program, HWND transient, const std::wstring& pa
     return L"<the export button is covered>";
   UserClicks(button, middle, 1);
   const ProgramDialog save = WaitForProgramDialog(program, nullptr);
-  if (!save.window) return L"<no save dialog>";
+  if (!save.window) {
+    const std::string click = DescribeLastUserClick();
+    return L"<no save dialog: " + std::wstring(click.begin(), click.end()) + L">";
+  }
   wchar_t title[64] = {};
   GetWindowTextW(save.window, title, 64);
   if (std::wstring(title) != L"Экспорт в Excel") return L"<a dialog titled " + std::wstring(title) + L">";

@@ -3,12 +3,21 @@
 #pragma once
 #include <windows.h>
 
+// A mouse input at the screen point, with these flags besides the absolute move. The system maps
+// 0..65535 onto the screen's width by multiplying and dropping the fraction: rounded up here, the
+// input lands on the point itself, not a pixel before it.
+inline INPUT AbsoluteMouseInput(POINT screen, DWORD flags) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  input.mi.dx = (screen.x * 65536 + width - 1) / width;
+  input.mi.dy = (screen.y * 65536 + height - 1) / height;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+  return input;
+}
+
 inline void SendMouseMove(POINT screen) {
   SetCursorPos(screen.x, screen.y);
-  INPUT move = {};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = (screen.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  move.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  INPUT move = AbsoluteMouseInput(screen, 0);
   SendInput(1, &move, sizeof(INPUT));
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CQelMenuBar2;
@@ -12,6 +13,8 @@ class CImage;
 // Runs `open` (which enters a nested loop) while a thread timer runs the steps one per tick; the
 // steps left when `open` returns are dropped. Every popup still open afterwards is closed.
 void RunScripted(const std::function<void()>& open, std::vector<std::function<void()>> steps, UINT period = 40);
+// The presses, keys, activations and ends of windows the last scripted loop saw, for a failure's word.
+std::string ScriptedNews();
 // The popup menus of this thread, root first, then each open submenu in turn.
 std::vector<CQelMenuBar2*> OpenPopups();
 // The centre of an entry of a popup in screen coordinates.

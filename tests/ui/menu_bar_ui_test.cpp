@@ -190,12 +190,12 @@ TEST_F(MenuBarTest, MouseSelectsChoosesAndClosesOnASeparator) {
   Open({
       [&] {
         std::vector<CQelMenuBar2*> popups = OpenPopups();
-        ASSERT_FALSE(popups.empty());
+        ASSERT_FALSE(popups.empty()) << ScriptedNews();
         MoveMouse(EntryCentre(popups[0], 1));
       },
       [&] {
         std::vector<CQelMenuBar2*> popups = OpenPopups();
-        ASSERT_FALSE(popups.empty());
+        ASSERT_FALSE(popups.empty()) << ScriptedNews();
         hovered = popups[0]->selected;
         ClickMouse(EntryCentre(popups[0], 2));  // "Выход"
       },
@@ -208,7 +208,7 @@ TEST_F(MenuBarTest, MouseSelectsChoosesAndClosesOnASeparator) {
   Open({
       [&] {
         std::vector<CQelMenuBar2*> popups = OpenPopups();
-        ASSERT_FALSE(popups.empty());
+        ASSERT_FALSE(popups.empty()) << ScriptedNews();
         CQelMenuBar2* root = popups[0];
         openBeforePress = true;
         POINT separator = {root->width / 2, root->itemRects[1].top};
@@ -232,7 +232,7 @@ TEST_F(MenuBarTest, NewsOfTheRestingPointerLeavesTheEntryTheKeysChose) {
   Open({
       [&] {
         std::vector<CQelMenuBar2*> popups = OpenPopups();
-        ASSERT_FALSE(popups.empty());
+        ASSERT_FALSE(popups.empty()) << ScriptedNews();
         exit = EntryCentre(popups[0], 2);
       },
       [] { PostKey(VK_ESCAPE); },
@@ -245,12 +245,12 @@ TEST_F(MenuBarTest, NewsOfTheRestingPointerLeavesTheEntryTheKeysChose) {
       [] { PostMessageW(GetActiveWindow(), WM_CHAR, u'п', 0); },
       [] {
         std::vector<CQelMenuBar2*> popups = OpenPopups();
-        ASSERT_FALSE(popups.empty());
+        ASSERT_FALSE(popups.empty()) << ScriptedNews();
         PostMessageW(popups[0]->hwnd, WM_MOUSEMOVE, 0, 0);
       },
       [&] {
         std::vector<CQelMenuBar2*> popups = OpenPopups();
-        ASSERT_FALSE(popups.empty());
+        ASSERT_FALSE(popups.empty()) << ScriptedNews();
         afterNews = popups[0]->selected;
         PostKey(VK_RETURN);
       },

@@ -411,7 +411,7 @@ TEST_F(RibbonTest, ApplicationMenuWithRecentFiles) {
                },
                [&] {
                  std::vector<CQelMenuBar2*> popups = OpenPopups();
-                 ASSERT_FALSE(popups.empty());
+                 ASSERT_FALSE(popups.empty()) << ScriptedNews();
                  CQelMenuBar2* bar = popups[0];
                  UpdateWindow(bar->hwnd);
                  UpdateWindow(form->hwnd);

@@ -1,0 +1,56 @@
+// The screen's pixels of a rectangle, for the GUI and program tests' pictures and looks. Header
+// only: the support library also builds natively, where there is no screen.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The screen's pixels of the rectangle (0x00RRGGBB), top row first; empty for an empty rectangle.
+inline std::vector<uint32_t> ScreenPixels(const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  std::vector<uint32_t> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    pixels.assign(p, p + static_cast<size_t>(width) * height);
+    for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The rectangle's pixels once the screen has shown them unchanged for a moment, or as they are
+// after `mostMs` for an area that never rests: the program may still be painting, and a busy
+// display shows a window painted a moment ago a little later.
+inline std::vector<uint32_t> StillScreenPixels(const RECT& r, DWORD mostMs) {
+  constexpr DWORD kStillMs = 150;
+  std::vector<uint32_t> last = ScreenPixels(r);
+  for (DWORD start = GetTickCount(), since = start; GetTickCount() - start < mostMs; Sleep(25)) {
+    std::vector<uint32_t> now = ScreenPixels(r);
+    if (now != last) {
+      last = std::move(now);
+      since = GetTickCount();
+    } else if (GetTickCount() - since >= kStillMs) {
+      break;
+    }
+  }
+  return last;
+}
