@@ -30,6 +30,7 @@
 #include "support/opt_settings_guard.h"
 #include "support/ploop_example.h"
 #include "support/reference_data.h"
+#include "support/screen_pixels_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
@@ -263,29 +264,10 @@ TEST_F(OptDialogTest, ShownFieldsFollowTheLoadMethodAndQuality) {
 }
 
 // The screen's pixels of the window's client area.
-std::vector<COLORREF> ScreenPixelsOf(HWND window, RECT& area) {
+std::vector<uint32_t> ScreenPixelsOf(HWND window, RECT& area) {
   GetClientRect(window, &area);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  std::vector<COLORREF> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(dc, old);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+  return ScreenPixels(area);
 }
 
 // The methods page, first shown by a click on its tab, shows what a whole repaint of it shows:
@@ -298,11 +280,11 @@ TEST_F(OptDialogTest, MethodsPageFirstShownAsRepainted) {
   ASSERT_EQ(d->tabs->activeTab, 2);
   HWND page = d->tabs->pages[2]->hwnd;
   RECT area;
-  const std::vector<COLORREF> first = ScreenPixelsOf(page, area);
+  const std::vector<uint32_t> first = ScreenPixelsOf(page, area);
   EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_methods_first_shown.png"));
   RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpPending();
-  const std::vector<COLORREF> repainted = ScreenPixelsOf(page, area);
+  const std::vector<uint32_t> repainted = ScreenPixelsOf(page, area);
   ASSERT_EQ(first.size(), repainted.size());
   int differing = 0;
   RECT where = {area.right, area.bottom, area.left, area.top};

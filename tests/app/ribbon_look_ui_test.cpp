@@ -35,6 +35,7 @@
 #include "support/modal_steps_ui.h"
 #include "support/opt_settings_guard.h"
 #include "support/ploop_example.h"
+#include "support/screen_pixels_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
@@ -53,28 +54,9 @@ namespace {
 std::vector<COLORREF> RibbonScreenPixels(HWND window, const RECT& client) {
   POINT origin = {client.left, client.top};
   ClientToScreen(window, &origin);
-  const int w = client.right - client.left, h = client.bottom - client.top;
+  const RECT area = {origin.x, origin.y, origin.x + client.right - client.left, origin.y + client.bottom - client.top};
   std::vector<COLORREF> pixels;
-  if (w <= 0 || h <= 0) return pixels;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ saved = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const auto* rgb = static_cast<const uint32_t*>(bits);
-  for (int i = 0; i < w * h; ++i) pixels.push_back(RGB(rgb[i] >> 16 & 0xFF, rgb[i] >> 8 & 0xFF, rgb[i] & 0xFF));
-  SelectObject(memory, saved);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
-  ReleaseDC(nullptr, screen);
+  for (const uint32_t rgb : ScreenPixels(area)) pixels.push_back(RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF));
   return pixels;
 }
 
