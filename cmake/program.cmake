@@ -28,7 +28,8 @@ if(DALV_UI_TEST_SOURCES)
   target_compile_definitions(gui_tests PRIVATE DALV_SCREENSHOT_DIR="Z:${CMAKE_BINARY_DIR}/screenshots")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots)
   dalv_batched_test_program(gui_tests)
-  add_test(NAME gui_tests_win64 COMMAND gui_tests --gtest_brief=1)
+  # Every test named as it runs: the log of a run that crashed shows which test the crash hit.
+  add_test(NAME gui_tests_win64 COMMAND gui_tests)
 endif()
 
 # The shell's windows, tested in a program whose first form is the real MainForm.

@@ -26,6 +26,9 @@ start_wine_session() {
   # Start Wine's own services now, detached from our output: started by the first test program they
   # would inherit its pipe and keep ctest waiting for it to close.
   wine wineboot </dev/null >/dev/null 2>&1 || true
+  # A test program that crashes ends with Wine's backtrace in its log: the crash box would wait for
+  # a click that never comes, and the whole test run with it.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 || true
   # Without a window manager on the test display, Wine's X11 driver waits two seconds whenever a
   # window that was once active is hidden (a message box, a dialog): the windows of the GUI test
   # programs and of the program the program tests start stay unmanaged.

@@ -42,8 +42,13 @@ inline std::vector<uint32_t> ScreenPixels(const RECT& r) {
 // display shows a window painted a moment ago a little later.
 inline std::vector<uint32_t> StillScreenPixels(const RECT& r, DWORD mostMs) {
   constexpr DWORD kStillMs = 150;
+  // A wait for no message at all rather than Sleep: Wine hands this thread's painted windows to the
+  // display when the thread waits that way, and a picture taken inside a step of a nested loop
+  // (an open menu's) would otherwise never show what the step painted. Nothing is dispatched.
+  auto pause = [] { MsgWaitForMultipleObjects(0, nullptr, FALSE, 25, 0); };
+  pause();
   std::vector<uint32_t> last = ScreenPixels(r);
-  for (DWORD start = GetTickCount(), since = start; GetTickCount() - start < mostMs; Sleep(25)) {
+  for (DWORD start = GetTickCount(), since = start; GetTickCount() - start < mostMs; pause()) {
     std::vector<uint32_t> now = ScreenPixels(r);
     if (now != last) {
       last = std::move(now);
