@@ -182,7 +182,10 @@ TEST_F(ProgramTest, TwoProgramsNeverSaveOneFileOverEachOther) {
   std::string resaved;
   EXPECT_TRUE(WaitUntil([&] { return RewrittenScheme(resaved = ReadBytes(files.first), other); })) << "written";
 
-  // Deleted by another program: nothing of its to keep, written again without a question.
+  // Deleted by another program: nothing of its to keep, written again without a question. The
+  // deletion comes once the program is done with its save: the bytes are in place a moment before
+  // it lets go of the file, and a file held open cannot be deleted.
+  one.TakeInput();
   ASSERT_TRUE(DeleteFileW(files.first.c_str()));
   MoveEveryBlock(one, first);
   UserChord(VK_CONTROL, 'S');
