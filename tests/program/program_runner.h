@@ -151,6 +151,18 @@ inline std::string DescribeLastUserClick() {
   return text;
 }
 
+// The window in front: its title, class and process, for the word of a test whose keys went nowhere.
+inline std::string DescribeFront() {
+  const HWND front = GetForegroundWindow();
+  if (!front) return "nobody is in front";
+  wchar_t title[128] = {}, kind[64] = {};
+  GetWindowTextW(front, title, 128);
+  GetClassNameW(front, kind, 64);
+  DWORD process = 0;
+  GetWindowThreadProcessId(front, &process);
+  return "in front: \"" + Utf8(title) + "\" (" + Utf8(kind) + ") of process " + std::to_string(process);
+}
+
 // One run of the program in a fresh test folder.
 class Program {
  public:
@@ -244,7 +256,7 @@ class Program {
   // posted messages, so a message posted next would otherwise overtake it. The program answers a
   // mark sent after that input (see TakeInputMark), whichever of the test's programs has the focus.
   void TakeInput() {
-    EXPECT_TRUE(WaitForInputMark()) << "no program took the input mark";
+    EXPECT_TRUE(WaitForInputMark()) << "no program took the input mark; " << DescribeFront();
     WaitForInputIdle(process_.hProcess, kWaitMs);
   }
   // Waits until the program has taken up all that reached it so far, the system's news of windows
