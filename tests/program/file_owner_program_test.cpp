@@ -420,20 +420,6 @@ std::wstring LongestChildText(HWND form) {
   return longest;
 }
 
-// The window as a failure message names it: its class, title and the program it belongs to.
-std::string WindowOfWhom(HWND window, const std::vector<std::pair<const char*, DWORD>>& programs) {
-  if (!window) return "no window";
-  wchar_t className[64] = {}, title[256] = {};
-  GetClassNameW(window, className, 64);
-  GetWindowTextW(window, title, 256);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  std::string whose = "process " + std::to_string(process);
-  for (const auto& program : programs)
-    if (program.second == process) whose = program.first;
-  return Utf8(className) + " \"" + Utf8(title) + "\" of " + whose;
-}
-
 // Whether the program shows a main window now (none: it waits, or it ended).
 bool ShowsMainWindow(DWORD process) {
   for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"MainClass", L"Тавлек 2023")) != nullptr;) {

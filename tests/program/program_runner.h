@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/mouse_move.h"
@@ -151,17 +152,22 @@ inline std::string DescribeLastUserClick() {
   return text;
 }
 
-// The window in front: its title, class and process, for the word of a test whose keys went nowhere.
-inline std::string DescribeFront() {
-  const HWND front = GetForegroundWindow();
-  if (!front) return "nobody is in front";
-  wchar_t title[128] = {}, kind[64] = {};
-  GetWindowTextW(front, title, 128);
-  GetClassNameW(front, kind, 64);
+// The window as a failure message names it: its class, title and the program it belongs to.
+inline std::string WindowOfWhom(HWND window, const std::vector<std::pair<const char*, DWORD>>& programs = {}) {
+  if (!window) return "no window";
+  wchar_t className[64] = {}, title[256] = {};
+  GetClassNameW(window, className, 64);
+  GetWindowTextW(window, title, 256);
   DWORD process = 0;
-  GetWindowThreadProcessId(front, &process);
-  return "in front: \"" + Utf8(title) + "\" (" + Utf8(kind) + ") of process " + std::to_string(process);
+  GetWindowThreadProcessId(window, &process);
+  std::string whose = "process " + std::to_string(process);
+  for (const auto& program : programs)
+    if (program.second == process) whose = program.first;
+  return Utf8(className) + " \"" + Utf8(title) + "\" of " + whose;
 }
+
+// The window in front, for the word of a test whose keys went nowhere.
+inline std::string DescribeFront() { return "in front: " + WindowOfWhom(GetForegroundWindow()); }
 
 // One run of the program in a fresh test folder.
 class Program {
