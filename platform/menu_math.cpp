@@ -139,7 +139,9 @@ bool HasMnemonic(const char16_t* caption, char16_t ch, UpperCase upper) {
   if (!caption) return false;
   const char16_t wanted = upper(ch);
   for (; caption[0]; ++caption) {
-    if (caption[0] == u'&' && caption[1] && upper(caption[1]) == wanted) return true;
+    if (caption[0] != u'&' || !caption[1]) continue;
+    ++caption;  // a doubled '&' is the character itself, not a mnemonic
+    if (caption[0] != u'&' && upper(caption[0]) == wanted) return true;
   }
   return false;
 }
@@ -195,8 +197,10 @@ std::u16string RecentCaption(int index, const std::u16string& path) {
   StripPath(&name[0]);
   name.resize(StringLength(name.c_str()));
   if (name.size() > kRecentNameWhole) name = name.substr(0, kRecentNameKept) + u"...";
-  char16_t caption[kRecentNameWhole + 16];
-  FormatText(caption, sizeof(caption) / sizeof(caption[0]), u"&%d. %s", index + 1, name.c_str());
+  char16_t number[16];
+  FormatText(number, sizeof(number) / sizeof(number[0]), u"&%d. ", index + 1);
+  std::u16string caption = number;
+  for (char16_t c : name) caption += c == u'&' ? u"&&" : std::u16string(1, c);
   return caption;
 }
 

@@ -92,7 +92,7 @@ struct KeyResult {
 // innermost popup, Left only a submenu; Right opens the selected entry's submenu.
 KeyResult HandleMenuKey(int key, const PopupKeyState& state);
 
-// ---- Mnemonics: '&' followed by the character, compared after `upper` of both.
+// ---- Mnemonics: '&' followed by the character, compared after `upper` of both ("&&" is a plain '&').
 using UpperCase = char16_t (*)(char16_t);
 bool HasMnemonic(const char16_t* caption, char16_t ch, UpperCase upper);
 // The first of captions[from..] with that mnemonic, -1 when none.
@@ -115,6 +115,7 @@ bool EqualIgnoringCase(const char16_t* a, const char16_t* b);
 // a null or empty path.
 void AddRecentPath(std::vector<std::u16string>& list, const char16_t* path, int limit, SameRecentPath same = nullptr);
 // "&<n>. <file name>" for entry `index` (0-based): a name over 48 characters keeps 45 and "...".
+// A '&' of the name is doubled, so the menu shows it as named instead of underlining what follows.
 std::u16string RecentCaption(int index, const std::u16string& path);
 
 }  // namespace menu

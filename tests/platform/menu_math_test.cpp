@@ -134,6 +134,10 @@ TEST(MenuMnemonics, RuleAndSearchStart) {
   EXPECT_FALSE(HasMnemonic(u"Файл", u'ф', UpperLetter));
   EXPECT_FALSE(HasMnemonic(u"Файл&", u'ф', UpperLetter));
   EXPECT_FALSE(HasMnemonic(nullptr, u'ф', UpperLetter));
+  // A doubled '&' is the character shown, not a mark of what follows it.
+  EXPECT_FALSE(HasMnemonic(u"&2. a&&b.dalv", u'B', UpperLetter));
+  EXPECT_TRUE(HasMnemonic(u"&2. a&&b.dalv", u'2', UpperLetter));
+  EXPECT_TRUE(HasMnemonic(u"a&&&b", u'B', UpperLetter));
 
   // Entries 0..5; 'a' at 0, 2 and 4.
   const std::vector<const char16_t*> captions = {u"&a0", u"&b1", u"&a2", u"&c3", u"&a4", u"&d5"};
@@ -195,7 +199,9 @@ TEST(MenuRecent, ListAndCaptions) {
   EXPECT_EQ(RecentCaption(0, u"D:\\x\\" + name48 + u".dlv"), u"&1. " + name48 + u".dlv");
   const std::u16string name49 = name48 + u".dalv";
   EXPECT_EQ(RecentCaption(7, u"D:/x/" + name49), u"&8. " + name49.substr(0, 45) + u"...");
-  EXPECT_EQ(RecentCaption(1, u"a&b.dalv"), u"&2. a&b.dalv");  // '&' stays as the user named the file
+  // The menu shows the name as the user named it: its '&' is doubled, not a mnemonic.
+  EXPECT_EQ(RecentCaption(1, u"D:\\Работа\\Модель & стенд.dalv"), u"&2. Модель && стенд.dalv");
+  EXPECT_EQ(RecentCaption(2, u"a&&b" + name49), u"&3. a&&&&b" + name48.substr(0, 41) + u"...");
 }
 
 }  // namespace
