@@ -9,6 +9,7 @@
 #include "app/block_help.h"
 #include "app/editor_form.h"
 #include "model/format.h"
+#include "platform/menu_math.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
 #include "ui/font.h"
@@ -111,8 +112,9 @@ void StdPropertyDialog::AddField(blk::Parameter* p) {
   Field field = {p, nullptr, nullptr, nullptr};
   CQelControl* control = nullptr;
   if (p->kind == blk::PARAM_BOOL && !p->choices) {
-    field.check = new CQelCheckBox(this, p->caption, *p->BoolValue(), kControlId, QEL_POS_AUTO, kWideControl,
-                                   kCheckBoxHeight);
+    // A plug-in's caption is shown as written, as the labels of the other fields show theirs.
+    field.check = new CQelCheckBox(this, menu::ShownAsWritten(p->caption ? p->caption : u"").c_str(),
+                                   *p->BoolValue(), kControlId, QEL_POS_AUTO, kWideControl, kCheckBoxHeight);
     control = field.check;
   } else {
     new CQelLabel(this, FormatString(u"%s:", p->caption ? p->caption : u"").c_str(), QEL_POS_AUTO, false,

@@ -192,6 +192,15 @@ void AddRecentPath(std::vector<std::u16string>& list, const char16_t* path, int 
   while (static_cast<int>(list.size()) > std::max(limit, 0)) list.pop_back();
 }
 
+std::u16string ShownAsWritten(const std::u16string& text) {
+  std::u16string shown;
+  for (char16_t c : text) {
+    if (c == u'&') shown += u'&';
+    shown += c;
+  }
+  return shown;
+}
+
 std::u16string RecentCaption(int index, const std::u16string& path) {
   std::u16string name = path;
   StripPath(&name[0]);
@@ -199,9 +208,7 @@ std::u16string RecentCaption(int index, const std::u16string& path) {
   if (name.size() > kRecentNameWhole) name = name.substr(0, kRecentNameKept) + u"...";
   char16_t number[16];
   FormatText(number, sizeof(number) / sizeof(number[0]), u"&%d. ", index + 1);
-  std::u16string caption = number;
-  for (char16_t c : name) caption += c == u'&' ? u"&&" : std::u16string(1, c);
-  return caption;
+  return number + ShownAsWritten(name);
 }
 
 }  // namespace menu

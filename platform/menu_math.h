@@ -114,8 +114,11 @@ bool EqualIgnoringCase(const char16_t* a, const char16_t* b);
 // names the same file (`same`; null: the path in another letter case) gives way to it. Nothing for
 // a null or empty path.
 void AddRecentPath(std::vector<std::u16string>& list, const char16_t* path, int limit, SameRecentPath same = nullptr);
-// "&<n>. <file name>" for entry `index` (0-based): a name over 48 characters keeps 45 and "...".
-// A '&' of the name is doubled, so the menu shows it as named instead of underlining what follows.
+// The text with each '&' doubled: a menu or a button that reads '&' as the mark of its mnemonic
+// then shows the text as written, instead of underlining the character after the '&'.
+std::u16string ShownAsWritten(const std::u16string& text);
+// "&<n>. <file name>" for entry `index` (0-based): a name over 48 characters keeps 45 and "...";
+// the name is shown as written.
 std::u16string RecentCaption(int index, const std::u16string& path);
 
 }  // namespace menu

@@ -46,7 +46,7 @@ CQelButton* ButtonNamed(HWND form, const char16_t* text) {
 // A block with one switch; and one with one double 0..10 ("Коэффициент").
 class SwitchBlock : public PlainBlock {
  public:
-  explicit SwitchBlock(Scheme* scheme) : PlainBlock(scheme, 0, 0) { blk::Parameter::InitBool(this, u"Вкл", &on); }
+  explicit SwitchBlock(Scheme* scheme) : PlainBlock(scheme, 0, 0) { blk::Parameter::InitBool(this, u"Вход & выход", &on); }
   bool on = false;
 };
 class GainBlock : public PlainBlock {
@@ -118,7 +118,7 @@ TEST_F(StdPropertyDialogTest, HeightsTitleAndControlsOfRealDialogs) {
   EXPECT_EQ(WindowHeight(one->hwnd), 116) << "one check box, no hint";
   ASSERT_EQ(one->fields.size(), 1u);
   ASSERT_NE(one->fields[0].check, nullptr);
-  EXPECT_EQ(Text(one->fields[0].check->hwnd), u"Вкл");
+  EXPECT_EQ(Text(one->fields[0].check->hwnd), u"Вход && выход") << "the box shows the caption's '&' as written";
   StdPropertyDialog* gain = Open(new GainBlock(&scheme));
   EXPECT_EQ(WindowHeight(gain->hwnd), 206) << "one number field and the hint";
   EXPECT_EQ(Text(gain->hwnd), u"Усилитель");
