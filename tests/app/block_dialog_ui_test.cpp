@@ -18,6 +18,7 @@
 #include "platform/wide.h"
 #include "support/recording_notifier.h"
 #include "support/test_blocks.h"
+#include "support/user_steps_ui.h"
 #include "ui/buttons.h"
 #include "ui/framework.h"
 #include "ui/list_controls.h"
@@ -259,6 +260,40 @@ TEST_F(StdPropertyDialogTest, BlockWithoutParametersOpensNothing) {
   PlainBlock block(&scheme);
   EXPECT_EQ(block.PropertyDialog(&CountCall, &calls), kModalClosed);
   EXPECT_EQ(calls, 0);
+}
+
+// A plug-in's switch whose caption holds a '&', as the user meets it: the box shows the caption as
+// written (pictured), a real click ticks it, the space bar unticks and ticks it again, and a real
+// click on OK gives the block the ticked value.
+TEST_F(StdPropertyDialogTest, ASwitchCaptionedWithAnAmpersandTicksByRealClicksAndKeys) {
+  auto* block = new SwitchBlock(&scheme);
+  std::vector<bool> ticks;
+  bool saved = false;
+  DriveModal({[&] {
+    auto* d = OpenForm<StdPropertyDialog>();
+    if (!d) return false;
+    CQelCheckBox* box = d->fields.at(0).check;
+    const auto ticked = [box] { return box->Send(BM_GETCHECK) == BST_CHECKED; };
+    RECT r;
+    GetClientRect(box->hwnd, &r);
+    UserClick(box->hwnd, POINT{8, r.bottom / 2});
+    ticks.push_back(ticked());
+    UserPress(VK_SPACE);
+    ticks.push_back(ticked());
+    UserPress(VK_SPACE);
+    ticks.push_back(ticked());
+    saved = SaveScreenshot(d->hwnd, u"block_dialog_ampersand_switch.png");
+    UserClickButtonReleasedInLoop(d->okButton->hwnd);
+    return true;
+  }});
+  const int result = block->PropertyDialog(&CountCall, &calls);
+  FinishModalSteps();
+  EXPECT_EQ(ticks, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(result, kModalOk);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(block->on);
+  delete block;
 }
 
 // The integrating link's dialog as the user meets it, with the limit switched on.

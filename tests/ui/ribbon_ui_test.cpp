@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "tests/ui/frame_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -430,6 +431,23 @@ TEST_F(RibbonTest, ApplicationMenuWithRecentFiles) {
   ASSERT_EQ(form->commands.size(), 1u);
   EXPECT_EQ(form->commands[0].wParam, static_cast<WPARAM>(kRecentFirst + 1));
   EXPECT_EQ(form->appButtonState, kAppButtonNormal);
+}
+
+// Names with a '&' in the recent files, with real keys: the entry's number selects its entry, the
+// letter after another name's '&' selects nothing, and Enter chooses the selected entry.
+TEST_F(RibbonTest, ARecentNameWithAnAmpersandIsChosenByItsNumberNotByItsLetters) {
+  CQelRibbonMainMenu* appMenu = form->applicationMenu;
+  appMenu->AddRecentFile(u"C:\\Схемы\\Q&R.dalv");
+  appMenu->AddRecentFile(u"D:\\Работа\\Модель & стенд.dalv");
+  const auto press = [](WORD key) {
+    return [key] {
+      user_keys::SendKey(key, false);
+      user_keys::SendKey(key, true);
+    };
+  };
+  RunScripted([&] { form->ShowApplicationMenu(); }, {press('1'), press('R'), press(VK_RETURN)}, 60);
+  ASSERT_EQ(form->commands.size(), 1u) << ScriptedNews();
+  EXPECT_EQ(form->commands[0].wParam, static_cast<WPARAM>(kRecentFirst)) << "«1. Модель & стенд.dalv»";
 }
 
 // ---- Pixels.
