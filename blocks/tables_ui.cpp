@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,7 +289,7 @@ void TableDialog::BuildGrid() {
   grid->contextMenu = menu;
 }
 
-void TableDialog::UpdatePasteButton() { pasteButton->Enable(IsClipboardFormatAvailable(CF_TEXT) != FALSE); }
+void TableDialog::UpdatePasteButton() { pasteButton->Enable(ClipboardHoldsTable()); }
 
 void TableDialog::AppendRows(int rows) {
   grid->SetSize(grid->columnCount, grid->rowCount + rows);
@@ -402,7 +403,7 @@ bool TableDialog::Apply() {
 
 TableImport TableDialog::ImportTable(const TextTableReader& reader) {
   ArrayOf<POINT2D> pairs;
-  TableImport import = ReadTablePairs(reader, pairs, ColumnRule(0));
+  TableImport import = ReadTablePairs(reader, pairs, UserDecimalMark(), ColumnRule(0));
   if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
   if (import.result != TableImportResult::kImported) return import;
   storedRows_.ShowNew(grid->rowCount);
@@ -425,7 +426,7 @@ void TableDialog::ImportTableFromFile() {
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   path[kOpenFileChars - 1] = 0;
   ArrayOf<POINT2D> pairs;
-  TableImport import = ReadTablePairsFromFile(path, pairs, ColumnRule(0));
+  TableImport import = ReadTablePairsFromFile(path, pairs, UserDecimalMark(), ColumnRule(0));
   if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
   if (import.result != TableImportResult::kImported) {
     ShowError(hwnd, TableImportErrorText(import, path).c_str());
@@ -451,12 +452,12 @@ void TableDialog::CopyTable() {
 
 void TableDialog::PasteTable() {
   if (!EndCellEdit()) return;
-  std::u16string text;
-  const ClipboardRead read = ReadClipboardText(hwnd, text);
+  std::optional<TextTableReader> table;
+  const ClipboardRead read = ReadClipboardTable(hwnd, table);
   // Another program may have emptied the clipboard since the button was enabled.
   if (read == ClipboardRead::kNoText) ShowError(hwnd, u"Не удалось вставить: в буфере обмена нет текста.");
   if (read != ClipboardRead::kText) return;
-  const TableImport import = ImportTable(TextTableReader(std::move(text)));
+  const TableImport import = ImportTable(*table);
   if (import.result != TableImportResult::kImported) ShowError(hwnd, TablePasteErrorText(import).c_str());
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 // A point's row: its x cell (under `xRule`) and its y cell; a row without cells is no point and no
 // place.
-TableShape PointRows(const NumberFieldRule& xRule) { return {2, 2, true, false, {xRule}}; }
+TableShape PointRows(char16_t userDecimalMark, const NumberFieldRule& xRule) {
+  return {2, 2, true, false, {xRule}, userDecimalMark};
+}
 
 void FreePairs(ArrayOf<POINT2D>& pairs) {
   std::free(pairs.items);
@@ -22,9 +24,10 @@ void FreePairs(ArrayOf<POINT2D>& pairs) {
 
 }  // namespace
 
-TableImport ReadTablePairs(const TextTableReader& reader, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule) {
+TableImport ReadTablePairs(const TextTableReader& reader, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
+                           const NumberFieldRule& xRule) {
   FreePairs(pairs);
-  const TableNumbers numbers = ReadTableNumbers(reader, PointRows(xRule));
+  const TableNumbers numbers = ReadTableNumbers(reader, PointRows(userDecimalMark, xRule));
   TableImport import;
   if (numbers.result == TableReadResult::kRefused) {
     import.result = TableImportResult::kRefusedCell;
@@ -43,11 +46,13 @@ TableImport ReadTablePairs(const TextTableReader& reader, ArrayOf<POINT2D>& pair
   return import;
 }
 
-TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule) {
-  return ReadTablePairs(TextTableReader(stream), pairs, xRule);
+TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
+                           const NumberFieldRule& xRule) {
+  return ReadTablePairs(TextTableReader(stream), pairs, userDecimalMark, xRule);
 }
 
-TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule) {
+TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
+                                   const NumberFieldRule& xRule) {
   FreePairs(pairs);
   CMemoryStream stream;
   if (!stream.LoadFromFile(path)) {
@@ -55,7 +60,7 @@ TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs
     failed.result = TableImportResult::kReadFailed;
     return failed;
   }
-  return ReadTablePairs(&stream, pairs, xRule);
+  return ReadTablePairs(&stream, pairs, userDecimalMark, xRule);
 }
 
 std::u16string TableImportErrorText(const TableImport& import, const char16_t* path) {

@@ -127,18 +127,12 @@ ScannedCell ScanCell(const std::u16string& cell) {
   return blanks == 0 && AreDigitGroups(cell, runs, n) ? number(n, false, DecimalMark::kPoint) : scanned;
 }
 
-// A cell's number, or why it holds none (empty: taken). `textMark` settles a cell that reads two ways;
-// a refusal offers a text to type only where `rule` holds its value.
+// A cell's number by the text's decimal mark, or why it holds none (empty: taken). A refusal offers
+// a text to type only where `rule` holds its value.
 std::u16string ReadCell(const std::u16string& cell, DecimalMark textMark, const NumberFieldRule& rule, double& value) {
   const ScannedCell scanned = ScanCell(cell);
   if (scanned.kind == ScannedCell::kEmpty) return kEmptyCellRefusal;
   TypedNumber read{TypedNumberKind::kNotANumber, 0};
-  if (scanned.kind == ScannedCell::kTwoWays && textMark == DecimalMark::kNone) {
-    const TypedNumber thousands = ReadTypedNumber(scanned.plain.c_str());
-    const TypedNumber decimal = ReadTypedNumber(scanned.decimal.c_str());
-    return FormatString(kTwoNumbersRefusal, cell.c_str(), FormatShortestNumber(decimal.value).c_str(),
-                        FormatShortestNumber(thousands.value).c_str());
-  }
   if (scanned.kind != ScannedCell::kNotANumber)
     read = ReadTypedNumber(scanned.kind == ScannedCell::kTwoWays && textMark == DecimalMark::kComma
                                ? scanned.decimal.c_str()
@@ -186,44 +180,6 @@ std::vector<TextRow> DataRows(std::vector<TextRow> rows) {
                               std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(last)));
 }
 
-// Whether every row with cells has as many as the shape takes, and, cells pasted in place, as many
-// as the first.
-bool RowsFit(const std::vector<TextRow>& rows, const TableShape& shape) {
-  size_t first = 0;
-  for (const TextRow& row : rows) {
-    const size_t count = row.cells.size();
-    if (count == 0) continue;
-    if (count < static_cast<size_t>(shape.leastCells) || count > static_cast<size_t>(shape.mostCells)) return false;
-    if (first && count != first) return false;
-    first = count;
-  }
-  return true;
-}
-
-// The decimal mark the text's cells show: a comma that separates cells leaves the point; else the
-// one mark the cells show, none where they show none or both.
-DecimalMark MarkOfText(const std::vector<TextRow>& rows, CellSeparator separator) {
-  if (separator == CellSeparator::kComma) return DecimalMark::kPoint;
-  bool point = false, comma = false;
-  for (const TextRow& row : rows)
-    for (const std::u16string& cell : row.cells) {
-      const DecimalMark shows = ScanCell(cell).shows;
-      point = point || shows == DecimalMark::kPoint;
-      comma = comma || shows == DecimalMark::kComma;
-    }
-  return point == comma ? DecimalMark::kNone : point ? DecimalMark::kPoint : DecimalMark::kComma;
-}
-
-// Whether every cell of the rows is a number in the reading of `separator`.
-bool RowsAreNumbers(const std::vector<TextRow>& rows, CellSeparator separator) {
-  const DecimalMark mark = MarkOfText(rows, separator);
-  double value = 0;
-  for (const TextRow& row : rows)
-    for (const std::u16string& cell : row.cells)
-      if (!ReadCell(cell, mark, NumberFieldRule{}, value).empty()) return false;
-  return true;
-}
-
 // Whether a line from `fromLine` (from 1) on holds the character.
 bool LinesHold(const TextTableReader& reader, int32_t fromLine, char16_t c) {
   const std::u16string& text = reader.Text();
@@ -262,10 +218,51 @@ struct Refusal {
   std::u16string words;
 };
 
-// Reads the rows' numbers into `numbers`; the first refusal, if any, in text order.
-bool ReadRows(const std::vector<TextRow>& rows, CellSeparator separator, const TableShape& shape, TableNumbers& numbers,
-              Refusal& refused) {
-  const DecimalMark mark = MarkOfText(rows, separator);
+// Whether `a` lies further into the text than `b`.
+bool IsFurther(const Refusal& a, const Refusal& b) { return a.row != b.row ? a.row > b.row : a.column > b.column; }
+
+const char16_t* MarkWords(DecimalMark mark) { return mark == DecimalMark::kComma ? u"запятой" : u"точкой"; }
+
+// The decimal mark of the rows' text, decided once before any cell is read: the mark its cells
+// show (a point, or commas that group digits, in any number: the point; a comma that can only be
+// decimal, "0,5" or "2,25": the comma); where none shows, the comma of a semicolon text (as a
+// decimal-comma spreadsheet writes one), else the user's own. False, with the refusal at the first
+// cell that shows the other mark, where the cells show both.
+bool DecideMark(const std::vector<TextRow>& rows, CellSeparator separator, char16_t userMark, DecimalMark& mark,
+                Refusal& refused) {
+  mark = DecimalMark::kNone;
+  const TextRow* shownRow = nullptr;
+  const std::u16string* shownCell = nullptr;
+  for (const TextRow& row : rows)
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+      const DecimalMark shows = ScanCell(row.cells[c]).shows;
+      if (shows == DecimalMark::kNone || shows == mark) continue;
+      if (mark == DecimalMark::kNone) {
+        mark = shows;
+        shownRow = &row;
+        shownCell = &row.cells[c];
+        continue;
+      }
+      refused = {row.number, static_cast<int32_t>(c + 1),
+                 FormatString(kTwoMarksRefusal, row.cells[c].c_str(), MarkWords(shows), shownCell->c_str(),
+                              shownRow->number, MarkWords(mark))};
+      return false;
+    }
+  if (mark == DecimalMark::kNone)
+    mark = separator == CellSeparator::kSemicolon || userMark == u',' ? DecimalMark::kComma : DecimalMark::kPoint;
+  return true;
+}
+
+// The cells every row must have, by the first row's count: the shape's least or most where it
+// has too few or too many.
+size_t RowWidth(size_t firstCount, const TableShape& shape) {
+  return std::min(std::max(firstCount, static_cast<size_t>(shape.leastCells)), static_cast<size_t>(shape.mostCells));
+}
+
+// Reads the rows' numbers by the text's mark into `numbers`; the first refusal, if any, in text
+// order.
+bool ReadRows(const std::vector<TextRow>& rows, CellSeparator separator, DecimalMark mark, const TableShape& shape,
+              TableNumbers& numbers, Refusal& refused) {
   size_t expected = 0;  // the first row's count
   for (const TextRow& row : rows) {
     if (row.cells.empty()) {
@@ -274,9 +271,7 @@ bool ReadRows(const std::vector<TextRow>& rows, CellSeparator separator, const T
       return false;
     }
     const size_t count = row.cells.size();
-    if (!expected) expected = count < static_cast<size_t>(shape.leastCells) ? static_cast<size_t>(shape.leastCells)
-                              : count > static_cast<size_t>(shape.mostCells) ? static_cast<size_t>(shape.mostCells)
-                                                                              : count;
+    if (!expected) expected = RowWidth(count, shape);
     for (size_t c = 0; c < count && c < expected; ++c) {
       double value = 0;
       std::u16string refusal = ReadCell(row.cells[c], mark, ColumnRule(shape, c), value);
@@ -305,70 +300,117 @@ bool ReadRows(const std::vector<TextRow>& rows, CellSeparator separator, const T
   return true;
 }
 
-// The separator of a plain text's rows: a tab or a semicolon anywhere in the text (its headings
-// too: "t;y" over "614,716" is one cell, 614.716, not two); else a comma in the numbers' rows where
-// it fits the shape; false with the refusal where the text reads two ways.
-bool DecideSeparator(const TextTableReader& reader, const TableShape& shape, CellSeparator& separator,
-                     std::vector<TextRow>& rows, Refusal& refused) {
-  for (CellSeparator only : {CellSeparator::kTab, CellSeparator::kSemicolon}) {
-    if (reader.Text().find(only == CellSeparator::kTab ? u'\t' : u';') == std::u16string::npos) continue;
-    separator = only;
-    rows = DataRows(reader.Rows(only));
-    return true;
+// The text read with one separator: its rows of numbers, its decimal mark decided for them, and
+// the numbers or the first refusal.
+struct Reading {
+  std::vector<TextRow> rows;
+  DecimalMark mark = DecimalMark::kNone;  // none: the cells show two
+  TableNumbers numbers;
+  Refusal refused{0, 0, {}};
+  bool read = false;
+};
+
+Reading ReadWith(const TextTableReader& reader, CellSeparator separator, const TableShape& shape) {
+  Reading reading;
+  reading.rows = DataRows(reader.Rows(separator));
+  reading.numbers.separator = separator;
+  if (!DecideMark(reading.rows, separator, shape.userDecimalMark, reading.mark, reading.refused)) {
+    reading.mark = DecimalMark::kNone;
+    return reading;
   }
-  separator = CellSeparator::kBlanks;
-  rows = DataRows(reader.Rows(CellSeparator::kBlanks));
-  const int32_t fromLine = rows.empty() ? 0 : rows.front().number;
-  if (!LinesHold(reader, fromLine, u',')) return true;
-  std::vector<TextRow> commaRows = DataRows(reader.Rows(CellSeparator::kComma));
-  const bool commaFits = RowsFit(commaRows, shape), blankFits = RowsFit(rows, shape);
-  bool takeComma = commaFits && !blankFits;
-  if (commaFits == blankFits) {
-    const bool commaNumbers = RowsAreNumbers(commaRows, CellSeparator::kComma);
-    const bool blankNumbers = RowsAreNumbers(rows, CellSeparator::kBlanks);
-    if (commaFits && commaNumbers && blankNumbers) {
-      // Where the readings differ: the first row the commas split.
-      refused = {commaRows.front().number, 1, kTwoReadingsRefusal};
-      for (const TextRow& row : commaRows)
-        if (row.cells.size() > 1) {
-          refused.row = row.number;
-          break;
-        }
-      return false;
-    }
-    takeComma = commaNumbers || !blankNumbers;
-  }
-  if (takeComma) {
-    separator = CellSeparator::kComma;
-    rows = std::move(commaRows);
-  }
+  reading.read = ReadRows(reading.rows, separator, reading.mark, shape, reading.numbers, reading.refused);
+  return reading;
+}
+
+// Whether every cell of a reading that was refused is a number or empty, so that only its rows'
+// shape is wrong ("694,122" alone on a line of a blank-separated table), not its cells.
+bool CellsAreNumbers(const Reading& reading) {
+  if (reading.mark == DecimalMark::kNone) return false;
+  double value = 0;
+  for (const TextRow& row : reading.rows)
+    for (const std::u16string& cell : row.cells)
+      if (!cell.empty() && !ReadCell(cell, reading.mark, NumberFieldRule{}, value).empty()) return false;
   return true;
+}
+
+// The rows of a reading with other than its first row's count of cells (the shape's count where
+// the first has too few or too many).
+size_t MisshapenRows(const Reading& reading, const TableShape& shape) {
+  size_t expected = 0, misshapen = 0;
+  for (const TextRow& row : reading.rows) {
+    const size_t count = row.cells.size();
+    if (count == 0) continue;
+    if (!expected) expected = RowWidth(count, shape);
+    misshapen += count != expected;
+  }
+  return misshapen;
+}
+
+bool HoldsPlainBlank(const Reading& reading) {
+  for (const TextRow& row : reading.rows)
+    for (const std::u16string& cell : row.cells)
+      if (cell.find(u' ') != std::u16string::npos) return true;
+  return false;
+}
+
+// Whether the reading is one number alone: a cell pasted on a cell is that cell's number, never
+// spread into the next ("1,125" with a line end is not 1 and 125).
+bool IsOneNumber(const Reading& reading) {
+  return reading.read && reading.numbers.columns == 1 && reading.numbers.rowNumbers.size() == 1;
+}
+
+// The reading of the text, its separator and decimal mark decided together, once: an HTML table's
+// cells; the tab or the semicolon where the text holds one anywhere (its headings too: "t;y" over
+// "614,716" is one cell, 614.716, not two); else blanks or commas, each with the mark its own cells
+// show. Where both read as numbers the text reads two ways and is refused, but a single number
+// pasted in place; where neither does, the one whose cells are numbers (its rows' shape aside) says
+// why.
+Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
+  if (reader.IsHtml()) return ReadWith(reader, CellSeparator::kHtml, shape);
+  for (CellSeparator only : {CellSeparator::kTab, CellSeparator::kSemicolon})
+    if (reader.Text().find(only == CellSeparator::kTab ? u'\t' : u';') != std::u16string::npos)
+      return ReadWith(reader, only, shape);
+  Reading blanks = ReadWith(reader, CellSeparator::kBlanks, shape);
+  const int32_t fromLine = blanks.rows.empty() ? 0 : blanks.rows.front().number;
+  if (!LinesHold(reader, fromLine, u',') || (shape.cellsInPlace && IsOneNumber(blanks))) return blanks;
+  Reading commas = ReadWith(reader, CellSeparator::kComma, shape);
+  if (blanks.read && commas.read) {
+    // Where the readings differ: the first row the commas split.
+    Reading twoWays;
+    twoWays.refused = {commas.rows.front().number, 1, kTwoReadingsRefusal};
+    for (const TextRow& row : commas.rows)
+      if (row.cells.size() > 1) {
+        twoWays.refused.row = row.number;
+        break;
+      }
+    return twoWays;
+  }
+  if (blanks.read) return blanks;
+  if (commas.read) return commas;
+  const bool blankNumbers = CellsAreNumbers(blanks), commaNumbers = CellsAreNumbers(commas);
+  if (blankNumbers != commaNumbers) return commaNumbers ? commas : blanks;
+  if (!blankNumbers) return IsFurther(commas.refused, blanks.refused) ? commas : blanks;
+  // Both only misshapen: the one with fewer rows of the wrong size; even, the commas but where they
+  // take a plain space for a digit group ("178 831"), which in a text split by blanks separates.
+  const size_t blankRows = MisshapenRows(blanks, shape), commaRows = MisshapenRows(commas, shape);
+  if (blankRows != commaRows) return blankRows < commaRows ? blanks : commas;
+  return HoldsPlainBlank(commas) ? blanks : commas;
 }
 
 }  // namespace
 
 TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& shape) {
-  TableNumbers numbers;
-  std::vector<TextRow> rows;
-  Refusal refused{0, 0, {}};
-  bool decided = true;
-  if (reader.IsHtml()) {
-    numbers.separator = CellSeparator::kHtml;
-    rows = DataRows(reader.Rows(CellSeparator::kHtml));
-  } else {
-    decided = DecideSeparator(reader, shape, numbers.separator, rows, refused);
-  }
-  if (decided && rows.empty()) return numbers;
-  if (decided && ReadRows(rows, numbers.separator, shape, numbers, refused)) {
-    numbers.result = TableReadResult::kRead;
-    return numbers;
+  Reading reading = DecideReading(reader, shape);
+  if (reading.read) {
+    reading.numbers.result = reading.rows.empty() ? TableReadResult::kNoNumbers : TableReadResult::kRead;
+    return reading.numbers;
   }
   TableNumbers failed;
   failed.result = TableReadResult::kRefused;
-  failed.separator = numbers.separator;
-  failed.row = refused.row;
-  failed.column = refused.column;
-  failed.refusal = std::move(refused.words);
+  failed.separator = reading.numbers.separator;
+  failed.row = reading.refused.row;
+  failed.column = reading.refused.column;
+  failed.refusal = std::move(reading.refused.words);
   return failed;
 }
 

@@ -1,6 +1,6 @@
-// The numbers of a pasted or imported table: one line a row, one cell a number. The separator is
-// decided once for the whole text, each row must have the cells the grid takes, and a text or a
-// number that reads two ways is refused, never guessed.
+// The numbers of a pasted or imported table: one line a row, one cell a number. The separator and
+// the decimal mark are decided together, once for the whole text, each row must have the cells the
+// grid takes, and a text that reads two ways is refused, never guessed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +23,10 @@ struct TableShape {
   // What the text's first columns hold, for the text a refused cell offers to type (a column
   // beyond them holds any number).
   std::vector<NumberFieldRule> columnRules;
+  // The decimal mark of the user's own settings ('.' or ','): a text whose cells show neither mark
+  // ("1,125" beside whole numbers) reads by it, as the spreadsheet that wrote it on this machine
+  // read it.
+  char16_t userDecimalMark = u'.';
 };
 
 enum class TableReadResult : int32_t {
@@ -45,16 +49,18 @@ struct TableNumbers {
   bool ok() const { return result == TableReadResult::kRead; }
 };
 
-// Reads the table's text: the separator of a plain text is the tab where the text holds tabs, else
-// the semicolon, else the comma where the commas make every row of numbers the shape's cells
-// (where blanks do too, and both readings are numbers, the text is refused as reading two ways),
-// else blanks; heading rows are passed over (before the first row with a digit, the rows without).
-// Each cell must be one plain number (model/typed_number.h): a decimal comma where the comma does
-// not separate cells; digit groups split by a no-break, thin or plain space, or by commas in front
-// of a decimal point, are one number; a comma before three digits that could be either ("1,250")
-// takes the text's decimal mark, and is refused where the text shows none or both. The first row
-// or cell refused (in text order, a row's cells from the left, then its missing or extra cell)
-// refuses the whole text.
+// Reads the table's text. The separator of a plain text is the tab where the text holds tabs, else
+// the semicolon, else the comma or blanks, whichever reads as the shape's numbers (a text both read
+// as numbers is refused as reading two ways, unless it is one number alone pasted in place: that
+// cell's number); heading rows are passed over (before the first row with a digit, the rows
+// without). The decimal mark is the text's one: the one its cells show (a point, or commas between
+// digit groups, anywhere: the point; a comma that can only be decimal, "0,5": the comma), refused
+// naming the first cell that shows the other; where no cell shows one, the comma of a semicolon
+// text, else the shape's userDecimalMark. Each cell must then be one plain number
+// (model/typed_number.h) by that mark: digit groups split by a no-break, thin or plain space, or by
+// commas in a text of decimal points, are one number; "1,250" is 1.25 with the comma, 1250 with
+// the point. The first row or cell refused (in text order, a row's cells from the left, then its
+// missing or extra cell) refuses the whole text.
 TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& shape);
 
 // The refusal of a table pasted from the clipboard: «Не удалось разобрать текст в буфере обмена:
@@ -66,4 +72,6 @@ constexpr const char16_t* kEmptyCellRefusal = u"Пустая ячейка: в к
 constexpr const char16_t* kTwoReadingsRefusal =
     u"Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или точкой с "
     u"запятой";
-constexpr const char16_t* kTwoNumbersRefusal = u"Число читается двояко: \"%s\" (%s или %s)";
+constexpr const char16_t* kTwoMarksRefusal =
+    u"Число \"%s\" записано с десятичной %s, а \"%s\" в строке %d — с десятичной %s: у чисел таблицы должна быть "
+    u"одна десятичная метка";

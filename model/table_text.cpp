@@ -159,24 +159,32 @@ void DropIfEmpty(TextRow& row) {
   row.cells.clear();
 }
 
-// An HTML cell's text as it is read: its blanks (line breaks of the page's source too) made one
-// space, none at its ends.
+// A line break inside an HTML cell (<br>, or a paragraph or block that starts or ends there).
+constexpr char16_t kCellLineBreak = u'\n';
+
+// Whether an HTML tag breaks the line of the text around it: "2<br>3" is two numbers, never 23.
+bool BreaksLine(const std::u16string& tag) { return tag == u"BR" || tag == u"P" || tag == u"DIV" || tag == u"LI"; }
+
+// An HTML cell's text as it is read: its blanks (the page source's line breaks among them, which
+// reach here as spaces) made one space, none at its ends or beside a line break.
 std::u16string HtmlCellText(const std::u16string& content) {
   std::u16string text;
   for (char16_t c : content) {
-    const bool blank = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-    if (blank && (text.empty() || text.back() == u' ')) continue;
-    text.push_back(blank ? u' ' : c);
+    if (c == u' ' && (text.empty() || text.back() == u' ' || text.back() == kCellLineBreak)) continue;
+    if (c == kCellLineBreak && !text.empty() && text.back() == u' ') text.pop_back();
+    text.push_back(c);
   }
-  while (!text.empty() && text.back() == u' ') text.pop_back();
-  return Trimmed(text.data(), text.data() + text.size());
+  size_t begin = 0, end = text.size();
+  while (begin < end && (text[begin] == u' ' || text[begin] == kCellLineBreak)) ++begin;
+  while (end > begin && (text[end - 1] == u' ' || text[end - 1] == kCellLineBreak)) --end;
+  return Trimmed(text.data() + begin, text.data() + end);
 }
 
 }  // namespace
 
 bool IsDigitGroupBlank(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x202F || c == 0x2009; }
 
-TextTableReader::TextTableReader(CMemoryStream* stream) {
+TextTableReader::TextTableReader(CMemoryStream* stream, bool isHtml) : html_(isHtml) {
   stream->Seek(0, 0);
   uint8_t mark[2];
   const int64_t size = stream->GetSize();
@@ -195,12 +203,15 @@ TextTableReader::TextTableReader(CMemoryStream* stream) {
   Prepare();
 }
 
-TextTableReader::TextTableReader(std::u16string text) : utf16_(true), text_(std::move(text)) { Prepare(); }
+TextTableReader::TextTableReader(std::u16string text, bool isHtml)
+    : utf16_(true), html_(isHtml), text_(std::move(text)) {
+  Prepare();
+}
 
 // A text copied as a C string ends with its terminator: zeros at the very end are no characters.
 void TextTableReader::Prepare() {
   while (!text_.empty() && text_.back() == 0) text_.pop_back();
-  html_ = HoldsHtmlTag(text_);
+  html_ = html_ || HoldsHtmlTag(text_);
   FindLines();
 }
 
@@ -278,8 +289,16 @@ std::vector<TextRow> TextTableReader::HtmlRows() const {
       } else if (text_[at] == u'&') {
         content.push_back(ReadEntity(at));
       } else {
-        content.push_back(text_[at++]);
+        const char16_t c = text_[at++];
+        content.push_back(c == u'\t' || c == u'\r' || c == u'\n' ? u' ' : c);
       }
+      continue;
+    }
+    // A comment holds no rows and no cells, whatever tags it shows; one left open holds the rest.
+    if (text_.compare(at, 4, u"<!--") == 0) {
+      const size_t end = text_.find(u"-->", at + 4);
+      if (end == std::u16string::npos) break;
+      at = end + 3;
       continue;
     }
     const size_t tagEnd = text_.find(u'>', at);
@@ -300,6 +319,8 @@ std::vector<TextRow> TextTableReader::HtmlRows() const {
     } else if (tag == u"TH") {
       closeCell();
       inHeading = !closing;
+    } else if (inCell && BreaksLine(tag)) {
+      content.push_back(kCellLineBreak);
     }
   }
   closeRow();

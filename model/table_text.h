@@ -24,19 +24,21 @@ class TextTableReader {
  public:
   // Reads the stream's bytes from its start: a byte-order mark FF FE, else a zero byte at an odd
   // offset among the first bytes, makes them UTF-16; else they are 8-bit text, UTF-8 where they are
-  // valid UTF-8 (its mark dropped), Windows-1251 otherwise. The stream is read only here.
-  explicit TextTableReader(CMemoryStream* stream);
+  // valid UTF-8 (its mark dropped), Windows-1251 otherwise. The stream is read only here. `isHtml`:
+  // the bytes are an HTML page whatever tags they hold (the clipboard's "HTML Format").
+  explicit TextTableReader(CMemoryStream* stream, bool isHtml = false);
   // A text as it stands (the clipboard's).
-  explicit TextTableReader(std::u16string text);
+  explicit TextTableReader(std::u16string text, bool isHtml = false);
 
   bool IsUtf16() const { return utf16_; }
   // The text holds "<html" (in any case) anywhere: its rows are its HTML table's rows.
   bool IsHtml() const { return html_; }
 
   // The rows of the text in order, the rows without cells too: an HTML text's table rows (TD
-  // cells; TH cells are headings, never cells; tags inside a cell left out, entities read, blanks
-  // made one), whatever `separator`; a plain text's lines split by `separator` (kHtml splits
-  // nothing: each line one cell). A separator inside a quoted field belongs to the field.
+  // cells; TH cells are headings, never cells; comments hold nothing; tags inside a cell left out
+  // but a line break's, which stays a line break, entities read, blanks made one), whatever
+  // `separator`; a plain text's lines split by `separator` (kHtml splits nothing: each line one
+  // cell). A separator inside a quoted field belongs to the field.
   std::vector<TextRow> Rows(CellSeparator separator) const;
   // The lines of a plain text as [begin, end) offsets into Text(), the line breaks left out.
   struct Line {

@@ -1,18 +1,23 @@
 #!/usr/bin/python3
-"""Random tables of points as Python's csv module writes them, and what reading each must give.
+"""Random tables of points as Python's csv module (or a web page) writes them, and what reading each must give.
 
 Writes tests/fixtures/table_import/csv_tables.txt for the engine test of the table reader. Each
-table is two lines:
+table is four lines:
+  mark M                 the decimal mark of the user's settings the table is read with: the one of
+                         the locale that wrote it ('.' English, ',' Russian)
   text <the table's text, with \\t, \\r, \\n and \\\\ written as escapes>
   pairs x y x y ...      the points the table holds (Python's shortest round-trip numbers), or
   refuse ROW COLUMN      the first row and column the reader must refuse (rows counted from 1,
                          headings and blank lines included)
+  other same|differs     read with the other locale's mark: the same outcome, or other numbers
+                         (only a table whose cells show no decimal mark and hold a "1,250" that
+                         reads both ways may give other numbers)
 and a comment line before it saying how it was written. The tables come in both locales: an
 English one (comma between cells, decimal point, commas between digit groups) and a Russian one
-(semicolon or tab between cells, decimal comma, no-break or narrow no-break spaces between digit
-groups), also with tabs or blanks between cells, quoted cells, headings, blank lines, empty,
-missing and extra cells. The expected outcome follows from what was written: the cell holding the
-fault, or a comma before three digits that the table gives no other decimal mark to settle.
+(semicolon, tab or comma between cells, decimal comma, no-break or narrow no-break spaces between
+digit groups), also with blanks between cells, as HTML tables, with quoted cells, headings, blank
+lines, empty, missing and extra cells. The expected outcome follows from what was written: the
+cell holding the fault, or none.
 Run with /usr/bin/python3 from anywhere; the output is committed.
 """
 import csv
@@ -71,24 +76,30 @@ def escape(text):
     return text.replace('\\', '\\\\').replace('\t', '\\t').replace('\r', '\\r').replace('\n', '\\n')
 
 
-def shows_point(cell):
-    return '.' in cell or cell.count(',') >= 2
+def shows(cell):
+    """The decimal mark a cell shows by itself: a point (or commas grouping digits), a comma that
+    can only be decimal, or none."""
+    if '.' in cell or cell.count(',') >= 2:
+        return 'point'
+    if ',' in cell and not TWO_WAYS.match(cell):
+        return 'comma'
+    return None
 
 
-def shows_comma(cell):
-    return ',' in cell and not TWO_WAYS.match(cell)
+def text_mark(data_rows, delimiter, user_mark):
+    """The one decimal mark of the text: the first its cells show, else a semicolon text's comma,
+    else the user's."""
+    for row in data_rows:
+        for cell in row or []:
+            mark = shows(cell)
+            if mark:
+                return mark
+    return 'comma' if delimiter == ';' else user_mark
 
 
-def expected_outcome(data_rows, first_line, point_locale, comma_separates):
+def expected_outcome(data_rows, first_line):
     """The first refused (row, column), or None, of the data rows as written (lists of cell texts,
     None for a blank line), starting at text line `first_line`."""
-    cells = [c for row in data_rows if row for c in row]
-    if comma_separates:
-        mark = 'point'
-    elif point_locale:
-        mark = 'point' if any(shows_point(c) for c in cells) else None
-    else:
-        mark = 'comma' if any(shows_comma(c) for c in cells) else None
     for i, row in enumerate(data_rows):
         line = first_line + i
         if row is None:
@@ -96,17 +107,48 @@ def expected_outcome(data_rows, first_line, point_locale, comma_separates):
         for column, cell in enumerate(row[:2]):
             if cell.strip() == '':
                 return (line, column + 1)
-            if TWO_WAYS.match(cell) and mark is None:
-                return (line, column + 1)
         if len(row) != 2:
             return (line, min(len(row), 2) + 1)
     return None
 
 
+def other_mark_outcome(data_rows, delimiter, user_mark):
+    """Whether the table reads the same with the other locale's mark."""
+    other = 'comma' if user_mark == 'point' else 'point'
+    if text_mark(data_rows, delimiter, user_mark) == text_mark(data_rows, delimiter, other):
+        return 'same'
+    cells = [c for row in data_rows if row for c in row[:2]]
+    return 'differs' if any(TWO_WAYS.match(c) for c in cells) else 'same'
+
+
+def html_cell(text, rng):
+    """A cell as a web page writes it: a no-break space as an entity at times, the number in a tag
+    at times."""
+    if rng.random() < 0.5:
+        text = text.replace('\u00a0', '&nbsp;')
+    if rng.random() < 0.2:
+        text = '<b>' + text + '</b>'
+    return '<td>' + text + '</td>'
+
+
+def write_html(heading, layout, rng):
+    """The rows as a web page's table: the heading row in TH cells, a blank line as a row without
+    cells, comments holding rows at times."""
+    out = ['<html><body><table>\n']
+    if heading:
+        out.append('<tr>' + ''.join('<th>' + h + '</th>' for h in heading) + '</tr>\n')
+    for row in layout:
+        if rng.random() < 0.15:
+            out.append('<!-- <tr><td>9</td><td>9</td></tr> -->\n')
+        out.append('<tr>' + ''.join(html_cell(c, rng) for c in (row or [])) + '</tr>\n')
+    out.append('</table></body></html>\n')
+    return ''.join(out)
+
+
 def make_table(rng, kind):
-    point_locale = kind in ('comma', 'tab-en', 'blank-en')
-    delimiter = {'comma': ',', 'semicolon': ';', 'tab-en': '\t', 'tab-ru': '\t', 'blank-en': ' ', 'blank-ru': ' '}[kind]
-    grouped = kind not in ('blank-en', 'blank-ru') and rng.random() < 0.5
+    point_locale = kind.endswith('-en')
+    delimiter = {'comma': ',', 'semicolon': ';', 'tab': '\t', 'blank': ' ', 'html': None}[kind.split('-')[0]]
+    grouped = delimiter != ' ' and rng.random() < 0.5
     blank = rng.choice(GROUP_BLANKS)
     points = [(random_value(rng), random_value(rng)) for _ in range(rng.randint(1, 6))]
     rows = []
@@ -136,12 +178,17 @@ def make_table(rng, kind):
     heading = rng.choice(HEADINGS) if rng.random() < 0.6 else None
     if heading and kind.startswith('blank'):
         heading = [h.replace(' ', '_') for h in heading]
-    quoting = rng.choice([csv.QUOTE_MINIMAL, csv.QUOTE_MINIMAL, csv.QUOTE_ALL])
-    if kind.startswith('blank'):
-        quoting = csv.QUOTE_MINIMAL
-    terminator = rng.choice(['\r\n', '\n'])
-    written = ([heading] if heading else []) + [row if row is not None else [] for row in layout]
-    text = write_rows(written, delimiter, quoting, terminator)
+    if delimiter is None:
+        text = write_html(heading, layout, rng)
+    else:
+        quoting = rng.choice([csv.QUOTE_MINIMAL, csv.QUOTE_MINIMAL, csv.QUOTE_ALL])
+        if kind.startswith('blank'):
+            quoting = csv.QUOTE_MINIMAL
+        terminator = rng.choice(['\r\n', '\n'])
+        written = ([heading] if heading else []) + [row if row is not None else [] for row in layout]
+        text = write_rows(written, delimiter, quoting, terminator)
+    if delimiter in ('\t', ';') and delimiter not in text:
+        return None  # its one row lost its one separator: no longer a table of this form
     first_line = 2 if heading else 1
     # Leading blank lines are headings too: the rows start at the first that holds a digit.
     while layout and layout[0] is None:
@@ -152,30 +199,36 @@ def make_table(rng, kind):
     if kind.startswith('blank'):
         # Between blanks an empty cell is no cell: the row has one missing.
         layout = [[c for c in row if c != ''] if row is not None else None for row in layout]
-    outcome = expected_outcome(layout, first_line, point_locale, kind == 'comma')
-    return text, points, outcome
+    user_mark = 'point' if point_locale else 'comma'
+    outcome = expected_outcome(layout, first_line)
+    other = other_mark_outcome(layout, delimiter, user_mark) if not outcome else 'same'
+    return text, points, outcome, '.' if point_locale else ',', other
 
 
 def main():
     rng = random.Random(SEED)
-    lines = ['# Tables written by tools/gen_table_texts.py (Python csv module, seed %d): "text" the table,'
+    lines = ['# Tables written by tools/gen_table_texts.py (Python csv module or HTML, seed %d): "mark" the'
              % SEED,
-             '# "pairs" the points it holds or "refuse" the first row and column the reader refuses.']
-    kinds = ['comma', 'semicolon', 'tab-en', 'tab-ru', 'blank-en', 'blank-ru']
+             '# user\'s decimal mark, "text" the table, "pairs" the points it holds or "refuse" the first row',
+             '# and column the reader refuses, "other" what the other locale\'s mark gives.']
+    kinds = ['comma-en', 'comma-ru', 'semicolon-ru', 'tab-en', 'tab-ru', 'blank-en', 'blank-ru', 'html-en',
+             'html-ru']
     for kind in kinds:
         made = 0
         while made < TABLES_PER_KIND:
             table = make_table(rng, kind)
             if table is None:
                 continue
-            text, points, outcome = table
+            text, points, outcome, mark, other = table
             made += 1
             lines.append('# %s %d' % (kind, made))
+            lines.append('mark ' + mark)
             lines.append('text ' + escape(text))
             if outcome:
                 lines.append('refuse %d %d' % outcome)
             else:
                 lines.append('pairs ' + ' '.join('%r %r' % (x, y) for x, y in points))
+            lines.append('other ' + other)
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, 'csv_tables.txt'), 'w', encoding='utf-8', newline='\n') as f:
         f.write('\n'.join(lines) + '\n')

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "model/stream.h"
 #include "ui/clipboard.h"
 
 namespace {
@@ -17,6 +18,13 @@ struct LockScope {
   HANDLE handle;
   const unsigned char* bytes;
 };
+
+// The format a browser or a spreadsheet puts a copied table in as HTML (UTF-8, a header of offsets
+// before the page).
+UINT HtmlClipboardFormat() {
+  static const UINT format = RegisterClipboardFormatW(L"HTML Format");
+  return format;
+}
 
 }  // namespace
 
@@ -51,6 +59,35 @@ ClipboardRead ReadClipboardText(HWND owner, std::u16string& text) {
   // The block may be larger than its text and need not hold a terminator at all.
   text = ClipboardBlockText(lock.bytes, GlobalSize(data));
   return ClipboardRead::kText;
+}
+
+bool ClipboardHoldsTable() {
+  return IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(HtmlClipboardFormat());
+}
+
+ClipboardRead ReadClipboardTable(HWND owner, std::optional<TextTableReader>& table) {
+  table.reset();
+  std::u16string text;
+  const ClipboardRead read = ReadClipboardText(owner, text);
+  if (read != ClipboardRead::kNoText) {
+    if (read == ClipboardRead::kText) table.emplace(std::move(text));
+    return read;
+  }
+  ClipboardScope clipboard(owner, ClipboardUse::kPaste);
+  if (!clipboard.IsOpen()) return ClipboardRead::kNotOpened;
+  HANDLE data = GetClipboardData(HtmlClipboardFormat());
+  if (!data) return ClipboardRead::kNoText;
+  LockScope lock(data);
+  if (!lock.bytes) return ClipboardRead::kNoText;
+  CMemoryStream page;
+  page.AttachReadOnly(lock.bytes, static_cast<int64_t>(GlobalSize(data)));
+  table.emplace(&page, true);
+  return ClipboardRead::kText;
+}
+
+char16_t UserDecimalMark() {
+  wchar_t mark[4] = {};
+  return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, mark, 4) > 0 && mark[0] == L',' ? u',' : u'.';
 }
 
 bool WriteClipboardText(HWND owner, const char16_t* text, size_t length) {

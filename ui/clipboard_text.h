@@ -4,7 +4,10 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "model/table_text.h"
 
 enum class ClipboardRead { kNotOpened, kNoText, kText };
 
@@ -19,6 +22,15 @@ bool IsOneLine(const std::u16string& text);
 // Opens the clipboard for `owner` (a paste: ClipboardScope waits for another program to let go of
 // it and says when it does not), copies its Unicode text into `text` and closes it again.
 ClipboardRead ReadClipboardText(HWND owner, std::u16string& text);
+// Whether the clipboard holds a table a paste of numbers reads: Unicode text, or a web page's
+// table ("HTML Format") alone.
+bool ClipboardHoldsTable();
+// The clipboard's table, for a paste of numbers: its Unicode text, or where it holds none, the page
+// of its "HTML Format" (its table read as an HTML table). kNoText: neither.
+ClipboardRead ReadClipboardTable(HWND owner, std::optional<TextTableReader>& table);
+// The decimal mark of the user's own settings ('.' or ','), for a table's text whose numbers show
+// none.
+char16_t UserDecimalMark();
 // Empties the clipboard and places the text (length units, a terminator added) as
 // CF_UNICODETEXT; an empty text only empties it. False when any step fails (a copy: the clipboard
 // is opened as ClipboardScope does).

@@ -246,11 +246,13 @@ LRESULT CQelForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-// The in-place edit of a list or tree item takes Escape itself: it cancels the rename, and the
-// dialog around it must stay open.
-bool IsItemLabelEdit(HWND window) {
+// An edit in place takes Escape itself, and the dialog around it must stay open: the edit of a list
+// or tree item (Escape cancels the rename) and a grid's cell editor (Escape ends the edit), seen
+// from the window with the keyboard (an editable combo editor's keyboard is in its edit).
+bool TakesEscapeItself(HWND window) {
   const HWND parent = window ? GetParent(window) : nullptr;
   if (!parent) return false;
+  if (SendMessageW(window, QM_OWNESCAPE, 0, 0) == 1 || SendMessageW(parent, QM_OWNESCAPE, 0, 0) == 1) return true;
   wchar_t className[32] = {};
   GetClassNameW(parent, className, 32);
   return lstrcmpiW(className, WC_LISTVIEWW) == 0 || lstrcmpiW(className, WC_TREEVIEWW) == 0;
@@ -317,7 +319,7 @@ int CQelForm::ShowModal() {
     }
     if (got == -1) break;
     // Escape over an open drop-down list closes the list alone, as the list itself does.
-    if (message.message == WM_KEYDOWN && LOWORD(message.wParam) == VK_ESCAPE && !IsItemLabelEdit(message.hwnd) &&
+    if (message.message == WM_KEYDOWN && LOWORD(message.wParam) == VK_ESCAPE && !TakesEscapeItself(message.hwnd) &&
         !IsDroppedComboBox(message.hwnd)) {
       bool taken = false;
       for (HWND child = GetWindow(self, GW_CHILD); child && !taken; child = GetWindow(child, GW_HWNDNEXT)) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "model/table_numbers.h"
 #include "model/typed_number.h"
 #include "platform/grid_model.h"
 #include "ui/container.h"
@@ -73,7 +74,10 @@ class CQelGrid : public CQelContainer, public grid::GridModel {
   // and rows beyond the last must be ones the grid adds (AddsRowsForPaste); else, or where the text
   // is no such table, nothing changes and a message box says which row and column of the text.
   void PasteClipboardCells(grid::Cell at);
-  void PasteCells(grid::Cell at, const std::u16string& text);
+  void PasteCells(grid::Cell at, const TextTableReader& table);
+  // The numbers of a table's text pasted at `at`, read as PasteCells reads them (a single number is
+  // that cell's, never spread into the next).
+  TableNumbers ReadPastedNumbers(grid::Cell at, const TextTableReader& table);
   // Whether the cell takes a pasted number; the plain grid asks its owner (kGridTakesNumber).
   virtual bool TakesPastedNumber(int column, int row);
   // What a column's pasted numbers must be, for the text a refused cell offers to type.

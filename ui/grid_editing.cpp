@@ -1,7 +1,9 @@
 // In-place editing of grid cells (the edit and combo editors, toggle cells) and the string grid,
 // which keeps its cell texts itself.
 #include <cstdlib>
+#include <optional>
 
+#include "model/format.h"
 #include "platform/wide.h"
 #include "ui/clipboard_text.h"
 #include "ui/framework.h"
@@ -110,6 +112,8 @@ LRESULT CGridEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
       // Enter and Escape close the editor, not the dialog around the grid.
       return CQelEdit::WndProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case QM_OWNESCAPE:
+      return 1;
     case WM_KILLFOCUS:
       grid->EndEdit();  // deletes this object
       return 0;
@@ -117,12 +121,22 @@ LRESULT CGridEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       grid->ForgetEditor(this);
       break;
     case WM_PASTE: {
-      // A table of cells (lines, or cells between tabs) pasted into a cell that takes numbers fills
-      // the cells from it, once this message is done; one cell's text is the edit's own paste.
+      // Into a cell that takes numbers, a table's text is read as a paste on the cell reads it: one
+      // number is this cell's (put in the place of the selection, as the number it reads); a table
+      // of cells fills the cells from here, once this message is done. Only a line that is no table
+      // of numbers and shows no cell separator (an expression, a name) is the edit's own paste.
       if (!grid->TakesPastedNumber(grid->editCell.column, grid->editCell.row)) break;
-      std::u16string text;
-      if (ReadClipboardText(hwnd, text) != ClipboardRead::kText) return 0;
-      if (IsOneLine(text) && text.find(u'\t') == std::u16string::npos) break;
+      std::optional<TextTableReader> table;
+      if (ReadClipboardTable(hwnd, table) != ClipboardRead::kText) return 0;
+      const std::u16string& text = table->Text();
+      if (!table->IsHtml() && IsOneLine(text)) {
+        const TableNumbers numbers = grid->ReadPastedNumbers(grid->editCell, *table);
+        if (numbers.ok() && numbers.values.size() == 1) {
+          Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(AsWide(FormatShortestNumber(numbers.values[0]).c_str())));
+          return 0;
+        }
+        if (!numbers.ok() && text.find_first_of(u"\t;") == std::u16string::npos) break;
+      }
       PostMessageW(grid->hwnd, CQelGrid::kPasteCellsPosted, 0, reinterpret_cast<LPARAM>(this));
       return 0;
     }
@@ -161,6 +175,8 @@ LRESULT CGridCombo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE:
       return CQelComboBox::WndProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case QM_OWNESCAPE:
+      return 1;
     case WM_KEYDOWN:
     case QM_KEYDOWN:
       if (wParam == VK_RETURN || wParam == VK_ESCAPE) {

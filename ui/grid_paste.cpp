@@ -1,5 +1,6 @@
 // Pasting a table's text into a grid's cells in place: one line a row, one cell a number, from a
 // cell rightwards and downwards, all of it or nothing.
+#include <optional>
 #include <string>
 
 #include "model/format.h"
@@ -29,17 +30,21 @@ bool CQelStringGrid::TakesPastedNumber(int column, int row) {
 
 void CQelGrid::PasteClipboardCells(grid::Cell at) {
   if (!TakesPastedNumber(at.column, at.row)) return;
-  std::u16string text;
-  const ClipboardRead read = ReadClipboardText(hwnd, text);
+  std::optional<TextTableReader> table;
+  const ClipboardRead read = ReadClipboardTable(hwnd, table);
   if (read == ClipboardRead::kNoText) RefusePaste(this, u"Не удалось вставить: в буфере обмена нет текста.");
-  if (read == ClipboardRead::kText) PasteCells(at, text);
+  if (read == ClipboardRead::kText) PasteCells(at, *table);
 }
 
-void CQelGrid::PasteCells(grid::Cell at, const std::u16string& text) {
-  if (!TakesPastedNumber(at.column, at.row)) return;
-  TableShape shape = {1, columnCount - at.column, false, true, {}};
+TableNumbers CQelGrid::ReadPastedNumbers(grid::Cell at, const TextTableReader& table) {
+  TableShape shape = {1, columnCount - at.column, false, true, {}, UserDecimalMark()};
   for (int column = at.column; column < columnCount; ++column) shape.columnRules.push_back(PastedNumberRule(column));
-  const TableNumbers numbers = ReadTableNumbers(TextTableReader(text), shape);
+  return ReadTableNumbers(table, shape);
+}
+
+void CQelGrid::PasteCells(grid::Cell at, const TextTableReader& table) {
+  if (!TakesPastedNumber(at.column, at.row)) return;
+  const TableNumbers numbers = ReadPastedNumbers(at, table);
   if (!numbers.ok()) {
     RefusePaste(this, ClipboardTableRefusal(numbers));
     return;

@@ -57,6 +57,10 @@ constexpr int kKeepEnter = 1;
 // The own-caption form to itself, posted when it is active again after a restore from minimised:
 // the keyboard goes back where it was once the system's own restore and activation have placed it.
 constexpr unsigned QM_CAMEBACK = 0x99FE;
+// The modal loop to the window with the keyboard (and to its parent) before Escape closes the
+// dialog: 1 in reply means the window ends an edit of its own with Escape (a grid's cell editor), so
+// the key goes to it and the dialog stays open.
+constexpr unsigned QM_OWNESCAPE = 0x99FF;
 
 // Position codes: x | y << 16 (unsigned 16 bits each) for an explicit position; a code with both
 // bits 0x80008000 set is a layout code.

@@ -18,16 +18,19 @@
 #include "app/report_list.h"
 #include "app_test_env.h"
 #include "blocks/counters.h"
+#include "blocks/tables.h"
 #include "blocks/linear.h"
 #include "codegen/select_language_dialog.h"
 #include "comm/uart.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
+#include "support/cell_escape_ui.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "support/typed_char.h"
 #include "support/user_keys_ui.h"
 #include "ui/framework.h"
+#include "ui/grid.h"
 #include "ui/list_controls.h"
 #include "ui/ribbon.h"
 #include "ui/tab_control.h"
@@ -136,6 +139,76 @@ TEST_F(DialogKeysTest, EscapeOverAnOpenListClosesTheListAlone) {
     EXPECT_FALSE(droppedAfterEscape) << d.name << ": Escape closed the list";
     EXPECT_TRUE(dialogAfterEscape) << d.name << ": and left the dialog open";
     EXPECT_FALSE(IsWindow(list) && IsWindowVisible(list)) << d.name << ": the second Escape closed the dialog";
+  }
+}
+
+// The first grid below `parent`, in window order.
+CQelGrid* FirstGridIn(HWND parent) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (auto* grid = dynamic_cast<CQelGrid*>(GetQelObject(child))) return grid;
+    if (CQelGrid* deeper = FirstGridIn(child)) return deeper;
+  }
+  return nullptr;
+}
+
+CQelGrid* GridOfModalDialog() {
+  HWND modal = GetModalWindow();
+  return modal ? FirstGridIn(modal) : nullptr;
+}
+
+// Escape in a grid's open cell editor ends that edit alone, the typed text kept as Enter keeps it:
+// the dialog and everything in it stay; the next Escape, no edit open, closes the dialog. In every
+// dialog of the program whose grid edits its cells here (the packet test grid and the frequency
+// windows' curve names are tested with their windows; the phase portrait's curve properties edit
+// no cell in place).
+TEST_F(DialogKeysTest, EscapeInACellEditorEndsTheEditAlone) {
+  BlockHarness h;
+  auto* characteristic = static_cast<blk::TabletNonlinear*>(h.Create("TabletNonlinear"));
+  auto* generator = static_cast<blk::TabletGenerator*>(h.Create("TabletGenerator"));
+  ASSERT_NE(characteristic, nullptr);
+  ASSERT_NE(generator, nullptr);
+  characteristic->InsertDefaultPoints();
+  generator->InsertDefaultPoints();
+  const struct {
+    const char* name;
+    std::function<void()> open;
+    std::function<CQelGrid*()> grid;
+    int column, row;
+    const wchar_t* typed;
+    const char16_t* cellAfter;
+  } cells[] = {
+      {"table characteristic", [&] { characteristic->PropertyDialog(nullptr, nullptr); }, GridOfModalDialog, 1, 1,
+       L"7", u"7"},
+      {"table generator", [&] { generator->PropertyDialog(nullptr, nullptr); }, GridOfModalDialog, 0, 2, L"3",
+       u"3"},
+      {"optimisation ranges", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
+       []() -> CQelGrid* {
+         auto* d = OpenForm<OptDialog>();
+         if (!d || !d->created) return nullptr;
+         if (d->tabs->activeTab != 1) d->tabs->SetActiveTab(1);
+         return d->variableGrid;
+       },
+       2, 1, L"7", u"7"},
+      {"transient curves' scale list", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_TRANSIENT, 0); },
+       GridOfModalDialog, 2, 1, L"", u"Абсолютный"},
+  };
+  for (const auto& c : cells) {
+    InstalledAppDialogs boxes;
+    CellEscapeSeen seen;
+    DriveModal(EscapeInCellSteps(c.grid, c.column, c.row, c.typed, seen, true));
+    c.open();
+    const DWORD start = GetTickCount();
+    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone()) << c.name;
+    EXPECT_TRUE(seen.editorOpened) << c.name << ": the click opened the cell's editor";
+    EXPECT_TRUE(seen.dialogOpen) << c.name << ": Escape in the editor left the dialog open";
+    EXPECT_TRUE(seen.editorClosed) << c.name << ": and ended the edit";
+    EXPECT_EQ(seen.cellText, c.cellAfter) << c.name;
+    EXPECT_EQ(GetModalWindow(), nullptr) << c.name << ": the next Escape closed the dialog";
+    EXPECT_TRUE(boxes.messages.empty()) << c.name;
+    if (HWND modal = GetModalWindow()) PostMessageW(modal, WM_CLOSE, kModalCancel, 0);
+    PumpPending();
   }
 }
 

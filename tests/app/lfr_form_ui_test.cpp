@@ -9,6 +9,7 @@
 
 #include "analysis/lfr_form.h"
 #include "frequency_test_env.h"
+#include "support/cell_escape_ui.h"
 #include "support/fixtures.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
@@ -187,6 +188,23 @@ TEST_F(LfrFormTest, AddedCurveAndPropertiesRelabel) {
   EXPECT_EQ(std::u16string(form->plots->name), u"a - b");
   EXPECT_EQ(PartText(form->statusBar, 2), u"a - b");
   EXPECT_EQ(PartText(form->statusBar, 4), u"a - c");
+
+  // Escape in a name's editor (a real click, typing, a real Escape in the dialog's loop) ends the
+  // edit alone, the typed name kept as Enter keeps it; the next Escape closes the dialog.
+  CellEscapeSeen escaped;
+  DriveModal(EscapeInCellSteps(
+      []() -> CQelGrid* {
+        CircuitPropertyDialog* d = OpenForm<CircuitPropertyDialog>();
+        return d ? d->grid : nullptr;
+      },
+      1, 1, L"ab", escaped, true));
+  SendMessageW(form->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
+  PumpPending();
+  EXPECT_TRUE(escaped.editorOpened);
+  EXPECT_TRUE(escaped.dialogOpen) << "Escape in the name's editor left the dialog open";
+  EXPECT_TRUE(escaped.editorClosed);
+  EXPECT_EQ(escaped.cellText, u"ab");
+  EXPECT_EQ(OpenForm<CircuitPropertyDialog>(), nullptr) << "the next Escape closed it";
 }
 
 }  // namespace

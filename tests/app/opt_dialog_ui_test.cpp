@@ -26,6 +26,7 @@
 #include "model/typed_number.h"
 #include "model/scheme_busy.h"
 #include "model/variables.h"
+#include "support/clipboard_html_ui.h"
 #include "support/modal_steps_ui.h"
 #include "support/opt_settings_guard.h"
 #include "support/ploop_example.h"
@@ -364,8 +365,9 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
 }
 
 // Ranges copied from a spreadsheet (a row a variable, its minimum and maximum) pasted into the
-// first minimum's editor (a real click, a real Ctrl+V) fill both variables' ranges; a table wider
-// than the ranges, or reaching the value column, changes nothing and says where.
+// first minimum's editor (a real click, a real Ctrl+V) fill both variables' ranges, as one row of
+// semicolons does, or a web page's table alone on the clipboard; one number is the cell's alone; a
+// table wider than the ranges, or reaching the value column, changes nothing and says where.
 TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
   root->variables->Append(u"T", 3.0);
   OptDialog* d = Open();
@@ -377,6 +379,7 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
     std::u16string clipboard;
     double kMin, kMax, tMin, tMax;  // the ranges after it
     std::u16string message;         // empty: none
+    const char* webTable = nullptr;  // the clipboard's "HTML Format" alone instead of `clipboard`
   } cases[] = {
       {"two rows of a Russian copy", 2, u"0,5\t12\r\n-1\t1\u00A0000,5\r\n", 0.5, 12, -1, 1000.5, u""},
       {"three columns for two", 2, u"1\t2\t3\r\n", 0.5, 12, -1, 1000.5,
@@ -384,16 +387,24 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
        u"вставки до её края 2 столбца"},
       {"three rows for two", 3, u"7\r\n8\r\n9\r\n", 0.5, 12, -1, 1000.5,
        u"Не удалось вставить текст из буфера обмена: строка 3, столбец 1: в таблице нет строки для этого числа"},
+      {"one row of semicolons", 2, u"0,25;8", 0.25, 8, -1, 1000.5, u""},
+      {"a web page's table alone", 2, u"", 0.75, 9, -2, 4, u"",
+       "<table><tr><td>0,75</td><td>9</td></tr><tr><td>-2</td><td>4</td></tr></table>"},
+      {"one spreadsheet cell", 3, u"1\u00A0250,5\r\n", 0.75, 1250.5, -2, 4, u""},
   };
   for (const auto& c : cases) {
     boxes.messages.clear();
-    ASSERT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+    if (c.webTable) {
+      ASSERT_TRUE(PutHtmlOnlyOnClipboard(d->hwnd, c.webTable)) << c.name;
+    } else {
+      ASSERT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+    }
     RECT cell;
     ASSERT_TRUE(grid->GetCellRect(c.column, 1, &cell)) << c.name;
     UserClick(grid->hwnd, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     UserPress('V', {VK_CONTROL});
     PumpPending();
-    if (grid->editor) UserPress(VK_ESCAPE);  // a refused paste leaves the editor with the cell's own text
+    if (grid->editor) UserPress(VK_RETURN);  // a number pasted in the editor, or a refused paste's cell text
     EXPECT_EQ(Entry(d, u"K")->range.minimum, c.kMin) << c.name;
     EXPECT_EQ(Entry(d, u"K")->range.maximum, c.kMax) << c.name;
     EXPECT_EQ(Entry(d, u"T")->range.minimum, c.tMin) << c.name;

@@ -22,6 +22,8 @@
 #include "comm/uart.h"
 #include "model/stream.h"
 #include "support/block_harness.h"
+#include "support/cell_escape_ui.h"
+#include "support/clipboard_html_ui.h"
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
@@ -233,17 +235,22 @@ TEST(PacketTestDialog, CommittedValueReachesTheDumpAtOnce) {
 }
 
 // A column of test values copied from a spreadsheet and pasted into a "Тест.знач." cell (a real
-// click, a real Ctrl+V) fills the cells from it, one line a row; a column that runs past the rows
-// taking test values changes nothing and says where, and one value is the editor's own paste.
+// click, a real Ctrl+V) fills the cells from it, one line a row, as a web page's column alone on the
+// clipboard does; a column that runs past the rows taking test values changes nothing and says
+// where, and one number (thousands and all) is the cell's own.
 TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
   struct Case {
     const char* name;
     std::u16string clipboard;
     std::vector<uint8_t> committed;  // the dump once the paste (and Enter) is done
     std::u16string message;          // empty: none
+    const char* webTable = nullptr;  // the clipboard's "HTML Format" alone instead of `clipboard`
   } cases[] = {
       {"two lines, decimal comma", u"5\r\n7,0\r\n", {0x7E, 0x05, 0x00, 0x07, 0x00}, u""},
       {"one line with its break", u"9\r\n", {0x7E, 0x09, 0x00, 0x00, 0x00}, u""},
+      {"one number, no-break thousands", u"1\u00A0000\r\n", {0x7E, 0xE8, 0x03, 0x00, 0x00}, u""},
+      {"a web page's column alone", u"", {0x7E, 0x05, 0x00, 0x07, 0x00}, u"",
+       "<table><tr><td>5</td></tr><tr><td>7</td></tr></table>"},
       {"three lines for two cells", u"5\r\n7\r\n8\r\n", {0x7E, 0x00, 0x00, 0x00, 0x00},
        u"Не удалось вставить текст из буфера обмена: строка 3, столбец 1: в таблице нет строки для этого числа"},
   };
@@ -258,7 +265,11 @@ TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
         [&] {
           auto* d = OpenForm<DataPacketTestDialog>();
           if (!d) return false;
-          EXPECT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+          if (c.webTable) {
+            EXPECT_TRUE(PutHtmlOnlyOnClipboard(d->hwnd, c.webTable)) << c.name;
+          } else {
+            EXPECT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+          }
           if (!ClickSecondTestValue(d)) return true;
           UserPress(VK_END);
           UserPress(VK_HOME, {VK_SHIFT});  // the cell's "0" selected: a pasted value replaces it
@@ -273,6 +284,32 @@ TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
     EXPECT_EQ(dialogs.messages, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
         << c.name;
   }
+}
+
+// Escape in a test value's editor (a real click, a typed value, a real Escape in the dialog's own
+// loop) ends the edit alone, the typed value committed as Enter commits it; the dialog stays, and
+// the next Escape closes it.
+TEST(PacketTestDialog, EscapeInATestValueEndsTheEditAlone) {
+  InstalledAppDialogs dialogs;
+  BlockHarness h;
+  DataPacket* packet = PacketOfTestValues(h, {u"x", u"y"});
+  CellEscapeSeen seen;
+  auto* dialog = new DataPacketTestDialog(TheMainForm(), packet);
+  DriveModal(EscapeInCellSteps(
+      []() -> CQelGrid* {
+        auto* d = OpenForm<DataPacketTestDialog>();
+        return d ? d->grid : nullptr;
+      },
+      2, 2, L"7", seen, true));
+  dialog->ShowModal();
+  PumpPending();
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_TRUE(seen.editorOpened);
+  EXPECT_TRUE(seen.dialogOpen) << "Escape in the editor left the dialog open";
+  EXPECT_TRUE(seen.editorClosed);
+  EXPECT_EQ(seen.cellText, u"7");
+  EXPECT_EQ(OpenForm<DataPacketTestDialog>(), nullptr) << "the next Escape closed it";
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // The packet [UINT8 A5][INT16 from a port][UINT16 CRC16 MODBUS], for a packet the block receives as

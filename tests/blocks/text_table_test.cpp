@@ -34,7 +34,7 @@ Pairs Read(const std::string& bytes, TableImport& import) {
   CMemoryStream stream;
   stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
   ArrayOf<POINT2D> pairs;
-  import = ReadTablePairs(&stream, pairs);
+  import = ReadTablePairs(&stream, pairs, u'.');
   Pairs result;
   for (int64_t i = 0; i < pairs.count; ++i) result.emplace_back(pairs.items[i].x, pairs.items[i].y);
   return result;
@@ -64,7 +64,7 @@ TEST(TextTableReader, PairsOfTables) {
       {"decimal commas", "1,5\t2,25", {{1.5, 2.25}}},
       {"comma-separated whole numbers are two cells", "1,2\n3,4", {{1, 2}, {3, 4}}},
       {"CSV with decimal points", "x,y\n0.1,0.5\n2,3.25", {{0.1, 0.5}, {2, 3.25}}},
-      {"quoted CSV fields", "\"t\";\"v\"\n\"1,5\";\"2\"\n\"0.5\";\"-1\"", {{1.5, 2}, {0.5, -1}}},
+      {"quoted CSV fields", "\"t\";\"v\"\n\"1,5\";\"2\"\n\"0,5\";\"-1\"", {{1.5, 2}, {0.5, -1}}},
       {"exponents", "1e-3\t-2E2", {{0.001, -200}}},
       {"blanks separate", "  7   8  \n", {{7, 8}}},
       {"no-break space between digit groups", "7\xC2\xA0" "800 9", {{7800, 9}}},
@@ -90,6 +90,7 @@ TEST(TextTableReader, PairsOfTables) {
       {"CSV of three columns", "1,2,3\n4,5,6", {}, 1, 3},
       {"an empty cell", "0\t1\n1\t\n2\t5\n3\t7", {}, 2, 2},
       {"separators mixed", "1;2\n3,5 4", {}, 2, 1},
+      {"two decimal marks in one text", "\"t\";\"v\"\n\"1,5\";\"2\"\n\"0.5\";\"-1\"", {}, 3, 1},
       // Cells that are not one plain number refuse the whole table, wherever they stand.
       {"letters and digits in one cell", "12abc34", {}, 1, 1},
       {"lone minus", "- 1 - 2", {}, 1, 1},
@@ -193,13 +194,13 @@ TEST(TextTableImport, FileAndMessages) {
     ASSERT_TRUE(file.WriteText("t;v\r\n0;1,5\r\n2;-3\r\n"));
   }
   ArrayOf<POINT2D> pairs;
-  EXPECT_EQ(ReadTablePairsFromFile(path.c_str(), pairs).result, TableImportResult::kImported);
+  EXPECT_EQ(ReadTablePairsFromFile(path.c_str(), pairs, u'.').result, TableImportResult::kImported);
   ASSERT_EQ(pairs.count, 2);
   EXPECT_EQ(pairs.items[1].x, 2);
   EXPECT_EQ(pairs.items[1].y, -3);
   ASSERT_TRUE(DeleteFileAt(path.c_str()));
 
-  const TableImport failed = ReadTablePairsFromFile(path.c_str(), pairs);
+  const TableImport failed = ReadTablePairsFromFile(path.c_str(), pairs, u'.');
   EXPECT_EQ(failed.result, TableImportResult::kReadFailed);
   EXPECT_EQ(pairs.count, 0);
   EXPECT_EQ(TableImportErrorText(failed, u"C:\\a.txt"), u"Ошибка чтения файла \"C:\\a.txt\"!");

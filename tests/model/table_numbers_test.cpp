@@ -1,8 +1,10 @@
-// The numbers of a pasted or imported table: the separator decided once for the whole text, one
-// cell a number (decimal commas, digit groups, a number or a text that reads two ways refused),
-// rows with a cell missing, empty or too many refused by row and column, nothing paired across
-// rows; and 360 tables written by Python's csv module (tools/gen_table_texts.py) read to the points
-// meant or refused where they must be.
+// The numbers of a pasted or imported table: the separator and the decimal mark decided once for
+// the whole text (the mark its cells show, else a semicolon text's comma, else the user's), one
+// cell a number (decimal commas, digit groups, a text that reads two ways or shows two marks
+// refused), rows with a cell missing, empty or too many refused by row and column, nothing paired
+// across rows, one number pasted in place kept in its cell; and 540 tables written by Python's csv
+// module or as web pages (tools/gen_table_texts.py) read to the points meant or refused where they
+// must be, in the locale that wrote them and in the other.
 #include "model/table_numbers.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,11 @@ std::string TableNumbersShown(const TableNumbers& numbers) {
 
 std::string TableNumbersOf(const std::u16string& text, const TableShape& shape = kTablePointRows) {
   return TableNumbersShown(ReadTableNumbers(TextTableReader(text), shape));
+}
+
+TableShape WithUserMark(TableShape shape, char16_t mark) {
+  shape.userDecimalMark = mark;
+  return shape;
 }
 
 TEST(TableNumbers, ATableReadsAsItsTextMeansIt) {
@@ -77,7 +84,26 @@ TEST(TableNumbers, ATableReadsAsItsTextMeansIt) {
        "(ячейки разделены точкой с запятой)"},
       {"HTML row short of a cell", u"<html><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr>",
        "refuse 2 2: В строке 1 ячейка вместо 2 (ячейки таблицы HTML)"},
-      {"a number that reads two ways", u"1\t1,250\n2\t3", "refuse 1 2: Число читается двояко: \"1,250\" (1.25 или 1250)"},
+      {"comma CSV with quoted decimal commas", u"x,y\n0,\"0,5\"\n1,\"1,125\"\n2,\"2,25\"\n",
+       "0 0.5 / 1 1.125 / 2 2.25"},
+      {"comma CSV, every cell quoted, three decimals", u"x,y\n\"0,5\",\"1,250\"\n\"1,5\",\"2,5\"\n2,\"-79,555\"\n",
+       "0.5 1.25 / 1.5 2.5 / 2 -79.555"},
+      {"semicolons and three decimals", u"t;y\n27;-52,689\n-36;94,336\n-2;-10", "27 -52.689 / -36 94.336 / -2 -10"},
+      {"HTML: rows in a comment are none", u"<html><table><!-- <tr><td>9</td><td>9</td></tr> --><tr><td>1</td><td>2</td>",
+       "1 2"},
+      {"HTML: a comment left open holds the rest", u"<html><tr><td>1</td><td>2</td></tr><!-- <tr><td>3</td><td>4</td>",
+       "1 2"},
+      {"two decimal marks", u"1.5\t2\n3\t2,5",
+       "refuse 2 2: Число \"2,5\" записано с десятичной запятой, а \"1.5\" в строке 1 — с десятичной точкой: у чисел "
+       "таблицы должна быть одна десятичная метка"},
+      {"two decimal marks in a comma CSV", u"0.5,\"1,5\"",
+       "refuse 1 2: Число \"1,5\" записано с десятичной запятой, а \"0.5\" в строке 1 — с десятичной точкой: у чисел "
+       "таблицы должна быть одна десятичная метка"},
+      {"HTML: a line break in a cell is two numbers", u"<html><tr><td>1</td><td>2<br>3</td></tr>",
+       "refuse 1 2: Введено не число: \"2\n3\""},
+      {"commas and blanks both fit: it reads two ways, whatever the numbers", u"1,250 500\n2,750 300",
+       "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
+       "точкой с запятой"},
       {"a text that reads two ways", u"1,5 000\n2,5 000",
        "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
        "точкой с запятой"},
@@ -116,8 +142,49 @@ TEST(TableNumbers, CellsPastedInPlaceKeepTheirPlaces) {
       {"decimal commas or commas between two cells", u"1,5\n2,5\n", upToTwo,
        "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
        "точкой с запятой"},
+      // One line that is one number is that cell's, wherever the grid has room; the same text means
+      // the same with a second line.
+      {"one decimal-comma number and a line end", u"0,5\r\n", upToTwo, "0.5"},
+      {"one number with no-break thousands", u"1\u00A0250,5", upToTwo, "1250.5"},
+      {"the same with a second line", u"1\u00A0250,5\n2", column, "1250.5 / 2"},
+      {"one number with thousands commas", u"1,234.5\n", upToTwo, "1234.5"},
+      {"the same with a second line", u"1,234.5\n2", column, "1234.5 / 2"},
+      {"a point and a comma: two cells", u"0.5,12", upToTwo, "0.5 12"},
+      {"semicolons: two cells", u"0,5;12", upToTwo, "0.5 12"},
+      {"semicolon rows", u"0,5;12\n1;2", upToTwo, "0.5 12 / 1 2"},
+      {"a tab: two cells", u"0,5\t12\r\n", upToTwo, "0.5 12"},
+      {"two numbers between blanks", u"1 2", upToTwo, "1 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(TableNumbersOf(c.text, c.shape), c.shown) << c.name;
+}
+
+// A text whose cells show no decimal mark reads by the user's own: "1,125" is 1125 in an English
+// setting and 1.125 in a Russian one, as the spreadsheet that wrote it there read it; a mark the
+// cells show, or a semicolon text's comma, holds in either.
+TEST(TableNumbers, ATextThatShowsNoMarkReadsByTheUsersOwn) {
+  const TableShape upToTwo = {1, 2, false, true, {}};
+  const struct {
+    const char* name;
+    std::u16string text;
+    const TableShape& shape;
+    const char* withPoint;
+    const char* withComma;
+  } cases[] = {
+      {"tabs", u"1\t1,250\n2\t3", kTablePointRows, "1 1250 / 2 3", "1 1.25 / 2 3"},
+      {"blanks", u"x f(x)\n-54,804 -31", kTablePointRows, "-54804 -31", "-54.804 -31"},
+      {"comma CSV, the cell quoted", u"x,y\n1,\"1,125\"", kTablePointRows, "1 1125", "1 1.125"},
+      {"HTML", u"<html><tr><td>1</td><td>1,125</td></tr>", kTablePointRows, "1 1125", "1 1.125"},
+      {"one cell pasted in place", u"1,125\r\n", upToTwo, "1125", "1.125"},
+      {"the cells show the point", u"1\t1,250\r\n2\t0.5", kTablePointRows, "1 1250 / 2 0.5", "1 1250 / 2 0.5"},
+      {"the cells show the comma", u"1\t1,250\r\n2\t0,5", kTablePointRows, "1 1.25 / 2 0.5", "1 1.25 / 2 0.5"},
+      {"commas grouping digits show the point", u"1\t1,250\r\n2\t1,000,000", kTablePointRows, "1 1250 / 2 1e+06",
+       "1 1250 / 2 1e+06"},
+      {"a semicolon text's comma", u"1;1,250", kTablePointRows, "1 1.25", "1 1.25"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TableNumbersOf(c.text, WithUserMark(c.shape, u'.')), c.withPoint) << c.name;
+    EXPECT_EQ(TableNumbersOf(c.text, WithUserMark(c.shape, u',')), c.withComma) << c.name;
+  }
 }
 
 // "\t", "\r", "\n" and "\\" of a fixture line as the characters.
@@ -134,7 +201,23 @@ std::u16string TableNumbersUnescaped(const std::string& line) {
   return U16(text.c_str());
 }
 
-// Each table of the fixture, as the clipboard gives it (UTF-16) and as a file holds it (UTF-8).
+// The points a fixture line "pairs x y ..." names.
+std::vector<double> TableNumbersMeant(const std::string& expected) {
+  std::vector<double> meant;
+  for (size_t at = 6; at < expected.size();) {
+    size_t end = expected.find(' ', at);
+    if (end == std::string::npos) end = expected.size();
+    double value = 0;
+    std::from_chars(expected.data() + at, expected.data() + end, value);
+    meant.push_back(value);
+    at = end + 1;
+  }
+  return meant;
+}
+
+// Each table of the fixture, as the clipboard gives it (UTF-16) and as a file holds it (UTF-8), read
+// with the mark of the locale that wrote it (the points meant, or the refusal), and with the other
+// (the same, but where the fixture says its cells show no mark and hold a "1,250").
 TEST(TableNumbers, TablesWrittenByPythonsCsvModuleReadAsMeantOrAreRefused) {
   const std::string fixture = ReadFileBytes(FixturePath("table_import/csv_tables.txt"));
   ASSERT_FALSE(fixture.empty());
@@ -144,40 +227,45 @@ TEST(TableNumbers, TablesWrittenByPythonsCsvModuleReadAsMeantOrAreRefused) {
     lines.push_back(fixture.substr(at, end == std::string::npos ? std::string::npos : end - at));
     at = end == std::string::npos ? fixture.size() : end + 1;
   }
-  int tables = 0, refused = 0;
+  int tables = 0, refused = 0, differing = 0;
   std::string name;
-  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+  for (size_t i = 0; i + 3 < lines.size(); ++i) {
     if (lines[i].rfind("# ", 0) == 0) name = lines[i].substr(2);
-    if (lines[i].rfind("text ", 0) != 0) continue;
-    const std::u16string text = TableNumbersUnescaped(lines[i].substr(5));
-    const std::string& expected = lines[i + 1];
+    if (lines[i].rfind("mark ", 0) != 0) continue;
+    const char16_t mark = lines[i][5] == ',' ? u',' : u'.';
+    ASSERT_EQ(lines[i + 1].rfind("text ", 0), 0u) << name;
+    const std::u16string text = TableNumbersUnescaped(lines[i + 1].substr(5));
+    const std::string& expected = lines[i + 2];
+    const bool otherDiffers = lines[i + 3] == "other differs";
+    ASSERT_TRUE(otherDiffers || lines[i + 3] == "other same") << name;
     ++tables;
+    differing += otherDiffers;
     const std::string utf8 = Utf8(text);
     CMemoryStream file;
     file.AttachReadOnly(utf8.data(), static_cast<int64_t>(utf8.size()));
-    for (const TableNumbers& numbers : {ReadTableNumbers(TextTableReader(text), kTablePointRows),
-                                        ReadTableNumbers(TextTableReader(&file), kTablePointRows)}) {
+    const TableShape own = WithUserMark(kTablePointRows, mark);
+    const TableShape other = WithUserMark(kTablePointRows, mark == u',' ? u'.' : u',');
+    const TableNumbers fromClipboard = ReadTableNumbers(TextTableReader(text), own);
+    for (const TableNumbers& numbers : {fromClipboard, ReadTableNumbers(TextTableReader(&file), own)}) {
       if (expected.rfind("refuse ", 0) == 0) {
         ++refused;
         EXPECT_EQ(TableNumbersShown(numbers).substr(0, expected.size() + 1), expected + ":") << name;
         continue;
       }
       ASSERT_EQ(expected.rfind("pairs ", 0), 0u) << name;
-      std::vector<double> meant;
-      for (size_t at = 6; at < expected.size();) {
-        size_t end = expected.find(' ', at);
-        if (end == std::string::npos) end = expected.size();
-        double value = 0;
-        std::from_chars(expected.data() + at, expected.data() + end, value);
-        meant.push_back(value);
-        at = end + 1;
-      }
       ASSERT_TRUE(numbers.ok()) << name << ": " << TableNumbersShown(numbers);
-      EXPECT_EQ(numbers.values, meant) << name;
+      EXPECT_EQ(numbers.values, TableNumbersMeant(expected)) << name;
+    }
+    const std::string otherShown = TableNumbersShown(ReadTableNumbers(TextTableReader(text), other));
+    if (otherDiffers) {
+      EXPECT_NE(otherShown, TableNumbersShown(fromClipboard)) << name;
+    } else {
+      EXPECT_EQ(otherShown, TableNumbersShown(fromClipboard)) << name;
     }
   }
-  EXPECT_EQ(tables, 360);
+  EXPECT_EQ(tables, 540);
   EXPECT_GT(refused, 0);
+  EXPECT_GT(differing, 0);
 }
 
 }  // namespace

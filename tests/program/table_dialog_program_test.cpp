@@ -220,6 +220,80 @@ TEST(TableDialogProgram, TablesReadOneLineARowAndOneCellANumber) {
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0", "1|10", "2|20", "3|30"}));
 }
 
+// The decimal mark of the user's own settings, as the program started here reads it.
+bool TableUserMarkIsComma() {
+  wchar_t mark[4] = {};
+  return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, mark, 4) > 0 && mark[0] == L',';
+}
+
+// A CSV of decimal commas, every cell with a comma quoted (as a decimal-comma spreadsheet or
+// Python's csv module writes it between commas), imports as its points: one text, one decimal mark.
+// One spreadsheet cell "1,125" with its line end, pasted with Ctrl+V on a "Вход" or a "Выход" cell
+// (its editor closed), is that cell's number alone, read by the user's own decimal mark, never 1 and
+// 125 in two cells. Escape in a cell's editor ends the edit alone, the pasted table and the typed
+// text staying; the next Escape closes the dialog as "Отмена".
+void ExpectOneMarkAndPastesWhereAimed(const wchar_t* schemeName) {
+  const std::wstring file = WriteTableScheme(schemeName);
+  const std::wstring csv = TempFolder() + L"dalv table quoted commas.csv";
+  WriteBytes(csv, "x,y\r\n0,\"0,5\"\r\n1,\"1,125\"\r\n2,\"2,25\"\r\n");
+  EmptyTableClipboard();
+  Program program(L"\"" + file + L"\"", {csv});
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+
+  ClickTableButton(table, kImportTable);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0.5", "1|1.125", "2|2.25"}));
+
+  const std::string oneCell = TableUserMarkIsComma() ? "1.125" : "1125";
+  const struct {
+    int column, row;
+    std::vector<std::string> table;
+  } pastes[] = {
+      {0, 2, {"x|y", "0|0.5", oneCell + "|1.125", "2|2.25"}},
+      {1, 3, {"x|y", "0|0.5", oneCell + "|1.125", "2|" + oneCell}},
+  };
+  for (const auto& p : pastes) {
+    PutTableOnClipboard(L"1,125\r\n");
+    ClickTableCell(table, p.column, p.row);  // its editor opens; Enter closes it, the cell selected
+    program.TakeInput();
+    UserKey(VK_RETURN);
+    program.TakeInput();
+    UserChord(VK_CONTROL, 'V');
+    program.TakeInput();
+    EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+    EXPECT_EQ(CopiedTable(program, table), p.table) << "column " << p.column;
+  }
+
+  PutTableOnClipboard(L"0\t5\r\n1\t7\r\n");
+  PasteWithTheButton(table);
+  program.TakeInput();
+  ClickTableCell(table, 1, 1);
+  program.TakeInput();
+  UserType(L"8");
+  UserKey(VK_ESCAPE);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  ASSERT_TRUE(IsWindow(table.dialog) && IsWindowVisible(table.dialog)) << "Escape in the cell closed the dialog";
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|8", "1|7"}));
+  SetForegroundWindow(table.dialog);
+  UserKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(table.dialog); })) << "the next Escape closes the dialog";
+  DeleteFileW(csv.c_str());
+}
+
+TEST(TableDialogProgram, OneDecimalMarkAPasteWhereAimedAndEscapeInACell) {
+  ExpectOneMarkAndPastesWhereAimed(L"dalv table marks.dalv");
+}
+
+TEST(TableDialogProgram, OnePastedNumberReadsByTheCommaInTheRussianLocale) {
+  ASSERT_TRUE(TableUserMarkIsComma()) << "run in the Russian locale";
+  ExpectOneMarkAndPastesWhereAimed(L"dalv table marks ru.dalv");
+}
+
 // "Экспорт в Excel" of the table onto the scheme file whose window shows the block: refused with
 // the words of "Сохранить как…", the scheme unchanged and the dialog open.
 TEST(TableDialogProgram, ExportOntoTheSchemeItsWindowShowsIsRefused) {

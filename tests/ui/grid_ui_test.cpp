@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/wide.h"
+#include "support/clipboard_html_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/clipboard.h"
 #include "ui/clipboard_text.h"
@@ -502,6 +503,73 @@ TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
   EXPECT_TRUE(WindowText(grid->editor->hwnd).empty());
   EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{kSeveralLinesRefusal});
   grid->EndEdit();
+  delete form;
+}
+
+// A text pasted on a cell reads as one text wherever it goes: one number (a spreadsheet cell with
+// its line end, thousands and all) is that cell's, by the user's own decimal mark where the text
+// shows none, never spread into the next cell; a line that reads only as cells (a semicolon, a web
+// page's table row) fills the cells from there; a clipboard holding only a web page's table pastes
+// that table; a line that is no number (an expression) is the editor's own paste.
+TEST(GridEditing, APastedNumberIsItsCellsAndAWebTableFillsCells) {
+  GridOwner* form = MakeGridOwner();
+  CQelGrid* grid = MakeGrid(form, 3, 6);
+  grid->readOnly = false;
+  for (int row = 1; row < 6; ++row)
+    for (int column : {1, 2}) form->takesNumber[{column, row}] = true;
+  const std::u16string oneCell = UserDecimalMark() == u',' ? u"1.125" : u"1125";
+  const std::string webRow = "<table><tr><td>1,5</td><td>-2</td></tr></table>";
+  const struct {
+    const char* name;
+    std::u16string clipboard;  // empty: webRow as the clipboard's "HTML Format" alone
+    bool inEditor;             // pasted into the cell's open editor, else Ctrl+V on the grid
+    std::u16string editorText;  // the editor's text after the paste, where it stays open
+    std::map<std::pair<int, int>, std::u16string> texts;
+  } cases[] = {
+      {"one spreadsheet cell on the grid", u"1,125\r\n", false, u"", {{{1, 3}, oneCell}}},
+      {"one spreadsheet cell in the editor", u"1,125\r\n", true, oneCell, {}},
+      {"no-break thousands in the editor", u"1\u00A0250,5", true, u"1250.5", {}},
+      {"thousands commas on the grid", u"1,234.5", false, u"", {{{1, 3}, u"1234.5"}}},
+      {"a semicolon line in the editor", u"0,5;12", true, u"", {{{1, 3}, u"0.5"}, {{2, 3}, u"12"}}},
+      {"a point and a comma in the editor", u"0.5,12", true, u"", {{{1, 3}, u"0.5"}, {{2, 3}, u"12"}}},
+      {"a web page's row as text in the editor", u"<html><table><tr><td>3</td><td>4</td></tr></table></html>", true,
+       u"", {{{1, 3}, u"3"}, {{2, 3}, u"4"}}},
+      {"a web page's table alone, on the grid", u"", false, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}},
+      {"a web page's table alone, in the editor", u"", true, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}},
+      {"an expression is the editor's own paste", u"2*K", true, u"2*K", {}},
+  };
+  for (const auto& c : cases) {
+    form->texts.clear();
+    g_recordingDialogs.messages.clear();
+    if (c.clipboard.empty()) {
+      ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, webRow)) << c.name;
+    } else {
+      ASSERT_TRUE(WriteClipboardText(form->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
+    }
+    grid->SelectCell(1, 3);
+    SetFocus(grid->hwnd);
+    if (c.inEditor) {
+      grid->Send(WM_CHAR, '9', 0);
+      PumpPending();
+      ASSERT_NE(grid->editor, nullptr) << c.name;
+      SendMessageW(grid->editor->hwnd, EM_SETSEL, 0, -1);  // the typed 9 selected, as a cell's text opens
+      SendMessageW(grid->editor->hwnd, WM_CHAR, 0x16, 0);  // Ctrl+V
+    } else {
+      SetControl(true);
+      Key(grid->hwnd, 'V');
+      SetControl(false);
+    }
+    PumpPending();
+    EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{}) << c.name;
+    EXPECT_EQ(form->texts, c.texts) << c.name;
+    if (c.editorText.empty()) {
+      EXPECT_EQ(grid->editor, nullptr) << c.name;
+    } else {
+      ASSERT_NE(grid->editor, nullptr) << c.name;
+      EXPECT_TRUE(WindowText(grid->editor->hwnd) == c.editorText) << c.name << ": " << Utf8(WindowText(grid->editor->hwnd));
+    }
+    grid->EndEdit();
+  }
   delete form;
 }
 
