@@ -156,12 +156,13 @@ CQelGrid* GridOfModalDialog() {
   return modal ? FirstGridIn(modal) : nullptr;
 }
 
-// Escape in a grid's open cell editor ends that edit alone, the typed text kept as Enter keeps it:
-// the dialog and everything in it stay; the next Escape, no edit open, closes the dialog. In every
+// Escape in a grid's open cell editor ends that edit alone, the typed text kept as Enter keeps it,
+// and Tab leaves the cell the same way: the dialog and everything in it stay; the next Escape, no
+// edit open, closes the dialog. In every
 // dialog of the program whose grid edits its cells here (the packet test grid and the frequency
 // windows' curve names are tested with their windows; the phase portrait's curve properties edit
 // no cell in place).
-TEST_F(DialogKeysTest, EscapeInACellEditorEndsTheEditAlone) {
+TEST_F(DialogKeysTest, EscapeOrTabInACellEditorEndsTheEditAlone) {
   BlockHarness h;
   auto* characteristic = static_cast<blk::TabletNonlinear*>(h.Create("TabletNonlinear"));
   auto* generator = static_cast<blk::TabletGenerator*>(h.Create("TabletGenerator"));
@@ -192,24 +193,26 @@ TEST_F(DialogKeysTest, EscapeInACellEditorEndsTheEditAlone) {
       {"transient curves' scale list", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_TRANSIENT, 0); },
        GridOfModalDialog, 2, 1, L"", u"Абсолютный"},
   };
-  for (const auto& c : cells) {
-    InstalledAppDialogs boxes;
-    CellEscapeSeen seen;
-    DriveModal(EscapeInCellSteps(c.grid, c.column, c.row, c.typed, seen, true));
-    c.open();
-    const DWORD start = GetTickCount();
-    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
-    PumpPending();
-    EXPECT_TRUE(ModalStepsDone()) << c.name;
-    EXPECT_TRUE(seen.editorOpened) << c.name << ": the click opened the cell's editor";
-    EXPECT_TRUE(seen.dialogOpen) << c.name << ": Escape in the editor left the dialog open";
-    EXPECT_TRUE(seen.editorClosed) << c.name << ": and ended the edit";
-    EXPECT_EQ(seen.cellText, c.cellAfter) << c.name;
-    EXPECT_EQ(GetModalWindow(), nullptr) << c.name << ": the next Escape closed the dialog";
-    EXPECT_TRUE(boxes.messages.empty()) << c.name;
-    if (HWND modal = GetModalWindow()) PostMessageW(modal, WM_CLOSE, kModalCancel, 0);
-    PumpPending();
-  }
+  for (const auto& c : cells)
+    for (WORD key : {VK_ESCAPE, VK_TAB}) {
+      const std::string name = std::string(c.name) + (key == VK_TAB ? ", Tab" : ", Escape");
+      InstalledAppDialogs boxes;
+      CellEscapeSeen seen;
+      DriveModal(KeyInCellSteps(c.grid, c.column, c.row, c.typed, key, seen, true));
+      c.open();
+      const DWORD start = GetTickCount();
+      while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
+      PumpPending();
+      EXPECT_TRUE(ModalStepsDone()) << name;
+      EXPECT_TRUE(seen.editorOpened) << name << ": the click opened the cell's editor";
+      EXPECT_TRUE(seen.dialogOpen) << name << ": the key in the editor left the dialog open";
+      EXPECT_TRUE(seen.editorClosed) << name << ": and ended the edit";
+      EXPECT_EQ(seen.cellText, c.cellAfter) << name;
+      EXPECT_EQ(GetModalWindow(), nullptr) << name << ": the next Escape closed the dialog";
+      EXPECT_TRUE(boxes.messages.empty()) << name;
+      if (HWND modal = GetModalWindow()) PostMessageW(modal, WM_CLOSE, kModalCancel, 0);
+      PumpPending();
+    }
 }
 
 // Typed at once into a dialog that has just opened, Tab between the fields, Enter at the end: each

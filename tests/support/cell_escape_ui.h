@@ -1,5 +1,6 @@
-// Escape in a grid's cell editor, pressed as a user presses it inside a dialog's own modal loop: the
-// steps that click a cell (its editor opens), type into it and press Escape, and what they saw.
+// A key that leaves a grid's cell editor (Escape, Tab), pressed as a user presses it inside a dialog's
+// own modal loop: the steps that click a cell (its editor opens), type into it and press the key, and
+// what they saw.
 #pragma once
 #include <windows.h>
 
@@ -14,7 +15,7 @@
 #include "support/user_mouse_ui.h"
 #include "ui/grid.h"
 
-// What the steps saw: the editor the click opened, whether Escape closed it, whether the dialog was
+// What the steps saw: the editor the click opened, whether the key closed it, whether the dialog was
 // still open then, and the cell's text after it.
 struct CellEscapeSeen {
   bool editorOpened = false;
@@ -24,11 +25,11 @@ struct CellEscapeSeen {
 };
 
 // The steps, for DriveModal: a real click on the cell of the grid `grid` finds (null: not up yet),
-// `typed` typed into its editor, a real Escape; then the record in `seen`, and a second Escape where
+// `typed` typed into its editor, a real `key`; then the record in `seen`, and an Escape where
 // `escapeAgain` (which, with no edit open, closes a dialog that closes on Escape).
-inline std::vector<std::function<bool()>> EscapeInCellSteps(std::function<CQelGrid*()> grid, int column, int row,
-                                                            const wchar_t* typed, CellEscapeSeen& seen,
-                                                            bool escapeAgain) {
+inline std::vector<std::function<bool()>> KeyInCellSteps(std::function<CQelGrid*()> grid, int column, int row,
+                                                         const wchar_t* typed, WORD key, CellEscapeSeen& seen,
+                                                         bool escapeAgain) {
   struct Shared {
     CQelGrid* grid = nullptr;
     HWND window = nullptr;  // the grid's: gone with a dialog that Escape closed
@@ -45,12 +46,12 @@ inline std::vector<std::function<bool()>> EscapeInCellSteps(std::function<CQelGr
         UserClick(shared->window, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
         return true;
       },
-      [shared, typed, &seen] {
+      [shared, typed, key, &seen] {
         seen.editorOpened = shared->grid->editor != nullptr;
         // Sent, not pumped here: the dialog's own loop takes the keys, as it takes a user's.
         for (const wchar_t* c = typed; *c; ++c) SendTypedChar(*c);
-        user_keys::SendKey(VK_ESCAPE, false);
-        user_keys::SendKey(VK_ESCAPE, true);
+        user_keys::SendKey(key, false);
+        user_keys::SendKey(key, true);
         shared->escaped = GetTickCount();
         return true;
       },
@@ -70,4 +71,10 @@ inline std::vector<std::function<bool()>> EscapeInCellSteps(std::function<CQelGr
         return true;
       },
   };
+}
+
+inline std::vector<std::function<bool()>> EscapeInCellSteps(std::function<CQelGrid*()> grid, int column, int row,
+                                                            const wchar_t* typed, CellEscapeSeen& seen,
+                                                            bool escapeAgain) {
+  return KeyInCellSteps(std::move(grid), column, row, typed, VK_ESCAPE, seen, escapeAgain);
 }
