@@ -124,9 +124,9 @@ std::u16string FolderFinalPath(const std::u16string& folder) {
 // The Linux file system mounted at the folder where Wine saw the file's file system begin
 // ("\\?\C:\users\root\Temp\mnt"), as the kernel's mount table names it ("linux 0:42"): the
 // same for every mount point of one file system, which Wine numbers alike and cannot tell apart
-// from two file systems. Empty outside Wine, for a drive's root (its drive tells its files apart:
-// Wine puts every path into that file system's folders under the drive), and for a folder the
-// table has no mount at (a btrfs subvolume mounted with its parent).
+// from two file systems. Empty outside Wine; for a drive's root, whose drive names the files Wine
+// finds below any mount point of that folder (which Linux folder a drive leads to, Wine does not
+// tell); and for a folder the table has no mount at (a btrfs subvolume mounted with its parent).
 std::u16string LinuxFileSystemAt(const std::u16string& mountFolder) {
   // "\\?\X:" and the folder's path under the drive's root, which ends the Linux folder's path.
   constexpr size_t kDrivePrefix = 6;

@@ -10,8 +10,8 @@ class ScratchFileSystem {
   // the folder `shown` (of a file system mounted before) again; mounting needs root, and without it
   // nothing is mounted (`Mounted` tells).
   explicit ScratchFileSystem(const std::u16string& folder, const std::u16string& shown = {});
-  // Unmounts it (a file system of its own with whatever it holds) and removes the folder; a bind
-  // mount goes before the file system it shows.
+  // Unmounts it (a file system of its own with whatever it holds) and removes the folder. A bind
+  // mount must go before the file system it shows: declared after it, it does.
   ~ScratchFileSystem();
   ScratchFileSystem(const ScratchFileSystem&) = delete;
   ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
