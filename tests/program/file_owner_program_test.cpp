@@ -658,14 +658,6 @@ std::vector<uint32_t> ShownClientPixels(HWND window) {
   return StillScreenPixels(r, kWaitMs);
 }
 
-// The share of two pictures' pixels that are alike (0 for pictures of two sizes).
-double ShareOfPixelsAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.empty() || a.size() != b.size()) return 0;
-  size_t alike = 0;
-  for (size_t i = 0; i < a.size(); ++i) alike += a[i] == b[i];
-  return static_cast<double>(alike) / static_cast<double>(a.size());
-}
-
 // Whether the question shows on the screen as it did when it was asked (`asked`: its client
 // area then), in front with the keyboard.
 bool QuestionInFront(HWND question, const std::vector<uint32_t>& asked) {

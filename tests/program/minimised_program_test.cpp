@@ -79,16 +79,6 @@ std::vector<uint32_t> MinimisedTestRibbonPixels(HWND main) {
   return StillScreenPixels(RECT{origin.x, origin.y, origin.x + client.right, documents.top}, kWaitMs);
 }
 
-// The share of two pictures' pixels that are alike. The program's hover on the ribbon follows the
-// cursor as it last saw it, which on the tests' display is not always where the test put it: a
-// hot button or a tooltip may differ, a ribbon painted otherwise or not at all differs throughout.
-double MinimisedTestAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.empty() || a.size() != b.size()) return 0;
-  size_t alike = 0;
-  for (size_t i = 0; i < a.size(); ++i) alike += a[i] == b[i];
-  return static_cast<double>(alike) / static_cast<double>(a.size());
-}
-
 // The ribbon's layout from the dump: the tabs and the buttons a click reaches, with their places,
 // the enabled commands and the group painted hot.
 std::vector<std::string> MinimisedTestRibbonLayout(Program& program, HWND main) {
@@ -218,7 +208,10 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
     // looks at the ribbon with the mouse moved on, back to the bare corner.
     SendMouseMove(bareCorner);
     program.TakeInput();
-    if (!WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; })) {
+    // Most pixels alike: the program's hover on the ribbon follows the cursor as it last saw it,
+    // which on the tests' display is not always where the test put it: a hot button or a tooltip
+    // may differ, a ribbon painted otherwise or not at all differs throughout.
+    if (!WaitUntil([&] { return ShareOfPixelsAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; })) {
       ADD_FAILURE() << "and painted so; unlike: " << MinimisedTestUnlikePart(MinimisedTestRibbonPixels(main), ribbon, main);
       SaveScreenshot(main, u"minimised_restored_unlike.png");
     }
