@@ -34,8 +34,9 @@ std::u16string WordFor(const std::u16string& path, bool asking) {
 
 class FileOwnerWaitForm : public CQelForm {
  public:
-  FileOwnerWaitForm(const std::u16string& path, const FileOwnerLook& first, const std::function<FileOwnerLook()>& look)
-      : path_(path), look_(look) {
+  FileOwnerWaitForm(const std::u16string& path, const FileOwnerLook& first, const std::function<FileOwnerLook()>& look,
+                    const std::function<void(HWND)>& bringForward)
+      : path_(path), look_(look), bringForward_(bringForward) {
     Create(GetMainForm(), u"Открытие файла", QEL_POS_CENTERSCREEN, kWidth, kHeight, 0, false, false, true, true);
     created = false;
     closesOnEscape = true;
@@ -57,13 +58,18 @@ class FileOwnerWaitForm : public CQelForm {
       if (!looking_ && !closing) {
         looking_ = true;
         const FileOwnerLook found = look_();
-        looking_ = false;
         if (found.over && !closing) {
           KillTimer(hwnd, kLookTimer);
           PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
         } else if (!found.over) {
           Show(found);
+          // Once the word shows beside it (a look runs only then): the question comes in front.
+          if (found.question && found.question != broughtForward_ && !closing) {
+            broughtForward_ = found.question;
+            bringForward_(found.question);
+          }
         }
+        looking_ = false;
       }
       return 0;
     }
@@ -128,6 +134,8 @@ class FileOwnerWaitForm : public CQelForm {
 
   std::u16string path_;
   std::function<FileOwnerLook()> look_;
+  std::function<void(HWND)> bringForward_;
+  HWND broughtForward_ = nullptr;  // the question last brought forward
   CQelLabel* label_ = nullptr;
   CQelButton* button_ = nullptr;
   int textWidth_ = 0;
@@ -139,8 +147,8 @@ class FileOwnerWaitForm : public CQelForm {
 }  // namespace
 
 bool WaitForFileOwner(const std::u16string& path, const FileOwnerLook& first,
-                      const std::function<FileOwnerLook()>& look) {
-  auto* form = new FileOwnerWaitForm(path, first, look);
+                      const std::function<FileOwnerLook()>& look, const std::function<void(HWND)>& bringForward) {
+  auto* form = new FileOwnerWaitForm(path, first, look, bringForward);
   HWND window = form->hwnd;
   const bool over = form->ShowModal() == kModalOk;
   // Gone at once, not once a loop takes up its close: the window that had the activation going

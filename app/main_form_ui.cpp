@@ -580,6 +580,12 @@ LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   const FileRequest request = ReadFileRequest(lParam, path);
   if (request == FileRequest::kNone || !FindFileEditor(path.c_str())) return kFileNotShownHere;
   if (request == FileRequest::kIsOpen) return kFileShownHere;
+  // The other program waits for the answer to the question asked here, which may lie under a
+  // window of a third: it comes to the front with the keyboard (the asker allowed it).
+  if (request == FileRequest::kShowQuestion) {
+    BringModalWindowForward();
+    return kFileShownAskLater;
+  }
   // The file stays this program's until its window has gone, but this program may be gone once its
   // close questions are answered (or the session it agreed to end ends), and is going once they
   // were (its windows close from its loop, which still answers meanwhile): the other program asks

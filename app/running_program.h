@@ -7,10 +7,12 @@
 
 #include <string>
 
-// The marks of the two requests in WM_COPYDATA (a message another program may send with anything
-// in it): show the file when it is open there, or only say whether it is.
+// The marks of the requests in WM_COPYDATA (a message another program may send with anything in
+// it): show the file when it is open there, only say whether it is, or bring forward the question
+// for whose answer the file waits there.
 constexpr ULONG_PTR kShowOpenFileRequest = 0x44414C56;
 constexpr ULONG_PTR kIsFileOpenRequest = 0x44414C57;
+constexpr ULONG_PTR kShowQuestionRequest = 0x44414C58;
 // The answers to them.
 constexpr LRESULT kFileNotShownHere = 0;
 // Shown there; to a show request, shown once that program takes it up from its loop (and its user
@@ -27,7 +29,8 @@ enum class HandOver {
 };
 // Hands the file to the other running program that shows it. While that program is busy, or
 // asking its close questions, this waits for it, with a word and "Отмена" once it takes long
-// (the program's main form must exist: the word is one of its forms).
+// (the program's main form must exist: the word is one of its forms); each question it waits for
+// comes to the front once the word shows, whatever covered it.
 HandOver HandFileToRunningProgram(const std::u16string& path);
 
 // True when another running program shows the file in a window, however busy it is; nothing is
@@ -38,7 +41,7 @@ bool IsFileOpenInRunningProgram(const std::u16string& path);
 void MarkRunningProgram(HWND main);
 void UnmarkRunningProgram(HWND main);
 
-enum class FileRequest { kNone, kShow, kIsOpen };
+enum class FileRequest { kNone, kShow, kIsOpen, kShowQuestion };
 // The kind and path of a WM_COPYDATA request from another program; kNone when the message is not
 // one of them.
 FileRequest ReadFileRequest(LPARAM lParam, std::u16string& path);

@@ -131,7 +131,17 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
       again.over = look != Look::kWait;
       return again;
     };
-    if (!WaitForFileOwner(path, found, lookAgain)) return HandOver::kCancelled;
+    // The question may lie under another program's window, where the word beside it tells of a
+    // question the user cannot see: its program brings it forward, with the keyboard.
+    const auto bringForward = [&](HWND question) {
+      HWND owner = GetAncestor(question, GA_ROOTOWNER);
+      DWORD process = 0;
+      if (!owner || !GetWindowThreadProcessId(owner, &process)) return;
+      AllowSetForegroundWindow(process);
+      DWORD_PTR ignored = 0;
+      SendRequest(owner, kShowQuestionRequest, full, kAnswerTimeoutMs, ignored);
+    };
+    if (!WaitForFileOwner(path, found, lookAgain, bringForward)) return HandOver::kCancelled;
   }
   return look == Look::kShownThere ? HandOver::kShownThere : HandOver::kOpenHere;
 }
@@ -153,7 +163,9 @@ bool IsFileOpenInRunningProgram(const std::u16string& path) {
 FileRequest ReadFileRequest(LPARAM lParam, std::u16string& path) {
   const auto* request = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (!request || !request->lpData) return FileRequest::kNone;
-  if (request->dwData != kShowOpenFileRequest && request->dwData != kIsFileOpenRequest) return FileRequest::kNone;
+  if (request->dwData != kShowOpenFileRequest && request->dwData != kIsFileOpenRequest &&
+      request->dwData != kShowQuestionRequest)
+    return FileRequest::kNone;
   const DWORD size = request->cbData;
   if (size < 2 * sizeof(char16_t) || size % sizeof(char16_t) != 0 || size > (kLongestPath + 1) * sizeof(char16_t))
     return FileRequest::kNone;
@@ -162,5 +174,9 @@ FileRequest ReadFileRequest(LPARAM lParam, std::u16string& path) {
   if (text[length] != 0) return FileRequest::kNone;
   path.assign(text, length);
   if (path.find(u'\0') != std::u16string::npos) return FileRequest::kNone;
-  return request->dwData == kShowOpenFileRequest ? FileRequest::kShow : FileRequest::kIsOpen;
+  switch (request->dwData) {
+    case kShowOpenFileRequest: return FileRequest::kShow;
+    case kIsFileOpenRequest: return FileRequest::kIsOpen;
+    default: return FileRequest::kShowQuestion;
+  }
 }

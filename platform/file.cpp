@@ -1,11 +1,13 @@
 // Files by UTF-16 path (see file.h).
 #include "platform/file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "model/text.h"
+#include "platform/mount_table.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -77,13 +79,89 @@ std::u16string FinalPathOf(HANDLE file, DWORD flags) {
 // Where the open file's file system is mounted: its full final path less the path within its file
 // system ("\\?\Z:\mnt\data" for "\\?\Z:\mnt\data\a.dalv" when a file system is mounted at
 // /mnt/data under Wine's drive Z:). Empty when the system tells it not.
-std::u16string FileSystemOf(HANDLE file) {
+std::u16string MountFolderOf(HANDLE file) {
   const std::u16string full = FinalPathOf(file, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   const std::u16string within = FinalPathOf(file, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE);
   if (full.empty() || within.empty() || within.size() >= full.size() ||
       full.compare(full.size() - within.size(), within.size(), within) != 0)
     return {};
   return full.substr(0, full.size() - within.size());
+}
+
+// Under Wine the kernel's table of this process's mounts reads as a file of Wine's namespace of
+// Linux paths; on Windows nothing of that name opens.
+constexpr wchar_t kWineMountTable[] = L"\\\\?\\unix\\proc\\self\\mountinfo";
+constexpr char16_t kWineLinuxRoot[] = u"\\\\?\\unix";
+// The start of a file system's name that the mount table gave.
+constexpr char16_t kLinuxFileSystem[] = u"linux ";
+// Far beyond any real table: a longer one is not read.
+constexpr size_t kMountTableLimit = 16 << 20;
+
+std::string ReadWineMountTable() {
+  HANDLE file = CreateFileW(kWineMountTable, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string text;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0 && text.size() <= kMountTableLimit)
+    text.append(chunk, got);
+  CloseHandle(file);
+  return text.size() <= kMountTableLimit ? text : std::string();
+}
+
+// The final path of a folder without a trailing separator ("\\?\D:" for the root of D:).
+std::u16string FolderFinalPath(const std::u16string& folder) {
+  HANDLE handle = CreateFileW(AsWide(folder.c_str()), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::u16string path = FinalPathOf(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(handle);
+  if (!path.empty() && path.back() == u'\\') path.pop_back();
+  return path;
+}
+
+// The Linux file system mounted at the folder where Wine saw the file's file system begin
+// ("\\?\C:\users\root\Temp\mnt"), as the kernel's mount table names it ("linux 0:42"): the
+// same for every mount point of one file system, which Wine numbers alike and cannot tell apart
+// from two file systems. Empty outside Wine; for a drive's root, whose drive names the files Wine
+// finds below any mount point of that folder (which Linux folder a drive leads to, Wine does not
+// tell); and for a folder the table has no mount at (a btrfs subvolume mounted with its parent).
+std::u16string LinuxFileSystemAt(const std::u16string& mountFolder) {
+  // "\\?\X:" and the folder's path under the drive's root, which ends the Linux folder's path.
+  constexpr size_t kDrivePrefix = 6;
+  if (mountFolder.size() <= kDrivePrefix || mountFolder.compare(0, 4, u"\\\\?\\") != 0 ||
+      mountFolder[5] != u':' || mountFolder[kDrivePrefix] != u'\\')
+    return {};
+  std::u16string tail = mountFolder.substr(kDrivePrefix);
+  std::replace(tail.begin(), tail.end(), u'\\', u'/');
+  const std::string table = ReadWineMountTable();
+  if (table.empty()) return {};
+  const std::vector<MountEntry> mounts = ParseMountTable(table);
+  // The last mount at a folder lies over the earlier ones there.
+  for (auto mount = mounts.rbegin(); mount != mounts.rend(); ++mount) {
+    char16_t* wide = Utf8ToWide(mount->folder.c_str());
+    const std::u16string folder = wide ? wide : u"";
+    std::free(wide);
+    if (folder.size() < tail.size() || folder.compare(folder.size() - tail.size(), tail.size(), tail) != 0) continue;
+    // That folder as Wine names it: the one the file's file system begins at, or another of the same
+    // name under another drive's root.
+    std::u16string linuxPath = kWineLinuxRoot + folder;
+    std::replace(linuxPath.begin(), linuxPath.end(), u'/', u'\\');
+    if (FolderFinalPath(linuxPath) != mountFolder) continue;
+    char16_t* device = Utf8ToWide(mount->fileSystem.c_str());
+    const std::u16string named = device ? kLinuxFileSystem + std::u16string(device) : u"";
+    std::free(device);
+    return named;
+  }
+  return {};
+}
+
+// Where the open file's file system is, as its identity holds it (see FileIdentity).
+std::u16string FileSystemOf(HANDLE file) {
+  const std::u16string mountFolder = MountFolderOf(file);
+  const std::u16string named = LinuxFileSystemAt(mountFolder);
+  return named.empty() ? mountFolder : named;
 }
 
 // The file's identity, size and times as the system gives them through an open handle (and, when
@@ -105,7 +183,9 @@ int64_t Join(DWORD high, DWORD low) { return static_cast<int64_t>((static_cast<u
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info, std::u16string fileSystem) {
   FileIdentity identity;
-  identity.volume = info.dwVolumeSerialNumber;
+  // Wine's volume number is its drive's (or 0) and tells nothing the mount table's name does not.
+  const bool named = fileSystem.compare(0, std::char_traits<char16_t>::length(kLinuxFileSystem), kLinuxFileSystem) == 0;
+  identity.volume = named ? 0 : info.dwVolumeSerialNumber;
   identity.index = static_cast<uint64_t>(Join(info.nFileIndexHigh, info.nFileIndexLow));
   identity.fileSystem = std::move(fileSystem);
   return identity;

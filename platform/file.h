@@ -22,21 +22,24 @@ bool DeleteFileAt(const char16_t* path);
 // True when the two paths name one existing file: the system's identity of the file
 // (`FileIdentity`) is one, however each path is spelled (relative to the current folder or full,
 // with "." and "..", on Windows with "/" for "\\", in another letter case where the folder ignores
-// case, with short names; through a link). Two files whose names differ only in letter case in a
-// folder that tells case apart (a Linux folder under Wine) are two, and so are two files of two
-// file systems that Wine numbers alike. False when either names no file.
+// case, with short names; through a link, through either mount point of a file system mounted
+// twice). Two files whose names differ only in letter case in a folder that tells case apart (a
+// Linux folder under Wine) are two, and so are two files of two file systems that Wine numbers
+// alike. False when either names no file.
 bool IsSameFile(const char16_t* first, const char16_t* second);
 
-// The system's identity of a file, one for every name of it: its volume and index, and the folder
-// its file system is mounted at, on Windows; device and inode on Linux. Under Wine the file
-// systems of a drive other than the drive's own share one volume number (0) and each numbers its
-// files from the start, so two files there may share volume and index: the folder tells them
-// apart.
+// The system's identity of a file, one for every name of it: its volume and index, and its file
+// system, on Windows; device and inode on Linux. Under Wine the file systems of a drive other than
+// the drive's own share one volume number (0) and each numbers its files from the start, so two
+// files there may share volume and index: their file systems tell them apart.
 struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
-  // The start of the file's final path that the file system's own path of the file follows
-  // ("\\?\C:", "\\?\Z:\mnt\data"); empty where the system tells none (and on Linux).
+  // The file's file system: under Wine, where it is not the drive's own, the Linux file system as
+  // the kernel's mount table names it ("linux 0:42"), one name at every mount point of it; else the
+  // start of the file's final path that the file system's own path of the file follows ("\\?\C:",
+  // or "\\?\Z:\mnt\data" where the table tells nothing); empty where the system tells none (and
+  // on Linux).
   std::u16string fileSystem;
   bool operator==(const FileIdentity& other) const {
     return volume == other.volume && index == other.index && fileSystem == other.fileSystem;

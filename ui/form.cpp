@@ -55,6 +55,22 @@ HWND OwnedBox(HWND owner) {
   return search.found;
 }
 
+bool IsMouseButtonDown(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCXBUTTONDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 HWND FrontModalWindow() {
@@ -142,6 +158,11 @@ LRESULT CQelCustomForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case QM_ENDLAYOUT:
       Realign();
+      break;
+    case WM_SETCURSOR:
+      // A click on a form that a question or a modal form holds off brings that window forward, as
+      // Windows does: Wine only beeps, and the question may lie under another program's window.
+      if (static_cast<short>(LOWORD(lParam)) == HTERROR && IsMouseButtonDown(HIWORD(lParam))) BringModalWindowForward();
       break;
     default:
       break;

@@ -165,6 +165,10 @@ void CQelUserCaptureForm::ComeBackActive() {
   // again that it is the active one.
   HWND document = mdiClient ? reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
   if (document) SendMessageW(document, WM_NCACTIVATE, TRUE, 0);
+  // A document brought to the front on the way back (a file another start handed over) keeps the
+  // front and takes the keyboard: the focus from before lies in the document that was in front
+  // then, and would bring that one over it.
+  if (document && back && IsChild(mdiClient, back) && back != document && !IsChild(document, back)) back = document;
   if (back && IsChild(hwnd, back) && IsWindowVisible(back) && IsWindowEnabled(back)) SetFocus(back);
 }
 

@@ -1,6 +1,6 @@
 // Every writer of a user's file refuses a scheme a document window shows, under its own name or
-// another name of the file (a symbolic or a hard link), with the words "Сохранить как…" says, and
-// writes nothing.
+// another name of the file (a symbolic or a hard link, the other mount point of its file system),
+// with the words "Сохранить как…" says, and writes nothing.
 #include "app/shown_file_refusal.h"
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "script/script_text.h"
 #include "support/file_links.h"
 #include "support/fixtures.h"
+#include "support/scratch_file_system.h"
 #include "support/script_builtins.h"
 #include "ui/edits.h"
 
@@ -49,13 +51,18 @@ std::u16string ForwardSlashed(std::u16string path) {
 void FuzzyChangeIgnored(void*) {}
 
 // The editor shows a copy of the example scheme; every writer is pointed at that file, under its
-// own name, through a symbolic link to it and by a hard link of it.
+// own name, through a symbolic link to it, by a hard link of it, and (where the test may mount a
+// file system: as root) by the other folder its file system is mounted at.
 TEST(ShownFileRefusal, EveryWriterRefusesASchemeAWindowShows) {
   MainForm* main = TheMainForm();
   ScopedProgramNotifier notifier;
   g_appDialogs.messages.clear();
   g_appDialogs.messageAnswer = IDOK;
-  const std::u16string shown = ScratchPath(u"shown scheme.dalv");
+  ScratchFileSystem system(ScratchPath(u"shown scheme file system"));
+  const std::u16string folder = system.Mounted() ? system.Folder() : ScratchPath(u"");
+  std::optional<ScratchFileSystem> again;
+  if (system.Mounted()) again.emplace(ScratchPath(u"shown scheme file system again"), folder);
+  const std::u16string shown = folder + u"shown scheme.dalv";
   const std::string scheme = ReadFileBytes(std::u16string(DALV_EXAMPLE_PATH_U));
   ASSERT_GT(scheme.size(), 8u);
   ASSERT_EQ(WriteFileSafely(shown.c_str(), scheme.data(), static_cast<int64_t>(scheme.size())), SafeWriteResult::Ok);
@@ -64,10 +71,12 @@ TEST(ShownFileRefusal, EveryWriterRefusesASchemeAWindowShows) {
   auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->LoadFromFile(shown.c_str()));
-  const std::u16string link = ScratchPath(u"shown scheme link.dalv");
+  const std::u16string link = folder + u"shown scheme link.dalv";
   ASSERT_TRUE(MakeSymbolicLink(link, shown));
-  const std::u16string secondName = ScratchPath(u"shown scheme second name.dalv");
+  const std::u16string secondName = folder + u"shown scheme second name.dalv";
   ASSERT_TRUE(MakeHardLink(secondName, shown));
+  std::vector<std::u16string> names = {shown, link, secondName};
+  if (again && again->Mounted()) names.push_back(again->Folder() + u"shown scheme.dalv");
 
   // The writers, each given the path the user chose; the refusal's path as the writer names it.
   auto* code = new CodeViewerForm("int x;\r\n", u"c");
@@ -112,7 +121,7 @@ TEST(ShownFileRefusal, EveryWriterRefusesASchemeAWindowShows) {
        },
        false},
   };
-  for (const std::u16string& name : {shown, link, secondName}) {
+  for (const std::u16string& name : names) {
     for (const Writer& w : writers) {
       SCOPED_TRACE(std::string(w.what) + " onto " + Utf8(name));
       g_appDialogs.messages.clear();

@@ -65,6 +65,29 @@ bool WriteNewFile(const std::u16string& path, const std::string& bytes) {
   return FlushAndCloseFile(file) && written;
 }
 
+// A folder made and removed by a test (the platform layer makes none).
+bool MakeTestFolder(const std::u16string& path) {
+#ifdef _WIN32
+  return CreateDirectoryW(reinterpret_cast<const wchar_t*>(path.c_str()), nullptr) != FALSE;
+#else
+  char* narrow = WideToUtf8(path.c_str());
+  const bool made = narrow && mkdir(narrow, 0777) == 0;
+  std::free(narrow);
+  return made;
+#endif
+}
+
+bool RemoveTestFolder(const std::u16string& path) {
+#ifdef _WIN32
+  return RemoveDirectoryW(reinterpret_cast<const wchar_t*>(path.c_str())) != FALSE;
+#else
+  char* narrow = WideToUtf8(path.c_str());
+  const bool removed = narrow && rmdir(narrow) == 0;
+  std::free(narrow);
+  return removed;
+#endif
+}
+
 TEST(IsSameFile, OneFileThroughEverySpelling) {
   const std::u16string path = ScratchPath(u"same.dalv");
   const std::u16string other = ScratchPath(u"other.dalv");
@@ -179,6 +202,53 @@ TEST(IsSameFile, FilesOfTwoFileSystemsWithOneIndexAreTwo) {
   EXPECT_TRUE(DeleteSymbolicLink(link));
 }
 
+// One file system mounted again at a second folder (a bind mount of its root), and a folder of it
+// at a third: a file is one file through every mount point, with one identity (the name of the
+// mark other programs find it by), and stays apart from the file of another file system that has
+// its index, bytes and times.
+TEST(IsSameFile, OneFileSystemThroughEveryMountPointIsOneFile) {
+  ScratchFileSystem system(ScratchPath(u"mounted once")), other(ScratchPath(u"another file system"));
+  if (!system.Mounted() || !other.Mounted()) GTEST_SKIP() << "mounting a file system needs root";
+  const std::u16string folder = system.Folder();
+  const char16_t separator = folder.back();
+  const std::u16string first = folder + u"scheme.dalv", elsewhere = other.Folder() + u"scheme.dalv";
+  ASSERT_TRUE(WriteNewFile(first, "one scheme"));
+  ASSERT_TRUE(WriteNewFile(elsewhere, "one scheme"));
+  ASSERT_TRUE(GiveSameTimes(first, elsewhere));
+  const std::u16string inner = folder + u"inner";
+  ASSERT_TRUE(MakeTestFolder(inner));
+  const std::u16string nested = inner + separator + u"nested.dalv";
+  ASSERT_TRUE(WriteNewFile(nested, "nested"));
+  ScratchFileSystem again(ScratchPath(u"mounted again"), folder), innerAgain(ScratchPath(u"inner again"), inner);
+  ASSERT_TRUE(again.Mounted() && innerAgain.Mounted());
+
+  struct Case {
+    const char* what;
+    std::u16string file, through;
+  };
+  const Case cases[] = {
+      {"the file system mounted again", first, again.Folder() + u"scheme.dalv"},
+      {"its folder through it", nested, again.Folder() + u"inner" + separator + u"nested.dalv"},
+      {"its folder mounted again", nested, innerAgain.Folder() + u"nested.dalv"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(FileExists(c.through.c_str())) << c.what;
+    EXPECT_TRUE(IsSameFile(c.file.c_str(), c.through.c_str())) << c.what;
+    EXPECT_TRUE(IsSameFile(c.through.c_str(), c.file.c_str())) << c.what;
+    FileIdentity direct, mounted;
+    EXPECT_TRUE(GetFileIdentity(c.file.c_str(), direct) && GetFileIdentity(c.through.c_str(), mounted) &&
+                direct == mounted)
+        << c.what;
+  }
+  const std::u16string firstAgain = cases[0].through;
+  FileIdentity a, b;
+  ASSERT_TRUE(GetFileIdentity(firstAgain.c_str(), a) && GetFileIdentity(elsewhere.c_str(), b));
+  ASSERT_EQ(a.index, b.index) << "each file system's first file";
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(IsSameFile(firstAgain.c_str(), elsewhere.c_str()));
+  EXPECT_FALSE(IsSameFile(elsewhere.c_str(), first.c_str()));
+}
+
 // A file's stamp as written, as opened and after another write of the same size; none without a
 // file.
 TEST(FileStamp, TellsAnotherWriteOfTheFile) {
@@ -242,29 +312,6 @@ TEST(SafeWriter, WritesTheFileItsNameLeadsTo) {
     EXPECT_TRUE(c.deleteLink(link)) << c.what;
     DeleteFileAt(file.c_str());
   }
-}
-
-// A folder made and removed by a test (the platform layer makes none).
-bool MakeTestFolder(const std::u16string& path) {
-#ifdef _WIN32
-  return CreateDirectoryW(reinterpret_cast<const wchar_t*>(path.c_str()), nullptr) != FALSE;
-#else
-  char* narrow = WideToUtf8(path.c_str());
-  const bool made = narrow && mkdir(narrow, 0777) == 0;
-  std::free(narrow);
-  return made;
-#endif
-}
-
-bool RemoveTestFolder(const std::u16string& path) {
-#ifdef _WIN32
-  return RemoveDirectoryW(reinterpret_cast<const wchar_t*>(path.c_str())) != FALSE;
-#else
-  char* narrow = WideToUtf8(path.c_str());
-  const bool removed = narrow && rmdir(narrow) == 0;
-  std::free(narrow);
-  return removed;
-#endif
 }
 
 // A symbolic link whose file does not exist yet: a save writes that file, and the link goes on

@@ -597,6 +597,190 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
 }
 
 
+// Another program's window laid over a place of the screen and in front, as a user brings another
+// program forward: the test's own, on a thread of its own that answers its messages.
+class CoveringWindow {
+ public:
+  explicit CoveringWindow(const RECT& place) : place_(place) {
+    made_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, &CoveringWindow::Run, this, 0, &threadId_);
+    WaitForSingleObject(made_, kWaitMs);
+  }
+  ~CoveringWindow() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread_, kWaitMs);
+    CloseHandle(thread_);
+    CloseHandle(made_);
+  }
+  CoveringWindow(const CoveringWindow&) = delete;
+  CoveringWindow& operator=(const CoveringWindow&) = delete;
+  HWND Window() const { return window_; }
+  // In front again, as the task bar's button brings a program (without a window manager on the
+  // tests' display a click on a window does not bring it over another program's).
+  void ComeToFront() const {
+    SetForegroundWindow(window_);
+    SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  }
+
+ private:
+  static DWORD WINAPI Run(void* data) {
+    auto* self = static_cast<CoveringWindow*>(data);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    windowClass.lpszClassName = L"DalvTestCoveringWindow";
+    RegisterClassW(&windowClass);
+    const RECT& r = self->place_;
+    self->window_ = CreateWindowExW(0, windowClass.lpszClassName, L"Другая программа", WS_POPUP | WS_CAPTION, r.left,
+                                    r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                    windowClass.hInstance, nullptr);
+    ShowWindow(self->window_, SW_SHOW);
+    SetForegroundWindow(self->window_);
+    SetEvent(self->made_);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
+    DestroyWindow(self->window_);
+    return 0;
+  }
+  RECT place_;
+  HWND window_ = nullptr;
+  HANDLE made_ = nullptr, thread_ = nullptr;
+  DWORD threadId_ = 0;
+};
+
+// The window's client area as the screen shows it: under Wine a window of another program may be
+// in front on the screen while the system's order of windows still puts it behind.
+std::vector<uint32_t> ShownClientPixels(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return StillScreenPixels(r, kWaitMs);
+}
+
+// Whether the question shows on the screen as it did when it was asked (`asked`: its client
+// area then), in front with the keyboard.
+bool QuestionInFront(HWND question, const std::vector<uint32_t>& asked) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetForegroundWindow() == question && GetGUIThreadInfo(GetWindowThreadProcessId(question, nullptr), &info) &&
+         (info.hwndFocus == question || IsChild(question, info.hwndFocus)) &&
+         ShareOfPixelsAlike(ShownClientPixels(question), asked) > 0.97;
+}
+
+// Whether another window lies over the question on the screen.
+bool QuestionCovered(HWND question, const std::vector<uint32_t>& asked) {
+  return ShareOfPixelsAlike(ShownClientPixels(question), asked) < 0.5;
+}
+
+// Whether the word keeps off the question: the user sees both.
+bool KeepsOff(HWND word, HWND question) {
+  RECT a, b, overlap;
+  GetWindowRect(word, &a);
+  GetWindowRect(question, &b);
+  return !IntersectRect(&overlap, &a, &b);
+}
+
+// The program asks its close question, and another program's window lies over it: program 2,
+// maximised, where the user presses Ctrl+O for the program's file, and then a window laid over the
+// question alone, when the program is started again with that file. Each wait shows its word, off
+// the question, and the question comes in front with the keyboard; covered again, a click on the
+// program's main window (which the question holds off) brings the question forward too. "Отмена"
+// hands the file to program 2; "Нет" at the next close ends the program, and the start opens the
+// file itself.
+TEST_F(ProgramTest, AWaitForAnAnswerBringsTheCoveredQuestionForward) {
+  OwnedFiles files;
+  Program program(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND first = DocumentTitled(main, L"dalv owned first.dalv");
+  ASSERT_NE(first, nullptr);
+  MoveEveryBlock(program, first);
+  Program two(L"\"" + files.second + L"\"", {files.first});
+  ASSERT_TRUE(two.Started());
+  HWND mainTwo = two.MainWindow();
+  ASSERT_NE(mainTwo, nullptr);
+  HWND second = DocumentTitled(mainTwo, L"dalv owned second.dalv");
+  ASSERT_NE(second, nullptr);
+  const auto front = [&] {
+    return WindowOfWhom(GetForegroundWindow(), {{"the program", program.ProcessId()}, {"program 2", two.ProcessId()}});
+  };
+  // The question as the user sees it when it is asked, in front of everything.
+  const auto ask = [&](std::vector<uint32_t>& asked) {
+    ASSERT_TRUE(ClickCloseButton(main));
+    HWND box = ModalShown(main);
+    ASSERT_NE(box, nullptr);
+    asked = ShownClientPixels(box);
+  };
+
+  ASSERT_TRUE(ClickCaptionInFront(main, first));
+  std::vector<uint32_t> asked;
+  ask(asked);
+  HWND box = ModalShown(main);
+  ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(box, asked); })) << "program 2 over the question";
+  two.TakeInput();
+  UserChord(VK_CONTROL, 'O');
+  HWND ownWord = two.FindForm(L"Открытие файла");
+  ASSERT_NE(ownWord, nullptr) << "program 2 waits";
+  EXPECT_EQ(LongestChildText(ownWord), AskingWord(files.first));
+  if (!WaitUntil([&] { return QuestionInFront(box, asked); })) {
+    ADD_FAILURE() << "the question in front, not " << front();
+    SaveScreenshot(GetDesktopWindow(), u"file_owner_question_not_forward.png");
+  }
+  EXPECT_TRUE(KeepsOff(ownWord, box));
+  EXPECT_TRUE(ClickButtonTitled(box, L"Cancel") || ClickButtonTitled(box, L"Отмена"));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(ownWord); })) << "the wait is over";
+  std::vector<std::string> shown;
+  EXPECT_TRUE(WaitUntil([&] {
+    shown = Lines(program.Dump(main), "child");
+    return !shown.empty() && shown[0] == u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t7";
+  })) << "the program shows the file it was handed";
+  EXPECT_EQ(Lines(two.Dump(mainTwo), "child"), std::vector<std::string>{u8"0\tEditorForm\tdalv owned second.dalv\t0\t0\t3"});
+  EXPECT_EQ(two.CloseAndWait(mainTwo), 0u);
+
+  ask(asked);
+  box = ModalShown(main);
+  RECT place;
+  GetWindowRect(box, &place);
+  InflateRect(&place, 40, 40);
+  CoveringWindow cover(place);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(box, asked); })) << "covered";
+  Program start(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(start.Started());
+  HWND word = start.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr) << "the start waits";
+  EXPECT_EQ(LongestChildText(word), AskingWord(files.first));
+  if (!WaitUntil([&] { return QuestionInFront(box, asked); })) {
+    ADD_FAILURE() << "the question in front, not " << front();
+    SaveScreenshot(GetDesktopWindow(), u"file_owner_question_not_forward.png");
+  }
+  EXPECT_TRUE(KeepsOff(word, box));
+  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"file_owner_wait_question_forward.png"));
+
+  // The user brings the other program forward again (its task bar button, which the tests' display
+  // has not): it covers the question. A click on the program's main window, where it shows, brings
+  // the question back.
+  cover.ComeToFront();
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(box, asked); })) << "covered again";
+  RECT frame;
+  GetWindowRect(main, &frame);
+  const POINT onMain = {frame.left + 60, frame.bottom - 60};
+  ASSERT_EQ(GetAncestor(WindowFromPoint(onMain), GA_ROOT), main) << "the main window shows there";
+  UserClicksAtScreen(onMain, 1);
+  if (!WaitUntil([&] { return QuestionInFront(box, asked); })) {
+    ADD_FAILURE() << "the question in front after the click, not " << front();
+    SaveScreenshot(GetDesktopWindow(), u"file_owner_question_not_forward_by_click.png");
+  }
+  EXPECT_TRUE(ClickButtonTitled(box, L"&No") || ClickButtonTitled(box, L"&Нет"));
+  EXPECT_EQ(program.ExitCode(), 0u);
+  HWND startMain = start.MainWindow();
+  ASSERT_NE(startMain, nullptr) << "the start opens the file itself";
+  EXPECT_NE(DocumentTitled(startMain, L"dalv owned first.dalv"), nullptr);
+  EXPECT_EQ(start.CloseAndWait(startMain), 0u);
+}
+
 // The program's "Сохранить как…" from its document window onto the file (the program's scripted
 // answer) that a busy program shows: refused however busy that program is, the file's bytes as
 // they were, and the program's windows too.

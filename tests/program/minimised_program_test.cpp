@@ -79,16 +79,6 @@ std::vector<uint32_t> MinimisedTestRibbonPixels(HWND main) {
   return StillScreenPixels(RECT{origin.x, origin.y, origin.x + client.right, documents.top}, kWaitMs);
 }
 
-// The share of two pictures' pixels that are alike. The program's hover on the ribbon follows the
-// cursor as it last saw it, which on the tests' display is not always where the test put it: a
-// hot button or a tooltip may differ, a ribbon painted otherwise or not at all differs throughout.
-double MinimisedTestAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.empty() || a.size() != b.size()) return 0;
-  size_t alike = 0;
-  for (size_t i = 0; i < a.size(); ++i) alike += a[i] == b[i];
-  return static_cast<double>(alike) / static_cast<double>(a.size());
-}
-
 // The ribbon's layout from the dump: the tabs and the buttons a click reaches, with their places,
 // the enabled commands and the group painted hot.
 std::vector<std::string> MinimisedTestRibbonLayout(Program& program, HWND main) {
@@ -218,7 +208,10 @@ TEST_F(ProgramTest, MinimisedMainWindowNamesItsSchemeAndComesBackWholeWithNoComm
     // looks at the ribbon with the mouse moved on, back to the bare corner.
     SendMouseMove(bareCorner);
     program.TakeInput();
-    if (!WaitUntil([&] { return MinimisedTestAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; })) {
+    // Most pixels alike: the program's hover on the ribbon follows the cursor as it last saw it,
+    // which on the tests' display is not always where the test put it: a hot button or a tooltip
+    // may differ, a ribbon painted otherwise or not at all differs throughout.
+    if (!WaitUntil([&] { return ShareOfPixelsAlike(MinimisedTestRibbonPixels(main), ribbon) > 0.97; })) {
       ADD_FAILURE() << "and painted so; unlike: " << MinimisedTestUnlikePart(MinimisedTestRibbonPixels(main), ribbon, main);
       SaveScreenshot(main, u"minimised_restored_unlike.png");
     }
@@ -283,4 +276,53 @@ TEST_F(ProgramTest, TwoMaximisedProgramsReachEachOtherThroughTheMinimisedBox) {
 
   EXPECT_EQ(second.CloseAndWait(secondMain), 0u);
   EXPECT_EQ(first.CloseAndWait(firstMain), 0u);
+}
+
+// The program minimised with two schemes, the first behind the second: a start naming the first
+// hands it over, and the program comes back with the first scheme's window in front and the
+// keyboard in it, where the user's keys then move its blocks.
+TEST_F(ProgramTest, AFileHandedToAMinimisedProgramComesBackInFront) {
+  const std::wstring first = TempFolder() + L"dalv minimised first.dalv";
+  const std::wstring second = TempFolder() + L"dalv minimised second.dalv";
+  WriteBytes(first, ReadBytes(DALV_PLOOP_PATH));
+  WriteBytes(second, ReadBytes(DALV_EXAMPLE_PATH));
+  Program program(L"\"" + first + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND firstWindow = OpenedDocument(program);
+  ASSERT_NE(firstWindow, nullptr);
+  program.Drop(main, {second});
+  HWND secondWindow = DocumentTitled(main, L"dalv minimised second.dalv");
+  ASSERT_NE(secondWindow, nullptr);
+  ASSERT_TRUE(ClickCaption(secondWindow));
+  ASSERT_TRUE(WaitForFocus(secondWindow));
+  const std::string firstLine = u8"\tEditorForm\tdalv minimised first.dalv\t0\t0\t7";
+  const std::string secondLine = u8"\tEditorForm\tdalv minimised second.dalv\t0\t0\t3";
+  ASSERT_EQ(Lines(program.Dump(main), "child"), (std::vector<std::string>{"0" + secondLine, "1" + firstLine}));
+  ASSERT_TRUE(MinimiseByCaptionButton(main));
+  program.TakeInput();
+
+  {
+    Program start(L"\"" + first + L"\"");
+    ASSERT_TRUE(start.Started());
+    EXPECT_EQ(start.ExitCode(), 0u) << "handed over";
+  }
+  ASSERT_TRUE(WaitUntil([main] { return !IsIconic(main) && IsZoomed(main); })) << "restored";
+  program.TakeUpNews(main);
+  EXPECT_EQ(Lines(program.Dump(main), "child"), (std::vector<std::string>{"0" + firstLine, "1" + secondLine}))
+      << "the file's window in front";
+  EXPECT_TRUE(WaitUntil([main] { return GetForegroundWindow() == main; }));
+  EXPECT_TRUE(WaitForFocus(firstWindow)) << "the keyboard in it";
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_RIGHT);
+  program.TakeInput();
+  EXPECT_EQ(Lines(program.Dump(main), "child"),
+            (std::vector<std::string>{u8"0\tEditorForm\tdalv minimised first.dalv *\t0\t1\t7", "1" + secondLine}))
+      << "the keys moved its blocks";
+  ASSERT_TRUE(ClickCloseButton(main));
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv minimised first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(program.ExitCode(), 0u);
+  DeleteFileW(first.c_str());
+  DeleteFileW(second.c_str());
 }

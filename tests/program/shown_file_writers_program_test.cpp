@@ -1,7 +1,8 @@
 // Writers other than "Сохранить как…" over a scheme a window shows, driven by a user's clicks and
 // keys: "Экспорт в Excel" from the transient window, the system's own file dialog and its
 // overwrite question answered, is refused with the words of "Сохранить как…", whether this program
-// or another running one shows the scheme, and the scheme file keeps every byte.
+// or another running one shows the scheme, and whichever mount point of its file system names it;
+// the scheme file keeps every byte.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "app/commands.h"
 #include "program_runner.h"
+#include "support/scratch_file_system.h"
 
 namespace {
 
@@ -149,6 +151,82 @@ TEST_F(ProgramTest, TableExportRefusesASchemeAWindowShowsInTheRussianLocale) {
   EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
   DeleteFileW(first.c_str());
   DeleteFileW(second.c_str());
+}
+
+// One file system mounted at two folders of the test (a bind mount, as a user mounts one file system
+// twice), and program 1 shows the scheme by the first folder. By the second: program 2's
+// "Сохранить как…" and "Экспорт в Excel" onto the scheme are refused, and the file keeps every byte;
+// a start naming it ends handed over to program 1; program 1's Ctrl+O of it brings its window to
+// the front, the untitled document it would have loaded into untouched. Opened by the second
+// folder later, it stands once among the recent files.
+TEST_F(ProgramTest, ASchemeByTwoMountPointsOfOneFileSystemIsOneFile) {
+  const std::wstring temp = TempFolder();
+  const std::u16string once = std::u16string(temp.begin(), temp.end()) + u"dalv mounted once";
+  ScratchFileSystem system(once);
+  if (!system.Mounted()) GTEST_SKIP() << "mounting a file system needs root";
+  ScratchFileSystem again(std::u16string(temp.begin(), temp.end()) + u"dalv mounted again", once);
+  ASSERT_TRUE(again.Mounted()) << "a bind mount of it";
+  const std::u16string byOnce = system.Folder() + u"dalv mounted.dalv", byAgain = again.Folder() + u"dalv mounted.dalv";
+  const std::wstring first(byOnce.begin(), byOnce.end()), second(byAgain.begin(), byAgain.end());
+  const std::string ploop = ReadBytes(DALV_PLOOP_PATH);
+  WriteBytes(first, ploop);
+  ASSERT_EQ(ReadBytes(second), ploop) << "one file by either folder";
+  const std::wstring own = TempFolder() + L"dalv exporting.dalv";
+  WriteBytes(own, ReadBytes(DALV_TRANSIENT_FIXTURE));
+
+  Program one(L"\"" + first + L"\"", {second});
+  ASSERT_TRUE(one.Started());
+  HWND mainOne = one.MainWindow();
+  ASSERT_NE(mainOne, nullptr);
+  HWND shownWindow = DocumentTitled(mainOne, L"dalv mounted.dalv");
+  ASSERT_NE(shownWindow, nullptr);
+  const std::string shown = u8"\tEditorForm\tdalv mounted.dalv\t0\t0\t7";
+  ASSERT_EQ(Lines(one.Dump(mainOne), "child"), std::vector<std::string>{"0" + shown});
+
+  Program two(L"\"" + own + L"\"", {second, L"*"});
+  ASSERT_TRUE(two.Started());
+  HWND mainTwo = two.MainWindow();
+  ASSERT_NE(mainTwo, nullptr);
+  HWND document = DocumentTitled(mainTwo, L"dalv exporting.dalv");
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(ClickCaption(document));
+  two.TakeInput();
+  ChooseSaveAsByKeys();
+  EXPECT_EQ(two.AnswerMessageBox(IDOK), ShownRefusal(second));
+  EXPECT_EQ(ReadBytes(first), ploop) << "the refused save wrote nothing";
+  HWND transient = RunTransientByUser(two, mainTwo);
+  ASSERT_TRUE(IsWindow(transient));
+  EXPECT_EQ(ExportOnto(two, transient, second), ShownRefusal(second));
+  EXPECT_EQ(ReadBytes(first), ploop) << "the refused export wrote nothing";
+  EXPECT_TRUE(two.TestFile(L"shell.txt").empty()) << "nothing was opened in Excel";
+  EXPECT_EQ(two.CloseAndWait(mainTwo), 0u);
+
+  {
+    Program start(L"\"" + second + L"\"");
+    ASSERT_TRUE(start.Started());
+    EXPECT_EQ(start.ExitCode(), 0u) << "handed over";
+  }
+  ASSERT_TRUE(ClickCaption(shownWindow));
+  one.TakeInput();
+  UserChord(VK_CONTROL, 'N');
+  one.TakeInput();
+  const std::string untitled = u8"\tEditorForm\t<Без имени>\t1\t0\t0";
+  ASSERT_EQ(Lines(one.Dump(mainOne), "child"), (std::vector<std::string>{"0" + untitled, "1" + shown}));
+  UserChord(VK_CONTROL, 'O');
+  one.TakeInput();
+  EXPECT_EQ(Lines(one.Dump(mainOne), "child"), (std::vector<std::string>{"0" + shown, "1" + untitled}))
+      << "its window in front, and no second one";
+  EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
+
+  Program three(L"\"" + second + L"\"");
+  ASSERT_TRUE(three.Started());
+  HWND mainThree = three.MainWindow();
+  ASSERT_NE(mainThree, nullptr);
+  ASSERT_NE(DocumentTitled(mainThree, L"dalv mounted.dalv"), nullptr);
+  // Program 1 wrote its list last: the scheme by the first folder, which it showed.
+  EXPECT_EQ(Lines(three.Dump(mainThree), "recent"), std::vector<std::string>{Utf8(second)}) << "the scheme once";
+  EXPECT_EQ(three.CloseAndWait(mainThree), 0u);
+  DeleteFileW(own.c_str());
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void RemoveFolder(const std::u16string& folder) {
 
 }  // namespace
 
-ScratchFileSystem::ScratchFileSystem(const std::u16string& folder) : folder_(folder) {
+ScratchFileSystem::ScratchFileSystem(const std::u16string& folder, const std::u16string& shown) : folder_(folder) {
   made_ = MakeFolder(folder_);
   if (!made_) return;
   // Mounted once this file no longer shows: the mount's end is not otherwise seen under Wine.
@@ -49,9 +49,10 @@ ScratchFileSystem::ScratchFileSystem(const std::u16string& folder) : folder_(fol
   FILE* file = CreateNewFile(hidden_.c_str());
   if (!file || !FlushAndCloseFile(file)) return;
   const std::string linuxFolder = LinuxPathOf(folder_);
-  if (linuxFolder.empty()) return;
-  mounted_ = RunOnLinux("/bin/mount -t tmpfs -o size=1m dalvtest \"" + linuxFolder + "\"",
-                        [this] { return !FileExists(hidden_.c_str()); });
+  const std::string linuxShown = shown.empty() ? std::string() : LinuxPathOf(shown);
+  if (linuxFolder.empty() || (!shown.empty() && linuxShown.empty())) return;
+  const std::string source = shown.empty() ? "-t tmpfs -o size=1m dalvtest" : "--bind \"" + linuxShown + "\"";
+  mounted_ = RunOnLinux("/bin/mount " + source + " \"" + linuxFolder + "\"", [this] { return !FileExists(hidden_.c_str()); });
 }
 
 ScratchFileSystem::~ScratchFileSystem() {

@@ -1,14 +1,17 @@
-// Test helper: a file system of its own (a small tmpfs) mounted on a new folder for one test, and
-// gone with it. Files made first in two such file systems have one index (inode) number.
+// Test helper: a file system of its own (a small tmpfs) mounted on a new folder for one test, or
+// a folder of one mounted again at a second folder (a bind mount), and gone with it. Files made
+// first in two such file systems have one index (inode) number.
 #pragma once
 #include <string>
 
 class ScratchFileSystem {
  public:
-  // Makes the folder (its parent must exist) and mounts the file system on it; mounting needs
-  // root, and without it nothing is mounted (`Mounted` tells).
-  explicit ScratchFileSystem(const std::u16string& folder);
-  // Unmounts it, with whatever it holds, and removes the folder.
+  // Makes the folder (its parent must exist) and mounts a new file system on it, or with `shown`
+  // the folder `shown` (of a file system mounted before) again; mounting needs root, and without it
+  // nothing is mounted (`Mounted` tells).
+  explicit ScratchFileSystem(const std::u16string& folder, const std::u16string& shown = {});
+  // Unmounts it (a file system of its own with whatever it holds) and removes the folder. A bind
+  // mount must go before the file system it shows: declared after it, it does.
   ~ScratchFileSystem();
   ScratchFileSystem(const ScratchFileSystem&) = delete;
   ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;

@@ -59,3 +59,11 @@ inline std::vector<uint32_t> StillScreenPixels(const RECT& r, DWORD mostMs) {
   }
   return last;
 }
+
+// The share of two pictures' pixels that are alike: 0 for pictures of two sizes or none.
+inline double ShareOfPixelsAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.empty() || a.size() != b.size()) return 0;
+  size_t alike = 0;
+  for (size_t i = 0; i < a.size(); ++i) alike += a[i] == b[i];
+  return static_cast<double>(alike) / static_cast<double>(a.size());
+}
