@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "model/format.h"
-#include "script/console.h"
 #include "script/engine.h"
 #include "script/limits.h"
 #include "script/numbers.h"
@@ -603,7 +602,7 @@ bool ScriptArray::SetLength(int32_t n) {
   }
   const int32_t step = script_limits::kArrayCapacityStep;
   if (n > script_limits::kMaxArrayLength) {
-    ConsolePrintf("%s", "Can't realloc array length!");
+    engine->Error("Can't realloc array length");
     if (length > n) length = n;
     return false;
   }
@@ -615,7 +614,7 @@ bool ScriptArray::SetLength(int32_t n) {
     } else {
       void* grown = std::realloc(slots, sizeof(ScriptValue*) * static_cast<size_t>(capacity));
       if (!grown) {
-        ConsolePrintf("%s", "Can't realloc array length!");
+        engine->Error("Can't realloc array length");
         if (length > n) length = n;
         return false;
       }

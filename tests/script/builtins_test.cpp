@@ -479,17 +479,18 @@ TEST(ScriptBuiltinsTable, ErrorMessages) {
        "Too deep stack call. Skip timer tick!\r\n! File main, line 1\r\n", true},
       {"b = binary(2147483647);", "Can't realloc memory for binary data!! File main, line 1\r\n", true},
       {"b = binary(2); set_bin(b, 2147483000, 1);", "Can't realloc memory for binary data!! File main, line 1\r\n", true},
-      {"a = array(); array_splice(a, 2000000000, 1, 7);", "Can't realloc array length!", true},
+      {"a = array(); array_splice(a, 2000000000, 1, 7);", "Can't realloc array length! File main, line 1\r\n", true},
       {"r = match('x{20000000}', 'xy');", "Array index too big! File main, line 1\r\n", true},
-      {"include('inc/no such file.i');", "File \"inc/no such file.i\" not found!\r\n", true},
-      {"include('//host/share/x.i');", "File \"//host/share/x.i\" not found!\r\n", true},
+      {"x = 1;\ninclude('inc/no such file.i');", "File \"inc/no such file.i\" not found! File main, line 2\r\n", true},
+      {"include('//host/share/x.i');", "File \"//host/share/x.i\" not found! File main, line 1\r\n", true},
       {"x = 1; while (true) x = x + 1;", "Too long process without sync()!!!\r\n! File main, line 1\r\n", true},
-      // A timer's code is no file: its errors have no place, include cannot reach it by name, and a
-      // timer that ticks itself again through sync() meets the call limit.
-      {"SetTimer('b = binary(2147483647);', dT); sync();", "Can't realloc memory for binary data!! Unkhown place!\r\n",
-       true},
-      {"SetTimer('r = 5;', 1000); include('(timer)');", "File \"(timer)\" not found!\r\n", true},
-      {"SetTimer('sync();', dT); sync();", "Too deep stack call. Skip timer tick!\r\n! Unkhown place!\r\n", true},
+      // A timer's code is no file: its errors take the place of the SetTimer call that made it
+      // (they said «Unkhown place!»), include cannot reach it by name, and a timer that ticks
+      // itself again through sync() meets the call limit.
+      {"x = 1;\nSetTimer('b = binary(2147483647);', dT); sync();",
+       "Can't realloc memory for binary data!! File main, line 2\r\n", true},
+      {"SetTimer('r = 5;', 1000); include('(timer)');", "File \"(timer)\" not found! File main, line 1\r\n", true},
+      {"SetTimer('sync();', dT); sync();", "Too deep stack call. Skip timer tick!\r\n! File main, line 1\r\n", true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     CScriptEngine engine;
