@@ -329,7 +329,7 @@ bool CScriptEngine::PlaceOf(const char* position, std::string& name, int32_t& li
   for (const CScriptFile* file = files; file; file = file->next) {
     if (!file->text || position < file->text || position > file->text + file->length) continue;
     if (file->timerCode) {
-      if (file->placeLine <= 0) return false;  // set where no text ran (a test's direct call)
+      if (file->placeLine <= 0) return false;  // made where no text was running
       name = file->placeName;
       line = file->placeLine;
       return true;
