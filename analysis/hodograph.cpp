@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analysis/limits.h"
+#include "model/format.h"
 #include "model/nonlinearity.h"
 #include "model/root_forms.h"
 #include "model/text.h"
@@ -57,15 +58,15 @@ void WritePopovVerdict(HodoCustomData& data, char16_t* out) {
   data.popovLineAngle = kNoPopovLine;
   if (high - low > kPopovSpan) {
     FormatText(out, L::kConclusionChars,
-               u"Точка, через которую проходит прямая Попова: (%0.3f; j0). Прямую Попопа провести невозможно - "
+               u"Точка, через которую проходит прямая Попова: (%hs; j0). Прямую Попопа провести невозможно - "
                u"система НЕУСТОЙЧИВАЯ",
-               p);
+               FormatFixedNumber(p, 3).c_str());
   } else {
     data.popovLineAngle = (low + high) / 2 - kPi / 2;
     FormatText(out, L::kConclusionChars,
-               u"Точка, через которую походит прямая Попова: (%0.3f; j0). Прямую Попопа провести возможно - "
+               u"Точка, через которую походит прямая Попова: (%hs; j0). Прямую Попопа провести возможно - "
                u"система может быть устойчивой",
-               p);
+               FormatFixedNumber(p, 3).c_str());
   }
 }
 
@@ -89,10 +90,12 @@ void WriteCrossings(const HodoCustomData& data, const char16_t* name, char16_t* 
       const double omega = h.items[i - 1].frequency + (h.items[i].frequency - h.items[i - 1].frequency) * t;
       const double amplitude = q0.amplitude + (q1.amplitude - q0.amplitude) * u;
       char16_t line[L::kConclusionLineChars];
+      // The decimals of each number, but a large one in its shortest text: it was cut into another.
       FormatText(line, L::kConclusionLineChars,
-                 den > 0 ? u"График %s: Устойчивые колебания: ω=%0.2f рад/сек (%0.2f Гц), Ампл.=%0.4f\r\n"
-                         : u"График %s: Неустойчивые колебания: ω=%0.2f рад/сек (%0.2f Гц), Ампл.=%0.4f\r\n",
-                 name, omega, omega / kTwoPi, amplitude);
+                 den > 0 ? u"График %s: Устойчивые колебания: ω=%hs рад/сек (%hs Гц), Ампл.=%hs\r\n"
+                         : u"График %s: Неустойчивые колебания: ω=%hs рад/сек (%hs Гц), Ампл.=%hs\r\n",
+                 name, FormatFixedNumber(omega, 2).c_str(), FormatFixedNumber(omega / kTwoPi, 2).c_str(),
+                 FormatFixedNumber(amplitude, 4).c_str());
       AppendCut(out, line);
     }
   }

@@ -491,7 +491,8 @@ void HodographForm::OnMouseMove(int x, int y) {
     statusBar->SetPartText(2, FormatDouble(hit.parameter, text, 3));
     for (int part : {4, 6, 8}) statusBar->SetPartText(part, u"");
   }
-  statusBar->SetPartText(10, FormatString(u"%0.2f + j%0.2f", markerRe, markerIm).c_str());
+  statusBar->SetPartText(10, FormatString(u"%hs + j%hs", FormatFixedNumber(markerRe, 2).c_str(),
+                                          FormatFixedNumber(markerIm, 2).c_str()).c_str());
   paintBox->Repaint(false);
 }
 

@@ -8,6 +8,7 @@
 #include "analysis/limits.h"
 #include "analysis/plot_helpers.h"
 #include "analysis/table_number.h"
+#include "model/format.h"
 #include "model/root_forms.h"
 #include "model/stream.h"
 #include "model/text.h"
@@ -156,8 +157,10 @@ void LfrCursorCurve(CircuitPlot* plot, double omega, int amplitudeUnit, int phas
   plot->cursorAmplitude = LfrAmplitudeInUnit(amplitude, amplitudeUnit);
   plot->cursorPhase = phase;
   const bool degrees = phaseUnit == LFR_DEGREES;
-  FormatText(text, L::kCursorTextChars, u"%0.3f [%s]/ %0.2f [%s]", plot->cursorAmplitude,
-             AmplitudeUnitText(amplitudeUnit), degrees ? phase * 180 / kPi : phase, degrees ? u"°" : u"рад");
+  // Three and two decimals, but a large number in its shortest text: 1e300 was cut into another.
+  FormatText(text, L::kCursorTextChars, u"%hs [%s]/ %hs [%s]", FormatFixedNumber(plot->cursorAmplitude, 3).c_str(),
+             AmplitudeUnitText(amplitudeUnit), FormatFixedNumber(degrees ? phase * 180 / kPi : phase, 2).c_str(),
+             degrees ? u"°" : u"рад");
 }
 
 bool WriteLfrTable(CStream* stream, const CircuitPlot* first, const LfrColumns& columns, int frequencyUnit,

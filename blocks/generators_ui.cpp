@@ -50,7 +50,7 @@ std::u16string FrequencyLabel(double f) {
     f /= 1000;
     unit = u"кГц";
   }
-  return FormatString(f < 10 ? u"%0.1f %s" : u"%0.0f %s", f, unit);
+  return FormatString(u"%hs %s", FormatFixedNumber(f, f < 10 ? 1 : 0).c_str(), unit);
 }
 
 }  // namespace

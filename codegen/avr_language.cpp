@@ -379,7 +379,8 @@ bool AVRAsmLanguage::FinishProgram(CMemoryStream* p) {
   if (bits == 16 && !TopIs16Bits() && !Widen()) return false;
   bool ok = p->WriteText(";-------------------------------------------------------------\r\n") &&
             PrintfCp1251(p, u"; Данный код был создан программой \"Тавлек 2023\"\r\n;\r\n") &&
-            PrintfCp1251(p, u"; В коде расчитан на частоту вызова регулятора %s сек:\r\n", FormatString("%0.5f", dT).c_str()) &&
+            PrintfCp1251(p, u"; В коде расчитан на частоту вызова регулятора %s сек:\r\n",
+                         FormatExactReal(dT, kStatedDecimals).c_str()) &&
             PrintfCp1251(p, u"; В коде есть допущения для ускорения работы:\r\n") &&
             PrintfCp1251(p, u";   - регистры r0, r1 остаются свободы для опрераций умножения и прочих.\r\n");
   if (ok && usedRegMask) {

@@ -8,6 +8,7 @@
 #include "codegen/avr_language.h"
 #include "codegen/avr_numbers.h"
 #include "codegen/fixed_point.h"
+#include "codegen/text_format.h"
 #include "model/format.h"
 
 namespace codegen {
@@ -130,7 +131,7 @@ bool AVRAsmLanguage::MulConstant(double v) {
   FixedFactor factor;
   if (!SplitFactor(v, limits::kLargestAvrFactor, factor)) return false;
   const int32_t t = topReg;
-  const std::string text = FormatString("%0.5f", v);
+  const std::string text = FormatExactReal(v, kStatedDecimals);
   if (!Emit("\r\n") || !(TopIs16Bits() ? Emit("\t\t; r%d:r%d*=%s\r\n", t, t + 1, text.c_str())
                                    : Emit("\t\t; r%d*=%s\r\n", t, text.c_str())))
     return false;

@@ -109,7 +109,7 @@ bool CLanguage::MulConstantFixed(double v) {
   if (!SplitFactor(v, limits::kLargestCIntegerFactor, factor)) return false;
   const std::string t = TopName();
   const char* tn = t.c_str();
-  if (!Text("\r\n") || !Line("// %s*=%s\r\n", tn, FormatExactReal(v, 5).c_str())) return false;
+  if (!Text("\r\n") || !Line("// %s*=%s\r\n", tn, FormatExactReal(v, kStatedDecimals).c_str())) return false;
   const int32_t e = factor.mantissa, s = factor.shift;
   if (e == 0 || s > limits::kLongestCIntegerShift)
     return LineW(u"%s = 0%s; // умножение на очень маленькое число вне разрадной сетки!\n\r", tn, suffix.c_str());
@@ -141,10 +141,10 @@ CMemoryStream* CLanguage::Finish() {
             PrintfCp1251(program, u"// Данный код был создан программой \"Тавлек 2023\"\r\n") &&
             program->WriteText("//\r\n") &&
             PrintfCp1251(program, u"// В коде расчитан на частоту вызова регулятора %s сек:\r\n",
-                            FormatExactReal(dT, 5).c_str()) &&
+                            FormatExactReal(dT, kStatedDecimals).c_str()) &&
             program->WriteText("//-------------------------------------------------------------\r\n\r\n");
   if (ok && typeName.find("_t") != std::string::npos) ok = program->WriteText("#include <stdint.h>\r\n\r\n");
-  if (ok && floatMode) ok = program->Printf("#define dT %s%s\r\n\r\n", FormatExactReal(dT, 5).c_str(), s);
+  if (ok && floatMode) ok = program->Printf("#define dT %s%s\r\n\r\n", FormatExactReal(dT, kStatedDecimals).c_str(), s);
   ok = ok && WriteGlobals(program,
                           u"//-----------------------------------------------\r\n"
                           u"// Объявление инициализация глобальных переменных\r\n"

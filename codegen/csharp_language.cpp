@@ -50,7 +50,7 @@ CMemoryStream* CSharpLanguage::Finish() {
   if (!program) return nullptr;
   const char* type = typeName.c_str();
   const char* s = suffix.c_str();
-  const std::string period = FormatExactReal(dT, 5);
+  const std::string period = FormatExactReal(dT, kStatedDecimals);
   bool ok = program->WriteText("using System;\r\n//-------------------------------------------------------------\r\n") &&
             PrintfCp1251(program, u"// Данный код был создан программой \"Тавлек 2023\"\r\n//\r\n") &&
             PrintfCp1251(program, u"// В коде расчитан на частоту вызова регулятора %s сек:\r\n", period.c_str()) &&

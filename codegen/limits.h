@@ -16,10 +16,6 @@ constexpr int32_t kElementNameSize = 64;
 constexpr int32_t kMaxTypeNameLength = 15;
 constexpr int32_t kMaxCSuffixLength = 3;
 constexpr int32_t kMaxCSharpSuffixLength = 2;
-// The longest number the script generator writes: a longer fixed-point text would not be read
-// by the script language's number scanner, so the generation fails instead.
-constexpr int32_t kMaxScriptNumberLength = 65;
-
 // Integer factors: the C integer types multiply by factors below 2^31 and shift right at most
 // 30 places (a smaller factor gives 0); the AVR words take factors below 2^15.
 constexpr double kLargestCIntegerFactor = 2147483648.0;

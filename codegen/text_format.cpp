@@ -1,39 +1,39 @@
 // Program text as the generators write it.
 #include "codegen/text_format.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "codegen/limits.h"
 #include "model/format.h"
 #include "model/stream.h"
 #include "model/text.h"
 
 namespace codegen {
 
+namespace {
+
+constexpr int kScriptRealDecimals = 6;  // of "%f", the script's text of a real
+
+// A real literal with a point: the script reads a number without one as a whole number's text
+// ("1e-70" would be refused), and C takes the suffix "f" only after a real ("123456789012f" is no
+// literal).
+std::string WithPoint(std::string text) {
+  if (text.find('.') == std::string::npos) text.insert(std::min(text.find('e'), text.size()), ".0");
+  return text;
+}
+
+}  // namespace
+
 std::string FormatExactReal(double v, int decimals) {
-  std::string text = FormatString("%.*f", decimals, v);
-  if (TextReadsBackTo(text, v)) return text;
-  return FormatString("%.17g", v);
+  std::string text = FormatStoredNumber(v, decimals);
+  return std::isfinite(v) ? WithPoint(std::move(text)) : text;
 }
 
 std::string FormatScriptReal(double v) {
   if (!std::isfinite(v)) return std::string();  // the script has no spelling of them
-  const size_t longest = static_cast<size_t>(limits::kMaxScriptNumberLength);
-  std::string text = FormatString("%f", v);
-  if (TextReadsBackTo(text, v) && text.size() <= longest) return text;
-  char buffer[512];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
-  if (r.ec == std::errc() && static_cast<size_t>(r.ptr - buffer) <= longest) return std::string(buffer, r.ptr);
-  // Too long for the script's number scanner in fixed form: the exponent form, with a point, as the
-  // script reads a real ("1e-70" would be a whole number's text).
-  r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
-  if (r.ec != std::errc()) return std::string();
-  text.assign(buffer, r.ptr);
-  if (text.find('.') == std::string::npos) text.insert(text.find('e'), ".0");
-  return text.size() <= longest ? text : std::string();
+  return FormatExactReal(v, kScriptRealDecimals);
 }
 
 int32_t TruncateToInt(double v) {

@@ -9,11 +9,14 @@ class CStream;
 
 namespace codegen {
 
-// "%.<decimals>f" of v when that text reads back to v, else "%.17g" (which always does).
+// A real the code states: "%.<decimals>f" of v where that text reads back to v in at most 17
+// digits, else the shortest text that does (FormatStoredNumber), with a point ("1.0e+70",
+// "123456789012.0"): at most 26 characters, which every target reads as a real.
 std::string FormatExactReal(double v, int decimals);
-// "%f" of v when it reads back to v, else the shortest fixed-point text that does, else (longer
-// than the script language reads) the shortest exponent form with a point ("1.0e-70"); empty for
-// a value that is not finite.
+// Decimals of the period and of a factor as the code and its comments state them ("%0.5f").
+constexpr int kStatedDecimals = 5;
+// The script's "%f" by the same rule ("0.500000", "1.0e-07", "1.0e+70"); empty for a value that
+// is not finite.
 std::string FormatScriptReal(double v);
 // v truncated toward zero, saturated to the int range (NaN gives 0).
 int32_t TruncateToInt(double v);

@@ -140,8 +140,6 @@ bool ReadNumber(CMemoryStream* stream, int bytes, bool bigEndian, uint64_t& v) {
   return true;
 }
 
-// Decimals of the exponent form: 17 significant digits read back to the same double.
-constexpr int kExponentFormDecimals = 16;
 // The decoder reads every text the encoder writes.
 static_assert(limits::kMaxDecimalFieldBytes >= static_cast<int>(kNumberBufferSize), "a DEC text fits its field");
 
@@ -152,30 +150,20 @@ bool IsDecimalChar(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == 'e' || c == 'E';
 }
 
-// The decimal text of a DEC field's value: `width` decimals (automatic when negative) while that
-// text fits a number buffer; else the exponent form, so a large value or many decimals are never
-// cut into another number.
+// The decimal text of a DEC field's value: `width` decimals (automatic when negative), or where
+// those would write more than 17 digits the shortest text that reads back (FormatDoubleA), so a
+// large value or many decimals are never cut into another number nor sent in hundreds of digits.
 std::string DecimalText(double v, int32_t width) {
-  if (width < 0) {
-    char buffer[kNumberBufferSize];
-    return FormatDoubleA(v, buffer, width);
-  }
-  // A fixed text holds at least its decimals and the point: wider ones cannot fit.
-  if (width < static_cast<int32_t>(kNumberBufferSize)) {
-    std::string fixed = FormatString("%0.*f", static_cast<int>(width), v);
-    if (fixed.size() < kNumberBufferSize) return fixed;
-  }
-  return FormatString("%.*e", kExponentFormDecimals, v);
+  char buffer[kNumberBufferSize];
+  return FormatDoubleA(v, buffer, width);
 }
 
 // A FLOAT constant as the list shows it: six decimals where they hold the constant (as a float for a
-// 32-bit one), else the text its field shows, so 1e-7 is never listed as 0.000000.
+// 32-bit one) in at most 17 digits, else the text its field shows, so 1e-7 is never listed as
+// 0.000000 nor 1e70 in 78 characters.
 std::u16string FloatConstantText(double v, bool single) {
-  std::u16string text = FormatString(u"%f", v);
-  const TypedNumber read = ReadTypedNumber(text.c_str());
-  const bool holds = read.kind == TypedNumberKind::kNumber &&
-                     (single ? static_cast<float>(read.value) == static_cast<float>(v) : read.value == v);
-  if (holds) return text;
+  const std::string text = FormatString("%f", v);
+  if (KeepsNumberText(text, v, single)) return std::u16string(text.begin(), text.end());
   char16_t buffer[kNumberBufferSize];
   return FormatFieldNumber(v, buffer, single);
 }

@@ -381,27 +381,37 @@ std::string FormatString(const char* format, ...) {
 
 namespace {
 
-std::string ShortestNumberText(double value) {
+// The digits `text` (a number) writes: those of its whole part from the first one other than 0, and
+// every digit after its point; none of an exponent.
+int WrittenDigits(const std::string& text) {
+  int digits = 0;
+  bool counting = false;
+  for (const char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c == '.') counting = true;
+    if (c < '0' || c > '9') continue;
+    counting = counting || c != '0';
+    if (counting) ++digits;
+  }
+  return digits;
+}
+
+// to_chars' shortest text of `value` (of its single where `singlePrecision`): with an exponent
+// where `exponentForm`, else in whichever form is shorter.
+std::string ToChars(double value, bool singlePrecision, bool exponentForm) {
   char text[64];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+  char* const end = text + sizeof text;
+  const float single = static_cast<float>(value);
+  const std::to_chars_result r =
+      exponentForm ? (singlePrecision ? std::to_chars(text, end, single, std::chars_format::scientific)
+                                      : std::to_chars(text, end, value, std::chars_format::scientific))
+                   : (singlePrecision ? std::to_chars(text, end, single) : std::to_chars(text, end, value));
   return std::string(text, r.ptr);
 }
 
-// `text`, a number written in the form its file has always had, where it reads back to `value`;
-// else the shortest text that does.
-std::string KeptOrShortest(std::string text, double value) {
-  return TextReadsBackTo(text, value) ? text : ShortestNumberText(value);
-}
-
-}  // namespace
-
-std::u16string FormatShortestNumber(double value) {
-  const std::string text = ShortestNumberText(value);
-  return std::u16string(text.begin(), text.end());
-}
-
-bool TextReadsBackTo(const std::string& text, double value) {
-  double read = 0.0;
+template <typename Real>
+bool ReadsBackAs(const std::string& text, Real value) {
+  Real read = 0;
   const char* last = text.data() + text.size();
   const std::from_chars_result r = std::from_chars(text.data(), last, read);
   if (r.ec != std::errc() || r.ptr != last) return false;
@@ -409,8 +419,39 @@ bool TextReadsBackTo(const std::string& text, double value) {
   return read == value && std::signbit(read) == std::signbit(value);
 }
 
-std::string FormatStoredNumber(double value, int decimals) {
-  return KeptOrShortest(FormatString("%.*f", decimals, value), value);
+}  // namespace
+
+std::string ShortestNumberText(double value, bool singlePrecision) {
+  const std::string shortest = ToChars(value, singlePrecision, false);
+  // The fixed form of a large whole number writes every digit of it, not only those that name it.
+  return WrittenDigits(shortest) <= limits::kMaxNumberTextDigits ? shortest : ToChars(value, singlePrecision, true);
 }
 
-std::string FormatStoredGeneralNumber(double value) { return KeptOrShortest(FormatString("%g", value), value); }
+std::u16string FormatShortestNumber(double value) {
+  const std::string text = ShortestNumberText(value);
+  return std::u16string(text.begin(), text.end());
+}
+
+bool TextReadsBackTo(const std::string& text, double value, bool singlePrecision) {
+  return singlePrecision ? ReadsBackAs(text, static_cast<float>(value)) : ReadsBackAs(text, value);
+}
+
+bool KeepsNumberText(const std::string& text, double value, bool singlePrecision) {
+  return WrittenDigits(text) <= limits::kMaxNumberTextDigits && TextReadsBackTo(text, value, singlePrecision);
+}
+
+std::string FormatStoredNumber(double value, int decimals, bool singlePrecision) {
+  std::string text = FormatString("%.*f", decimals, value);
+  return KeepsNumberText(text, value, singlePrecision) ? text : ShortestNumberText(value, singlePrecision);
+}
+
+std::string FormatStoredGeneralNumber(double value) {
+  std::string text = FormatString("%g", value);
+  return KeepsNumberText(text, value) ? text : ShortestNumberText(value);
+}
+
+std::string FormatFixedNumber(double value, int decimals) {
+  std::string text = FormatString("%.*f", decimals, value);
+  return !std::isfinite(value) || WrittenDigits(text) <= limits::kMaxNumberTextDigits ? text
+                                                                                      : ShortestNumberText(value);
+}

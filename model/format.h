@@ -21,19 +21,32 @@ std::string FormatString(const char* format, ...);
 std::u16string FormatStringV(const char16_t* format, va_list args);
 std::string FormatStringV(const char* format, va_list args);
 
-// The shortest text that reads back to `value` exactly (to_chars' shortest form, fixed or with an
-// exponent, whichever is shorter: "0.1", "1e-08", "123456789012"); "inf", "-inf" or "nan" for a
-// value that is not finite.
+// The shortest text that reads back to `value` exactly (to its single where `singlePrecision`):
+// to_chars' shortest form, fixed or with an exponent, whichever is shorter ("0.1", "1e-08",
+// "123456789012"), and the exponent form where the fixed one would write more than 17 digits
+// (2^60 is "1.152921504606847e+18", not the 19 digits of the whole number). "inf", "-inf" or
+// "nan" for a value that is not finite.
+std::string ShortestNumberText(double value, bool singlePrecision = false);
 std::u16string FormatShortestNumber(double value);
 
 // Whether `text`, the whole of it, reads back to exactly `value` (the sign of a zero included; a
-// NaN reads back as any NaN).
-bool TextReadsBackTo(const std::string& text, double value);
+// NaN reads back as any NaN); with `singlePrecision`, to the single of `value`.
+bool TextReadsBackTo(const std::string& text, double value, bool singlePrecision = false);
 
-// A number as a stored text: "%.<decimals>f" when that text reads back to `value` exactly, else
-// the shortest text that does ("2.5e-07", "-9.1234567"). Every value the fixed form holds keeps
-// its old text, and no other value is rounded away.
-std::string FormatStoredNumber(double value, int decimals);
+// The one rule of every text the program writes for a number: `text`, written in the form its
+// writer has always used, where it reads back to `value` (as a single where `singlePrecision`)
+// and writes at most 17 digits (kMaxNumberTextDigits: those of its whole part from the first one
+// other than 0, and every decimal); else the shortest text that reads back.
+bool KeepsNumberText(const std::string& text, double value, bool singlePrecision = false);
+
+// A number as a stored text: "%.<decimals>f" where KeepsNumberText keeps it, else the shortest text
+// that reads back ("2.5e-07", "-9.1234567", "1e+70"). Every value the fixed form holds in at most
+// 17 digits keeps its old text, no value is rounded away, and none is written in hundreds of digits.
+std::string FormatStoredNumber(double value, int decimals, bool singlePrecision = false);
 // The same for a number whose stored text was "%g": that text where it reads back ("0.5", "1e-07",
 // "4.94066e-324"), else the shortest text that does ("0.3333333333333333", not "0.333333").
 std::string FormatStoredGeneralNumber(double value);
+// A number shown rounded to `decimals` ("%.<decimals>f": a status bar's three decimals, a packet's
+// DEC field) where that text writes at most 17 digits, else the shortest text that reads back: the
+// rounding is the reader's wish, but 1e70 is "1e+70", not 71 digits of which 54 no double holds.
+std::string FormatFixedNumber(double value, int decimals);

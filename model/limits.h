@@ -41,6 +41,9 @@ static_assert(kFormatFloatBufferSize > 309 + 1 + kMaxFormatFloatPrecision + 8, "
 // the leading zeros.
 constexpr int kFormatIntegerDigits = 72;
 constexpr int kFormatIntegerBodySize = kFormatIntegerDigits + kMaxFormatIntegerZeros + 24;
+// Digits a number's text writes at most: 17 name every double, and a text with more writes digits
+// no double holds (the fixed form of 1e70 has 71 of them, 54 past the double's own).
+constexpr int kMaxNumberTextDigits = 17;
 
 // ---- Parameter expressions
 

@@ -79,10 +79,10 @@ void FormatDoubleAuto(double x, char* out) {
   }
 }
 
+// "%0.<digits>f", or where that would write more than 17 digits the shortest text that reads back:
+// never cut at the buffer's end into another number.
 void FormatDoubleFixed(double x, char* out, int digits) {
-  char format[16];
-  FormatTextA(format, sizeof format, "%%0.%df", digits);
-  FormatTextA(out, kNumberBufferSize, format, x);
+  FormatTextA(out, kNumberBufferSize, "%s", FormatFixedNumber(x, digits).c_str());
 }
 
 char16_t* WidenAscii(const char* text, char16_t* buffer) {

@@ -33,8 +33,9 @@ int FormatTextA512(char* buffer, const char* format, ...);
 
 // ---- Numbers as text. Buffers hold kNumberBufferSize characters.
 constexpr size_t kNumberBufferSize = 64;
-// digits >= 1: "%0.<digits>f"; digits <= 0: automatic ("0" below 1e-15, "%e" at or above 1e9 or
-// at or below 1e-5, else "%0.7f" with trailing zeros and point removed).
+// digits >= 1: "%0.<digits>f" (FormatFixedNumber: past 17 digits the shortest text that reads
+// back, "1e+300"); digits <= 0: automatic ("0" below 1e-15, "%e" at or above 1e9 or at or below
+// 1e-5, else "%0.7f" with trailing zeros and point removed).
 char16_t* FormatDouble(double x, char16_t* buffer, int digits);
 // A computed value as a parameter's expression text: FormatDouble's automatic form where it reads
 // back to the value (or is "0", below 1e-15), else 15 significant digits, so a number with up to 15

@@ -117,12 +117,9 @@ char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision
   const bool readsBack = read.kind == TypedNumberKind::kNumber &&
                          (single ? static_cast<float>(read.value) == static_cast<float>(value) : read.value == value);
   if (readsBack) return buffer;
-  char shortest[kNumberBufferSize];
-  char* const last = shortest + kNumberBufferSize - 1;
-  const std::to_chars_result r =
-      single ? std::to_chars(shortest, last, static_cast<float>(value)) : std::to_chars(shortest, last, value);
+  const std::string shortest = ShortestNumberText(value, single);
   size_t n = 0;
-  for (const char* c = shortest; c < r.ptr; ++c) buffer[n++] = static_cast<char16_t>(*c);
+  for (const char c : shortest) buffer[n++] = static_cast<char16_t>(c);
   buffer[n] = 0;
   return buffer;
 }

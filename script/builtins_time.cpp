@@ -148,8 +148,6 @@ class DumpOutput {
   FILE* file_;
 };
 
-constexpr int kShownFloatDecimals = 6;  // of "%f", a float's text form
-
 class Dumper {
  public:
   explicit Dumper(DumpOutput& output) : output_(output) {}
@@ -159,7 +157,7 @@ class Dumper {
       case SCRIPT_STRING: output_.Text(Quoted(value)); return;
       // Its text form where six decimals hold it, else the shortest text that reads back: a dump
       // kept in a file holds the script's numbers (1e-7 was "0.000000", 1e300 cut at 63 digits).
-      case SCRIPT_FLOAT: output_.Text(FormatStoredNumber(value->payload.number, kShownFloatDecimals)); return;
+      case SCRIPT_FLOAT: output_.Text(FormatStoredNumber(value->payload.number, ScriptValue::kFloatTextDecimals)); return;
       case SCRIPT_ARRAY: DumpArray(indent, value->payload.array); return;
       case SCRIPT_OBJECT: DumpObject(indent, value->payload.object); return;
       default: {

@@ -275,8 +275,17 @@ CScriptFile* CScriptEngine::AddText(const char* name, const char* text) {
 }
 
 CScriptFile* CScriptEngine::AddTimerCode(const char* text) {
+  // SetTimer runs now: its place is the one the code's errors name.
+  std::string placeName;
+  int32_t placeLine = 0;
+  const bool placed = PlaceOf(textPosition, placeName, placeLine);
   CScriptFile* file = AddText("(timer)", text);
-  if (file) file->timerCode = true;
+  if (!file) return nullptr;
+  file->timerCode = true;
+  if (placed) {
+    file->placeName = std::move(placeName);
+    file->placeLine = placeLine;
+  }
   return file;
 }
 
@@ -315,14 +324,32 @@ void CScriptEngine::IncludeFile(const char* path) {
 
 // ---------------------------------------------------------------- failures
 
+bool CScriptEngine::PlaceOf(const char* position, std::string& name, int32_t& line) const {
+  if (!position) return false;
+  for (const CScriptFile* file = files; file; file = file->next) {
+    if (!file->text || position < file->text || position > file->text + file->length) continue;
+    if (file->timerCode) {
+      if (file->placeLine <= 0) return false;  // made where no text was running
+      name = file->placeName;
+      line = file->placeLine;
+      return true;
+    }
+    name = file->name ? file->name : "";
+    line = file->LineOf(position);
+    return true;
+  }
+  return false;
+}
+
 void CScriptEngine::Place(const char* message, bool stop) {
-  const CScriptFile* file = FileOf(textPosition);
-  if (file && file->timerCode) file = nullptr;
+  std::string name;
+  int32_t line = 0;
+  const bool placed = PlaceOf(textPosition, name, line);
   std::free(errorFileName);
-  errorFileName = file ? DuplicateText(file->name) : nullptr;
-  errorLine = file ? file->LineOf(textPosition) : 0;
+  errorFileName = placed ? DuplicateText(name.c_str()) : nullptr;
+  errorLine = placed ? line : 0;
   if (stop) errorFlag = true;
-  if (file) ConsolePrintf("%s! File %s, line %d\n", message, file->name ? file->name : "", errorLine);
+  if (placed) ConsolePrintf("%s! File %s, line %d\n", message, name.c_str(), errorLine);
   else ConsolePrintf("%s! Unkhown place!\n", message);
 }
 

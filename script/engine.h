@@ -129,8 +129,8 @@ class CScriptEngine {
   const char* SkipStatement(const char* position);
 
   // ---- Failures: the place is the file holding `textPosition` and its line.
-  // Records the place, prints "%s! File %s, line %d\n" (or "%s! Unkhown place!\n") and stops the
-  // script. The message is never used as a format.
+  // Records the place (PlaceOf), prints "%s! File %s, line %d\n" (or "%s! Unkhown place!\n") and
+  // stops the script. The message is never used as a format.
   void Error(const char* message);
   // The same line, but the script goes on.
   void Warning(const char* message);
@@ -195,6 +195,10 @@ class CScriptEngine {
   void FreeEverything();
   void DrainReleases();
   CScriptFile* FileOf(const char* position) const;
+  // Where an error at `position` is reported: the text that holds it, its end included (a
+  // statement the end of the text cuts short fails there), and the line; a timer's code takes the
+  // place of the SetTimer call that made it. False for a position in no text.
+  bool PlaceOf(const char* position, std::string& name, int32_t& line) const;
   void Place(const char* message, bool stop);
   void SetPosition(const CScriptFile* file, int32_t offset) { textPosition = file->text + offset; }
 

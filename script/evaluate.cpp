@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "model/format.h"
-#include "script/console.h"
 #include "script/engine.h"
 #include "script/limits.h"
 #include "script/numbers.h"
@@ -413,7 +412,7 @@ ScriptValue* CScriptEngine::NewTemporary(int mode) {
 }
 
 ScriptValue* CScriptEngine::Refuse(int mode) {
-  if ((mode & 3) == SCRIPT_EVAL_REFERENCE) ConsolePrintf("%s", "Expression can't be reference");
+  if ((mode & 3) == SCRIPT_EVAL_REFERENCE) Warning("Expression can't be reference");
   return nullptr;
 }
 

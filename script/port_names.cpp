@@ -20,6 +20,8 @@ bool IsNameCharacter(char16_t c) {
          (c >= u'А' && c <= u'я');  // Ё and ё are no letters to the lexer
 }
 
+constexpr char16_t kLikeSchemeVariable[] = u"Название %s похоже на переменную схемы %s!";
+
 bool SameName(const char16_t* a, const char16_t* b) { return std::u16string_view(a ? a : u"") == (b ? b : u""); }
 
 template <typename Ports>
@@ -64,8 +66,10 @@ ReservedNames::ReservedNames(const Scheme* scheme) {
   }
 }
 
-bool ReservedNames::Holds(const char16_t* name) const {
-  return index_.Find(index_.Compared(name), [&](const auto& e) { return e.name == name; }) != nullptr;
+bool ReservedNames::Holds(const char16_t* name, bool& language) const {
+  const auto* held = index_.Find(index_.Compared(name), [&](const auto& e) { return e.name == name; });
+  if (held) language = held->owner;
+  return held != nullptr;
 }
 
 const char16_t* ReservedNames::LookedLike(const char16_t* name, bool& language) const {
@@ -85,14 +89,17 @@ std::u16string ValidatePortName(const char16_t* name, bool isInput, int32_t inde
   // A longer name would read as two tokens: the script could never reach the port.
   if (text.size() > static_cast<size_t>(script_limits::kMaxNameLength))
     return FormatString(u"Название не должно быть длиннее %d символов!", script_limits::kMaxNameLength);
-  if (reserved.Holds(name))
-    return u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!";
+  bool language = false;
+  if (reserved.Holds(name, language)) {
+    if (language)
+      return u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!";
+    // A scheme variable is none of the language's names: the refusal names it.
+    return LookAlikeRefusal(kLikeSchemeVariable, name, name);
+  }
   if (NameTaken(block.inputs, name, isInput ? index : -1)) return u"Вход с таким названем уже существует!";
   if (NameTaken(block.outputs, name, isInput ? -1 : index)) return u"Выход с таким названем уже существует!";
-  bool language = false;
   if (const char16_t* alike = reserved.LookedLike(name, language))
-    return LookAlikeRefusal(language ? u"Название %s похоже на встроенный идентификатор языка %s!"
-                                     : u"Название %s похоже на переменную схемы %s!",
+    return LookAlikeRefusal(language ? u"Название %s похоже на встроенный идентификатор языка %s!" : kLikeSchemeVariable,
                             name, alike);
   const ComparedName compared(name);
   if (const char16_t* alike = PortLookedLike(block.inputs, compared, isInput ? index : -1))

@@ -24,7 +24,9 @@ class ReservedNames {
   explicit ReservedNames(const Scheme* scheme = nullptr);
   // One more: the language's, or a scheme variable's.
   void Add(const char16_t* name, bool language) { index_.Add(name, language); }
-  bool Holds(const char16_t* name) const;
+  // Whether a reserved name is `name` itself, with `language` telling whether the language has it
+  // (else a scheme variable; the language's come first).
+  bool Holds(const char16_t* name, bool& language) const;
   // A reserved name that `name` looks like without being it, with `language` telling whether it is
   // the language's (else a scheme variable's); null for none.
   const char16_t* LookedLike(const char16_t* name, bool& language) const;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "model/format.h"
 #include "model/text.h"
 #include "platform/file.h"
-#include "script/console.h"
 #include "script/engine.h"
 #include "script/limits.h"
 #include "script/script_text.h"
@@ -97,9 +97,9 @@ bool CScriptFile::Load(const char* path) {
   const std::u16string resolved = ScriptResolvePath(engine->includeFolder, path);
   FILE* file = nullptr;
   if (!resolved.empty() && IsRegularFile(resolved.c_str())) file = OpenFile(resolved.c_str(), "rb");
+  // Raised as the include's error, so its place (the include's line) follows.
   if (!file) {
-    ConsolePrintf("File \"%s\" not found!\n", path ? path : "");
-    engine->errorFlag = true;
+    engine->Error(FormatString("File \"%s\" not found", path ? path : "").c_str());
     return false;
   }
   const int64_t size = FileSeek(file, 0, SEEK_END);
@@ -108,8 +108,7 @@ bool CScriptFile::Load(const char* path) {
     buffer = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
   if (!buffer) {
     std::fclose(file);
-    ConsolePrintf("Can't alloc memory for file \"%s\"!", path ? path : "");
-    engine->errorFlag = true;
+    engine->Error(FormatString("Can't alloc memory for file \"%s\"", path ? path : "").c_str());
     return false;
   }
   const size_t read = std::fread(buffer, 1, static_cast<size_t>(size), file);

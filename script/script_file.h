@@ -38,8 +38,8 @@ class CScriptFile {
   CScriptFile& operator=(const CScriptFile&) = delete;
 
   // Reads the file at `path` (relative paths from the engine's include folder) as the text.
-  // Failures print "File \"%s\" not found!\n" or "Can't alloc memory for file \"%s\"!" and set the
-  // engine's error flag; the file then has no text.
+  // Failures are script errors at the include's place ("File \"%s\" not found! File main, line 3",
+  // "Can't alloc memory for file \"%s\"! ..."); the file then has no text.
   virtual bool Load(const char* path);
   // Takes a copy of `text` under `name` (the main text of a script block, a timer's code).
   bool SetText(const char* name, const char* text);
@@ -49,9 +49,12 @@ class CScriptFile {
   char* name = nullptr;
   char* text = nullptr;  // NUL-terminated, null when loading failed
   int32_t length = 0;
-  // A timer's code: not a file of the script, so its errors have no place and include cannot
-  // reach it by name.
+  // A timer's code: not a file of the script, so include cannot reach it by name; its errors are
+  // reported at the place of the SetTimer call that made it (`placeName`, `placeLine`; line 0:
+  // none).
   bool timerCode = false;
+  std::string placeName;
+  int32_t placeLine = 0;
 
   // ---- Token form of the text (built by Tokenize)
   std::vector<ScriptCodeToken> tokens;  // the last one is SCRIPT_TOKEN_END

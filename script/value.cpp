@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "model/format.h"
-#include "script/console.h"
 #include "script/engine.h"
 #include "script/limits.h"
 #include "script/numbers.h"
@@ -96,11 +95,12 @@ const char* OperandText(const ScriptValue* value, char* buffer, size_t size, siz
   return buffer;
 }
 
-void FormatInto(char* buffer, size_t size, const char* format, ...) {
+int FormatInto(char* buffer, size_t size, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  FormatV(buffer, size, format, args);
+  const int length = FormatV(buffer, size, format, args);
   va_end(args);
+  return length;
 }
 
 enum Operation { kAdd, kSubtract, kMultiply, kDivide };
@@ -364,7 +364,11 @@ char* ScriptValue::ToText(char* buffer, size_t size) const {
     case SCRIPT_BOOL: fixed = payload.boolean ? "true" : "false"; break;
     case SCRIPT_INT: FormatInto(buffer, size, "%d", payload.integer); return buffer;
     case SCRIPT_INT64: FormatInto(buffer, size, "%lld", static_cast<long long>(payload.integer64)); return buffer;
-    case SCRIPT_FLOAT: FormatInto(buffer, size, "%f", payload.number); return buffer;
+    case SCRIPT_FLOAT:
+      // A text longer than the buffer would be cut into another number (1e300 at 63 digits).
+      if (FormatInto(buffer, size, "%.*f", kFloatTextDecimals, payload.number) >= static_cast<int>(size))
+        FormatInto(buffer, size, "%s", ShortestNumberText(payload.number).c_str());
+      return buffer;
     case SCRIPT_STRING: fixed = payload.text ? payload.text : ""; break;
     case SCRIPT_BINARY: fixed = ""; break;
     case SCRIPT_FUNCTION: fixed = "(function)"; break;
@@ -598,7 +602,7 @@ bool ScriptArray::SetLength(int32_t n) {
   }
   const int32_t step = script_limits::kArrayCapacityStep;
   if (n > script_limits::kMaxArrayLength) {
-    ConsolePrintf("%s", "Can't realloc array length!");
+    engine->Error("Can't realloc array length");
     if (length > n) length = n;
     return false;
   }
@@ -610,7 +614,7 @@ bool ScriptArray::SetLength(int32_t n) {
     } else {
       void* grown = std::realloc(slots, sizeof(ScriptValue*) * static_cast<size_t>(capacity));
       if (!grown) {
-        ConsolePrintf("%s", "Can't realloc array length!");
+        engine->Error("Can't realloc array length");
         if (length > n) length = n;
         return false;
       }

@@ -112,8 +112,10 @@ class ScriptValue : public ScriptPooled<ScriptValue> {
   int32_t ToInt() const;
   int64_t ToInt64() const;
   double ToDouble() const;
-  // Text form into the caller's buffer: at most size - 1 characters and a terminator.
+  // Text form into the caller's buffer: at most size - 1 characters and a terminator. A float's is
+  // "%f" (kFloatTextDecimals), or where that does not fit its shortest text ("1e+300").
   char* ToText(char* buffer, size_t size) const;
+  static constexpr int kFloatTextDecimals = 6;
   // A string's characters (null for no text; null for every other kind) and their count.
   const char* GetText() const { return kind == SCRIPT_STRING ? payload.text : nullptr; }
   size_t GetTextLength() const;

@@ -86,6 +86,7 @@ class ValueWindow : public CQelForm {
   int contentHeight = 0;
   int labelX = 0;
   int valueX = 0;
+  int valueColumn = 0;  // the width of the value column
   ScriptValue* value;
   CodeEditor* owner;
   HWND ownerWindow;  // the owner's window when the popup was made
@@ -97,6 +98,9 @@ class ValueWindow : public CQelForm {
 
  private:
   void Measure(HDC dc, int& labelColumn, int& valueColumn);
+  // Widens the popup where the number a row shows no longer fits its column: a 64-bit value typed
+  // over a short one would show cut, as another number.
+  void WidenToRow(int row);
   int KindWidth(HDC dc, int32_t kind);
   int TextWidth(HDC dc, const char16_t* text);
   void CloseChild();

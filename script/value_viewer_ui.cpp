@@ -229,7 +229,7 @@ ValueWindow::ValueWindow(CodeEditor* editor, POINT screenPoint, const char16_t* 
   // One font measures and paints.
   font = CreateDefaultFont();
   font->AddRef();
-  int labelColumn = 0, valueColumn = 0;
+  int labelColumn = 0;
   HDC screen = GetDC(nullptr);
   HGDIOBJ oldFont = SelectObject(screen, font->handle);
   labelX = name ? TextWidth(screen, name) + kNameGap : kLeftMargin;
@@ -358,6 +358,24 @@ void ValueWindow::Measure(HDC dc, int& labelColumn, int& valueColumn) {
   contentHeight = count * kRowHeight + 8;
 }
 
+void ValueWindow::WidenToRow(int row) {
+  const ScriptValue* shown = RowValue(row);
+  // A string keeps its column and ends in an ellipsis; the other kinds never change their text.
+  if (!shown || !IsNumber(shown->kind)) return;
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ oldFont = SelectObject(screen, font->handle);
+  const int needed = TextWidth(screen, ValueText(shown).c_str());
+  SelectObject(screen, oldFont);
+  ReleaseDC(nullptr, screen);
+  if (needed <= valueColumn) return;
+  RECT frame;
+  GetWindowRect(hwnd, &frame);
+  SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left + needed - valueColumn, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  valueColumn = needed;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 ScriptValue* ValueWindow::RowValue(int row) const {
   if (value->kind == SCRIPT_ARRAY) return value->payload.array ? value->payload.array->Get(row) : nullptr;
   if (value->kind == SCRIPT_OBJECT) {
@@ -435,6 +453,7 @@ std::u16string ValueWindow::TakeEdit(bool commit) {
   char16_t* text = edit->GetText();
   const std::u16string refusal = target ? StoreTypedText(target, text) : std::u16string();
   std::free(text);
+  if (target && refusal.empty() && IsWindowVisible(hwnd)) WidenToRow(editRow);  // not while it goes
   CQelEdit* closing = edit;
   edit = nullptr;
   const int row = editRow;

@@ -6,7 +6,7 @@ characters: letters (L*) begin and continue a name, combining marks (Mn, Mc) and
 continue one, blanks (Zs, Zl, Zp and the control blanks) separate, format characters (Cf) and the
 other controls (Cc) are invisible and refused, and so is every other default-ignorable code point
 (a variation selector, the combining grapheme joiner, a Hangul filler: marks and letters nobody
-sees). Every other character is refused too; where a user plainly meant another by it (a dash or
+sees) and every character drawn as nothing (the Braille blank). Every other character is refused too; where a user plainly meant another by it (a dash or
 the minus sign for "-", a full-width or another script's digit, a fraction, a superscript, a
 full-width or mathematical letter, the Kelvin sign for "K") the table gives that text, the form to
 type.
@@ -32,6 +32,11 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model", "t
 # The control characters that are blanks (tab, line feed, vertical tab, form feed, carriage return,
 # next line) and the zero-width space, which the number reader always took for a blank.
 CONTROL_BLANKS = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x85, 0x200B}
+# Characters drawn as nothing that Unicode takes for neither a blank nor a default-ignorable code
+# point: the Braille blank, the musical null notehead and the Khitan filler (a filler, as the Hangul
+# ones are). In a name they are as unseen as an invisible character: "keep" and the Braille blank
+# would show as "keep".
+DRAWN_AS_NOTHING = {0x2800, 0x1D159, 0x16FE4}
 # ASCII characters a form may hold: what a typed expression is written with.
 EXPRESSION_ASCII = set("0123456789+-*/^()._,")
 # Characters that stand for an operator in print, and the operator.
@@ -64,6 +69,8 @@ def default_ignorable(code):
 def kind(code):
     if code in CONTROL_BLANKS:
         return "kBlank"
+    if code in DRAWN_AS_NOTHING:
+        return "kInvisible"
     category = unicodedata.category(chr(code))
     if default_ignorable(code) and category not in ("Zs", "Zl", "Zp"):
         return "kInvisible"

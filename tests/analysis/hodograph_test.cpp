@@ -278,6 +278,11 @@ TEST(Conclusion, CrossingDirectionsAndCut) {
   for (int i = 0; i < 200; ++i) zigzag.ekku.Add(EKKUItem{i % 2 ? -2.0 : 0.0, 9.0 - 0.09 * i, 1.0});
   ASSERT_TRUE(zigzag.GetConclusion(u"long name", out));
   EXPECT_EQ(StringLength(out), 4095u);
+
+  // A large amplitude in its shortest text: in its four decimals it was cut into another number.
+  for (int64_t i = 0; i < data.ekku.count; ++i) data.ekku.items[i].amplitude = 1e300;
+  ASSERT_TRUE(data.GetConclusion(nullptr, out));
+  EXPECT_NE(std::u16string(out).find(u"Ампл.=1e+300\r\n"), std::u16string::npos) << Utf8(out);
 }
 
 // Popov for 1/(s+1)³ (Octave: gain margin 8): the line exists below the margin, not above.

@@ -251,6 +251,10 @@ TEST(Lfr, CursorTexts) {
   EXPECT_NEAR(lag->cursorPhase, -kPiRad / 4, 1e-12);
   LfrCursorCurve(lag, 1.0, LFR_PLAIN, LFR_RADIANS, text);
   EXPECT_EQ(std::u16string(text), u"0.707 [Ед]/ -0.79 [рад]");
+  // A large amplitude in its shortest text: in its three decimals it was cut at 255 characters.
+  CircuitPlot* huge = curves.Add(TransferFunction(Polynomial({1e300}), Polynomial({1})), u"b");
+  LfrCursorCurve(huge, 1.0, LFR_PLAIN, LFR_RADIANS, text);
+  EXPECT_EQ(std::u16string(text), u"1e+300 [Ед]/ -0.00 [рад]");
 }
 
 namespace {

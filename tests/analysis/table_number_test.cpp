@@ -72,8 +72,10 @@ TEST(TableNumber, OldTextKeptWhereItReadsBackElseTheShortest) {
       {"trimmed sample -0", TrimmedTableNumber(-0.0, 6), u"-0"},
       {"trimmed sample -4e-7", TrimmedTableNumber(-0.0000004, 6), u"-4e-07"},
       {"trimmed sample keeps its exponent's zero", TrimmedTableNumber(1.5e-10, 6), u"1.5e-10"},
-      {"trimmed sample 2^80", TrimmedTableNumber(1208925819614629174706176.0, 6), u"1208925819614629174706176"},
-      {"trimmed sample -1e31", TrimmedTableNumber(-1e31, 6), u"-9999999999999999635896294965248"},
+      // A large number is not written in all its digits, most of which no double holds.
+      {"trimmed sample 2^80", TrimmedTableNumber(1208925819614629174706176.0, 6), u"1.2089258196146292e+24"},
+      {"trimmed sample -1e31", TrimmedTableNumber(-1e31, 6), u"-1e+31"},
+      {"fixed 1e70", FixedTableNumber(1e70, 6), u"1e+70"},
       {"fixed 1.5", FixedTableNumber(1.5, 6), u"1.500000"},
       {"fixed 1e-7", FixedTableNumber(1e-7, 6), u"1e-07"},
       {"fixed 1/3", FixedTableNumber(1.0 / 3, 6), u"0.3333333333333333"},

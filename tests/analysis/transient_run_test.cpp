@@ -370,7 +370,7 @@ TEST(TransientTable, ExportOfThreeAndFiveSamples) {
       "0.1\t1.5\t1\r\n"
       "0.2\t-2\t2\r\n"
       "0.30000000000000004\t\t3\r\n"  // 3 * 0.1, the time the window holds
-      "0.4\t\t9999999999999999635896294965248\r\n";
+      "0.4\t\t1e+31\r\n";  // not the 31 digits of its fixed form, most of which no double holds
   CMemoryStream narrow;
   ASSERT_TRUE(WriteTransientTable(narrow, plots, 0.1, false));
   std::string bytes(static_cast<size_t>(narrow.GetSize()), '\0');

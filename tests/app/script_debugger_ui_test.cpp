@@ -281,6 +281,19 @@ TEST_F(ScriptDebuggerTest, ErrorLineMarkedClearedByStopAndNotByACleanRun) {
   });
 }
 
+// A malformed number in a timer's code, run at a tick after the line that set the timer: the line
+// of the SetTimer call is marked (the error had no place, and no line was marked).
+TEST_F(ScriptDebuggerTest, AnErrorInATimersCodeMarksTheSetTimerLine) {
+  Open("y = 1;\nsync();\nSetTimer('y = 1.5.5;', dT);\nsync();\nwhile (true) sync();");
+  RunModal({
+      [&] {
+        if (!RunWindow() || host->debugger->RunFrames() > 0) return false;
+        EXPECT_EQ(host->editor->errorLine, 2);
+        return true;
+      },
+  });
+}
+
 // A close of the dialog, or of the main window, while paused or while the run goes: the run stops
 // and the dialog is destroyed only once the run has returned.
 TEST_F(ScriptDebuggerTest, ClosesWaitForTheRun) {

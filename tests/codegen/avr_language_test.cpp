@@ -100,7 +100,7 @@ TEST(AVRAsmLanguage, StackOperations) {
        "\r\n\t\tadd\t\tr18,r20\r\n\t\tadc\t\tr19,r21\r\n\r\n"},
       {"a word over 256 stays a word, sign-extended", 16,
        [](AVRAsmLanguage& l) { return l.PushConstant(2) && l.MulConstant(1.0 / 256) && l.AddPop(); },
-       "\t\tldi\t\tr18, LOW(2)\r\n\t\tldi\t\tr19, HIGH(2)\r\n\r\n\t\t; r18:r19*=0.00391\r\n\t\tmov\t\tr18,r19\r\n"
+       "\t\tldi\t\tr18, LOW(2)\r\n\t\tldi\t\tr19, HIGH(2)\r\n\r\n\t\t; r18:r19*=0.00390625\r\n\t\tmov\t\tr18,r19\r\n"
        "\t\tclr\t\tr19\r\n\t\tsbrc\t\tr18,7\r\n\t\tdec\t\tr19\r\n\r\n\r\n\t\tadd\t\tr16,r18\r\n\t\tadc\t\tr17,r19\r\n\r\n"},
       {"drop second and store-and-pop", 16,
        [](AVRAsmLanguage& l) {
@@ -143,11 +143,11 @@ TEST(AVRAsmLanguage, Sequences) {
        "\t\tadc\t\tr19,r0\r\n\r\n"},
       {"gain 1/512 in 16 bits moves a byte down and shifts once", 16,
        [](AVRAsmLanguage& l) { return l.MulConstant(1.0 / 512) && l.TopIs16Bits(); },
-       "\r\n\t\t; r16:r17*=0.00195\r\n\t\tmov\t\tr16,r17\r\n\t\tclr\t\tr17\r\n\t\tsbrc\t\tr16,7\r\n\t\tdec\t\tr17\r\n"
+       "\r\n\t\t; r16:r17*=0.001953125\r\n\t\tmov\t\tr16,r17\r\n\t\tclr\t\tr17\r\n\t\tsbrc\t\tr16,7\r\n\t\tdec\t\tr17\r\n"
        "\t\tasr\t\tr17\r\n\t\tror\t\tr16\r\n\r\n"},
       {"a byte times 1.5/256 takes the high byte of x * 3 over 2", 8,
        [](AVRAsmLanguage& l) { return l.MulConstant(1.5 / 256); },
-       "\r\n\t\t; r16*=0.00586\r\n\t\tldi\t\tr17,3\r\n\t\tmulsu\t\tr16,r17\r\n\t\tmov\t\tr16,r1\r\n\t\tasr\t\tr16\r\n\r\n"},
+       "\r\n\t\t; r16*=0.005859375\r\n\t\tldi\t\tr17,3\r\n\t\tmulsu\t\tr16,r17\r\n\t\tmov\t\tr16,r1\r\n\t\tasr\t\tr16\r\n\r\n"},
       {"gain 0 clears", 16, [](AVRAsmLanguage& l) { return l.MulConstant(0); },
        u"\r\n\t\t; r16:r17*=0.00000\r\n\t\tclr\t\tr16\r\n\t; умножение на очень маленькое число вне разрадной сетки!\n\r"
        "\t\tclr\t\tr17\r\n\r\n"},

@@ -62,9 +62,13 @@ TEST(CLanguage, FloatingOperations) {
            },
            "\tin *= 2.500000f;\r\n\tin *= dT;\r\n\tin *= 3.000000f * dT;\r\n\tin /= dT;\r\n"
            "\tin *= 0.500000f / dT;\r\n"},
-          {"numbers that %f would change are written in full",
-           [](CLanguage& l) { return l.MulConstant(1e-7) && l.MulConstant(1.0 / 3) && l.MulConstant(0.1); },
-           "\tin *= 9.9999999999999995e-08f;\r\n\tin *= 0.33333333333333331f;\r\n\tin *= 0.100000f;\r\n"},
+          {"numbers that %f would change or write in more than 17 digits are written in their shortest texts",
+           [](CLanguage& l) {
+             return l.MulConstant(1e-7) && l.MulConstant(1.0 / 3) && l.MulConstant(0.1) &&
+                    l.MulConstant(1152921504606846976.0);
+           },
+           "\tin *= 1.0e-07f;\r\n\tin *= 0.3333333333333333f;\r\n\tin *= 0.100000f;\r\n"
+           "\tin *= 1.152921504606847e+18f;\r\n"},
           {"saturate", [](CLanguage& l) { return l.Saturate(10, -10); },
            "\tif (in > 10.000000f) in = 10.000000f;\r\n\telse\r\n\tif (in < -10.000000f) in = -10.000000f;\r\n"},
           {"dead zone", [](CLanguage& l) { return l.DeadZone(-1, 2); },
@@ -121,7 +125,7 @@ TEST(CLanguage, IntegerOperations) {
           {"0.00001 keeps 8 bits too", [](CLanguage& l) { return l.MulConstant(0.00001); },
            "\r\n\t// in*=0.00001\r\n\tin=((long long)in * 21)>>21;\r\n\r\n"},
           {"below the longest shift", [](CLanguage& l) { return l.MulConstant(1e-10); },
-           u"\r\n\t// in*=1e-10\r\n\tin = 0; // умножение на очень маленькое число вне разрадной сетки!\n\r"},
+           u"\r\n\t// in*=1.0e-10\r\n\tin = 0; // умножение на очень маленькое число вне разрадной сетки!\n\r"},
           {"2 shifts left", [](CLanguage& l) { return l.MulConstant(2); },
            "\r\n\t// in*=2.00000\r\n\tin=in<<1;\r\n\r\n"},
           {"-2 shifts left and negates", [](CLanguage& l) { return l.MulConstant(-2); },

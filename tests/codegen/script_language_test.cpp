@@ -35,9 +35,10 @@ TEST(IScriptLanguage, BodyOperations) {
        "\tif (in >= 0.0)\r\n\t{\r\n\t\tif (s < 0.500000 / dT) s+=in;\r\n\t}\r\n\telse\r\n\t{\r\n"
        "\t\tif (s > -0.500000 / dT) s+=in;\r\n\t}\r\n\tin=s;\r\n"},
       {"numbers read back exactly", [](IScriptLanguage& l) { return l.MulConstant(1e-7) && l.MulConstant(1.0 / 3); },
-       "\tin *= 0.0000001;\r\n\tin *= 0.3333333333333333;\r\n"},
-      {"a number too long in fixed form has its exponent", [](IScriptLanguage& l) { return l.MulConstant(1e-70); },
-       "\tin *= 1.0e-70;\r\n"},
+       "\tin *= 1.0e-07;\r\n\tin *= 0.3333333333333333;\r\n"},
+      {"a number past 17 digits in fixed form has its exponent, after a point",
+       [](IScriptLanguage& l) { return l.MulConstant(1e-70) && l.MulConstant(1e70); },
+       "\tin *= 1.0e-70;\r\n\tin *= 1.0e+70;\r\n"},
       {"a number that is not finite fails", [](IScriptLanguage& l) { return !l.MulConstant(HUGE_VAL); }, ""},
       {"dead zone", [](IScriptLanguage& l) { return l.DeadZone(-1, 1); },
        "\tif (in < -1.000000) in += 1.000000;\r\n\telse\r\n\tif (in > 1.000000) in -= 1.000000;\r\n"
@@ -102,14 +103,15 @@ TEST(IScriptLanguage, GlobalsAndThePeriodForDT) {
 // Every number the generator writes, read by the script engine as a script reads it: the same
 // double (a text the engine read as two tokens, "2.5e" then "- 8", would give another).
 TEST(IScriptLanguage, NumbersReadBackThroughTheEngine) {
-  // Beyond the scanner's 65 characters in fixed form (1e-70, 1e300, the largest and the smallest
-  // doubles), a number is written with its exponent.
-  const double values[] = {1e-7,  1.0 / 3, 2.5e-8, -1.5e-3, 1e-60,  123456.789, -0.0,
-                           1e50,  6.02214076e23, 1e-70, -1e300, DBL_MAX, 5e-324, -2.5e-100};
+  // A number six decimals do not hold in at most 17 digits (1e-70, 1e50, 2^60, the largest and the
+  // smallest doubles) is written in its shortest text, with a point before its exponent.
+  const double values[] = {1e-7,  1.0 / 3, 2.5e-8,        -1.5e-3, 1e-60,   123456.789,         -0.0,
+                           1e50,  6.02214076e23, 1e-70,   -1e300,  DBL_MAX, 1152921504606846976.0, 5e-324,
+                           -2.5e-100};
   for (double v : values) {
     const std::string text = codegen::FormatScriptReal(v);
     ASSERT_FALSE(text.empty()) << v;
-    EXPECT_LE(text.size(), 65u) << text;
+    EXPECT_LE(text.size(), 26u) << text;
     script_test::CapturingConsole console;
     CScriptEngine engine;
     engine.ExecuteList(engine.AddText("main", ("r = " + text + ";").c_str())->text);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -309,43 +310,39 @@ TEST(DataPacket, HexFieldWiderThanTheReceiveBufferIsNoMatch) {
   }
 }
 
-// Values a fixed decimal text cannot hold in a field go out in the exponent form and read back
-// exactly; texts that fit keep their decimals. The value text shows the same text.
-TEST(DataPacket, DecimalTextsThatDoNotFitTakeTheExponentForm) {
+// A DEC field's text keeps its decimals while it writes at most 17 digits; past them (a large value,
+// many decimals) it goes out in the shortest text that reads back, never cut into another number
+// nor sent in hundreds of digits. The value text shows the same text.
+TEST(DataPacket, DecimalTextsPast17DigitsTakeTheShortestForm) {
   struct Case {
     const char* name;
     int32_t width;
     double value;
-    const char* text;  // null: any exponent form
+    const char* text;
+    bool exact;  // the text reads back to the value
   };
   const Case cases[] = {
-      {"1e100 with 2 decimals", 2, 1e100, nullptr},
-      {"-1e100 with 2 decimals", 2, -1e100, nullptr},
-      {"1e300 without decimals", 0, 1e300, nullptr},
-      {"half with 61 decimals fits", 61, 0.5, nullptr},
-      {"half with 62 decimals", 62, 0.5, nullptr},
-      {"widest stored width", INT32_MAX, 0.25, nullptr},
-      {"ordinary value", 2, 123.456, "123.46"},
-      {"1e100 automatic", -1, 1e100, "1.000000e+100"},
-      {"1e18 fixed", 2, 1e18, "1000000000000000000.00"},
+      {"1e100 with 2 decimals", 2, 1e100, "1e+100", true},
+      {"-1e100 with 2 decimals", 2, -1e100, "-1e+100", true},
+      {"1e300 without decimals", 0, 1e300, "1e+300", true},
+      {"2^60 without decimals", 0, 1152921504606846976.0, "1.152921504606847e+18", true},
+      {"1e18 with 2 decimals", 2, 1e18, "1e+18", true},
+      {"17 digits kept", 2, 123456789012345.67, "123456789012345.67", true},
+      {"half with 61 decimals", 61, 0.5, "0.5", true},
+      {"widest stored width", INT32_MAX, 0.25, "0.25", true},
+      {"ordinary value rounded", 2, 123.456, "123.46", false},
+      {"1e100 automatic", -1, 1e100, "1.000000e+100", true},
   };
   for (const Case& c : cases) {
     Rig rig;
     AddItem(rig.send, PACKET_DEC, c.width)->SetPort(1);
     rig.h.Feed(rig.tx, 1, c.value);
     const std::string text = rig.Encode();
-    EXPECT_LT(text.size(), static_cast<size_t>(limits::kMaxDecimalFieldBytes)) << c.name;
+    EXPECT_EQ(text, c.text) << c.name;
     EXPECT_EQ(static_cast<int64_t>(text.size()), rig.send->firstItem->GetEncodedSize()) << c.name;
-    if (c.text) {
-      EXPECT_EQ(text, c.text) << c.name;
-    } else if (std::fabs(c.value) >= 1e18 || c.width >= 62) {
-      EXPECT_NE(text.find('e'), std::string::npos) << c.name << ": " << text;
-    } else {
-      EXPECT_EQ(text.find('e'), std::string::npos) << c.name << ": " << text;
-    }
     AddItem(rig.receive, PACKET_DEC, c.width)->SetPort(0);
     EXPECT_EQ(rig.Decode(text + ";"), 1) << c.name;
-    if (!c.text) {
+    if (c.exact) {
       EXPECT_EQ(rig.rx->outputs[0]->value, c.value) << c.name << ": " << text;
     }
 
@@ -489,15 +486,19 @@ TEST(DataPacket, ValueTexts) {
     item->SetConstantInt(c.constant);
     EXPECT_EQ(item->GetValueText(), c.text) << c.name;
   }
-  // A FLOAT constant with six decimals where they hold it, else as its field shows it (a 32-bit one
-  // as its float): 1e-7 was listed as 0.000000.
+  // A FLOAT constant with six decimals where they hold it in at most 17 digits, else as its field
+  // shows it (a 32-bit one as its float): 1e-7 was listed as 0.000000, 1e70 in 78 characters.
   struct Real {
     int32_t width;
     double constant;
     std::u16string text;
   };
   for (const Real& r : {Real{64, 1.5, u"1.500000"}, Real{64, 1e-7, u"1.000000e-07"}, Real{64, 0.12345678, u"0.12345678"},
-                        Real{32, 0.1, u"0.100000"}, Real{32, 2.5e-8, u"2.500000e-08"}, Real{32, 1.0 / 3, u"0.33333334"}}) {
+                        Real{32, 0.1, u"0.100000"}, Real{32, 2.5e-8, u"2.500000e-08"}, Real{32, 1.0 / 3, u"0.33333334"},
+                        Real{64, 1e70, u"1.000000e+70"}, Real{64, 1e300, u"1.000000e+300"},
+                        Real{64, 1152921504606846976.0, u"1.152921504606847e+18"},
+                        Real{64, DBL_MAX, u"1.7976931348623157e+308"}, Real{32, 1152921504606846976.0, u"1.1529215e+18"},
+                        Real{64, 99999999999.5, u"99999999999.500000"}, Real{64, 123456789012.5, u"123456789012.5"}}) {
     DataPacket::Item* item = AddItem(rig.send, PACKET_FLOAT, r.width);
     item->SetConstantDouble(r.constant);
     EXPECT_EQ(item->GetValueText(), r.text) << r.width << " " << r.constant;

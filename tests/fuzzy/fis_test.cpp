@@ -81,8 +81,12 @@ TEST(FisWrite, NumbersReadBackToTheSameDouble) {
   const Case cases[] = {
       {2.5e-7, "2.5e-07"}, {4e-7, "4e-07"},     {-9.1234567, "-9.1234567"}, {0.5, "0.500000"},
       {-1, "-1.000000"},   {1e-300, "1e-300"},  {5e-324, "5e-324"},         {-0.0, "-0.000000"},
-      {1.0 / 3, "0.3333333333333333"},          {1e22, "10000000000000000000000.000000"},
-      {DBL_MAX, nullptr},  {-HUGE_VAL, "-inf"},
+      {1.0 / 3, "0.3333333333333333"},          {-HUGE_VAL, "-inf"},
+      // Six decimals hold a large number too, but in its fixed form's hundreds of digits: the
+      // shortest text instead, as soon as the fixed one passes 17 digits.
+      {99999999999.5, "99999999999.500000"},    {123456789012.5, "123456789012.5"},
+      {1e22, "1e+22"},     {1e70, "1e+70"},     {1e300, "1e+300"},
+      {1152921504606846976.0, "1.152921504606847e+18"}, {DBL_MAX, "1.7976931348623157e+308"},
   };
   for (const Case& c : cases) {
     FuzzySystem s;

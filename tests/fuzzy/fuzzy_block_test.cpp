@@ -13,6 +13,7 @@
 #include "model/stream.h"
 #include "support/block_harness.h"
 #include "support/fuzzy_systems.h"
+#include "support/large_numbers.h"
 
 using namespace fuzzy;
 
@@ -212,6 +213,32 @@ TEST(FuzzyBlock, RecordRoundTripAndPrefixes) {
   for (size_t n = 0; n < record.size(); n += 7) {
     auto* partial = h.Add<blk::Fuzzy>();
     EXPECT_FALSE(BlockHarness::LoadRecord(partial, record.substr(0, n))) << n;
+  }
+}
+
+// A large number is kept in the block's record in a short text that reads back (1e70 took 78
+// characters, the largest double 316): the output's range, a function's point and a rule's weight.
+TEST(FuzzyBlock, LargeNumbersInTheRecordAreShortAndExact) {
+  for (const double v : kLargeNumbers) {
+    BlockHarness h;
+    blk::Fuzzy* block = AddDefault(h);
+    FuzzyVariable& out = *block->system.outputs[0];
+    out.min = -v;
+    out.max = v;
+    *out.functions[0]->parameters[0].value = v;
+    block->system.rules[0]->weight = v;
+    const std::string record = BlockHarness::SaveRecord(block);
+    const size_t output = record.find("[Output1]");
+    ASSERT_NE(output, std::string::npos);
+    const size_t range = record.find("Range=[", output) + 7;
+    const size_t blank = record.find(' ', range);
+    EXPECT_TRUE(IsShortTextOf(record.substr(range, blank - range), -v));
+    EXPECT_TRUE(IsShortTextOf(record.substr(blank + 1, record.find(']', blank) - blank - 1), v));
+    auto* copy = h.Add<blk::Fuzzy>();
+    ASSERT_TRUE(BlockHarness::LoadRecord(copy, record)) << v;
+    EXPECT_EQ(copy->system.outputs[0]->min, -v);
+    EXPECT_EQ(*copy->system.outputs[0]->functions[0]->parameters[0].value, v);
+    EXPECT_EQ(copy->system.rules[0]->weight, v);
   }
 }
 

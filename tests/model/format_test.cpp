@@ -63,3 +63,42 @@ TEST(Format, LongResultsAreComplete) {
   std::u16string wide(5000, u'я');
   EXPECT_EQ(FormatString(u"<%s>", wide.c_str()).size(), 5002u);
 }
+
+// The one rule of a number's text: the writer's own form where it reads back (a stored number) in at
+// most 17 digits, else the shortest text that reads back, itself never past 17 digits. A large
+// number was written in all the digits of its fixed form: 1e70 in 78 characters, the largest double
+// in 316, 2^60 in the 19 digits of its whole number.
+TEST(NumberText, ShortAndExact) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* want;
+  } const cases[] = {
+      {"stored 0.5", FormatStoredNumber(0.5, 6), "0.500000"},
+      {"stored -0", FormatStoredNumber(-0.0, 6), "-0.000000"},
+      {"stored 1e-7", FormatStoredNumber(1e-7, 6), "1e-07"},
+      {"stored 17 digits", FormatStoredNumber(99999999999.5, 6), "99999999999.500000"},
+      {"stored 18 digits", FormatStoredNumber(123456789012.5, 6), "123456789012.5"},
+      {"stored 1e70", FormatStoredNumber(1e70, 6), "1e+70"},
+      {"stored 1e300", FormatStoredNumber(1e300, 6), "1e+300"},
+      {"stored 2^60", FormatStoredNumber(1152921504606846976.0, 6), "1.152921504606847e+18"},
+      {"stored largest", FormatStoredNumber(-std::numeric_limits<double>::max(), 6), "-1.7976931348623157e+308"},
+      {"stored single 0.1", FormatStoredNumber(0.1f, 6, true), "0.100000"},
+      {"stored single 1/3", FormatStoredNumber(1.0f / 3, 6, true), "0.33333334"},
+      {"stored infinity", FormatStoredNumber(-HUGE_VAL, 6), "-inf"},
+      {"general 1e300", FormatStoredGeneralNumber(1e300), "1e+300"},
+      {"fixed rounds", FormatFixedNumber(0.123456, 3), "0.123"},
+      {"fixed 1e70", FormatFixedNumber(1e70, 3), "1e+70"},
+      {"fixed 19 digits", FormatFixedNumber(1e15 + 0.25, 3), "1000000000000000.2"},
+      {"fixed many decimals", FormatFixedNumber(0.5, 400), "0.5"},
+      {"fixed NaN", FormatFixedNumber(std::nan(""), 2), "nan"},
+      {"shortest whole", ShortestNumberText(123456789012.0), "123456789012"},
+      {"shortest 18 digits", ShortestNumberText(123456789012345680.0), "1.2345678901234568e+17"},
+      {"shortest single 2^60", ShortestNumberText(1152921504606846976.0, true), "1.1529215e+18"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.want) << c.name;
+  EXPECT_EQ(FormatShortestNumber(1e70), u"1e+70");
+  EXPECT_TRUE(KeepsNumberText("0.100000", 0.1f, true)) << "as a single";
+  EXPECT_FALSE(KeepsNumberText("0.100000", 0.1f)) << "as a double";
+  EXPECT_FALSE(KeepsNumberText("1152921504606846976.000000", 1152921504606846976.0)) << "reads back, but 25 digits";
+}

@@ -94,8 +94,8 @@ TEST(Point, PastedPointsWithTakenNamesAreRenamed) {
   EXPECT_EQ(std::u16string(c->name), u"C");
 }
 
-// A pasted point whose name looks like one the tree holds (Cyrillic "А" beside Latin "A") is
-// renamed too, and a free name is never a letter that looks like a point's (Latin "B" beside a
+// A pasted point whose name looks like one the tree holds (Cyrillic "А" beside Latin "A", "A" and
+// the Braille blank) is renamed too, and a free name is never a letter that looks like a point's (Latin "B" beside a
 // Cyrillic "В" is passed over).
 TEST(Point, PastedPointsWithLookAlikeNamesAreRenamed) {
   Scheme root;
@@ -105,6 +105,10 @@ TEST(Point, PastedPointsWithLookAlikeNamesAreRenamed) {
   pasted->SetName(u"\u0410");  // Cyrillic А
   blk::RenameTakenPoints({pasted});
   EXPECT_EQ(std::u16string(pasted->name), u"C");
+  auto* blank = new blk::Point(&root);
+  blank->SetName(u"A\u2800");  // the Braille blank after it
+  blk::RenameTakenPoints({blank});
+  EXPECT_EQ(std::u16string(blank->name), u"D");
   auto* unique = new blk::Point(&root);
   unique->SetName(u"\u0416");  // Ж looks like no Latin letter
   blk::RenameTakenPoints({unique});
@@ -143,7 +147,7 @@ TEST(PointNames, TypedNamesAreKeptPlainOrRefusedNamingBoth) {
   Scheme root;
   auto* macro = new blk::Macro(&root);
   (new blk::Point(macro->inner))->SetName(u"K2");
-  for (const char16_t* stored : {u"keep", u"A\u00A0", u"\u03AB", u"\u038E", u"\u1E61", u"\u00C5"})
+  for (const char16_t* stored : {u"keep", u"A\u00A0", u"\u03AB", u"\u038E", u"\u1E61", u"\u00C5", u"B\u2800"})
     (new blk::Point(&root))->SetName(stored);
   auto* point = new blk::Point(&root);
   point->SetName(u"mine");
@@ -161,6 +165,8 @@ TEST(PointNames, TypedNamesAreKeptPlainOrRefusedNamingBoth) {
       {u"\u200Bkeep\u200B", nullptr, taken},
       {u"ke\u200Bep", nullptr, u"Название точки не может содержать невидимый символ U+200B!"},
       {u"ke\u00ADep", nullptr, u"Название точки не может содержать невидимый символ U+00AD!"},
+      {u"keep\u2800", nullptr, u"Название точки не может содержать невидимый символ U+2800!"},
+      {u"B", nullptr, u"Название \"B\" (латиница) похоже на название точки \"B\u2800\" (латиница; U+2800)!"},
       {u" \u00A0", nullptr, u"Введите название точки!"},
       {nullptr, nullptr, u"Введите название точки!"},
       {u"\u041A2", nullptr, u"Название \"\u041A2\" (кириллица) похоже на название точки \"K2\" (латиница)!"},

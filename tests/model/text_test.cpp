@@ -71,8 +71,10 @@ TEST(FormatDouble, FixedDigitsAndVariants) {
   EXPECT_EQ(std::u16string(FormatDoubleDigits(0.005, w, -1)), u"0.005");
   EXPECT_EQ(std::string(FormatDoubleA(0.00001, a, -1)), "1.000000e-05");
   EXPECT_EQ(std::string(FormatDoubleA(-1.5, a, 3)), "-1.500");
-  // A fixed result longer than the buffer is cut, never written past it.
-  EXPECT_EQ(StringLength(FormatDouble(1e300, w, 5)), kNumberBufferSize - 1);
+  // A fixed result past 17 digits is the shortest text that reads back: never cut at the buffer's
+  // end into another number.
+  EXPECT_EQ(std::u16string(FormatDouble(1e300, w, 5)), u"1e+300");
+  EXPECT_EQ(std::string(FormatDoubleA(1152921504606846976.0, a, 0)), "1.152921504606847e+18");
 }
 
 TEST(ParseDouble, FiltersAndSeparators) {

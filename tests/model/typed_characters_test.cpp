@@ -42,6 +42,11 @@ TEST(TypedCharacters, NamesLookAlikeAcrossAlphabetsAndAccentOrders) {
       {u"keep", u"keep\u200B", true},
       {u"keep", u"ke\u200Bep", true},
       {u"my point", u"my\u00A0point", true},
+      // Characters drawn as nothing are as unseen as an invisible one: "keep" and the Braille
+      // blank showed as "keep" and were two names.
+      {u"keep", u"keep\u2800", true},
+      {u"keep", u"ke\U0001D159ep", true},
+      {u"keep", u"keep\U00016FE4", true},
       {u"my point", u"mypoint", false},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

@@ -97,12 +97,13 @@ TEST_F(ProgramTest, ACyrillicLetterLikeAVariableIsRefusedInAParameter) {
 
 namespace {
 
-// A scheme of the view points "keep" and "\u03AB" (Greek Ϋ) and one more, "B", at (100, 100).
-std::string ThreePointsScheme(blk::Point*& renamed) {
+// A scheme of the view points "keep", "\u03AB" (Greek Ϋ) and "note" with the Braille blank after it
+// (kept so by a scheme of an older program), and one more, "B", at (100, 100).
+std::string FourPointsScheme(blk::Point*& renamed) {
   BuildBlockPalette();
   Scheme scheme;
   int x = 100;
-  for (const char16_t* name : {u"B", u"keep", u"\u03AB"}) {
+  for (const char16_t* name : {u"B", u"keep", u"\u03AB", u"note\u2800"}) {
     auto* point = static_cast<blk::Point*>(CreateBlock(&scheme, "Point"));
     point->SetName(name);
     point->x = x;
@@ -117,12 +118,14 @@ std::string ThreePointsScheme(blk::Point*& renamed) {
 
 // The point "B" renamed in its dialog with real keys: "keep" and a blank typed after it is "keep",
 // which another point has; "\u03D4" (ϔ, a form of Ϋ) looks like the other's "\u03AB" and is refused
-// naming both (each was taken before: two points nobody tells apart in the lists). The dialog stays
-// open after each; cancelled, the scheme is as it was.
+// naming both; "keep" and the Braille blank, drawn as nothing, is refused naming that character,
+// and "note" looks like the stored "note" and Braille blank (each was taken before: two points
+// nobody tells apart in the lists). The dialog stays open after each; cancelled, the scheme is as
+// it was.
 TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
   blk::Point* renamed = nullptr;
   const std::wstring file = TempFolder() + L"dalv look-alike point.dalv";
-  WriteBytes(file, ThreePointsScheme(renamed));
+  WriteBytes(file, FourPointsScheme(renamed));
   Program program(L"\"" + file + L"\"");
   HWND main = nullptr, editor = nullptr;
   ASSERT_TRUE(TypedNamesMainAndDocument(program, main, editor));
@@ -138,6 +141,8 @@ TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
   } cases[] = {
       {L"keep ", L"Точка с таким названием уже существует!"},
       {L"\u03D4", L"Название \"\u03D4\" (греческий алфавит) похоже на название точки \"\u03AB\" (греческий алфавит)!"},
+      {L"keep\u2800", L"Название точки не может содержать невидимый символ U+2800!"},
+      {L"note", L"Название \"note\" (латиница) похоже на название точки \"note\u2800\" (латиница; U+2800)!"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WaitForFocus(field)) << Utf8(c.typed);

@@ -17,6 +17,7 @@
 #include "support/fixtures.h"
 #include "support/fuzzy_reference.h"
 #include "support/fuzzy_systems.h"
+#include "support/large_numbers.h"
 #include "reference/fuzzylite_bridge.h"
 
 using namespace fuzzy;
@@ -75,6 +76,29 @@ TEST_F(FuzzyliteComparison, CommittedAndRandomSystemsAgree) {
     FuzzySystem s;
     ASSERT_TRUE(c.make(s)) << c.name;
     Compare(c, s);
+  }
+}
+
+// fuzzylite reads a large number as our text writes it (1e70 in its shortest text, no longer in the
+// 78 characters of its fixed form): a Sugeno output's range and constant.
+TEST(FuzzyliteReads, LargeNumbersAsWritten) {
+  for (const double v : kLargeNumbers) {
+    FuzzySystem s;
+    ASSERT_TRUE(LoadFis(s, "[System]\nType='sugeno'\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+                           "[Input1]\nName='x'\nRange=[0 1]\nNumMFs=1\nMF1='a':'trimf',[0 0.5 1]\n"
+                           "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=1\nMF1='c':'constant',[0]\n[Rules]\n"
+                           "1, 1 (1) : 1\n"));
+    s.outputs[0]->min = -v;
+    s.outputs[0]->max = v;
+    *s.outputs[0]->functions[0]->parameters[0].value = v;
+    std::unique_ptr<fl::Engine> engine = ToFuzzylite(s);
+    ASSERT_NE(engine, nullptr) << v;
+    const fl::OutputVariable* out = engine->getOutputVariable(0);
+    EXPECT_EQ(out->getMinimum(), -v);
+    EXPECT_EQ(out->getMaximum(), v);
+    const auto* constant = dynamic_cast<const fl::Constant*>(out->getTerm(0));
+    ASSERT_NE(constant, nullptr) << v;
+    EXPECT_EQ(constant->getValue(), v);
   }
 }
 

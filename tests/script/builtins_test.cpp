@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "script/builtins.h"
 #include "script/script_text.h"
 #include "support/fixtures.h"
+#include "support/large_numbers.h"
 #include "support/script_builtins.h"
 
 namespace {
@@ -133,7 +135,8 @@ TEST(ScriptBuiltinsTable, Conversions) {
       {"r = array(toBool(''), toBool('0'), toBool(0.0), toBool(object()));",
        "[bool false, bool true, bool false, bool true]"},
       {"r = toString(1.5);", "string '1.500000'"},
-      {"r = toString(toFloat('1e300'));", "string '100000000000000005250476025520442024870446858110815915491585411'"},
+      // Its "%f" did not fit the text reading's 63 characters and was cut into another number.
+      {"r = toString(toFloat('1e300'));", "string '1e+300'"},
       {"r = array(count('abc'), count(5), count(array(1, 2)), count());", "[int 3, null, int 2, null]"},
       {"r = array(PI, dT, true, false, null);", "[float 3.1415926535897931, float 0.125, bool true, bool false, null]"},
   };
@@ -399,13 +402,15 @@ TEST_F(ScriptBuiltins, ShowIntoAFile) {
   }
 }
 
-// A dump kept in a file reads back to the script's numbers: six decimals where they hold one
-// ("0.500000" as ever), else the shortest text (1e-7 was written 0.000000, 1e300 cut at 63 digits).
+// A dump kept in a file reads back to the script's numbers, in at most 24 characters: six decimals
+// where they hold one in at most 17 digits ("0.500000" as ever), else the shortest text (1e-7 was
+// written 0.000000, 1e300 cut at 63 digits, 1e70 and 2^60 in all the digits of their fixed forms).
 TEST_F(ScriptBuiltins, ShowIntoAFileKeepsItsNumbers) {
   const std::string path = ScriptTempPath("dalv_show_numbers_test.txt");
   std::remove(path.c_str());
-  const double values[] = {1e-7, 1.0 / 3, 0.5, -0.0, 1e300, 5e-324};
-  Run("show(array(1.0e-7, 1.0 / 3, 0.5, -0.0, 1.0e300, 5.0e-324), '" + path + "');");
+  const double values[] = {1e-7, 1.0 / 3, 0.5, -0.0, 1e300, 5e-324, 1e70, 1152921504606846976.0, DBL_MAX};
+  Run("show(array(1.0e-7, 1.0 / 3, 0.5, -0.0, 1.0e300, 5.0e-324, 1.0e70, 1152921504606846976.0, "
+      "1.7976931348623157e308), '" + path + "');");
   EXPECT_EQ(console.output, "");
   FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
@@ -418,14 +423,11 @@ TEST_F(ScriptBuiltins, ShowIntoAFileKeepsItsNumbers) {
     at += 2;
     items.push_back(dump.substr(at, dump.find_first_of(",\r", at) - at));
   }
-  ASSERT_EQ(items.size(), 6u) << dump;
+  ASSERT_EQ(items.size(), std::size(values)) << dump;
   EXPECT_EQ(items[2], "0.500000");
-  for (size_t i = 0; i < items.size(); ++i) {
-    double read = 0;
-    const std::from_chars_result r = std::from_chars(items[i].data(), items[i].data() + items[i].size(), read);
-    EXPECT_TRUE(r.ec == std::errc() && r.ptr == items[i].data() + items[i].size()) << items[i];
-    EXPECT_TRUE(read == values[i] && std::signbit(read) == std::signbit(values[i])) << i << ": " << items[i];
-  }
+  EXPECT_EQ(items[3], "-0.000000");
+  EXPECT_EQ(items[6], "1e+70");
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_TRUE(IsShortTextOf(items[i], values[i])) << i;
 }
 
 // A file a window shows is refused with the program's words, as a warning with its place: the
@@ -477,17 +479,18 @@ TEST(ScriptBuiltinsTable, ErrorMessages) {
        "Too deep stack call. Skip timer tick!\r\n! File main, line 1\r\n", true},
       {"b = binary(2147483647);", "Can't realloc memory for binary data!! File main, line 1\r\n", true},
       {"b = binary(2); set_bin(b, 2147483000, 1);", "Can't realloc memory for binary data!! File main, line 1\r\n", true},
-      {"a = array(); array_splice(a, 2000000000, 1, 7);", "Can't realloc array length!", true},
+      {"a = array(); array_splice(a, 2000000000, 1, 7);", "Can't realloc array length! File main, line 1\r\n", true},
       {"r = match('x{20000000}', 'xy');", "Array index too big! File main, line 1\r\n", true},
-      {"include('inc/no such file.i');", "File \"inc/no such file.i\" not found!\r\n", true},
-      {"include('//host/share/x.i');", "File \"//host/share/x.i\" not found!\r\n", true},
+      {"x = 1;\ninclude('inc/no such file.i');", "File \"inc/no such file.i\" not found! File main, line 2\r\n", true},
+      {"include('//host/share/x.i');", "File \"//host/share/x.i\" not found! File main, line 1\r\n", true},
       {"x = 1; while (true) x = x + 1;", "Too long process without sync()!!!\r\n! File main, line 1\r\n", true},
-      // A timer's code is no file: its errors have no place, include cannot reach it by name, and a
-      // timer that ticks itself again through sync() meets the call limit.
-      {"SetTimer('b = binary(2147483647);', dT); sync();", "Can't realloc memory for binary data!! Unkhown place!\r\n",
-       true},
-      {"SetTimer('r = 5;', 1000); include('(timer)');", "File \"(timer)\" not found!\r\n", true},
-      {"SetTimer('sync();', dT); sync();", "Too deep stack call. Skip timer tick!\r\n! Unkhown place!\r\n", true},
+      // A timer's code is no file: its errors take the place of the SetTimer call that made it
+      // (they said «Unkhown place!»), include cannot reach it by name, and a timer that ticks
+      // itself again through sync() meets the call limit.
+      {"x = 1;\nSetTimer('b = binary(2147483647);', dT); sync();",
+       "Can't realloc memory for binary data!! File main, line 2\r\n", true},
+      {"SetTimer('r = 5;', 1000); include('(timer)');", "File \"(timer)\" not found! File main, line 1\r\n", true},
+      {"SetTimer('sync();', dT); sync();", "Too deep stack call. Skip timer tick!\r\n! File main, line 1\r\n", true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     CScriptEngine engine;

@@ -152,7 +152,8 @@ TEST(ScriptLexer, NumberLiteralsAsTheInterpreterPrintsThem) {
 
 // A number the reading does not take to its end is refused with its place, as a malformed
 // integer constant is, and nothing of its statement runs: in the main text, an included file
-// and a timer's code (which has no place).
+// and a timer's code, which names the place of the SetTimer call that made it (it said «Unkhown
+// place!», and the script dialog had no line to mark), from a timer set by a timer too.
 TEST(ScriptLexer, MalformedNumbersAreRefusedWithTheirLine) {
   const struct {
     const char* literal;
@@ -182,6 +183,9 @@ TEST(ScriptLexer, MalformedNumbersAreRefusedWithTheirLine) {
   }
   EXPECT_EQ(PrintedByLiteralScript("include('inc/number.i'); print(ok);"),
             "Error in float constant! File inc/number.i, line 3\r\n");
-  EXPECT_EQ(PrintedByLiteralScript("y = 0; SetTimer('y = 1.5.5;', dT); sync(); print(y);"),
-            "Error in float constant! Unkhown place!\r\n");
+  EXPECT_EQ(PrintedByLiteralScript("y = 0;\nSetTimer('y = 1.5.5;', dT); sync(); print(y);"),
+            "Error in float constant! File main, line 2\r\n");
+  EXPECT_EQ(PrintedByLiteralScript("y = 0;\n\nSetTimer(\"SetTimer('y = 1.5e-x;', dT);\", dT, true);\n"
+                                   "sync(); sync(); print(y);"),
+            "Error in float constant! File main, line 3\r\n");
 }

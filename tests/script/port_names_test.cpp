@@ -77,7 +77,8 @@ TEST(PortNames, ChecksInTheirOrder) {
       {u"dT", false, 1, kReserved},
       {u"Write", true, 0, kReserved},  // registered, though the reference has no entry for it
       {u"print", true, 0, kReserved},
-      {u"gain", true, 0, kReserved},   // a scheme variable
+      // A scheme variable is no name of the language's: the refusal says which it looks like.
+      {u"gain", true, 0, u"Название \"gain\" (латиница) похоже на переменную схемы \"gain\" (латиница)!"},
       {u"Sin", true, 0, u""},          // names are case-sensitive
       {u"b", true, 0, kInputTaken},
       {u"y", true, 0, kOutputTaken},   // an input may not take an output's name

@@ -85,7 +85,8 @@ TEST(ScriptFiles, SizeLimitOfAnIncludedFile) {
     if (fits) {
       EXPECT_EQ(std::string(script.text), "r = 1;");
     } else {
-      EXPECT_EQ(console.output, "Can't alloc memory for file \"" + path + "\"!");
+      // Loaded with no script running: no place to name.
+      EXPECT_EQ(console.output, "Can't alloc memory for file \"" + path + "\"! Unkhown place!\r\n");
     }
   }
   std::remove(path.c_str());

@@ -2,6 +2,7 @@
 // Python's '%f'.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "script/limits.h"
 #include "script/numbers.h"
 #include "support/fixtures.h"
+#include "support/large_numbers.h"
 
 namespace {
 
@@ -186,7 +188,13 @@ TEST(ScriptValue, FloatTextEqualsPython) {
     ++count;
   }
   EXPECT_EQ(count, 10000);
-  value->SetDouble(1e70);
-  char cut[64];
-  EXPECT_EQ(std::strlen(value->ToText(cut, sizeof cut)), 63u);
+  // Where the text does not fit the reading's buffer, the shortest text that reads back: a cut one
+  // read as another number (1e70 as 1e62).
+  char reading[script_limits::kValueTextBuffer];
+  value->SetDouble(1e55);
+  EXPECT_EQ(std::strlen(value->ToText(reading, sizeof reading)), 63u) << "the fixed text fits";
+  for (const double x : {1e56, 1e70, 1e300, DBL_MAX}) {
+    value->SetDouble(x);
+    EXPECT_TRUE(IsShortTextOf(value->ToText(reading, sizeof reading), x));
+  }
 }

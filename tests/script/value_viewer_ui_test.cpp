@@ -18,6 +18,8 @@
 #include "script/engine.h"
 #include "support/fixtures.h"
 #include "support/script_builtins.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
 #include "support/window_capture_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/edits.h"
@@ -377,4 +379,40 @@ TEST_F(ValueViewerTest, AnUnchangedFloatEditKeepsTheValue) {
     EXPECT_EQ(Global(c.global)->payload.number, before) << c.global;
     DestroyWindow(w->hwnd);
   }
+}
+
+// A number typed with real keys over a short one, wider than its column (a 64-bit value over 5, the
+// smallest normal double over 0.5, alone and in an array's rows): Enter takes it and the popup grows
+// to show it whole, where it stayed cut into another number.
+TEST_F(ValueViewerTest, APopupGrowsToANumberTypedWiderThanItsColumn) {
+  Run("big = toInt64(5); a = array(toInt64(1), 0.5);");
+  SetForegroundWindow(host->hwnd);
+  const struct {
+    const char* global;
+    const char16_t* name;
+    int row;
+    const wchar_t* typed;
+    const char16_t* png;
+  } cases[] = {
+      {"big", u"big", 0, L"-9223372036854775808", u"value_popup_typed_int64.png"},
+      {"a", u"a", 0, L"9223372036854775807", u"value_popup_typed_element.png"},
+      {"a", u"a", 1, L"-2.2250738585072014e-308", u"value_popup_typed_float.png"},
+  };
+  for (const auto& c : cases) {
+    ValueWindow* w = Show(c.name, Global(c.global));
+    const int before = w->GetClientWidth();
+    UserClick(w->hwnd, POINT{w->valueX + 4, c.row * value_viewer::kRowHeight + value_viewer::kTopMargin + 6});
+    ASSERT_NE(w->edit, nullptr) << c.global << " " << c.row;
+    UserType(c.typed);
+    UserPress(VK_RETURN);
+    PumpPending();
+    ASSERT_EQ(w->edit, nullptr) << c.global << " " << c.row << ": Enter takes the number";
+    EXPECT_GT(w->GetClientWidth(), before) << c.global << " " << c.row;
+    const int ink = RightmostInk(w, c.png);
+    EXPECT_LT(ink, w->GetClientWidth() - value_viewer::kRightMargin / 2) << c.global << " " << c.row;
+    DestroyWindow(w->hwnd);
+  }
+  EXPECT_EQ(Global("big")->payload.integer64, std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(Global("a")->payload.array->Get(0)->payload.integer64, std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(Global("a")->payload.array->Get(1)->payload.number, -2.2250738585072014e-308);
 }

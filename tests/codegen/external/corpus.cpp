@@ -120,6 +120,15 @@ const std::vector<CorpusEntry>& FloatingCorpus() {
          return limited;
        },
        1},
+      // Each gain is stated in its shortest text with an exponent ("1.152921504606847e+18"), which
+      // every compiler and the script read as the same double: the fixed form was 19 digits and
+      // "0.000000".
+      {"gains 2^60 and 2^-60",
+       [](ContourScheme& s) {
+         return Chain(s, Chain(s, s.source, "Proportional", {u"1152921504606846976"}), "Proportional",
+                      {u"8.673617379884035e-19"});
+       },
+       1},
       {"table and window",
        [](ContourScheme& s) {
          auto* table = static_cast<blk::TabletNonlinear*>(Chain(s, s.source, "TabletNonlinear"));
