@@ -129,8 +129,13 @@ void CQelComboBox::FollowOpenList(WORD notification) {
       list.confirmed = true;
       ShowChosenItemText();
       break;
+    case CBN_SELENDCANCEL:
+      list.cancelled = true;
+      break;
     case CBN_CLOSEUP:
-      if (list.open && !list.confirmed) ShowHeldChoice();
+      // Only a close the toolkit calls cancelled: an owner that kept the confirmation from the
+      // box must not see its choice undone.
+      if (list.open && list.cancelled && !list.confirmed) ShowHeldChoice();
       list = OpenList();
       break;
     default:

@@ -23,6 +23,8 @@ class CQelListBox : public CQelControl {
 // in the closed box (the toolkit's CBN_SELENDOK). Its list closed any other way (Escape, Tab, Alt+Up,
 // F4, a click elsewhere or on the box) shows again the choice the box held when the list opened,
 // and an owner that followed the highlight through the list (CBN_SELCHANGE) hears the change back.
+// The box follows its list through the notifications the core reflects to it: an owner that is
+// the box's parent passes them on to its base handling.
 class CQelComboBox : public CQelControl {
  public:
   CQelComboBox(CQelContainer* parent, int controlId, bool editable, uint32_t positionCode, int width, int height);
@@ -46,6 +48,7 @@ class CQelComboBox : public CQelControl {
   struct OpenList {
     bool open = false;
     bool confirmed = false;    // the list closes on a confirmed choice
+    bool cancelled = false;    // the list closes without one
     bool highlighted = false;  // the owner heard a highlight as a change
     LRESULT heldItem = CB_ERR;
     std::u16string heldText;
