@@ -23,6 +23,7 @@
 #include "blocks/linear.h"
 #include "blocks/tables.h"
 #include "blocks/tables_ui.h"
+#include "codegen/c_language.h"
 #include "codegen/select_language_dialog.h"
 #include "comm/packet_dialog_ui.h"
 #include "comm/packet_item_dialog_ui.h"
@@ -321,6 +322,13 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
          return d && d->created ? d->interpolationBox : nullptr;
        },
        [] { return std::u16string(); }, VK_TAB},
+      {"C data type", [] { codegen::CLanguage().ShowOptions(); }, blockDialogBox(false),
+       [] {
+         HWND modal = GetModalWindow();
+         HWND suffix = modal ? FindWindowExW(modal, nullptr, L"Edit", nullptr) : nullptr;
+         return suffix ? ComboText(suffix) : std::u16string();
+       },
+       VK_TAB},
       {"packet condition", runPacket,
        []() -> CQelComboBox* {
          auto* d = OpenForm<DataPacketDialog>();
