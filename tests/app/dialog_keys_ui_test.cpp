@@ -24,6 +24,7 @@
 #include "blocks/tables.h"
 #include "blocks/tables_ui.h"
 #include "codegen/c_language.h"
+#include "codegen/csharp_language.h"
 #include "codegen/select_language_dialog.h"
 #include "comm/packet_dialog_ui.h"
 #include "comm/packet_item_dialog_ui.h"
@@ -272,8 +273,9 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
       return d->*member;
     };
   };
-  auto blockDialogBox = [](bool editable) {
-    return [editable]() -> CQelComboBox* {
+  // The modal dialog's drop-down list `index` (in window order) of the kind asked for.
+  auto blockDialogBox = [](bool editable, size_t index = 0) {
+    return [editable, index]() -> CQelComboBox* {
       HWND modal = GetModalWindow();
       if (!modal) return nullptr;
       std::vector<HWND> found;
@@ -286,7 +288,7 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
         }
       };
       search(modal);
-      return found.empty() ? nullptr : dynamic_cast<CQelComboBox*>(GetQelObject(found[0]));
+      return index < found.size() ? dynamic_cast<CQelComboBox*>(GetQelObject(found[index])) : nullptr;
     };
   };
   const HeldByABox boxes[] = {
@@ -294,6 +296,8 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
        [] { return std::u16string(); }, VK_TAB},
       {"UART data bits", [&] { rx->PropertyDialog(nullptr, nullptr); }, blockDialogBox(false),
        [] { return std::u16string(); }, VK_TAB},
+      {"UART parity", [&] { rx->PropertyDialog(nullptr, nullptr); }, blockDialogBox(false, 1),
+       [] { return std::u16string(); }, VK_ESCAPE},
       {"UART rate (editable)", [&] { rx->PropertyDialog(nullptr, nullptr); }, blockDialogBox(true),
        [] { return std::u16string(); }, VK_TAB},
       {"code generation language", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_GENERATE_CODE, 0); },
@@ -302,6 +306,10 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
          return d && d->created ? d->languageList : nullptr;
        },
        [] { return std::u16string(); }, VK_TAB},
+      {"optimisation input point", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
+       optimisation(0, &OptDialog::inputPointBox), [] { return std::u16string(); }, VK_TAB},
+      {"optimisation output kind", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
+       optimisation(0, &OptDialog::outputKindBox), [] { return std::u16string(); }, VK_TAB},
       {"optimisation method", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
        optimisation(2, &OptDialog::methodBox),
        [] {
@@ -329,6 +337,8 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
          return suffix ? ComboText(suffix) : std::u16string();
        },
        VK_TAB},
+      {"C# data type", [] { codegen::CSharpLanguage().ShowOptions(); }, blockDialogBox(false),
+       [] { return std::u16string(); }, VK_TAB},
       {"packet condition", runPacket,
        []() -> CQelComboBox* {
          auto* d = OpenForm<DataPacketDialog>();
@@ -350,6 +360,16 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
                   : std::u16string();
        },
        VK_TAB},
+      {"packet item width", runItem,
+       []() -> CQelComboBox* {
+         auto* d = OpenForm<DataPacketItemDialog>();
+         return d && d->created && IsWindowVisible(d->hwnd) ? d->widthBox : nullptr;
+       },
+       [] {
+         auto* d = OpenForm<DataPacketItemDialog>();
+         return d ? FormatString(u"%d", static_cast<int>(d->edit.Width())) : std::u16string();
+       },
+       VK_ESCAPE},
   };
   for (const HeldByABox& b : boxes) {
     InstalledAppDialogs messages;
@@ -399,3 +419,4 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
     EXPECT_TRUE(messages.messages.empty()) << b.name;
   }
 }
+
