@@ -123,7 +123,7 @@ void CQelComboBox::FollowOpenList(WORD notification) {
       list.heldText = TakeHeapText(GetText());
       break;
     case CBN_SELCHANGE:
-      list.highlighted = list.open;
+      if (list.open) list.highlighted = true;
       break;
     case CBN_SELENDOK:
       list.confirmed = true;

@@ -161,7 +161,7 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   }
   // Taken as the largest double (or a limit), it would be another number than the one typed.
   if (read.kind == TypedNumberKind::kOverflow) {
-    refusal = FormatString(kNotFiniteNumberMessage, text);
+    refusal = UnheldNumberRefusal(read, text);
     return Typed::kRefused;
   }
   value = read.value;

@@ -61,6 +61,15 @@ void PressInOwnLoop(WORD key) {
   user_keys::SendKey(key, true);
 }
 
+// Opens a dialog through `open` (which returns once the dialog has closed) with the steps queued
+// before acting in its loop, and waits until they have all run.
+void OpenWithQueuedSteps(const std::function<void()>& open) {
+  open();
+  const DWORD start = GetTickCount();
+  while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
+  PumpPending();
+}
+
 // A drop-down list of a dialog: how the dialog opens (returning once it has closed) and where its
 // list is once it is up.
 struct ListInDialog {
@@ -138,10 +147,7 @@ TEST_F(DialogKeysTest, EscapeOverAnOpenListClosesTheListAlone) {
           return true;
         },
     });
-    d.open();
-    const DWORD start = GetTickCount();
-    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
-    PumpPending();
+    OpenWithQueuedSteps(d.open);
     EXPECT_TRUE(ModalStepsDone()) << d.name;
     EXPECT_TRUE(dropped) << d.name << ": the click opened the list";
     EXPECT_FALSE(droppedAfterEscape) << d.name << ": Escape closed the list";
@@ -200,10 +206,7 @@ TEST_F(DialogKeysTest, TypingReplacesTheTextOfAFieldThatGotTheFocus) {
           return true;
         },
     });
-    t.open();
-    const DWORD start = GetTickCount();
-    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
-    PumpPending();
+    OpenWithQueuedSteps(t.open);
     EXPECT_TRUE(ModalStepsDone()) << t.name;
     EXPECT_EQ(t.applied(), t.expected) << t.name;
     EXPECT_TRUE(boxes.messages.empty()) << t.name;
@@ -406,10 +409,7 @@ TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
           return true;
         },
     });
-    b.open();
-    const DWORD start = GetTickCount();
-    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
-    PumpPending();
+    OpenWithQueuedSteps(b.open);
     EXPECT_TRUE(ModalStepsDone()) << b.name;
     EXPECT_TRUE(dropped) << b.name << ": the click opened the list";
     EXPECT_NE(highlighted, held) << b.name << ": the arrow highlighted another item";

@@ -918,6 +918,17 @@ class TypedAnalysisFieldsTest : public ::testing::Test {
       SendMessageW(main->hwnd, WM_COMMAND, CMD_EDIT_VARIABLE, 0);
     };
   }
+  // Fields whose dialog shows a value before anything acts on it: the optimisation's input range,
+  // a variable's value, the end of the phase portrait's sweep.
+  std::vector<Field> FieldsShownBeforeTheyAct() {
+    return {
+        {"optimisation input minimum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMinEdit), nullptr, nullptr},
+        {"optimisation input maximum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMaxEdit), nullptr, nullptr},
+        {"variable value", EditFirstVariable(), ValueBoxField, u"OK", nullptr},
+        {"sweep to", Command(CMD_PHASE_PORTRAIT),
+         Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::toEdit, ChoosingSweep), u"Отмена", nullptr},
+    };
+  }
   static CQelSpinEdit* ValueBoxField() {
     HWND modal = GetModalWindow();
     return modal ? FirstSpinEdit(modal) : nullptr;
@@ -971,13 +982,7 @@ TEST_F(TypedAnalysisFieldsTest, RealFieldsOfAnalysesAndVariables) {
 // optimisation's "Мин.значение:" and "Макс:", a variable's value, the ends of the phase portrait's
 // sweep. The value in force stays; none of them shows 0 for it.
 TEST_F(TypedAnalysisFieldsTest, NumbersNearerZeroThanADoubleAreRefusedEverywhere) {
-  const std::vector<Field> fields = {
-      {"optimisation input minimum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMinEdit), nullptr, nullptr},
-      {"optimisation input maximum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMaxEdit), nullptr, nullptr},
-      {"variable value", EditFirstVariable(), ValueBoxField, u"OK", nullptr},
-      {"sweep to", Command(CMD_PHASE_PORTRAIT),
-       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::toEdit, ChoosingSweep), u"Отмена", nullptr},
-  };
+  const std::vector<Field> fields = FieldsShownBeforeTheyAct();
   RunCases(fields, {
                        {0, L"1e-400", kKept, TooSmallForTheField(u"1e-400")},
                        {1, L"-1e-400", kKept, TooSmallForTheField(u"-1e-400")},
@@ -1051,14 +1056,8 @@ TEST_F(TypedAnalysisFieldsTest, NumbersBeyondADoubleAreRefusedEverywhere) {
   g_optLoadMin = -2;
   g_optLoadMax = 3;
   g_optUseLoad = true;
-  const std::vector<Field> fields = {
-      {"optimisation input minimum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMinEdit), nullptr, nullptr},
-      {"optimisation input maximum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMaxEdit), nullptr, nullptr},
-      {"variable value", EditFirstVariable(), ValueBoxField, u"OK", nullptr},
-      {"sweep to", Command(CMD_PHASE_PORTRAIT),
-       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::toEdit, ChoosingSweep), u"Отмена", nullptr},
-      {"transient period", Command(CMD_TRANSIENT), Member(&HtSetupDialog::periodEdit), u"Отмена", nullptr},
-  };
+  std::vector<Field> fields = FieldsShownBeforeTheyAct();
+  fields.push_back({"transient period", Command(CMD_TRANSIENT), Member(&HtSetupDialog::periodEdit), u"Отмена", nullptr});
   RunCases(fields, {
                        {0, L"1e400", kKept, NotFinite(u"1e400")},
                        {0, L"-1e400", kKept, NotFinite(u"-1e400")},

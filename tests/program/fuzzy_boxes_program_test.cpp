@@ -150,9 +150,9 @@ std::vector<uint32_t> PlotPixels(HWND plot) {
 // text, with Tab, and takes the next style with Enter.
 TEST_F(ProgramTest, FuzzyBoxesLeftWithoutAChoiceShowTheChoiceInForce) {
   const fuzzy::MembershipFunctionKind* kinds = fuzzy::g_membershipFunctionKinds;
-  auto kindNamed = [kinds](const char* fisName) -> const fuzzy::MembershipFunctionKind& {
+  auto kindNamed = [kinds](const char* typeName) -> const fuzzy::MembershipFunctionKind& {
     int i = 0;
-    while (i + 1 < fuzzy::kMembershipFunctionKindCount && std::string(kinds[i].typeName) != fisName) ++i;
+    while (i + 1 < fuzzy::kMembershipFunctionKindCount && std::string(kinds[i].typeName) != typeName) ++i;
     return kinds[i];
   };
   const fuzzy::MembershipFunctionKind& triangle = kindNamed("trimf");

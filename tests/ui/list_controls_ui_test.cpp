@@ -104,25 +104,6 @@ TEST(ComboBox, EditPartReportsKeysAndCountsAsFocus) {
   delete form;
 }
 
-// A key as the user presses it (with a modifier held, or none), dispatched by a loop that
-// pre-translates keys as the program's loops do (Tab moves the focus there).
-void PressInComboLoop(WORD key, WORD modifier = 0) {
-  if (modifier) user_keys::SendKey(modifier, false);
-  user_keys::SendKey(key, false);
-  user_keys::SendKey(key, true);
-  if (modifier) user_keys::SendKey(modifier, true);
-  const DWORD start = GetTickCount();
-  MSG message;
-  while (GetTickCount() - start < 150) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      PreTranslateKeyboard(&message);
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
 // Where the box opens its list with a click: its button, at the right end.
 POINT ComboButton(HWND combo) {
   RECT r;
@@ -144,13 +125,13 @@ TEST(ComboBox, ListClosedWithoutAConfirmedChoiceShowsTheHeldChoice) {
   };
   auto clickAt = [](HWND window, POINT p) { UserClick(window, p); };
   const Closing closings[] = {
-      {"Tab", [](HWND, HWND) { PressInComboLoop(VK_TAB); }, false},
-      {"Escape", [](HWND, HWND) { PressInComboLoop(VK_ESCAPE); }, false},
-      {"Alt+Up", [](HWND, HWND) { PressInComboLoop(VK_UP, VK_MENU); }, false},
-      {"F4", [](HWND, HWND) { PressInComboLoop(VK_F4); }, false},
+      {"Tab", [](HWND, HWND) { UserPressInProgramLoop(VK_TAB); }, false},
+      {"Escape", [](HWND, HWND) { UserPressInProgramLoop(VK_ESCAPE); }, false},
+      {"Alt+Up", [](HWND, HWND) { UserPressInProgramLoop(VK_UP, {VK_MENU}); }, false},
+      {"F4", [](HWND, HWND) { UserPressInProgramLoop(VK_F4); }, false},
       {"a click on another field", [&](HWND, HWND other) { clickAt(other, {10, 10}); }, false},
       {"a click on the box", [&](HWND combo, HWND) { clickAt(combo, ComboButton(combo)); }, false},
-      {"Enter", [](HWND, HWND) { PressInComboLoop(VK_RETURN); }, true},
+      {"Enter", [](HWND, HWND) { UserPressInProgramLoop(VK_RETURN); }, true},
       {"a click on the highlighted item",
        [&](HWND combo, HWND) {
          COMBOBOXINFO info = {};
@@ -179,7 +160,7 @@ TEST(ComboBox, ListClosedWithoutAConfirmedChoiceShowsTheHeldChoice) {
       SetFocus(form->combo->hwnd);
       UserClick(form->combo->hwnd, ComboButton(form->combo->hwnd));
       ASSERT_NE(form->combo->Send(CB_GETDROPPEDSTATE), 0) << name;
-      PressInComboLoop(VK_DOWN);
+      UserPressInProgramLoop(VK_DOWN);
       const LRESULT highlighted = form->combo->Send(CB_GETCURSEL);
       ASSERT_NE(highlighted, held) << name;
       c.close(form->combo->hwnd, other->hwnd);
@@ -200,7 +181,7 @@ TEST(ComboBox, ListClosedWithoutAConfirmedChoiceShowsTheHeldChoice) {
   for (const wchar_t* item : items) form->combo->AddItem(AsU16(item), 0);
   form->combo->Send(CB_SETCURSEL, 1);
   SetFocus(form->combo->hwnd);
-  PressInComboLoop(VK_DOWN);
+  UserPressInProgramLoop(VK_DOWN);
   EXPECT_EQ(form->combo->Send(CB_GETCURSEL), 2);
   EXPECT_EQ(form->followedItem, 2);
   EXPECT_EQ(form->confirmedChoices, 1);

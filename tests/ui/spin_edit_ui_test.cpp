@@ -46,22 +46,6 @@ std::string AsNarrowForTest(const wchar_t* text) {
   return s;
 }
 
-// A real key, dispatched by a loop that pre-translates keys as the program's loops do.
-void PressKeyInLoop(WORD key) {
-  user_keys::SendKey(key, false);
-  user_keys::SendKey(key, true);
-  const DWORD start = GetTickCount();
-  MSG message;
-  while (GetTickCount() - start < 80) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      PreTranslateKeyboard(&message);
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
 int SpinChanges(const RecordingForm* form, WPARAM kind) {
   int n = 0;
   for (const RecordedMessage& m : form->log) n += m.message == QM_SPINCHANGE && m.wParam == kind;
@@ -427,7 +411,7 @@ TEST(SpinEdit, EnterTakesTheTextBeforeTheDefaultButton) {
     g_recordingDialogs.messages.clear();
     form->log.clear();
     UserType(c.typed);
-    PressKeyInLoop(VK_RETURN);
+    UserPressInProgramLoop(VK_RETURN);
     const std::string name = AsNarrowForTest(c.typed);
     int pressed = 0;
     for (const RecordedMessage& m : form->log) pressed += m.message == WM_COMMAND && LOWORD(m.wParam) == 41;
@@ -645,7 +629,7 @@ TEST(SpinEdit, FocusSelectsTheTextAndAClickPlacesTheCaret) {
   };
   SetFocus(first->hwnd);
   EXPECT_EQ(selection(first), std::make_pair(DWORD{0}, DWORD{4})) << "given by the program";
-  PressKeyInLoop(VK_TAB);
+  UserPressInProgramLoop(VK_TAB);
   ASSERT_EQ(GetFocus(), second->hwnd);
   EXPECT_EQ(selection(second), std::make_pair(DWORD{0}, DWORD{2})) << "given by Tab";
   UserType(L"9");
