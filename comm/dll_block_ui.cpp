@@ -238,11 +238,13 @@ LRESULT DLLBlockDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lParam) == libraryBox->hwnd) {
-        if (HIWORD(wParam) == CBN_SELCHANGE) {
+        // A confirmed choice only: a library highlighted on the way through the open list would
+        // take the block's plug-in block, and its settings, with it.
+        if (HIWORD(wParam) == CBN_SELENDOK) {
           const LRESULT chosen = libraryBox->Send(CB_GETCURSEL, 0, 0);
           if (chosen >= 0 && static_cast<size_t>(chosen) < listed.size()) ChooseLibrary(listed[chosen]);
         }
-        return 0;
+        break;  // the box follows its own list
       }
       switch (LOWORD(wParam)) {
         case kCmdApplyKind: ApplyKind(); return 0;

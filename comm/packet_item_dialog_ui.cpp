@@ -401,11 +401,16 @@ LRESULT DataPacketItemDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam
   if (message == WM_COMMAND) {
     const HWND from = reinterpret_cast<HWND>(lParam);
     const WORD code = HIWORD(wParam);
-    if (from == typeBox->hwnd && IsSelectionNotice(wParam)) OnTypeChanged();
-    else if (from == widthBox->hwnd && IsSelectionNotice(wParam)) OnWidthChanged();
-    else if (from == kindBox->hwnd && IsSelectionNotice(wParam)) OnKindChanged();
-    else if (from == methodBox->hwnd && IsSelectionNotice(wParam)) UpdateChecksumControls();
-    else if (from == hexBox->hwnd && (code == BN_CLICKED || code == 1)) OnHexToggled();
+    if (from == typeBox->hwnd || from == widthBox->hwnd || from == kindBox->hwnd || from == methodBox->hwnd) {
+      if (IsSelectionNotice(wParam)) {
+        if (from == typeBox->hwnd) OnTypeChanged();
+        if (from == widthBox->hwnd) OnWidthChanged();
+        if (from == kindBox->hwnd) OnKindChanged();
+        if (from == methodBox->hwnd) UpdateChecksumControls();
+      }
+      return CQelForm::WndProc(message, wParam, lParam);  // the box follows its own list
+    }
+    if (from == hexBox->hwnd && (code == BN_CLICKED || code == 1)) OnHexToggled();
     else if (from == okButton->hwnd && (code == BN_CLICKED || code == 1)) Apply();
     else if (LOWORD(wParam) == kCmdBlockHelp) OpenHelpPage(hwnd, u"DataPacketItemDialog");
     else return CQelForm::WndProc(message, wParam, lParam);

@@ -84,6 +84,7 @@ UartLine::TypedBaud UartLine::ReadTypedBaud(const char16_t* text) {
     case TypedNumberKind::kOverflow: break;
   }
   if (read.tooSmall) return {TypedBaudKind::kTooSmall, kDefaultBaud};
+  if (read.kind == TypedNumberKind::kOverflow && read.value > 0) return {TypedBaudKind::kNotFinite, kDefaultBaud};
   if (read.kind == TypedNumberKind::kNumber && !IsWholeNumber(read.value)) return {TypedBaudKind::kNotWhole, kDefaultBaud};
   if (read.value == 0) return {TypedBaudKind::kTaken, kDefaultBaud};
   if (read.value < 0) return {TypedBaudKind::kNotPositive, kDefaultBaud};

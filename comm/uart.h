@@ -55,6 +55,7 @@ struct UartLine {
     kNotWhole,
     kNotPositive,  // below 0: a rate must be above zero
     kTooSmall,     // other than 0, yet nearer 0 than a double: it would be the default rate
+    kNotFinite,    // above 0 and beyond a double: no rate to limit
   };
   static constexpr const char16_t* kBaudNotPositive = u"Частота передачи данных должна быть больше нуля!";
   // The rates the field takes as the number typed (0 and the empty text give the default instead).

@@ -94,9 +94,10 @@ void ShowBaud(CQelComboBox* list, int32_t baud) {
   SetWindowTextW(list->hwnd, AsWide(FormatString(u"%d", baud).c_str()));
 }
 
-// OK's check of the typed rate: a text that is no whole number, or a negative one, is refused with
-// its reason and the rate in force shown again; one beyond the rates a line can run shows the limit
-// it takes. Either way the dialog stays open, so the user sees what the field holds.
+// OK's check of the typed rate: a text that is no whole number, a negative one or one beyond a
+// double, is refused with its reason and the rate in force shown again; one beyond the rates a line
+// can run shows the limit it takes. Either way the dialog stays open, so the user sees what the
+// field holds.
 bool AcceptTypedBaud(BlockDialog* dialog, CQelComboBox* list, int32_t baudInForce) {
   const std::u16string typed = TakeHeapText(list->GetText());
   const UartLine::TypedBaud read = UartLine::ReadTypedBaud(typed.c_str());
@@ -109,16 +110,17 @@ bool AcceptTypedBaud(BlockDialog* dialog, CQelComboBox* list, int32_t baudInForc
     case UartLine::TypedBaudKind::kNotANumber:
     case UartLine::TypedBaudKind::kNotWhole:
     case UartLine::TypedBaudKind::kNotPositive:
-    case UartLine::TypedBaudKind::kTooSmall: {
+    case UartLine::TypedBaudKind::kTooSmall:
+    case UartLine::TypedBaudKind::kNotFinite: {
       char16_t message[kRefusalLength];
       FormatTypedNumberRefusal(message, kRefusalLength, typed.c_str(),
                                read.kind == UartLine::TypedBaudKind::kNotWhole,
                                NumberFieldTakes(UartLine::kBaudField));
       ShowBaud(list, baudInForce);
+      const std::u16string unheld = UnheldNumberRefusal(ReadTypedNumber(typed.c_str()), typed.c_str());
       const std::u16string said = read.kind == UartLine::TypedBaudKind::kNotPositive ? UartLine::kBaudNotPositive
-                                  : read.kind == UartLine::TypedBaudKind::kTooSmall
-                                      ? FormatString(kTooSmallNumberMessage, typed.c_str())
-                                      : std::u16string(message);
+                                  : unheld.empty()                                  ? std::u16string(message)
+                                                                                    : unheld;
       GetUserDialogs().ShowMessage(dialog->hwnd, said.c_str(), u"Ошибка", MB_ICONERROR);
       break;
     }

@@ -89,23 +89,71 @@ LRESULT CQelComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case QM_CTLCOLOR:
       return background.Answer(reinterpret_cast<HDC>(wParam), textColor, backColor);
     case QM_COMMAND:
-      // The owner reads the new choice as the window text when its WM_COMMAND arrives.
-      if (HIWORD(wParam) == CBN_SELENDOK) {
-        const LRESULT index = Send(CB_GETCURSEL);
-        std::wstring text;
-        const LRESULT length = index >= 0 ? Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)) : CB_ERR;
-        if (length > 0) {
-          text.resize(static_cast<size_t>(length) + 1);
-          Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
-        }
-        Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        return 0;
-      }
+      // Seen before the owner hears the notification.
+      FollowOpenList(HIWORD(wParam));
+      if (HIWORD(wParam) == CBN_SELENDOK) return 0;
       break;
     default:
       break;
   }
   return CQelControl::WndProc(message, wParam, lParam);
+}
+
+// The owner reads the new choice as the window text when its WM_COMMAND arrives.
+void CQelComboBox::ShowChosenItemText() {
+  const LRESULT index = Send(CB_GETCURSEL);
+  std::wstring text;
+  const LRESULT length = index >= 0 ? Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)) : CB_ERR;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+  }
+  Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The toolkit leaves the list's highlight in the box when the list closes without a choice (it
+// says CBN_SELENDCANCEL, and a click elsewhere even puts back the item without a word); the box
+// tracks the open list so that it shows the choice it held instead, as the owner holds it.
+void CQelComboBox::FollowOpenList(WORD notification) {
+  switch (notification) {
+    case CBN_DROPDOWN:
+      list = OpenList();
+      list.open = true;
+      list.heldItem = Send(CB_GETCURSEL);
+      list.heldText = TakeHeapText(GetText());
+      break;
+    case CBN_SELCHANGE:
+      if (list.open) list.highlighted = true;
+      break;
+    case CBN_SELENDOK:
+      list.confirmed = true;
+      ShowChosenItemText();
+      break;
+    case CBN_SELENDCANCEL:
+      list.cancelled = true;
+      break;
+    case CBN_CLOSEUP:
+      // Only a close the toolkit calls cancelled: an owner that kept the confirmation from the
+      // box must not see its choice undone.
+      if (list.open && list.cancelled && !list.confirmed) ShowHeldChoice();
+      list = OpenList();
+      break;
+    default:
+      break;
+  }
+}
+
+void CQelComboBox::ShowHeldChoice() {
+  const OpenList closed = list;
+  list = OpenList();
+  Send(CB_SETCURSEL, static_cast<WPARAM>(closed.heldItem));
+  // An editable box's text may be one typed, which no item holds.
+  if ((GetWindowLongW(hwnd, GWL_STYLE) & 3) == CBS_DROPDOWN)
+    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(closed.heldText.c_str())));
+  // An owner that followed the highlight takes the held choice back as the box reports a change.
+  if (closed.highlighted)
+    SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(hwnd));
 }
 
 int CQelComboBox::AddItem(const char16_t* text, LPARAM data) {

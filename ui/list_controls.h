@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
 #include <vector>
 
 #include "ui/buttons.h"
@@ -18,6 +19,12 @@ class CQelListBox : public CQelControl {
   SolidBackground background;
 };
 
+// A box acts only on a confirmed choice: a click on an item, Enter in the open list, an arrow key
+// in the closed box (the toolkit's CBN_SELENDOK). Its list closed any other way (Escape, Tab, Alt+Up,
+// F4, a click elsewhere or on the box) shows again the choice the box held when the list opened,
+// and an owner that followed the highlight through the list (CBN_SELCHANGE) hears the change back.
+// The box follows its list through the notifications the core reflects to it: an owner that is
+// the box's parent passes them on to its base handling.
 class CQelComboBox : public CQelControl {
  public:
   CQelComboBox(CQelContainer* parent, int controlId, bool editable, uint32_t positionCode, int width, int height);
@@ -31,6 +38,21 @@ class CQelComboBox : public CQelControl {
 
   SolidBackground background;
   static constexpr int kDroppedHeight = 100;  // edit part plus the drop-down list
+
+ private:
+  void ShowChosenItemText();
+  void FollowOpenList(WORD notification);
+  void ShowHeldChoice();
+
+  // The choice held while the list is open: its item and, in an editable box, its text.
+  struct OpenList {
+    bool open = false;
+    bool confirmed = false;    // the list closes on a confirmed choice
+    bool cancelled = false;    // the list closes without one
+    bool highlighted = false;  // the owner heard a highlight as a change
+    LRESULT heldItem = CB_ERR;
+    std::u16string heldText;
+  } list;
 };
 
 class CQelTreeView : public CQelControl {

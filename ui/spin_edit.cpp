@@ -121,10 +121,10 @@ bool CQelSpinEdit::HoldsAsTyped(const char16_t* text, double& typed) const {
   return true;
 }
 
-// Reads typed text not yet taken over. A number is taken (limited where it lies beyond a limit,
-// a number too large for a double as the largest of its sign); any other text, an emptied field
-// too, and a number the field would hold only as 0, is refused, keeps the edit modified and leaves
-// the reason in `refusal`.
+// Reads typed text not yet taken over. A number is taken (limited where it lies beyond a limit);
+// any other text, an emptied field too, and a number no double holds (beyond the largest, or one
+// the field would hold only as 0), is refused, keeps the edit modified and leaves the reason in
+// `refusal`.
 CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   if (!IsModified()) return Typed::kNone;
   char16_t text[kReadLimit] = {};
@@ -159,11 +159,12 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
     refusal = FormatString(kTooSmallNumberMessage, text);
     return Typed::kRefused;
   }
-  if (actsAtOnce && read.kind == TypedNumberKind::kOverflow) {
-    refusal = FormatString(kNotFiniteNumberMessage, text);
+  // Taken as the largest double (or a limit), it would be another number than the one typed.
+  if (read.kind == TypedNumberKind::kOverflow) {
+    refusal = UnheldNumberRefusal(read, text);
     return Typed::kRefused;
   }
-  value = std::isinf(read.value) ? std::copysign(std::numeric_limits<double>::max(), read.value) : read.value;
+  value = read.value;
   // "-0" is 0: a signed zero would be shown and written out as "-0".
   if (value == 0) value = 0.0;
   Clamp();

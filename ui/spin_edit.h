@@ -5,10 +5,10 @@
 // refused, an emptied field too, and a number the field would hold only as 0 (nearer 0 than a
 // double, or than a single where it keeps one). A refused text keeps the value in force; when the
 // user leaves the field, presses Enter in it or clicks an arrow, the field shows that value again
-// and a message says what was wrong. A number beyond a limit (one too large for a double too) takes
-// the limit, shown in the field, unless the field's value acts at once and so refuses it naming the
-// limits; a button clicked while leaving such a text acts only when clicked again, as Enter then
-// needs a second press. The field's whole text is selected when it gets the focus other than by a click into it.
+// and a message says what was wrong; a number too large for a double is refused so too. A number
+// beyond a limit takes the limit, shown in the field, unless the field's value acts at once and so
+// refuses it naming the limits; a button clicked while leaving such a text acts only when clicked
+// again, as Enter then needs a second press. The field's whole text is selected when it gets the focus other than by a click into it.
 // The text it shows for its value reads back to that value (FormatFieldNumber): never "0" for
 // 1e-300, never a rounded text of a value typed in full. The arrows move up to a larger value and
 // down to a smaller one, a negative value and 0 too.

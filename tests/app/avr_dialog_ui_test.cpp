@@ -294,6 +294,56 @@ TEST_F(AvrDialogTest, ModelTwiceThenPackageKeepsOneModuleSet) {
   EXPECT_EQ(core.data[kTcnt0] - before, 10);
 }
 
+// The model and package lists met with the real mouse and keys: opened, the next entry highlighted
+// with Down, the list left by Escape or a click on the package drawing: the box shows the model
+// and the package in force, as the block holds them; Enter takes the highlighted package.
+TEST_F(AvrDialogTest, ListsLeftWithoutAChoiceShowTheModelAndPackageInForce) {
+  SetModel(u"ATmega328P", "PDIP");
+  Open();
+  auto text = [](CQelComboBox* list) {
+    wchar_t shown[64] = {};
+    GetWindowTextW(list->hwnd, shown, 64);
+    return std::u16string(AsU16(shown));
+  };
+  ASSERT_EQ(text(dialog->modelList), u"ATmega328P");
+  ASSERT_EQ(text(dialog->packageList), u"PDIP");
+  int clicks = 0;
+  // Opened by a click (beside the click before: two at one place are a double click) and the
+  // next entry highlighted; the entry highlighted.
+  auto highlightNext = [&](CQelComboBox* list) {
+    RECT r;
+    GetClientRect(list->hwnd, &r);
+    UserClick(list->hwnd, {r.right / 2 + (clicks++ % 2 ? 10 : -10), r.bottom / 2});
+    EXPECT_NE(list->Send(CB_GETDROPPEDSTATE), 0);
+    UserPress(list->Send(CB_GETCURSEL) + 1 < list->Send(CB_GETCOUNT) ? VK_DOWN : VK_UP);
+    return text(list);
+  };
+  auto clickTheDrawing = [&] {
+    RECT r;
+    GetClientRect(dialog->packageView->hwnd, &r);
+    UserClick(dialog->packageView->hwnd, {r.right - 4, r.bottom - 4});
+  };
+  for (CQelComboBox* list : {dialog->modelList, dialog->packageList}) {
+    const std::u16string held = text(list);
+    for (bool byEscape : {true, false}) {
+      EXPECT_NE(highlightNext(list), held);
+      if (byEscape) {
+        UserPress(VK_ESCAPE);
+      } else {
+        clickTheDrawing();
+      }
+      EXPECT_EQ(list->Send(CB_GETDROPPEDSTATE), 0);
+      EXPECT_EQ(text(list), held) << Utf8(held) << (byEscape ? ", Escape" : ", a click");
+      EXPECT_EQ(std::u16string(block->modelName), u"ATmega328P");
+      EXPECT_STREQ(block->avr->packageName, "PDIP");
+    }
+  }
+  const std::u16string next = highlightNext(dialog->packageList);
+  UserPress(VK_RETURN);
+  EXPECT_EQ(text(dialog->packageList), next);
+  EXPECT_EQ(Utf8(next), block->avr->packageName);
+}
+
 // A part description the core refuses (no package with pins) is said once, and the block keeps
 // the model and the package it has, in its lists too: a name without its description would not
 // load again.

@@ -1,12 +1,14 @@
 // Keys a user presses in the program's dialogs, through the dialogs' own loops: Escape over an open
 // drop-down list closes the list alone (the dialog and every setting changed in it stay); the next
-// Escape closes the dialog. A field that gets the focus by the dialog's opening or by Tab has its
+// Escape closes the dialog. A list left without a confirmed choice shows the choice in force, as
+// the dialog holds it. A field that gets the focus by the dialog's opening or by Tab has its
 // text selected, so that what the user types replaces it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,15 @@
 #include "blocks/counters.h"
 #include "blocks/tables.h"
 #include "blocks/linear.h"
+#include "blocks/tables.h"
+#include "blocks/tables_ui.h"
+#include "codegen/c_language.h"
+#include "codegen/csharp_language.h"
 #include "codegen/select_language_dialog.h"
+#include "comm/packet_dialog_ui.h"
+#include "comm/packet_item_dialog_ui.h"
 #include "comm/uart.h"
+#include "comm_host_ui.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
 #include "support/cell_escape_ui.h"
@@ -31,6 +40,8 @@
 #include "support/user_keys_ui.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
+#include "ui/group_boxes.h"
+#include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/ribbon.h"
 #include "ui/tab_control.h"
@@ -51,6 +62,15 @@ HWND FirstDropDownList(HWND parent) {
 void PressInOwnLoop(WORD key) {
   user_keys::SendKey(key, false);
   user_keys::SendKey(key, true);
+}
+
+// Opens a dialog through `open` (which returns once the dialog has closed) with the steps queued
+// before acting in its loop, and waits until they have all run.
+void OpenWithQueuedSteps(const std::function<void()>& open) {
+  open();
+  const DWORD start = GetTickCount();
+  while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
+  PumpPending();
 }
 
 // A drop-down list of a dialog: how the dialog opens (returning once it has closed) and where its
@@ -130,10 +150,7 @@ TEST_F(DialogKeysTest, EscapeOverAnOpenListClosesTheListAlone) {
           return true;
         },
     });
-    d.open();
-    const DWORD start = GetTickCount();
-    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
-    PumpPending();
+    OpenWithQueuedSteps(d.open);
     EXPECT_TRUE(ModalStepsDone()) << d.name;
     EXPECT_TRUE(dropped) << d.name << ": the click opened the list";
     EXPECT_FALSE(droppedAfterEscape) << d.name << ": Escape closed the list";
@@ -265,10 +282,7 @@ TEST_F(DialogKeysTest, TypingReplacesTheTextOfAFieldThatGotTheFocus) {
           return true;
         },
     });
-    t.open();
-    const DWORD start = GetTickCount();
-    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
-    PumpPending();
+    OpenWithQueuedSteps(t.open);
     EXPECT_TRUE(ModalStepsDone()) << t.name;
     EXPECT_EQ(t.applied(), t.expected) << t.name;
     EXPECT_TRUE(boxes.messages.empty()) << t.name;
@@ -276,3 +290,209 @@ TEST_F(DialogKeysTest, TypingReplacesTheTextOfAFieldThatGotTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drop-down list of a dialog and what the dialog holds by it: how the dialog opens (returning
+// once it has closed), where the box is once it is up, and what the dialog shows or holds that
+// follows the box (empty where the dialog reads the box only at OK).
+struct HeldByABox {
+  const char* name;
+  std::function<void()> open;
+  std::function<CQelComboBox*()> box;
+  std::function<std::u16string()> holds;
+  WORD leavingKey;
+};
+
+std::u16string ShownOrHidden(std::initializer_list<CQelControl*> controls) {
+  std::u16string shown;
+  for (CQelControl* control : controls) shown += IsWindowVisible(control->hwnd) ? u'1' : u'0';
+  return shown;
+}
+
+std::u16string ComboText(HWND box) {
+  wchar_t text[256] = {};
+  GetWindowTextW(box, text, 256);
+  return AsU16(text);
+}
+
+}  // namespace
+
+// Every kind of drop-down list the dialogs have (read at OK, followed at once, editable), opened by
+// a click, another item highlighted with an arrow key and the list left by Tab or Escape: the box shows the
+// choice in force again and the dialog holds it, whatever it did with the highlight. (The box kept
+// the highlighted item; a dialog that followed the highlight kept it too.)
+TEST_F(DialogKeysTest, AListLeftWithoutAChoiceShowsTheChoiceInForce) {
+  BlockHarness h;
+  blk::Block* noise = h.Create("NoiseGenerator");
+  auto* rx = h.Add<blk::UARTReceiver>();
+  rx->line.baud = 4800;
+  auto* table = static_cast<blk::TabletNonlinear*>(h.Create("TabletNonlinear"));
+  ASSERT_TRUE(noise && table);
+  table->InsertDefaultPoints();
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  DataPacket* packet = tx->AddPacket(true, u"send");
+  DataPacket::Item* item = packet->AddItem();
+  item->SetType(PACKET_INT, 16);
+  auto runPacket = [tx, packet] {
+    int changes = 0;
+    BlockDialog* host = MakeCommHost(tx, &changes, false);
+    RunDataPacketDialog(host, packet);
+    DestroyWindow(host->hwnd);
+  };
+  auto runItem = [item] {
+    auto* dialog = new DataPacketItemDialog(TheMainForm(), nullptr, item);
+    dialog->ShowModal();
+  };
+  auto optimisation = [](int tab, CQelComboBox* OptDialog::*member) {
+    return [tab, member]() -> CQelComboBox* {
+      auto* d = OpenForm<OptDialog>();
+      if (!d || !d->created) return nullptr;
+      if (d->tabs->activeTab != tab) d->tabs->SetActiveTab(tab);
+      return d->*member;
+    };
+  };
+  // The modal dialog's drop-down list `index` (in window order) of the kind asked for.
+  auto blockDialogBox = [](bool editable, size_t index = 0) {
+    return [editable, index]() -> CQelComboBox* {
+      HWND modal = GetModalWindow();
+      if (!modal) return nullptr;
+      std::vector<HWND> found;
+      std::function<void(HWND)> search = [&](HWND parent) {
+        for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+          const bool isEditable = (GetWindowLongW(child, GWL_STYLE) & 3) == CBS_DROPDOWN;
+          if (dynamic_cast<CQelComboBox*>(GetQelObject(child)) && isEditable == editable && IsWindowVisible(child))
+            found.push_back(child);
+          search(child);
+        }
+      };
+      search(modal);
+      return index < found.size() ? dynamic_cast<CQelComboBox*>(GetQelObject(found[index])) : nullptr;
+    };
+  };
+  const HeldByABox boxes[] = {
+      {"standard block dialog", [&] { noise->PropertyDialog(nullptr, nullptr); }, blockDialogBox(false),
+       [] { return std::u16string(); }, VK_TAB},
+      {"UART data bits", [&] { rx->PropertyDialog(nullptr, nullptr); }, blockDialogBox(false),
+       [] { return std::u16string(); }, VK_TAB},
+      {"UART parity", [&] { rx->PropertyDialog(nullptr, nullptr); }, blockDialogBox(false, 1),
+       [] { return std::u16string(); }, VK_ESCAPE},
+      {"UART rate (editable)", [&] { rx->PropertyDialog(nullptr, nullptr); }, blockDialogBox(true),
+       [] { return std::u16string(); }, VK_TAB},
+      {"code generation language", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_GENERATE_CODE, 0); },
+       []() -> CQelComboBox* {
+         auto* d = OpenForm<SelectCodeLanguageDialog>();
+         return d && d->created ? d->languageList : nullptr;
+       },
+       [] { return std::u16string(); }, VK_TAB},
+      {"optimisation input point", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
+       optimisation(0, &OptDialog::inputPointBox), [] { return std::u16string(); }, VK_TAB},
+      {"optimisation output kind", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
+       optimisation(0, &OptDialog::outputKindBox), [] { return std::u16string(); }, VK_TAB},
+      {"optimisation method", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
+       optimisation(2, &OptDialog::methodBox),
+       [] {
+         auto* d = OpenForm<OptDialog>();
+         return d ? ShownOrHidden({d->gridPointsEdit, d->iterationsEdit}) : std::u16string();
+       },
+       VK_TAB},
+      {"optimisation quality", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_OPTIMIZATION, 0); },
+       optimisation(2, &OptDialog::qualityBox),
+       [] {
+         auto* d = OpenForm<OptDialog>();
+         return d ? ShownOrHidden({d->targetsGroup}) : std::u16string();
+       },
+       VK_ESCAPE},
+      {"table interpolation", [&] { table->PropertyDialog(nullptr, nullptr); },
+       []() -> CQelComboBox* {
+         auto* d = OpenForm<blk::TabletNonlinearDialog>();
+         return d && d->created ? d->interpolationBox : nullptr;
+       },
+       [] { return std::u16string(); }, VK_TAB},
+      {"C data type", [] { codegen::CLanguage().ShowOptions(); }, blockDialogBox(false),
+       [] {
+         HWND modal = GetModalWindow();
+         HWND suffix = modal ? FindWindowExW(modal, nullptr, L"Edit", nullptr) : nullptr;
+         return suffix ? ComboText(suffix) : std::u16string();
+       },
+       VK_TAB},
+      {"C# data type", [] { codegen::CSharpLanguage().ShowOptions(); }, blockDialogBox(false),
+       [] { return std::u16string(); }, VK_TAB},
+      {"packet condition", runPacket,
+       []() -> CQelComboBox* {
+         auto* d = OpenForm<DataPacketDialog>();
+         return d && d->ready ? d->conditionList : nullptr;
+       },
+       [] {
+         auto* d = OpenForm<DataPacketDialog>();
+         return d ? ComboText(d->intervalLabel->hwnd) + ShownOrHidden({d->syncList}) : std::u16string();
+       },
+       VK_TAB},
+      {"packet item type", runItem,
+       []() -> CQelComboBox* {
+         auto* d = OpenForm<DataPacketItemDialog>();
+         return d && d->created && IsWindowVisible(d->hwnd) ? d->typeBox : nullptr;
+       },
+       [] {
+         auto* d = OpenForm<DataPacketItemDialog>();
+         return d ? FormatString(u"%d", static_cast<int>(d->edit.type)) + ShownOrHidden({d->widthBox})
+                  : std::u16string();
+       },
+       VK_TAB},
+      {"packet item width", runItem,
+       []() -> CQelComboBox* {
+         auto* d = OpenForm<DataPacketItemDialog>();
+         return d && d->created && IsWindowVisible(d->hwnd) ? d->widthBox : nullptr;
+       },
+       [] {
+         auto* d = OpenForm<DataPacketItemDialog>();
+         return d ? FormatString(u"%d", static_cast<int>(d->edit.Width())) : std::u16string();
+       },
+       VK_ESCAPE},
+  };
+  for (const HeldByABox& b : boxes) {
+    InstalledAppDialogs messages;
+    CQelComboBox* box = nullptr;
+    LRESULT held = CB_ERR, highlighted = CB_ERR, shown = CB_ERR;
+    std::u16string heldText, shownText, heldState, shownState;
+    bool dropped = false;
+    DriveModal({
+        [&] {
+          box = b.box();
+          if (!box || !IsWindowVisible(box->hwnd)) return false;
+          held = box->Send(CB_GETCURSEL);
+          heldText = ComboText(box->hwnd);
+          heldState = b.holds();
+          RECT r;
+          GetClientRect(box->hwnd, &r);
+          UserClick(box->hwnd, {r.right - 8, r.bottom / 2});
+          // The next item, or the one before the last.
+          PressInOwnLoop(held + 1 < box->Send(CB_GETCOUNT) ? VK_DOWN : VK_UP);
+          return true;
+        },
+        [&] {
+          dropped = box->Send(CB_GETDROPPEDSTATE) != 0;
+          highlighted = box->Send(CB_GETCURSEL);
+          PressInOwnLoop(b.leavingKey);
+          return true;
+        },
+        [&] {
+          if (box->Send(CB_GETDROPPEDSTATE)) return false;
+          shown = box->Send(CB_GETCURSEL);
+          shownText = ComboText(box->hwnd);
+          shownState = b.holds();
+          PostMessageW(GetAncestor(box->hwnd, GA_ROOT), WM_CLOSE, kModalCancel, 0);
+          return true;
+        },
+    });
+    OpenWithQueuedSteps(b.open);
+    EXPECT_TRUE(ModalStepsDone()) << b.name;
+    EXPECT_TRUE(dropped) << b.name << ": the click opened the list";
+    EXPECT_NE(highlighted, held) << b.name << ": the arrow highlighted another item";
+    EXPECT_EQ(shown, held) << b.name;
+    EXPECT_EQ(Utf8(shownText), Utf8(heldText)) << b.name;
+    EXPECT_EQ(Utf8(shownState), Utf8(heldState)) << b.name << ": the dialog holds the choice in force";
+    EXPECT_TRUE(messages.messages.empty()) << b.name;
+  }
+}
+

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/main_form.h"
@@ -20,6 +21,8 @@
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
 #include "support/test_blocks.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -167,6 +170,94 @@ TEST_F(DllBlockDialogTest, PlacingOpensTheDialogAndClosingUnloadsWhatNobodyHolds
   ASSERT_TRUE(ModalStepsDone());
   EXPECT_FALSE(Loaded(u"\\test_plugin.dll")) << "the dialog held the first library alone";
   EXPECT_TRUE(Loaded(u"\\test_plugin_nullcreate.dll")) << "the block holds the second";
+}
+
+// The library list met with real keys: a library highlighted with the arrow in the open list and
+// left with Tab is no choice, the block keeps its library and its plug-in block with it; Enter
+// moves the block to the library highlighted. (The highlight alone moved the block, which lost its
+// plug-in block and its settings even once Tab had put the library back.)
+TEST_F(DllBlockDialogTest, ALibraryHighlightedInTheListIsNoChoice) {
+  auto* block = new blk::DLLBlock(&scheme);
+  g_appDialogs.openAnswers = {PluginBesideTests(u"test_plugin_nullcreate"), PluginBesideTests(u"test_plugin")};
+  PluginLibrary* held = nullptr;
+  LRESULT heldItem = CB_ERR;
+  WORD towardTheOther = VK_DOWN;
+  auto press = [](WORD key) {
+    user_keys::SendKey(key, false);
+    user_keys::SendKey(key, true);
+  };
+  // The list opened by a click on the box, the other library highlighted with the arrow key. Each
+  // click lands beside the one before: two quick clicks at one place make a double click.
+  int clicks = 0;
+  auto highlightTheOther = [&] {
+    auto* d = OpenForm<blk::DLLBlockDialog>();
+    if (!d) return false;
+    RECT r;
+    GetClientRect(d->libraryBox->hwnd, &r);
+    UserClick(d->libraryBox->hwnd, {r.right / 2 + (clicks++ % 2 ? 10 : -10), r.bottom / 2});
+    press(towardTheOther);
+    return true;
+  };
+  struct Seen {
+    LRESULT highlighted = CB_ERR, shown = CB_ERR;
+    PluginLibrary* library = nullptr;
+    bool pluginBlock = false;
+  } afterTab, afterEnter;
+  auto see = [&](Seen& seen, WORD leavingKey) {
+    return std::function<bool()>([&, leavingKey] {
+      auto* d = OpenForm<blk::DLLBlockDialog>();
+      if (!d) return false;
+      seen.highlighted = d->libraryBox->Send(CB_GETCURSEL);
+      press(leavingKey);
+      return true;
+    });
+  };
+  auto record = [&](Seen& seen) {
+    return std::function<bool()>([&] {
+      auto* d = OpenForm<blk::DLLBlockDialog>();
+      if (!d || d->libraryBox->Send(CB_GETDROPPEDSTATE)) return false;
+      seen.shown = d->libraryBox->Send(CB_GETCURSEL);
+      seen.library = block->library;
+      seen.pluginBlock = block->pluginBlock != nullptr;
+      return true;
+    });
+  };
+  DriveModal({
+      [&] {
+        auto* d = OpenForm<blk::DLLBlockDialog>();
+        if (!d) return false;
+        Command(d, blk::kCmdBrowsePlugin);
+        Command(d, blk::kCmdBrowsePlugin);  // the block moves to the second library
+        ApplyKindAt(d, 0);                  // "Sum"
+        held = block->library;
+        heldItem = d->libraryBox->Send(CB_GETCURSEL);
+        towardTheOther = heldItem == 0 ? VK_DOWN : VK_UP;
+        SetFocus(d->libraryBox->hwnd);
+        return true;
+      },
+      highlightTheOther,
+      see(afterTab, VK_TAB),
+      record(afterTab),
+      highlightTheOther,
+      see(afterEnter, VK_RETURN),
+      record(afterEnter),
+      [&] {
+        auto* d = OpenForm<blk::DLLBlockDialog>();
+        if (d) PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+        return true;
+      },
+  });
+  block->PropertyDialog(nullptr, nullptr);
+  PumpPending();
+  ASSERT_TRUE(ModalStepsDone());
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(afterTab.highlighted, heldItem) << "the other library highlighted";
+  EXPECT_EQ(afterTab.shown, heldItem) << "Tab: the box shows the block's library";
+  EXPECT_EQ(afterTab.library, held);
+  EXPECT_TRUE(afterTab.pluginBlock) << "the plug-in block stays";
+  EXPECT_EQ(afterEnter.shown, afterEnter.highlighted) << "Enter: the box shows the library chosen";
+  EXPECT_NE(afterEnter.library, held) << "and the block moved to it";
+  EXPECT_FALSE(afterEnter.pluginBlock);
 }
 
 // Opened again on a block whose kind is applied, the dialog shows that kind selected with

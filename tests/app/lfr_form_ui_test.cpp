@@ -104,6 +104,41 @@ TEST_F(LfrFormTest, CursorAtOneRadianPerSecondOfALag) {
   EXPECT_EQ(PartText(form->statusBar, 1), u"0.159155 [Гц]");
 }
 
+// A unit list opened by a click and the next unit highlighted with Down (the pictures follow it at
+// once), then the list left by Escape or by a click on a picture: the box and the pictures show the
+// unit in force again. (The box went back to it after the click, the pictures kept the highlighted
+// unit; after Escape both kept it.)
+TEST_F(LfrFormTest, AUnitListLeftWithoutAChoiceKeepsTheUnitInForce) {
+  LFRForm* form = Open({u"1", u"1"});
+  ASSERT_NE(form, nullptr);
+  struct UnitList {
+    CQelComboBox* box;
+    const int* unit;
+  };
+  for (const UnitList& list : {UnitList{form->frequencyUnit, &g_lfrFrequencyUnit},
+                               UnitList{form->amplitudeUnit, &g_lfrAmplitudeUnit},
+                               UnitList{form->phaseUnit, &g_lfrPhaseUnit}}) {
+    for (bool byEscape : {true, false}) {
+      const int held = *list.unit;
+      RECT r;
+      GetClientRect(list.box->hwnd, &r);
+      UserClick(list.box->hwnd, {r.right / 2 + (byEscape ? -10 : 10), r.bottom / 2});
+      ASSERT_NE(list.box->Send(CB_GETDROPPEDSTATE), 0);
+      UserPress(VK_DOWN);
+      EXPECT_NE(*list.unit, held) << "the pictures follow the highlight";
+      if (byEscape) {
+        UserPress(VK_ESCAPE);
+      } else {
+        GetClientRect(form->amplitudeBox->hwnd, &r);
+        UserClick(form->amplitudeBox->hwnd, {r.right / 2, r.bottom / 2});
+      }
+      EXPECT_EQ(list.box->Send(CB_GETDROPPEDSTATE), 0);
+      EXPECT_EQ(list.box->Send(CB_GETCURSEL), held) << (byEscape ? "Escape" : "a click");
+      EXPECT_EQ(*list.unit, held) << (byEscape ? "Escape" : "a click");
+    }
+  }
+}
+
 TEST_F(LfrFormTest, GainOfOneRangesAndTableRows) {
   s = std::make_unique<FrequencyScheme>(main);
   s->Chain({s->Add("Proportional", {u"1"})});

@@ -322,8 +322,8 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
   EXPECT_EQ(Entry(d, u"K")->range.minimum, 0.5);
   grid->SetCellText(3, 1, u"много");
   EXPECT_EQ(Entry(d, u"K")->range.maximum, 20.0);
-  // Typed as a user types: a bound that is not one number, or none, or one nearer 0 than a double,
-  // is refused with its reason; a minus sign for "-" with the number meant.
+  // Typed as a user types: a bound that is not one number, or none, or one no double holds, is
+  // refused with its reason; a minus sign for "-" with the number meant.
   const struct {
     const wchar_t* typed;
     std::u16string message;
@@ -333,6 +333,8 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
       {L"", u"Поле пусто: введите число"},
       {L"\u22120.5", u"Введено не число: \"\u22120.5\"; введите: -0.5"},
       {L"1e-400", u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
+      {L"1e400", u"Введено не конечное число: \"1e400\""},
+      {L"-1e309", u"Введено не конечное число: \"-1e309\""},
   };
   for (const auto& c : refused) {
     boxes.messages.clear();

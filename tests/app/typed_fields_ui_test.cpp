@@ -1,6 +1,7 @@
 // Numbers typed into the program's fields as a user types them (real clicks and keys): the whole
 // text is one number or it is refused with a word and the value in force shown again; a number
-// beyond a limit takes the limit; a step or a time constant refuses what is not above zero. One
+// beyond a limit takes the limit, one beyond a double is refused; a step or a time constant refuses
+// what is not above zero. One
 // table of typed texts per kind of field; each row opens the dialog, types, leaves the field with
 // Tab, closes the dialog with a real click and reads back what it applied.
 #include <windows.h>
@@ -62,6 +63,7 @@
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/opt_settings_guard.h"
 #include "support/variable_names.h"
 #include "support/user_keys_ui.h"
 #include "support/window_text_ui.h"
@@ -76,7 +78,6 @@
 
 namespace {
 
-constexpr double kMaxDouble = std::numeric_limits<double>::max();
 // The value the field held before the user typed: what a refused text leaves in force.
 constexpr double kKept = std::numeric_limits<double>::quiet_NaN();
 
@@ -87,6 +88,9 @@ std::string TypedName(const wchar_t* typed) {
 }
 
 std::u16string NotANumber(const char16_t* typed) { return u"Введено не число: \"" + std::u16string(typed) + u"\""; }
+std::u16string NotFinite(const char16_t* typed) {
+  return u"Введено не конечное число: \"" + std::u16string(typed) + u"\"";
+}
 std::u16string TooSmallForTheField(const char16_t* typed) {
   return u"Введено число, слишком малое для поля (оно стало бы 0): \"" + std::u16string(typed) + u"\"";
 }
@@ -235,7 +239,7 @@ void RunCases(const std::vector<Field>& fields, const std::vector<TypedCase>& ca
 }
 
 // What the user does after typing in a dialog that stays open between the cases of its table.
-enum class Act { kOk, kNothing, kArrowUp };
+enum class Act { kOk, kNothing, kArrowUp, kEnter };
 
 // A text the user pastes over a field's: put on the clipboard, then Ctrl+V.
 struct Pasted {
@@ -343,6 +347,8 @@ SessionRecord RunSession(const DialogSession& session, const std::vector<Session
         auto* spin = dynamic_cast<CQelSpinEdit*>(GetQelObject(field));
         if (!spin) return false;
         ClickSpinArrow(spin, true);
+      } else if (c.act == Act::kEnter) {
+        QueueKey(VK_RETURN);
       }
       return true;
     });
@@ -438,8 +444,8 @@ class TypedBlockFieldsTest : public ::testing::Test {
   BlockHarness h;
 };
 
-// Whole-number fields: letters, a fraction or letters after the number are refused; an overflow
-// takes the field's limit. The summator keeps its five inputs and the link into its fifth.
+// Whole-number fields: letters, a fraction or letters after the number are refused; a number
+// beyond the field's limit takes the limit, one beyond a double is refused. The summator keeps its five inputs and the link into its fifth.
 TEST_F(TypedBlockFieldsTest, WholeNumberFields) {
   auto* summator = h.Add<blk::Summator>();
   summator->SetInputCount(5);
@@ -486,19 +492,25 @@ TEST_F(TypedBlockFieldsTest, WholeNumberFields) {
                        {0, L"abc", kKept, NotANumber(u"abc")},
                        {0, L"5abc", kKept, NotANumber(u"5abc")},
                        {0, L"2.5", kKept, u"Введено не целое число: \"2.5\""},
-                       {0, L"1e400", limitedInputs, u""},
+                       {0, L"1e400", kKept, NotFinite(u"1e400")},
+                       {0, L"1e10", limitedInputs, u""},
                        {0, L"5", 5, u""},
                        {1, L"abc", kKept, NotANumber(u"abc")},
                        {1, L"3", 3, u""},
                        {2, L"abc", kKept, NotANumber(u"abc")},
-                       {2, L"-1e400", 2, u""},
+                       {2, L"-1e400", kKept, NotFinite(u"-1e400")},
+                       {2, L"-7", 2, u""},
                        {3, L"abc", kKept, NotANumber(u"abc")},
                        {3, L"200", 200, u""},
-                       {4, L"1e400", 2, u""},
-                       {4, L"-1e400", 0, u""},
+                       {4, L"1e400", kKept, NotFinite(u"1e400")},
+                       {4, L"9", 2, u""},
+                       {4, L"-1e400", kKept, NotFinite(u"-1e400")},
+                       {4, L"-9", 0, u""},
                        {4, L"x1", kKept, NotANumber(u"x1")},
-                       {5, L"1e400", 127, u""},  // an INT16 constant keeps one signed byte
-                       {5, L"-1e400", -128, u""},
+                       {5, L"1e400", kKept, NotFinite(u"1e400")},
+                       {5, L"1000", 127, u""},  // an INT16 constant keeps one signed byte
+                       {5, L"-1e400", kKept, NotFinite(u"-1e400")},
+                       {5, L"-1000", -128, u""},
                        {5, L"12 3", kKept, NotANumber(u"12 3")},
                    });
   ASSERT_EQ(summator->InputCount(), 5);
@@ -538,11 +550,13 @@ TEST_F(TypedBlockFieldsTest, RealFieldsOfBlocks) {
                        {0, L"-1", kKept, notPositive},
                        {0, L"0", kKept, notPositive},
                        {0, L"-1e400", kKept, notPositive},
-                       {0, L"1e400", 1000, u""},
+                       {0, L"1e400", kKept, NotFinite(u"1e400")},
+                       {0, L"5000", 1000, u""},
                        {0, L"0,004", 0.004, u""},
                        {1, L"abc", kKept, NotANumber(u"abc")},
                        {1, L"0.5x", kKept, NotANumber(u"0.5x")},
-                       {1, L"1e400", kMaxDouble, u""},
+                       {1, L"1e400", kKept, NotFinite(u"1e400")},
+                       {1, L"1e308", 1e308, u""},
                        {1, L" -0,5 ", -0.5, u""},
                        {2, L"0", kKept, intervalNotPositive},
                        {2, L"-1", kKept, intervalNotPositive},
@@ -825,7 +839,8 @@ TEST_F(TypedBlockFieldsTest, PluginSettingsReadTypedTextsToTheirEnd) {
 // Clicked OK after typing in the small block dialogs: the coder's input count beyond its limit is
 // shown corrected first and nothing changes until the next click; the UART rate refuses a
 // negative rate as every field that must be above zero, one nearer 0 than a double (which would
-// be the default rate) as every number field, and a dash for the minus with no "-9600" to type.
+// be the default rate) or beyond a double as every number field, and a dash for the minus with no
+// "-9600" to type.
 TEST_F(TypedBlockFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   auto* coder = h.Add<blk::Coder>();
   ASSERT_TRUE(coder->SetInputCount(5));
@@ -837,7 +852,8 @@ TEST_F(TypedBlockFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   };
   const DialogSession coderDialog = {"coder", [&] { coder->PropertyDialog(nullptr, nullptr); }, {firstSpin}, u"OK"};
   ExpectSession(coderDialog, {
-                                 {0, L"-1e400", Act::kOk, u"", u"2"},
+                                 {0, L"-1e400", Act::kOk, NotFinite(u"-1e400"), u"5"},
+                                 {0, L"-5", Act::kOk, u"", u"2"},
                                  {0, nullptr, Act::kOk, u"", u"", true},
                              });
   EXPECT_EQ(coder->InputCount(), 2);
@@ -851,6 +867,7 @@ TEST_F(TypedBlockFieldsTest, ClickedOkShowsTheCorrectedValueFirst) {
   ExpectSession(uartDialog, {
                                 {0, L"-9600", Act::kOk, blk::UartLine::kBaudNotPositive, u"4800"},
                                 {0, L"-1e400", Act::kOk, blk::UartLine::kBaudNotPositive, u"4800"},
+                                {0, L"1e400", Act::kOk, NotFinite(u"1e400"), u"4800"},
                                 {0, L"1e-400", Act::kOk, TooSmallForTheField(u"1e-400"), u"4800"},
                                 {0, L"\u22129600", Act::kOk, NotANumber(u"\u22129600"), u"4800"},
                                 {0, L"19200", Act::kOk, u"", u"", true},
@@ -899,6 +916,17 @@ class TypedAnalysisFieldsTest : public ::testing::Test {
     return [this] {
       main->variablesList->SelectItem(0);
       SendMessageW(main->hwnd, WM_COMMAND, CMD_EDIT_VARIABLE, 0);
+    };
+  }
+  // Fields whose dialog shows a value before anything acts on it: the optimisation's input range,
+  // a variable's value, the end of the phase portrait's sweep.
+  std::vector<Field> FieldsShownBeforeTheyAct() {
+    return {
+        {"optimisation input minimum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMinEdit), nullptr, nullptr},
+        {"optimisation input maximum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMaxEdit), nullptr, nullptr},
+        {"variable value", EditFirstVariable(), ValueBoxField, u"OK", nullptr},
+        {"sweep to", Command(CMD_PHASE_PORTRAIT),
+         Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::toEdit, ChoosingSweep), u"Отмена", nullptr},
     };
   }
   static CQelSpinEdit* ValueBoxField() {
@@ -954,13 +982,7 @@ TEST_F(TypedAnalysisFieldsTest, RealFieldsOfAnalysesAndVariables) {
 // optimisation's "Мин.значение:" and "Макс:", a variable's value, the ends of the phase portrait's
 // sweep. The value in force stays; none of them shows 0 for it.
 TEST_F(TypedAnalysisFieldsTest, NumbersNearerZeroThanADoubleAreRefusedEverywhere) {
-  const std::vector<Field> fields = {
-      {"optimisation input minimum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMinEdit), nullptr, nullptr},
-      {"optimisation input maximum", Command(CMD_OPTIMIZATION), Member(&OptDialog::inputMaxEdit), nullptr, nullptr},
-      {"variable value", EditFirstVariable(), ValueBoxField, u"OK", nullptr},
-      {"sweep to", Command(CMD_PHASE_PORTRAIT),
-       Member<PhasePortraitSetupDialog>(&PhasePortraitSetupDialog::toEdit, ChoosingSweep), u"Отмена", nullptr},
-  };
+  const std::vector<Field> fields = FieldsShownBeforeTheyAct();
   RunCases(fields, {
                        {0, L"1e-400", kKept, TooSmallForTheField(u"1e-400")},
                        {1, L"-1e-400", kKept, TooSmallForTheField(u"-1e-400")},
@@ -972,7 +994,8 @@ TEST_F(TypedAnalysisFieldsTest, NumbersNearerZeroThanADoubleAreRefusedEverywhere
 }
 
 // Steps and time constants must be above zero: what is not is refused with the dialog's own
-// message, as typed (the field's least value is no answer); a number too large takes the largest.
+// message, as typed (the field's least value is no answer); a number too large takes the largest,
+// one beyond a double is refused.
 TEST_F(TypedAnalysisFieldsTest, StepsAndTimeConstantsAboveZero) {
   const std::vector<Field> fields = {
       {"code period", Command(CMD_GENERATE_CODE), Member(&SelectCodeLanguageDialog::periodEdit), u"Отмена", nullptr},
@@ -987,7 +1010,8 @@ TEST_F(TypedAnalysisFieldsTest, StepsAndTimeConstantsAboveZero) {
                        {0, L"abc", kKept, NotANumber(u"abc")},
                        {0, L"", kKept, u"Поле пусто: введите число"},
                        {0, L"-1e400", kKept, codePositive},
-                       {0, L"1e400", 100, u""},
+                       {0, L"1e400", kKept, NotFinite(u"1e400")},
+                       {0, L"500", 100, u""},
                        {1, L"-1", kKept, optPositive},
                        {1, L"0", kKept, optPositive},
                        {1, L"abc", kKept, NotANumber(u"abc")},
@@ -1019,6 +1043,48 @@ std::function<HWND()> OnTab(CQelSpinEdit* Dialog::*member, int tab) {
     }
     return (open->*member)->hwnd;
   };
+}
+
+// A number beyond a double is refused in every number field, however the user leaves it: by Tab,
+// by Enter, by a click on the dialog's button, and at the arrows; the value in force stays and is
+// shown. (The optimisation's "Мин.значение:" and "Макс:" showed 1.7976931348623157e+308 when left,
+// and their doubling arrows made a typed 1e400 the largest double or half of it.)
+TEST_F(TypedAnalysisFieldsTest, NumbersBeyondADoubleAreRefusedEverywhere) {
+  OptSettingsGuard settings;
+  g_optInputMin = 0.5;
+  g_optInputMax = 4;
+  g_optLoadMin = -2;
+  g_optLoadMax = 3;
+  g_optUseLoad = true;
+  std::vector<Field> fields = FieldsShownBeforeTheyAct();
+  fields.push_back({"transient period", Command(CMD_TRANSIENT), Member(&HtSetupDialog::periodEdit), u"Отмена", nullptr});
+  RunCases(fields, {
+                       {0, L"1e400", kKept, NotFinite(u"1e400")},
+                       {0, L"-1e400", kKept, NotFinite(u"-1e400")},
+                       {1, L"1e309", kKept, NotFinite(u"1e309")},
+                       {1, L"-1e400", kKept, NotFinite(u"-1e400")},
+                       {2, L"1e400", kKept, NotFinite(u"1e400")},
+                       {3, L"-1e309", kKept, NotFinite(u"-1e309")},
+                       {4, L"1e400", kKept, NotFinite(u"1e400")},
+                   });
+  EXPECT_EQ(g_optInputMin, 0.5);
+  EXPECT_EQ(g_optInputMax, 4);
+
+  // In one opening: the arrows (which double the value), Enter and "Далее »" after the text.
+  const DialogSession optimisation = {"optimisation",
+                                      Command(CMD_OPTIMIZATION),
+                                      {OnTab(&OptDialog::inputMinEdit, 0), OnTab(&OptDialog::inputMaxEdit, 0),
+                                       OnTab(&OptDialog::loadMinEdit, 0), OnTab(&OptDialog::loadMaxEdit, 0)},
+                                      u"Далее »"};
+  ExpectSession(optimisation, {
+                                  {0, L"1e400", Act::kArrowUp, NotFinite(u"1e400"), u"0.5"},
+                                  {1, L"-1e400", Act::kArrowUp, NotFinite(u"-1e400"), u"4"},
+                                  {1, L"1e309", Act::kEnter, NotFinite(u"1e309"), u"4"},
+                                  {0, L"-1e400", Act::kOk, NotFinite(u"-1e400"), u"0.5"},
+                                  {2, L"1e400", Act::kArrowUp, NotFinite(u"1e400"), u"-2"},
+                                  {3, L"1e400", Act::kOk, NotFinite(u"1e400"), u"3"},
+                                  {0, L"2", Act::kArrowUp, u"", u"4"},
+                              });
 }
 
 // A block's own check of its fields together runs at OK: a refusal keeps the dialog open on the
@@ -1149,7 +1215,7 @@ TEST_F(TypedBlockFieldsTest, TinyValuesShowAsThemselves) {
 // The phase portrait's sweep: a step typed as 1e-300, 1e-9 or 1e-7 shows as typed; a step of 1e-9 or
 // less (which the sweep would replace by 0.1) and a sweep with more trajectories than the limit are
 // refused at OK with the dialog open and the user back in "с шагом:"; no window opens for it. An
-// arrow beyond the largest double keeps the largest.
+// arrow after a number beyond a double refuses it.
 TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
   const double savedFrom = g_ppSweepFrom, savedTo = g_ppSweepTo, savedStep = g_ppSweepStep;
   const bool savedMode = g_ppSweepMode;
@@ -1175,7 +1241,7 @@ TEST_F(TypedAnalysisFieldsTest, SweepRefusedBeforeTheDialogCloses) {
   ExpectSession(portrait, {
                               {0, L"1e-300", Act::kOk, tooSmall, u"1e-300"},
                               {0, L"1e-7", Act::kOk, tooMany, u"1.000000e-07"},
-                              {1, L"1e400", Act::kArrowUp, u"", u"1.7976931348623157e+308"},
+                              {1, L"1e400", Act::kArrowUp, NotFinite(u"1e400"), u"0.1"},
                               // Eleven values from 0 to 1e-8, which the sweep would have built as one
                               // trajectory by a step of 0.1.
                               {1, L"0", Act::kNothing, u""},

@@ -218,8 +218,8 @@ TEST(Uart, EveryRecordPrefixFails) {
   EXPECT_EQ(CheckRecordRoundTrip("UARTReceiver"), "");
 }
 
-// A typed baud is one whole number or it is refused, a negative one too; above the rates a line can
-// run it takes the limit; 0 and an empty text mean the default rate.
+// A typed baud is one whole number or it is refused, a negative one and one beyond a double too;
+// above the rates a line can run it takes the limit; 0 and an empty text mean the default rate.
 TEST(UartLine, ReadTypedBaud) {
   using Kind = blk::UartLine::TypedBaudKind;
   struct Case {
@@ -233,7 +233,8 @@ TEST(UartLine, ReadTypedBaud) {
       {u"2147483647", Kind::kTaken, INT32_MAX}, {u"0", Kind::kTaken, 9600},
       {u"", Kind::kTaken, 9600},              {u"  ", Kind::kTaken, 9600},
       {nullptr, Kind::kTaken, 9600},          {u"2147483648", Kind::kLimited, INT32_MAX},
-      {u"1e400", Kind::kLimited, INT32_MAX},  {u"-9600", Kind::kNotPositive, 0},
+      {u"1e400", Kind::kNotFinite, 0},        {u"-9600", Kind::kNotPositive, 0},
+      {u"1e309", Kind::kNotFinite, 0},        {u"1e300", Kind::kLimited, INT32_MAX},
       {u"-1e400", Kind::kNotPositive, 0},     {u"abc", Kind::kNotANumber, 0},
       {u"115200x", Kind::kNotANumber, 0},     {u"19200abc", Kind::kNotANumber, 0},
       {u"96 00", Kind::kNotANumber, 0},       {u"12.5", Kind::kNotWhole, 0},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/wide.h"
 #include "script/code_editor.h"
@@ -16,6 +17,7 @@
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/buttons.h"
 #include "ui/caption_fit.h"
@@ -415,6 +417,62 @@ TEST_F(CodeEditorTest, FindDialogKeepsHistoryAndOptionsAcrossOpenings) {
   EXPECT_TRUE(wholeWord);
   EXPECT_EQ(direction, 1);
   EXPECT_EQ(GetFocus(), editor->hwnd);
+}
+
+// The search text's box: a text typed that no earlier search holds, the list of earlier texts
+// opened by a click, one highlighted with Down, the list left by Escape and then by Tab: the box
+// shows the text typed again, and "Найти" looks for it.
+TEST_F(CodeEditorTest, FindBoxLeftWithoutAChoiceKeepsTheTextTyped) {
+  editor->SetText(u"alpha beta gamma");
+  AnsweringDialogs dialogs;
+  std::vector<std::u16string> shown;
+  const auto openTheList = [](FindReplaceDialog* dialog, int x) {
+    RECT r;
+    GetClientRect(dialog->findBox->hwnd, &r);
+    UserClick(dialog->findBox->hwnd, {r.right - x, r.bottom / 2});
+    user_keys::SendKey(VK_DOWN, false);
+    user_keys::SendKey(VK_DOWN, true);
+  };
+  const auto leave = [](WORD key) {
+    user_keys::SendKey(key, false);
+    user_keys::SendKey(key, true);
+  };
+  FindReplaceDialog* dialog = nullptr;
+  DriveModal({[&] {
+                dialog = OpenForm<FindReplaceDialog>();
+                if (!dialog) return false;
+                SetWindowTextW(dialog->findBox->hwnd, L"beta");
+                Press(dialog, dialog->findButton);  // "beta" goes into the list
+                SetWindowTextW(dialog->findBox->hwnd, L"");
+                SetFocus(dialog->findBox->hwnd);
+                UserType(L"gamma");
+                openTheList(dialog, 8);
+                return true;
+              },
+              [&] {
+                shown.push_back(WindowText(dialog->findBox->hwnd));  // the highlighted text
+                leave(VK_ESCAPE);
+                return true;
+              },
+              [&] {
+                shown.push_back(WindowText(dialog->findBox->hwnd));
+                openTheList(dialog, 4);
+                return true;
+              },
+              [&] {
+                leave(VK_TAB);
+                return true;
+              },
+              [&] {
+                shown.push_back(WindowText(dialog->findBox->hwnd));
+                Press(dialog, dialog->findButton);
+                PostMessageW(dialog->hwnd, WM_CLOSE, kModalCancel, 0);
+                return true;
+              }});
+  Key('F', true);
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"beta", u"gamma", u"gamma"}));
+  EXPECT_EQ(editor->GetSelectedText(), u"gamma");
 }
 
 TEST_F(CodeEditorTest, ReplaceDialogReplacesOneOrAll) {

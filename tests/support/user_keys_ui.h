@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "typed_char.h"
+#include "ui/framework.h"
 #include "user_mouse_ui.h"
 
 namespace user_keys {
@@ -35,5 +36,25 @@ inline void UserType(const wchar_t* text) {
   for (; *text; ++text) {
     SendTypedChar(*text);
     user_mouse::RunLoopFor(10);
+  }
+}
+
+// Presses the key with the modifiers held and dispatches what follows for a while through a loop
+// that pre-translates keys as the program's own loops do: Tab moves the focus, Enter reaches a
+// field before the default button.
+inline void UserPressInProgramLoop(WORD key, std::initializer_list<WORD> modifiers = {}) {
+  for (WORD m : modifiers) user_keys::SendKey(m, false);
+  user_keys::SendKey(key, false);
+  user_keys::SendKey(key, true);
+  for (WORD m : modifiers) user_keys::SendKey(m, true);
+  const DWORD start = GetTickCount();
+  MSG message;
+  while (GetTickCount() - start < 150) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      PreTranslateKeyboard(&message);
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
 }

@@ -1,16 +1,21 @@
 // Combo box, list view, tree view and status bar wrappers: choice text before the owner's command,
-// key reports from the edit part, label edits (commit, empty commit and cancel), scrolling by code, status parts.
+// the held choice shown again when a list closes without a confirmed one, key reports from the edit part, label edits (commit, empty commit and cancel), scrolling by code, status parts.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/wide.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/edits.h"
+#include "ui/framework.h"
 #include "ui/image_list.h"
 #include "ui/list_controls.h"
 #include "ui/qel_messages.h"
@@ -24,11 +29,16 @@ std::u16string TextOf(HWND window) {
 }
 
 // Records the combo box's window text at the moment its owner hears the command, and label edits.
+// It follows the box as an owner that acts on every change does (the item it last heard of, a
+// highlight in the open list or a confirmed choice) and counts the confirmed choices.
 class ListOwner : public RecordingForm {
  public:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND && combo && reinterpret_cast<HWND>(lParam) == combo->hwnd) {
       textsAtCommand.push_back(TextOf(combo->hwnd));
+      const WORD code = HIWORD(wParam);
+      if (code == CBN_SELCHANGE || code == CBN_SELENDOK) followedItem = combo->Send(CB_GETCURSEL);
+      confirmedChoices += code == CBN_SELENDOK;
     }
     if (message == QM_LABELEDITED) {
       auto* item = reinterpret_cast<LVITEMW*>(lParam);
@@ -38,6 +48,8 @@ class ListOwner : public RecordingForm {
     return RecordingForm::WndProc(message, wParam, lParam);
   }
   CQelComboBox* combo = nullptr;
+  LRESULT followedItem = CB_ERR;
+  int confirmedChoices = 0;
   std::vector<std::u16string> textsAtCommand, edited;
   std::vector<int> editedItems;
 };
@@ -89,6 +101,90 @@ TEST(ComboBox, EditPartReportsKeysAndCountsAsFocus) {
   MSG message;
   EXPECT_FALSE(PeekMessageW(&message, combo->hwnd, QM_KEYDOWN, QM_KEYDOWN, PM_NOREMOVE));
   EXPECT_NE(combo->Send(WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+  delete form;
+}
+
+// Where the box opens its list with a click: its button, at the right end.
+POINT ComboButton(HWND combo) {
+  RECT r;
+  GetClientRect(combo, &r);
+  return {r.right - 8, r.bottom / 2};
+}
+
+// A list opened by a click, an item highlighted with Down, and the list closed in each way a user
+// closes it: only Enter, a click on an item and Down in the closed box choose; after any other way
+// the box shows the choice it held (in an editable box the text typed, which no item holds), and
+// an owner that followed the highlight holds that choice again. (Tab, Escape, Alt+Up and F4 left
+// the highlighted item in the box; a click elsewhere put the item back, the owner still holding
+// the highlighted one.)
+TEST(ComboBox, ListClosedWithoutAConfirmedChoiceShowsTheHeldChoice) {
+  struct Closing {
+    const char* name;
+    std::function<void(HWND combo, HWND other)> close;
+    bool chooses;
+  };
+  auto clickAt = [](HWND window, POINT p) { UserClick(window, p); };
+  const Closing closings[] = {
+      {"Tab", [](HWND, HWND) { UserPressInProgramLoop(VK_TAB); }, false},
+      {"Escape", [](HWND, HWND) { UserPressInProgramLoop(VK_ESCAPE); }, false},
+      {"Alt+Up", [](HWND, HWND) { UserPressInProgramLoop(VK_UP, {VK_MENU}); }, false},
+      {"F4", [](HWND, HWND) { UserPressInProgramLoop(VK_F4); }, false},
+      {"a click on another field", [&](HWND, HWND other) { clickAt(other, {10, 10}); }, false},
+      {"a click on the box", [&](HWND combo, HWND) { clickAt(combo, ComboButton(combo)); }, false},
+      {"Enter", [](HWND, HWND) { UserPressInProgramLoop(VK_RETURN); }, true},
+      {"a click on the highlighted item",
+       [&](HWND combo, HWND) {
+         COMBOBOXINFO info = {};
+         info.cbSize = sizeof info;
+         GetComboBoxInfo(combo, &info);
+         const int row = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+         const int item = static_cast<int>(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0));
+         clickAt(info.hwndList, {20, row * item + row / 2});
+       },
+       true},
+  };
+  const wchar_t* const items[] = {L"ноль", L"один", L"два", L"три"};
+  for (bool editable : {false, true}) {
+    for (const Closing& c : closings) {
+      const std::string name = std::string(editable ? "editable box, " : "drop-down list, ") + c.name;
+      ListOwner* form = MakeListOwner();
+      form->combo = new CQelComboBox(form, 7, editable, MakePosition(10, 10), 150, 22);
+      auto* other = new CQelEdit(form, 0, MakePosition(10, 200), 100, 22, false, 10);
+      for (const wchar_t* item : items) form->combo->AddItem(AsU16(item), 0);
+      // Held: the item "один", or in the editable box a text typed that no item holds.
+      const LRESULT held = editable ? CB_ERR : 1;
+      const std::u16string heldText = editable ? u"9600" : u"один";
+      form->combo->Send(CB_SETCURSEL, static_cast<WPARAM>(held));
+      if (editable) SetWindowTextW(form->combo->hwnd, L"9600");
+      form->followedItem = held;
+      SetFocus(form->combo->hwnd);
+      UserClick(form->combo->hwnd, ComboButton(form->combo->hwnd));
+      ASSERT_NE(form->combo->Send(CB_GETDROPPEDSTATE), 0) << name;
+      UserPressInProgramLoop(VK_DOWN);
+      const LRESULT highlighted = form->combo->Send(CB_GETCURSEL);
+      ASSERT_NE(highlighted, held) << name;
+      c.close(form->combo->hwnd, other->hwnd);
+      user_mouse::RunLoopFor(100);
+      EXPECT_EQ(form->combo->Send(CB_GETDROPPEDSTATE), 0) << name;
+      const LRESULT shown = c.chooses ? highlighted : held;
+      EXPECT_EQ(form->combo->Send(CB_GETCURSEL), shown) << name;
+      EXPECT_EQ(TextOf(form->combo->hwnd), c.chooses ? AsU16(items[highlighted]) : heldText) << name;
+      EXPECT_EQ(form->followedItem, shown) << name << ": the owner holds what the box shows";
+      EXPECT_EQ(form->confirmedChoices, c.chooses ? 1 : 0) << name;
+      delete form;
+    }
+  }
+
+  // Down in the closed box chooses the next item at once.
+  ListOwner* form = MakeListOwner();
+  form->combo = new CQelComboBox(form, 7, false, MakePosition(10, 10), 150, 22);
+  for (const wchar_t* item : items) form->combo->AddItem(AsU16(item), 0);
+  form->combo->Send(CB_SETCURSEL, 1);
+  SetFocus(form->combo->hwnd);
+  UserPressInProgramLoop(VK_DOWN);
+  EXPECT_EQ(form->combo->Send(CB_GETCURSEL), 2);
+  EXPECT_EQ(form->followedItem, 2);
+  EXPECT_EQ(form->confirmedChoices, 1);
   delete form;
 }
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
-#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -45,22 +44,6 @@ std::string AsNarrowForTest(const wchar_t* text) {
   std::string s;
   for (; *text; ++text) s += *text < 128 ? static_cast<char>(*text) : '?';
   return s;
-}
-
-// A real key, dispatched by a loop that pre-translates keys as the program's loops do.
-void PressKeyInLoop(WORD key) {
-  user_keys::SendKey(key, false);
-  user_keys::SendKey(key, true);
-  const DWORD start = GetTickCount();
-  MSG message;
-  while (GetTickCount() - start < 80) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      PreTranslateKeyboard(&message);
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
 }
 
 int SpinChanges(const RecordingForm* form, WPARAM kind) {
@@ -141,9 +124,9 @@ TEST(SpinEdit, UpGivesALargerValueAndDownASmallerOne) {
 }
 
 // A field whose value acts as soon as it is taken refuses a number beyond its limits, one beyond a
-// double included, naming the limits, and keeps its value; another field takes the limit. Every
-// field refuses a number it would hold only as 0: nearer 0 than any double, or than any single
-// where it keeps a single.
+// double included, naming the limits, and keeps its value; another field takes the limit of a
+// finite number and refuses one beyond a double. Every field refuses a number it would hold only
+// as 0: nearer 0 than any double, or than any single where it keeps a single.
 TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
   RecordingForm* form = MakeOwnerForm();
   auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
@@ -172,7 +155,11 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
       {"acting field, the least double", kActsAtOnce, L"5e-324", 5e-324, u"5e-324", u""},
       {"acting field, a signed zero", kActsAtOnce, L"-0", 0, u"0", u""},
       {"plain field, a signed zero", kPlain, L"-0.0", 0, u"0", u""},
-      {"plain field, beyond a double", kPlain, L"1e400", 1e20, u"1.000000e+20", u""},
+      {"plain field, beyond its limit", kPlain, L"1e30", 1e20, u"1.000000e+20", u""},
+      {"plain field, beyond a double", kPlain, L"1e400", 2, u"2", u"Введено не конечное число: \"1e400\""},
+      {"plain field, just beyond a double", kPlain, L"1e309", 2, u"2", u"Введено не конечное число: \"1e309\""},
+      {"plain field, beyond a double, negative", kPlain, L"-1e400", 2, u"2",
+       u"Введено не конечное число: \"-1e400\""},
       {"plain field, nearer 0 than a double", kPlain, L"-1e-400", 2, u"2",
        u"Введено число, слишком малое для поля (оно стало бы 0): \"-1e-400\""},
       {"single, nearer 0 than a single", kHoldsSingle, L"1e-46", 2, u"2",
@@ -358,13 +345,13 @@ TEST(SpinEdit, TypedTextIsTakenOverWhenTheFocusLeaves) {
       {"integer letters refused", true, L"5abc", 2, u"2", 0, u"Введено не число: \"5abc\""},
       {"integer fraction refused", true, L"2.5", 2, u"2", 0, u"Введено не целое число: \"2.5\""},
       {"integer in exponent form", true, L"1e1", 10, u"10", 1, u""},
-      {"overflow takes the maximum", false, L"1e400", 100, u"100", 1, u""},
-      {"negative overflow takes the minimum", false, L"-1e400", 1, u"1", 1, u""},
+      {"overflow refused", false, L"1e400", 2, u"2", 0, u"Введено не конечное число: \"1e400\""},
+      {"negative overflow refused", false, L"-1e400", 2, u"2", 0, u"Введено не конечное число: \"-1e400\""},
       {"underflow refused", false, L"1e-400", 2, u"2", 0,
        u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
-      {"integer overflow takes the maximum", true, L"1e400", 100, u"100", 1, u""},
+      {"integer overflow refused", true, L"1e400", 2, u"2", 0, u"Введено не конечное число: \"1e400\""},
       {"integer long overflow takes the maximum", true, L"99999999999", 100, u"100", 1, u""},
-      {"integer negative overflow takes the minimum", true, L"-1e400", 1, u"1", 1, u""},
+      {"integer negative overflow refused", true, L"-1e400", 2, u"2", 0, u"Введено не конечное число: \"-1e400\""},
   };
   for (const Case& c : cases) {
     auto* spin = new CQelSpinEdit(form, 0, c.integerMode, 1, 100, 1, 0, 100);
@@ -415,7 +402,7 @@ TEST(SpinEdit, EnterTakesTheTextBeforeTheDefaultButton) {
       {L"-1", 0.5, false, u"Шаг должен быть больше нуля!"},
       {L"0", 0.5, false, u"Шаг должен быть больше нуля!"},
       {L"-1e400", 0.5, false, u"Шаг должен быть больше нуля!"},
-      {L"1e400", 10, false, u""},
+      {L"1e400", 0.5, false, u"Введено не конечное число: \"1e400\""},
       {L"0,25", 0.25, true, u""},
   };
   for (const Case& c : cases) {
@@ -424,7 +411,7 @@ TEST(SpinEdit, EnterTakesTheTextBeforeTheDefaultButton) {
     g_recordingDialogs.messages.clear();
     form->log.clear();
     UserType(c.typed);
-    PressKeyInLoop(VK_RETURN);
+    UserPressInProgramLoop(VK_RETURN);
     const std::string name = AsNarrowForTest(c.typed);
     int pressed = 0;
     for (const RecordedMessage& m : form->log) pressed += m.message == WM_COMMAND && LOWORD(m.wParam) == 41;
@@ -467,7 +454,8 @@ TEST(SpinEdit, EnterTakesTheTextBeforeTheDefaultButton) {
 }
 
 // The owner may read a typed value before the focus leaves (the value is clamped then): the edit
-// still shows the value in force once the focus has gone. Without limits an overflow stays finite.
+// still shows the value in force once the focus has gone. Without limits a number beyond a double
+// is refused all the same, the value in force kept.
 TEST(SpinEdit, FocusLossShowsTheValueInForce) {
   RecordingForm* form = MakeOwnerForm();
   auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
@@ -484,12 +472,17 @@ TEST(SpinEdit, FocusLossShowsTheValueInForce) {
   SetFocus(other->hwnd);
   EXPECT_EQ(TextOf(counter->hwnd), u"10");
 
-  Type(other, L"1e400");
-  SetFocus(spin->hwnd);
-  EXPECT_EQ(other->GetValue(), std::numeric_limits<double>::max());
-  Type(other, L"-1e400");
-  SetFocus(counter->hwnd);
-  EXPECT_EQ(other->GetValue(), -std::numeric_limits<double>::max());
+  other->SetValue(3);
+  for (const wchar_t* beyond : {L"1e400", L"-1e400"}) {
+    g_recordingDialogs.messages.clear();
+    SetFocus(other->hwnd);
+    Type(other, beyond);
+    SetFocus(spin->hwnd);
+    PumpPending();
+    EXPECT_EQ(other->GetValue(), 3) << AsNarrowForTest(beyond);
+    EXPECT_EQ(TextOf(other->hwnd), u"3") << AsNarrowForTest(beyond);
+    EXPECT_EQ(g_recordingDialogs.messages.size(), 1u) << AsNarrowForTest(beyond);
+  }
   delete form;
 }
 
@@ -567,11 +560,15 @@ TEST(SpinEdit, ArrowsStayDrawnThroughFocusAndTyping) {
   delete form;
 }
 
-// The arrows step a number: a typed text that is no number is refused first (held arrows stop
-// there), one beyond a limit is taken limited and stepped from; an expression stays as typed.
+// The arrows step a number: a typed text that is no number, or a number beyond a double, is
+// refused first (held arrows stop there), one beyond a limit is taken limited and stepped from; an
+// expression stays as typed. (A typed 1e400 was the largest double, or half of it, at an arrow of a
+// field without limits that doubles its value.)
 TEST(SpinEdit, ArrowsReadTheTypedTextFirst) {
   RecordingForm* form = MakeOwnerForm();
   auto* spin = new CQelSpinEdit(form, 0, false, 0, 10, 1, 0, 120);
+  auto* unlimited = new CQelSpinEdit(form, 0, false, 0, 0, 2, 0, 120);
+  unlimited->multiplicative = true;
   auto* expression = new CQelSpinEdit(form, 0, false, 0, 0, 2, 0, 120);
   expression->keepOnFocusLoss = true;
   expression->multiplicative = true;
@@ -585,7 +582,12 @@ TEST(SpinEdit, ArrowsReadTheTypedTextFirst) {
       {spin, L"abc", 1000, u"2", u"Введено не число: \"abc\""},
       {spin, L"", user_mouse::kQuickClick, u"2", u"Поле пусто: введите число"},
       {spin, L"4,5", user_mouse::kQuickClick, u"5.5", u""},
-      {spin, L"1e400", user_mouse::kQuickClick, u"10", u""},
+      {spin, L"40", user_mouse::kQuickClick, u"10", u""},
+      {spin, L"1e400", user_mouse::kQuickClick, u"2", u"Введено не конечное число: \"1e400\""},
+      {unlimited, L"1e400", user_mouse::kQuickClick, u"2", u"Введено не конечное число: \"1e400\""},
+      {unlimited, L"-1e400", user_mouse::kQuickClick, u"2", u"Введено не конечное число: \"-1e400\""},
+      {unlimited, L"1e309", 1000, u"2", u"Введено не конечное число: \"1e309\""},
+      {expression, L"1e400", user_mouse::kQuickClick, u"1e400", u""},
       {expression, L"2*3", user_mouse::kQuickClick, u"2*3", u""},
       {expression, L"k", user_mouse::kQuickClick, u"k", u""},
       {expression, L"3", user_mouse::kQuickClick, u"6", u""},
@@ -627,7 +629,7 @@ TEST(SpinEdit, FocusSelectsTheTextAndAClickPlacesTheCaret) {
   };
   SetFocus(first->hwnd);
   EXPECT_EQ(selection(first), std::make_pair(DWORD{0}, DWORD{4})) << "given by the program";
-  PressKeyInLoop(VK_TAB);
+  UserPressInProgramLoop(VK_TAB);
   ASSERT_EQ(GetFocus(), second->hwnd);
   EXPECT_EQ(selection(second), std::make_pair(DWORD{0}, DWORD{2})) << "given by Tab";
   UserType(L"9");
@@ -659,7 +661,7 @@ TEST(SpinEdit, AClickedButtonActsOnceTheCorrectedValueIsShown) {
     const wchar_t* typed;
     std::u16string shown;
     int pressesFirst;
-  } cases[] = {{L"50", u"10", 0}, {L"-1e400", u"0", 0}, {L"7", u"7", 1}};
+  } cases[] = {{L"50", u"10", 0}, {L"-50", u"0", 0}, {L"7", u"7", 1}};
   for (const Case& c : cases) {
     const std::string name = AsNarrowForTest(c.typed);
     spin->SetValue(5);
