@@ -20,7 +20,6 @@
 #include "app/report_list.h"
 #include "app_test_env.h"
 #include "blocks/counters.h"
-#include "blocks/tables.h"
 #include "blocks/linear.h"
 #include "blocks/tables.h"
 #include "blocks/tables_ui.h"
