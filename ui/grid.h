@@ -153,6 +153,7 @@ class CGridCombo : public CQelComboBox {
   CGridCombo(CQelGrid* grid, bool editable, const RECT& cell);
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void FillPickList(const char16_t* list);
+  bool IsDropped() { return Send(CB_GETDROPPEDSTATE) != 0; }
   CQelGrid* grid;
   bool editable;
 };

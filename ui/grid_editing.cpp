@@ -179,17 +179,22 @@ LRESULT CGridCombo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_KEYDOWN:
     case QM_KEYDOWN:
-      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+      // Over an open list Enter and Escape are the list's: Enter chooses the highlighted item,
+      // Escape closes the list with the cell's choice shown again; the next one ends the edit.
+      if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && !IsDropped()) {
         grid->EndEdit();
         return 0;
       }
-      if (!editable && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
+      if (!editable && (wParam == VK_LEFT || wParam == VK_RIGHT) && !IsDropped()) {
         PostMessageW(grid->hwnd, WM_KEYDOWN, wParam, lParam);
         grid->EndEdit();
         return 0;
       }
       break;
     case WM_KILLFOCUS:
+      // Leaving an open list (Tab, a click elsewhere) chooses nothing: the list closes cancelled,
+      // showing the cell's choice again, before the edit ends with it.
+      if (IsDropped()) Send(CB_SHOWDROPDOWN, FALSE);
       grid->EndEdit();
       return 0;
     case WM_DESTROY:

@@ -231,6 +231,71 @@ TEST_F(DialogKeysTest, EscapeOrTabInACellEditorEndsTheEditAlone) {
     }
 }
 
+// A grid's list editor whose list is open (F4, Down on another item) is left as every other box is:
+// Escape or Tab choose nothing, the cell's choice comes back and stays in force; Enter chooses the
+// highlighted item. The transient process's curves, their scale list; real keys in the dialog's loop.
+TEST_F(DialogKeysTest, AGridListLeftWithoutAChoiceKeepsTheCellsChoice) {
+  const struct {
+    const char* name;
+    WORD key;
+    const char16_t* after;
+  } cases[] = {{"Escape", VK_ESCAPE, u"Абсолютный"}, {"Tab", VK_TAB, u"Абсолютный"}, {"Enter", VK_RETURN, u"В процентах"}};
+  for (const auto& c : cases) {
+    InstalledAppDialogs boxes;
+    CQelGrid* grid = nullptr;
+    bool dropped = false;
+    std::u16string after;
+    DWORD pressed = 0;
+    DriveModal({
+        [&] {
+          grid = GridOfModalDialog();
+          RECT cell;
+          if (!grid || !IsWindowVisible(grid->hwnd) || !grid->GetCellRect(2, 1, &cell)) return false;
+          UserClick(grid->hwnd, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+          return true;
+        },
+        [&] {
+          if (!grid->editor) return false;
+          PressInOwnLoop(VK_F4);
+          PressInOwnLoop(VK_DOWN);
+          return true;
+        },
+        [&] {
+          dropped = grid->editor && SendMessageW(grid->editor->hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+          if (!dropped) return false;
+          PressInOwnLoop(c.key);
+          pressed = GetTickCount();
+          return true;
+        },
+        [&] {
+          // The list closes on the key; an editor still open ends with the choice it shows.
+          if (grid->editor && SendMessageW(grid->editor->hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0) {
+            return GetTickCount() - pressed > 2000;
+          }
+          if (grid->editor) PressInOwnLoop(VK_RETURN);
+          return true;
+        },
+        [&] {
+          if (grid->editor) return false;
+          const char16_t* text = grid->GetCellText(2, 1);
+          after = text ? text : u"";
+          PressInOwnLoop(VK_ESCAPE);
+          return true;
+        },
+    });
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_TRANSIENT, 0);
+    const DWORD start = GetTickCount();
+    while (!ModalStepsDone() && GetTickCount() - start < 5000) user_mouse::RunLoopFor(20);
+    PumpPending();
+    EXPECT_TRUE(ModalStepsDone()) << c.name;
+    EXPECT_TRUE(dropped) << c.name << ": F4 opened the list";
+    EXPECT_EQ(after, c.after) << c.name;
+    EXPECT_EQ(GetModalWindow(), nullptr) << c.name;
+    if (HWND modal = GetModalWindow()) PostMessageW(modal, WM_CLOSE, kModalCancel, 0);
+    PumpPending();
+  }
+}
+
 // Typed at once into a dialog that has just opened, Tab between the fields, Enter at the end: each
 // text replaces the field's.
 TEST_F(DialogKeysTest, TypingReplacesTheTextOfAFieldThatGotTheFocus) {
