@@ -102,8 +102,8 @@ FisFileResult LoadFisFileIntoBlock(blk::Fuzzy& block, const char16_t* path, void
   block.system.Swap(loaded);
   block.UpdatePorts();
   if (!renamed.empty())
-    GetNotifier().ShowMessage(NameChangesMessage(block.system, renamed).c_str(), u"Предупреждение",
-                              NoticeIcon::Warning);
+    GetNotifier().ShowMessage(NameChangesMessage(block.system, renamed, NamesFrom::kFisFile).c_str(),
+                              u"Предупреждение", NoticeIcon::Warning);
   return FisFileResult::Ok;
 }
 

@@ -62,9 +62,13 @@ std::u16string WindowText(HWND window) {
 
 // ---- Structural edits ----------------------------------------------------------------------------
 
-void FuzzyDialog::AfterStructuralChange() {
+void FuzzyDialog::RepaintScheme() {
   if (MainForm* main = GetMainForm())
     if (EditorForm* form = main->FindEditorForm(fuzzyBlock->scheme)) InvalidateRect(form->hwnd, nullptr, FALSE);
+}
+
+void FuzzyDialog::AfterStructuralChange() {
+  RepaintScheme();
   RebuildEditors();
 }
 
@@ -242,6 +246,18 @@ void FuzzyDialog::MoveSelected(int direction) {
 void FuzzyDialog::ShowError(const char16_t* text, CQelControl* focus) {
   GetUserDialogs().ShowMessage(hwnd, text, kErrorCaption, MB_ICONERROR);
   if (focus && focus->hwnd) SetFocus(focus->hwnd);
+}
+
+// ---- Names the rules cannot name ------------------------------------------------------------------
+
+void FuzzyDialog::RenameUnnamableNames() {
+  if (fuzzy::UnnamableNames(fuzzyBlock->system).empty()) return;
+  NotifyChange();
+  const std::vector<fuzzy::NameChange> changes = fuzzy::RenameUnnamable(fuzzyBlock->system);
+  fuzzyBlock->UpdatePorts();
+  RepaintScheme();
+  namesRenamed = fuzzy::NameChangesMessage(fuzzyBlock->system, changes, fuzzy::NamesFrom::kScheme);
+  if (!namesRenamed.empty()) PostMessageW(hwnd, kNamesRenamedMessage, 0, 0);
 }
 
 // ---- The variable's name -------------------------------------------------------------------------

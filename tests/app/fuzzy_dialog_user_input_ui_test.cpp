@@ -1050,6 +1050,37 @@ TEST_F(FuzzyUserInputTest, RenamingWhatARuleNamesRewritesTheRules) {
   }
 }
 
+// A block a scheme brought whose names the rule text cannot name (an older program took a comma or
+// a bar in a name): the dialog renames them as a ".fis" load does, with the block's ports, as one
+// change the editor can undo, says so once it shows, and its rules compile. (The text read "a,b"
+// as two words: nothing compiled, and a close kept no rule.)
+TEST_F(FuzzyUserInputTest, NamesTheRulesCannotNameAreRenamedWhenTheDialogOpens) {
+  ASSERT_TRUE(LoadFis(block->system, std::string(kErrRateFis)
+                                         .replace(std::string(kErrRateFis).find("'err'"), 5, "'e,r'")
+                                         .replace(std::string(kErrRateFis).find("'neg'"), 5, "'n|g'")));
+  block->UpdatePorts();
+  Open();
+  EXPECT_EQ(g_userInputChanges, 1) << "one change, before the names changed";
+  EXPECT_EQ(g_appDialogs.messages,
+            std::vector<std::u16string>{u"Названия из схемы, которые нельзя записать в правилах, заменены: "
+                                        u"\"e,r\" (вход) на \"in1\", \"n|g\" (функция входа \"in1\") на \"mf1\"!"});
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"in1");
+  EXPECT_EQ(TreeItemText(dialog->tree->hwnd, dialog->VariableItem(false, 0)), u"in1");
+  EXPECT_EQ(RuleText(), u"if in1 is mf1 then u is low (0.8)\r\nif in1 is pos or rate is not mid then u is high (1)\r\n"
+                        u"if rate is mid then u is zero (1)\r\n");
+  const std::string before = FisText(block->system);
+  g_appDialogs.messages.clear();
+  ClickMiddle(dialog->ruleButtons[0]->hwnd);  // "Компиляция"
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Ошибок нет"});
+  EXPECT_EQ(FisText(block->system), before) << "the same rules";
+
+  // Opened again, the names stand: nothing more to say or change.
+  g_appDialogs.messages.clear();
+  Open();
+  EXPECT_TRUE(g_appDialogs.messages.empty());
+  EXPECT_EQ(g_userInputChanges, 1);
+}
+
 // A rule weight typed as no number, or as two, is refused with the parser's message and the rules
 // compiled before stay (the rule was taken with weight 0, or the first number, without a word).
 TEST_F(FuzzyUserInputTest, ARuleWeightThatIsNoNumberIsRefused) {
