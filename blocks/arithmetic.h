@@ -92,7 +92,8 @@ class Divider : public Block {
 };
 
 #ifdef DALV_UI
-// The "Число входов:" dialog: the chosen count (minimum … 255), or −1 when not confirmed.
+// The "Число входов:" dialog: the chosen count (minimum … 255, or the block's own count where a
+// stored scheme gave it beyond them and the user left it), or −1 when not confirmed.
 int AskInputCount(Block* block, int minimum);
 #endif
 

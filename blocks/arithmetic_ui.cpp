@@ -2,8 +2,6 @@
 // the blocks with a user-set number of inputs.
 #include <windows.h>
 
-#include <algorithm>
-
 #include "blocks/arithmetic.h"
 #include "blocks/block_dialogs_ui.h"
 #include "blocks/block_pictures_ui.h"
@@ -42,7 +40,9 @@ int AskInputCount(Block* block, int minimum) {
   AddDialogButtons(dialog);
   HWND countWindow = count->hwnd;
   if (RunBlockDialog(dialog, count) != kModalOk || !IsWindow(countWindow)) return -1;
-  return std::clamp<int>(count->GetInt(), minimum, limits::kMaxUserInputCount);
+  // Typed and stepped counts lie within the field's limits; a count a stored scheme gave beyond
+  // them is the block's own, kept as it is (limited, it would take inputs and their links away).
+  return count->GetInt();
 }
 
 int MultiInputBlock::PropertyDialog(ChangeCallback onChange, void* userValue) {

@@ -15,7 +15,8 @@ enum class FisFileResult : int32_t {
   OpenFailed,    // "Не удалось открыть файл!"
   ReadFailed,    // "Ошибка чтения файла!": no size, or a short read
   NoMemory,      // "Ошибка размещения файла в памяти!"
-  ParseFailed,   // "Ошибка разбора FIS-файла!": refused, or no [System] section with its counts
+  ParseFailed,   // "Ошибка разбора FIS-файла!": refused, no [System] section with its counts, or a number
+                 // beyond a double (or "inf", "nan")
 };
 
 // The message of a failure (caption "Ошибка"); null for Ok.

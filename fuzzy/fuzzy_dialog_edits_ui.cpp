@@ -62,9 +62,13 @@ std::u16string WindowText(HWND window) {
 
 // ---- Structural edits ----------------------------------------------------------------------------
 
-void FuzzyDialog::AfterStructuralChange() {
+void FuzzyDialog::RepaintScheme() {
   if (MainForm* main = GetMainForm())
     if (EditorForm* form = main->FindEditorForm(fuzzyBlock->scheme)) InvalidateRect(form->hwnd, nullptr, FALSE);
+}
+
+void FuzzyDialog::AfterStructuralChange() {
+  RepaintScheme();
   RebuildEditors();
 }
 
@@ -244,6 +248,18 @@ void FuzzyDialog::ShowError(const char16_t* text, CQelControl* focus) {
   if (focus && focus->hwnd) SetFocus(focus->hwnd);
 }
 
+// ---- Names the rules cannot name ------------------------------------------------------------------
+
+void FuzzyDialog::RenameUnnamableNames() {
+  if (fuzzy::UnnamableNames(fuzzyBlock->system).empty()) return;
+  NotifyChange();
+  const std::vector<fuzzy::NameChange> changes = fuzzy::RenameUnnamable(fuzzyBlock->system);
+  fuzzyBlock->UpdatePorts();
+  RepaintScheme();
+  namesRenamed = fuzzy::NameChangesMessage(fuzzyBlock->system, changes, fuzzy::NamesFrom::kScheme);
+  if (!namesRenamed.empty()) PostMessageW(hwnd, kNamesRenamedMessage, 0, 0);
+}
+
 // ---- The variable's name -------------------------------------------------------------------------
 
 // Taken only when the field is left or Enter is pressed in it: a name typed over another never
@@ -343,18 +359,23 @@ void FuzzyDialog::ShowApplied(CQelSpinEdit* edit, double applied) {
 }
 
 // The range end the field edits, kept within the system's limits; the other field's limit follows.
+// A value beyond the field's limits can only be the one it holds from the system (a file's range
+// end beyond them), put back after a refused typing: it goes back as it was, not limited.
 // The value applied.
 double FuzzyDialog::ApplyRange(bool isTo, double value) {
   FuzzyVariable* v = fuzzy::VariableAt(fuzzyBlock->system, currentVariableIsOutput != 0, currentVariable);
   if (value == (isTo ? v->max : v->min)) return value;
   NotifyChange();
+  const bool heldBeyondLimits = !FieldHoldsValue((isTo ? toEdit : fromEdit)->Rule(), value);
   double applied;
   if (isTo) {
-    fuzzy::SetRangeMaximum(*v, value);
+    if (heldBeyondLimits) v->max = value;
+    else fuzzy::SetRangeMaximum(*v, value);
     applied = v->max;
     fromEdit->maximum = v->max - fuzzy::kMinRangeSpan;
   } else {
-    fuzzy::SetRangeMinimum(*v, value);
+    if (heldBeyondLimits) v->min = value;
+    else fuzzy::SetRangeMinimum(*v, value);
     applied = v->min;
     toEdit->minimum = v->min + fuzzy::kMinRangeSpan;
   }
@@ -362,24 +383,24 @@ double FuzzyDialog::ApplyRange(bool isTo, double value) {
   return applied;
 }
 
-// Row `row` of the current function, kept between its neighbours; their fields' limits follow.
-// The value applied.
+// Row `row` of the current function; its neighbours' fields' limits follow. The value comes typed
+// or stepped within the field's limits (its neighbours' values among them), or as the value the
+// field holds from the system (a file's value beyond them), put back after a refused typing: it is
+// applied as it is. The value applied.
 double FuzzyDialog::ApplyParameter(size_t row, double value) {
   MembershipFunction* f = currentFunction;
-  CQelSpinEdit* edit = parameterEdits[row];
-  const double applied = std::max(edit->minimum, std::min(value, edit->maximum));
-  if (applied == *f->parameters[row].value) return applied;
+  if (value == *f->parameters[row].value) return value;
   NotifyChange();
-  *f->parameters[row].value = applied;
+  *f->parameters[row].value = value;
   const int32_t j = static_cast<int32_t>(row);
   for (size_t k = 0; k < parameterEdits.size() && static_cast<int32_t>(k) < f->parameterCount; ++k) {
     if (k == row) continue;
     const fuzzy::MFParameter& other = f->parameters[k];
-    if (other.above == j) parameterEdits[k]->minimum = std::max(applied, other.min);
-    if (other.below == j) parameterEdits[k]->maximum = std::min(applied, other.max);
+    if (other.above == j) parameterEdits[k]->minimum = std::max(value, other.min);
+    if (other.below == j) parameterEdits[k]->maximum = std::min(value, other.max);
   }
   RefreshEditorOf(f);
-  return applied;
+  return value;
 }
 
 void FuzzyDialog::OnRange(bool isTo) {

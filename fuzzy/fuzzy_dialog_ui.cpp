@@ -36,6 +36,7 @@
 #include "ui/spin_edit.h"
 #include "ui/splitter.h"
 #include "ui/tab_control.h"
+#include "ui/user_dialogs.h"
 
 using fuzzy::FuzzyVariable;
 using fuzzy::MembershipFunction;
@@ -133,6 +134,7 @@ FuzzyDialog::FuzzyDialog(blk::Fuzzy* block, blk::ChangeCallback onChange, void* 
          true, true, true);
   created = false;
   if (!hwnd) return;
+  RenameUnnamableNames();
   tabs = new CQelTabControl(this, kWidth, kHeight, QEL_POS_FILL);
   tabs->AddTab(u"База знаний");
   tabs->AddTab(u"Параметры");
@@ -780,6 +782,10 @@ LRESULT FuzzyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kNameRefusedMessage:
       OnNameRefused();
+      return 0;
+    case kNamesRenamedMessage:
+      GetUserDialogs().ShowMessage(hwnd, namesRenamed.c_str(), u"Предупреждение", MB_ICONWARNING);
+      namesRenamed.clear();
       return 0;
     case kRuleTextFromRulesMessage:
       ruleTextRewritePending = false;

@@ -170,10 +170,13 @@ class FuzzyDialog : public BlockDialog {
   CQelMenuItem2* addMenu = nullptr;  // the three add commands, for the tool button's popup
   std::u16string nameRefusal;  // a refused name's message, said once the focus settles
   CQelEdit* refusedNameField = nullptr;   // the field that refused it
+  std::u16string namesRenamed;  // what the opening renamed, said once the dialog shows
 
-  // Posted to itself: say why a name was refused; write the rule text anew from the rules.
+  // Posted to itself: say why a name was refused; write the rule text anew from the rules; say what
+  // the opening renamed.
   static constexpr UINT kNameRefusedMessage = WM_APP + 0x71;
   static constexpr UINT kRuleTextFromRulesMessage = WM_APP + 0x72;
+  static constexpr UINT kNamesRenamedMessage = WM_APP + 0x73;
 
  private:
   void BuildTreeSide(CQelContainer* page);
@@ -248,6 +251,12 @@ class FuzzyDialog : public BlockDialog {
   void SetRuleText(const std::u16string& text);
   // Sets a field's text without the dialog taking it as the user's change.
   void SetTextQuietly(CQelControl* field, const char16_t* text);
+  // A block a scheme brought may hold names the rule text cannot name (an older program took a
+  // comma or a bar in a name): they are renamed as a ".fis" load renames them, with the block's
+  // ports, before anything shows them, and the dialog says so once it shows.
+  void RenameUnnamableNames();
+  // The block's scheme is drawn anew: its picture follows the ports.
+  void RepaintScheme();
   void OnCompileCommand();
   void OnRuleStyle();
   void OnTextCommand(int command);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/axis_labels.h"
 #include "app/commands.h"
 #include "fuzzy/mf_clipboard.h"
 #include "fuzzy/system_editing.h"
@@ -43,6 +44,7 @@ constexpr COLORREF kHotHandleFill = 0x3333FF;
 constexpr COLORREF kPalette[] = {0x0000FF, 0x00FF00, 0xFF0000, 0xCC00CC, 0x00CCCC, 0xCCCC00,
                                  0x6600FF, 0xFF0066, 0xFF6600, 0x66FF00, 0x0066FF};
 constexpr int kPaletteSize = sizeof kPalette / sizeof kPalette[0];
+constexpr int kValueLabelSpacing = 8;  // the value axis's labels keep this many pixels apart
 constexpr int kDragThreshold = 5;    // pixels across before a drag changes anything
 constexpr int kHandleRadius = 4;
 constexpr int kCursorResize = 6;     // the framework's horizontal resize cursor
@@ -208,10 +210,13 @@ void FuzzyMFEditor::Paint(HDC dc) {
         Line(dc, fuzzy::kPlotLeft, y, w, y);
         Text(dc, 28, y - 7, FormatDouble(mu, number, -1), TA_RIGHT | TA_TOP);
       }
+      std::vector<AxisGridLine> columns;
       for (const fuzzy::GridLine& line : fuzzy::VerticalGrid(plot, v->min, v->max)) {
         Line(dc, line.x, bottom, line.x, fuzzy::kPlotTop);
-        Text(dc, line.x, bottom + 2, FormatDouble(line.value, number, -1), TA_CENTER | TA_TOP);
+        columns.push_back({line.x, line.value, line.index, FormatDouble(line.value, number, -1)});
       }
+      // A wide value ("-1.000000e+12") at an end of the axis stays whole inside the plot.
+      DrawColumnLabels(dc, columns, bottom + 2, 0, w, kValueLabelSpacing);
     }
     {
       ScopedPen axis(dc, PS_SOLID, 2, kBlack);

@@ -106,7 +106,7 @@ std::vector<GridLine> VerticalGrid(const MFPlot& plot, double min, double max) {
     int x;
     if (!plot.Px(static_cast<double>(i) * g, x) || x < kPlotLeft) continue;
     if (x > plot.Right()) break;
-    lines.push_back({x, static_cast<double>(i) * g});
+    lines.push_back({x, static_cast<double>(i) * g, i});
   }
   return lines;
 }

@@ -80,6 +80,7 @@ LabelLayout LayoutLabels(const std::vector<int>& anchorX, const std::vector<int>
 struct GridLine {
   int x;
   double value;
+  int64_t index;  // value = index x the step
 };
 // Lines at the multiples of GetAxisStep(max - min) within the plot; none when the step is not a
 // number, an index leaves int32, or more than kMaxGridLines would be drawn.

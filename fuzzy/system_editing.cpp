@@ -263,47 +263,57 @@ constexpr size_t kNameChangesListed = 10;
 
 }  // namespace
 
-std::vector<NameChange> RenameUnnamable(FuzzySystem& system) {
+std::vector<NameChange> UnnamableNames(const FuzzySystem& system) {
   std::vector<NameChange> changes;
   RuleNames kept;                               // the variables' names met so far, both sides
   RuleNames everyName = VariableNames(system);  // every variable's name, and those given
   int nextNumber[2] = {1, 1};                   // of the names given to inputs and to outputs
   for (bool isOutput : {false, true}) {
-    std::vector<FuzzyVariable*>& side = Side(system, isOutput);
+    const std::vector<FuzzyVariable*>& side = Side(system, isOutput);
     for (size_t i = 0; i < side.size(); ++i) {
-      FuzzyVariable* v = side[i];
+      const FuzzyVariable* v = side[i];
       if (!v) continue;
-      const std::u16string name = v->name ? v->name : u"";
+      std::u16string name = v->name ? v->name : u"";
       if (name.empty() || IsRefusedName(name) || kept.Holds(name.c_str())) {
         const std::u16string given = FirstFreeNumbered(everyName, isOutput ? u"out" : u"in", nextNumber[isOutput]);
-        if (v->SetName(given.c_str())) {
-          changes.push_back({isOutput, static_cast<int32_t>(i), -1, name, given});
-          everyName.Add(v->name);
-        }
+        changes.push_back({isOutput, static_cast<int32_t>(i), -1, name, given});
+        everyName.Add(given.c_str());
+        name = given;
       }
-      kept.Add(v->name);
+      kept.Add(name.c_str());
       RuleNames functions;
       RuleNames everyFunction = FunctionNames(*v);
       int nextFunction = kFirstAddedFunctionNumber;
       for (size_t k = 0; k < v->functions.size(); ++k) {
-        MembershipFunction* f = v->functions[k];
+        const MembershipFunction* f = v->functions[k];
         if (!f) continue;
-        const std::u16string fname = f->name ? f->name : u"";
+        std::u16string fname = f->name ? f->name : u"";
         if (fname.empty() || IsRefusedName(fname) || functions.Holds(fname.c_str())) {
           const std::u16string given = FirstFreeNumbered(everyFunction, u"mf", nextFunction);
-          if (f->SetName(given.c_str())) {
-            changes.push_back({isOutput, static_cast<int32_t>(i), static_cast<int32_t>(k), fname, given});
-            everyFunction.Add(f->name);
-          }
+          changes.push_back({isOutput, static_cast<int32_t>(i), static_cast<int32_t>(k), fname, given});
+          everyFunction.Add(given.c_str());
+          fname = given;
         }
-        functions.Add(f->name);
+        functions.Add(fname.c_str());
       }
     }
   }
   return changes;
 }
 
-std::u16string NameChangesMessage(const FuzzySystem& system, const std::vector<NameChange>& changes) {
+std::vector<NameChange> RenameUnnamable(FuzzySystem& system) {
+  std::vector<NameChange> made;
+  for (NameChange& change : UnnamableNames(system)) {
+    FuzzyVariable* v = Side(system, change.isOutput)[static_cast<size_t>(change.variable)];
+    const bool named = change.function < 0 ? v->SetName(change.to.c_str())
+                                           : v->functions[static_cast<size_t>(change.function)]->SetName(change.to.c_str());
+    if (named) made.push_back(std::move(change));
+  }
+  return made;
+}
+
+std::u16string NameChangesMessage(const FuzzySystem& system, const std::vector<NameChange>& changes,
+                                  NamesFrom from) {
   if (changes.empty()) return {};
   std::u16string list;
   for (size_t i = 0; i < changes.size(); ++i) {
@@ -319,7 +329,8 @@ std::u16string NameChangesMessage(const FuzzySystem& system, const std::vector<N
     const std::u16string owner = FormatString(what, v && v->name ? v->name : u"");
     list += FormatString(u"\"%s\" (%s) на \"%s\"", c.from.c_str(), owner.c_str(), c.to.c_str());
   }
-  return FormatString(u"Названия из FIS-файла, которые нельзя записать в правилах, заменены: %s!", list.c_str());
+  return FormatString(u"Названия из %s, которые нельзя записать в правилах, заменены: %s!",
+                      from == NamesFrom::kFisFile ? u"FIS-файла" : u"схемы", list.c_str());
 }
 
 // ---- Variables with their ports ------------------------------------------------------------------

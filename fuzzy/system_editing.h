@@ -60,7 +60,8 @@ std::u16string FreeFunctionName(const FuzzyVariable& variable, const char16_t* p
 // from 2 on that is free.
 std::u16string MirrorName(const FuzzyVariable& variable, const char16_t* name);
 
-// A name a ".fis" text brought that the rule text cannot name, and the one it was given.
+// A name that the rule text cannot name (brought by a ".fis" text, or by a scheme an older program
+// or another hand wrote), and the one it was given.
 struct NameChange {
   bool isOutput;
   int32_t variable;   // index on its side
@@ -77,8 +78,14 @@ struct NameChange {
 // compared form is made once: a text of a thousand inputs loads in about linear time. The
 // changes in order (a name the system cannot store for lack of memory stays, and is left out).
 std::vector<NameChange> RenameUnnamable(FuzzySystem& system);
-// What a load says of the changes: each old name with the new one; empty for none.
-std::u16string NameChangesMessage(const FuzzySystem& system, const std::vector<NameChange>& changes);
+// The changes RenameUnnamable would make, the system left as it is.
+std::vector<NameChange> UnnamableNames(const FuzzySystem& system);
+// Where the names came from, as the message says it.
+enum class NamesFrom { kFisFile, kScheme };
+// What a load (or the dialog, of a block a scheme brought) says of the changes made to `system`:
+// each old name with the new one; empty for none.
+std::u16string NameChangesMessage(const FuzzySystem& system, const std::vector<NameChange>& changes,
+                                  NamesFrom from);
 
 // The first numbers of the names each command gives.
 constexpr int kFirstNewFunctionNumber = 2;    // the editor's New and Mirror

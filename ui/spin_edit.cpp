@@ -86,11 +86,14 @@ void CQelSpinEdit::SetLimits(double low, double high) {
   limited = true;
 }
 
-void CQelSpinEdit::Clamp() {
-  if (!limited) return;
-  if (value > maximum) value = maximum;
-  if (value < minimum) value = minimum;
+double CQelSpinEdit::Limited(double x) const {
+  if (!limited) return x;
+  if (x > maximum) x = maximum;
+  if (x < minimum) x = minimum;
+  return x;
 }
+
+void CQelSpinEdit::Clamp() { value = Limited(value); }
 
 // Limits an integer value to the int range too, for a spin edit without limits.
 static int32_t ToInt32(double x) {
@@ -174,16 +177,17 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
   return value == read.value ? Typed::kTaken : Typed::kLimited;
 }
 
+// The value in force is the one typed (limited), stepped (limited) or set by the owner: one the
+// owner sets beyond the limits (a value loaded from a file or computed) is held and shown as it is,
+// so the field never shows, nor gives back, a limit in place of the value the program holds.
 int32_t CQelSpinEdit::GetInt() {
   ReadTyped();
-  Clamp();
   value = ToInt32(value);
   return static_cast<int32_t>(value);
 }
 
 void CQelSpinEdit::SetInt(int32_t n) {
   value = n;
-  Clamp();
   char16_t text[kReadLimit];
   FormatText(text, kReadLimit, u"%d", static_cast<int>(value));
   ShowText(text);
@@ -192,13 +196,11 @@ void CQelSpinEdit::SetInt(int32_t n) {
 
 double CQelSpinEdit::GetValue() {
   ReadTyped();
-  Clamp();
   return value;
 }
 
 void CQelSpinEdit::SetValue(double x) {
   value = x;
-  Clamp();
   char16_t text[kReadLimit];
   FormatFieldNumber(value, text);
   ShowText(text);
@@ -224,9 +226,8 @@ void CQelSpinEdit::TakeShownNumber() {
 }
 
 // The edit shows the value in force, also when the owner read the typed text before (which
-// clamped the value and took the modified flag, leaving an out-of-range text on view).
+// limited a typed value and took the modified flag, leaving an out-of-range text on view).
 void CQelSpinEdit::ShowValueInForce() {
-  Clamp();
   char16_t shown[kReadLimit] = {}, inForce[kReadLimit];
   GetWindowTextW(hwnd, AsWide(shown), kReadLimit);
   if (integerMode) {
@@ -282,6 +283,13 @@ static double StepResult(double x) {
   return rounded;
 }
 
+// Where an arrow's step from `from` to `next` goes: within the limits, and never against the
+// arrow, so a value held beyond the limit the arrow steps toward stays where it is.
+double CQelSpinEdit::StepWithinLimits(double from, double next, bool up) const {
+  next = Limited(next);
+  return (up ? next < from : next > from) ? from : next;
+}
+
 // In an expression field the text is what the owner reads: the arrows step it only when it is a
 // number the owner reads as that same number (not an expression, a decimal comma, nor a number
 // beyond a double).
@@ -310,7 +318,8 @@ void CQelSpinEdit::Step(bool up) {
   const HWND owner = GetOwnerForm(hwnd);
   if (integerMode) {
     const int32_t by = static_cast<int32_t>(step);  // a fractional step truncates (0.5 never moves)
-    SetInt(ToInt32(static_cast<double>(GetInt()) + (up ? by : -by)));
+    const double from = GetInt();
+    SetInt(ToInt32(StepWithinLimits(from, from + (up ? by : -by), up)));
   } else {
     const double from = GetValue();
     double next = up ? from + step : from - step;
@@ -327,7 +336,7 @@ void CQelSpinEdit::Step(bool up) {
       if (typed != Typed::kNone) SendMessageW(owner, QM_SPINCHANGE, kSpinTyped, reinterpret_cast<LPARAM>(hwnd));
       return;
     }
-    SetValue(StepResult(next));
+    SetValue(StepWithinLimits(from, StepResult(next), up));
   }
   SendMessageW(owner, QM_SPINCHANGE, up ? kSpinStepUp : kSpinStepDown, reinterpret_cast<LPARAM>(hwnd));
 }

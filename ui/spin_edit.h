@@ -11,7 +11,10 @@
 // again, as Enter then needs a second press. The field's whole text is selected when it gets the focus other than by a click into it.
 // The text it shows for its value reads back to that value (FormatFieldNumber): never "0" for
 // 1e-300, never a rounded text of a value typed in full. The arrows move up to a larger value and
-// down to a smaller one, a negative value and 0 too.
+// down to a smaller one, a negative value and 0 too. The limits bound what is typed and what the
+// arrows step to: a value the owner sets (SetValue, SetInt) is held and shown as it is, also beyond
+// them (a value loaded from a file or computed), and a refused text brings that value back; an
+// arrow steps such a value into the limits, never further away.
 #pragma once
 #include <string>
 
@@ -103,6 +106,8 @@ class CQelSpinEdit : public CQelCustomEdit {
   void SayRefusal();
   void SetTextMargin();
   bool ShowsSteppableNumber();
+  double Limited(double x) const;
+  double StepWithinLimits(double from, double next, bool up) const;
   LRESULT PaintingOverArrows(UINT message, WPARAM wParam, LPARAM lParam);
   bool IsModified() { return Send(EM_GETMODIFY) != 0; }
   void ClearModified() { Send(EM_SETMODIFY, FALSE); }

@@ -1432,6 +1432,60 @@ TEST_F(AvrDialogTest, ClockAndSupplyTypedAsAUserTypes) {
   EXPECT_EQ(g_changes, 1) << "one change notification for the opening";
 }
 
+// A clock of 100 MHz and a supply of 50 V from a stored scheme (the block runs them; the fields
+// take up to 40): the fields show them, a refused typing leaves them in force and in the block,
+// and an arrow up steps no further from the limit. (The fields showed 40, and their arrows stored
+// 40.)
+TEST_F(AvrDialogTest, ClockAndSupplyBeyondTheFieldsLimitsStay) {
+  block->avr->frequency = 100e6;
+  block->avr->vcc = 50;
+  struct Seen {
+    std::u16string before, after;
+    std::vector<std::u16string> messages;
+  };
+  Seen seen[2];
+  InstalledAppDialogs dialogs;
+  std::vector<std::function<bool()>> steps;
+  for (int i = 0; i < 2; ++i) {
+    const bool clock = i == 0;
+    steps.push_back([&, i, clock] {
+      AVRForm* d = OpenForm<AVRForm>();
+      if (!d || !d->ready) return false;
+      CQelSpinEdit* field = clock ? d->frequencyEdit : d->voltageEdit;
+      seen[i].before = WindowText(field->hwnd);
+      dialogs.messages.clear();
+      UserTypeOver(field->hwnd, L"45");
+      PressKey(VK_TAB);
+      return true;
+    });
+    steps.push_back([&, i, clock] {
+      AVRForm* d = OpenForm<AVRForm>();
+      CQelSpinEdit* field = clock ? d->frequencyEdit : d->voltageEdit;
+      if (field->Send(EM_GETMODIFY)) return false;
+      user_mouse::RunLoopFor(50);
+      ClickSpinArrow(field, true);
+      seen[i].after = WindowText(field->hwnd);
+      seen[i].messages = dialogs.messages;
+      return true;
+    });
+  }
+  steps.push_back([&] {
+    if (AVRForm* d = OpenForm<AVRForm>()) DestroyWindow(d->hwnd);
+    return true;
+  });
+  DriveModal(steps);
+  block->PropertyDialog(&CountChange, nullptr);
+  FinishModalSteps();
+  EXPECT_EQ(seen[0].before, u"100");
+  EXPECT_EQ(seen[0].after, u"100");
+  EXPECT_EQ(seen[0].messages, AvrMessages(AvrBeyondLimits(u"45")));
+  EXPECT_EQ(seen[1].before, u"50");
+  EXPECT_EQ(seen[1].after, u"50");
+  EXPECT_EQ(seen[1].messages, AvrMessages(AvrBeyondLimits(u"45")));
+  EXPECT_EQ(block->avr->frequency, 100e6);
+  EXPECT_EQ(block->avr->vcc, 50);
+}
+
 // The debugger's byte editors, typed as a user types them: the register tree's decimal and
 // hexadecimal editors (left with Enter or a click elsewhere) and the RAM view's "Правка байта"
 // (its OK clicked) take a byte (0 … 255, -128 … -1, or its hexadecimal digits); anything else,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "fuzzy/system_editing.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/text.h"
+#include "model/typed_number.h"
 #include "platform/file.h"
 #include "platform/wide.h"
 #include "support/fixtures.h"
@@ -474,6 +477,70 @@ TEST_F(FuzzyUserInputTest, ArrowsMoveNegativeValuesAndZeroTheRightWay) {
     EXPECT_EQ(*f->parameters[c.row].value, c.applied) << name;
     EXPECT_EQ(TextOfWindow(dialog->parameterEdits[c.row]->hwnd), c.shown) << name;
   }
+}
+
+// A system whose numbers lie beyond the fields' limits, within a double (a ".fis" file or a stored
+// scheme brings them): each field shows the number the system holds, and a typed text the field
+// refuses leaves it so, in the field and in the system, also where numbers were applied on the
+// way. The arrows step such a number into the limits, never further away. (The fields showed
+// their limits, and a refused typing put the limit into the system.)
+TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
+  Open("[System]\nType='sugeno'\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+       "[Input1]\nName='x'\nRange=[-1e12 1e12]\nNumMFs=1\nMF1='a':'trimf',[-1e25 0 1e25]\n"
+       "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=2\nMF1='k':'constant',[1e+70]\nMF2='l':'linear',[1e25 -1e300]\n"
+       "[Rules]\n1, 1 (1) : 1\n");
+  fuzzy::FuzzyVariable& x = *block->system.inputs[0];
+  fuzzy::FuzzyVariable& y = *block->system.outputs[0];
+  struct Case {
+    const char* name;
+    double* held;
+    std::function<HWND()> field;  // the field, once its item is selected
+    HTREEITEM item;
+    const wchar_t* typed;
+    const char16_t* message;
+  };
+  const double heldBefore[] = {1e12, -1e12, 1e70, 1e25, -1e300, -1e25};
+  const Case cases[] = {
+      {"range to", &x.max, [&] { return dialog->toEdit->hwnd; }, dialog->VariableItem(false, 0), L"2e10",
+       u"Введено число вне пределов поля (от -999999999999.999 до 1.000000e+10): \"2e10\""},
+      {"range from", &x.min, [&] { return dialog->fromEdit->hwnd; }, dialog->VariableItem(false, 0), L"abc",
+       u"Введено не число: \"abc\""},
+      {"constant", y.functions[0]->parameters[0].value, [&] { return dialog->parameterEdits[0]->hwnd; },
+       FunctionItem(true, 0, 0), L"5e20", u"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"5e20\""},
+      {"weight", y.functions[1]->parameters[0].value, [&] { return dialog->parameterEdits[0]->hwnd; },
+       FunctionItem(true, 0, 1), L"3e25", u"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"3e25\""},
+      {"linear constant", y.functions[1]->parameters[1].value, [&] { return dialog->parameterEdits[1]->hwnd; },
+       FunctionItem(true, 0, 1), L"", u"Поле пусто: введите число"},
+      {"triangle start", x.functions[0]->parameters[0].value, [&] { return dialog->parameterEdits[0]->hwnd; },
+       FunctionItem(false, 0, 0), L"-2e20", u"Введено число вне пределов поля (от -1.000000e+20 до 0): \"-2e20\""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    TreeView_SelectItem(dialog->tree->hwnd, c.item);
+    const HWND field = c.field();
+    char16_t shown[kNumberBufferSize];
+    FormatFieldNumber(heldBefore[i], shown);
+    EXPECT_EQ(TextOfWindow(field), shown) << c.name << ": the number the system holds";
+    g_appDialogs.messages.clear();
+    TypeInto(field, c.typed);
+    Leave(Leaving::kTab, dialog->tree->hwnd);
+    EXPECT_EQ(*c.held, heldBefore[i]) << c.name;
+    EXPECT_EQ(TextOfWindow(field), shown) << c.name;
+    ExpectRefusalSaid(c.message, field, c.name);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+
+  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 0));
+  g_appDialogs.messages.clear();
+  ClickSpinArrow(dialog->toEdit, true);
+  RunKeyLoopFor(30);
+  EXPECT_EQ(x.max, 1e12) << "up from beyond the maximum: no step away from it";
+  EXPECT_EQ(TextOfWindow(dialog->toEdit->hwnd), u"1.000000e+12");
+  ClickSpinArrow(dialog->toEdit, false);
+  RunKeyLoopFor(30);
+  EXPECT_EQ(x.max, fuzzy::kRangeLimit) << "down: into the limits";
+  EXPECT_TRUE(g_appDialogs.messages.empty());
 }
 
 // A name typed over another passes through no name between ("r", "ra", "rat" were each applied):
@@ -981,6 +1048,37 @@ TEST_F(FuzzyUserInputTest, RenamingWhatARuleNamesRewritesTheRules) {
     EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Ошибок нет"}) << c.what;
     EXPECT_EQ(FisText(block->system), renamed) << c.what << ": the same rules";
   }
+}
+
+// A block a scheme brought whose names the rule text cannot name (an older program took a comma or
+// a bar in a name): the dialog renames them as a ".fis" load does, with the block's ports, as one
+// change the editor can undo, says so once it shows, and its rules compile. (The text read "a,b"
+// as two words: nothing compiled, and a close kept no rule.)
+TEST_F(FuzzyUserInputTest, NamesTheRulesCannotNameAreRenamedWhenTheDialogOpens) {
+  ASSERT_TRUE(LoadFis(block->system, std::string(kErrRateFis)
+                                         .replace(std::string(kErrRateFis).find("'err'"), 5, "'e,r'")
+                                         .replace(std::string(kErrRateFis).find("'neg'"), 5, "'n|g'")));
+  block->UpdatePorts();
+  Open();
+  EXPECT_EQ(g_userInputChanges, 1) << "one change, before the names changed";
+  EXPECT_EQ(g_appDialogs.messages,
+            std::vector<std::u16string>{u"Названия из схемы, которые нельзя записать в правилах, заменены: "
+                                        u"\"e,r\" (вход) на \"in1\", \"n|g\" (функция входа \"in1\") на \"mf1\"!"});
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"in1");
+  EXPECT_EQ(TreeItemText(dialog->tree->hwnd, dialog->VariableItem(false, 0)), u"in1");
+  EXPECT_EQ(RuleText(), u"if in1 is mf1 then u is low (0.8)\r\nif in1 is pos or rate is not mid then u is high (1)\r\n"
+                        u"if rate is mid then u is zero (1)\r\n");
+  const std::string before = FisText(block->system);
+  g_appDialogs.messages.clear();
+  ClickMiddle(dialog->ruleButtons[0]->hwnd);  // "Компиляция"
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Ошибок нет"});
+  EXPECT_EQ(FisText(block->system), before) << "the same rules";
+
+  // Opened again, the names stand: nothing more to say or change.
+  g_appDialogs.messages.clear();
+  Open();
+  EXPECT_TRUE(g_appDialogs.messages.empty());
+  EXPECT_EQ(g_userInputChanges, 1);
 }
 
 // A rule weight typed as no number, or as two, is refused with the parser's message and the rules

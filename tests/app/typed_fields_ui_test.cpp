@@ -517,6 +517,52 @@ TEST_F(TypedBlockFieldsTest, WholeNumberFields) {
   EXPECT_EQ(summator->inputs[4]->connected, source->outputs[0]) << "the fifth input keeps its link";
 }
 
+// Values a stored scheme gave beyond the fields' limits (the blocks run with them): each field shows
+// its block's value, a text it refuses leaves that value in force, and OK keeps it. (The fields
+// showed their limits, and OK stored them: a summator of 300 inputs lost 45 with their links.)
+TEST_F(TypedBlockFieldsTest, ValuesBeyondTheLimitsStayThroughARefusedText) {
+  auto* summator = h.Add<blk::Summator>();
+  summator->SetInputCount(300);
+  auto* source = h.Add<blk::Summator>();
+  Link(source, summator, 299);
+  auto* comment = h.Add<blk::Comment>();
+  comment->width = 5000;
+  auto* macro = static_cast<blk::Macro*>(h.Create("Macro"));
+  ASSERT_NE(macro, nullptr);
+  macro->ownTick = 5000;
+  auto* tx = h.Add<blk::UARTTransmitter>();
+  DataPacket* packet = tx->AddPacket(true, u"send");
+  packet->interval = 1e20;
+  auto runPacket = [tx, packet] {
+    int changes = 0;
+    BlockDialog* host = MakeCommHost(tx, &changes, false);
+    RunDataPacketDialog(host, packet);
+    DestroyWindow(host->hwnd);
+  };
+  const std::vector<Field> fields = {
+      {"summator inputs", [&] { summator->PropertyDialog(nullptr, nullptr); }, InOpenBlockDialog, u"OK",
+       [&] { return static_cast<double>(summator->InputCount()); }},
+      {"comment width", [&] { comment->PropertyDialog(nullptr, nullptr); }, InOpenBlockDialog, u"OK",
+       [&] { return static_cast<double>(comment->width); }},
+      {"macro own tick", [&] { macro->PropertyDialog(nullptr, nullptr); },
+       Member(&blk::MacroPropertyDialog::tickEdit), u"OK", [&] { return macro->ownTick; }},
+      {"packet interval", runPacket, Member(&DataPacketDialog::intervalEdit), u"OK",
+       [packet] { return packet->interval; }},
+  };
+  const double held[] = {300, 5000, 5000, 1e20};
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Outcome out = TypeIntoField(fields[i], L"abc");
+    char16_t shown[kNumberBufferSize];
+    FormatFieldNumber(held[i], shown);
+    EXPECT_EQ(out.before, held[i]) << fields[i].name;
+    EXPECT_EQ(Utf8(out.shown), Utf8(shown)) << fields[i].name;
+    EXPECT_EQ(out.inForce, held[i]) << fields[i].name;
+    EXPECT_EQ(out.applied, held[i]) << fields[i].name;
+    EXPECT_EQ(out.messages, std::vector<std::u16string>{NotANumber(u"abc")}) << fields[i].name;
+  }
+  EXPECT_EQ(summator->inputs[299]->connected, source->outputs[0]) << "the last input keeps its link";
+}
+
 // Real-valued block fields: the macro's own tick and a packet's sending interval (both must be
 // above zero) and the UART levels.
 TEST_F(TypedBlockFieldsTest, RealFieldsOfBlocks) {

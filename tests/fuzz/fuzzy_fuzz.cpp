@@ -33,7 +33,7 @@ void ReadFis(const uint8_t* data, size_t size) {
   CMemoryStream stream;
   s.WriteFis(&stream);
   // A file load renames what the rules cannot name, and says so.
-  fuzzy::NameChangesMessage(s, fuzzy::RenameUnnamable(s));
+  fuzzy::NameChangesMessage(s, fuzzy::RenameUnnamable(s), fuzzy::NamesFrom::kFisFile);
 }
 
 void ParseRule(const uint8_t* data, size_t size) {

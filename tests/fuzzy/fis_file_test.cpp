@@ -127,6 +127,13 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
       {"cut after NumInputs", CutSmallAfter("NumInputs=2\n"), FisFileResult::ParseFailed},
       {"cut after NumOutputs", CutSmallAfter("NumOutputs=1\n"), FisFileResult::ParseFailed},
       {"no NumRules line", "[System]\nNumInputs=1\nNumOutputs=1\n[Input1]\n[Output1]\n", FisFileResult::ParseFailed},
+      // A number no double holds: every output would be NaN, and no field could show it.
+      {"a range end beyond a double", std::string(kSmall).replace(std::string(kSmall).find("[0 1]"), 5, "[0 1e400]"),
+       FisFileResult::ParseFailed},
+      {"a parameter \"-inf\"", std::string(kSmall).replace(std::string(kSmall).find("[0 0 1]"), 7, "[0 0 -inf]"),
+       FisFileResult::ParseFailed},
+      {"a rule weight \"nan\"", std::string(kSmall).replace(std::string(kSmall).find("(1)"), 3, "(nan)"),
+       FisFileResult::ParseFailed},
       // The file is read whole, then the memory runs out while its 400 functions are made.
       {"no memory while it is read", many, FisFileResult::ParseFailed, 8192},
   };
@@ -166,7 +173,13 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
 // variables or rules whose counts say so.
 TEST(FisFile, WholeFilesLoad) {
   std::vector<std::pair<std::string, std::string>> files = {
-      {"nothing counted", "[System]\nNumInputs=0\nNumOutputs=0\nNumRules=0\n"}};
+      {"nothing counted", "[System]\nNumInputs=0\nNumOutputs=0\nNumRules=0\n"},
+      // Numbers beyond the dialog's fields' limits, within a double: the system computes with them.
+      {"beyond the fields' limits",
+       "[System]\nType='sugeno'\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+       "[Input1]\nName='x'\nRange=[-1e12 1e12]\nNumMFs=1\nMF1='a':'trimf',[-1e25 0 1e25]\n"
+       "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=2\nMF1='k':'constant',[1e+70]\nMF2='l':'linear',[1e25 -1e300]\n"
+       "[Rules]\n1, 1 (1e25) : 1\n"}};
   for (const char* fixture : {"default", "dialog_made", "kinds", "mirrored", "plateau", "sugeno"})
     files.push_back({fixture, ReadFileBytes(FixturePath((std::string("fuzzy/") + fixture + ".fis").c_str()))});
   std::u16string path = ScratchPath(u"fis_whole.fis");

@@ -101,6 +101,7 @@ TEST(MFPlot, GridLines) {
   EXPECT_EQ(lines.front().x, 30);
   EXPECT_EQ(lines.back().x, 300);
   EXPECT_EQ(lines.back().value, 10);
+  EXPECT_EQ(lines.back().index, 10) << "the labels are thinned by it";
   // A range far from 0 for its span: the index would leave int32.
   EXPECT_TRUE(VerticalGrid(MFPlot(1e12, 1e12 + 1, 320, 240), 1e12, 1e12 + 1).empty());
   EXPECT_TRUE(VerticalGrid(MFPlot(0, 0, 320, 240), 0, 0).empty());  // no step

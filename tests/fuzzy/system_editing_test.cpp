@@ -206,6 +206,30 @@ TEST(FuzzyNames, KeywordsNumbersAndSplittingCharactersAreRefused) {
   }
 }
 
+// The changes a rename would make are told without making them (the dialog asks before it changes
+// the block), the same changes the rename then makes; the message says where the names came from.
+TEST(FuzzyNames, UnnamableNamesAreToldBeforeTheyAreRenamed) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=0\n"
+                         "[Input1]\nName='x,y'\nNumMFs=2\nMF1='lo|w':'trimf',[0 1 2]\nMF2='ok':'trimf',[0 1 2]\n"
+                         "[Input2]\nName='X,Y'\nNumMFs=0\n[Output1]\nName='in1'\nNumMFs=0\n"));
+  const std::string before = FisText(s);
+  const std::vector<NameChange> told = UnnamableNames(s);
+  EXPECT_EQ(FisText(s), before) << "nothing renamed yet";
+  const std::vector<NameChange> made = RenameUnnamable(s);
+  ASSERT_EQ(told.size(), 3u);
+  ASSERT_EQ(made.size(), told.size());
+  for (size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(made[i].from, told[i].from) << i;
+    EXPECT_EQ(made[i].to, told[i].to) << i;
+    EXPECT_EQ(made[i].function, told[i].function) << i;
+  }
+  EXPECT_EQ(NameChangesMessage(s, made, NamesFrom::kScheme),
+            u"Названия из схемы, которые нельзя записать в правилах, заменены: \"x,y\" (вход) на \"in2\", "
+            u"\"lo|w\" (функция входа \"in2\") на \"mf1\", \"X,Y\" (вход) на \"in3\"!");
+  EXPECT_TRUE(UnnamableNames(s).empty());
+}
+
 TEST(FuzzyEditing, NewFunctionsSitInTheMiddle) {
   FuzzySystem s;
   FuzzyVariable v;

@@ -2,7 +2,9 @@
 // the program's open and by the library; renames in the block's dialog keep the rule text the user
 // typed (Ctrl+Z undoes one), change only the clauses about what they rename and leave a run's
 // output as it was; names the rules could not name are refused; "Удалить все" says which rules go
-// with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing.
+// with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing; numbers a ".fis"
+// file gives beyond the fields' limits are shown and kept; names a scheme holds that the rules
+// cannot name are renamed when the dialog opens.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/text.h"
+#include "model/typed_number.h"
 #include "program_runner.h"
 #include "support/block_harness.h"
 #include "support/fuzzy_scheme_file.h"
@@ -209,6 +213,26 @@ bool ClickFisSave(Program& program, HWND dialog) {
   UserClicks(save, POINT{r.right / 2, r.bottom / 2}, 1);
   program.TakeInput();
   return true;
+}
+
+// The dialog closed by its caption's close button (its rules compile, so it closes at once) and the
+// scheme saved by the user's Ctrl+S in its editor: the file's new bytes, or none when a step failed.
+std::string CloseDialogAndSaveScheme(Program& program, HWND dialog, const std::wstring& file,
+                                     const std::string& original) {
+  if (!ClickCaptionButton(dialog, HTCLOSE) || !WaitUntil([&] { return !IsWindow(dialog); })) {
+    ADD_FAILURE() << "the rules compile: the dialog closes";
+    return {};
+  }
+  HWND editor = OpenedDocument(program);
+  if (!editor || !ClickCaption(editor) || !WaitForFocus(editor)) {
+    ADD_FAILURE() << "the scheme's editor takes the keyboard";
+    return {};
+  }
+  UserChord(VK_CONTROL, 'S');
+  program.TakeInput();
+  std::string saved;
+  if (!WaitUntil([&] { return (saved = ReadBytes(file)) != original && !saved.empty(); })) ADD_FAILURE() << "saved";
+  return saved;
 }
 
 // Inputs err (sine) and rate (time), output u, every variable with functions mf1, mf2, mf3 (u's
@@ -655,16 +679,8 @@ TEST_F(ProgramTest, FuzzyNumbersTypedComeBackAfterSaveAndOpen) {
     ASSERT_TRUE(LoadFis(fromFile, fis));
     ExpectTypedNumbers(fromFile, "the .fis file");
 
-    ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the rules compile: the dialog closes";
-    HWND editor = OpenedDocument(program);
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(ClickCaption(editor));
-    ASSERT_TRUE(WaitForFocus(editor));
-    UserChord(VK_CONTROL, 'S');
-    program.TakeInput();
-    std::string saved;
-    ASSERT_TRUE(WaitUntil([&] { return (saved = ReadBytes(file)) != original && !saved.empty(); })) << "saved";
+    const std::string saved = CloseDialogAndSaveScheme(program, dialog, file, original);
+    ASSERT_FALSE(saved.empty());
     EXPECT_NE(saved.find("[2.5e-07 4e-07 -9.1234567]"), std::string::npos) << "the block record's text";
     Scheme scheme;
     const blk::Fuzzy* block = FuzzyBlockOf(scheme, saved);
@@ -686,5 +702,169 @@ TEST_F(ProgramTest, FuzzyNumbersTypedComeBackAfterSaveAndOpen) {
     EXPECT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, f.shown) != nullptr; })) << Utf8(f.shown);
   EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_program_numbers_reopened.png"));
   DeleteFileW(exported.c_str());
+  DeleteFileW(file.c_str());
+}
+
+namespace {
+
+// Inputs x (range -1e12 … 1e12) and rate, and a Sugeno output y whose constant k is 1e70 and whose
+// linear function l weighs x by 1e25, and a rule of weight 1e25: numbers beyond the dialog's fields'
+// limits, within a double.
+const char kBeyondTheFieldsLimits[] =
+    "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+    "[Input1]\nName='x'\nRange=[-1e12 1e12]\nNumMFs=1\nMF1='a':'trimf',[-1 0 1]\n"
+    "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=1\nMF1='mid':'trimf',[0 5 10]\n"
+    "[Output1]\nName='y'\nRange=[-10 10]\nNumMFs=2\nMF1='k':'constant',[1e+70]\nMF2='l':'linear',[1e25 -1 0.5]\n"
+    "[Rules]\n1 1, 1 (1e25) : 1\n";
+
+// The tree of that system: Входы, x, a, rate, mid, Выходы, y, k, l.
+constexpr int kBeyondRangeRow = 1, kBeyondConstantRow = 7, kBeyondLinearRow = 8;
+
+std::wstring FieldText(double value) {
+  char16_t text[kNumberBufferSize];
+  FormatFieldNumber(value, text);
+  return std::wstring(text, text + std::char_traits<char16_t>::length(text));
+}
+
+// Whether the system holds the file's numbers beyond the fields' limits.
+void ExpectBeyondTheLimits(const fuzzy::FuzzySystem& s, const char* where) {
+  ASSERT_EQ(s.InputCount(), 2) << where;
+  ASSERT_EQ(s.OutputCount(), 1) << where;
+  ASSERT_EQ(s.outputs[0]->MFCount(), 2) << where;
+  EXPECT_EQ(s.inputs[0]->min, -1e12) << where;
+  EXPECT_EQ(s.inputs[0]->max, 1e12) << where;
+  EXPECT_EQ(*s.outputs[0]->functions[0]->parameters[0].value, 1e70) << where;
+  EXPECT_EQ(*s.outputs[0]->functions[1]->parameters[0].value, 1e25) << where;
+  ASSERT_EQ(s.RuleCount(), 1) << where;
+  EXPECT_EQ(s.rules[0]->weight, 1e25) << where;
+}
+
+// "Загрузить из FIS-файла" clicked by the user on the parameters page, then the knowledge page
+// brought back by a click on its tab; false when either is not there.
+bool ClickFisLoadAndComeBack(Program& program, HWND dialog) {
+  HWND load = ButtonTitled(dialog, L"Загрузить из FIS-файла");
+  if (!load || !ClickTab(program, dialog, 1, load)) return false;
+  RECT r;
+  GetClientRect(load, &r);
+  UserClicks(load, POINT{r.right / 2, r.bottom / 2}, 1);
+  program.TakeInput();
+  const std::vector<HWND> trees = Children(dialog, L"SysTreeView32");
+  return trees.size() == 1 && ClickTab(program, dialog, 0, trees[0]);
+}
+
+}  // namespace
+
+// A ".fis" file whose Sugeno constant is 1e+70, a range end 1e12 and a weight 1e25, loaded through
+// "Загрузить из FIS-файла": each field shows the number the system holds, a number typed beyond
+// the field's limit is refused and the field and the system keep the file's number; the ".fis"
+// written back, the scheme saved with Ctrl+S and the scheme opened again hold it and show it.
+// (The fields showed 1.000000e+20 and 1.000000e+10, and a refused typing stored those limits.)
+TEST_F(ProgramTest, FuzzyNumbersBeyondTheFieldsLimitsFromAFisFileStay) {
+  const std::wstring file = FuzzySchemeFile(kSugenoLinear, L"dalv program fuzzy beyond.dalv");
+  const std::wstring fis = TempFolder() + L"dalv program fuzzy beyond.fis";
+  const std::wstring exported = TempFolder() + L"dalv program fuzzy beyond back.fis";
+  WriteBytes(fis, kBeyondTheFieldsLimits);
+  DeleteFileW(exported.c_str());
+  struct Typed {
+    int row;
+    double held;
+    const wchar_t* typed;
+    const wchar_t* message;
+  };
+  const Typed cases[] = {
+      {kBeyondRangeRow, 1e12, L"2e10",
+       L"Введено число вне пределов поля (от -999999999999.999 до 1.000000e+10): \"2e10\""},
+      {kBeyondConstantRow, 1e70, L"5e20",
+       L"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"5e20\""},
+      {kBeyondLinearRow, 1e25, L"3e25",
+       L"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"3e25\""},
+  };
+  const std::string original = ReadBytes(file);
+  {
+    Program program(L"\"" + file + L"\"", {fis, exported});
+    ASSERT_TRUE(program.Started());
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    HWND rules = nullptr;
+    HWND dialog = OpenFuzzyDialog(program, rules);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ClickFisLoadAndComeBack(program, dialog));
+    EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+    for (const Typed& c : cases) {
+      SelectTreeRow(program, dialog, c.row);
+      HWND field = nullptr;
+      ASSERT_TRUE(WaitUntil([&] { return (field = VisibleFieldShowing(dialog, FieldText(c.held))) != nullptr; }))
+          << Utf8(FieldText(c.held));
+      TypeName(program, field, c.typed);
+      EXPECT_EQ(program.AnswerMessageBox(), c.message) << Utf8(c.typed);
+      EXPECT_TRUE(WaitUntil([&] { return TextOf(field) == FieldText(c.held); }))
+          << Utf8(c.typed) << ": " << Utf8(TextOf(field));
+    }
+    SelectTreeRow(program, dialog, kBeyondConstantRow);
+    ASSERT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, FieldText(1e70)) != nullptr; }));
+    EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_program_constant_beyond_limit.png"));
+
+    ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
+    std::string back;
+    ASSERT_TRUE(WaitUntil([&] { return !(back = ReadBytes(exported)).empty(); })) << "the .fis file";
+    fuzzy::FuzzySystem fromFile;
+    ASSERT_TRUE(LoadFis(fromFile, back));
+    ExpectBeyondTheLimits(fromFile, "the .fis written back");
+
+    const std::string saved = CloseDialogAndSaveScheme(program, dialog, file, original);
+    ASSERT_FALSE(saved.empty());
+    Scheme scheme;
+    const blk::Fuzzy* block = FuzzyBlockOf(scheme, saved);
+    ASSERT_NE(block, nullptr);
+    ExpectBeyondTheLimits(block->system, "the saved scheme");
+    EXPECT_EQ(program.CloseAndWait(main), 0u);
+  }
+
+  // Opened again: the fields show the numbers the scheme holds.
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  for (const Typed& c : cases) {
+    SelectTreeRow(program, dialog, c.row);
+    EXPECT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, FieldText(c.held)) != nullptr; }))
+        << Utf8(FieldText(c.held));
+  }
+  DeleteFileW(exported.c_str());
+  DeleteFileW(fis.c_str());
+  DeleteFileW(file.c_str());
+}
+
+// A scheme whose fuzzy block holds names the rule text cannot name ("e,r", a function "n|g", as an
+// older program took them): the dialog opens, says what it renamed as a ".fis" load does, its
+// rules compile, so the dialog closes at once, and Ctrl+S saves the new names. (The rules did not
+// compile: the close asked whether to drop them, and a Yes kept no rule.)
+TEST_F(ProgramTest, FuzzyNamesTheRulesCannotNameAreRenamedWhenTheDialogOpens) {
+  std::string fis = kThreeAlike;
+  fis.replace(fis.find("'err'"), 5, "'e,r'");
+  fis.replace(fis.find("'mf1'"), 5, "'n|g'");
+  const std::wstring file = FuzzySchemeFile(fis.c_str(), L"dalv program fuzzy unnamable.dalv");
+  const std::string original = ReadBytes(file);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(AnswerBoxByMouse(program, IDOK),
+            L"Названия из схемы, которые нельзя записать в правилах, заменены: \"e,r\" (вход) на \"in1\", "
+            L"\"n|g\" (функция входа \"in1\") на \"mf1\"!");
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(rules).find(L"if in1 is mf1 ") == 0; })) << Utf8(TextOf(rules));
+  const std::string saved = CloseDialogAndSaveScheme(program, dialog, file, original);
+  ASSERT_FALSE(saved.empty());
+  Scheme scheme;
+  const blk::Fuzzy* block = FuzzyBlockOf(scheme, saved);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"in1");
+  EXPECT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"mf1");
+  EXPECT_EQ(block->system.RuleCount(), 10) << "every rule kept";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(file.c_str());
 }

@@ -293,9 +293,11 @@ TEST(SpinEdit, ValueRules) {
     std::u16string shown;
   } cases[] = {
       {"unlimited accepts negatives", false, 0, 0, -12.5, -12.5, u"-12.5"},
-      {"above the maximum", false, 1, 10, 11, 10, u"10"},
-      {"below the minimum", false, 1, 10, -3, 1, u"1"},
-      {"integer clamped", true, 30, 1000, 5, 30, u"30"},
+      // A value the owner sets is the one the program holds: shown and given back as it is.
+      {"above the maximum", false, 1, 10, 11, 11, u"11"},
+      {"below the minimum", false, 1, 10, -3, -3, u"-3"},
+      {"integer below the minimum", true, 30, 1000, 5, 5, u"5"},
+      {"far beyond the maximum", false, -1e20, 1e20, 1e70, 1e70, u"1.000000e+70"},
       {"small numbers in exponent form", false, 0, 0, 1e-7, 1e-7, u"1.000000e-07"},
   };
   for (const Case& c : cases) {
@@ -308,6 +310,66 @@ TEST(SpinEdit, ValueRules) {
       EXPECT_EQ(spin->GetValue(), c.expected) << c.name;
     }
     EXPECT_EQ(TextOf(spin->hwnd), c.shown) << c.name;
+  }
+  delete form;
+}
+
+// A value the owner set beyond the limits (one a file or a computation gave) stays in force through
+// the user's refused texts in a field that acts at once, shown as it is; a number typed beyond a
+// limit into another field takes the limit, as typed numbers do. The arrows step such a value into
+// the limits, never away from them.
+TEST(SpinEdit, AValueSetBeyondTheLimitsStaysUntilTheUserChangesIt) {
+  RecordingForm* form = MakeOwnerForm();
+  auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
+  struct Case {
+    const char* name;
+    bool actsAtOnce, integer;
+    const wchar_t* typed;  // null: an arrow instead
+    bool up;
+    double expected;
+    std::u16string shown;
+    std::u16string message;  // empty: none
+  } cases[] = {
+      {"acting, beyond the limit", true, false, L"20", false, 15, u"15",
+       u"Введено число вне пределов поля (от 1 до 10): \"20\""},
+      {"acting, no number", true, false, L"x", false, 15, u"15", u"Введено не число: \"x\""},
+      {"acting, emptied", true, false, L"\b", false, 15, u"15", u"Поле пусто: введите число"},
+      {"acting, within the limits", true, false, L"7", false, 7, u"7", u""},
+      {"plain, beyond the limit", false, false, L"20", false, 10, u"10", u""},
+      {"whole, no number", false, true, L"x", false, 15, u"15", u"Введено не число: \"x\""},
+      {"up beyond the maximum", false, false, nullptr, true, 15, u"15", u""},
+      {"down into the limits", false, false, nullptr, false, 10, u"10", u""},
+      {"whole, up beyond the maximum", false, true, nullptr, true, 15, u"15", u""},
+      {"whole, down into the limits", false, true, nullptr, false, 10, u"10", u""},
+  };
+  for (const Case& c : cases) {
+    auto* spin = new CQelSpinEdit(form, 0, c.integer, 1, 10, 1, 0, 100);
+    spin->actsAtOnce = c.actsAtOnce;
+    spin->step = c.integer ? 1 : 2;
+    if (c.integer) {
+      spin->SetInt(15);
+    } else {
+      spin->SetValue(15);
+    }
+    EXPECT_EQ(TextOf(spin->hwnd), u"15") << c.name;
+    g_recordingDialogs.messages.clear();
+    if (c.typed) {
+      SetFocus(spin->hwnd);
+      spin->Send(EM_SETSEL, 0, -1);
+      Type(spin, c.typed);
+      SetFocus(other->hwnd);
+    } else {
+      ClickSpinArrow(spin, c.up);
+    }
+    PumpPending();
+    EXPECT_EQ(c.integer ? spin->GetInt() : spin->GetValue(), c.expected) << c.name;
+    EXPECT_EQ(TextOf(spin->hwnd), c.shown) << c.name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(g_recordingDialogs.messages.empty()) << c.name;
+    } else {
+      EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{c.message}) << c.name;
+    }
+    DestroyWindow(spin->hwnd);
   }
   delete form;
 }
