@@ -425,6 +425,26 @@ TEST(GridEditing, TypedTextEnterDownEscapeAndEmpty) {
   delete form;
 }
 
+// Ctrl+V on the grid's current cell: into its editor, opened by a typed 9 (selected where
+// `selectTyped`, as a cell's own text is when its editor opens), or onto the grid; false where no
+// editor opened.
+bool PasteOnCurrentCell(CQelGrid* grid, bool inEditor, bool selectTyped) {
+  SetFocus(grid->hwnd);
+  if (inEditor) {
+    grid->Send(WM_CHAR, '9', 0);
+    PumpPending();
+    if (!grid->editor) return false;
+    if (selectTyped) SendMessageW(grid->editor->hwnd, EM_SETSEL, 0, -1);
+    SendMessageW(grid->editor->hwnd, WM_CHAR, 0x16, 0);  // Ctrl+V
+  } else {
+    SetControl(true);
+    Key(grid->hwnd, 'V');
+    SetControl(false);
+  }
+  PumpPending();
+  return true;
+}
+
 // A table pasted into a cell (into its open editor, or with Ctrl+V on the grid) fills the cells from
 // it, a line a row, a cell a cell, or changes nothing and says which row and column of the text.
 TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
@@ -462,18 +482,7 @@ TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
     g_recordingDialogs.messages.clear();
     ASSERT_TRUE(WriteClipboardText(form->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
     grid->SelectCell(c.at.column, c.at.row);
-    SetFocus(grid->hwnd);
-    if (c.inEditor) {
-      grid->Send(WM_CHAR, '9', 0);
-      PumpPending();
-      ASSERT_NE(grid->editor, nullptr) << c.name;
-      SendMessageW(grid->editor->hwnd, WM_CHAR, 0x16, 0);  // Ctrl+V
-    } else {
-      SetControl(true);
-      Key(grid->hwnd, 'V');
-      SetControl(false);
-    }
-    PumpPending();
+    ASSERT_TRUE(PasteOnCurrentCell(grid, c.inEditor, false)) << c.name;
     EXPECT_EQ(form->texts, c.texts) << c.name;
     EXPECT_EQ(g_recordingDialogs.messages,
               c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
@@ -547,19 +556,7 @@ TEST(GridEditing, APastedNumberIsItsCellsAndAWebTableFillsCells) {
       ASSERT_TRUE(WriteClipboardText(form->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
     }
     grid->SelectCell(1, 3);
-    SetFocus(grid->hwnd);
-    if (c.inEditor) {
-      grid->Send(WM_CHAR, '9', 0);
-      PumpPending();
-      ASSERT_NE(grid->editor, nullptr) << c.name;
-      SendMessageW(grid->editor->hwnd, EM_SETSEL, 0, -1);  // the typed 9 selected, as a cell's text opens
-      SendMessageW(grid->editor->hwnd, WM_CHAR, 0x16, 0);  // Ctrl+V
-    } else {
-      SetControl(true);
-      Key(grid->hwnd, 'V');
-      SetControl(false);
-    }
-    PumpPending();
+    ASSERT_TRUE(PasteOnCurrentCell(grid, c.inEditor, true)) << c.name;
     EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{}) << c.name;
     EXPECT_EQ(form->texts, c.texts) << c.name;
     if (c.editorText.empty()) {
