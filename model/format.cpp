@@ -381,14 +381,14 @@ std::string FormatString(const char* format, ...) {
 
 namespace {
 
-// The digits `text` (a number) writes: those of its whole part from the first one other than 0, and
-// every digit after its point; none of an exponent.
+// The digits `text` (a number) writes from its first one other than 0 on, before the point and
+// after it; none of an exponent. The zeros that only place a small number ("0.0149…") name no digit
+// of it.
 int WrittenDigits(const std::string& text) {
   int digits = 0;
   bool counting = false;
   for (const char c : text) {
     if (c == 'e' || c == 'E') break;
-    if (c == '.') counting = true;
     if (c < '0' || c > '9') continue;
     counting = counting || c != '0';
     if (counting) ++digits;

@@ -35,8 +35,8 @@ bool TextReadsBackTo(const std::string& text, double value, bool singlePrecision
 
 // The one rule of every text the program writes for a number: `text`, written in the form its
 // writer has always used, where it reads back to `value` (as a single where `singlePrecision`)
-// and writes at most 17 digits (kMaxNumberTextDigits: those of its whole part from the first one
-// other than 0, and every decimal); else the shortest text that reads back.
+// and writes at most 17 digits (kMaxNumberTextDigits: those from its first digit other than 0 on,
+// so "0.014985005000000001" writes 17); else the shortest text that reads back.
 bool KeepsNumberText(const std::string& text, double value, bool singlePrecision = false);
 
 // A number as a stored text: "%.<decimals>f" where KeepsNumberText keeps it, else the shortest text

@@ -94,6 +94,7 @@ TEST(NumberText, ShortAndExact) {
       {"fixed NaN", FormatFixedNumber(std::nan(""), 2), "nan"},
       {"shortest whole", ShortestNumberText(123456789012.0), "123456789012"},
       {"shortest 18 digits", ShortestNumberText(123456789012345680.0), "1.2345678901234568e+17"},
+      {"shortest small, 17 digits", ShortestNumberText(0.014985005000000001), "0.014985005000000001"},
       {"shortest single 2^60", ShortestNumberText(1152921504606846976.0, true), "1.1529215e+18"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.want) << c.name;
