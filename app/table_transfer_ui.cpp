@@ -120,8 +120,9 @@ class TransferScope {
     shown_ = true;
     HWND self = window_->hwnd;
     focus_ = GetFocus();
+    // Its own showing, not the screen's: the window itself may be hidden or minimised.
     for (HWND child = GetWindow(self, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-      if (IsWindowVisible(child)) hidden_.push_back(child);
+      if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) hidden_.push_back(child);
     for (HWND child : hidden_) ShowWindow(child, SW_HIDE);
     RECT client;
     GetClientRect(self, &client);
