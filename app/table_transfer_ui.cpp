@@ -232,7 +232,8 @@ TableTransferResult PlaceText(TransferScope& scope, HWND owner, const std::u16st
 }  // namespace
 
 bool TableTransferRunning(HWND window) {
-  return std::any_of(g_transfers.begin(), g_transfers.end(), [window](TransferScope* t) { return t->Window() == window; });
+  return std::any_of(g_transfers.begin(), g_transfers.end(),
+                     [window](TransferScope* t) { return t->Window() == window; });
 }
 
 void DumpTableTransfers(const std::function<void(const char* key, const std::u16string& value)>& line) {

@@ -12,7 +12,9 @@ int64_t Cell(int32_t v) {
   return v >= 0 ? v / kOverlapShift : -((-static_cast<int64_t>(v) + kOverlapShift - 1) / kOverlapShift);
 }
 
-uint64_t Key(int64_t a, int64_t b) { return (static_cast<uint64_t>(a) << 32) ^ (static_cast<uint64_t>(b) & 0xFFFFFFFFu); }
+uint64_t Key(int64_t a, int64_t b) {
+  return (static_cast<uint64_t>(a) << 32) ^ (static_cast<uint64_t>(b) & 0xFFFFFFFFu);
+}
 
 uint64_t PlaceKey(SchemePoint p) { return Key(p.x, p.y); }
 

@@ -48,7 +48,7 @@ constexpr int64_t kTooManyRows = kClipboardTextMostBytes / 150;
 const char16_t kClipboardBefore[] = u"на буфере обмена до копирования";
 
 // A number of each row that takes many digits, as computed values do.
-double RowValue(int64_t i) { return 0.1 * static_cast<double>(i) / 3.0; }
+double TransferRowValue(int64_t i) { return 0.1 * static_cast<double>(i) / 3.0; }
 
 struct TransferDoor {
   const char* name;
@@ -64,7 +64,8 @@ const TransferDoor kDoors[] = {
        auto* trajectory = new PPPlot;
        trajectory->xName = CopyString(u"x");
        trajectory->points.Reserve(static_cast<uint64_t>(rows));
-       for (int64_t i = 0; i < rows; ++i) trajectory->points.Add({RowValue(i), -RowValue(i), 0.001 * i});
+       for (int64_t i = 0; i < rows; ++i)
+         trajectory->points.Add({TransferRowValue(i), -TransferRowValue(i), 0.001 * i});
        window->portrait.plots = trajectory;
        return window;
      },
@@ -79,7 +80,7 @@ const TransferDoor kDoors[] = {
        curve->SetName(u"x");
        for (int64_t i = 0; i < rows; ++i) {
          if (!curve->Reserve()) break;
-         curve->Append(RowValue(i));
+         curve->Append(TransferRowValue(i));
        }
        window->plots.Add(curve);
        return window;
@@ -93,7 +94,8 @@ const TransferDoor kDoors[] = {
        auto* window = new HodographForm(root, nullptr);
        auto* data = new HodoCustomData;
        data->hodograph.Reserve(static_cast<uint64_t>(rows));
-       for (int64_t i = 0; i < rows; ++i) data->hodograph.Append({RowValue(i), -RowValue(i), 1.0 + RowValue(i)});
+       for (int64_t i = 0; i < rows; ++i)
+         data->hodograph.Append({TransferRowValue(i), -TransferRowValue(i), 1.0 + TransferRowValue(i)});
        auto* curve = new CircuitPlot;
        curve->SetNameText(u"x - y");
        curve->SetData(data);
@@ -105,7 +107,7 @@ const TransferDoor kDoors[] = {
      }},
 };
 
-void PutOnClipboard(const char16_t* text) {
+void PutMarkOnClipboard(const char16_t* text) {
   const size_t bytes = (std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t);
   HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes);
   std::memcpy(GlobalLock(global), text, bytes);
@@ -113,7 +115,7 @@ void PutOnClipboard(const char16_t* text) {
   ASSERT_TRUE(PlaceOnClipboard(nullptr, CF_UNICODETEXT, global));
 }
 
-std::u16string ClipboardText() {
+std::u16string ClipboardUnicodeTextNow() {
   std::u16string text;
   if (!OpenClipboard(nullptr)) return u"<not opened>";
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
@@ -202,7 +204,7 @@ TEST_F(TableTransferTest, ALongCopyOrExportShowsItsProgressAndStopsLeavingClipbo
     main->UpdateCommands(true);
 
     // The copy stopped: the clipboard keeps what it held, the window shows its controls again.
-    PutOnClipboard(kClipboardBefore);
+    PutMarkOnClipboard(kClipboardBefore);
     const std::vector<HWND> controls = ShownControls(window->hwnd);
     SeenInTransfer seen;
     const bool first = &door == &kDoors[0];
@@ -219,7 +221,7 @@ TEST_F(TableTransferTest, ALongCopyOrExportShowsItsProgressAndStopsLeavingClipbo
     EXPECT_EQ(ShownStopButton(window->hwnd), nullptr) << door.name;
     EXPECT_EQ(ShownControls(window->hwnd), controls) << door.name << ": the controls show again";
     PumpPending();
-    EXPECT_TRUE(ClipboardText() == kClipboardBefore) << door.name << ": the clipboard changed";
+    EXPECT_TRUE(ClipboardUnicodeTextNow() == kClipboardBefore) << door.name << ": the clipboard changed";
     EXPECT_TRUE(g_appDialogs.messages.empty()) << door.name;
     EXPECT_EQ(g_appDialogs.saveDialogs, 0) << door.name << ": the posted export ran";
 
@@ -227,7 +229,7 @@ TEST_F(TableTransferTest, ALongCopyOrExportShowsItsProgressAndStopsLeavingClipbo
     SendMessageW(window->hwnd, WM_COMMAND, CMD_COPY, 0);
     CMemoryStream table;
     ASSERT_TRUE(WriteTableRows(table, *door.table(window))) << door.name;
-    EXPECT_TRUE(ClipboardText() == StreamText(table)) << door.name << ": the copied table differs";
+    EXPECT_TRUE(ClipboardUnicodeTextNow() == StreamText(table)) << door.name << ": the copied table differs";
 
     // The export stopped: the chosen file keeps its bytes, nothing is opened or said.
     const std::u16string path = ScratchPath(u"таблица.xls");
@@ -253,14 +255,14 @@ TEST_F(TableTransferTest, ALongCopyOrExportShowsItsProgressAndStopsLeavingClipbo
 TEST_F(TableTransferTest, ACopyTooLargeForTheClipboardIsRefusedWithAWordAndExportsWhole) {
   for (const TransferDoor& door : kDoors) {
     CustomMDIChild* window = door.open(editor->scheme, kTooManyRows);
-    PutOnClipboard(kClipboardBefore);
+    PutMarkOnClipboard(kClipboardBefore);
     SendMessageW(window->hwnd, WM_COMMAND, CMD_COPY, 0);
     ASSERT_EQ(g_appDialogs.messages.size(), 1u) << door.name;
-    EXPECT_EQ(Utf8(g_appDialogs.messages[0]),
-              Utf8(u"Таблица слишком велика для буфера обмена (строк: " + U16(std::to_string(door.table(window)->Count()).c_str()) +
-                   u"). Сохраните её в файл командой «Экспорт в Excel»."))
+    const std::string rows = std::to_string(door.table(window)->Count());
+    EXPECT_EQ(Utf8(g_appDialogs.messages[0]), u8"Таблица слишком велика для буфера обмена (строк: " + rows +
+                                                  u8"). Сохраните её в файл командой «Экспорт в Excel».")
         << door.name;
-    EXPECT_TRUE(ClipboardText() == kClipboardBefore) << door.name << ": the clipboard changed";
+    EXPECT_TRUE(ClipboardUnicodeTextNow() == kClipboardBefore) << door.name << ": the clipboard changed";
     g_appDialogs.messages.clear();
 
     if (&door == &kDoors[0]) {
@@ -289,7 +291,7 @@ TEST_F(TableTransferTest, ClosesDuringACopyWaitForItsEnd) {
   for (const bool editorCloses : {false, true}) {
     CustomMDIChild* window = kDoors[0].open(editor->scheme, kLongRows);
     HWND handle = window->hwnd;
-    PutOnClipboard(kClipboardBefore);
+    PutMarkOnClipboard(kClipboardBefore);
     bool sent = false, aliveAfterTheClose = false;
     DriveModal({[&] {
       if (!ShownStopButton(handle)) return false;
@@ -304,7 +306,7 @@ TEST_F(TableTransferTest, ClosesDuringACopyWaitForItsEnd) {
     EXPECT_TRUE(aliveAfterTheClose) << editorCloses;
     PumpPending();
     EXPECT_FALSE(IsWindow(handle)) << editorCloses << ": the close came after the copy";
-    EXPECT_TRUE(ClipboardText() == kClipboardBefore) << editorCloses << ": the close did not stop the copy";
+    EXPECT_TRUE(ClipboardUnicodeTextNow() == kClipboardBefore) << editorCloses << ": the close did not stop the copy";
     EXPECT_FALSE(LoopGuard::AnyRunning());
   }
 }
