@@ -18,6 +18,7 @@
 #include "ui/framework.h"
 #include "ui/labels.h"
 #include "ui/loop_guard.h"
+#include "ui/panel.h"
 #include "ui/progress_bar.h"
 #include "ui/qel_messages.h"
 #include "ui/user_dialogs.h"
@@ -31,17 +32,20 @@ namespace {
 constexpr DWORD kQuietMs = 100;
 constexpr DWORD kSliceMs = 50;
 constexpr int kProgressMax = 1000;
-constexpr int kCaptionWidth = 300, kBarWidth = 200, kStopWidth = 100, kStopHeight = 28, kGap = 8;
+constexpr int kPanelWidth = 300, kBarWidth = 200, kStopWidth = 100, kStopHeight = 28, kGap = 8;
 
 class TransferScope;
 // The transfers on the stack, innermost last.
 std::vector<TransferScope*> g_transfers;
 
-// "Отмена" of a transfer: its click asks the transfer to stop.
+// "Отмена" of a transfer: its click asks the transfer to stop. The mouse's click is taken here
+// (the toolkit's Click), not as the command the window around it would be sent, which a dialog
+// that handles its own commands never hands on; the keyboard's comes back to the button itself.
 class StopButton : public CQelButton {
  public:
   StopButton(CQelContainer* parent, uint32_t position, bool* stop)
       : CQelButton(parent, u"Отмена", 0, 0, position, kStopWidth, kStopHeight, nullptr, 0), stop_(stop) {}
+  void Click() override { *stop_ = true; }
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == QM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
       *stop_ = true;
@@ -124,27 +128,28 @@ class TransferScope {
     for (HWND child = GetWindow(self, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
       if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) hidden_.push_back(child);
     for (HWND child : hidden_) ShowWindow(child, SW_HIDE);
+    // On a panel of their own: the panel hands "Отмена"'s click to it, whatever the window does
+    // with the commands of its controls.
+    constexpr int kPanelHeight = CQelLabel::kDefaultHeight + CQelProgressBar::kHeight + kStopHeight + 2 * kGap;
     RECT client;
     GetClientRect(self, &client);
-    const int middle = client.right / 2;
-    const int top = std::max(0, static_cast<int>(client.bottom) / 2 - CQelLabel::kDefaultHeight -
-                                    CQelProgressBar::kHeight / 2 - kGap);
-    captionLabel_ = new CQelLabel(window_, caption_, MakePosition(std::max(0, middle - kCaptionWidth / 2), top), false,
-                                   kCaptionWidth, CQelLabel::kDefaultHeight, 0);
-    const int barTop = top + CQelLabel::kDefaultHeight + kGap;
-    bar_ = new CQelProgressBar(window_, MakePosition(std::max(0, middle - kBarWidth / 2), barTop), kBarWidth);
+    panel_ = new CQelPanel(window_, 0,
+                           MakePosition(std::max(0, static_cast<int>(client.right - kPanelWidth) / 2),
+                                        std::max(0, static_cast<int>(client.bottom - kPanelHeight) / 2)),
+                           kPanelWidth, kPanelHeight, false);
+    new CQelLabel(panel_, caption_, MakePosition(0, 0), false, kPanelWidth, CQelLabel::kDefaultHeight, 0);
+    const int barTop = CQelLabel::kDefaultHeight + kGap;
+    bar_ = new CQelProgressBar(panel_, MakePosition((kPanelWidth - kBarWidth) / 2, barTop), kBarWidth);
     bar_->maximum = kProgressMax;
     stopButton_ = new StopButton(
-        window_, MakePosition(std::max(0, middle - kStopWidth / 2), barTop + CQelProgressBar::kHeight + kGap), &stop_);
+        panel_, MakePosition((kPanelWidth - kStopWidth) / 2, barTop + CQelProgressBar::kHeight + kGap), &stop_);
     SetFocus(stopButton_->hwnd);
     UpdateWindow(self);
   }
   void HideProgress() {
     // The keyboard goes back where it was unless the user took it elsewhere meanwhile.
     const bool keyboardHere = GetFocus() == stopButton_->hwnd;
-    for (CQelControl* control : {static_cast<CQelControl*>(captionLabel_), static_cast<CQelControl*>(bar_),
-                                 static_cast<CQelControl*>(stopButton_)})
-      if (control && control->hwnd) DestroyWindow(control->hwnd);
+    if (panel_->hwnd) DestroyWindow(panel_->hwnd);
     for (HWND child : hidden_)
       if (IsWindow(child)) ShowWindow(child, SW_SHOW);
     window_->Realign();
@@ -161,7 +166,7 @@ class TransferScope {
   bool shown_ = false;
   std::vector<HWND> hidden_;
   HWND focus_ = nullptr;
-  CQelLabel* captionLabel_ = nullptr;
+  CQelPanel* panel_ = nullptr;  // the caption, the bar and "Отмена"
   CQelProgressBar* bar_ = nullptr;
   StopButton* stopButton_ = nullptr;
 };

@@ -27,6 +27,7 @@
 #include "app/main_form.h"
 #include "app/table_transfer.h"
 #include "app_test_env.h"
+#include "frequency_test_env.h"
 #include "model/stream.h"
 #include "model/table_rows.h"
 #include "model/text.h"
@@ -115,27 +116,6 @@ void PutMarkOnClipboard(const char16_t* text) {
   ASSERT_TRUE(PlaceOnClipboard(nullptr, CF_UNICODETEXT, global));
 }
 
-std::u16string ClipboardUnicodeTextNow() {
-  std::u16string text;
-  if (!OpenClipboard(nullptr)) return u"<not opened>";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const char16_t*>(GlobalLock(data));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
-}
-
-// The visible "Отмена" of a transfer in the window, or null.
-HWND ShownStopButton(HWND window) {
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t text[16] = {};
-    GetWindowTextW(child, text, 16);
-    if (IsWindowVisible(child) && std::u16string(AsU16(text)) == u"Отмена") return child;
-  }
-  return nullptr;
-}
-
 // The window's controls that show.
 std::vector<HWND> ShownControls(HWND window) {
   std::vector<HWND> shown;
@@ -176,7 +156,7 @@ class TableTransferTest : public ::testing::Test {
   std::function<bool()> SeeAndStop(CustomMDIChild* window, const std::vector<HWND>& controls, SeenInTransfer& seen,
                                    const char16_t* screenshot = nullptr) {
     return [this, window, controls, &seen, screenshot] {
-      HWND stop = ShownStopButton(window->hwnd);
+      HWND stop = ShownTransferStop(window->hwnd);
       if (!stop) return false;
       seen.shown = true;
       seen.running = TableTransferRunning(window->hwnd);
@@ -218,10 +198,10 @@ TEST_F(TableTransferTest, ALongCopyOrExportShowsItsProgressAndStopsLeavingClipbo
     EXPECT_EQ(seen.transfers, 1) << door.name << ": a second copy of the window began meanwhile";
     EXPECT_EQ(seen.pictured, first) << door.name;
     EXPECT_FALSE(TableTransferRunning(window->hwnd)) << door.name;
-    EXPECT_EQ(ShownStopButton(window->hwnd), nullptr) << door.name;
+    EXPECT_EQ(ShownTransferStop(window->hwnd), nullptr) << door.name;
     EXPECT_EQ(ShownControls(window->hwnd), controls) << door.name << ": the controls show again";
     PumpPending();
-    EXPECT_TRUE(ClipboardUnicodeTextNow() == kClipboardBefore) << door.name << ": the clipboard changed";
+    EXPECT_TRUE(ClipboardText() == kClipboardBefore) << door.name << ": the clipboard changed";
     EXPECT_TRUE(g_appDialogs.messages.empty()) << door.name;
     EXPECT_EQ(g_appDialogs.saveDialogs, 0) << door.name << ": the posted export ran";
 
@@ -229,7 +209,7 @@ TEST_F(TableTransferTest, ALongCopyOrExportShowsItsProgressAndStopsLeavingClipbo
     SendMessageW(window->hwnd, WM_COMMAND, CMD_COPY, 0);
     CMemoryStream table;
     ASSERT_TRUE(WriteTableRows(table, *door.table(window))) << door.name;
-    EXPECT_TRUE(ClipboardUnicodeTextNow() == StreamText(table)) << door.name << ": the copied table differs";
+    EXPECT_TRUE(ClipboardText() == StreamText(table)) << door.name << ": the copied table differs";
 
     // The export stopped: the chosen file keeps its bytes, nothing is opened or said.
     const std::u16string path = ScratchPath(u"таблица.xls");
@@ -242,7 +222,7 @@ TEST_F(TableTransferTest, ALongCopyOrExportShowsItsProgressAndStopsLeavingClipbo
     DriveModal({SeeAndStop(window, controls, seen)});
     SendMessageW(window->hwnd, WM_COMMAND, kExportTableCommand, 0);
     EXPECT_TRUE(ModalStepsDone()) << door.name;
-    EXPECT_EQ(ReadFileBytes(path), before) << door.name;
+    EXPECT_TRUE(ReadFileBytes(path) == before) << door.name << ": the stopped export changed the file";
     EXPECT_TRUE(g_appDialogs.shellLog.empty()) << door.name;
     EXPECT_TRUE(g_appDialogs.messages.empty()) << door.name;
     DeleteFileW(AsWide(path.c_str()));
@@ -262,7 +242,7 @@ TEST_F(TableTransferTest, ACopyTooLargeForTheClipboardIsRefusedWithAWordAndExpor
     EXPECT_EQ(Utf8(g_appDialogs.messages[0]), u8"Таблица слишком велика для буфера обмена (строк: " + rows +
                                                   u8"). Сохраните её в файл командой «Экспорт в Excel».")
         << door.name;
-    EXPECT_TRUE(ClipboardUnicodeTextNow() == kClipboardBefore) << door.name << ": the clipboard changed";
+    EXPECT_TRUE(ClipboardText() == kClipboardBefore) << door.name << ": the clipboard changed";
     g_appDialogs.messages.clear();
 
     if (&door == &kDoors[0]) {
@@ -294,7 +274,7 @@ TEST_F(TableTransferTest, ClosesDuringACopyWaitForItsEnd) {
     PutMarkOnClipboard(kClipboardBefore);
     bool sent = false, aliveAfterTheClose = false;
     DriveModal({[&] {
-      if (!ShownStopButton(handle)) return false;
+      if (!ShownTransferStop(handle)) return false;
       sent = true;
       SendMessageW(editorCloses ? editor->hwnd : handle, WM_CLOSE, 2, 0);
       PumpPending();
@@ -306,7 +286,7 @@ TEST_F(TableTransferTest, ClosesDuringACopyWaitForItsEnd) {
     EXPECT_TRUE(aliveAfterTheClose) << editorCloses;
     PumpPending();
     EXPECT_FALSE(IsWindow(handle)) << editorCloses << ": the close came after the copy";
-    EXPECT_TRUE(ClipboardUnicodeTextNow() == kClipboardBefore) << editorCloses << ": the close did not stop the copy";
+    EXPECT_TRUE(ClipboardText() == kClipboardBefore) << editorCloses << ": the close did not stop the copy";
     EXPECT_FALSE(LoopGuard::AnyRunning());
   }
 }
