@@ -1,6 +1,7 @@
-// The frequency windows' copies and their picture menu: a table or formula as Unicode text (the
-// pictures go through the shared picture copy of analysis/plot_clipboard.h). A clipboard that
-// cannot be opened or refuses the data is left silently.
+// The frequency windows' formula copy and their picture menu: W(s) as Unicode text (their tables
+// go through app/table_transfer.h, the pictures through the shared picture copy of
+// analysis/plot_clipboard.h). A clipboard that cannot be opened or refuses the data is left
+// silently.
 #pragma once
 #include <windows.h>
 

@@ -79,11 +79,20 @@ Form* FindForm(MainForm* main, Scheme* root) {
   return static_cast<Form*>(main->FindChildForm(typeid(Form), root));
 }
 
+// The root's window that the command adds its curve to, while it copies or exports its table
+// (which reads its curves meanwhile).
+bool CurveWindowBusy(MainForm* main, int command, Scheme* root) {
+  CustomMDIChild* window = nullptr;
+  if (command == CMD_FREQUENCY_RESPONSE) window = FindForm<LFRForm>(main, root);
+  if (command == CMD_HODOGRAPH || command == CMD_POPOV) window = FindForm<HodographForm>(main, root);
+  return window && window->IsBusy();
+}
+
 void RunContourCommand(MainForm* main, const ContourCommand& command) {
   CustomMDIChild* child = main->ActiveChild();
   if (!child || !child->scheme) return;
   Scheme* root = child->scheme->GetRoot();
-  if (IsSchemeBusy(root)) return;  // a run owns its root
+  if (IsSchemeBusy(root) || CurveWindowBusy(main, command.id, root)) return;  // a run owns its root
   auto* dialog = new CircuitDialog(root, command.title, command.harmonicBalance, command.controllerTime, command.popov);
   dialog->SelectFromPoint(main->lastFromPoint);
   dialog->SelectToPoint(main->lastToPoint);

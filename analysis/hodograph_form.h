@@ -4,6 +4,7 @@
 #pragma once
 #include "analysis/hodograph_view.h"
 #include "app/custom_mdi_child.h"
+#include "app/table_transfer.h"
 
 class CQelHSplitter;
 class CQelMemo;
@@ -29,8 +30,10 @@ class HodographForm : public CustomMDIChild {
   ~HodographForm() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  bool CanCopy() override { return true; }
-  bool CanEditProperties() override { return true; }
+  // A copy or export of its table under way holds the window's curves as they are.
+  bool IsBusy() override { return TableTransferRunning(hwnd); }
+  bool CanCopy() override { return !IsBusy(); }
+  bool CanEditProperties() override { return !IsBusy(); }
   void Copy() override;
   void EditProperties() override;
 

@@ -14,7 +14,6 @@
 #include "analysis/plot_helpers.h"
 #include "app/commands.h"
 #include "app/main_form.h"
-#include "app/table_export.h"
 #include "model/block.h"
 #include "model/format.h"
 #include "model/nonlinearity.h"
@@ -508,7 +507,7 @@ void HodographForm::OnButtonUp() {
 // ---- Commands.
 
 void HodographForm::AddContour() {
-  if (!scheme || IsSchemeBusy(scheme)) return;
+  if (!scheme || IsSchemeBusy(scheme) || IsBusy()) return;
   auto* dialog = new CircuitDialog(scheme, u"Добавить контур для годографа", false, false, false);
   if (dialog->ShowModal() != kModalOk) return;
   ContourResult contour;
@@ -517,12 +516,13 @@ void HodographForm::AddContour() {
 }
 
 void HodographForm::EditProperties() {
+  if (IsBusy()) return;
   (new CircuitPropertyDialog(plots))->ShowModal();
   paintBox->Repaint(false);
 }
 
 void HodographForm::Copy() {
-  CopyUnicodeText(hwnd, [this](CStream& stream) { return view.WriteTable(&stream); });
+  if (!IsBusy()) CopyTableRows(this, HodographTable(view), false);
 }
 
 void HodographForm::CopyBitmap() {
@@ -538,7 +538,7 @@ void HodographForm::CopyMetafile() {
 }
 
 void HodographForm::Export() {
-  ExportTable([this](CStream& stream) { return view.WriteTable(&stream); });
+  if (!IsBusy()) ExportTableRows(this, HodographTable(view));
 }
 
 LRESULT HodographForm::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -69,8 +69,9 @@ void TestCurve(const HodographPlane& plane, const Points& points, int32_t x, int
     TestSegment(plane, PointOf(points.items[i - 1]), PointOf(points.items[i]), x, y, best, hit, found);
 }
 
-bool WriteName(CStream* stream, const char16_t* name, const char16_t* suffix) {
-  return (!name || stream->WriteWText(name)) && stream->WriteWText(suffix);
+void AppendName(std::u16string& text, const char16_t* name, const char16_t* suffix) {
+  if (name) text += name;
+  text += suffix;
 }
 
 }  // namespace
@@ -144,48 +145,68 @@ bool HodographView::HitTest(int32_t x, int32_t y, HodographHit& hit) const {
   return found;
 }
 
-bool HodographView::WriteTable(CStream* stream) const {
-  bool ok = true;
-  int64_t rows = 0;
-  for (const CircuitPlot* plot = plots; plot && ok; plot = plot->next) {
-    const HodoCustomData* data = CurveData(plot);
-    const char16_t* name = plot->name;
-    if (plot != plots) ok = stream->WriteWText(u"\t");
-    ok = ok && WriteName(stream, name, u". Ампл.\t") && WriteName(stream, name, u". Фаза [°]\t") &&
-         WriteName(stream, name, u". Частота [рад/сек]");
-    if (!data) continue;
-    // The header keeps the minus only on the first -1/Wнч(A) column, as tables have always read.
-    if (data->ekku.count > 0)
-      ok = ok && stream->WriteWText(u"\t") && WriteName(stream, name, u". -1/Wнч(A).Re\t") &&
-           WriteName(stream, name, u". 1/Wнч(A).Im\t") && WriteName(stream, name, u". 1/Wнч(A).A");
-    rows = std::max(rows, std::max(data->hodograph.count, data->ekku.count));
+HodographTable::HodographTable(const HodographView& view) {
+  for (const CircuitPlot* plot = view.plots; plot; plot = plot->next) {
+    plots_.push_back(plot);
+    if (const HodoCustomData* data = CurveData(plot))
+      points_ = std::max(points_, std::max(data->hodograph.count, data->ekku.count));
   }
-  ok = ok && stream->WriteWText(u"\r\n");
-  for (int64_t i = 0; i < rows && ok; ++i) {
-    for (const CircuitPlot* plot = plots; plot && ok; plot = plot->next) {
-      const HodoCustomData* data = CurveData(plot);
-      if (plot != plots) ok = stream->WriteWText(u"\t");
-      if (!data) {
-        ok = ok && stream->WriteWText(u"\t\t");
-        continue;
+}
+
+void HodographTable::AppendRow(int64_t index, std::u16string& text) const {
+  for (size_t k = 0; k < plots_.size(); ++k) {
+    const HodoCustomData* data = CurveData(plots_[k]);
+    const char16_t* name = plots_[k]->name;
+    if (k > 0) text += u'\t';
+    if (index == 0) {
+      AppendName(text, name, u". Ампл.\t");
+      AppendName(text, name, u". Фаза [°]\t");
+      AppendName(text, name, u". Частота [рад/сек]");
+      // The header keeps the minus only on the first -1/Wнч(A) column, as tables have always read.
+      if (data && data->ekku.count > 0) {
+        text += u'\t';
+        AppendName(text, name, u". -1/Wнч(A).Re\t");
+        AppendName(text, name, u". 1/Wнч(A).Im\t");
+        AppendName(text, name, u". 1/Wнч(A).A");
       }
-      if (i < data->hodograph.count) {
-        const HodographItem& item = data->hodograph.items[i];
-        const std::u16string cells = GeneralTableCells({item.amplitude, item.phase * kDegreesPerRadian, item.frequency});
-        ok = ok && stream->WriteWText(cells.c_str());
+      continue;
+    }
+    const int64_t i = index - 1;
+    if (!data) {
+      text += u"\t\t";
+      continue;
+    }
+    if (i < data->hodograph.count) {
+      const HodographItem& item = data->hodograph.items[i];
+      text += GeneralTableCells({item.amplitude, item.phase * kDegreesPerRadian, item.frequency});
+    } else {
+      text += u"\t\t";
+    }
+    if (data->ekku.count > 0) {
+      if (i < data->ekku.count) {
+        const EKKUItem& item = data->ekku.items[i];
+        text += u'\t';
+        text += GeneralTableCells({item.re, item.im, item.amplitude});
       } else {
-        ok = ok && stream->WriteWText(u"\t\t");
-      }
-      if (data->ekku.count > 0) {
-        if (i < data->ekku.count) {
-          const EKKUItem& item = data->ekku.items[i];
-          ok = ok && stream->WriteWText((u"\t" + GeneralTableCells({item.re, item.im, item.amplitude})).c_str());
-        } else {
-          ok = ok && stream->WriteWText(u"\t\t\t");
-        }
+        text += u"\t\t\t";
       }
     }
-    ok = ok && stream->WriteWText(u"\r\n");
   }
-  return ok;
+  text += u"\r\n";
 }
+
+int64_t HodographTable::MostChars() const {
+  std::u16string heading;
+  AppendRow(0, heading);
+  // Three numbers and two TABs for the hodograph, three more and three TABs for -1/Wнч(A), a TAB
+  // between curves (counted with each, one too many), CR LF.
+  int64_t rowChars = 2 - 1;
+  for (const CircuitPlot* plot : plots_) {
+    const HodoCustomData* data = CurveData(plot);
+    rowChars += 3 * kTableNumberMostChars + 3;
+    if (data && data->ekku.count > 0) rowChars += 3 * kTableNumberMostChars + 3;
+  }
+  return TableCharsBound(static_cast<int64_t>(heading.size()), points_, rowChars);
+}
+
+bool HodographView::WriteTable(CStream* stream) const { return WriteTableRows(*stream, HodographTable(*this)); }

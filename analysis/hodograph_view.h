@@ -2,8 +2,11 @@
 // zooms, the curve under the mouse and the data table.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "analysis/hodograph.h"
+#include "model/table_rows.h"
 
 class CStream;
 struct CircuitPlot;
@@ -48,4 +51,18 @@ class HodographView {
   HodographPlane plane;
   bool showHodograph = true;
   bool showEkku = false;
+};
+
+// The view's data table as rows (see HodographView::WriteTable); it reads the curves as they are
+// while it is written.
+class HodographTable : public TableRows {
+ public:
+  explicit HodographTable(const HodographView& view);
+  int64_t Count() const override { return 1 + points_; }
+  void AppendRow(int64_t index, std::u16string& text) const override;
+  int64_t MostChars() const override;
+
+ private:
+  std::vector<const CircuitPlot*> plots_;
+  int64_t points_ = 0;  // of the longest curve
 };

@@ -5,6 +5,7 @@
 #include "analysis/transient_run.h"
 #include "analysis/transient_view.h"
 #include "app/custom_mdi_child.h"
+#include "app/table_transfer.h"
 
 class CQelPaintBox;
 class CQelStatusBar;
@@ -32,9 +33,10 @@ class HtForm : public CustomMDIChild {
   ~HtForm() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // No period runs and none was asked to run: "Далее" sets the stop flag at once, while the
-  // stopped run may still be on the stack (RunOnStack).
-  bool IsIdle() const { return run.stopFlag; }
+  // No period runs and none was asked to run ("Далее" sets the stop flag at once, while the
+  // stopped run may still be on the stack: RunOnStack), and the table is not being copied or
+  // exported.
+  bool IsIdle() const { return run.stopFlag && !TableTransferRunning(hwnd); }
   bool RunOnStack() const { return runDepth > 0; }
   bool CanCopy() override { return IsIdle(); }
   bool QueryClose() override { return IsIdle() && !RunOnStack(); }
@@ -50,10 +52,9 @@ class HtForm : public CustomMDIChild {
   // the stack.
   void CalculatePeriod();
   // Closes the window now, also while a modal dialog's loop would hold a posted close back (the
-  // script dialog's Stop): refused (false) while a run of the window is on the stack.
+  // script dialog's Stop): refused (false) while a run of the window, or a copy or export of its
+  // table, is on the stack.
   bool CloseIfNoRun();
-  // The table of the shown curves: UTF-16 for the export file, Windows-1251 for the clipboard.
-  bool WriteExport(CStream& stream, bool utf16);
   void Export();
   void ComputeScales();
   void RenderPlots();

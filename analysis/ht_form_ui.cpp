@@ -14,7 +14,6 @@
 #include "analysis/transient_table.h"
 #include "app/commands.h"
 #include "app/main_form.h"
-#include "app/table_export.h"
 #include "blocks/sampling.h"
 #include "model/block.h"
 #include "model/scheme.h"
@@ -225,7 +224,7 @@ void HtForm::CalculatePeriod() {
 }
 
 bool HtForm::CloseIfNoRun() {
-  if (RunOnStack() || !hwnd) return false;
+  if (RunOnStack() || TableTransferRunning(hwnd) || !hwnd) return false;
   run.stopFlag = true;
   SendMessageW(hwnd, QM_DESTROY, 2, 0);
   return true;
@@ -606,48 +605,16 @@ void HtForm::OnVerticalScroll(WPARAM wParam) {
 
 // ---- Table, clipboard, properties.
 
-bool HtForm::WriteExport(CStream& stream, bool utf16) { return WriteTransientTable(stream, plots, run.step, utf16); }
-
 void HtForm::Export() {
-  ExportTable([this](CStream& stream) { return WriteExport(stream, true); });
+  if (IsIdle()) ExportTableRows(this, TransientTable(plots, run.step));
 }
-
-namespace {
-
-// A moveable global block holding the stream's bytes, or null.
-HGLOBAL GlobalCopyOf(CMemoryStream& stream) {
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(stream.GetSize()));
-  void* target = global ? GlobalLock(global) : nullptr;
-  if (!target) {
-    if (global) GlobalFree(global);
-    return nullptr;
-  }
-  stream.Seek(0, SEEK_SET);
-  stream.Read(target, stream.GetSize());
-  GlobalUnlock(global);
-  return global;
-}
-
-}  // namespace
 
 void HtForm::Copy() {
   if (!IsIdle()) return;
   // The 8-bit table for the programs that read it, and the UTF-16 one that keeps every name (a
   // character Windows-1251 lacks stands as '?' in the first).
-  CMemoryStream narrow, wide;
-  const bool written = WriteExport(narrow, false) && narrow.WriteByte(0) && WriteExport(wide, true) &&
-                       wide.WriteByte(0) && wide.WriteByte(0);
-  HGLOBAL narrowGlobal = written ? GlobalCopyOf(narrow) : nullptr;
-  HGLOBAL wideGlobal = written ? GlobalCopyOf(wide) : nullptr;
-  if (!narrowGlobal || !wideGlobal) {
-    if (narrowGlobal) GlobalFree(narrowGlobal);
-    if (wideGlobal) GlobalFree(wideGlobal);
+  if (CopyTableRows(this, TransientTable(plots, run.step), true) == TableTransferResult::kFailed)
     GetUserDialogs().ShowMessage(hwnd, u"Не удалось записать данные в память!", u"Ошибка", MB_ICONERROR);
-    return;
-  }
-  const size_t taken = PlaceFormsOnClipboard(hwnd, {{CF_TEXT, narrowGlobal}, {CF_UNICODETEXT, wideGlobal}});
-  if (taken < 1) GlobalFree(narrowGlobal);
-  if (taken < 2) GlobalFree(wideGlobal);
 }
 
 void HtForm::CopyBitmap() {

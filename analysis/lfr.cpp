@@ -163,36 +163,60 @@ void LfrCursorCurve(CircuitPlot* plot, double omega, int amplitudeUnit, int phas
              degrees ? u"°" : u"рад");
 }
 
-bool WriteLfrTable(CStream* stream, const CircuitPlot* first, const LfrColumns& columns, int frequencyUnit,
-                   int amplitudeUnit, int phaseUnit) {
-  const bool hertz = frequencyUnit == LFR_HERTZ;
-  const bool degrees = phaseUnit == LFR_DEGREES;
-  const char16_t* amplitudeUnitText = amplitudeUnit == LFR_DECIBEL         ? u" [дБ]"
-                                      : amplitudeUnit == LFR_POWER_DECIBEL ? u" [дБp]"
-                                                                          : u" [ед.]";
-  bool ok = stream->WriteWText(hertz ? u"f [Гц]" : u"f [рад/сек]");
-  for (const CircuitPlot* plot = first; plot && ok; plot = plot->next) {
-    const char16_t* name = plot->name ? plot->name : u"";
-    ok = stream->WriteWText(u"\tАмл. ") && stream->WriteWText(name) && stream->WriteWText(amplitudeUnitText) &&
-         stream->WriteWText(u"\tФаза ") && stream->WriteWText(name) &&
-         stream->WriteWText(degrees ? u" [°]" : u" [рад]");
-  }
-  ok = ok && stream->WriteWText(u"\r\n");
-  for (int32_t i = 0; i < columns.width && ok; ++i) {
-    const double omega = columns.Frequency(i);
-    ok = stream->WriteWText(FixedTableNumber(hertz ? omega / kTwoPi : omega, kTableDecimals).c_str());
-    for (const CircuitPlot* plot = first; plot && ok; plot = plot->next) {
+LfrTable::LfrTable(const CircuitPlot* first, const LfrColumns& columns, int frequencyUnit, int amplitudeUnit,
+                   int phaseUnit)
+    : columns_(columns), frequencyUnit_(frequencyUnit), amplitudeUnit_(amplitudeUnit), phaseUnit_(phaseUnit) {
+  for (const CircuitPlot* plot = first; plot; plot = plot->next) plots_.push_back(plot);
+}
+
+int64_t LfrTable::Count() const { return 1 + std::max<int64_t>(columns_.width, 0); }
+
+void LfrTable::AppendRow(int64_t index, std::u16string& text) const {
+  const bool hertz = frequencyUnit_ == LFR_HERTZ;
+  const bool degrees = phaseUnit_ == LFR_DEGREES;
+  if (index == 0) {
+    const char16_t* amplitudeUnitText = amplitudeUnit_ == LFR_DECIBEL         ? u" [дБ]"
+                                        : amplitudeUnit_ == LFR_POWER_DECIBEL ? u" [дБp]"
+                                                                              : u" [ед.]";
+    text += hertz ? u"f [Гц]" : u"f [рад/сек]";
+    for (const CircuitPlot* plot : plots_) {
+      const char16_t* name = plot->name ? plot->name : u"";
+      text += u"\tАмл. ";
+      text += name;
+      text += amplitudeUnitText;
+      text += u"\tФаза ";
+      text += name;
+      text += degrees ? u" [°]" : u" [рад]";
+    }
+  } else {
+    const double omega = columns_.Frequency(static_cast<int32_t>(index - 1));
+    text += FixedTableNumber(hertz ? omega / kTwoPi : omega, kTableDecimals);
+    for (const CircuitPlot* plot : plots_) {
       const WSCustomData* data = CurveData(plot);
       double amplitude, phase;
       if (!data || !LfrResponse(data->form, omega, amplitude, phase)) {
-        ok = stream->WriteWText(u"\t\t");
+        text += u"\t\t";
         continue;
       }
-      const std::u16string cells = u"\t" + FixedTableNumber(LfrAmplitudeInUnit(amplitude, amplitudeUnit), kTableDecimals) +
-                                   u"\t" + FixedTableNumber(degrees ? phase * kDegreesPerRadian : phase, kTableDecimals);
-      ok = stream->WriteWText(cells.c_str());
+      text += u'\t';
+      text += FixedTableNumber(LfrAmplitudeInUnit(amplitude, amplitudeUnit_), kTableDecimals);
+      text += u'\t';
+      text += FixedTableNumber(degrees ? phase * kDegreesPerRadian : phase, kTableDecimals);
     }
-    ok = ok && stream->WriteWText(u"\r\n");
   }
-  return ok;
+  text += u"\r\n";
+}
+
+int64_t LfrTable::MostChars() const {
+  std::u16string heading;
+  AppendRow(0, heading);
+  // The frequency, two TABs and two numbers a curve, CR LF.
+  const int64_t curves = static_cast<int64_t>(plots_.size());
+  return TableCharsBound(static_cast<int64_t>(heading.size()), Count() - 1,
+                         kTableNumberMostChars * (1 + 2 * curves) + 2 * curves + 2);
+}
+
+bool WriteLfrTable(CStream* stream, const CircuitPlot* first, const LfrColumns& columns, int frequencyUnit,
+                   int amplitudeUnit, int phaseUnit) {
+  return WriteTableRows(*stream, LfrTable(first, columns, frequencyUnit, amplitudeUnit, phaseUnit));
 }

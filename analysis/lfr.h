@@ -3,6 +3,10 @@
 // mappings, the cursor texts and the table. Nothing is stored: every use evaluates W(jω).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/table_rows.h"
 
 struct CircuitPlot;
 class CStream;
@@ -70,6 +74,20 @@ void LfrFrequencyText(double omega, int frequencyUnit, char16_t* text);
 void LfrCursorCurve(CircuitPlot* plot, double omega, int amplitudeUnit, int phaseUnit, char16_t* text);
 
 // The table: a header and one row per column (UTF-16, TAB, CR LF), its numbers six decimals where
-// they read back (FixedTableNumber); false at a short write.
+// they read back (FixedTableNumber). It reads the curves as they are while it is written.
+class LfrTable : public TableRows {
+ public:
+  LfrTable(const CircuitPlot* first, const LfrColumns& columns, int frequencyUnit, int amplitudeUnit, int phaseUnit);
+  int64_t Count() const override;
+  void AppendRow(int64_t index, std::u16string& text) const override;
+  int64_t MostChars() const override;
+
+ private:
+  std::vector<const CircuitPlot*> plots_;
+  LfrColumns columns_;
+  int frequencyUnit_, amplitudeUnit_, phaseUnit_;
+};
+
+// The whole table into the stream; false at a short write.
 bool WriteLfrTable(CStream* stream, const CircuitPlot* first, const LfrColumns& columns, int frequencyUnit,
                    int amplitudeUnit, int phaseUnit);

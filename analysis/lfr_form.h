@@ -5,6 +5,7 @@
 #include "analysis/circuit.h"
 #include "analysis/lfr.h"
 #include "app/custom_mdi_child.h"
+#include "app/table_transfer.h"
 
 class CQelComboBox;
 class CQelHSplitter;
@@ -32,8 +33,10 @@ class LFRForm : public CustomMDIChild {
   ~LFRForm() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  bool CanCopy() override { return true; }
-  bool CanEditProperties() override { return true; }
+  // A copy or export of its table under way holds the window's curves as they are.
+  bool IsBusy() override { return TableTransferRunning(hwnd); }
+  bool CanCopy() override { return !IsBusy(); }
+  bool CanEditProperties() override { return !IsBusy(); }
   void Copy() override;
   void EditProperties() override;
 
@@ -46,7 +49,8 @@ class LFRForm : public CustomMDIChild {
   void PaintPicture(HDC dc, int width, int height, bool phase);
   // The columns of a picture of that width over the frequency bar's view.
   LfrColumns Columns(int width) const;
-  bool WriteTable(CStream* stream);
+  // The table over the columns of the amplitude picture, in the window's units.
+  LfrTable Table() const;
 
   CircuitPlot* plots = nullptr;  // owned, in the order added
   int cursorX = -1;

@@ -15,7 +15,6 @@
 #include "analysis/plot_helpers.h"
 #include "app/commands.h"
 #include "app/main_form.h"
-#include "app/table_export.h"
 #include "model/format.h"
 #include "model/root_forms.h"
 #include "model/scheme.h"
@@ -443,13 +442,14 @@ void LFRForm::PaintScreen(CQelPaintBox* box, bool phase) {
 // ---- Commands.
 
 void LFRForm::AddContour() {
-  if (!scheme || IsSchemeBusy(scheme)) return;
+  if (!scheme || IsSchemeBusy(scheme) || IsBusy()) return;
   auto* dialog = new CircuitDialog(scheme, u"Добавить контур для ЛАЧХ/ФЧХ", false, false, false);
   if (dialog->ShowModal() != kModalOk) return;
   AddPlot(MakeLfrPlot(dialog->result.transferFunction));
 }
 
 void LFRForm::EditProperties() {
+  if (IsBusy()) return;
   (new CircuitPropertyDialog(plots))->ShowModal();
   int k = 0;
   for (CircuitPlot* plot = plots; plot; plot = plot->next, ++k)
@@ -458,18 +458,18 @@ void LFRForm::EditProperties() {
   phaseBox->Repaint(false);
 }
 
-bool LFRForm::WriteTable(CStream* stream) {
+LfrTable LFRForm::Table() const {
   RECT r;
   ::GetClientRect(amplitudeBox->hwnd, &r);
-  return WriteLfrTable(stream, plots, Columns(r.right), g_lfrFrequencyUnit, g_lfrAmplitudeUnit, g_lfrPhaseUnit);
+  return LfrTable(plots, Columns(r.right), g_lfrFrequencyUnit, g_lfrAmplitudeUnit, g_lfrPhaseUnit);
 }
 
 void LFRForm::Copy() {
-  CopyUnicodeText(hwnd, [this](CStream& stream) { return WriteTable(&stream); });
+  if (!IsBusy()) CopyTableRows(this, Table(), false);
 }
 
 void LFRForm::Export() {
-  ExportTable([this](CStream& stream) { return WriteTable(&stream); });
+  if (!IsBusy()) ExportTableRows(this, Table());
 }
 
 void LFRForm::CopyPicture(bool phase, bool metafile) {

@@ -53,6 +53,8 @@ class OptDialog : public CQelForm, public OptSearchHost {
   void UpdateQualityVisibility();
   // Applies the candidate of the result grid's selected row.
   void ApplySelectedCandidate();
+  // The result grid's selected rows on the clipboard (its Ctrl+C), as the grid copies them.
+  void CopyResults();
   // A search or a transient run started here is on the stack.
   bool Busy();
 

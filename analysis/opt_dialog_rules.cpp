@@ -6,6 +6,8 @@
 #include "analysis/limits.h"
 #include "analysis/transient_run.h"
 #include "blocks/sampling.h"
+#include "model/text.h"
+#include "model/typed_number.h"
 
 namespace L = analysis_limits;
 
@@ -24,6 +26,23 @@ bool OptTargetsShown(int qualityMode) { return qualityMode == 1; }
 double CandidateColumnValue(const MulticriteryItem& item, int column) {
   if (column < kOptResultFigureColumns) return item.Figure(column);
   return item.values[column - kOptResultFigureColumns];
+}
+
+CandidateRows::CandidateRows(const ArrayOf<MulticriteryItem*>& candidates, int64_t first, int64_t last, int columns)
+    : candidates_(candidates), first_(first), last_(std::max(first, last)), columns_(columns) {}
+
+void CandidateRows::AppendRow(int64_t index, std::u16string& text) const {
+  if (index > 0) text += u'\n';
+  const MulticriteryItem& item = *candidates_.items[first_ + index];
+  char16_t cell[kNumberBufferSize];
+  for (int c = 0; c < columns_; ++c) {
+    if (c > 0) text += u'\t';
+    if (c < kOptResultFigureColumns + item.count) text += FormatFieldNumber(CandidateColumnValue(item, c), cell);
+  }
+}
+
+int64_t CandidateRows::MostChars() const {
+  return TableCharsBound(0, Count(), static_cast<int64_t>(columns_) * (kTableNumberMostChars + 1));
 }
 
 int CompareCandidates(const MulticriteryItem& a, const MulticriteryItem& b, int column, int direction) {

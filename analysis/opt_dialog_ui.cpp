@@ -12,6 +12,7 @@
 #include "analysis/transient_run.h"
 #include "app/custom_mdi_child.h"
 #include "app/main_form.h"
+#include "app/table_transfer.h"
 #include "blocks/sampling.h"
 #include "model/format.h"
 #include "model/points.h"
@@ -244,6 +245,27 @@ class StopButton : public CQelButton {
   }
 };
 
+// The result list. Its Ctrl+C copies the selection through the dialog, row by row with the
+// progress, stop and refusal of every table copy: the grid's own copy asks the dialog for each
+// cell by a message, which under Wine takes about a tenth of a millisecond (seconds for a few
+// thousand candidates, with the program held).
+class ResultGrid : public CQelGrid {
+ public:
+  ResultGrid(OptDialog* dialog, CQelContainer* parent, int width, int height)
+      : CQelGrid(parent, false, QEL_POS_AUTO, width, height), dialog_(dialog) {}
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const bool controlC = message == WM_KEYDOWN && wParam == 'C' && (GetKeyState(VK_CONTROL) & 0x8000);
+    if (controlC || message == WM_COPY) {
+      dialog_->CopyResults();
+      return 0;
+    }
+    return CQelGrid::WndProc(message, wParam, lParam);
+  }
+
+ private:
+  OptDialog* dialog_;
+};
+
 }  // namespace
 
 OptDialog::OptDialog(Scheme* scheme) : root(scheme), search(scheme, this) {
@@ -460,8 +482,7 @@ void OptDialog::BuildResultsTab() {
   new CQelLabel(page, u"Выберите подходящий подходящий результат и нажмите \"Применить\":", QEL_POS_AUTO, false,
                 kMeasureFromText, kRowHeight, -1);
   page->GetFlowCursor()->NewLine();
-  resultGrid = new CQelGrid(page, false, QEL_POS_AUTO, width - kResultGridWidthReserve,
-                            height - kResultGridHeightReserve);
+  resultGrid = new ResultGrid(this, page, width - kResultGridWidthReserve, height - kResultGridHeightReserve);
   resultGrid->anchors = layout::kAnchorLeft | layout::kAnchorTop | layout::kAnchorRight | layout::kAnchorBottom;
   resultGrid->rowSelection = true;
   resultGrid->rangeSelection = false;
@@ -701,6 +722,14 @@ OptEntry* OptDialog::RowEntry(int row) {
   return row >= 1 && row <= static_cast<int>(entries.size()) ? &entries[static_cast<size_t>(row - 1)] : nullptr;
 }
 
+void OptDialog::CopyResults() {
+  if (!resultGrid || Busy()) return;
+  const grid::CellRange s = resultGrid->selection;
+  const int64_t first = std::max(s.top, resultGrid->headerRows) - 1;
+  const int64_t last = std::min(s.bottom, resultGrid->rowCount) - 1;
+  if (first < last) CopyTableRows(this, CandidateRows(search.candidates, first, last, resultGrid->columnCount), false);
+}
+
 void OptDialog::ApplySelectedCandidate() {
   MulticriteryItem* candidate = resultGrid ? RowCandidate(resultGrid->currentCell.row) : nullptr;
   if (!candidate) return;
@@ -907,6 +936,7 @@ LRESULT OptDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!created) return CQelForm::WndProc(message, wParam, lParam);
   switch (message) {
     case WM_CLOSE:
+      if (TableTransferHoldsClose(hwnd, wParam)) return 0;
       // The caption button, Escape and the main window's close: the loop on the stack ends first.
       if (Busy()) {
         RequestClose(wParam);

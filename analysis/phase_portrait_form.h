@@ -9,6 +9,7 @@
 #include "analysis/phase_portrait.h"
 #include "analysis/phase_portrait_view.h"
 #include "app/custom_mdi_child.h"
+#include "app/table_transfer.h"
 #include "ui/form.h"
 
 class CQelButton;
@@ -38,7 +39,8 @@ class PhasePortraitForm : public CustomMDIChild, public PhasePortraitHost {
   ~PhasePortraitForm() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  bool IsIdle() const { return !computing; }
+  // Neither computing nor copying or exporting its table.
+  bool IsIdle() const { return !computing && !TableTransferRunning(hwnd); }
   bool CanCopy() override { return IsIdle(); }
   bool CanEditProperties() override { return IsIdle(); }
   bool QueryClose() override { return IsIdle(); }
@@ -98,7 +100,7 @@ class PhasePortraitForm : public CustomMDIChild, public PhasePortraitHost {
   void SetCrossHair(int column, int row);
   void PaintPlotBox(HDC dc);
   void ReadOut(int x, int y);
-  bool IgnoredWhileComputing(UINT message, WPARAM wParam, LPARAM lParam) const;
+  bool IgnoredWhileBusy(UINT message, WPARAM wParam, LPARAM lParam) const;
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnPlotBoxMessage(UINT message, WPARAM wParam, LPARAM lParam);
 };

@@ -12,7 +12,6 @@
 #include "analysis/plot_helpers.h"
 #include "app/commands.h"
 #include "app/main_form.h"
-#include "app/table_export.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
 #include "model/stream.h"
@@ -60,7 +59,7 @@ constexpr signed char kStatusAlignments[] = {0, 1, -1, 1, -1, 1, -1};
 const char16_t* const kStatusTexts[] = {nullptr, u"x:", nullptr, u"y:", nullptr, u"t:", nullptr};
 constexpr int kStatusLabel = 0, kStatusX = 2, kStatusY = 4, kStatusT = 6;
 
-// The commands that do nothing while the window computes, even when posted.
+// The commands that do nothing while the window computes or writes its table, even when posted.
 constexpr int kBusyCommands[] = {kPPAddCommand,       kPPNextCommand,         kPPZoomOutCommand,   kPPZoomInCommand,
                                  kPPAutoScaleCommand, CMD_PROPERTIES,         CMD_COPY,            kPPCopyBitmapCommand,
                                  kPPCopyMetafileCommand, kPPExportCommand};
@@ -166,7 +165,7 @@ void PhasePortraitForm::SetProgress(int position) {
 
 void PhasePortraitForm::Compute(const std::function<void()>& work) {
   Scheme* root = scheme;
-  if (!root || computing || IsSchemeBusy(root)) return;
+  if (!root || !IsIdle() || IsSchemeBusy(root)) return;
   SetComputing(true);
   MainForm* main = GetMainForm();
   // Nothing edits the scheme while it is ticked; this window stays usable for "Отмена".
@@ -432,23 +431,7 @@ LRESULT PhasePortraitForm::OnPlotBoxMessage(UINT message, WPARAM wParam, LPARAM 
 // ---- Table, clipboard, properties.
 
 void PhasePortraitForm::Copy() {
-  if (!IsIdle()) return;
-  CMemoryStream stream;
-  if (!WriteExport(stream, portrait.plots) || !stream.WriteUInt16(0)) return;
-  const SIZE_T bytes = static_cast<SIZE_T>(stream.GetSize());
-  if (bytes <= sizeof(char16_t)) return;  // an empty text is not copied
-  ClipboardScope clipboard(hwnd, ClipboardUse::kCopy);
-  if (!clipboard.IsOpen()) return;
-  EmptyClipboard();
-  if (HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* target = GlobalLock(global)) {
-      stream.Seek(0, SEEK_SET);
-      stream.Read(target, static_cast<int64_t>(bytes));
-      GlobalUnlock(global);
-      if (SetClipboardData(CF_UNICODETEXT, global)) global = nullptr;
-    }
-    if (global) GlobalFree(global);
-  }
+  if (IsIdle()) CopyTableRows(this, PortraitTable(portrait.plots), false);
 }
 
 void PhasePortraitForm::CopyBitmap() {
@@ -461,7 +444,7 @@ void PhasePortraitForm::CopyMetafile() {
 }
 
 void PhasePortraitForm::Export() {
-  ExportTable([this](CStream& stream) { return WriteExport(stream, portrait.plots); });
+  if (IsIdle()) ExportTableRows(this, PortraitTable(portrait.plots));
 }
 
 void PhasePortraitForm::EditProperties() {
@@ -476,8 +459,8 @@ void PhasePortraitForm::EditProperties() {
 
 // ---- Messages.
 
-bool PhasePortraitForm::IgnoredWhileComputing(UINT message, WPARAM wParam, LPARAM lParam) const {
-  if (!computing) return false;
+bool PhasePortraitForm::IgnoredWhileBusy(UINT message, WPARAM wParam, LPARAM lParam) const {
+  if (IsIdle()) return false;
   if (message == WM_COMMAND) {
     const int id = LOWORD(wParam);
     for (int busy : kBusyCommands)
@@ -557,7 +540,7 @@ LRESULT PhasePortraitForm::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT PhasePortraitForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!created) return CustomMDIChild::WndProc(message, wParam, lParam);
-  if (IgnoredWhileComputing(message, wParam, lParam)) return 0;
+  if (IgnoredWhileBusy(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_CLOSE:
       // A close while computing ends the computation; the close itself waits for its end.

@@ -242,30 +242,39 @@ bool PPRubberBand::Release(PhasePortraitView& view) {
   return zoomed;
 }
 
-bool WriteExport(CStream& stream, const PPPlot* plots) {
-  int64_t rows = 0;
+PortraitTable::PortraitTable(const PPPlot* plots) {
   for (const PPPlot* plot = plots; plot; plot = plot->next) {
-    if (plot != plots && !stream.WriteWText(u"\t")) return false;
-    if (!stream.WriteWText(plot->GetLabel()) || !stream.WriteWText(u"\t\t")) return false;
-    rows = std::max(rows, plot->points.count);
+    plots_.push_back(plot);
+    points_ = std::max(points_, plot->points.count);
   }
-  if (!stream.WriteWText(u"\r\n")) return false;
-  for (const PPPlot* plot = plots; plot; plot = plot->next) {
-    if (plot != plots && !stream.WriteWText(u"\t")) return false;
-    if (!stream.WriteWText(u"x\ty\tt")) return false;
-  }
-  if (!stream.WriteWText(u"\r\n")) return false;
-  for (int64_t i = 0; i < rows; ++i) {
-    for (const PPPlot* plot = plots; plot; plot = plot->next) {
-      if (plot != plots && !stream.WriteWText(u"\t")) return false;
-      std::u16string cell = u"\t\t";
-      if (i < plot->points.count) {
-        const PPPlot::Item& p = plot->points.items[i];
-        cell = GeneralTableCells({p.x, p.y, p.t});
-      }
-      if (!stream.WriteWText(cell.c_str())) return false;
-    }
-    if (!stream.WriteWText(u"\r\n")) return false;
-  }
-  return true;
 }
+
+void PortraitTable::AppendRow(int64_t index, std::u16string& text) const {
+  for (size_t k = 0; k < plots_.size(); ++k) {
+    if (k > 0) text += u'\t';
+    if (index == 0) {
+      text += plots_[k]->GetLabel();
+      text += u"\t\t";
+    } else if (index == 1) {
+      text += u"x\ty\tt";
+    } else if (index - kHeadingRows < plots_[k]->points.count) {
+      const PPPlot::Item& p = plots_[k]->points.items[index - kHeadingRows];
+      text += GeneralTableCells({p.x, p.y, p.t});
+    } else {
+      text += u"\t\t";
+    }
+  }
+  text += u"\r\n";
+}
+
+int64_t PortraitTable::MostChars() const {
+  std::u16string heading;
+  AppendRow(0, heading);
+  AppendRow(1, heading);
+  // Three numbers and their two TABs a trajectory, a TAB between trajectories, CR LF.
+  const int64_t trajectories = static_cast<int64_t>(plots_.size());
+  const int64_t rowChars = trajectories * (3 * kTableNumberMostChars + 3) + 1;
+  return TableCharsBound(static_cast<int64_t>(heading.size()), points_, rowChars);
+}
+
+bool WriteExport(CStream& stream, const PPPlot* plots) { return WriteTableRows(stream, PortraitTable(plots)); }

@@ -5,6 +5,7 @@
 
 #include "analysis/phase_portrait.h"
 #include "analysis/plot_helpers.h"
+#include "model/table_rows.h"
 
 class CStream;
 
@@ -105,5 +106,19 @@ struct PPRubberBand {
 // The table of the trajectories in list order, UTF-16, TAB-separated, CR LF after each row: the
 // labels (each followed by two TABs), "x\ty\tt" for each, then one row per point index with
 // x, y and t (GeneralTableCells: "%g" where it reads back) or two TABs for a trajectory without
-// that point. False as soon as a write fails.
+// that point. It reads the trajectories as they are while it is written.
+class PortraitTable : public TableRows {
+ public:
+  explicit PortraitTable(const PPPlot* plots);
+  int64_t Count() const override { return kHeadingRows + points_; }
+  void AppendRow(int64_t index, std::u16string& text) const override;
+  int64_t MostChars() const override;
+
+ private:
+  static constexpr int64_t kHeadingRows = 2;
+  std::vector<const PPPlot*> plots_;
+  int64_t points_ = 0;  // of the longest trajectory
+};
+
+// The whole table into the stream; false as soon as a write fails.
 bool WriteExport(CStream& stream, const PPPlot* plots);

@@ -1,6 +1,7 @@
 // The table of a transient-process window's shown curves.
 #include "analysis/transient_table.h"
 
+#include <algorithm>
 #include <string>
 
 #include "analysis/table_number.h"
@@ -22,35 +23,53 @@ namespace {
 constexpr int kTimeDecimals = 8;
 constexpr int kSampleDecimals = 6;
 
-bool WriteCell(CStream& stream, const std::u16string& text, bool utf16) {
-  if (utf16) return stream.WriteWText(text.c_str());
-  return stream.WriteText(TableTextCp1251(text).c_str());
-}
-
 }  // namespace
 
-bool WriteTransientTable(CStream& stream, const ArrayOf<HtPlot*>& plots, double step, bool utf16) {
-  uint64_t rows = 0;
-  std::u16string header = u"t";
+TransientTable::TransientTable(const ArrayOf<HtPlot*>& plots, double step) : step_(step) {
   for (int64_t j = 0; j < plots.count; ++j) {
     const HtPlot* plot = plots.items[j];
     if (!plot->shown) continue;
-    if (plot->count > rows) rows = plot->count;
-    header += u'\t';
-    if (plot->name) header += plot->name;
+    shown_.push_back(plot);
+    rows_ = std::max(rows_, plot->count);
   }
-  if (!WriteCell(stream, header + u"\r\n", utf16)) return false;
-  std::u16string row;
-  for (uint64_t i = 0; i < rows; ++i) {
-    row = TrimmedTableNumber(static_cast<double>(i) * step, kTimeDecimals);
-    for (int64_t j = 0; j < plots.count; ++j) {
-      const HtPlot* plot = plots.items[j];
-      if (!plot->shown) continue;
-      row += u'\t';
-      if (i < plot->count) row += TrimmedTableNumber(plot->samples[i], kSampleDecimals);
+}
+
+void TransientTable::AppendRow(int64_t index, std::u16string& text) const {
+  if (index == 0) {
+    text += u"t";
+    for (const HtPlot* plot : shown_) {
+      text += u'\t';
+      if (plot->name) text += plot->name;
     }
-    row += u"\r\n";
-    if (!WriteCell(stream, row, utf16)) return false;
+  } else {
+    const uint64_t i = static_cast<uint64_t>(index - 1);
+    text += TrimmedTableNumber(static_cast<double>(i) * step_, kTimeDecimals);
+    for (const HtPlot* plot : shown_) {
+      text += u'\t';
+      if (i < plot->count) text += TrimmedTableNumber(plot->samples[i], kSampleDecimals);
+    }
+  }
+  text += u"\r\n";
+}
+
+int64_t TransientTable::MostChars() const {
+  std::u16string heading;
+  AppendRow(0, heading);
+  // The time, a TAB and a sample a curve, CR LF.
+  const int64_t rowChars = kTableNumberMostChars * (1 + static_cast<int64_t>(shown_.size())) +
+                           static_cast<int64_t>(shown_.size()) + 2;
+  return TableCharsBound(static_cast<int64_t>(heading.size()), static_cast<int64_t>(rows_), rowChars);
+}
+
+bool WriteTransientTable(CStream& stream, const ArrayOf<HtPlot*>& plots, double step, bool utf16) {
+  if (utf16) return WriteTableRows(stream, TransientTable(plots, step));
+  const TransientTable table(plots, step);
+  std::u16string row;
+  for (int64_t i = 0; i < table.Count(); ++i) {
+    row.clear();
+    table.AppendRow(i, row);
+    const std::string narrow = TableTextCp1251(row);
+    if (!stream.WriteAll(narrow.data(), static_cast<int64_t>(narrow.size()))) return false;
   }
   return true;
 }

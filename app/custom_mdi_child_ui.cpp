@@ -3,6 +3,7 @@
 #include "app/custom_mdi_child.h"
 
 #include "app/commands.h"
+#include "app/table_transfer.h"
 #include "ui/framework.h"
 #include "ui/form.h"
 #include "ui/loop_guard.h"
@@ -28,8 +29,9 @@ bool CustomMDIChild::AskToSaveChanges(const std::u16string& name, const std::fun
 }
 
 bool CustomMDIChild::CloseMustWait(WPARAM wParam) {
-  // A window already cut from its scheme frees nothing anyone uses.
-  return scheme && LoopGuard::DeferClose(hwnd, wParam);
+  // A copy or export of the window's table reads the window's own data, its scheme cut or not;
+  // otherwise a window already cut from its scheme frees nothing anyone uses.
+  return TableTransferHoldsClose(hwnd, wParam) || (scheme && LoopGuard::DeferClose(hwnd, wParam));
 }
 
 bool CustomMDIChild::HandleDocumentShortcut(WPARAM key) {

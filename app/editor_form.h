@@ -12,7 +12,9 @@
 #include "model/geometry.h"
 #include "platform/file.h"
 
+class CFileStream;
 class CQelMenuItem2;
+class CStream;
 namespace blk {
 class Input;
 }
@@ -113,6 +115,9 @@ class EditorForm : public CustomMDIChild, private EditView {
   EditController edit{nullptr, this};
 
  private:
+  // LoadFromFile's reading: the signature and the scheme from `bytes` (the file's, through
+  // `stream`, which the reading closes), stamped `stamp`.
+  bool LoadFromStream(CStream* bytes, CFileStream& stream, const char16_t* path, const FileStamp& stamp);
   // EditView.
   void Repaint() override;
   void SetCursor(int index, bool now) override;

@@ -11,6 +11,7 @@
 #include "app/shell.h"
 #include "app/shown_file_refusal.h"
 #include "model/block.h"
+#include "model/chunked_file_reader.h"
 #include "model/dalv_file.h"
 #include "model/format.h"
 #include "model/pasted_variables.h"
@@ -460,7 +461,11 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   }
   const FileStamp stamp = GetOpenFileStamp(file);  // of the very bytes read below
   CFileStream stream(file);
-  DalvFileResult result = ReadDalvSignature(&stream);
+  return ReadFileInChunks(stream, [&](CStream* bytes) { return LoadFromStream(bytes, stream, path, stamp); });
+}
+
+bool EditorForm::LoadFromStream(CStream* bytes, CFileStream& stream, const char16_t* path, const FileStamp& stamp) {
+  DalvFileResult result = ReadDalvSignature(bytes);
   if (result != DalvFileResult::Ok) {
     stream.Close();
     ShowFileError(result == DalvFileResult::ShortSignature ? u"Не удалось прочитать сигнатуру файла \"%s\"!"
@@ -475,7 +480,7 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   CloseSubschemeEditors();
   scheme->Clear();
   int64_t skipped = 0;
-  result = ReadDalvScheme(&stream, scheme, &skipped);
+  result = ReadDalvScheme(bytes, scheme, &skipped);
   stream.Close();
   if (result != DalvFileResult::Ok) {
     pristine = wasPristine;  // nothing of the file stayed: a new document is as untouched as before

@@ -15,6 +15,7 @@
 #include "app/editor_form.h"
 #include "app/main_form.h"
 #include "app/report_list.h"
+#include "app/table_transfer.h"
 #include "app/var_ref_form.h"
 #include "codegen/code_viewer.h"
 #include "model/config.h"
@@ -335,6 +336,7 @@ void WriteTestDump(MainForm* form, int n) {
   }
   DumpVariables(form, out);
   DumpPhasePortraits([&out](const char* key, const std::u16string& value) { out.Line(key, value); });
+  DumpTableTransfers([&out](const char* key, const std::u16string& value) { out.Line(key, value); });
   WriteOptDialogDump([&](const char* key, const std::u16string& value) { out.Line(key, value); });
   for (const auto& line : FrequencyDumpLines(form)) out.Line(line.first.c_str(), line.second);
   DumpSettings(out);

@@ -3,20 +3,29 @@
 // taken one renamed, against the same paste with a plain exact lookup of each name alone. The
 // look-up by look makes each name's compared form once, so the two stay within a small factor of
 // each other at every size instead of growing apart with the square of the count.
+// And the doors that bring points into a scheme at 4 000 (+ 4 000) and 16 000 (+ 16 000): the
+// paste of a scheme's own points back into it, the program's open of a scheme file (its load moves
+// blocks stored on top of others) and the library's load of it, the points in rows, in a row where
+// each lies a shift further than the last (what repeated pastes at one place leave) and all on
+// one place. Each prints the time per point at 16 000 over that at 4 000: about 1 when the cost
+// is linear, about 4 when a step grows with the square of the points.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "bench/thread_clock.h"
+#include "lib/loader.h"
 #include "model/block.h"
 #include "model/format.h"
+#include "model/notifier.h"
 #include "model/point_names.h"
 #include "model/points.h"
 #include "model/registry.h"
@@ -25,13 +34,21 @@
 
 namespace {
 
-// The scheme stream of `count` view points named prefix + 1, 2, …, in rows, as a copy holds them.
-std::string NamedPoints(int count, const char16_t* prefix) {
+// Where point i lies: in rows of a hundred, in a row where each lies a shift further than the
+// last, or all on one place.
+SchemePoint InRows(int i) { return {(i % 100) * 60, (i / 100) * 30}; }
+SchemePoint InASteppedRow(int i) { return {i * 8, i * 8}; }
+SchemePoint OnOnePlace(int) { return {100, 100}; }
+
+// The scheme stream of `count` view points named prefix + 1, 2, …, laid out by `place` (in rows, as
+// a copy holds them, unless said).
+std::string NamedPoints(int count, const char16_t* prefix, SchemePoint (*place)(int) = InRows) {
   Scheme scheme;
   for (int i = 0; i < count; ++i) {
     auto* point = new blk::Point(&scheme);
     point->SetName(FormatString(u"%s%d", prefix, i + 1).c_str());
-    point->SetRect((i % 100) * 60, (i / 100) * 30, point->width, point->height);
+    const SchemePoint at = place(i);
+    point->SetRect(at.x, at.y, point->width, point->height);
   }
   CMemoryStream stream;
   scheme.Save(&stream, false);
@@ -128,6 +145,62 @@ void BM_PasteByLookAgainstPlainLookup(benchmark::State& state) {
   }
 }
 
+// The program's notifier as far as a load asks it: blocks on top of others are moved aside.
+class ProgramLoadNotifier : public NullNotifier {
+ public:
+  bool MovesOverlappingBlocksOnLoad() override { return true; }
+};
+
+enum PointsDoor { kPasteDoor, kOpenDoor, kLibraryLoadDoor };
+
+// Seconds of one pass of `bytes` through the door; negative when it failed.
+double TimeDoor(PointsDoor door, const std::string& bytes) {
+  if (door == kPasteDoor) return TimePaste(bytes, bytes, CheckByLook);
+  SettleHeap();
+  if (door == kLibraryLoadDoor) {
+    const std::string file = "dalv2023" + bytes;
+    const double start = ThreadSeconds();
+    CMemoryStream stream;
+    stream.AttachReadOnly(file.data(), static_cast<int64_t>(file.size()));
+    std::unique_ptr<dalvlib::LoadedScheme> scheme(dalvlib::LoadSchemeFromStream(&stream));
+    return scheme ? ThreadSeconds() - start : -1;
+  }
+  ProgramLoadNotifier notifier;
+  Notifier* previous = SetNotifier(&notifier);
+  Scheme scheme;
+  const double start = ThreadSeconds();
+  const bool loaded = LoadInto(scheme, bytes, false);
+  const double seconds = ThreadSeconds() - start;
+  SetNotifier(previous);
+  return loaded ? seconds : -1;
+}
+
+// Arguments: the door and the layout (0 rows, 1 a stepped row, 2 one place).
+void BM_PointsGrowth(benchmark::State& state) {
+  BuildBlockPalette();
+  constexpr int kSmall = 4000, kLarge = 16000;
+  const auto door = static_cast<PointsDoor>(state.range(0));
+  SchemePoint (*const layouts[])(int) = {InRows, InASteppedRow, OnOnePlace};
+  const std::string small = NamedPoints(kSmall, u"P", layouts[state.range(1)]);
+  const std::string large = NamedPoints(kLarge, u"P", layouts[state.range(1)]);
+  double smallSeconds = 0, largeSeconds = 0;
+  for (auto _ : state) {
+    const double s = TimeDoor(door, small), l = TimeDoor(door, large);
+    if (s < 0 || l < 0) state.SkipWithError("the load failed");
+    smallSeconds += s;
+    largeSeconds += l;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  const double ratio = (largeSeconds / kLarge) / (smallSeconds / kSmall);
+  state.counters["small_s"] = smallSeconds / runs;
+  state.counters["large_s"] = largeSeconds / runs;
+  state.counters["per_point_ratio"] = ratio;
+  static const char* const kDoors[] = {"paste into as many", "open", "library load"};
+  static const char* const kLayouts[] = {"in rows", "in a stepped row", "on one place"};
+  std::printf("%s, points %s: %d %.4f s, %d %.4f s, per point x%.2f\n", kDoors[door], kLayouts[state.range(1)], kSmall,
+              smallSeconds / runs, kLarge, largeSeconds / runs, ratio);
+}
+
 BENCHMARK(BM_PasteCheckedByLook)
     ->ArgsProduct({{1000, 4000}, {0, 1}})
     ->UseManualTime()
@@ -137,5 +210,9 @@ BENCHMARK(BM_PasteCheckedPlainly)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteByLookAgainstPlainLookup)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointsGrowth)
+    ->ArgsProduct({{kPasteDoor, kOpenDoor, kLibraryLoadDoor}, {0, 1, 2}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // check of every cell before OK.
 #include "blocks/table_dialog_rules.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "model/expression.h"
@@ -123,16 +125,34 @@ TableCheck FillPrepared(const grid::CellTexts& cells, const Stored& stored, Sche
 
 }  // namespace
 
-bool WriteTable(CStream* stream, const char16_t* header, const grid::CellTexts& cells) {
-  if (!stream->WriteWText(header)) return false;
-  for (int32_t row = kFirstDataRow; row < cells.rowCount; ++row) {
-    const char16_t* x = cells.Get(kXColumn, row);
-    const char16_t* y = cells.Get(kYColumn, row);
-    if ((x && !stream->WriteWText(x)) || !stream->WriteWText(u"\t") || (y && !stream->WriteWText(y)) ||
-        !stream->WriteWText(u"\r\n"))
-      return false;
+GridTable::GridTable(const char16_t* header, const grid::CellTexts& cells) : header_(header), cells_(cells) {}
+
+int64_t GridTable::Count() const { return 1 + std::max(cells_.rowCount - kFirstDataRow, 0); }
+
+void GridTable::AppendRow(int64_t index, std::u16string& text) const {
+  if (index == 0) {
+    text += header_;
+    return;
   }
-  return true;
+  const int32_t row = static_cast<int32_t>(index - 1) + kFirstDataRow;
+  if (const char16_t* x = cells_.Get(kXColumn, row)) text += x;
+  text += u'\t';
+  if (const char16_t* y = cells_.Get(kYColumn, row)) text += y;
+  text += u"\r\n";
+}
+
+int64_t GridTable::MostChars() const {
+  int64_t chars = std::char_traits<char16_t>::length(header_);
+  for (int32_t row = kFirstDataRow; row < cells_.rowCount; ++row) {
+    const char16_t* x = cells_.Get(kXColumn, row);
+    const char16_t* y = cells_.Get(kYColumn, row);
+    chars += 3 + (x ? std::char_traits<char16_t>::length(x) : 0) + (y ? std::char_traits<char16_t>::length(y) : 0);
+  }
+  return chars;
+}
+
+bool WriteTable(CStream* stream, const char16_t* header, const grid::CellTexts& cells) {
+  return WriteTableRows(*stream, GridTable(header, cells));
 }
 
 void StoredRows::ShowStored(int32_t points) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocks/tables.h"
+#include "model/table_rows.h"
 #include "model/typed_number.h"
 #include "platform/grid_model.h"
 
@@ -19,9 +20,23 @@ namespace blk {
 constexpr char16_t kCharacteristicTableHeader[] = u"x\ty\r\n";
 constexpr char16_t kGeneratorTableHeader[] = u"Время [сек]\tЗначение\r\n";
 
-// Writes `header`, then for each data row of `cells` (row 0 is the grid's header) its x text
-// (nothing when empty), TAB, its y text, CR LF: UTF-16 without terminator. False as soon as a
-// write falls short.
+// The table the dialogs copy and export: `header`, then for each data row of `cells` (row 0 is
+// the grid's header) its x text (nothing when empty), TAB, its y text, CR LF. It reads the cells
+// as they are while it is written.
+class GridTable : public TableRows {
+ public:
+  GridTable(const char16_t* header, const grid::CellTexts& cells);
+  int64_t Count() const override;
+  void AppendRow(int64_t index, std::u16string& text) const override;
+  int64_t MostChars() const override;
+
+ private:
+  const char16_t* header_;
+  const grid::CellTexts& cells_;
+};
+
+// The whole table into the stream as UTF-16 without terminator; false as soon as a write falls
+// short.
 bool WriteTable(CStream* stream, const char16_t* header, const grid::CellTexts& cells);
 
 // Which row commands apply, with `current` the grid's current row and `rows` its row count (row

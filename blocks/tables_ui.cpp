@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/editor_form.h"
-#include "app/table_export.h"
+#include "app/table_transfer.h"
 #include "blocks/block_pictures_ui.h"
 #include "blocks/table_dialog_rules.h"
 #include "blocks/text_table.h"
@@ -367,10 +367,12 @@ void TableDialog::RunRowCommand(int command) {
   UpdateRowCommands();
 }
 
-bool TableDialog::WriteTable(CStream* stream) {
+blk::GridTable TableDialog::Table() {
   grid->EndEdit();  // a cell being typed is part of the table copied or exported
-  return blk::WriteTable(stream, kind_.tableHeader, grid->texts);
+  return blk::GridTable(kind_.tableHeader, grid->texts);
 }
+
+bool TableDialog::WriteTable(CStream* stream) { return WriteTableRows(*stream, Table()); }
 
 void TableDialog::ShowError(HWND owner, const char16_t* text) {
   GetUserDialogs().ShowMessage(owner, text, kErrorCaption, MB_ICONERROR);
@@ -436,19 +438,7 @@ void TableDialog::ImportTableFromFile() {
   UpdateRowCommands();
 }
 
-void TableDialog::CopyTable() {
-  CMemoryStream stream;
-  if (!WriteTable(&stream) || !stream.WriteUInt16(0)) return;
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(stream.GetSize()));
-  void* target = global ? GlobalLock(global) : nullptr;
-  if (!target) {
-    if (global) GlobalFree(global);
-    return;
-  }
-  std::memcpy(target, stream.GetData(), static_cast<size_t>(stream.GetSize()));
-  GlobalUnlock(global);
-  if (!PlaceOnClipboard(hwnd, CF_UNICODETEXT, global)) GlobalFree(global);
-}
+void TableDialog::CopyTable() { CopyTableRows(this, Table(), false); }
 
 void TableDialog::PasteTable() {
   if (!EndCellEdit()) return;
@@ -461,14 +451,17 @@ void TableDialog::PasteTable() {
   if (import.result != TableImportResult::kImported) ShowError(hwnd, TablePasteErrorText(import).c_str());
 }
 
-void TableDialog::ExportTable() {
-  ::ExportTable([this](CStream& stream) { return WriteTable(&stream); });
-}
+void TableDialog::ExportTable() { ExportTableRows(this, Table()); }
 
 LRESULT TableDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!created) return CQelForm::WndProc(message, wParam, lParam);
   switch (message) {
+    case WM_CLOSE:
+      if (TableTransferHoldsClose(hwnd, wParam)) return 0;
+      break;
     case WM_COMMAND: {
+      // A copy or export of the table under way reads the cells as they are.
+      if (TableTransferRunning(hwnd)) return 0;
       const int command = LOWORD(wParam);
       if (command == CMD_ROW_INSERT || command == CMD_ROW_DELETE || command == CMD_ROW_UP || command == CMD_ROW_DOWN) {
         RunRowCommand(command);

@@ -49,6 +49,8 @@ class TableDialog : public BlockDialog {
   void UpdatePasteButton();
   // Adds empty rows at the grid's end, none of them a stored point's.
   void AppendRows(int rows);
+  // The table the copy and the export write, a cell being typed ended first.
+  GridTable Table();
   bool WriteTable(CStream* stream);
   // The OK action: true when the block took the table (the dialog then closes with 1).
   bool Apply();

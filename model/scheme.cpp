@@ -9,12 +9,12 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "model/block.h"
 #include "model/limits.h"
 #include "model/macro.h"
 #include "model/notifier.h"
+#include "model/overlap_index.h"
 #include "model/points.h"
 #include "model/record_window.h"
 #include "model/registry.h"
@@ -26,12 +26,6 @@ namespace {
 
 // Restores on the stack: their loads never move blocks (an undo snapshot is already laid out).
 int g_restoreDepth = 0;
-
-// A loaded block within this many pixels of another one in both directions is moved by
-// kOverlapShift in both, once, so that it does not hide the other; a pasted block moves on until
-// it lies clear, so that each paste at one place lands one step further than the last.
-constexpr int32_t kOverlapDistance = 4;
-constexpr int32_t kOverlapShift = 8;
 
 // One load operation, inner schemes included: the unknown classes already reported and the
 // block records left out.
@@ -57,37 +51,6 @@ class LoadOperationScope {
 
  private:
   std::unique_ptr<LoadOperation> owned_;
-};
-
-// Finds blocks near a point without scanning the scheme: blocks by cells of kOverlapShift pixels.
-class OverlapIndex {
- public:
-  void Add(blk::Block* b) {
-    cells_[Key(Cell(b->x), Cell(b->y))].push_back(b);
-    ++count_;
-  }
-  int64_t Count() const { return count_; }
-  bool HasNeighbour(const blk::Block* b) const {
-    int64_t cx = Cell(b->x), cy = Cell(b->y);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto found = cells_.find(Key(cx + dx, cy + dy));
-        if (found == cells_.end()) continue;
-        for (const blk::Block* other : found->second)
-          if (other != b && std::abs(other->x - b->x) <= kOverlapDistance &&
-              std::abs(other->y - b->y) <= kOverlapDistance)
-            return true;
-      }
-    return false;
-  }
-
- private:
-  static int64_t Cell(int32_t v) { return v >= 0 ? v / kOverlapShift : -((-static_cast<int64_t>(v) + kOverlapShift - 1) / kOverlapShift); }
-  static uint64_t Key(int64_t cx, int64_t cy) {
-    return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFu);
-  }
-  std::unordered_map<uint64_t, std::vector<blk::Block*>> cells_;
-  int64_t count_ = 0;
 };
 
 }  // namespace
@@ -394,7 +357,7 @@ bool Scheme::LoadBlocks(CStream* stream, bool paste) {
   std::unique_ptr<OverlapIndex> overlaps;
   if (moveOverlapping) {
     overlaps.reset(new OverlapIndex);
-    for (blk::Block* b = firstBlock; b; b = b->next) overlaps->Add(b);
+    for (blk::Block* b = firstBlock; b; b = b->next) overlaps->Add({b->x, b->y});
   }
   for (;;) {
     char* className = nullptr;
@@ -419,10 +382,8 @@ bool Scheme::LoadBlocks(CStream* stream, bool paste) {
       b->EvaluateParams();
       if (paste) b->flags |= blk::BLOCK_SELECTED;
       if (overlaps) {
-        // Every step passes at least one block for good, so a paste needs at most one per block.
-        for (int64_t steps = paste ? overlaps->Count() : 1; steps > 0 && overlaps->HasNeighbour(b); --steps)
-          b->SetRect(b->x + kOverlapShift, b->y + kOverlapShift, b->width, b->height);
-        overlaps->Add(b);
+        const SchemePoint place = overlaps->Place({b->x, b->y}, paste);
+        b->SetRect(place.x, place.y, b->width, b->height);
       }
     }
     record.SkipToEnd();

@@ -3,6 +3,8 @@
 #include "ui/clipboard.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/wide.h"
 #include "ui/clipboard_text.h"
@@ -21,6 +23,38 @@ bool OpenWithinWait(HWND owner) {
     MSG sent;
     PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
+}
+
+void SayClipboardHeld(HWND owner, ClipboardUse use) {
+  const char16_t* text = use == ClipboardUse::kPaste
+                             ? u"Не удалось вставить: буфер обмена занят другой программой."
+                             : u"Не удалось скопировать: буфер обмена занят другой программой.";
+  GetUserDialogs().ShowMessage(owner, text, u"Ошибка", MB_ICONERROR);
+}
+
+// What a hand-over thread places and how it went.
+struct Handover {
+  std::vector<std::pair<UINT, HANDLE>> forms;
+  bool opened = false;
+  size_t taken = 0;
+};
+
+// The hand-over thread: the clipboard opened for a window of its own (no window, no owner: the
+// data would be refused), emptied and given the forms in order.
+DWORD WINAPI HandOver(void* parameter) {
+  auto* handover = static_cast<Handover*>(parameter);
+  HWND window = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  handover->opened = window && OpenWithinWait(window);
+  if (handover->opened) {
+    EmptyClipboard();
+    for (const auto& form : handover->forms) {
+      if (!SetClipboardData(form.first, form.second)) break;
+      ++handover->taken;
+    }
+    CloseClipboard();
+  }
+  if (window) DestroyWindow(window);
+  return 0;
 }
 
 bool HasStyle(HWND edit, LONG style) { return (GetWindowLongW(edit, GWL_STYLE) & style) != 0; }
@@ -66,11 +100,7 @@ void PasteText(HWND edit) {
 }  // namespace
 
 ClipboardScope::ClipboardScope(HWND owner, ClipboardUse use) : open_(OpenWithinWait(owner)) {
-  if (open_) return;
-  const char16_t* text = use == ClipboardUse::kPaste
-                             ? u"Не удалось вставить: буфер обмена занят другой программой."
-                             : u"Не удалось скопировать: буфер обмена занят другой программой.";
-  GetUserDialogs().ShowMessage(owner, text, u"Ошибка", MB_ICONERROR);
+  if (!open_) SayClipboardHeld(owner, use);
 }
 
 ClipboardScope::~ClipboardScope() {
@@ -84,7 +114,7 @@ bool PlaceOnClipboard(HWND owner, UINT format, HANDLE data) {
   return SetClipboardData(format, data) != nullptr;
 }
 
-size_t PlaceFormsOnClipboard(HWND owner, std::initializer_list<std::pair<UINT, HANDLE>> forms) {
+size_t PlaceFormsOnClipboard(HWND owner, const std::vector<std::pair<UINT, HANDLE>>& forms) {
   ClipboardScope clipboard(owner, ClipboardUse::kCopy);
   if (!clipboard.IsOpen()) return 0;
   EmptyClipboard();
@@ -94,6 +124,18 @@ size_t PlaceFormsOnClipboard(HWND owner, std::initializer_list<std::pair<UINT, H
     ++taken;
   }
   return taken;
+}
+
+size_t PlaceFormsOnClipboardLiving(HWND owner, std::vector<std::pair<UINT, HANDLE>> forms,
+                                   const std::function<void()>& live) {
+  Handover handover;
+  handover.forms = std::move(forms);
+  HANDLE thread = CreateThread(nullptr, 0, HandOver, &handover, 0, nullptr);
+  if (!thread) return PlaceFormsOnClipboard(owner, handover.forms);
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, kClipboardLiveMs, QS_ALLINPUT) != WAIT_OBJECT_0) live();
+  CloseHandle(thread);
+  if (!handover.opened) SayClipboardHeld(owner, ClipboardUse::kCopy);
+  return handover.taken;
 }
 
 void WatchClipboard(HWND window) {

@@ -6,14 +6,22 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <initializer_list>
+#include <cstdint>
+#include <functional>
 #include <utility>
+#include <vector>
 
 enum class ClipboardUse { kCopy, kPaste };
 
 // How long an opening waits for another program to let go of the clipboard, and its step.
 constexpr DWORD kClipboardWaitMs = 2000;
 constexpr DWORD kClipboardRetryMs = 20;
+
+// The most bytes of text one copy puts on the clipboard, its forms together: more than a
+// spreadsheet's sheet takes of a table (1 048 576 rows of about a hundred UTF-16 characters), and
+// well within what the clipboards hold (Wine's took 1 GiB in and gave it back whole, in half a
+// minute each way; Windows converts texts of up to 2^31 characters).
+constexpr int64_t kClipboardTextMostBytes = int64_t{1} << 28;
 
 // The clipboard opened for `owner` while the scope lives. When it stays held by another program
 // for kClipboardWaitMs, a message box owned by `owner` says that the copy or the paste was not
@@ -35,7 +43,13 @@ class ClipboardScope {
 bool PlaceOnClipboard(HWND owner, UINT format, HANDLE data);
 // Puts the forms of one content on the emptied clipboard, in order; the count taken (the caller
 // still owns the data of the rest, from the first not taken on).
-size_t PlaceFormsOnClipboard(HWND owner, std::initializer_list<std::pair<UINT, HANDLE>> forms);
+size_t PlaceFormsOnClipboard(HWND owner, const std::vector<std::pair<UINT, HANDLE>>& forms);
+// The same from a thread of its own, while this thread takes its messages through `live` at least
+// every kClipboardLiveMs: Wine's clipboard server takes a large text in at 20 to 30 ms a megabyte,
+// which would hold the program as long.
+constexpr DWORD kClipboardLiveMs = 50;
+size_t PlaceFormsOnClipboardLiving(HWND owner, std::vector<std::pair<UINT, HANDLE>> forms,
+                                   const std::function<void()>& live);
 
 // Makes `window` hear of every change of the clipboard's content (WM_CLIPBOARDUPDATE), until
 // StopWatchingClipboard (at its WM_DESTROY): a paste command's state follows what this or another

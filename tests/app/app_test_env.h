@@ -65,3 +65,5 @@ struct BlockDrawing {
 BlockDrawing DrawBlockOnGrey(blk::Block* block, int width, int height, COLORREF color);
 // Closes every document window at once (no questions) and pumps until they are gone.
 void CloseAllChildren();
+// The shown "Отмена" of a copy or export of the window's table under way, or null.
+HWND ShownTransferStop(HWND window);

@@ -8,6 +8,7 @@
 
 #include "app/custom_mdi_child.h"
 #include "app/main_form.h"
+#include "app/table_transfer.h"
 #include "app/commands.h"
 #include "model/block.h"
 #include "model/format.h"
@@ -119,6 +120,24 @@ BlockDrawing DrawBlockOnGrey(blk::Block* block, int width, int height, COLORREF 
   DeleteObject(bitmap);
   DeleteDC(dc);
   return drawing;
+}
+
+HWND ShownTransferStop(HWND window) {
+  if (!TableTransferRunning(window)) return nullptr;
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        wchar_t text[16] = {};
+        GetWindowTextW(child, text, 16);
+        if (!IsWindowVisible(child) || std::u16string(AsU16(text)) != u"Отмена") return TRUE;
+        reinterpret_cast<Search*>(data)->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 void CloseAllChildren() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <typeinfo>
@@ -35,6 +36,7 @@
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
+#include "ui/clipboard.h"
 #include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
@@ -590,6 +592,66 @@ TEST_F(OptDialogTest, MultiCriteriaResultsApplyAndVariablesThatWentAway) {
   EXPECT_EQ(d->tabs->tabCount, 3);
   EXPECT_EQ(d->resultGrid, nullptr);
   EXPECT_EQ(d->applyButton, nullptr);
+  Close(d);
+}
+
+// A long result list copied with Ctrl+A, Ctrl+C: the copy shows its progress in the dialog, whose
+// "Отмена" stops it with the clipboard as it was; let run, it gives every row as the grid copies
+// one (the figures and the parameter as the variable grid shows a value).
+TEST_F(OptDialogTest, ALongResultListCopiesWithProgressAndStops) {
+  OptDialog* d = Open();
+  SetUpSearch(d, 4, 1);
+  SendMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
+  ASSERT_NE(d->resultGrid, nullptr);
+  constexpr int64_t kCandidates = 500000;
+  const MulticriteryItem& model = *d->search.candidates.items[0];
+  for (int64_t i = d->search.candidates.count; i < kCandidates; ++i) {
+    auto* item = new MulticriteryItem;
+    item->count = model.count;
+    item->values = new double[model.count + 4];
+    std::copy(model.values, model.values + model.count + 4, item->values);
+    item->values[0] += static_cast<double>(i) / 3.0;
+    d->search.candidates.Add(item);
+  }
+  d->resultGrid->SetSize(d->resultGrid->columnCount, static_cast<int>(kCandidates) + 1);
+  SetForegroundWindow(d->hwnd);
+  SetFocus(d->resultGrid->hwnd);
+  UserPress('A', {VK_CONTROL});
+
+  const char16_t kBefore[] = u"до копирования результатов";
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, sizeof kBefore);
+  std::copy(std::begin(kBefore), std::end(kBefore), static_cast<char16_t*>(GlobalLock(global)));
+  GlobalUnlock(global);
+  ASSERT_TRUE(PlaceOnClipboard(nullptr, CF_UNICODETEXT, global));
+  // "Отмена" clicked with the mouse once it shows: the copy takes the click at its next slice.
+  bool stopped = false;
+  DriveModal({[&] {
+    HWND stop = ShownTransferStop(d->hwnd);
+    if (!stop) return false;
+    RECT r;
+    GetClientRect(stop, &r);
+    user_mouse::MoveTo(stop, POINT{r.right / 2, r.bottom / 2});
+    user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+    user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+    return stopped = true;
+  }});
+  // The keys go up before the copy starts, as a user's do: held through the copy, they would repeat.
+  for (const auto& key : {std::make_pair(VK_CONTROL, false), std::make_pair(0x43, false), std::make_pair(0x43, true),
+                          std::make_pair(VK_CONTROL, true)})
+    user_keys::SendKey(static_cast<WORD>(key.first), key.second);
+  user_mouse::RunLoopFor(50);
+  EXPECT_TRUE(stopped) << "no progress showed";
+  EXPECT_TRUE(ClipboardText() == kBefore) << "the stopped copy changed the clipboard";
+
+  UserPress('C', {VK_CONTROL});
+  const std::u16string copied = ClipboardText();
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), u'\n'), kCandidates - 1);
+  std::u16string last;
+  CandidateRows(d->search.candidates, kCandidates - 1, kCandidates, d->resultGrid->columnCount).AppendRow(0, last);
+  EXPECT_EQ(Utf8(copied.substr(copied.rfind(u'\n') + 1)), Utf8(last));
+  char16_t cell[kNumberBufferSize];
+  EXPECT_EQ(Utf8(last.substr(0, last.find(u'\t'))),
+            Utf8(FormatFieldNumber(CandidateColumnValue(*d->search.candidates.items[kCandidates - 1], 0), cell)));
   Close(d);
 }
 

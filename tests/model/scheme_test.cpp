@@ -228,6 +228,18 @@ TEST_F(SchemeStream, RepeatedPastesStepFurtherEachTime) {
   EXPECT_EQ(file.lastBlock->x, 8) << "a load moves once";
 }
 
+// Blocks half a shift apart each lie near two of a paste's steps: a block pasted onto their row
+// moves past its end, not onto its last block.
+TEST_F(SchemeStream, APasteOntoARowOfBlocksHalfAShiftApartLandsClearOfIt) {
+  Scheme scheme;
+  constexpr int kRow = 5;
+  for (int i = 0; i < kRow; ++i) (new PlainBlock(&scheme))->SetRect(8 * i + 4, 8 * i + 4, 80, 50);
+  const std::string fragment = StreamBuilder().I32(0).Record("PlainBlock", Common(1, 0, 0, {})).I32(0).Bytes();
+  ASSERT_TRUE(LoadSchemeBytes(scheme, fragment, true));
+  EXPECT_EQ(scheme.lastBlock->x, 8 * (kRow + 1));
+  EXPECT_EQ(scheme.lastBlock->y, 8 * (kRow + 1));
+}
+
 // A file load moves blocks stored on top of others aside only where a user sees the scheme (the
 // program's notifier); the engine library keeps the stored positions.
 // Ticks run in list order through the array Reset lays out; a block that joins or leaves the list

@@ -335,19 +335,6 @@ bool ClickButtonTitled(HWND form, const wchar_t* title) {
   return true;
 }
 
-// A user's click on the ribbon's tab of that caption (UTF-8); false when none shows.
-bool ClickRibbonTab(Program& program, HWND main, const std::string& caption) {
-  for (const std::string& line : Lines(program.Dump(main), "tab")) {
-    if (line.compare(0, caption.size() + 1, caption + "\t") != 0) continue;
-    std::istringstream in(line.substr(caption.size() + 1));
-    RECT r;
-    in >> r.left >> r.top >> r.right >> r.bottom;
-    UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
-    return true;
-  }
-  return false;
-}
-
 // The window the user must answer, once it shows in front of the program's main window with the
 // keyboard focus (a system dialog, a message box or a form of the program's); null otherwise.
 HWND ModalShown(HWND main) {

@@ -228,7 +228,7 @@ TEST_F(ProgramTest, LogFrequencyTableOfTwoCurvesInBothUnitsAndItsExport) {
   ASSERT_EQ(FitAmplitudeBox(program, main, window, kAmplitudeBoxWidth), kAmplitudeBoxWidth);
 
   PostMessageW(main, WM_COMMAND, CMD_COPY, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main));
   const std::string radians = ClipboardUtf16();
   std::vector<std::vector<std::string>> rows = Rows(radians);
   ASSERT_FALSE(rows.empty());
@@ -238,7 +238,7 @@ TEST_F(ProgramTest, LogFrequencyTableOfTwoCurvesInBothUnitsAndItsExport) {
 
   // The export through the scripted save dialog: the same table in UTF-16 after the mark.
   PostMessageW(window, WM_COMMAND, kLfrExportCommand, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main));
   EXPECT_EQ(ReadBytes(exportPath), std::string("\xFF\xFE", 2) + radians);
   DeleteFileW(exportPath.c_str());
 
@@ -249,7 +249,7 @@ TEST_F(ProgramTest, LogFrequencyTableOfTwoCurvesInBothUnitsAndItsExport) {
                reinterpret_cast<LPARAM>(frequencyUnit));
   ASSERT_EQ(DumpField(program, main, "lfr", 6), "1") << "the frequency unit";
   PostMessageW(main, WM_COMMAND, CMD_COPY, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main));
   rows = Rows(ClipboardUtf16());
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0][0], u8"f [Гц]");
@@ -303,7 +303,7 @@ TEST_F(ProgramTest, HodographTableAndTheHarmonicBalanceOfARelayLoop) {
   // values whole, so the slack is the engine's own (its response against the zero-pole form's to
   // 1e-9 of itself); "%g" cells, six digits, were good to 1e-5 only.
   PostMessageW(main, WM_COMMAND, CMD_COPY, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main));
   const std::vector<std::vector<std::string>> rows = Rows(ClipboardUtf16());
   ASSERT_GT(rows.size(), 100u);
   EXPECT_EQ(rows[0][0], u8"a - b. Ампл.");

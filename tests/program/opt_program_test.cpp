@@ -218,7 +218,7 @@ TEST_F(ProgramTest, OptimisationOfThePLoopGain) {
   }
   CloseDialog(dialog);
   PostMessageW(main, WM_COMMAND, kCmdCopy, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main));
   Scheme engine;
   ASSERT_TRUE(LoadSchemeFileBytes(engine, ReadBytes(file)));
   const std::string expected = EngineTable(engine, 0.01, 20.0);

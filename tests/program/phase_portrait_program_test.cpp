@@ -129,7 +129,7 @@ TEST_F(ProgramTest, PhasePortraitSweepCopyAndExport) {
   const size_t points = static_cast<size_t>(std::stoll(trajectories[0].substr(trajectories[0].rfind('\t') + 1)));
 
   PostMessageW(main, WM_COMMAND, kCmdCopy, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main)) << "the copy";
   const std::string copied = ClipboardUtf16();
   std::vector<std::vector<std::string>> rows = Rows(copied);
   ASSERT_EQ(rows.size(), points + 2);
@@ -180,7 +180,7 @@ TEST_F(ProgramTest, PhasePortraitSweepCopyAndExport) {
   ASSERT_EQ(portrait.size(), 1u);
   HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(portrait[0])));
   PostMessageW(window, WM_COMMAND, kExport, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main)) << "the export";
   EXPECT_EQ(ReadBytes(exportPath), std::string("\xFF\xFE", 2) + copied);
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u);

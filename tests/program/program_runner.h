@@ -647,6 +647,44 @@ inline bool ClickRibbonButton(Program& program, HWND main, int command) {
   return true;
 }
 
+// Waits until no copy or export of a table runs in the program any more (a long one lives on while
+// the program answers: the dump asked after the command may come during it); false when one still
+// runs after the wait.
+inline bool TableTransfersEnded(Program& program, HWND main) {
+  return WaitUntil([&] { return Lines(program.Dump(main), "transfer").empty(); });
+}
+
+// A user's click on the ribbon's tab of that caption (UTF-8); false when none shows.
+inline bool ClickRibbonTab(Program& program, HWND main, const std::string& caption) {
+  for (const std::string& line : Lines(program.Dump(main), "tab")) {
+    if (line.compare(0, caption.size() + 1, caption + "\t") != 0) continue;
+    std::istringstream in(line.substr(caption.size() + 1));
+    RECT r;
+    in >> r.left >> r.top >> r.right >> r.bottom;
+    UserClicks(main, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
+    return true;
+  }
+  return false;
+}
+
+// The shown toolbar button of that command in a document window, or null.
+inline HWND ToolbarButton(HWND window, int command) {
+  struct Search {
+    int command;
+    HWND found;
+  } search = {command, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetDlgCtrlID(child) != s->command || !IsWindowVisible(child)) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A transient run as a user starts it: a click on the ribbon's "Переходный процесс", Enter in the
 // setup dialog (OK, the default step and period); the window once the run is idle, or null.
 inline HWND RunTransientByUser(Program& program, HWND main) {

@@ -238,7 +238,7 @@ TEST_F(ProgramTest, TransientProcessSlice) {
   const std::string reference = ReadBytes(DALV_TRANSIENT_TABLE);
   ASSERT_FALSE(reference.empty());
   PostMessageW(main, WM_COMMAND, kCmdCopy, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main));
   ASSERT_TRUE(OpenClipboard(nullptr));
   HANDLE data = GetClipboardData(CF_TEXT);
   std::string copied = data ? static_cast<const char*>(GlobalLock(data)) : "";
@@ -249,7 +249,7 @@ TEST_F(ProgramTest, TransientProcessSlice) {
 
   // The export through the scripted save dialog: the mark, then the same table in UTF-16.
   PostMessageW(window, WM_COMMAND, kHtExport, 0);
-  program.Dump(main);
+  ASSERT_TRUE(TableTransfersEnded(program, main));
   std::string exported = ReadBytes(exportPath);
   ASSERT_GE(exported.size(), 2u);
   EXPECT_EQ(exported.substr(0, 2), "\xFF\xFE");

@@ -42,24 +42,6 @@ void ClickDialogButton(HWND dialog, int id) {
   UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);
 }
 
-// The transient window's toolbar button of that command, or null.
-HWND ToolbarButton(HWND window, int command) {
-  struct Search {
-    int command;
-    HWND found;
-  } search = {command, nullptr};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (GetDlgCtrlID(child) != s->command || !IsWindowVisible(child)) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // "Экспорт в Excel" clicked in the transient window; the path typed into the system's save dialog
 // and Enter pressed; its question whether to replace the existing file answered "Да" by a click.
 // The program's message then, or "<…>" saying what did not come.
