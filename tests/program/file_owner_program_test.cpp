@@ -364,32 +364,41 @@ bool WaitLongUntil(const std::function<bool()>& reached) {
   return false;
 }
 
-// The user's long operation in the program, with the scheme's window in front: a transient of 6
-// million steps (step 1e-5 and period 60 typed into its setup), then Ctrl+C of its table, which
-// holds the program for many seconds without a look at its messages. True once the copy holds it.
-bool StartLongTableCopy(Program& program, HWND main) {
+// A transient of the scheme in front, run from the ribbon with the setup's own step and period;
+// true once its window is idle.
+bool RunTransient(Program& program, HWND main) {
   if (!ClickRibbonButton(program, main, CMD_TRANSIENT)) return false;
   HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
-  if (!setup) return false;
-  std::vector<HWND> edits = Children(setup, L"Edit");
-  if (edits.size() != 2) return false;  // step, period
-  RECT r;
-  GetClientRect(edits[0], &r);
-  UserClicks(edits[0], POINT{r.right / 2, r.bottom / 2}, 1);
-  if (!WaitForFocus(edits[0])) return false;
-  UserChord(VK_CONTROL, VK_HOME);
-  UserChord(VK_SHIFT, VK_END);
-  UserType(L"0.00001");
-  UserKey(VK_TAB);  // the period's whole text selected
-  if (!WaitForFocus(edits[1])) return false;
-  UserType(L"60");
+  if (!setup || !WaitForFocus(setup)) return false;
   UserKey(VK_RETURN);
-  HWND run = nullptr;
-  if (!WaitLongUntil([&] { return (run = WaitForIdleTransientWindow(program, main)) != nullptr; })) return false;
-  SetForegroundWindow(main);  // the run's window keeps the keyboard: Ctrl+C goes to it
-  UserChord(VK_CONTROL, 'C');
-  return WaitUntil([&] { return !AnswersWithin(main, 200); });
+  return WaitLongUntil([&] { return WaitForIdleTransientWindow(program, main) != nullptr; });
 }
+
+// A program held in a long call on its windows' thread (a plug-in block's library, a driver): the
+// thread stopped from outside, so that the program answers no message until Free(), as a busy
+// program does.
+class HeldProgram {
+ public:
+  explicit HeldProgram(HWND main)
+      : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(main, nullptr))) {
+    held_ = thread_ && SuspendThread(thread_) != static_cast<DWORD>(-1);
+  }
+  HeldProgram(const HeldProgram&) = delete;
+  HeldProgram& operator=(const HeldProgram&) = delete;
+  ~HeldProgram() {
+    Free();
+    if (thread_) CloseHandle(thread_);
+  }
+  bool Held() const { return held_; }
+  void Free() {
+    if (held_) ResumeThread(thread_);
+    held_ = false;
+  }
+
+ private:
+  HANDLE thread_;
+  bool held_ = false;
+};
 
 // The text of the form's longest child window (a word's text, the longest of its lines).
 std::wstring LongestChildText(HWND form) {
@@ -783,7 +792,7 @@ void ExpectSaveAsRefused(Program& program, HWND main, HWND document, const std::
   EXPECT_EQ(Lines(program.Dump(main), "child"), before);
 }
 
-// Program 1 shows first.dalv and is busy for many seconds (Ctrl+C of a long transient's table):
+// Program 1 shows first.dalv and its transient, and is busy (held in a long call):
 // every other program still knows it shows the file. Program 2's "Сохранить как…" under its name
 // is refused at once; a start naming it waits with a word and no window of its own: "Отмена" ends
 // it with nothing opened. Program 2's Ctrl+O of it and a later start wait alike, and hand the file
@@ -808,7 +817,10 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
 
   ASSERT_TRUE(ClickCaption(first));
   one.TakeInput();
-  ASSERT_TRUE(StartLongTableCopy(one, mainOne)) << "program 1 busy";
+  ASSERT_TRUE(RunTransient(one, mainOne));
+  HeldProgram held(mainOne);
+  ASSERT_TRUE(held.Held()) << "program 1 busy";
+  ASSERT_TRUE(WaitUntil([&] { return !AnswersWithin(mainOne, 200); }));
 
   ExpectSaveAsRefused(two, mainTwo, second, files.first, ploop);
 
@@ -834,10 +846,11 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
   ASSERT_TRUE(later.Started());
   HWND word = later.FindForm(L"Открытие файла");
   ASSERT_NE(word, nullptr);
-  ASSERT_FALSE(AnswersWithin(mainOne, 100)) << "program 1 still busy: the test needs a longer copy";
+  ASSERT_FALSE(AnswersWithin(mainOne, 100)) << "program 1 still busy";
   EXPECT_FALSE(ShowsMainWindow(later.ProcessId())) << "no window of its own while it waits";
+  held.Free();
   EXPECT_TRUE(WaitLongUntil([&] { return AnswersWithin(mainOne, 200); })) << "program 1 free again";
-  // On a loaded machine the hand-over that follows the long copy may take longer than the usual
+  // On a loaded machine the hand-over that follows the busy time may take longer than the usual
   // wait too: done once both words have gone.
   EXPECT_TRUE(WaitLongUntil([&] { return !IsWindow(word) && !IsWindow(ownWord); })) << "both waits are over";
   EXPECT_EQ(later.ExitCode(), 0u) << "handed over";
@@ -846,7 +859,7 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
                                                 {"program 2", two.ProcessId()},
                                                 {"the later start", later.ProcessId()}});
   };
-  // It comes forward once its copy has ended: it may have answered the waits from within it.
+  // It comes forward once it is free.
   EXPECT_TRUE(WaitLongUntil([&] { return GetForegroundWindow() == mainOne; })) << "program 1 in front, not " << front();
   // And it is there once it has taken up what happened while it was busy: the other programs'
   // windows took the keyboard then, and closed.
@@ -910,7 +923,10 @@ TEST_F(ProgramTest, FilesOfTwoFileSystemsWithOneIndexHaveAnOwnerEach) {
 
   ASSERT_TRUE(ClickCaptionInFront(mainThree, secondWindow));
   three.TakeInput();
-  ASSERT_TRUE(StartLongTableCopy(three, mainThree)) << "program 3 busy";
+  ASSERT_TRUE(RunTransient(three, mainThree));
+  HeldProgram held(mainThree);
+  ASSERT_TRUE(held.Held()) << "program 3 busy";
+  ASSERT_TRUE(WaitUntil([&] { return !AnswersWithin(mainThree, 200); }));
 
   ExpectSaveAsRefused(two, mainTwo, twosWindow, second, ploop);
 
@@ -928,7 +944,8 @@ TEST_F(ProgramTest, FilesOfTwoFileSystemsWithOneIndexHaveAnOwnerEach) {
       << "program 1 in front, not " << WindowOfWhom(GetForegroundWindow(), {{"program 2", two.ProcessId()},
                                                                              {"program 3", three.ProcessId()},
                                                                              {"the waiting start", waiting.ProcessId()}});
-  ASSERT_FALSE(AnswersWithin(mainThree, 100)) << "program 3 still busy: the test needs a longer copy";
+  ASSERT_FALSE(AnswersWithin(mainThree, 100)) << "program 3 still busy";
+  held.Free();
   EXPECT_TRUE(WaitLongUntil([&] { return AnswersWithin(mainThree, 200); })) << "program 3 free again";
   EXPECT_TRUE(WaitLongUntil([&] { return !IsWindow(word); }));
   EXPECT_EQ(waiting.ExitCode(), 0u) << "handed to program 3";

@@ -48,14 +48,25 @@ std::vector<std::string> TransferFields(Program& program, HWND main) {
   return transfers.size() == 1 ? DumpFields(transfers[0]) : std::vector<std::string>();
 }
 
-// The portrait window's visible child with that text ("Отмена" of the copy), or null.
+// The portrait window's shown control with that text ("Отмена" of the copy, on the progress's
+// panel), or null.
 HWND ShownChildWithText(HWND window, const wchar_t* text) {
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t shown[64] = {};
-    GetWindowTextW(child, shown, 64);
-    if (IsWindowVisible(child) && std::wstring(shown) == text) return child;
-  }
-  return nullptr;
+  struct Search {
+    const wchar_t* text;
+    HWND found;
+  } search{text, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t shown[64] = {};
+        GetWindowTextW(child, shown, 64);
+        if (!IsWindowVisible(child) || std::wstring(shown) != s->text) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // The portrait's window once it is idle, computed to `endTime` (as the dump writes it), and its
