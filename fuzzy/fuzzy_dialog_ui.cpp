@@ -571,6 +571,14 @@ void FuzzyDialog::ShowMFPanel(MembershipFunction* function, bool keepKind) {
       minimum = std::max(minimum, *function->parameters[row.above].value);
     if (row.below >= 0 && row.below < function->parameterCount)
       maximum = std::min(maximum, *function->parameters[row.below].value);
+    // A neighbour a file put beyond the row's own limits pins the row to it: the limits would
+    // otherwise hold no value at all, and every typing be refused.
+    if (minimum > maximum) {
+      if (minimum > row.max)
+        maximum = minimum;  // the neighbour before it lies past the row's maximum
+      else
+        minimum = maximum;  // the neighbour after it lies below the row's minimum
+    }
     auto* edit = new CQelSpinEdit(parameterBox, 0, false, minimum, maximum, kParameterStep, 0, kParameterEditWidth);
     edit->SetLimits(minimum, maximum);  // neighbours at 0 on both sides pin the row to 0
     SetWindowPos(edit->hwnd, nullptr, kParameterLabelWidth, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

@@ -486,7 +486,7 @@ TEST_F(FuzzyUserInputTest, ArrowsMoveNegativeValuesAndZeroTheRightWay) {
 // their limits, and a refused typing put the limit into the system.)
 TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
   Open("[System]\nType='sugeno'\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
-       "[Input1]\nName='x'\nRange=[-1e12 1e12]\nNumMFs=1\nMF1='a':'trimf',[-1e25 0 1e25]\n"
+       "[Input1]\nName='x'\nRange=[-1e12 1e12]\nNumMFs=2\nMF1='a':'trimf',[-1e25 0 1e25]\nMF2='t':'trimf',[0 1e25 2e25]\n"
        "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=2\nMF1='k':'constant',[1e+70]\nMF2='l':'linear',[1e25 -1e300]\n"
        "[Rules]\n1, 1 (1) : 1\n");
   fuzzy::FuzzyVariable& x = *block->system.inputs[0];
@@ -499,7 +499,7 @@ TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
     const wchar_t* typed;
     const char16_t* message;
   };
-  const double heldBefore[] = {1e12, -1e12, 1e70, 1e25, -1e300, -1e25};
+  const double heldBefore[] = {1e12, -1e12, 1e70, 1e25, -1e300, -1e25, 2e25};
   const Case cases[] = {
       {"range to", &x.max, [&] { return dialog->toEdit->hwnd; }, dialog->VariableItem(false, 0), L"2e10",
        u"Введено число вне пределов поля (от -999999999999.999 до 1.000000e+10): \"2e10\""},
@@ -513,6 +513,11 @@ TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
        FunctionItem(true, 0, 1), L"", u"Поле пусто: введите число"},
       {"triangle start", x.functions[0]->parameters[0].value, [&] { return dialog->parameterEdits[0]->hwnd; },
        FunctionItem(false, 0, 0), L"-2e20", u"Введено число вне пределов поля (от -1.000000e+20 до 0): \"-2e20\""},
+      // Its middle beyond the limits too: the end is pinned to the middle, not given limits that
+      // hold no number ("от 1.000000e+25 до 1.000000e+20").
+      {"triangle end past its middle", x.functions[1]->parameters[2].value,
+       [&] { return dialog->parameterEdits[2]->hwnd; }, FunctionItem(false, 0, 1), L"5",
+       u"Введено число вне пределов поля (от 1.000000e+25 до 1.000000e+25): \"5\""},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
