@@ -43,26 +43,6 @@ std::vector<std::wstring> ComboTexts(HWND dialog) {
   return texts;
 }
 
-// The child window of the dialog that shows that text, whatever its class; null when none does.
-HWND ChildShowing(HWND dialog, const wchar_t* text) {
-  struct Search {
-    const wchar_t* text;
-    HWND found;
-  } search{text, nullptr};
-  EnumChildWindows(
-      dialog,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t shown[128] = {};
-        GetWindowTextW(window, shown, 128);
-        if (std::wstring(shown) != s->text) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The hexPath of the first AVR block of a ".dalv" file; "<none>" when it does not load.
 std::u16string SavedFirmwarePath(const std::string& bytes) {
   Scheme scheme;
@@ -129,7 +109,7 @@ TEST_F(ProgramTest, RefusedFirmwareFileLeavesTheBlockAndAsksNothingLater) {
   UserDoubleClick(editor, blockMiddle);
   HWND dialog = FormOrBox(program, kDialogTitle);
   ASSERT_NE(dialog, nullptr) << "the dialog opens without a question";
-  HWND button = ChildShowing(dialog, L"Загрузить прошивку");
+  HWND button = ShownChildWithText(dialog, L"Загрузить прошивку");
   ASSERT_NE(button, nullptr);
   RECT r;
   GetClientRect(button, &r);

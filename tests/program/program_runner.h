@@ -501,6 +501,27 @@ inline void UserTypeOverField(Program& program, HWND field, const wchar_t* text)
   program.TakeInput();
 }
 
+// The shown window under `window`, a child or deeper, whatever its class, with that text ("Отмена"
+// on a panel); null when none shows.
+inline HWND ShownChildWithText(HWND window, const wchar_t* text) {
+  struct Search {
+    const wchar_t* text;
+    HWND found;
+  } search{text, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t shown[128] = {};
+        GetWindowTextW(child, shown, 128);
+        if (!IsWindowVisible(child) || std::wstring(shown) != s->text) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // The program's child windows of that class under `parent`, in the order Windows enumerates them.
 inline std::vector<HWND> Children(HWND parent, const wchar_t* className) {
   struct Search {

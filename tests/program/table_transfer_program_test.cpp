@@ -48,27 +48,6 @@ std::vector<std::string> TransferFields(Program& program, HWND main) {
   return transfers.size() == 1 ? DumpFields(transfers[0]) : std::vector<std::string>();
 }
 
-// The portrait window's shown control with that text ("Отмена" of the copy, on the progress's
-// panel), or null.
-HWND ShownChildWithText(HWND window, const wchar_t* text) {
-  struct Search {
-    const wchar_t* text;
-    HWND found;
-  } search{text, nullptr};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t shown[64] = {};
-        GetWindowTextW(child, shown, 64);
-        if (!IsWindowVisible(child) || std::wstring(shown) != s->text) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The portrait's window once it is idle, computed to `endTime` (as the dump writes it), and its
 // points; null when it is not within the wait (its last dump lines are said).
 HWND WaitForPortrait(Program& program, HWND main, const std::string& endTime, long long& points) {
