@@ -486,7 +486,8 @@ TEST_F(FuzzyUserInputTest, ArrowsMoveNegativeValuesAndZeroTheRightWay) {
 // their limits, and a refused typing put the limit into the system.)
 TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
   Open("[System]\nType='sugeno'\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
-       "[Input1]\nName='x'\nRange=[-1e12 1e12]\nNumMFs=2\nMF1='a':'trimf',[-1e25 0 1e25]\nMF2='t':'trimf',[0 1e25 2e25]\n"
+       "[Input1]\nName='x'\nRange=[-1e12 1e12]\nNumMFs=2\nMF1='a':'trimf',[-1e25 0 1e25]\n"
+       "MF2='t':'trimf',[0 1e25 2e25]\n"
        "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=2\nMF1='k':'constant',[1e+70]\nMF2='l':'linear',[1e25 -1e300]\n"
        "[Rules]\n1, 1 (1) : 1\n");
   fuzzy::FuzzyVariable& x = *block->system.inputs[0];
