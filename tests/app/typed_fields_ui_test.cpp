@@ -445,7 +445,8 @@ class TypedBlockFieldsTest : public ::testing::Test {
 };
 
 // Whole-number fields: letters, a fraction or letters after the number are refused; a number
-// beyond the field's limit takes the limit, one beyond a double is refused. The summator keeps its five inputs and the link into its fifth.
+// beyond the field's limit takes the limit, one beyond a double is refused. The summator keeps its
+// five inputs and the link into its fifth.
 TEST_F(TypedBlockFieldsTest, WholeNumberFields) {
   auto* summator = h.Add<blk::Summator>();
   summator->SetInputCount(5);

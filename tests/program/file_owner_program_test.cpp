@@ -364,16 +364,6 @@ bool WaitLongUntil(const std::function<bool()>& reached) {
   return false;
 }
 
-// A transient of the scheme in front, run from the ribbon with the setup's own step and period;
-// true once its window is idle.
-bool RunTransient(Program& program, HWND main) {
-  if (!ClickRibbonButton(program, main, CMD_TRANSIENT)) return false;
-  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
-  if (!setup || !WaitForFocus(setup)) return false;
-  UserKey(VK_RETURN);
-  return WaitLongUntil([&] { return WaitForIdleTransientWindow(program, main) != nullptr; });
-}
-
 // A program held in a long call on its windows' thread (a plug-in block's library, a driver): the
 // thread stopped from outside, so that the program answers no message until Free(), as a busy
 // program does.
@@ -817,7 +807,7 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
 
   ASSERT_TRUE(ClickCaption(first));
   one.TakeInput();
-  ASSERT_TRUE(RunTransient(one, mainOne));
+  ASSERT_NE(RunTransientByUser(one, mainOne), nullptr);
   HeldProgram held(mainOne);
   ASSERT_TRUE(held.Held()) << "program 1 busy";
   ASSERT_TRUE(WaitUntil([&] { return !AnswersWithin(mainOne, 200); }));
@@ -923,7 +913,7 @@ TEST_F(ProgramTest, FilesOfTwoFileSystemsWithOneIndexHaveAnOwnerEach) {
 
   ASSERT_TRUE(ClickCaptionInFront(mainThree, secondWindow));
   three.TakeInput();
-  ASSERT_TRUE(RunTransient(three, mainThree));
+  ASSERT_NE(RunTransientByUser(three, mainThree), nullptr);
   HeldProgram held(mainThree);
   ASSERT_TRUE(held.Held()) << "program 3 busy";
   ASSERT_TRUE(WaitUntil([&] { return !AnswersWithin(mainThree, 200); }));

@@ -215,6 +215,14 @@ bool ClickFisSave(Program& program, HWND dialog) {
   return true;
 }
 
+// The ".fis" file the user's "Сохранить в FIS-файл" writes at `path` (the program's scripted
+// answer), once it has come; empty when the button is not there or no file comes.
+std::string SaveFisByUser(Program& program, HWND dialog, const std::wstring& path) {
+  std::string bytes;
+  if (ClickFisSave(program, dialog)) WaitUntil([&] { return !(bytes = ReadBytes(path)).empty(); });
+  return bytes;
+}
+
 // The dialog closed by its caption's close button (its rules compile, so it closes at once) and the
 // scheme saved by the user's Ctrl+S in its editor: the file's new bytes, or none when a step failed.
 std::string CloseDialogAndSaveScheme(Program& program, HWND dialog, const std::wstring& file,
@@ -519,19 +527,17 @@ TEST_F(ProgramTest, FuzzyFisExportWritesTheTypedRulesOrNothing) {
   HWND rules = nullptr;
   HWND dialog = OpenFuzzyDialog(program, rules);
   ASSERT_NE(dialog, nullptr);
-  const auto clickSave = [&] { ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page"; };
 
   ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"if err is pos and rate is mid then u is high (0.4)"}));
-  clickSave();
-  std::string bytes;
-  ASSERT_TRUE(WaitUntil([&] { return !(bytes = ReadBytes(exported)).empty(); })) << "the file";
+  const std::string bytes = SaveFisByUser(program, dialog, exported);
+  ASSERT_FALSE(bytes.empty()) << "the file";
   EXPECT_NE(bytes.find("NumRules=2\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("[Rules]\r\n1 0, 1 (1.000000): 1\r\n2 1, 2 (0.400000): 1\r\n"), std::string::npos) << bytes;
 
   ASSERT_TRUE(ClickTab(program, dialog, 0, rules)) << "the rules page";
   ASSERT_TRUE(TypeAtTheEnd(program, rules, {L"", L"if err is pos then u is nothing"}));
   const std::wstring typed = TextOf(rules);
-  clickSave();
+  ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
   EXPECT_EQ(AnswerBoxByMouse(program, IDOK),
             L"Ожидалось название функции принадлежности по выходу \"u\", а найдено \"nothing\"!");
   EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(rules) != FALSE; })) << "the rule text shows";
@@ -587,9 +593,8 @@ TEST_F(ProgramTest, FuzzyFieldsRefuseNumbersTheyCannotHold) {
     EXPECT_TRUE(WaitUntil([&] { return TextOf(field) == c.shown; })) << Utf8(c.typed) << ": " << Utf8(TextOf(field));
   }
 
-  ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
-  std::string bytes;
-  ASSERT_TRUE(WaitUntil([&] { return !(bytes = ReadBytes(exported)).empty(); })) << "the file";
+  const std::string bytes = SaveFisByUser(program, dialog, exported);
+  ASSERT_FALSE(bytes.empty()) << "the file";
   EXPECT_NE(bytes.find("Name='err'\r\nRange=[-1.000000 1.000000]\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("MF1='lin':'linear',[2.000000 -1.000000 0.500000]"), std::string::npos) << bytes;
   EXPECT_FALSE(program.HasMessageBox());
@@ -670,9 +675,8 @@ TEST_F(ProgramTest, FuzzyNumbersTypedComeBackAfterSaveAndOpen) {
     }
     EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox(IDOK));
 
-    ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
-    std::string fis;
-    ASSERT_TRUE(WaitUntil([&] { return !(fis = ReadBytes(exported)).empty(); })) << "the .fis file";
+    const std::string fis = SaveFisByUser(program, dialog, exported);
+    ASSERT_FALSE(fis.empty()) << "the .fis file";
     EXPECT_NE(fis.find("MF1='lin':'linear',[2.5e-07 4e-07 -9.1234567]\r\n"), std::string::npos) << fis;
     EXPECT_NE(fis.find("1 0, 1 (4e-07): 1\r\n"), std::string::npos) << fis;
     fuzzy::FuzzySystem fromFile;
@@ -804,9 +808,8 @@ TEST_F(ProgramTest, FuzzyNumbersBeyondTheFieldsLimitsFromAFisFileStay) {
     ASSERT_TRUE(WaitUntil([&] { return VisibleFieldShowing(dialog, FieldText(1e70)) != nullptr; }));
     EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_program_constant_beyond_limit.png"));
 
-    ASSERT_TRUE(ClickFisSave(program, dialog)) << "the parameters page";
-    std::string back;
-    ASSERT_TRUE(WaitUntil([&] { return !(back = ReadBytes(exported)).empty(); })) << "the .fis file";
+    const std::string back = SaveFisByUser(program, dialog, exported);
+    ASSERT_FALSE(back.empty()) << "the .fis file";
     fuzzy::FuzzySystem fromFile;
     ASSERT_TRUE(LoadFis(fromFile, back));
     ExpectBeyondTheLimits(fromFile, "the .fis written back");
