@@ -218,9 +218,6 @@ struct Refusal {
   std::u16string words;
 };
 
-// Whether `a` lies further into the text than `b`.
-bool IsFurther(const Refusal& a, const Refusal& b) { return a.row != b.row ? a.row > b.row : a.column > b.column; }
-
 const char16_t* MarkWords(DecimalMark mark) { return mark == DecimalMark::kComma ? u"запятой" : u"точкой"; }
 
 // The decimal mark of the rows' text, decided once before any cell is read: the mark its cells
@@ -322,6 +319,16 @@ Reading ReadWith(const TextTableReader& reader, CellSeparator separator, const T
   return reading;
 }
 
+// Whether `a`'s refusal lies further into the text than `b`'s: by its row, then by where its cell
+// begins in the line. Two readings split a line differently, so their column numbers do not
+// compare: in "-45 409 857,abc" the third cell between blanks begins before the second between
+// commas, which is the cell the user wrote wrong.
+bool RefusesFurther(const TextTableReader& reader, const Reading& a, const Reading& b) {
+  if (a.refused.row != b.refused.row) return a.refused.row > b.refused.row;
+  return reader.CellStart(a.refused.row, a.numbers.separator, a.refused.column) >
+         reader.CellStart(b.refused.row, b.numbers.separator, b.refused.column);
+}
+
 // Whether every cell of a reading that was refused is a number or empty, so that only its rows'
 // shape is wrong ("694,122" alone on a line of a blank-separated table), not its cells.
 bool CellsAreNumbers(const Reading& reading) {
@@ -359,20 +366,31 @@ bool IsOneNumber(const Reading& reading) {
   return reading.read && reading.numbers.columns == 1 && reading.numbers.rowNumbers.size() == 1;
 }
 
+// The text read as one cell a line, split by nothing: a line that the cell rule reads as one
+// number whatever groups its digits ("1 000", "-3 226 761,4472", "1,125") is one cell here, where
+// blanks or commas would split it.
+Reading ReadWholeLines(const TextTableReader& reader, const TableShape& shape) {
+  return ReadWith(reader, CellSeparator::kHtml, shape);
+}
+
 // The reading of the text, its separator and decimal mark decided together, once: an HTML table's
 // cells; the tab or the semicolon where the text holds one anywhere (its headings too: "t;y" over
 // "614,716" is one cell, 614.716, not two); else blanks or commas, each with the mark its own cells
-// show. Where both read as numbers the text reads two ways and is refused, but a single number
-// pasted in place; where neither does, the one whose cells are numbers (its rows' shape aside) says
-// why.
+// show; but a single number pasted in place, which is that cell's. Where both read as numbers the
+// text reads two ways and is refused; where neither does, the one whose cells are numbers (its
+// rows' shape aside) says why, else the one that reads further into the text.
 Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
   if (reader.IsHtml()) return ReadWith(reader, CellSeparator::kHtml, shape);
   for (CellSeparator only : {CellSeparator::kTab, CellSeparator::kSemicolon})
     if (reader.Text().find(only == CellSeparator::kTab ? u'\t' : u';') != std::u16string::npos)
       return ReadWith(reader, only, shape);
+  if (shape.cellsInPlace) {
+    Reading whole = ReadWholeLines(reader, shape);
+    if (IsOneNumber(whole)) return whole;
+  }
   Reading blanks = ReadWith(reader, CellSeparator::kBlanks, shape);
   const int32_t fromLine = blanks.rows.empty() ? 0 : blanks.rows.front().number;
-  if (!LinesHold(reader, fromLine, u',') || (shape.cellsInPlace && IsOneNumber(blanks))) return blanks;
+  if (!LinesHold(reader, fromLine, u',')) return blanks;
   Reading commas = ReadWith(reader, CellSeparator::kComma, shape);
   if (blanks.read && commas.read) {
     // Where the readings differ: the first row the commas split.
@@ -389,7 +407,7 @@ Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
   if (commas.read) return commas;
   const bool blankNumbers = CellsAreNumbers(blanks), commaNumbers = CellsAreNumbers(commas);
   if (blankNumbers != commaNumbers) return commaNumbers ? commas : blanks;
-  if (!blankNumbers) return IsFurther(commas.refused, blanks.refused) ? commas : blanks;
+  if (!blankNumbers) return RefusesFurther(reader, commas, blanks) ? commas : blanks;
   // Both only misshapen: the one with fewer rows of the wrong size; even, the commas but where they
   // take a plain space for a digit group ("178 831"), which in a text split by blanks separates.
   const size_t blankRows = MisshapenRows(blanks, shape), commaRows = MisshapenRows(commas, shape);

@@ -51,12 +51,14 @@ struct TableNumbers {
 
 // Reads the table's text. The separator of a plain text is the tab where the text holds tabs, else
 // the semicolon, else the comma or blanks, whichever reads as the shape's numbers (a text both read
-// as numbers is refused as reading two ways, unless it is one number alone pasted in place: that
-// cell's number); heading rows are passed over (before the first row with a digit, the rows
-// without). The decimal mark is the text's one: the one its cells show (a point, or commas between
-// digit groups, anywhere: the point; a comma that can only be decimal, "0,5": the comma), refused
-// naming the first cell that shows the other; where no cell shows one, the comma of a semicolon
-// text, else the shape's userDecimalMark. Each cell must then be one plain number
+// as numbers is refused as reading two ways; of two that do not, the one whose cells are numbers,
+// else the one read further, names the fault). A text without a tab or a semicolon whose one row
+// of numbers the cell rule reads as one number ("1 000", "1,125"), pasted in place, is that cell's
+// number whatever groups its digits. Heading rows are passed over (before the first row with a
+// digit, the rows without). The decimal mark is the text's one: the one its cells show (a point,
+// or commas between digit groups, anywhere: the point; a comma that can only be decimal, "0,5":
+// the comma), refused naming the first cell that shows the other; where no cell shows one, the
+// comma of a semicolon text, else the shape's userDecimalMark. Each cell must then be one plain number
 // (model/typed_number.h) by that mark: digit groups split by a no-break, thin or plain space, or by
 // commas in a text of decimal points, are one number; "1,250" is 1.25 with the comma, 1250 with
 // the point. The first row or cell refused (in text order, a row's cells from the left, then its

@@ -119,8 +119,9 @@ bool ReadQuoted(const char16_t*& at, const char16_t* end, std::u16string& field)
 // between every two of them, empty ones too ("1;;2" has three); blanks in a run are one separator,
 // and the blanks at the line's ends separate nothing. A field that opens with a quote holds the
 // separators up to its closing quote; what follows the closing quote up to the separator is its
-// text too.
-void SplitLine(const char16_t* begin, const char16_t* end, CellSeparator separator, std::vector<std::u16string>& cells) {
+// text too. `starts`, where given, gets where each cell's text begins.
+void SplitLine(const char16_t* begin, const char16_t* end, CellSeparator separator, std::vector<std::u16string>& cells,
+               std::vector<const char16_t*>* starts = nullptr) {
   const bool blanks = separator == CellSeparator::kBlanks;
   const char16_t* p = begin;
   for (;;) {
@@ -131,6 +132,7 @@ void SplitLine(const char16_t* begin, const char16_t* end, CellSeparator separat
     // The field's leading blanks, then its quote if it opens with one.
     const char16_t* start = p;
     while (!blanks && start < end && !IsSeparator(*start, separator) && IsBlank(*start)) ++start;
+    if (starts) starts->push_back(start);
     std::u16string field;
     const char16_t* at = start;
     if (at < end && *at == kQuote && ReadQuoted(at, end, field)) {
@@ -257,6 +259,17 @@ std::vector<TextRow> TextTableReader::Rows(CellSeparator separator) const {
     DropIfEmpty(rows[i]);
   }
   return rows;
+}
+
+size_t TextTableReader::CellStart(int32_t number, CellSeparator separator, int32_t column) const {
+  if (html_ || number < 1 || static_cast<size_t>(number) > lines_.size()) return 0;
+  const Line& line = lines_[static_cast<size_t>(number - 1)];
+  if (separator == CellSeparator::kHtml) return column <= 1 ? line.begin : line.end;
+  std::vector<std::u16string> cells;
+  std::vector<const char16_t*> starts;
+  SplitLine(text_.data() + line.begin, text_.data() + line.end, separator, cells, &starts);
+  if (column < 1 || static_cast<size_t>(column) > starts.size()) return line.end;
+  return static_cast<size_t>(starts[static_cast<size_t>(column - 1)] - text_.data());
 }
 
 // Rows are TR elements: a row ends at its "</tr>", at the next "<tr" or at "</table>"; the rows are

@@ -40,6 +40,10 @@ class TextTableReader {
   // `separator`; a plain text's lines split by `separator` (kHtml splits nothing: each line one
   // cell). A separator inside a quoted field belongs to the field.
   std::vector<TextRow> Rows(CellSeparator separator) const;
+  // Where the text of cell `column` (from 1) of row `number` begins as Rows(separator) splits a
+  // plain text, as an offset into Text(): a column beyond the row's cells, the line's end (where a
+  // missing cell would stand). 0 for an HTML text or a row it does not have.
+  size_t CellStart(int32_t number, CellSeparator separator, int32_t column) const;
   // The lines of a plain text as [begin, end) offsets into Text(), the line breaks left out.
   struct Line {
     size_t begin, end;

@@ -18,6 +18,12 @@ English one (comma between cells, decimal point, commas between digit groups) an
 digit groups), also with blanks between cells, as HTML tables, with quoted cells, headings, blank
 lines, empty, missing and extra cells. The expected outcome follows from what was written: the
 cell holding the fault, or none.
+
+Writes tests/fixtures/table_import/one_number_lines.txt as well: one line of text a case, each one
+number as a spreadsheet or a document writes it, its digits grouped by a plain, no-break, thin or
+narrow no-break space or by commas, with a line end or none, for the engine test of a number
+pasted in place. Each case is one line "M<TAB>text<TAB>value": the user's decimal mark of the
+locale that wrote it, the text (escaped as above) and the number it holds.
 Run with /usr/bin/python3 from anywhere; the output is committed.
 """
 import csv
@@ -205,6 +211,48 @@ def make_table(rng, kind):
     return text, points, outcome, '.' if point_locale else ',', other
 
 
+ONE_NUMBER_LINES = 3000
+# Every blank that groups digits: the plain space, the no-break, the thin and the narrow no-break.
+ALL_GROUP_BLANKS = [' ', '\u00a0', '\u2009', '\u202f']
+
+
+def one_number_value(rng):
+    """A number with digits to group: whole, with decimals, three decimals (1,125 reads two ways),
+    negative at times."""
+    kind = rng.random()
+    if kind < 0.35:
+        value = float(rng.randint(1000, 10 ** rng.randint(4, 12)))
+    elif kind < 0.7:
+        value = round(rng.uniform(1000, 10 ** rng.randint(4, 9)), rng.randint(1, 6))
+    elif kind < 0.85:
+        value = rng.randint(1, 999) + rng.randint(1, 999) / 1000.0
+    else:
+        value = rng.uniform(0, 1000)
+    return -value if rng.random() < 0.3 else value
+
+
+def one_number_line(rng):
+    """A number as one locale writes it alone on a line: (text, user mark, value)."""
+    value = one_number_value(rng)
+    style = rng.choice(['english commas', 'english blanks', 'russian'])
+    if style == 'english commas':
+        text, mark = english(value, True), '.'
+    elif style == 'english blanks':
+        text, mark = english(value, True).replace(',', rng.choice(ALL_GROUP_BLANKS)), '.'
+    else:
+        text, mark = russian(value, True, rng.choice(ALL_GROUP_BLANKS)), ','
+    return text + rng.choice(['', '\r\n', '\n']), mark, value
+
+
+def write_one_number_lines(rng):
+    lines = []
+    for _ in range(ONE_NUMBER_LINES):
+        text, mark, value = one_number_line(rng)
+        lines.append('%s\t%s\t%r' % (mark, escape(text), value))
+    with open(os.path.join(OUT, 'one_number_lines.txt'), 'w', encoding='utf-8', newline='\n') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
 def main():
     rng = random.Random(SEED)
     lines = ['# Tables written by tools/gen_table_texts.py (Python csv module or HTML, seed %d): "mark" the'
@@ -232,6 +280,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, 'csv_tables.txt'), 'w', encoding='utf-8', newline='\n') as f:
         f.write('\n'.join(lines) + '\n')
+    write_one_number_lines(random.Random(SEED))
 
 
 if __name__ == '__main__':

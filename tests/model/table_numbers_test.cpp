@@ -108,6 +108,11 @@ TEST(TableNumbers, ATableReadsAsItsTextMeansIt) {
        "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
        "точкой с запятой"},
       {"digits in wrong groups", u"1\t12 34", "refuse 1 2: Введено не число: \"12 34\""},
+      // Of two readings refused, the one read further into the line names the cell the user wrote
+      // wrong: between commas "abc" lies beyond the third cell between blanks ("857,abc").
+      {"a refusal names a cell of the reading it names", u"x,f(x)\n-45 409 857,abc",
+       "refuse 2 2: Введено не число: \"abc\""},
+      {"the same where the blanks read further", u"x y\n1,5 abc", "refuse 2 2: Введено не число: \"abc\""},
       {"a point among thousands points", u"1\t1.234.567", "refuse 1 2: Введено не число: \"1.234.567\""},
       {"the typed rule's refusals and hints", u"0\t\u22125", "refuse 1 2: Введено не число: \"\u22125\"; введите: -5"},
       {"not a plain number", u"0\t(8-2)-1", "refuse 1 2: Введено не число: \"(8-2)-1\""},
@@ -156,6 +161,48 @@ TEST(TableNumbers, CellsPastedInPlaceKeepTheirPlaces) {
       {"two numbers between blanks", u"1 2", upToTwo, "1 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(TableNumbersOf(c.text, c.shape), c.shown) << c.name;
+}
+
+// One line that the cell rule reads as one number, pasted on a cell, is that cell's number on a
+// one-wide and on a two-wide place, whatever groups its digits; a tab, a semicolon or cells that no
+// one number reads fill cells as before; where neither blanks nor commas read, the reading whose
+// cells are all numbers names the fault.
+TEST(TableNumbers, OneNumberPastedInPlaceIsThatCellsWhateverGroupsItsDigits) {
+  const TableShape column = {1, 1, false, true, {}};
+  const TableShape upToTwo = {1, 2, false, true, {}};
+  const struct {
+    const char* name;
+    std::u16string text;
+    const char* shown;
+  } oneNumber[] = {
+      {"plain-space groups", u"1 000", "1000"},
+      {"plain-space groups and a line end", u"1 000\r\n", "1000"},
+      {"plain-space groups and a decimal comma", u"-3 226 761,4472", "-3226761.4472"},
+      {"plain-space groups and a decimal point", u"1 000.5\n", "1000.5"},
+      {"no-break groups", u"1\u00A0000", "1000"},
+      {"thin-space groups", u"12\u2009345\u2009678", "12345678"},
+      {"narrow no-break groups", u"-7\u202F000,25", "-7000.25"},
+      {"comma groups", u"1,234,567\r\n", "1234567"},
+      {"blanks around", u"  1 000  \n", "1000"},
+  };
+  for (const auto& c : oneNumber) {
+    EXPECT_EQ(TableNumbersOf(c.text, column), c.shown) << c.name << " on one column";
+    EXPECT_EQ(TableNumbersOf(c.text, upToTwo), c.shown) << c.name << " on two columns";
+  }
+  const struct {
+    const char* name;
+    std::u16string text;
+    const char* shown;
+  } cells[] = {
+      {"a point and a blank", u"0.5 12", "0.5 12"},
+      {"a semicolon", u"0,5;12", "0.5 12"},
+      {"a point and a comma", u"0.5,12", "0.5 12"},
+      {"a tab", u"1 000\t2", "1000 2"},
+      {"a blank where no group is", u"1 00", "1 0"},
+      {"the numbers' blanks misshapen, the commas' cell no number", u"1\n2 345\n6,7 8",
+       "refuse 2 2: В строке 2 ячейки вместо 1 (ячейки разделены пробелами)"},
+  };
+  for (const auto& c : cells) EXPECT_EQ(TableNumbersOf(c.text, upToTwo), c.shown) << c.name;
 }
 
 // A text whose cells show no decimal mark reads by the user's own: "1,125" is 1125 in an English
@@ -266,6 +313,40 @@ TEST(TableNumbers, TablesWrittenByPythonsCsvModuleReadAsMeantOrAreRefused) {
   EXPECT_EQ(tables, 540);
   EXPECT_GT(refused, 0);
   EXPECT_GT(differing, 0);
+}
+
+// Thousands of lines of one number as a spreadsheet or a document of either locale writes it
+// (tools/gen_table_texts.py), pasted in place: each is that cell's number, by the user's mark of
+// the locale that wrote it; by the other mark only a "1,250" reads otherwise, and still as one.
+TEST(TableNumbers, GeneratedOneNumberLinesPastedInPlaceAreThatCellsNumber) {
+  const std::string fixture = ReadFileBytes(FixturePath("table_import/one_number_lines.txt"));
+  ASSERT_FALSE(fixture.empty());
+  int lines = 0, otherwise = 0;
+  for (size_t at = 0; at < fixture.size();) {
+    size_t end = fixture.find('\n', at);
+    if (end == std::string::npos) end = fixture.size();
+    const std::string line = fixture.substr(at, end - at);
+    at = end + 1;
+    const size_t textEnd = line.find('\t', 2);
+    ASSERT_NE(textEnd, std::string::npos) << line;
+    const std::u16string text = TableNumbersUnescaped(line.substr(2, textEnd - 2));
+    double value = 0;
+    std::from_chars(line.data() + textEnd + 1, line.data() + line.size(), value);
+    const char16_t mark = line[0] == ',' ? u',' : u'.';
+    ++lines;
+    for (int32_t width : {1, 2}) {
+      const TableShape place = {1, width, false, true, {}};
+      const TableNumbers own = ReadTableNumbers(TextTableReader(text), WithUserMark(place, mark));
+      ASSERT_TRUE(own.ok()) << line << ": " << TableNumbersShown(own);
+      EXPECT_EQ(own.values, std::vector<double>{value}) << line;
+      const TableNumbers other = ReadTableNumbers(TextTableReader(text), WithUserMark(place, mark == u',' ? u'.' : u','));
+      ASSERT_TRUE(other.ok()) << line << ": " << TableNumbersShown(other);
+      ASSERT_EQ(other.values.size(), 1u) << line;
+      otherwise += other.values[0] != value;
+    }
+  }
+  EXPECT_EQ(lines, 3000);
+  EXPECT_GT(otherwise, 0);
 }
 
 }  // namespace
