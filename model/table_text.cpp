@@ -2,6 +2,8 @@
 // and the split of a line into cells by one separator.
 #include "model/table_text.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "model/limits.h"
@@ -54,6 +56,22 @@ bool DecodeUtf8(const uint8_t* bytes, size_t size, std::u16string& text) {
     i += length;
   }
   return true;
+}
+
+bool HasUtf16Mark(const uint8_t* data, int64_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xFE; }
+
+// Whether unmarked bytes are UTF-16: the high bytes (at odd offsets) of its first characters hold
+// zeros (every ASCII character's), more of them than the low bytes do. The zeros that end the bytes
+// are no evidence: an 8-bit text copied as a C string, or a block padded, ends in them whatever its
+// length. Cyrillic characters' high bytes are no zeros, so a heading of Cyrillic words needs no
+// more than the zeros of its tabs and line ends.
+bool HoldsUtf16Zeros(const uint8_t* data, int64_t size) {
+  while (size > 0 && data[size - 1] == 0) --size;
+  const int64_t probed = std::min(size, limits::kTextTableProbeBytes);
+  int64_t high = 0, low = 0;
+  for (int64_t at = 0; at < probed; ++at)
+    if (data[at] == 0) ++(at % 2 ? high : low);
+  return high > low;
 }
 
 // Whether the text holds "<html" in any case: an HTML file or a web page's table, wherever the tag
@@ -188,20 +206,16 @@ bool IsDigitGroupBlank(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x2
 
 TextTableReader::TextTableReader(CMemoryStream* stream, bool isHtml) : html_(isHtml) {
   stream->Seek(0, 0);
-  uint8_t mark[2];
-  const int64_t size = stream->GetSize();
   const uint8_t* data = stream->GetData();
-  if (stream->Read(mark, 2) == 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
-    utf16_ = true;  // the text starts behind the mark
+  int64_t size = stream->GetSize();
+  if (isHtml) {
+    const void* zero = size > 0 ? std::memchr(data, 0, static_cast<size_t>(size)) : nullptr;
+    if (zero) size = static_cast<const uint8_t*>(zero) - data;
+    DecodeEightBit(data, size);
   } else {
-    stream->Seek(0, 0);
-    for (int64_t at = 1; at < size && at < limits::kTextTableProbeBytes; at += 2)
-      if (data[at] == 0) {
-        utf16_ = true;
-        break;
-      }
+    utf16_ = HasUtf16Mark(data, size) || HoldsUtf16Zeros(data, size);
+    Decode(data, size);
   }
-  Decode(stream);
   Prepare();
 }
 
@@ -217,16 +231,19 @@ void TextTableReader::Prepare() {
   FindLines();
 }
 
-void TextTableReader::Decode(CMemoryStream* stream) {
-  const uint8_t* data = stream->GetData();
-  const int64_t size = stream->GetSize();
-  int64_t start = stream->GetPosition();
-  if (utf16_) {
-    text_.reserve(static_cast<size_t>((size - start) / 2));
-    for (int64_t at = start; at + 1 < size; at += 2) text_.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
+void TextTableReader::Decode(const uint8_t* data, int64_t size) {
+  if (!utf16_) {
+    DecodeEightBit(data, size);
     return;
   }
-  if (size - start >= 3 && data[start] == 0xEF && data[start + 1] == 0xBB && data[start + 2] == 0xBF) start += 3;
+  const int64_t start = HasUtf16Mark(data, size) ? 2 : 0;
+  text_.reserve(static_cast<size_t>((size - start) / 2));
+  for (int64_t at = start; at + 1 < size; at += 2) text_.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
+}
+
+void TextTableReader::DecodeEightBit(const uint8_t* data, int64_t size) {
+  int64_t start = 0;
+  if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) start = 3;
   if (DecodeUtf8(data + start, static_cast<size_t>(size - start), text_)) return;
   text_.clear();
   for (int64_t at = start; at < size; ++at) text_.push_back(Cp1251ByteToWide(data[at]));

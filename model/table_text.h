@@ -22,10 +22,13 @@ struct TextRow {
 // HTML table row (TR); a row without any cell text (a blank line, or cells all empty) holds none.
 class TextTableReader {
  public:
-  // Reads the stream's bytes from its start: a byte-order mark FF FE, else a zero byte at an odd
-  // offset among the first bytes, makes them UTF-16; else they are 8-bit text, UTF-8 where they are
-  // valid UTF-8 (its mark dropped), Windows-1251 otherwise. The stream is read only here. `isHtml`:
-  // the bytes are an HTML page whatever tags they hold (the clipboard's "HTML Format").
+  // Reads the stream's bytes from its start, in the encoding their door states. `isHtml`: the
+  // clipboard's "HTML Format", an HTML page whatever tags it holds, 8-bit text up to its first zero
+  // byte (the block's terminator and padding). Otherwise (a file) the bytes are UTF-16 on evidence
+  // alone: a byte-order mark FF FE, or zeros at odd offsets among the first bytes, more than at
+  // even ones (the zeros that end the bytes left out, which a terminator or padding leaves in
+  // 8-bit text too). 8-bit text is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251 otherwise.
+  // The stream is read only here.
   explicit TextTableReader(CMemoryStream* stream, bool isHtml = false);
   // A text as it stands (the clipboard's).
   explicit TextTableReader(std::u16string text, bool isHtml = false);
@@ -52,7 +55,8 @@ class TextTableReader {
   const std::u16string& Text() const { return text_; }
 
  private:
-  void Decode(CMemoryStream* stream);
+  void Decode(const uint8_t* data, int64_t size);
+  void DecodeEightBit(const uint8_t* data, int64_t size);
   void Prepare();
   void FindLines();
   std::vector<TextRow> HtmlRows() const;

@@ -384,6 +384,7 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
     double kMin, kMax, tMin, tMax;  // the ranges after it
     std::u16string message;         // empty: none
     const char* webTable = nullptr;  // the clipboard's "HTML Format" alone instead of `clipboard`
+    HtmlBlockLength web = HtmlBlockLength::kOdd;
   } cases[] = {
       {"two rows of a Russian copy", 2, u"0,5\t12\r\n-1\t1\u00A0000,5\r\n", 0.5, 12, -1, 1000.5, u""},
       {"three columns for two", 2, u"1\t2\t3\r\n", 0.5, 12, -1, 1000.5,
@@ -392,14 +393,17 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
       {"three rows for two", 3, u"7\r\n8\r\n9\r\n", 0.5, 12, -1, 1000.5,
        u"Не удалось вставить текст из буфера обмена: строка 3, столбец 1: в таблице нет строки для этого числа"},
       {"one row of semicolons", 2, u"0,25;8", 0.25, 8, -1, 1000.5, u""},
-      {"a web page's table alone", 2, u"", 0.75, 9, -2, 4, u"",
+      {"a web page's table alone (odd block)", 2, u"", 0.75, 9, -2, 4, u"",
        "<table><tr><td>0,75</td><td>9</td></tr><tr><td>-2</td><td>4</td></tr></table>"},
-      {"one spreadsheet cell", 3, u"1\u00A0250,5\r\n", 0.75, 1250.5, -2, 4, u""},
+      {"a web page's table alone (even block)", 2, u"", 0.5, 8, -3, 5, u"",
+       "<table><tr><td>0,5</td><td>8</td></tr><tr><td>-3</td><td>5 </td></tr></table>", HtmlBlockLength::kEven},
+      {"one spreadsheet cell", 3, u"1\u00A0250,5\r\n", 0.5, 1250.5, -3, 5, u""},
+      {"one number in plain-space groups on the last column", 3, u"1 250,25\r\n", 0.5, 1250.25, -3, 5, u""},
   };
   for (const auto& c : cases) {
     boxes.messages.clear();
     if (c.webTable) {
-      ASSERT_TRUE(PutHtmlOnlyOnClipboard(d->hwnd, c.webTable)) << c.name;
+      ASSERT_TRUE(PutHtmlOnlyOnClipboard(d->hwnd, c.webTable, c.web)) << c.name;
     } else {
       ASSERT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
     }

@@ -245,12 +245,16 @@ TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
     std::vector<uint8_t> committed;  // the dump once the paste (and Enter) is done
     std::u16string message;          // empty: none
     const char* webTable = nullptr;  // the clipboard's "HTML Format" alone instead of `clipboard`
+    HtmlBlockLength web = HtmlBlockLength::kOdd;
   } cases[] = {
       {"two lines, decimal comma", u"5\r\n7,0\r\n", {0x7E, 0x05, 0x00, 0x07, 0x00}, u""},
       {"one line with its break", u"9\r\n", {0x7E, 0x09, 0x00, 0x00, 0x00}, u""},
       {"one number, no-break thousands", u"1\u00A0000\r\n", {0x7E, 0xE8, 0x03, 0x00, 0x00}, u""},
-      {"a web page's column alone", u"", {0x7E, 0x05, 0x00, 0x07, 0x00}, u"",
+      {"one number, plain-space thousands", u"1 000\r\n", {0x7E, 0xE8, 0x03, 0x00, 0x00}, u""},
+      {"a web page's column alone (odd block)", u"", {0x7E, 0x05, 0x00, 0x07, 0x00}, u"",
        "<table><tr><td>5</td></tr><tr><td>7</td></tr></table>"},
+      {"a web page's column alone (even block)", u"", {0x7E, 0x05, 0x00, 0x07, 0x00}, u"",
+       "<table><tr><td>5</td></tr><tr><td>7</td></tr></table>", HtmlBlockLength::kEven},
       {"three lines for two cells", u"5\r\n7\r\n8\r\n", {0x7E, 0x00, 0x00, 0x00, 0x00},
        u"Не удалось вставить текст из буфера обмена: строка 3, столбец 1: в таблице нет строки для этого числа"},
   };
@@ -266,7 +270,7 @@ TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
           auto* d = OpenForm<DataPacketTestDialog>();
           if (!d) return false;
           if (c.webTable) {
-            EXPECT_TRUE(PutHtmlOnlyOnClipboard(d->hwnd, c.webTable)) << c.name;
+            EXPECT_TRUE(PutHtmlOnlyOnClipboard(d->hwnd, c.webTable, c.web)) << c.name;
           } else {
             EXPECT_TRUE(WriteClipboardText(d->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
           }

@@ -77,7 +77,11 @@ TEST(TableText, DetectsEncodingAndHtml) {
   } cases[] = {
       {"8-bit", "1 2", false, false},
       {"mark", TableTextUtf16(u"1 2", true), true, false},
-      {"zero byte at an odd offset", TableTextUtf16(u"1 2", false), true, false},
+      {"zeros at the odd offsets of its characters", TableTextUtf16(u"1 2", false), true, false},
+      {"a Cyrillic heading over numbers, no mark", TableTextUtf16(u"Время\tЗначение\r\n0\t1\r\n2\t3\r\n", false),
+       true, false},
+      {"8-bit ending in a zero at an odd offset", std::string("1\t2\n3\t4\0", 8), false, false},
+      {"8-bit padded with zeros", std::string("1\t2\n3\t4\0\0\0", 10), false, false},
       {"zero byte only at an even offset", std::string("\0a1 2", 5), false, false},
       {"zero beyond the probed bytes", std::string(1100, 'a') + std::string("\0\0", 2), false, false},
       {"html tag at the first byte", "<html><body><table>", false, true},
@@ -96,6 +100,33 @@ TEST(TableText, DetectsEncodingAndHtml) {
   }
   EXPECT_TRUE(TextTableReader(std::u16string(u"<html><table><tr><td>1</td></tr></table></html>")).IsHtml());
   EXPECT_FALSE(TextTableReader(std::u16string(u"1\t2")).IsHtml());
+}
+
+// The clipboard's "HTML Format" block as a browser puts it there: its header of offsets, then the
+// page (UTF-8) holding `fragment`.
+std::string TableTextHtmlBlock(const std::string& fragment) {
+  return "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000999\r\nStartFragment:0000000141\r\n"
+         "EndFragment:0000000900\r\n<html><body><!--StartFragment-->" +
+         fragment + "<!--EndFragment--></body></html>";
+}
+
+// An "HTML Format" block is UTF-8 up to its first zero whatever its length: its terminator, and
+// any zeros it is padded with, fall at odd offsets in about half of all blocks, and are no UTF-16.
+TEST(TableText, HtmlFormatBlocksOfEitherLengthReadAsTheirTable) {
+  for (const char* tail : {"", " "}) {
+    const std::string block = TableTextHtmlBlock(
+        std::string("<table><tr><td>Вход</td><td>Выход</td></tr><tr><td>7</td><td>1,125</td></tr></table>") + tail);
+    for (size_t zeros = 0; zeros <= 7; ++zeros) {
+      const std::string bytes = block + std::string(zeros, '\0');
+      CMemoryStream stream;
+      stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+      TextTableReader reader(&stream, true);
+      const std::string name = std::to_string(bytes.size()) + " bytes, " + std::to_string(zeros) + " zeros";
+      EXPECT_FALSE(reader.IsUtf16()) << name;
+      EXPECT_TRUE(reader.IsHtml()) << name;
+      EXPECT_EQ(TableTextRowsShown(reader.Rows(CellSeparator::kTab)), "1:Вход|Выход / 2:7|1,125") << name;
+    }
+  }
 }
 
 TEST(TableText, HostileEndsStayInsideTheText) {

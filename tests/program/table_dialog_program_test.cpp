@@ -16,6 +16,7 @@
 #include "model/scheme.h"
 #include "program_runner.h"
 #include "support/block_harness.h"
+#include "support/clipboard_html_ui.h"
 #include "support/stream_builder.h"
 
 namespace {
@@ -292,6 +293,110 @@ TEST(TableDialogProgram, OneDecimalMarkAPasteWhereAimedAndEscapeInACell) {
 TEST(TableDialogProgram, OnePastedNumberReadsByTheCommaInTheRussianLocale) {
   ASSERT_TRUE(TableUserMarkIsComma()) << "run in the Russian locale";
   ExpectOneMarkAndPastesWhereAimed(L"dalv table marks ru.dalv");
+}
+
+// The user's paste on a cell with a real key, its editor closed: a click opens the editor, Enter
+// closes it with the cell selected, then `modifier`+`key` (Ctrl+V, Shift+Ins).
+void PasteOnClosedCell(Program& program, const TableDialogWindows& table, int column, int row, WORD modifier,
+                       WORD key) {
+  ClickTableCell(table, column, row);
+  program.TakeInput();
+  UserKey(VK_RETURN);
+  program.TakeInput();
+  UserChord(modifier, key);
+  program.TakeInput();
+}
+
+// The user's Ctrl+V in a cell's open editor over its whole text, then Enter where the editor is
+// still open (a number pasted into it).
+void PasteInCellEditor(Program& program, const TableDialogWindows& table, int column, int row) {
+  ClickTableCell(table, column, row);
+  program.TakeInput();
+  UserKey(VK_END);
+  UserChord(VK_SHIFT, VK_HOME);
+  UserChord(VK_CONTROL, 'V');
+  program.TakeInput();
+  UserKey(VK_RETURN);
+  program.TakeInput();
+}
+
+// A web page's table alone on the clipboard, its block of odd or of even length, pastes with a
+// real Ctrl+V on a cell, in a cell's editor and with "Вставить"; one number whose digits plain
+// spaces group, pasted on a cell (Ctrl+V, Shift+Ins, in its editor), is that cell's, in the last
+// column too; an 8-bit table file that ends in a zero imports as the 8-bit text it is.
+TEST(TableDialogProgram, WebTablesOfEitherLengthAndGroupedNumbersPasteWhereAimed) {
+  const std::wstring file = WriteTableScheme(L"dalv table web.dalv");
+  const std::wstring imported = TempFolder() + L"dalv table zero end.txt";
+  WriteBytes(imported, std::string("x\ty\r\n0\t1\r\n2\t3\0", 14));  // the zero at an odd offset
+  EmptyTableClipboard();
+  Program program(L"\"" + file + L"\"", {imported});
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+
+  const std::string oneCell = TableUserMarkIsComma() ? "1.125" : "1125";
+  const std::string webRow = "<table><tr><td>7</td><td>1,125</td></tr></table>";
+  for (HtmlBlockLength length : kHtmlBlockLengths) {
+    const char* name = HtmlBlockLengthName(length);
+    PutTableOnClipboard(L"0\t0\r\n0.1\t0.5\r\n0.5\t1\r\n");  // the block's own table again
+    PasteWithTheButton(table);
+    program.TakeInput();
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, webRow, length)) << name;
+    PasteOnClosedCell(program, table, 0, 1, VK_CONTROL, 'V');
+    EXPECT_FALSE(program.HasMessageBox()) << name << ": " << Utf8(program.AnswerMessageBox());
+    EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "7|" + oneCell, "0.1|0.5", "0.5|1"}))
+        << name << ", Ctrl+V on the grid";
+
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, "<table><tr><td>8</td><td>2,5</td></tr></table>", length)) << name;
+    ClickTableCell(table, 0, 2);
+    program.TakeInput();
+    UserChord(VK_CONTROL, 'V');
+    program.TakeInput();
+    EXPECT_FALSE(program.HasMessageBox()) << name << ": " << Utf8(program.AnswerMessageBox());
+    EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "7|" + oneCell, "8|2.5", "0.5|1"}))
+        << name << ", Ctrl+V in the editor";
+
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, "<table><tr><td>0</td><td>5</td></tr><tr><td>1</td><td>7</td></tr>"
+                                                "<tr><td>2</td><td>9</td></tr></table>",
+                                       length))
+        << name;
+    PasteWithTheButton(table);
+    program.TakeInput();
+    EXPECT_FALSE(program.HasMessageBox()) << name << ": " << Utf8(program.AnswerMessageBox());
+    EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|5", "1|7", "2|9"}))
+        << name << ", \"Вставить\"";
+  }
+
+  const struct {
+    const char* door;
+    const wchar_t* pasted;
+    int column, row;
+    WORD modifier, key;  // none: Ctrl+V in the cell's editor
+    std::vector<std::string> table;
+  } grouped[] = {
+      {"Ctrl+V on the last column", L"1 000\r\n", 1, 1, VK_CONTROL, 'V', {"x|y", "0|1000", "1|7", "2|9"}},
+      {"Shift+Ins on the last column", L"-3 226 761,4472", 1, 2, VK_SHIFT, VK_INSERT,
+       {"x|y", "0|1000", "1|-3226761.4472", "2|9"}},
+      {"Ctrl+V on the first column", L"1 000.5", 0, 3, VK_CONTROL, 'V', {"x|y", "0|1000", "1|-3226761.4472", "1000.5|9"}},
+      {"Ctrl+V in the last column's editor", L"2 500", 1, 3, 0, 0, {"x|y", "0|1000", "1|-3226761.4472", "1000.5|2500"}},
+  };
+  for (const auto& g : grouped) {
+    PutTableOnClipboard(g.pasted);
+    if (g.key) {
+      PasteOnClosedCell(program, table, g.column, g.row, g.modifier, g.key);
+    } else {
+      PasteInCellEditor(program, table, g.column, g.row);
+    }
+    EXPECT_FALSE(program.HasMessageBox()) << g.door << ": " << Utf8(program.AnswerMessageBox());
+    EXPECT_EQ(CopiedTable(program, table), g.table) << g.door;
+  }
+
+  ClickTableButton(table, kImportTable);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1", "2|3"}));
+  DeleteFileW(imported.c_str());
 }
 
 // "Экспорт в Excel" of the table onto the scheme file whose window shows the block: refused with

@@ -7,9 +7,20 @@
 #include <cstring>
 #include <string>
 
-// Puts the page holding `fragment` on the clipboard for `owner`; false where the clipboard would
-// not take it.
-inline bool PutHtmlOnlyOnClipboard(HWND owner, const std::string& fragment) {
+// The block's length: its terminator falls at an odd offset in a block of even length and at an
+// even one in a block of odd length (a reader that takes such a zero for UTF-16 reads one kind
+// wrong), so a test pastes both.
+enum class HtmlBlockLength { kOdd, kEven };
+constexpr HtmlBlockLength kHtmlBlockLengths[] = {HtmlBlockLength::kOdd, HtmlBlockLength::kEven};
+
+inline const char* HtmlBlockLengthName(HtmlBlockLength length) {
+  return length == HtmlBlockLength::kOdd ? "odd block" : "even block";
+}
+
+// Puts the page holding `fragment` on the clipboard for `owner`, as a block of `length`: its
+// terminator and, where the length asks for it, one zero more; false where the clipboard would not
+// take it.
+inline bool PutHtmlOnlyOnClipboard(HWND owner, const std::string& fragment, HtmlBlockLength length) {
   const std::string page = "<html><body><!--StartFragment-->" + fragment + "<!--EndFragment--></body></html>";
   const char* kHeader = "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\n"
                         "EndFragment:%010zu\r\n";
@@ -20,12 +31,15 @@ inline bool PutHtmlOnlyOnClipboard(HWND owner, const std::string& fragment) {
   std::snprintf(header, sizeof header, kHeader, start, start + page.size(), start + page.find("-->") + 3,
                 start + page.rfind("<!--"));
   const std::string bytes = header + page;
+  const bool oddWithOne = (bytes.size() + 1) % 2 == 1;
+  const size_t zeros = oddWithOne == (length == HtmlBlockLength::kOdd) ? 1 : 2;
   if (!OpenClipboard(owner)) return false;
   EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + zeros);
   bool placed = false;
-  if (void* target = block ? GlobalLock(block) : nullptr) {
-    std::memcpy(target, bytes.c_str(), bytes.size() + 1);
+  if (auto* target = static_cast<char*>(block ? GlobalLock(block) : nullptr)) {
+    std::memcpy(target, bytes.data(), bytes.size());
+    std::memset(target + bytes.size(), 0, zeros);
     GlobalUnlock(block);
     placed = SetClipboardData(RegisterClipboardFormatW(L"HTML Format"), block) != nullptr;
   }

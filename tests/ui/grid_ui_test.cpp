@@ -534,8 +534,14 @@ TEST(GridEditing, APastedNumberIsItsCellsAndAWebTableFillsCells) {
     bool inEditor;             // pasted into the cell's open editor, else Ctrl+V on the grid
     std::u16string editorText;  // the editor's text after the paste, where it stays open
     std::map<std::pair<int, int>, std::u16string> texts;
+    int column = 1;  // the cell pasted on, in row 3
+    HtmlBlockLength web = HtmlBlockLength::kOdd;
   } cases[] = {
       {"one spreadsheet cell on the grid", u"1,125\r\n", false, u"", {{{1, 3}, oneCell}}},
+      {"plain-space thousands on the grid", u"1 000\r\n", false, u"", {{{1, 3}, u"1000"}}},
+      {"plain-space thousands on the last column", u"-3 226 761,4472", false, u"", {{{2, 3}, u"-3226761.4472"}}, 2},
+      {"plain-space thousands in the editor", u"1 000.5", true, u"1000.5", {}},
+      {"plain-space thousands in the last column's editor", u"1 000", true, u"1000", {}, 2},
       {"one spreadsheet cell in the editor", u"1,125\r\n", true, oneCell, {}},
       {"no-break thousands in the editor", u"1\u00A0250,5", true, u"1250.5", {}},
       {"thousands commas on the grid", u"1,234.5", false, u"", {{{1, 3}, u"1234.5"}}},
@@ -543,19 +549,23 @@ TEST(GridEditing, APastedNumberIsItsCellsAndAWebTableFillsCells) {
       {"a point and a comma in the editor", u"0.5,12", true, u"", {{{1, 3}, u"0.5"}, {{2, 3}, u"12"}}},
       {"a web page's row as text in the editor", u"<html><table><tr><td>3</td><td>4</td></tr></table></html>", true,
        u"", {{{1, 3}, u"3"}, {{2, 3}, u"4"}}},
-      {"a web page's table alone, on the grid", u"", false, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}},
-      {"a web page's table alone, in the editor", u"", true, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}},
+      {"a web page's table alone (odd block), on the grid", u"", false, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}},
+      {"a web page's table alone (even block), on the grid", u"", false, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}, 1,
+       HtmlBlockLength::kEven},
+      {"a web page's table alone (odd block), in the editor", u"", true, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}},
+      {"a web page's table alone (even block), in the editor", u"", true, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}, 1,
+       HtmlBlockLength::kEven},
       {"an expression is the editor's own paste", u"2*K", true, u"2*K", {}},
   };
   for (const auto& c : cases) {
     form->texts.clear();
     g_recordingDialogs.messages.clear();
     if (c.clipboard.empty()) {
-      ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, webRow)) << c.name;
+      ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, webRow, c.web)) << c.name;
     } else {
       ASSERT_TRUE(WriteClipboardText(form->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
     }
-    grid->SelectCell(1, 3);
+    grid->SelectCell(c.column, 3);
     ASSERT_TRUE(PasteOnCurrentCell(grid, c.inEditor, true)) << c.name;
     EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{}) << c.name;
     EXPECT_EQ(form->texts, c.texts) << c.name;
