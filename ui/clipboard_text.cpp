@@ -19,6 +19,8 @@ struct LockScope {
   const unsigned char* bytes;
 };
 
+char16_t g_heldDecimalMark = 0;  // none held yet
+
 // The format a browser or a spreadsheet puts a copied table in as HTML (UTF-8, a header of offsets
 // before the page).
 UINT HtmlClipboardFormat() {
@@ -85,9 +87,15 @@ ClipboardRead ReadClipboardTable(HWND owner, std::optional<TextTableReader>& tab
   return ClipboardRead::kText;
 }
 
-char16_t UserDecimalMark() {
+void HoldUserDecimalMark() {
   wchar_t mark[4] = {};
-  return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, mark, 4) > 0 && mark[0] == L',' ? u',' : u'.';
+  g_heldDecimalMark =
+      GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, mark, 4) > 0 && mark[0] == L',' ? u',' : u'.';
+}
+
+char16_t UserDecimalMark() {
+  if (!g_heldDecimalMark) HoldUserDecimalMark();
+  return g_heldDecimalMark;
 }
 
 bool WriteClipboardText(HWND owner, const char16_t* text, size_t length) {

@@ -17,6 +17,7 @@
 #include "program_runner.h"
 #include "support/block_harness.h"
 #include "support/clipboard_html_ui.h"
+#include "support/linux_commands.h"
 #include "support/stream_builder.h"
 
 namespace {
@@ -396,6 +397,67 @@ TEST(TableDialogProgram, WebTablesOfEitherLengthAndGroupedNumbersPasteWhereAimed
   program.TakeInput();
   EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1", "2|3"}));
+  DeleteFileW(imported.c_str());
+}
+
+// The decimal mark of the prefix's settings now (Wine's registry, read afresh: a program's own
+// reading of it is kept once read).
+std::wstring TableSettingsDecimalMark() {
+  wchar_t mark[8] = {};
+  DWORD size = sizeof mark;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal", RRF_RT_REG_SZ, nullptr, mark,
+                   &size) != ERROR_SUCCESS)
+    return L"<none>";
+  return mark;
+}
+
+// Starts a program of the prefix (its reg.exe, which only reads) in the Linux locale `locale`, from
+// Linux as tools/run.sh starts its helpers (a Windows program's child keeps its parent's locale),
+// and waits until the prefix's decimal mark is `mark`: as every program that starts in the prefix,
+// it writes its locale's settings there.
+bool RunPrefixProgramInLocale(const std::string& locale, const wchar_t* mark) {
+  return RunOnLinux("/bin/sh -c \"LC_ALL=" + locale +
+                        " wine reg.exe query 'HKCU\\Control Panel\\International' /v sDecimal >/dev/null 2>&1\"",
+                    [mark] { return TableSettingsDecimalMark() == mark; });
+}
+
+// The decimal mark is the program's settings as it started: another locale's program started in
+// the prefix afterwards rewrites them (as tools/run.sh's own helpers did), and "1,125" still reads
+// 1.125 by every door that reads a table (Ctrl+V on a cell, in its editor, "Вставить", the import).
+TEST(TableDialogProgram, TheDecimalMarkIsTheProgramsAsItStartedInTheRussianLocale) {
+  ASSERT_EQ(TableSettingsDecimalMark(), L",") << "run in the Russian locale";
+  const std::wstring file = WriteTableScheme(L"dalv table mark held.dalv");
+  const std::wstring imported = TempFolder() + L"dalv table mark held.txt";
+  WriteBytes(imported, "x\ty\r\n4\t4,125\r\n");
+  EmptyTableClipboard();
+  Program program(L"\"" + file + L"\"", {imported});
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_NE(table.dialog, nullptr);
+  ASSERT_EQ(table.buttons.size(), 8u);
+
+  ASSERT_TRUE(RunPrefixProgramInLocale("C.UTF-8", L".")) << "an English program rewrites the settings";
+
+  PutTableOnClipboard(L"1,125\r\n");
+  PasteOnClosedCell(program, table, 0, 1, VK_CONTROL, 'V');
+  PutTableOnClipboard(L"2,125");
+  PasteInCellEditor(program, table, 1, 1);
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "1.125|2.125", "0.1|0.5", "0.5|1"}));
+
+  PutTableOnClipboard(L"x\ty\r\n3\t3,125\r\n");
+  PasteWithTheButton(table);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "3|3.125"}));
+
+  ClickTableButton(table, kImportTable);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "4|4.125"}));
+
+  // The prefix's settings back in the Russian locale, for the tests after this one.
+  EXPECT_TRUE(RunPrefixProgramInLocale("ru_RU.UTF-8", L","));
   DeleteFileW(imported.c_str());
 }
 
