@@ -174,35 +174,31 @@ TEST(TableNumbers, OneNumberPastedInPlaceIsThatCellsWhateverGroupsItsDigits) {
     const char* name;
     std::u16string text;
     const char* shown;
-  } oneNumber[] = {
-      {"plain-space groups", u"1 000", "1000"},
-      {"plain-space groups and a line end", u"1 000\r\n", "1000"},
-      {"plain-space groups and a decimal comma", u"-3 226 761,4472", "-3226761.4472"},
-      {"plain-space groups and a decimal point", u"1 000.5\n", "1000.5"},
-      {"no-break groups", u"1\u00A0000", "1000"},
-      {"thin-space groups", u"12\u2009345\u2009678", "12345678"},
-      {"narrow no-break groups", u"-7\u202F000,25", "-7000.25"},
-      {"comma groups", u"1,234,567\r\n", "1234567"},
-      {"blanks around", u"  1 000  \n", "1000"},
-  };
-  for (const auto& c : oneNumber) {
-    EXPECT_EQ(TableNumbersOf(c.text, column), c.shown) << c.name << " on one column";
-    EXPECT_EQ(TableNumbersOf(c.text, upToTwo), c.shown) << c.name << " on two columns";
-  }
-  const struct {
-    const char* name;
-    std::u16string text;
-    const char* shown;
-  } cells[] = {
-      {"a point and a blank", u"0.5 12", "0.5 12"},
-      {"a semicolon", u"0,5;12", "0.5 12"},
-      {"a point and a comma", u"0.5,12", "0.5 12"},
-      {"a tab", u"1 000\t2", "1000 2"},
-      {"a blank where no group is", u"1 00", "1 0"},
+    bool oneNumber;  // read the same on one column; else on two only
+  } cases[] = {
+      {"plain-space groups", u"1 000", "1000", true},
+      {"plain-space groups and a line end", u"1 000\r\n", "1000", true},
+      {"plain-space groups and a decimal comma", u"-3 226 761,4472", "-3226761.4472", true},
+      {"plain-space groups and a decimal point", u"1 000.5\n", "1000.5", true},
+      {"no-break groups", u"1\u00A0000", "1000", true},
+      {"thin-space groups", u"12\u2009345\u2009678", "12345678", true},
+      {"narrow no-break groups", u"-7\u202F000,25", "-7000.25", true},
+      {"comma groups", u"1,234,567\r\n", "1234567", true},
+      {"blanks around", u"  1 000  \n", "1000", true},
+      {"a point and a blank", u"0.5 12", "0.5 12", false},
+      {"a semicolon", u"0,5;12", "0.5 12", false},
+      {"a point and a comma", u"0.5,12", "0.5 12", false},
+      {"a tab", u"1 000\t2", "1000 2", false},
+      {"a blank where no group is", u"1 00", "1 0", false},
       {"the numbers' blanks misshapen, the commas' cell no number", u"1\n2 345\n6,7 8",
-       "refuse 2 2: В строке 2 ячейки вместо 1 (ячейки разделены пробелами)"},
+       "refuse 2 2: В строке 2 ячейки вместо 1 (ячейки разделены пробелами)", false},
   };
-  for (const auto& c : cells) EXPECT_EQ(TableNumbersOf(c.text, upToTwo), c.shown) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(TableNumbersOf(c.text, upToTwo), c.shown) << c.name << " on two columns";
+    if (c.oneNumber) {
+      EXPECT_EQ(TableNumbersOf(c.text, column), c.shown) << c.name << " on one column";
+    }
+  }
 }
 
 // A text whose cells show no decimal mark reads by the user's own: "1,125" is 1125 in an English

@@ -296,6 +296,20 @@ TEST(TableDialogProgram, OnePastedNumberReadsByTheCommaInTheRussianLocale) {
   ExpectOneMarkAndPastesWhereAimed(L"dalv table marks ru.dalv");
 }
 
+// Writes the file the import's dialog answers with and a table scheme, and empties the clipboard:
+// the program's command line (the scheme's path) for a test that starts with them.
+std::wstring PrepareTableRun(const wchar_t* schemeName, const std::wstring& imported, const std::string& bytes) {
+  WriteBytes(imported, bytes);
+  EmptyTableClipboard();
+  return L"\"" + WriteTableScheme(schemeName) + L"\"";
+}
+
+::testing::AssertionResult TableDialogOpened(const TableDialogWindows& table) {
+  if (!table.dialog) return ::testing::AssertionFailure() << "no table dialog";
+  if (table.buttons.size() != 8u) return ::testing::AssertionFailure() << table.buttons.size() << " toolbar buttons";
+  return ::testing::AssertionSuccess();
+}
+
 // The user's paste on a cell with a real key, its editor closed: a click opens the editor, Enter
 // closes it with the cell selected, then `modifier`+`key` (Ctrl+V, Shift+Ins).
 void PasteOnClosedCell(Program& program, const TableDialogWindows& table, int column, int row, WORD modifier,
@@ -326,15 +340,13 @@ void PasteInCellEditor(Program& program, const TableDialogWindows& table, int co
 // spaces group, pasted on a cell (Ctrl+V, Shift+Ins, in its editor), is that cell's, in the last
 // column too; an 8-bit table file that ends in a zero imports as the 8-bit text it is.
 TEST(TableDialogProgram, WebTablesOfEitherLengthAndGroupedNumbersPasteWhereAimed) {
-  const std::wstring file = WriteTableScheme(L"dalv table web.dalv");
   const std::wstring imported = TempFolder() + L"dalv table zero end.txt";
-  WriteBytes(imported, std::string("x\ty\r\n0\t1\r\n2\t3\0", 14));  // the zero at an odd offset
-  EmptyTableClipboard();
-  Program program(L"\"" + file + L"\"", {imported});
+  // The file's zero at an odd offset.
+  Program program(PrepareTableRun(L"dalv table web.dalv", imported, std::string("x\ty\r\n0\t1\r\n2\t3\0", 14)),
+                  {imported});
   ASSERT_TRUE(program.Started());
   TableDialogWindows table = OpenTableDialog(program);
-  ASSERT_NE(table.dialog, nullptr);
-  ASSERT_EQ(table.buttons.size(), 8u);
+  ASSERT_TRUE(TableDialogOpened(table));
 
   const std::string oneCell = TableUserMarkIsComma() ? "1.125" : "1125";
   const std::string webRow = "<table><tr><td>7</td><td>1,125</td></tr></table>";
@@ -426,15 +438,11 @@ bool RunPrefixProgramInLocale(const std::string& locale, const wchar_t* mark) {
 // 1.125 by every door that reads a table (Ctrl+V on a cell, in its editor, "Вставить", the import).
 TEST(TableDialogProgram, TheDecimalMarkIsTheProgramsAsItStartedInTheRussianLocale) {
   ASSERT_EQ(TableSettingsDecimalMark(), L",") << "run in the Russian locale";
-  const std::wstring file = WriteTableScheme(L"dalv table mark held.dalv");
   const std::wstring imported = TempFolder() + L"dalv table mark held.txt";
-  WriteBytes(imported, "x\ty\r\n4\t4,125\r\n");
-  EmptyTableClipboard();
-  Program program(L"\"" + file + L"\"", {imported});
+  Program program(PrepareTableRun(L"dalv table mark held.dalv", imported, "x\ty\r\n4\t4,125\r\n"), {imported});
   ASSERT_TRUE(program.Started());
   TableDialogWindows table = OpenTableDialog(program);
-  ASSERT_NE(table.dialog, nullptr);
-  ASSERT_EQ(table.buttons.size(), 8u);
+  ASSERT_TRUE(TableDialogOpened(table));
 
   ASSERT_TRUE(RunPrefixProgramInLocale("C.UTF-8", L".")) << "an English program rewrites the settings";
 
