@@ -18,6 +18,7 @@
 #include "model/variables.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
+#include "support/clipboard_html_ui.h"
 #include "support/fixtures.h"
 #include "support/stream_builder.h"
 #include "tests/ui/ui_test_support.h"
@@ -296,6 +297,46 @@ TEST_F(TableDialogTest, CellsPastedIntoACellFillTheRowsFromIt) {
   ASSERT_EQ(characteristic->table.count, 5);
   EXPECT_EQ(std::u16string(characteristic->table.yTexts[2]), u"1250.5");
   EXPECT_EQ(std::u16string(characteristic->table.xTexts[4]), u"4");
+}
+
+// The generator's dialog as the characteristic's: a web page's table alone, its block of either
+// length, pastes by "Вставить", onto the grid and in a cell's editor; one number whose digits plain
+// spaces group is the "Значение" cell's, onto the grid and in its editor.
+TEST_F(TableDialogTest, GeneratorTakesWebTablesAndGroupedNumbersByEveryPaste) {
+  blk::TableDialog* dialog = OpenDialog(generator);
+  CQelStringGrid* grid = dialog->grid;
+  auto pasteInEditor = [&](int column, int row) {
+    grid->SelectCell(column, row);
+    grid->BeginEdit();
+    ASSERT_NE(grid->editor, nullptr);
+    grid->editor->Send(EM_SETSEL, 0, -1);
+    SendMessageW(grid->editor->hwnd, WM_CHAR, 0x16, 0);  // Ctrl+V
+    PumpPending();
+    grid->EndEdit();
+  };
+  for (HtmlBlockLength length : kHtmlBlockLengths) {
+    const char* name = HtmlBlockLengthName(length);
+    SetRows(dialog, {{u"7", u"7"}});
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(
+        dialog->hwnd, "<table><tr><td>0</td><td>5</td></tr><tr><td>1,5</td><td>7</td></tr></table>", length));
+    Press(dialog->pasteButton);
+    EXPECT_EQ(GridRows(dialog), Rows({{u"0", u"5"}, {u"1.5", u"7"}})) << name << ", \"Вставить\"";
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(dialog->hwnd, "<table><tr><td>2</td><td>8</td></tr></table>", length));
+    grid->SelectCell(0, 2);
+    SendMessageW(grid->hwnd, WM_PASTE, 0, 0);
+    PumpPending();
+    EXPECT_EQ(GridRows(dialog), Rows({{u"0", u"5"}, {u"2", u"8"}})) << name << ", onto the grid";
+    pasteInEditor(0, 1);
+    EXPECT_EQ(GridRows(dialog), Rows({{u"2", u"8"}, {u"2", u"8"}})) << name << ", in the editor";
+  }
+  PutClipboardUnits(dialog->hwnd, u"-3 226 761,4472\r\n" + std::u16string(1, u'\0'));
+  grid->SelectCell(1, 1);
+  SendMessageW(grid->hwnd, WM_PASTE, 0, 0);
+  PumpPending();
+  PutClipboardUnits(dialog->hwnd, u"1 000" + std::u16string(1, u'\0'));
+  pasteInEditor(1, 2);
+  EXPECT_EQ(GridRows(dialog), Rows({{u"2", u"-3226761.4472"}, {u"2", u"1000"}}));
+  EXPECT_TRUE(dialogs.messages.empty()) << Utf8(dialogs.messages.empty() ? u"" : dialogs.messages[0]);
 }
 
 TEST_F(TableDialogTest, ImportFromFiles) {

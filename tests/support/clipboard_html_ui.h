@@ -17,8 +17,8 @@ inline const char* HtmlBlockLengthName(HtmlBlockLength length) {
   return length == HtmlBlockLength::kOdd ? "odd block" : "even block";
 }
 
-// Puts the page holding `fragment` on the clipboard for `owner`, as a block of `length`: its
-// terminator and, where the length asks for it, one zero more; false where the clipboard would not
+// Puts the page holding `fragment` on the clipboard for `owner`, as a block of `length` (a blank
+// after the page where it needs one) ended by its terminator; false where the clipboard would not
 // take it.
 inline bool PutHtmlOnlyOnClipboard(HWND owner, const std::string& fragment, HtmlBlockLength length) {
   const std::string page = "<html><body><!--StartFragment-->" + fragment + "<!--EndFragment--></body></html>";
@@ -30,16 +30,14 @@ inline bool PutHtmlOnlyOnClipboard(HWND owner, const std::string& fragment, Html
   const size_t start = static_cast<size_t>(headerSize);
   std::snprintf(header, sizeof header, kHeader, start, start + page.size(), start + page.find("-->") + 3,
                 start + page.rfind("<!--"));
-  const std::string bytes = header + page;
-  const bool oddWithOne = (bytes.size() + 1) % 2 == 1;
-  const size_t zeros = oddWithOne == (length == HtmlBlockLength::kOdd) ? 1 : 2;
+  std::string bytes = header + page;
+  if (((bytes.size() + 1) % 2 == 1) != (length == HtmlBlockLength::kOdd)) bytes += ' ';
   if (!OpenClipboard(owner)) return false;
   EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + zeros);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
   bool placed = false;
-  if (auto* target = static_cast<char*>(block ? GlobalLock(block) : nullptr)) {
-    std::memcpy(target, bytes.data(), bytes.size());
-    std::memset(target + bytes.size(), 0, zeros);
+  if (void* target = block ? GlobalLock(block) : nullptr) {
+    std::memcpy(target, bytes.c_str(), bytes.size() + 1);
     GlobalUnlock(block);
     placed = SetClipboardData(RegisterClipboardFormatW(L"HTML Format"), block) != nullptr;
   }
