@@ -83,8 +83,8 @@ constexpr int32_t kMaxMacroPortIndex = 65535;
 constexpr int kMaxPathSignals = 1000;
 
 // ---- Text tables (pasted and imported)
-// The bytes at the start of an unmarked text probed for UTF-16's zero high bytes, and the longest HTML
-// character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
+// The bytes at the start of an unmarked text probed for UTF-16's zero high bytes, and the longest
+// HTML character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
 constexpr int64_t kTextTableProbeBytes = 1024;
 constexpr int kHtmlEntityChars = 10;
 

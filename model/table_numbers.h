@@ -58,10 +58,10 @@ struct TableNumbers {
 // digit, the rows without). The decimal mark is the text's one: the one its cells show (a point,
 // or commas between digit groups, anywhere: the point; a comma that can only be decimal, "0,5":
 // the comma), refused naming the first cell that shows the other; where no cell shows one, the
-// comma of a semicolon text, else the shape's userDecimalMark. Each cell must then be one plain number
-// (model/typed_number.h) by that mark: digit groups split by a no-break, thin or plain space, or by
-// commas in a text of decimal points, are one number; "1,250" is 1.25 with the comma, 1250 with
-// the point. The first row or cell refused (in text order, a row's cells from the left, then its
+// comma of a semicolon text, else the shape's userDecimalMark. Each cell must then be one plain
+// number (model/typed_number.h) by that mark: digit groups split by a no-break, thin or plain
+// space, or by commas in a text of decimal points, are one number; "1,250" is 1.25 with the comma,
+// 1250 with the point. The first row or cell refused (in text order, a row's cells from the left, then its
 // missing or extra cell) refuses the whole text.
 TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& shape);
 

@@ -238,7 +238,8 @@ void TextTableReader::Decode(const uint8_t* data, int64_t size) {
   }
   const int64_t start = HasUtf16Mark(data, size) ? 2 : 0;
   text_.reserve(static_cast<size_t>((size - start) / 2));
-  for (int64_t at = start; at + 1 < size; at += 2) text_.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
+  for (int64_t at = start; at + 1 < size; at += 2)
+    text_.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
 }
 
 void TextTableReader::DecodeEightBit(const uint8_t* data, int64_t size) {

@@ -27,8 +27,8 @@ class TextTableReader {
   // byte (the block's terminator and padding). Otherwise (a file) the bytes are UTF-16 on evidence
   // alone: a byte-order mark FF FE, or zeros at odd offsets among the first bytes, more than at
   // even ones (the zeros that end the bytes left out, which a terminator or padding leaves in
-  // 8-bit text too). 8-bit text is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251 otherwise.
-  // The stream is read only here.
+  // 8-bit text too). 8-bit text is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251
+  // otherwise. The stream is read only here.
   explicit TextTableReader(CMemoryStream* stream, bool isHtml = false);
   // A text as it stands (the clipboard's).
   explicit TextTableReader(std::u16string text, bool isHtml = false);

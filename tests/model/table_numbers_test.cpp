@@ -335,7 +335,8 @@ TEST(TableNumbers, GeneratedOneNumberLinesPastedInPlaceAreThatCellsNumber) {
       const TableNumbers own = ReadTableNumbers(TextTableReader(text), WithUserMark(place, mark));
       ASSERT_TRUE(own.ok()) << line << ": " << TableNumbersShown(own);
       EXPECT_EQ(own.values, std::vector<double>{value}) << line;
-      const TableNumbers other = ReadTableNumbers(TextTableReader(text), WithUserMark(place, mark == u',' ? u'.' : u','));
+      const char16_t otherMark = mark == u',' ? u'.' : u',';
+      const TableNumbers other = ReadTableNumbers(TextTableReader(text), WithUserMark(place, otherMark));
       ASSERT_TRUE(other.ok()) << line << ": " << TableNumbersShown(other);
       ASSERT_EQ(other.values.size(), 1u) << line;
       otherwise += other.values[0] != value;

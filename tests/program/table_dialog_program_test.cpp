@@ -391,7 +391,8 @@ TEST(TableDialogProgram, WebTablesOfEitherLengthAndGroupedNumbersPasteWhereAimed
       {"Ctrl+V on the last column", L"1 000\r\n", 1, 1, VK_CONTROL, 'V', {"x|y", "0|1000", "1|7", "2|9"}},
       {"Shift+Ins on the last column", L"-3 226 761,4472", 1, 2, VK_SHIFT, VK_INSERT,
        {"x|y", "0|1000", "1|-3226761.4472", "2|9"}},
-      {"Ctrl+V on the first column", L"1 000.5", 0, 3, VK_CONTROL, 'V', {"x|y", "0|1000", "1|-3226761.4472", "1000.5|9"}},
+      {"Ctrl+V on the first column", L"1 000.5", 0, 3, VK_CONTROL, 'V',
+       {"x|y", "0|1000", "1|-3226761.4472", "1000.5|9"}},
       {"Ctrl+V in the last column's editor", L"2 500", 1, 3, 0, 0, {"x|y", "0|1000", "1|-3226761.4472", "1000.5|2500"}},
   };
   for (const auto& g : grouped) {
