@@ -322,8 +322,8 @@ void PasteOnClosedCell(Program& program, const TableDialogWindows& table, int co
   program.TakeInput();
 }
 
-// The user's Ctrl+V in a cell's open editor over its whole text, then Enter where the editor is
-// still open (a number pasted into it).
+// The user's Ctrl+V in a cell's open editor over its whole text (one number, which the editor
+// then holds), then Enter, which closes the editor with it.
 void PasteInCellEditor(Program& program, const TableDialogWindows& table, int column, int row) {
   ClickTableCell(table, column, row);
   program.TakeInput();
