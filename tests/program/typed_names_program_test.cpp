@@ -118,10 +118,10 @@ std::string FourPointsScheme(blk::Point*& renamed) {
 
 // The point "B" renamed in its dialog with real keys: "keep" and a blank typed after it is "keep",
 // which another point has; "\u03D4" (ϔ, a form of Ϋ) looks like the other's "\u03AB" and is refused
-// naming both; "keep" and the Braille blank, drawn as nothing, is refused naming that character,
-// and "note" looks like the stored "note" and Braille blank (each was taken before: two points
-// nobody tells apart in the lists). The dialog stays open after each; cancelled, the scheme is as
-// it was.
+// naming both; "keep" and the Braille blank, or the object replacement character, each drawn as
+// nothing, is refused naming that character, and "note" looks like the stored "note" and Braille
+// blank (each was taken before: two points nobody tells apart in the lists). The dialog stays open
+// after each; cancelled, the scheme is as it was.
 TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
   blk::Point* renamed = nullptr;
   const std::wstring file = TempFolder() + L"dalv look-alike point.dalv";
@@ -142,6 +142,7 @@ TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
       {L"keep ", L"Точка с таким названием уже существует!"},
       {L"\u03D4", L"Название \"\u03D4\" (греческий алфавит) похоже на название точки \"\u03AB\" (греческий алфавит)!"},
       {L"keep\u2800", L"Название точки не может содержать невидимый символ U+2800!"},
+      {L"keep\uFFFC", L"Название точки не может содержать невидимый символ U+FFFC!"},
       {L"note", L"Название \"note\" (латиница) похоже на название точки \"note\u2800\" (латиница; U+2800)!"},
   };
   for (const auto& c : cases) {
@@ -163,3 +164,4 @@ TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
   EXPECT_EQ(program.CloseAndWait(main), 0u) << "nothing changed: no question at the close";
   DeleteFileW(file.c_str());
 }
+
