@@ -191,11 +191,14 @@ TEST_F(ProgramTest, StoredViewPointsAlikeOpenWithTheLaterRenamedAndUndoBringsThe
   blk::Block* macro = CreateBlock(&stored, "Macro");
   macro->x = 100;
   macro->y = 200;
+  const struct {
+    const char16_t* name;
+    Scheme* owner;
+  } points[] = {{u"keep", &stored}, {u"keep\u2800", &stored}, {u"keep\uFFFC", macro->GetInnerScheme()}};
   int x = 100;
-  for (const char16_t* name : {u"keep", u"keep\u2800", u"keep\uFFFC"}) {
-    Scheme* owner = x < 400 ? &stored : macro->GetInnerScheme();
-    auto* point = static_cast<blk::Point*>(CreateBlock(owner, "Point"));
-    point->SetName(name);
+  for (const auto& p : points) {
+    auto* point = static_cast<blk::Point*>(CreateBlock(p.owner, "Point"));
+    point->SetName(p.name);
     point->x = x;
     point->y = 100;
     x += 150;
