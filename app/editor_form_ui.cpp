@@ -461,7 +461,22 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   }
   const FileStamp stamp = GetOpenFileStamp(file);  // of the very bytes read below
   CFileStream stream(file);
-  return ReadFileInChunks(stream, [&](CStream* bytes) { return LoadFromStream(bytes, stream, path, stamp); });
+  if (!ReadFileInChunks(stream, [&](CStream* bytes) { return LoadFromStream(bytes, stream, path, stamp); }))
+    return false;
+  RenameAlikeStoredPoints();
+  return true;
+}
+
+void EditorForm::RenameAlikeStoredPoints() {
+  // The file's names are what Undo brings back. Without memory for them the names are given all
+  // the same: two points nobody tells apart are worse than a change that cannot be undone.
+  const std::vector<blk::AlikePointRename> renamed = blk::RenameAlikePoints(scheme, [this] { PushUndo(this, true); });
+  if (renamed.empty()) return;
+  MarkModified(this, true);
+  UpdateScrollRange();
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateCommandState();
+  GetUserDialogs().ShowMessage(hwnd, blk::AlikePointRenamesMessage(renamed).c_str(), u"Предупреждение", MB_ICONWARNING);
 }
 
 bool EditorForm::LoadFromStream(CStream* bytes, CFileStream& stream, const char16_t* path, const FileStamp& stamp) {

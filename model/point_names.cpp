@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "model/format.h"
 #include "model/points.h"
@@ -22,6 +23,9 @@ constexpr char16_t kNoName[] = u"Введите название точки!";
 constexpr char16_t kNameTaken[] = u"Точка с таким названием уже существует!";
 constexpr char16_t kNameLooksAlike[] = u"Название %s похоже на название точки %s!";
 constexpr char16_t kUnseenCharacter[] = u"Название точки не может содержать невидимый символ %s!";
+constexpr char16_t kAlikeNamesRenamed[] = u"Названия точек схемы, которые не отличить от других, заменены: %s!";
+// Renames that the message lists one by one; it counts the rest.
+constexpr size_t kRenamesListed = 10;
 
 // `text` as a point's name is kept: the blanks at either end dropped, every other visible blank a
 // plain space, and the characters nobody sees (invisible ones, the zero-width space) left out;
@@ -99,12 +103,17 @@ const Point* PointNames::LookingAlike(const char16_t* name, const Point* except)
   return found ? found->owner : nullptr;
 }
 
-bool PointNames::IsFree(const ComparedName& compared, const char16_t* name, const Point* except) const {
+const Point* PointNames::FirstTaking(const ComparedName& compared, const char16_t* name, const Point* except) const {
   const std::u16string wanted = name ? name : u"";
   // Held (the same text, an empty one too), or looked like by another name.
-  return !index_.Find(compared, [&](const auto& e) {
+  const auto* found = index_.Find(compared, [&](const auto& e) {
     return e.owner != except && (e.name == wanted || (!wanted.empty() && !e.name.empty()));
   });
+  return found ? found->owner : nullptr;
+}
+
+bool PointNames::IsFree(const ComparedName& compared, const char16_t* name, const Point* except) const {
+  return !FirstTaking(compared, name, except);
 }
 
 void PointNames::Add(const Point* point, ComparedName compared) {
@@ -144,6 +153,36 @@ TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed) {
   return read;
 }
 
+namespace {
+
+// Gives `point`, whose name (compared as `compared`) another point takes, the first free letter or
+// else its own name numbered ("keep_2", the numbers of each name counted in `nextNumber`), and fits
+// its width to it; false where it has no own name and no letter is free (it keeps its name).
+bool GiveFreeName(PointNames& names, Point* point, const ComparedName& compared,
+                  std::unordered_map<std::u16string, int>& nextNumber) {
+  char32_t unseen = 0;
+  const std::u16string own = PlainPointName(point->name, unseen);
+  if (const char16_t letter = FirstFreeLetter(names, point)) {
+    const char16_t name[2] = {letter, 0};
+    names.Rename(point, compared, name, ComparedLetter(letter));
+  } else if (!own.empty()) {
+    int& number = nextNumber.emplace(own, kFirstCopyNumber).first->second;
+    std::u16string given;
+    ComparedName now(u"");
+    do {
+      given = FormatString(u"%s_%d", own.c_str(), number++);
+      now = ComparedName(given.c_str());
+    } while (!names.IsFree(now, given.c_str(), point));
+    names.Rename(point, compared, given.c_str(), std::move(now));
+  } else {
+    return false;
+  }
+  point->FitWidthToName();
+  return true;
+}
+
+}  // namespace
+
 void RenameTakenPoints(const std::vector<Block*>& pasted) {
   if (pasted.empty() || !pasted.front()->scheme) return;
   std::vector<Point*> points;
@@ -158,28 +197,54 @@ void RenameTakenPoints(const std::vector<Block*>& pasted) {
   PointNames names(pasted.front()->scheme->GetRoot(), pastedPoints);
   for (size_t i = 0; i < points.size(); ++i) names.Add(points[i], compared[i]);
   std::unordered_map<std::u16string, int> nextNumber;  // by a name numbered, the next number to try
-  for (size_t i = 0; i < points.size(); ++i) {
-    Point* point = points[i];
-    if (names.IsFree(compared[i], point->name, point)) continue;
-    char32_t unseen = 0;
-    const std::u16string own = PlainPointName(point->name, unseen);
-    if (const char16_t letter = FirstFreeLetter(names, point)) {
-      const char16_t name[2] = {letter, 0};
-      names.Rename(point, compared[i], name, ComparedLetter(letter));
-    } else if (!own.empty()) {
-      int& number = nextNumber.emplace(own, kFirstCopyNumber).first->second;
-      std::u16string given;
-      ComparedName now(u"");
-      do {
-        given = FormatString(u"%s_%d", own.c_str(), number++);
-        now = ComparedName(given.c_str());
-      } while (!names.IsFree(now, given.c_str(), point));
-      names.Rename(point, compared[i], given.c_str(), std::move(now));
-    } else {
-      continue;
-    }
-    point->FitWidthToName();
+  for (size_t i = 0; i < points.size(); ++i)
+    if (!names.IsFree(compared[i], points[i]->name, points[i])) GiveFreeName(names, points[i], compared[i], nextNumber);
+}
+
+std::vector<AlikePointRename> RenameAlikePoints(Scheme* root, const std::function<void()>& beforeChange) {
+  std::vector<AlikePointRename> renamed;
+  if (!root) return renamed;
+  ArrayOf<Point*> points;
+  root->CollectPoints(points);
+  // The index holds the points in the tree's order, so the first point that takes a name is the
+  // earliest of those alike; a name given is free of every point, so no later one meets it.
+  PointNames names(nullptr);
+  std::vector<ComparedName> compared;
+  compared.reserve(static_cast<size_t>(points.count));
+  for (int32_t i = 0; i < points.count; ++i) {
+    compared.emplace_back(points.items[i]->name ? points.items[i]->name : u"");
+    names.Add(points.items[i], compared.back());
   }
+  std::unordered_set<const Point*> met;  // the points before the one looked at
+  std::unordered_map<std::u16string, int> nextNumber;
+  for (int32_t i = 0; i < points.count; ++i) {
+    Point* point = points.items[i];
+    met.insert(point);
+    if (!point->name) continue;  // an unnamed point names nothing a list could mix up
+    const Point* first = names.FirstTaking(compared[static_cast<size_t>(i)], point->name, point);
+    if (!first || !met.count(first)) continue;
+    if (renamed.empty() && beforeChange) beforeChange();
+    const std::u16string stored = point->name;
+    const std::u16string alike = first->name ? first->name : u"";
+    if (GiveFreeName(names, point, compared[static_cast<size_t>(i)], nextNumber))
+      renamed.push_back({point, stored, point->name, alike});
+  }
+  return renamed;
+}
+
+std::u16string AlikePointRenamesMessage(const std::vector<AlikePointRename>& renamed) {
+  if (renamed.empty()) return {};
+  std::u16string list;
+  for (size_t i = 0; i < renamed.size(); ++i) {
+    if (i == kRenamesListed) {
+      list += FormatString(u" и еще %d", static_cast<int>(renamed.size() - i));
+      break;
+    }
+    if (i > 0) list += u", ";
+    list += FormatString(u"%s рядом с %s на \"%s\"", NameWithAlphabets(renamed[i].stored.c_str()).c_str(),
+                         NameWithAlphabets(renamed[i].alike.c_str()).c_str(), renamed[i].given.c_str());
+  }
+  return FormatString(kAlikeNamesRenamed, list.c_str());
 }
 
 }  // namespace blk

@@ -1,7 +1,8 @@
 // The names of a tree's view points: gathered once and looked up exactly and by their look, a name
 // typed for a point as it is kept or refused, and the renaming of pasted points whose names are
-// taken.
+// taken and of the later of two points alike in a tree read whole.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class PointNames {
   // Neither held nor looked like by a point other than `except`: a name it may take. `compared` is
   // the name's compared form.
   bool IsFree(const ComparedName& compared, const char16_t* name, const Point* except) const;
+  // The first point added, other than `except`, that holds `name` or a name it looks like, as
+  // IsFree tells them; null for none.
+  const Point* FirstTaking(const ComparedName& compared, const char16_t* name, const Point* except) const;
   // Adds a point left out, under its name as it stands (`compared` its compared form).
   void Add(const Point* point, ComparedName compared);
   // Gives `point`, added under the name compared as `was`, the name `name` compared as `now`.
@@ -59,5 +63,23 @@ TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed);
 // placed point does, or else their own name numbered ("keep_2"), so that every curve of a run
 // reads its own point. An unnamed point that finds no letter free stays unnamed.
 void RenameTakenPoints(const std::vector<Block*>& pasted);
+
+// A view point of a tree read whole renamed: its stored name, the name given, and the name of the
+// earlier point that held its stored name or one it looks like.
+struct AlikePointRename {
+  const Point* point;
+  std::u16string stored;
+  std::u16string given;
+  std::u16string alike;
+};
+// The named view points of the tree whose names an earlier point holds or looks like ("keep" and
+// then "keep" with the Braille blank: two points nobody tells apart in the lists) take a name as
+// pasted points do; the tree's order is a scheme's own points, then those inside its macro blocks.
+// Unnamed points stay unnamed. `beforeChange`, when given, is called once before the first name
+// changes. The renames in order.
+std::vector<AlikePointRename> RenameAlikePoints(Scheme* root, const std::function<void()>& beforeChange = {});
+// The user's word of those renames, each point's name as stored beside the other's, and the name
+// given; empty for none.
+std::u16string AlikePointRenamesMessage(const std::vector<AlikePointRename>& renamed);
 
 }  // namespace blk

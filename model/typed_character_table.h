@@ -665,7 +665,7 @@ inline constexpr ClassRange kClassRanges[] = {
     {0xFE73, 0xFE73, TypedCharacterClass::kLetter},
     {0xFEFF, 0xFEFF, TypedCharacterClass::kInvisible},
     {0xFFA0, 0xFFA0, TypedCharacterClass::kInvisible},
-    {0xFFF0, 0xFFFB, TypedCharacterClass::kInvisible},
+    {0xFFF0, 0xFFFC, TypedCharacterClass::kInvisible},
     {0x10000, 0x1000B, TypedCharacterClass::kLetter},
     {0x1000D, 0x10026, TypedCharacterClass::kLetter},
     {0x10028, 0x1003A, TypedCharacterClass::kLetter},

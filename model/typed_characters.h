@@ -15,7 +15,8 @@ enum class TypedCharacterClass : uint8_t {
   kBlank,      // Zs, Zl, Zp, tab, line feed, vertical tab, form feed, carriage return, next line, U+200B
   kInvisible,  // Cf (U+200B aside), the other controls, a lone surrogate, every other default-ignorable
                // code point (a variation selector, a Hangul filler) and the characters drawn as nothing
-               // (the Braille blank U+2800): refused, named by its code
+               // (the Braille blank U+2800; the object replacement character U+FFFC, which the font
+               // names are drawn with leaves blank): refused, named by its code
 };
 
 // How the form of a character is written in place of it.

@@ -6,10 +6,11 @@ characters: letters (L*) begin and continue a name, combining marks (Mn, Mc) and
 continue one, blanks (Zs, Zl, Zp and the control blanks) separate, format characters (Cf) and the
 other controls (Cc) are invisible and refused, and so is every other default-ignorable code point
 (a variation selector, the combining grapheme joiner, a Hangul filler: marks and letters nobody
-sees) and every character drawn as nothing (the Braille blank). Every other character is refused too; where a user plainly meant another by it (a dash or
-the minus sign for "-", a full-width or another script's digit, a fraction, a superscript, a
-full-width or mathematical letter, the Kelvin sign for "K") the table gives that text, the form to
-type.
+sees) and every character drawn as nothing (the Braille blank; the object replacement character,
+which the font the program draws names with shows as nothing). Every other character is refused
+too; where a user plainly meant another by it (a dash or the minus sign for "-", a full-width or
+another script's digit, a fraction, a superscript, a full-width or mathematical letter, the Kelvin
+sign for "K") the table gives that text, the form to type.
 
 Names that look alike are told by two more tables: the decomposition of a letter or mark ("é" as "e"
 and its accent, however it was typed; a letter that stands for another in another form and has no
@@ -20,9 +21,15 @@ alphabets that look alike across them (Cyrillic "К", Greek "Κ", Latin "K"): Un
 
 The tables are ranges of code points, merged where neighbours share a class, and short lists;
 decimal digits need no form, their value is their place in a run of ten.
+
+With --measure-font it writes nothing: it measures which characters the program's name fonts draw
+as nothing under Wine (BLANK_IN_NAME_FONT) and says whether that set still holds.
 """
 import fractions
 import os
+import subprocess
+import sys
+import tempfile
 import unicodedata
 
 import icu
@@ -33,10 +40,19 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model", "t
 # next line) and the zero-width space, which the number reader always took for a blank.
 CONTROL_BLANKS = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x85, 0x200B}
 # Characters drawn as nothing that Unicode takes for neither a blank nor a default-ignorable code
-# point: the Braille blank, the musical null notehead and the Khitan filler (a filler, as the Hangul
-# ones are). In a name they are as unseen as an invisible character: "keep" and the Braille blank
-# would show as "keep".
-DRAWN_AS_NOTHING = {0x2800, 0x1D159, 0x16FE4}
+# point. In a name they are as unseen as an invisible character: "keep" and the Braille blank would
+# show as "keep". Blank by their nature: the Braille blank, the musical null notehead and the Khitan
+# filler (a filler, as the Hangul ones are).
+BLANK_BY_NATURE = {0x2800, 0x1D159, 0x16FE4}
+# Blank in the font the program draws names with, where Unicode's data cannot tell (a symbol whose
+# look is the font's to choose): measured by `--measure-font`, which draws every code point in the
+# program's name fonts ("Arial" -12 in the scheme, "MS Shell Dlg" -12 in lists and fields) under
+# Wine and keeps those that leave no ink. Under Wine 8.0 both faces are DejaVu Sans 2.37 (the only
+# sans-serif font tools/setup.sh installs); beside the blanks and invisible characters of Unicode's
+# data, it leaves the Braille blank and the object replacement character U+FFFC without ink. Every
+# character the font lacks still leaves ink (Wine draws a stand-in glyph), so none of those count.
+BLANK_IN_NAME_FONT = {0xFFFC}
+DRAWN_AS_NOTHING = BLANK_BY_NATURE | BLANK_IN_NAME_FONT
 # ASCII characters a form may hold: what a typed expression is written with.
 EXPRESSION_ASCII = set("0123456789+-*/^()._,")
 # Characters that stand for an operator in print, and the operator.
@@ -67,10 +83,15 @@ def default_ignorable(code):
 
 
 def kind(code):
-    if code in CONTROL_BLANKS:
-        return "kBlank"
     if code in DRAWN_AS_NOTHING:
         return "kInvisible"
+    return unicode_kind(code)
+
+
+def unicode_kind(code):
+    """The class Unicode's data gives a code point, the characters drawn as nothing aside."""
+    if code in CONTROL_BLANKS:
+        return "kBlank"
     category = unicodedata.category(chr(code))
     if default_ignorable(code) and category not in ("Zs", "Zl", "Zp"):
         return "kInvisible"
@@ -292,5 +313,36 @@ def main():
           % (len(ranges), len(forms), len(decomposed), len(look_alikes), len(scripts), os.path.normpath(OUT)))
 
 
+INK_HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen_typed_characters_ink.cpp")
+
+
+def measure_font():
+    """Builds the helper with mingw-w64, runs it under Wine (the caller's prefix and display: source
+    tools/wine_env.sh first) and prints the code points the name fonts leave without ink that
+    Unicode's data takes for neither a blank nor an invisible character, beside BLANK_IN_NAME_FONT."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    with tempfile.TemporaryDirectory() as folder:
+        exe = os.path.join(folder, "ink.exe")
+        subprocess.run(["x86_64-w64-mingw32-g++-posix", "-std=c++17", "-O2", "-static", "-I", root, INK_HELPER,
+                        "-o", exe, "-lgdi32"], check=True)
+        lines = subprocess.run(["wine", exe], check=True, capture_output=True, text=True).stdout.splitlines()
+    measured = set()
+    for line in lines:
+        if line.startswith("#"):
+            print(line[2:])
+            continue
+        code = int(line, 16)
+        if unicode_kind(code) not in ("kBlank", "kInvisible") and code not in BLANK_BY_NATURE:
+            measured.add(code)
+    for code in sorted(measured):
+        print("U+%04X %s" % (code, unicodedata.name(chr(code), "")))
+    if measured != BLANK_IN_NAME_FONT:
+        print("differs from BLANK_IN_NAME_FONT: %s" % ", ".join("0x%04X" % c for c in sorted(BLANK_IN_NAME_FONT)))
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
+    if "--measure-font" in sys.argv[1:]:
+        sys.exit(measure_font())
     main()

@@ -139,6 +139,44 @@ TEST(Point, PastedCopiesTakeNumberedNamesWhenNoLetterIsFree) {
   EXPECT_EQ(names, (std::vector<std::u16string>{u"keep_2", u"keep_4", u"keep_5", u"(none)", u"(none)", u"keep_3_2", u"fresh"}));
 }
 
+// A tree read whole with points alike: each later one of them (the scheme's own points first, then
+// those inside its macro blocks) takes a name as a pasted one does, and the word names it as
+// stored beside the earlier one; the first of each stays, as do unnamed points and unique names.
+TEST(Point, StoredPointsAlikeAreRenamedTheLaterOnes) {
+  Scheme root;
+  auto* macro = new blk::Macro(&root);
+  std::vector<blk::Point*> points;
+  for (const char16_t* name : {u"keep", u"B", u"keep\u2800", u"B", u"", u"", u"solo"}) {
+    points.push_back(new blk::Point(&root));
+    points.back()->SetName(name);
+  }
+  auto* inner = new blk::Point(macro->inner);
+  inner->SetName(u"keep\uFFFC");
+  // The editor's undo snapshot is taken at the call, once, while every name is as stored.
+  std::vector<std::u16string> namesAtCall;
+  const std::vector<blk::AlikePointRename> renamed =
+      blk::RenameAlikePoints(&root, [&] { namesAtCall.push_back(points[2]->name); });
+  EXPECT_EQ(namesAtCall, std::vector<std::u16string>{u"keep\u2800"});
+  std::vector<std::u16string> names;
+  for (const blk::Point* p : points) names.push_back(p->name ? p->name : u"(none)");
+  names.push_back(inner->name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"keep", u"B", u"A", u"C", u"(none)", u"(none)", u"solo", u"D"}));
+  ASSERT_EQ(renamed.size(), 3u);
+  EXPECT_EQ(renamed[2].point, inner);
+  EXPECT_EQ(Utf8(blk::AlikePointRenamesMessage(renamed)),
+            Utf8(u"Названия точек схемы, которые не отличить от других, заменены: \"keep\u2800\" (латиница; U+2800) "
+                 u"рядом с \"keep\" (латиница) на \"A\", \"B\" (латиница) рядом с \"B\" (латиница) на \"C\", "
+                 u"\"keep\uFFFC\" (латиница; U+FFFC) рядом с \"keep\" (латиница) на \"D\"!"));
+  EXPECT_TRUE(blk::RenameAlikePoints(&root, [&] { namesAtCall.clear(); }).empty()) << "no two alike are left";
+  EXPECT_EQ(namesAtCall.size(), 1u) << "nothing changed, no call";
+
+  // Beyond the ten it lists, the word counts the rest.
+  Scheme many;
+  for (int i = 0; i < 13; ++i) (new blk::Point(&many))->SetName(u"x");
+  const std::u16string word = blk::AlikePointRenamesMessage(blk::RenameAlikePoints(&many));
+  EXPECT_NE(word.find(u"\"x\" (латиница) рядом с \"x\" (латиница) на \"J\" и еще 2!"), std::u16string::npos) << Utf8(word);
+}
+
 // Names typed for a view point: the blanks at either end go (a blank typed by accident after the
 // name), a blank within is a plain space, and a character nobody sees is refused; a name held, or
 // looking like one of the tree (a point inside a macro block, one stored with a no-break space, a
@@ -166,6 +204,7 @@ TEST(PointNames, TypedNamesAreKeptPlainOrRefusedNamingBoth) {
       {u"ke\u200Bep", nullptr, u"Название точки не может содержать невидимый символ U+200B!"},
       {u"ke\u00ADep", nullptr, u"Название точки не может содержать невидимый символ U+00AD!"},
       {u"keep\u2800", nullptr, u"Название точки не может содержать невидимый символ U+2800!"},
+      {u"keep\uFFFC", nullptr, u"Название точки не может содержать невидимый символ U+FFFC!"},
       {u"B", nullptr, u"Название \"B\" (латиница) похоже на название точки \"B\u2800\" (латиница; U+2800)!"},
       {u" \u00A0", nullptr, u"Введите название точки!"},
       {nullptr, nullptr, u"Введите название точки!"},

@@ -47,10 +47,33 @@ TEST(TypedCharacters, NamesLookAlikeAcrossAlphabetsAndAccentOrders) {
       {u"keep", u"keep\u2800", true},
       {u"keep", u"ke\U0001D159ep", true},
       {u"keep", u"keep\U00016FE4", true},
+      {u"keep", u"keep\uFFFC", true},  // the object replacement character, blank in the names' font
       {u"my point", u"mypoint", false},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(NamesLookAlike(cases[i].a, cases[i].b), cases[i].alike) << "case " << i;
     EXPECT_EQ(NamesLookAlike(cases[i].b, cases[i].a), cases[i].alike) << "case " << i << " reversed";
+  }
+}
+
+// The characters drawn as nothing are invisible wherever a name or an expression is read, and a
+// refusal names them by their code alone; their neighbours, drawn as a mark, stay what they were.
+TEST(TypedCharacters, CharactersDrawnAsNothingAreInvisible) {
+  const struct {
+    char32_t c;
+    bool invisible;
+    const char16_t* shown;
+  } cases[] = {
+      {0x2800, true, u"U+2800"},    // the Braille blank
+      {0x1D159, true, u"U+1D159"},  // the musical null notehead
+      {0x16FE4, true, u"U+16FE4"},  // the Khitan filler
+      {0xFFFC, true, u"U+FFFC"},    // the object replacement character
+      {0x2801, false, u"\"\u2801\" (U+2801)"},  // a Braille dot
+      {0xFFFD, false, u"\"\uFFFD\" (U+FFFD)"},  // the replacement character, a drawn box
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ClassOfCharacter(cases[i].c) == TypedCharacterClass::kInvisible, cases[i].invisible) << "case " << i;
+    EXPECT_EQ(IsInvisibleCharacter(cases[i].c), cases[i].invisible) << "case " << i;
+    EXPECT_TRUE(ShownCharacter(cases[i].c) == cases[i].shown) << "case " << i;
   }
 }

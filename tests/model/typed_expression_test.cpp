@@ -275,10 +275,12 @@ const TypedTextCase kTypedTextCases[] = {
     {u"K\u180B+1", TypedOutcome::kInvisible, 0, u"U+180B", u"K+1"},
     {u"K\u3164", TypedOutcome::kInvisible, 0, u"U+3164", u"K"},
     {u"K\xDB40\xDD00", TypedOutcome::kInvisible, 0, u"U+E0100", u"K"},
-    // Characters drawn as nothing: the Braille blank, the musical null notehead, the Khitan filler.
+    // Characters drawn as nothing: the Braille blank, the musical null notehead, the Khitan filler,
+    // the object replacement character.
     {u"K\u2800+1", TypedOutcome::kInvisible, 0, u"U+2800", u"K+1"},
     {u"K\xD834\xDD59", TypedOutcome::kInvisible, 0, u"U+1D159", u"K"},
     {u"K\xD81B\xDFE4", TypedOutcome::kInvisible, 0, u"U+16FE4", u"K"},
+    {u"K\uFFFC+1", TypedOutcome::kInvisible, 0, u"U+FFFC", u"K+1"},
     // A letter a sign stands for, or one that looks like a name the scheme or the language has,
     // would be a new variable of 1 beside it.
     {u"\u212A+1", TypedOutcome::kLetterSign, 0, u"\"\u212A\" (U+212A)", u"K+1", false,  // the Kelvin sign

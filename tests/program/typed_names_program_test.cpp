@@ -118,10 +118,10 @@ std::string FourPointsScheme(blk::Point*& renamed) {
 
 // The point "B" renamed in its dialog with real keys: "keep" and a blank typed after it is "keep",
 // which another point has; "\u03D4" (ϔ, a form of Ϋ) looks like the other's "\u03AB" and is refused
-// naming both; "keep" and the Braille blank, drawn as nothing, is refused naming that character,
-// and "note" looks like the stored "note" and Braille blank (each was taken before: two points
-// nobody tells apart in the lists). The dialog stays open after each; cancelled, the scheme is as
-// it was.
+// naming both; "keep" and the Braille blank, or the object replacement character, each drawn as
+// nothing, is refused naming that character, and "note" looks like the stored "note" and Braille
+// blank (each was taken before: two points nobody tells apart in the lists). The dialog stays open
+// after each; cancelled, the scheme is as it was.
 TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
   blk::Point* renamed = nullptr;
   const std::wstring file = TempFolder() + L"dalv look-alike point.dalv";
@@ -142,6 +142,7 @@ TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
       {L"keep ", L"Точка с таким названием уже существует!"},
       {L"\u03D4", L"Название \"\u03D4\" (греческий алфавит) похоже на название точки \"\u03AB\" (греческий алфавит)!"},
       {L"keep\u2800", L"Название точки не может содержать невидимый символ U+2800!"},
+      {L"keep\uFFFC", L"Название точки не может содержать невидимый символ U+FFFC!"},
       {L"note", L"Название \"note\" (латиница) похоже на название точки \"note\u2800\" (латиница; U+2800)!"},
   };
   for (const auto& c : cases) {
@@ -161,5 +162,69 @@ TEST_F(ProgramTest, AViewPointNameLikeAnotherIsRefusedNamingBoth) {
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u) << "nothing changed: no question at the close";
+  DeleteFileW(file.c_str());
+}
+
+namespace {
+
+// The view point names of a scheme file, in the tree's order; "<unread>" when it does not load.
+std::vector<std::u16string> PointNamesOfFile(const std::wstring& file) {
+  Scheme scheme;
+  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return {u"<unread>"};
+  ArrayOf<blk::Point*> points;
+  scheme.CollectPoints(points);
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < points.count; ++i) names.push_back(points.items[i]->name ? points.items[i]->name : u"");
+  return names;
+}
+
+}  // namespace
+
+// A scheme file that holds "keep", then "keep" with the Braille blank, and inside a macro block
+// "keep" with the object replacement character (shown as "keep" three times) opens with the later
+// points renamed as a paste renames them, and a word naming each beside the first; the document
+// shows as changed, and Ctrl+S writes the new names. Ctrl+Z brings the stored names back, and
+// Ctrl+S writes them again.
+TEST_F(ProgramTest, StoredViewPointsAlikeOpenWithTheLaterRenamedAndUndoBringsThemBack) {
+  BuildBlockPalette();
+  Scheme stored;
+  blk::Block* macro = CreateBlock(&stored, "Macro");
+  macro->x = 100;
+  macro->y = 200;
+  const struct {
+    const char16_t* name;
+    Scheme* owner;
+  } points[] = {{u"keep", &stored}, {u"keep\u2800", &stored}, {u"keep\uFFFC", macro->GetInnerScheme()}};
+  int x = 100;
+  for (const auto& p : points) {
+    auto* point = static_cast<blk::Point*>(CreateBlock(p.owner, "Point"));
+    point->SetName(p.name);
+    point->x = x;
+    point->y = 100;
+    x += 150;
+  }
+  const std::wstring file = TempFolder() + L"dalv alike points.dalv";
+  WriteBytes(file, SchemeFileBytes(stored));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(Utf8(program.AnswerMessageBox()),
+            Utf8(L"Названия точек схемы, которые не отличить от других, заменены: \"keep\u2800\" (латиница; U+2800) "
+                 L"рядом с \"keep\" (латиница) на \"A\", \"keep\uFFFC\" (латиница; U+FFFC) рядом с \"keep\" "
+                 L"(латиница) на \"B\"!"));
+  HWND main = nullptr, editor = nullptr;
+  ASSERT_TRUE(TypedNamesMainAndDocument(program, main, editor));
+  EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{"0\tEditorForm\tdalv alike points.dalv *\t0\t1\t3"})
+      << "changed";
+
+  ASSERT_TRUE(ClickCaption(editor));
+  UserChord(VK_CONTROL, 'S');
+  const std::vector<std::u16string> renamed = {u"keep", u"A", u"B"};
+  EXPECT_TRUE(WaitUntil([&] { return PointNamesOfFile(file) == renamed; })) << "the new names saved";
+  UserChord(VK_CONTROL, 'Z');
+  UserChord(VK_CONTROL, 'S');
+  const std::vector<std::u16string> back = {u"keep", u"keep\u2800", u"keep\uFFFC"};
+  EXPECT_TRUE(WaitUntil([&] { return PointNamesOfFile(file) == back; })) << "Ctrl+Z brought the stored names back";
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "saved: no question at the close";
   DeleteFileW(file.c_str());
 }
