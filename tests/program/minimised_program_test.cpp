@@ -25,20 +25,6 @@ RECT ScreenRectOf(HWND window) {
   return r;
 }
 
-// A user's click on the main window's minimise button; true once the window is minimised to its
-// box (the style changes before the window takes its new place).
-bool MinimiseByCaptionButton(HWND main) {
-  const std::vector<HWND> buttons = MainCaptionButtons(main);
-  if (buttons.size() < 3) return false;
-  RECT r;
-  GetClientRect(buttons[2], &r);
-  UserClicks(buttons[2], POINT{r.right / 2, r.bottom / 2}, 1);
-  return WaitUntil([main] {
-    const RECT box = ScreenRectOf(main);
-    return IsIconic(main) && box.right - box.left < GetSystemMetrics(SM_CXSCREEN) / 2;
-  });
-}
-
 // Whether the box shows a title: inside its outline and right of its icon, text pixels on a
 // background. A box that paints nothing shows whatever the screen had there, all of one colour.
 bool MinimisedTestShowsTitle(HWND main) {

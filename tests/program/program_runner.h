@@ -857,6 +857,21 @@ inline bool ClickCaptionButton(HWND document, LRESULT button) {
 
 inline bool ClickMinimiseButton(HWND document) { return ClickCaptionButton(document, HTREDUCE); }
 
+// A user's click on the main window's minimise button; true once the window is minimised to its
+// box (the style changes before the window takes its new place).
+inline bool MinimiseByCaptionButton(HWND main) {
+  const std::vector<HWND> buttons = MainCaptionButtons(main);
+  if (buttons.size() < 3) return false;
+  RECT r;
+  GetClientRect(buttons[2], &r);
+  UserClicks(buttons[2], POINT{r.right / 2, r.bottom / 2}, 1);
+  return WaitUntil([main] {
+    RECT box;
+    GetWindowRect(main, &box);
+    return IsIconic(main) && box.right - box.left < GetSystemMetrics(SM_CXSCREEN) / 2;
+  });
+}
+
 // The button of that title among the form's buttons, or null.
 inline HWND ButtonTitled(HWND form, const wchar_t* title) {
   for (HWND button : Children(form, L"Button")) {
