@@ -63,18 +63,6 @@ void MoveEveryBlock(Program& program, HWND document) {
   program.TakeInput();
 }
 
-// The program's window in front of the other program's, as its task bar button brings it (the
-// test display has no task bar); then a click on the caption of its document window.
-// The other program may still be coming forward from a file handed to it (or from its start):
-// the window is brought forward again until its document's caption shows where it is clicked.
-bool ClickCaptionInFront(HWND main, HWND document) {
-  return WaitUntil([&] {
-    if (GetForegroundWindow() != main) SetForegroundWindow(main);
-    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    return ClickCaption(document);
-  });
-}
-
 // Program 1 shows first.dalv with a change; program 2, started on another file, opens first.dalv
 // by Ctrl+O: program 1's window of it comes to the front and program 2 opens nothing. Program 2's
 // "Сохранить как…" under that name is refused as inside one program; a third start naming
@@ -792,8 +780,9 @@ bool DragMainWindowBy(HWND main, POINT by) {
 // Three programs, as the user had them: A minimised, B restored and moved, C asking its close
 // question for its changed file, which a click on B covers. In B, Ctrl+O of C's file waits and
 // brings the question forward; Tab and Enter answer "Нет": C ends, and B opens the file in front,
-// with the keyboard in the file's window, where the user's keys change the scheme ("*"). The
-// system gave the activation of C's last window to A's minimised box, which takes no key then.
+// with the keyboard in the file's window, where the user's keys change the scheme ("*"). The front
+// C leaves goes to the window under it, another program's (laid there before C started) or A's
+// minimised box: neither takes a key.
 TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   OwnedFiles files;
   Program a(L"");
@@ -820,6 +809,8 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   ASSERT_TRUE(WaitUntil([&] { return !IsZoomed(mainB); })) << "B restored";
   b.TakeInput();
   ASSERT_TRUE(DragMainWindowBy(mainB, POINT{160, 120})) << "B moved";
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  CoveringWindow other(RECT{screenWidth - 240, screenHeight - 180, screenWidth - 40, screenHeight - 40});
 
   Program c(L"\"" + files.first + L"\"");
   ASSERT_TRUE(c.Started());
@@ -845,7 +836,9 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   HWND opened = DocumentTitled(mainB, L"dalv owned first.dalv");
   ASSERT_NE(opened, nullptr) << "B opened the file";
   const auto front = [&] {
-    return WindowOfWhom(GetForegroundWindow(), {{"A", a.ProcessId()}, {"B", b.ProcessId()}});
+    return GetForegroundWindow() == other.Window()
+               ? std::string("the other program's window")
+               : WindowOfWhom(GetForegroundWindow(), {{"A", a.ProcessId()}, {"B", b.ProcessId()}});
   };
   b.TakeUpNews(mainB);
   if (!WaitUntil([&] { return GetForegroundWindow() == mainB; })) {

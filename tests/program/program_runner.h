@@ -743,6 +743,18 @@ inline bool ClickCaption(HWND window) {
   return true;
 }
 
+// The program's window in front of the other program's, as its task bar button brings it (the
+// test display has no task bar); then a click on the caption of its document window.
+// The other program may still be coming forward from a file handed to it (or from its start):
+// the window is brought forward again until its document's caption shows where it is clicked.
+inline bool ClickCaptionInFront(HWND main, HWND document) {
+  return WaitUntil([&] {
+    if (GetForegroundWindow() != main) SetForegroundWindow(main);
+    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return ClickCaption(document);
+  });
+}
+
 constexpr int kCaptionBarHeight = 26;  // the ribbon form's caption bar
 
 // The columns of the main window's caption bar where it draws its title: right of the
