@@ -787,11 +787,8 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   OwnedFiles files;
   Program a(L"");
   ASSERT_TRUE(a.Started());
-  HWND mainA = a.MainWindow();
+  HWND mainA = MinimisedByUser(a);
   ASSERT_NE(mainA, nullptr);
-  ASSERT_NE(OpenedDocument(a), nullptr);
-  ASSERT_TRUE(MinimiseByCaptionButton(mainA));
-  a.TakeInput();
   const std::vector<std::string> documentsA = Lines(a.Dump(mainA), "child");
 
   Program b(L"\"" + files.second + L"\"", {files.first});

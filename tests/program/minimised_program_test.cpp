@@ -357,11 +357,8 @@ TEST_F(ProgramTest, AProgramClosedOverAMinimisedBoxLeavesTheKeyboardToTheProgram
     // A, started last and minimised, leaves its box in front of C, and the user goes back to C.
     Program a(L"");
     ASSERT_TRUE(a.Started());
-    HWND mainA = a.MainWindow();
+    HWND mainA = MinimisedByUser(a);
     ASSERT_NE(mainA, nullptr);
-    ASSERT_NE(OpenedDocument(a), nullptr);
-    ASSERT_TRUE(MinimiseByCaptionButton(mainA));
-    a.TakeInput();
     const std::vector<std::string> documentsA = Lines(a.Dump(mainA), "child");
     ASSERT_TRUE(ClickCaptionInFront(mainC, schemeC));
     c.TakeInput();

@@ -884,6 +884,15 @@ inline bool MinimiseByCaptionButton(HWND main) {
   });
 }
 
+// The program's main window once it shows its scheme and the user has minimised it to its box;
+// null when it did not come so far.
+inline HWND MinimisedByUser(Program& program) {
+  HWND main = program.MainWindow();
+  if (!main || !OpenedDocument(program) || !MinimiseByCaptionButton(main)) return nullptr;
+  program.TakeInput();
+  return main;
+}
+
 // The button of that title among the form's buttons, or null.
 inline HWND ButtonTitled(HWND form, const wchar_t* title) {
   for (HWND button : Children(form, L"Button")) {
