@@ -144,10 +144,10 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
       SendRequest(owner, kShowQuestionRequest, full, kAnswerTimeoutMs, ignored);
     };
     if (!WaitForFileOwner(path, found, lookAgain, bringForward)) return HandOver::kCancelled;
-    // That program's windows went meanwhile, and the system gave their activation to whatever lay
-    // under them (another program's minimised box, which would take the user's next keys): the
-    // file opens here, where the user asked for it, so this program takes the front back for it.
-    // A start's main window, not shown yet, is shown in front.
+    // That program's windows went meanwhile, and their front went to the window under them
+    // (another program's, or under Wine its minimised box), which would take the user's next keys:
+    // the file opens here, where the user asked for it, so this program takes the front back for
+    // it. A start's main window is not shown yet: its showing puts it in front.
     HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
     if (look == Look::kOpenHere && main && IsWindowVisible(main)) TakeForeground(main);
   }

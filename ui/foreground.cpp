@@ -100,7 +100,7 @@ void FollowProgramDeactivation() {
 
 void PassFrontOn(HWND going) {
   if (!going || GetForegroundWindow() != going) return;
-  // The system gives the front to an owner it can, and takes it from there.
+  // An owner the user can work in gets the front from the system itself, as on Windows.
   HWND owner = GetWindow(going, GW_OWNER);
   if (owner && TakesFrontFrom(owner, going)) return;
   HWND next = nullptr;
