@@ -2,7 +2,8 @@
 // an open of a file another program shows hands it over and a save under its name is refused;
 // a save over a file another program changed asks first; two files whose names differ only in
 // letter case are two; a file handed over or dropped while a dialog is open waits for the dialog;
-// a program busy or asking its close questions keeps its file, and a start naming it waits.
+// a program busy or asking its close questions keeps its file, and a start naming it waits; an
+// open that waited ends with the keyboard in the opened file's window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -846,8 +847,9 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   UserChord(VK_CONTROL, 'A');
   UserKey(VK_DELETE);
   b.TakeInput();
-  EXPECT_EQ(Lines(b.Dump(mainB), "child"), (std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t0",
-                                                                      u8"1\tEditorForm\tdalv owned second.dalv\t0\t0\t3"}))
+  EXPECT_EQ(Lines(b.Dump(mainB), "child"),
+            (std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t0",
+                                      u8"1\tEditorForm\tdalv owned second.dalv\t0\t0\t3"}))
       << "the keys changed the opened scheme";
   EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_open_keyboard.png"));
   EXPECT_TRUE(IsIconic(mainA)) << "A stays minimised";

@@ -1,7 +1,8 @@
 // The main window minimised by its caption button on a display without a window manager (as the
 // tests' sessions are): the box it leaves names the scheme, and a click, a double click or Enter on
 // it brings the window back whole, with no command run and nothing changed on the way; two
-// programs maximised reach each other through it.
+// programs maximised reach each other through it; a program closed over it leaves the keyboard to
+// the program under it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
