@@ -6,6 +6,8 @@
 #include "app/file_owner_wait.h"
 #include "app/shown_file_mark.h"
 #include "platform/wide.h"
+#include "ui/foreground.h"
+#include "ui/form.h"
 #include "ui/framework.h"
 
 namespace {
@@ -142,6 +144,12 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
       SendRequest(owner, kShowQuestionRequest, full, kAnswerTimeoutMs, ignored);
     };
     if (!WaitForFileOwner(path, found, lookAgain, bringForward)) return HandOver::kCancelled;
+    // That program's windows went meanwhile, and their front went to the window under them
+    // (another program's, or under Wine its minimised box), which would take the user's next keys:
+    // the file opens here, where the user asked for it, so this program takes the front back for
+    // it. A start's main window is not shown yet: its showing puts it in front.
+    HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
+    if (look == Look::kOpenHere && main && IsWindowVisible(main)) TakeForeground(main);
   }
   return look == Look::kShownThere ? HandOver::kShownThere : HandOver::kOpenHere;
 }

@@ -36,6 +36,17 @@ void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
   g_takenFor = nullptr;
 }
 
+// Whether the window can take the front from `going`: a top-level window the user can work in
+// that does not go with it.
+bool TakesFrontFrom(HWND window, HWND going) {
+  if (window == going || !IsWindowVisible(window) || !IsWindowEnabled(window) || IsIconic(window)) return false;
+  if ((GetWindowLongW(window, GWL_STYLE) & WS_CHILD) || (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+    return false;
+  for (HWND owner = GetWindow(window, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
+    if (owner == going) return false;
+  return true;
+}
+
 }  // namespace
 
 bool ProgramIsInFront() {
@@ -85,4 +96,18 @@ void FollowProgramDeactivation() {
   // program closed, or took the keyboard, while this one was busy): the window comes back. Later,
   // from the loop, not inside the deactivation.
   SetTimer(nullptr, 0, 0, TakeForegroundAgain);
+}
+
+void PassFrontOn(HWND going) {
+  if (!going || GetForegroundWindow() != going) return;
+  // An owner the user can work in gets the front from the system itself, as on Windows.
+  HWND owner = GetWindow(going, GW_OWNER);
+  if (owner && TakesFrontFrom(owner, going)) return;
+  HWND next = nullptr;
+  for (HWND w = GetWindow(going, GW_HWNDNEXT); w && !next; w = GetWindow(w, GW_HWNDNEXT))
+    if (TakesFrontFrom(w, going)) next = w;
+  for (HWND w = GetTopWindow(nullptr); w && w != going && !next; w = GetWindow(w, GW_HWNDNEXT))
+    if (TakesFrontFrom(w, going)) next = w;
+  // None: nothing the user can work in is left, and whatever the system chooses holds no work.
+  if (next) SetForegroundWindow(next);
 }

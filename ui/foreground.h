@@ -14,3 +14,9 @@ void TakeForeground(HWND window);
 // To be called when the program is deactivated: shortly after it took the front, where the
 // system's late news of other windows then put nobody in front, it takes the front again.
 void FollowProgramDeactivation();
+
+// To be called before a top-level window of this program goes away: where it holds the front, the
+// front goes on as Windows passes it, to its owner or else to the next window under it that the
+// user can work in (shown, enabled, not minimised), not to the next one whatever it is, as Wine
+// passes it, which may be another program's minimised box that then takes the user's keys.
+void PassFrontOn(HWND going);

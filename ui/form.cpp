@@ -226,6 +226,7 @@ LRESULT CQelForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       PostMessageW(hwnd, QM_DESTROY, 0, 0);
       return 0;
     case QM_DESTROY:
+      PassFrontOn(hwnd);
       DestroyWindow(hwnd);
       return 0;
     case WM_GETMINMAXINFO:

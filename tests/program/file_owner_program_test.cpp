@@ -2,7 +2,8 @@
 // an open of a file another program shows hands it over and a save under its name is refused;
 // a save over a file another program changed asks first; two files whose names differ only in
 // letter case are two; a file handed over or dropped while a dialog is open waits for the dialog;
-// a program busy or asking its close questions keeps its file, and a start naming it waits.
+// a program busy or asking its close questions keeps its file, and a start naming it waits; an
+// open that waited ends with the keyboard in the opened file's window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -61,18 +62,6 @@ void MoveEveryBlock(Program& program, HWND document) {
   UserChord(VK_CONTROL, 'A');
   UserKey(VK_RIGHT);
   program.TakeInput();
-}
-
-// The program's window in front of the other program's, as its task bar button brings it (the
-// test display has no task bar); then a click on the caption of its document window.
-// The other program may still be coming forward from a file handed to it (or from its start):
-// the window is brought forward again until its document's caption shows where it is clicked.
-bool ClickCaptionInFront(HWND main, HWND document) {
-  return WaitUntil([&] {
-    if (GetForegroundWindow() != main) SetForegroundWindow(main);
-    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    return ClickCaption(document);
-  });
 }
 
 // Program 1 shows first.dalv with a change; program 2, started on another file, opens first.dalv
@@ -765,6 +754,111 @@ TEST_F(ProgramTest, AWaitForAnAnswerBringsTheCoveredQuestionForward) {
   ASSERT_NE(startMain, nullptr) << "the start opens the file itself";
   EXPECT_NE(DocumentTitled(startMain, L"dalv owned first.dalv"), nullptr);
   EXPECT_EQ(start.CloseAndWait(startMain), 0u);
+}
+
+// A user's drag of the program's main window by its caption bar, `by` pixels along; true once the
+// window has moved so.
+bool DragMainWindowBy(HWND main, POINT by) {
+  RECT before;
+  GetWindowRect(main, &before);
+  POINT from;
+  if (!VisibleCaptionPoint(main, from)) return false;
+  SendMouseMove(from);
+  // The press starts the system's move loop, which reads the moves and the release queued after it.
+  constexpr int kMoves = 4;
+  std::vector<INPUT> drag = {AbsoluteMouseInput(from, MOUSEEVENTF_LEFTDOWN)};
+  for (int i = 1; i <= kMoves; ++i)
+    drag.push_back(AbsoluteMouseInput(POINT{from.x + by.x * i / kMoves, from.y + by.y * i / kMoves}, 0));
+  drag.push_back(AbsoluteMouseInput(POINT{from.x + by.x, from.y + by.y}, MOUSEEVENTF_LEFTUP));
+  SendInput(static_cast<UINT>(drag.size()), drag.data(), sizeof(INPUT));
+  return WaitUntil([&] {
+    RECT now;
+    GetWindowRect(main, &now);
+    return now.left == before.left + by.x && now.top == before.top + by.y;
+  });
+}
+
+// Three programs, as the user had them: A minimised, B restored and moved, C asking its close
+// question for its changed file, which a click on B covers. In B, Ctrl+O of C's file waits and
+// brings the question forward; Tab and Enter answer "Нет": C ends, and B opens the file in front,
+// with the keyboard in the file's window, where the user's keys change the scheme ("*"). The front
+// C leaves goes to the window under it, another program's (laid there before C started) or A's
+// minimised box: neither takes a key.
+TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
+  OwnedFiles files;
+  Program a(L"");
+  ASSERT_TRUE(a.Started());
+  HWND mainA = MinimisedByUser(a);
+  ASSERT_NE(mainA, nullptr);
+  const std::vector<std::string> documentsA = Lines(a.Dump(mainA), "child");
+
+  Program b(L"\"" + files.second + L"\"", {files.first});
+  ASSERT_TRUE(b.Started());
+  HWND mainB = b.MainWindow();
+  ASSERT_NE(mainB, nullptr);
+  HWND secondB = DocumentTitled(mainB, L"dalv owned second.dalv");
+  ASSERT_NE(secondB, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsZoomed(mainB) != FALSE; }));
+  const std::vector<HWND> captionButtons = MainCaptionButtons(mainB);
+  ASSERT_GE(captionButtons.size(), 2u);
+  RECT r;
+  GetClientRect(captionButtons[1], &r);
+  UserClicks(captionButtons[1], POINT{r.right / 2, r.bottom / 2}, 1);
+  ASSERT_TRUE(WaitUntil([&] { return !IsZoomed(mainB); })) << "B restored";
+  b.TakeInput();
+  ASSERT_TRUE(DragMainWindowBy(mainB, POINT{160, 120})) << "B moved";
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  CoveringWindow other(RECT{screenWidth - 240, screenHeight - 180, screenWidth - 40, screenHeight - 40});
+
+  Program c(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(c.Started());
+  HWND mainC = c.MainWindow();
+  ASSERT_NE(mainC, nullptr);
+  HWND firstC = DocumentTitled(mainC, L"dalv owned first.dalv");
+  ASSERT_NE(firstC, nullptr);
+  MoveEveryBlock(c, firstC);
+  ASSERT_TRUE(ClickCloseButton(mainC));
+  HWND question = ModalShown(mainC);
+  ASSERT_NE(question, nullptr);
+  const std::vector<uint32_t> asked = ShownClientPixels(question);
+  ASSERT_TRUE(ClickCaptionInFront(mainB, secondB));
+  b.TakeInput();
+
+  UserChord(VK_CONTROL, 'O');
+  HWND word = b.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr) << "B waits";
+  ASSERT_TRUE(WaitUntil([&] { return QuestionInFront(question, asked); })) << "the question in front";
+  UserKey(VK_TAB);
+  UserKey(VK_RETURN);
+  EXPECT_EQ(c.ExitCode(), 0u) << "C ended without saving";
+  HWND opened = DocumentTitled(mainB, L"dalv owned first.dalv");
+  ASSERT_NE(opened, nullptr) << "B opened the file";
+  const auto front = [&] {
+    return GetForegroundWindow() == other.Window()
+               ? std::string("the other program's window")
+               : WindowOfWhom(GetForegroundWindow(), {{"A", a.ProcessId()}, {"B", b.ProcessId()}});
+  };
+  b.TakeUpNews(mainB);
+  if (!WaitUntil([&] { return GetForegroundWindow() == mainB; })) {
+    ADD_FAILURE() << "B in front, not " << front();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_open_not_in_front.png");
+  }
+  EXPECT_TRUE(WaitForFocus(opened)) << "the keyboard in the opened file's window";
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_DELETE);
+  b.TakeInput();
+  EXPECT_EQ(Lines(b.Dump(mainB), "child"),
+            (std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t0",
+                                      u8"1\tEditorForm\tdalv owned second.dalv\t0\t0\t3"}))
+      << "the keys changed the opened scheme";
+  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_open_keyboard.png"));
+  EXPECT_TRUE(IsIconic(mainA)) << "A stays minimised";
+  EXPECT_EQ(Lines(a.Dump(mainA), "child"), documentsA) << "A took no key";
+
+  ASSERT_TRUE(ClickCloseButton(mainB));
+  EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(b.ExitCode(), 0u);
+  EXPECT_EQ(a.CloseAndWait(mainA), 0u);
 }
 
 // The program's "Сохранить как…" from its document window onto the file (the program's scripted

@@ -1,7 +1,8 @@
 // The main window minimised by its caption button on a display without a window manager (as the
 // tests' sessions are): the box it leaves names the scheme, and a click, a double click or Enter on
 // it brings the window back whole, with no command run and nothing changed on the way; two
-// programs maximised reach each other through it.
+// programs maximised reach each other through it; a program closed over it leaves the keyboard to
+// the program under it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,20 +24,6 @@ RECT ScreenRectOf(HWND window) {
   RECT r;
   GetWindowRect(window, &r);
   return r;
-}
-
-// A user's click on the main window's minimise button; true once the window is minimised to its
-// box (the style changes before the window takes its new place).
-bool MinimiseByCaptionButton(HWND main) {
-  const std::vector<HWND> buttons = MainCaptionButtons(main);
-  if (buttons.size() < 3) return false;
-  RECT r;
-  GetClientRect(buttons[2], &r);
-  UserClicks(buttons[2], POINT{r.right / 2, r.bottom / 2}, 1);
-  return WaitUntil([main] {
-    const RECT box = ScreenRectOf(main);
-    return IsIconic(main) && box.right - box.left < GetSystemMetrics(SM_CXSCREEN) / 2;
-  });
 }
 
 // Whether the box shows a title: inside its outline and right of its icon, text pixels on a
@@ -325,4 +312,85 @@ TEST_F(ProgramTest, AFileHandedToAMinimisedProgramComesBackInFront) {
   EXPECT_EQ(program.ExitCode(), 0u);
   DeleteFileW(first.c_str());
   DeleteFileW(second.c_str());
+}
+
+// Program A minimised over programs B and C, and the user works in C: when C goes, closed by its
+// caption button or by its close question answered "Нет" with the keys, B comes to the front with
+// the keyboard in its scheme, where the user's next keys act; A's box, the next window under C,
+// takes none of them.
+TEST_F(ProgramTest, AProgramClosedOverAMinimisedBoxLeavesTheKeyboardToTheProgramUnderIt) {
+  const std::wstring fileB = TempFolder() + L"dalv under the box.dalv";
+  const std::wstring fileC = TempFolder() + L"dalv closed over the box.dalv";
+  WriteBytes(fileB, ReadBytes(DALV_EXAMPLE_PATH));
+  WriteBytes(fileC, ReadBytes(DALV_PLOOP_PATH));
+  Program b(L"\"" + fileB + L"\"");
+  ASSERT_TRUE(b.Started());
+  HWND mainB = b.MainWindow();
+  ASSERT_NE(mainB, nullptr);
+  HWND schemeB = OpenedDocument(b);
+  ASSERT_NE(schemeB, nullptr);
+
+  struct CloseWay {
+    const char* name;
+    bool changed;       // C's scheme changed: its close asks
+    const char* keysB;  // what the user then types into B
+    std::function<void()> typeIntoB;
+    std::string shownB;
+  };
+  const CloseWay ways[] = {
+      {"the close button, nothing to ask", false, "Ctrl+A, Delete",
+       [] {
+         UserChord(VK_CONTROL, 'A');
+         UserKey(VK_DELETE);
+       },
+       u8"0\tEditorForm\tdalv under the box.dalv *\t0\t1\t0"},
+      {"the close question answered \"Нет\" by Tab and Enter", true, "Ctrl+Z",
+       [] { UserChord(VK_CONTROL, 'Z'); }, u8"0\tEditorForm\tdalv under the box.dalv *\t0\t1\t3"},
+  };
+  for (const CloseWay& way : ways) {
+    SCOPED_TRACE(way.name);
+    Program c(L"\"" + fileC + L"\"");
+    ASSERT_TRUE(c.Started());
+    HWND mainC = c.MainWindow();
+    ASSERT_NE(mainC, nullptr);
+    HWND schemeC = OpenedDocument(c);
+    ASSERT_NE(schemeC, nullptr);
+    // A, started last and minimised, leaves its box in front of C, and the user goes back to C.
+    Program a(L"");
+    ASSERT_TRUE(a.Started());
+    HWND mainA = MinimisedByUser(a);
+    ASSERT_NE(mainA, nullptr);
+    const std::vector<std::string> documentsA = Lines(a.Dump(mainA), "child");
+    ASSERT_TRUE(ClickCaptionInFront(mainC, schemeC));
+    c.TakeInput();
+    if (way.changed) {
+      UserChord(VK_CONTROL, 'A');
+      UserKey(VK_RIGHT);
+      c.TakeInput();
+    }
+    ASSERT_TRUE(ClickCloseButton(mainC));
+    if (way.changed) {
+      ASSERT_TRUE(WaitUntil([&] { return c.HasMessageBox(); })) << "C asks";
+      HWND question = c.FindBox();
+      ASSERT_TRUE(WaitForFocus(question));
+      UserKey(VK_TAB);
+      UserKey(VK_RETURN);
+    }
+    EXPECT_EQ(c.ExitCode(), 0u) << "C ended";
+    b.TakeUpNews(mainB);
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; }))
+        << "B in front, not " << WindowOfWhom(GetForegroundWindow(), {{"A", a.ProcessId()}, {"B", b.ProcessId()}});
+    EXPECT_TRUE(WaitForFocus(schemeB)) << "the keyboard in B's scheme";
+    way.typeIntoB();
+    b.TakeInput();
+    EXPECT_EQ(Lines(b.Dump(mainB), "child"), std::vector<std::string>{way.shownB}) << way.keysB << " in B";
+    EXPECT_TRUE(IsIconic(mainA)) << "A stays minimised";
+    EXPECT_EQ(Lines(a.Dump(mainA), "child"), documentsA) << "A took no key";
+    EXPECT_EQ(a.CloseAndWait(mainA), 0u);
+  }
+  ASSERT_TRUE(ClickCloseButton(mainB));
+  EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv under the box.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(b.ExitCode(), 0u);
+  DeleteFileW(fileB.c_str());
+  DeleteFileW(fileC.c_str());
 }

@@ -743,6 +743,18 @@ inline bool ClickCaption(HWND window) {
   return true;
 }
 
+// The program's window in front of the other program's, as its task bar button brings it (the
+// test display has no task bar); then a click on the caption of its document window.
+// The other program may still be coming forward from a file handed to it (or from its start):
+// the window is brought forward again until its document's caption shows where it is clicked.
+inline bool ClickCaptionInFront(HWND main, HWND document) {
+  return WaitUntil([&] {
+    if (GetForegroundWindow() != main) SetForegroundWindow(main);
+    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return ClickCaption(document);
+  });
+}
+
 constexpr int kCaptionBarHeight = 26;  // the ribbon form's caption bar
 
 // The columns of the main window's caption bar where it draws its title: right of the
@@ -856,6 +868,30 @@ inline bool ClickCaptionButton(HWND document, LRESULT button) {
 }
 
 inline bool ClickMinimiseButton(HWND document) { return ClickCaptionButton(document, HTREDUCE); }
+
+// A user's click on the main window's minimise button; true once the window is minimised to its
+// box (the style changes before the window takes its new place).
+inline bool MinimiseByCaptionButton(HWND main) {
+  const std::vector<HWND> buttons = MainCaptionButtons(main);
+  if (buttons.size() < 3) return false;
+  RECT r;
+  GetClientRect(buttons[2], &r);
+  UserClicks(buttons[2], POINT{r.right / 2, r.bottom / 2}, 1);
+  return WaitUntil([main] {
+    RECT box;
+    GetWindowRect(main, &box);
+    return IsIconic(main) && box.right - box.left < GetSystemMetrics(SM_CXSCREEN) / 2;
+  });
+}
+
+// The program's main window once it shows its scheme and the user has minimised it to its box;
+// null when it did not come so far.
+inline HWND MinimisedByUser(Program& program) {
+  HWND main = program.MainWindow();
+  if (!main || !OpenedDocument(program) || !MinimiseByCaptionButton(main)) return nullptr;
+  program.TakeInput();
+  return main;
+}
 
 // The button of that title among the form's buttons, or null.
 inline HWND ButtonTitled(HWND form, const wchar_t* title) {
