@@ -292,10 +292,10 @@ TEST_F(TableTransferTest, ClosesDuringACopyWaitForItsEnd) {
   }
 }
 
-// A close of the window asked for while its copy writes its rows: the user's Ctrl+F4 (the copy's
-// loop took the key raw, so it reached only "Отмена", which did nothing with it), and the window
-// menu's "Закрыть". Each stops the copy, the clipboard keeps what it held, and the window closes
-// once the copy has ended, alone.
+// A close of the window asked for while its copy writes its rows: the user's Ctrl+F4 (taken raw
+// by the copy's loop, the key reached only "Отмена", which did nothing with it) and the window
+// menu's close. Each stops the copy, the clipboard keeps what it held, and the window alone closes
+// once the copy has ended.
 TEST_F(TableTransferTest, ACloseByTheKeyboardOrTheWindowMenuDuringACopyStopsItAndCloses) {
   struct Door {
     const char* name;
@@ -304,11 +304,10 @@ TEST_F(TableTransferTest, ACloseByTheKeyboardOrTheWindowMenuDuringACopyStopsItAn
   const Door doors[] = {
       {"Ctrl+F4",
        [](HWND) {
-         for (const bool up : {false, true}) {
-           if (!up) user_keys::SendKey(VK_CONTROL, false);
-           user_keys::SendKey(VK_F4, up);
-           if (up) user_keys::SendKey(VK_CONTROL, true);
-         }
+         user_keys::SendKey(VK_CONTROL, false);
+         user_keys::SendKey(VK_F4, false);
+         user_keys::SendKey(VK_F4, true);
+         user_keys::SendKey(VK_CONTROL, true);
        }},
       {"the window menu's close", [](HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
   };
@@ -331,6 +330,8 @@ TEST_F(TableTransferTest, ACloseByTheKeyboardOrTheWindowMenuDuringACopyStopsItAn
     EXPECT_TRUE(ClipboardText() == kClipboardBefore) << door.name << ": the copy was not stopped";
     EXPECT_EQ(main->ActiveChild(), editor) << door.name << ": the scheme's window stays";
     EXPECT_FALSE(LoopGuard::AnyRunning()) << door.name;
+    if (IsWindow(handle)) SendMessageW(handle, WM_CLOSE, 2, 0);  // the next door starts as this one did
+    PumpPending();
   }
 }
 
