@@ -38,7 +38,7 @@ HWND RunMillionRowTransient(Program& program, HWND main) {
   return nullptr;
 }
 
-// The user's Ctrl+C in the transient's window, the clipboard holding a text of the test's before;
+// The clipboard given a text of the test's own, then the user's Ctrl+C in the transient's window;
 // true once the copy shows its progress with rows still to write.
 bool StartLongCopy(Program& program, HWND main) {
   PutTextOnClipboard(kBeforeTheCopy);
@@ -47,6 +47,16 @@ bool StartLongCopy(Program& program, HWND main) {
   std::vector<std::string> transfer;
   return WaitUntil([&] { return (transfer = TableTransferFields(program, main)).size() == 5 && transfer[3] == "1"; }) &&
          transfer[1] != transfer[2];
+}
+
+// The program's main window (into `main`) once it shows its scheme, then the transient of a
+// million rows run and copied by the user: the transient's window once the copy shows its
+// progress, or null.
+HWND CopyingMillionRows(Program& program, HWND& main) {
+  main = program.Started() ? program.MainWindow() : nullptr;
+  if (!main || !OpenedDocument(program)) return nullptr;
+  HWND window = RunMillionRowTransient(program, main);
+  return window && StartLongCopy(program, main) ? window : nullptr;
 }
 
 // A close asked for by the user while the copy runs: of the transient's window or of the program.
@@ -71,13 +81,9 @@ const CloseDoor kCloseDoors[] = {
 TEST_F(ProgramTest, ACloseAskedForByKeysDuringALongCopyStopsItAndClosesOnce) {
   for (const CloseDoor& door : kCloseDoors) {
     Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"");
-    ASSERT_TRUE(program.Started());
-    HWND main = program.MainWindow();
-    ASSERT_NE(main, nullptr);
-    ASSERT_NE(OpenedDocument(program), nullptr);
-    HWND window = RunMillionRowTransient(program, main);
-    ASSERT_NE(window, nullptr) << door.name;
-    ASSERT_TRUE(StartLongCopy(program, main)) << door.name << ": no progress of the copy showed";
+    HWND main = nullptr;
+    HWND window = CopyingMillionRows(program, main);
+    ASSERT_NE(window, nullptr) << door.name << ": no copy of the transient showed its progress";
     door.ask(program, main);
     if (door.closesProgram) {
       EXPECT_EQ(program.ExitCode(), 0u) << door.name << ": the program closed";
@@ -95,13 +101,9 @@ TEST_F(ProgramTest, ACloseAskedForByKeysDuringALongCopyStopsItAndClosesOnce) {
 // where Ctrl+F4 closes it (it went to no window, and the key did nothing until a click).
 TEST_F(ProgramTest, CtrlF4RightAfterALongCopyClosesTheWindow) {
   Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  ASSERT_NE(OpenedDocument(program), nullptr);
-  HWND window = RunMillionRowTransient(program, main);
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(StartLongCopy(program, main)) << "no progress of the copy showed";
+  HWND main = nullptr;
+  HWND window = CopyingMillionRows(program, main);
+  ASSERT_NE(window, nullptr) << "no copy of the transient showed its progress";
   ASSERT_TRUE(TableTransfersEnded(program, main));
   EXPECT_EQ(ClipboardWideText().substr(0, 5), L"t\ty\r\n") << "the table copied";
   UserChord(VK_CONTROL, VK_F4);
