@@ -863,21 +863,30 @@ inline bool ClickCloseButton(HWND main) {
   return true;
 }
 
-// A user's click on a button of a document window's caption (HTREDUCE: minimise, HTCLOSE: close);
-// false when none shows.
-inline bool ClickCaptionButton(HWND document, LRESULT button) {
+// Where a button of a document window's caption shows (HTREDUCE: minimise, HTCLOSE: close,
+// HTSYSMENU: the window menu's icon), in screen coordinates; false when none shows. It asks the
+// window at many points: a program busy meanwhile answers slowly.
+inline bool CaptionButtonPoint(HWND document, LRESULT button, POINT& screen) {
   RECT r;
   GetWindowRect(document, &r);
   for (LONG y = r.top + 2; y < r.top + 30; y += 2)
     for (LONG x = r.right - 2; x > r.left; x -= 2) {
-      POINT p = {x, y};
+      const POINT p = {x, y};
       if (WindowFromPoint(p) != document || SendMessageW(document, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != button)
         continue;
-      ScreenToClient(document, &p);
-      UserClicks(document, p, 1);
+      screen = p;
       return true;
     }
   return false;
+}
+
+// A user's click on a button of a document window's caption; false when none shows.
+inline bool ClickCaptionButton(HWND document, LRESULT button) {
+  POINT p;
+  if (!CaptionButtonPoint(document, button, p)) return false;
+  ScreenToClient(document, &p);
+  UserClicks(document, p, 1);
+  return true;
 }
 
 inline bool ClickMinimiseButton(HWND document) { return ClickCaptionButton(document, HTREDUCE); }

@@ -1,6 +1,7 @@
-// Closes asked for by the user's own keys while the real program copies a transient of a million
-// rows: each stops the copy and closes its window (or the program) once, the clipboard as it was
-// before the copy; and Ctrl+F4 right after a copy that showed its progress closes the window.
+// Closes asked for by the user while the real program copies a transient of a million rows, by
+// the keys (Ctrl+F4, Alt+F4, the application menu opened by Alt), the window's close button and its
+// window menu: each stops the copy and closes the window (or the program) once, the clipboard as it
+// was before the copy; and Ctrl+F4 right after a copy that showed its progress closes the window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -49,28 +50,48 @@ bool StartLongCopy(Program& program, HWND main) {
          transfer[1] != transfer[2];
 }
 
+// Where the transient's window shows its close button and its window menu's icon, found before
+// the copy starts.
+struct WindowButtons {
+  POINT close = {}, menu = {};
+};
+
 // The program's main window (into `main`) once it shows its scheme, then the transient of a
 // million rows run and copied by the user: the transient's window once the copy shows its
-// progress, or null.
-HWND CopyingMillionRows(Program& program, HWND& main) {
+// progress (and, when asked, where its caption's buttons were before), or null.
+HWND CopyingMillionRows(Program& program, HWND& main, WindowButtons* buttons = nullptr) {
   main = program.Started() ? program.MainWindow() : nullptr;
   if (!main || !OpenedDocument(program)) return nullptr;
   HWND window = RunMillionRowTransient(program, main);
-  return window && StartLongCopy(program, main) ? window : nullptr;
+  if (!window) return nullptr;
+  if (buttons && !(CaptionButtonPoint(window, HTCLOSE, buttons->close) && CaptionButtonPoint(window, HTSYSMENU, buttons->menu)))
+    return nullptr;
+  return StartLongCopy(program, main) ? window : nullptr;
 }
 
 // A close asked for by the user while the copy runs: of the transient's window or of the program.
 struct CloseDoor {
   const char* name;
   bool closesProgram;
-  std::function<void(Program& program, HWND main)> ask;
+  std::function<void(Program& program, HWND main, const WindowButtons& buttons)> ask;
 };
 
 const CloseDoor kCloseDoors[] = {
-    {"Ctrl+F4", false, [](Program&, HWND) { UserChord(VK_CONTROL, VK_F4); }},
-    {"Alt+F4", true, [](Program&, HWND) { UserChord(VK_MENU, VK_F4); }},
+    {"Ctrl+F4", false, [](Program&, HWND, const WindowButtons&) { UserChord(VK_CONTROL, VK_F4); }},
+    {"the window's close button", false,
+     [](Program&, HWND, const WindowButtons& buttons) { UserClicksAtScreen(buttons.close, 1); }},
+    {"the window menu's Close, the menu opened on the window's icon", false,
+     [](Program&, HWND, const WindowButtons& buttons) {
+       UserClicksAtScreen(buttons.menu, 1);
+       ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"#32768", nullptr)); }))
+           << "the window menu";
+       UserKey(VK_UP);  // the menu's last entry, "Next"
+       UserKey(VK_UP);
+       UserKey(VK_RETURN);
+     }},
+    {"Alt+F4", true, [](Program&, HWND, const WindowButtons&) { UserChord(VK_MENU, VK_F4); }},
     {"the application menu's \"Выход\", the menu opened by Alt", true,
-     [](Program& program, HWND main) {
+     [](Program& program, HWND main, const WindowButtons&) {
        UserKey(VK_MENU);
        ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
            << "the application menu";
@@ -78,13 +99,14 @@ const CloseDoor kCloseDoors[] = {
      }},
 };
 
-TEST_F(ProgramTest, ACloseAskedForByKeysDuringALongCopyStopsItAndClosesOnce) {
+TEST_F(ProgramTest, ACloseAskedForDuringALongCopyStopsItAndClosesOnce) {
   for (const CloseDoor& door : kCloseDoors) {
     Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"");
     HWND main = nullptr;
-    HWND window = CopyingMillionRows(program, main);
+    WindowButtons buttons;
+    HWND window = CopyingMillionRows(program, main, &buttons);
     ASSERT_NE(window, nullptr) << door.name << ": no copy of the transient showed its progress";
-    door.ask(program, main);
+    door.ask(program, main, buttons);
     if (door.closesProgram) {
       EXPECT_EQ(program.ExitCode(), 0u) << door.name << ": the program closed";
     } else {
