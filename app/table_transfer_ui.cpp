@@ -85,7 +85,7 @@ class TransferScope {
     if (static_cast<LONG>(GetTickCount() - sliceEnd_) < 0) return true;
     if (!shown_) ShowProgress();
     SetProgress(done);
-    PumpMessages();
+    PumpMessagesWithKeys();
     sliceEnd_ = GetTickCount() + kSliceMs;
     return !stop_;
   }
@@ -94,6 +94,9 @@ class TransferScope {
   void Written() {
     if (!shown_) return;
     SetProgress(rows_);
+    // A disabled button loses the keyboard to no window at all, where a document's keys (Ctrl+F4)
+    // reach nothing, also once the transfer has ended: the window itself holds it meanwhile.
+    if (GetFocus() == stopButton_->hwnd) SetFocus(window_->hwnd);
     stopButton_->Enable(false);
   }
   // Between looks at the clipboard's hand-over: the program lives, with the progress shown once
@@ -103,7 +106,7 @@ class TransferScope {
       ShowProgress();
       Written();
     }
-    if (shown_) PumpMessages();
+    if (shown_) PumpMessagesWithKeys();
   }
   HWND Window() const { return window_->hwnd; }
   void Stop() { stop_ = true; }
@@ -148,7 +151,8 @@ class TransferScope {
   }
   void HideProgress() {
     // The keyboard goes back where it was unless the user took it elsewhere meanwhile.
-    const bool keyboardHere = GetFocus() == stopButton_->hwnd;
+    const HWND keyboard = GetFocus();
+    const bool keyboardHere = keyboard == stopButton_->hwnd || keyboard == window_->hwnd;
     if (panel_->hwnd) DestroyWindow(panel_->hwnd);
     for (HWND child : hidden_)
       if (IsWindow(child)) ShowWindow(child, SW_SHOW);

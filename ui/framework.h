@@ -64,3 +64,7 @@ void CloseHint(HWND within = nullptr);
 void TakeHover(CQelControl* control);
 // Dispatches waiting messages, at most kPumpMessageLimit + 1; a WM_QUIT it takes is posted again.
 void PumpMessages();
+// The same with the keys taken as every message loop takes them (PreTranslateKeyboard), for an
+// operation the user works beside (a table's transfer): dispatched raw, a document's Ctrl+F4 or a
+// shortcut typed meanwhile reached only the focused control, which does nothing with it.
+void PumpMessagesWithKeys();

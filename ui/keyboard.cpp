@@ -1,5 +1,5 @@
 // Keyboard pre-translation of every message loop (Tab cycling, Enter for the default button, key
-// reports to the owner form) and the bounded message pump of long computations.
+// reports to the owner form) and the bounded message pumps of long computations and transfers.
 #include "ui/form.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
@@ -171,7 +171,7 @@ void PreTranslateKeyboard(MSG* message) {
   message->message = 0;
 }
 
-void PumpMessages() {
+static void Pump(bool withKeys) {
   MSG message;
   int dispatched = 0;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -180,8 +180,13 @@ void PumpMessages() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    if (withKeys) PreTranslateKeyboard(&message);
     TranslateMessage(&message);
     DispatchMessageW(&message);
     if (dispatched++ >= kPumpMessageLimit) break;
   }
 }
+
+void PumpMessages() { Pump(false); }
+
+void PumpMessagesWithKeys() { Pump(true); }

@@ -35,6 +35,7 @@
 #include "platform/wide.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "ui/clipboard.h"
 #include "ui/loop_guard.h"
 #include "ui/ribbon.h"
@@ -289,6 +290,69 @@ TEST_F(TableTransferTest, ClosesDuringACopyWaitForItsEnd) {
     EXPECT_TRUE(ClipboardText() == kClipboardBefore) << editorCloses << ": the close did not stop the copy";
     EXPECT_FALSE(LoopGuard::AnyRunning());
   }
+}
+
+// A close of the window asked for while its copy writes its rows: the user's Ctrl+F4 (taken raw
+// by the copy's loop, the key reached only "Отмена", which did nothing with it) and the window
+// menu's close. Each stops the copy, the clipboard keeps what it held, and the window alone closes
+// once the copy has ended.
+TEST_F(TableTransferTest, ACloseByTheKeyboardOrTheWindowMenuDuringACopyStopsItAndCloses) {
+  struct Door {
+    const char* name;
+    std::function<void(HWND window)> ask;
+  };
+  const Door doors[] = {
+      {"Ctrl+F4",
+       [](HWND) {
+         user_keys::SendKey(VK_CONTROL, false);
+         user_keys::SendKey(VK_F4, false);
+         user_keys::SendKey(VK_F4, true);
+         user_keys::SendKey(VK_CONTROL, true);
+       }},
+      {"the window menu's close", [](HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+  };
+  SetForegroundWindow(main->hwnd);
+  for (const Door& door : doors) {
+    CustomMDIChild* window = kDoors[1].open(editor->scheme, kLongRows);
+    window->BringToFront();
+    PumpPending();
+    HWND handle = window->hwnd;
+    PutMarkOnClipboard(kClipboardBefore);
+    DriveModal({[&] {
+      if (!ShownTransferStop(handle)) return false;
+      door.ask(handle);
+      return true;
+    }});
+    SendMessageW(handle, WM_COMMAND, CMD_COPY, 0);
+    ASSERT_TRUE(ModalStepsDone()) << door.name << ": no progress showed";
+    PumpPending();
+    EXPECT_FALSE(IsWindow(handle)) << door.name << ": the window closed";
+    EXPECT_TRUE(ClipboardText() == kClipboardBefore) << door.name << ": the copy was not stopped";
+    EXPECT_EQ(main->ActiveChild(), editor) << door.name << ": the scheme's window stays";
+    EXPECT_FALSE(LoopGuard::AnyRunning()) << door.name;
+    if (IsWindow(handle)) SendMessageW(handle, WM_CLOSE, 2, 0);  // the next door starts as this one did
+    PumpPending();
+  }
+}
+
+// A copy that showed its progress and ran to its end gives the keyboard back to its window (its
+// "Отмена", disabled for the clipboard's hand-over, took it to no window at all): Ctrl+F4 typed
+// then closes the window.
+TEST_F(TableTransferTest, TheKeyboardStaysInTheWindowAfterALongCopy) {
+  SetForegroundWindow(main->hwnd);
+  CustomMDIChild* window = kDoors[1].open(editor->scheme, kLongRows);
+  window->BringToFront();
+  PumpPending();
+  HWND handle = window->hwnd;
+  DriveModal({[&] { return ShownTransferStop(handle) != nullptr; }});
+  SendMessageW(handle, WM_COMMAND, CMD_COPY, 0);
+  ASSERT_TRUE(ModalStepsDone()) << "no progress showed";
+  PumpPending();
+  const HWND focus = GetFocus();
+  EXPECT_TRUE(focus == handle || IsChild(handle, focus)) << "the keyboard went to " << focus;
+  UserPressInProgramLoop(VK_F4, {VK_CONTROL});
+  PumpPending();
+  EXPECT_FALSE(IsWindow(handle)) << "Ctrl+F4 closed the window";
 }
 
 }  // namespace

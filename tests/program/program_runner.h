@@ -564,6 +564,24 @@ inline std::string ClipboardUtf16() {
   return bytes;
 }
 
+// The same as wide text.
+inline std::wstring ClipboardWideText() {
+  const std::string bytes = ClipboardUtf16();
+  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+// The clipboard emptied and given the text, as another program copies it.
+inline void PutTextOnClipboard(const wchar_t* text) {
+  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  memcpy(GlobalLock(global), text, bytes);
+  GlobalUnlock(global);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, global), nullptr);
+  CloseClipboard();
+}
+
 // A copied table (UTF-16 bytes) as rows of UTF-8 cells: CR LF between rows, TAB between cells.
 inline std::vector<std::vector<std::string>> Rows(const std::string& utf16) {
   std::wstring text(reinterpret_cast<const wchar_t*>(utf16.data()), utf16.size() / sizeof(wchar_t));
@@ -673,6 +691,13 @@ inline bool ClickRibbonButton(Program& program, HWND main, int command) {
 // runs after the wait.
 inline bool TableTransfersEnded(Program& program, HWND main) {
   return WaitUntil([&] { return Lines(program.Dump(main), "transfer").empty(); });
+}
+
+// The dump's "transfer" line split into its fields (window, rows written, rows, progress shown,
+// stop asked), or none while no copy or export runs.
+inline std::vector<std::string> TableTransferFields(Program& program, HWND main) {
+  const std::vector<std::string> transfers = Lines(program.Dump(main), "transfer");
+  return transfers.size() == 1 ? DumpFields(transfers[0]) : std::vector<std::string>();
 }
 
 // A user's click on the ribbon's tab of that caption (UTF-8); false when none shows.
@@ -850,21 +875,30 @@ inline bool ClickCloseButton(HWND main) {
   return true;
 }
 
-// A user's click on a button of a document window's caption (HTREDUCE: minimise, HTCLOSE: close);
-// false when none shows.
-inline bool ClickCaptionButton(HWND document, LRESULT button) {
+// Where a button of a document window's caption shows (HTREDUCE: minimise, HTCLOSE: close,
+// HTSYSMENU: the window menu's icon), in screen coordinates; false when none shows. It asks the
+// window at many points: a program busy meanwhile answers slowly.
+inline bool CaptionButtonPoint(HWND document, LRESULT button, POINT& screen) {
   RECT r;
   GetWindowRect(document, &r);
   for (LONG y = r.top + 2; y < r.top + 30; y += 2)
     for (LONG x = r.right - 2; x > r.left; x -= 2) {
-      POINT p = {x, y};
+      const POINT p = {x, y};
       if (WindowFromPoint(p) != document || SendMessageW(document, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != button)
         continue;
-      ScreenToClient(document, &p);
-      UserClicks(document, p, 1);
+      screen = p;
       return true;
     }
   return false;
+}
+
+// A user's click on a button of a document window's caption; false when none shows.
+inline bool ClickCaptionButton(HWND document, LRESULT button) {
+  POINT p;
+  if (!CaptionButtonPoint(document, button, p)) return false;
+  ScreenToClient(document, &p);
+  UserClicks(document, p, 1);
+  return true;
 }
 
 inline bool ClickMinimiseButton(HWND document) { return ClickCaptionButton(document, HTREDUCE); }

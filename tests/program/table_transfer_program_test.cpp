@@ -25,29 +25,6 @@ constexpr wchar_t kLongPeriod[] = L"1700";
 constexpr DWORD kComputeWaitMs = 8 * kWaitMs;
 const wchar_t kClipboardBefore[] = L"the clipboard before the copy";
 
-void PutTextOnClipboard(const wchar_t* text) {
-  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  memcpy(GlobalLock(global), text, bytes);
-  GlobalUnlock(global);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, global), nullptr);
-  CloseClipboard();
-}
-
-std::wstring ClipboardWideText() {
-  const std::string bytes = ClipboardUtf16();
-  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-}
-
-// The dump's "transfer" line split into its fields (window, rows written, rows, shown, stop
-// asked), or none.
-std::vector<std::string> TransferFields(Program& program, HWND main) {
-  const std::vector<std::string> transfers = Lines(program.Dump(main), "transfer");
-  return transfers.size() == 1 ? DumpFields(transfers[0]) : std::vector<std::string>();
-}
-
 // The portrait's window once it is idle, computed to `endTime` (as the dump writes it), and its
 // points; null when it is not within the wait (its last dump lines are said).
 HWND WaitForPortrait(Program& program, HWND main, const std::string& endTime, long long& points) {
@@ -100,7 +77,7 @@ TEST_F(ProgramTest, ALongPortraitsCopyShowsItsProgressAnswersAndStopsLeavingTheC
   PutTextOnClipboard(kClipboardBefore);
   ASSERT_TRUE(ClickRibbonButton(program, main, kCopyCommand));
   std::vector<std::string> transfer;
-  ASSERT_TRUE(WaitUntil([&] { return (transfer = TransferFields(program, main)).size() == 5 && transfer[3] == "1"; }))
+  ASSERT_TRUE(WaitUntil([&] { return (transfer = TableTransferFields(program, main)).size() == 5 && transfer[3] == "1"; }))
       << "no progress of the copy showed";
   EXPECT_EQ(std::stoll(transfer[2]), points + 2) << "the rows of the table";
   HWND stop = ShownChildWithText(portrait, L"Отмена");
