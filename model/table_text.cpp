@@ -60,18 +60,23 @@ bool DecodeUtf8(const uint8_t* bytes, size_t size, std::u16string& text) {
 
 bool HasUtf16Mark(const uint8_t* data, int64_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xFE; }
 
-// Whether unmarked bytes are UTF-16: the high bytes (at odd offsets) of its first characters hold
-// zeros (every ASCII character's), more of them than the low bytes do. The zeros that end the bytes
-// are no evidence: an 8-bit text copied as a C string, or a block padded, ends in them whatever its
-// length. Cyrillic characters' high bytes are no zeros, so a heading of Cyrillic words needs no
-// more than the zeros of its tabs and line ends.
+// Whether unmarked bytes are UTF-16: the high bytes (at odd offsets) of at least half its first
+// characters are zeros (every ASCII character's is), and more of them than of the low bytes. A
+// stray zero in 8-bit text is no evidence, nor are the zeros that end the bytes: an 8-bit text
+// copied as a C string, or a block padded, ends in them whatever its length. A Cyrillic letter's
+// high byte is no zero, so a Cyrillic heading counts on the digits, tabs and line ends of the rows
+// below it.
 bool HoldsUtf16Zeros(const uint8_t* data, int64_t size) {
+  const int64_t whole = size;
   while (size > 0 && data[size - 1] == 0) --size;
   const int64_t probed = std::min(size, limits::kTextTableProbeBytes);
   int64_t high = 0, low = 0;
   for (int64_t at = 0; at < probed; ++at)
     if (data[at] == 0) ++(at % 2 ? high : low);
-  return high > low;
+  // Cut short within a character, the text left the zero high byte of its last one behind.
+  if (probed == size && size < whole && size % 2) ++high;
+  const int64_t characters = (probed + 1) / 2;
+  return high > low && 2 * high >= characters;
 }
 
 // Whether the text holds "<html" in any case: an HTML file or a web page's table, wherever the tag

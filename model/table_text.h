@@ -25,9 +25,9 @@ class TextTableReader {
   // Reads the stream's bytes from its start, in the encoding their door states. `isHtml`: the
   // clipboard's "HTML Format", an HTML page whatever tags it holds, 8-bit text up to its first zero
   // byte (the block's terminator and padding). Otherwise (a file) the bytes are UTF-16 on evidence
-  // alone: a byte-order mark FF FE, or zeros at odd offsets among the first bytes, more than at
-  // even ones (the zeros that end the bytes left out, which a terminator or padding leaves in
-  // 8-bit text too). 8-bit text is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251
+  // alone: a byte-order mark FF FE, or zeros at the odd offsets of at least half the first
+  // characters, more than at even ones (the zeros that end the bytes left out, which a terminator
+  // or padding leaves in 8-bit text too). 8-bit text is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251
   // otherwise. The stream is read only here.
   explicit TextTableReader(CMemoryStream* stream, bool isHtml = false);
   // A text as it stands (the clipboard's).

@@ -82,6 +82,7 @@ TEST(TableText, DetectsEncodingAndHtml) {
        true, false},
       {"8-bit ending in a zero at an odd offset", std::string("1\t2\n3\t4\0", 8), false, false},
       {"8-bit padded with zeros", std::string("1\t2\n3\t4\0\0\0", 10), false, false},
+      {"8-bit with a stray zero at an odd offset", std::string("1\t2\n3\0\t4\n5\t6\n", 12), false, false},
       {"zero byte only at an even offset", std::string("\0a1 2", 5), false, false},
       {"zero beyond the probed bytes", std::string(1100, 'a') + std::string("\0\0", 2), false, false},
       {"html tag at the first byte", "<html><body><table>", false, true},
