@@ -18,7 +18,6 @@
 #include "model/variable_usage.h"
 #include "model/variables.h"
 #include "ui/buttons.h"
-#include "ui/caption_fit.h"
 #include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/menu_item.h"
@@ -45,8 +44,6 @@ constexpr int kButtonHeight = 28;
 void SetValueColumn(CQelListView* list, int index, double value) {
   char16_t text[kNumberBufferSize];
   SetItemSubText(list, index, 1, FormatDouble(value, text, 0));
-  // Shown whole, its exponent included: cut, 2^60 would read like 1.15.
-  WidenColumnToCell(list->hwnd, index, 1);
 }
 
 bool TableHolds(const SchemeVariableTable* table, const SchemeVariable* variable) {

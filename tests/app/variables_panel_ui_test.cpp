@@ -193,21 +193,6 @@ TEST_F(VariablesPanelTest, PanelListsTheUsedVariablesAndHidesWhenTheLastGoes) {
   EXPECT_EQ(main->shownVariableTable, other->variables) << "switching roots refills from the other table";
 }
 
-// A value is shown whole, its exponent included (cut, 2^60 read like 1.15): the value column is as
-// wide as the list itself would make it.
-TEST_F(VariablesPanelTest, ValuesAreShownWhole) {
-  Scheme* scheme = MakeScheme();
-  scheme->variables->first->value = 1152921504606846976.0;
-  Open(scheme);
-  main->UpdateVariables();
-  ASSERT_EQ(ListItemCount(main->variablesList), 1);
-  const std::u16string shown = Cell(main->variablesList, 0, 1);
-  EXPECT_NE(shown.find(u"e+18"), std::u16string::npos) << Utf8(shown);
-  const LRESULT width = main->variablesList->Send(LVM_GETCOLUMNWIDTH, 1);
-  main->variablesList->Send(LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE);
-  EXPECT_GE(width, main->variablesList->Send(LVM_GETCOLUMNWIDTH, 1));
-}
-
 TEST_F(VariablesPanelTest, ValueEditedFromAnInnerEditorMarksTheRootAndReevaluates) {
   Scheme* scheme = MakeScheme();
   EditorForm* root = Open(scheme);
