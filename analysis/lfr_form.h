@@ -2,6 +2,8 @@
 // picture above the other over a common log frequency axis, with units, range bars, a cursor
 // read-out, copies and the table export. Every picture evaluates W(jω) per pixel column.
 #pragma once
+#include <optional>
+
 #include "analysis/circuit.h"
 #include "analysis/lfr.h"
 #include "app/custom_mdi_child.h"
@@ -72,6 +74,20 @@ class LFRForm : public CustomMDIChild {
   CQelStatusBar* statusBar = nullptr;
 
  private:
+  // What the window shows of its units: the units and the ranges of the value bars (which a unit
+  // change recomputes, so a hand-made range goes with it).
+  struct UnitsView {
+    int frequency, amplitude, phase;
+    double amplitudeRange[4], phaseRange[4];  // minimum, low, high, maximum
+  };
+  UnitsView TakeUnitsView() const;
+  void ShowUnitsView(const UnitsView& view);
+  // A unit list's choice, or its highlight while it is open.
+  void OnUnitChanged(CQelComboBox* list);
+  // The view when a unit list opened, while it is open: a highlight shows its unit, a close
+  // without a choice (or back on the unit in force) gives this back whole.
+  std::optional<UnitsView> beforeUnitList;
+
   void BuildToolbar();
   void PaintScreen(CQelPaintBox* box, bool phase);
   void AddContour();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "analysis/axis_labels.h"
@@ -304,6 +305,57 @@ void LFRForm::Recalculate() {
   phaseBox->Repaint(false);
 }
 
+LFRForm::UnitsView LFRForm::TakeUnitsView() const {
+  return {g_lfrFrequencyUnit,
+          g_lfrAmplitudeUnit,
+          g_lfrPhaseUnit,
+          {amplitudeBar->minimum, amplitudeBar->low, amplitudeBar->high, amplitudeBar->maximum},
+          {phaseBar->minimum, phaseBar->low, phaseBar->high, phaseBar->maximum}};
+}
+
+void LFRForm::ShowUnitsView(const UnitsView& view) {
+  g_lfrFrequencyUnit = view.frequency;
+  g_lfrAmplitudeUnit = view.amplitude;
+  g_lfrPhaseUnit = view.phase;
+  frequencyUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(view.frequency));
+  amplitudeUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(view.amplitude));
+  phaseUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(view.phase));
+  Recalculate();
+  for (auto [bar, range] : {std::pair{amplitudeBar, view.amplitudeRange}, std::pair{phaseBar, view.phaseRange}}) {
+    bar->minimum = range[0];
+    bar->low = range[1];
+    bar->high = range[2];
+    bar->maximum = range[3];
+    bar->Repaint(false);
+  }
+  amplitudeBox->Repaint(false);
+  phaseBox->Repaint(false);
+  UpdateCursor();
+}
+
+void LFRForm::OnUnitChanged(CQelComboBox* list) {
+  UnitsView view = beforeUnitList ? *beforeUnitList : TakeUnitsView();
+  const int unit = SelectedUnit(list);
+  int& changed = list == frequencyUnit ? view.frequency : list == amplitudeUnit ? view.amplitude : view.phase;
+  // The unit in force, highlighted again in the open list, shows the view it had.
+  if (beforeUnitList && unit == changed) {
+    ShowUnitsView(*beforeUnitList);
+    return;
+  }
+  changed = unit;
+  g_lfrFrequencyUnit = view.frequency;
+  g_lfrAmplitudeUnit = view.amplitude;
+  g_lfrPhaseUnit = view.phase;
+  // The amplitude's ranges follow its unit, and the frequency's whole view (the value ranges
+  // computed anew); the phase is drawn in its unit from the same values.
+  if (list == phaseUnit) {
+    phaseBox->Repaint(false);
+  } else {
+    Recalculate();
+  }
+  UpdateCursor();
+}
+
 void LFRForm::UpdateCursor() {
   if (cursorX < 0) return;
   RECT r;
@@ -491,18 +543,11 @@ LRESULT LFRForm::OnCommand(WPARAM wParam, LPARAM lParam) {
     (from == amplitudeBar->hwnd ? amplitudeBox : phaseBox)->Repaint(false);
     return 0;
   }
-  if (HIWORD(wParam) == CBN_SELCHANGE && from) {
-    if (from == frequencyUnit->hwnd || from == amplitudeUnit->hwnd) {
-      g_lfrFrequencyUnit = SelectedUnit(frequencyUnit);
-      g_lfrAmplitudeUnit = SelectedUnit(amplitudeUnit);
-      Recalculate();
-      return 0;
-    }
-    if (from == phaseUnit->hwnd) {
-      g_lfrPhaseUnit = SelectedUnit(phaseUnit);
-      phaseBox->Repaint(false);
-      return 0;
-    }
+  for (CQelComboBox* list : {frequencyUnit, amplitudeUnit, phaseUnit}) {
+    if (!from || from != list->hwnd) continue;
+    if (HIWORD(wParam) == CBN_DROPDOWN) beforeUnitList = TakeUnitsView();
+    if (HIWORD(wParam) == CBN_SELCHANGE) OnUnitChanged(list);
+    return 0;
   }
   switch (LOWORD(wParam)) {
     case kLfrAddCommand:
@@ -539,6 +584,10 @@ LRESULT LFRForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (OnCommand(wParam, lParam) == 0) return 0;
       break;
+    case QM_LISTCLOSED:
+      if (wParam == 0 && beforeUnitList) ShowUnitsView(*beforeUnitList);
+      beforeUnitList.reset();
+      return 1;
     case QM_PAINT:
       if (!amplitude && !phase) break;
       PaintScreen(amplitude ? amplitudeBox : phaseBox, phase);

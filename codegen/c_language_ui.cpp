@@ -61,10 +61,21 @@ class CLanguageOptionDialog : public CQelForm {
   }
 
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    // The type's list proposes the highlighted type's suffix while it is open; closed without a
+    // choice, or back on the type it held, it gives back the suffix the edit held, typed or not.
+    if (created && message == QM_LISTCLOSED && reinterpret_cast<HWND>(lParam) == typeList->hwnd) {
+      if (wParam == 0) ShowSuffix(beforeList);
+      listOpen = false;
+      return 1;
+    }
     if (created && message == WM_COMMAND) {
       const HWND from = reinterpret_cast<HWND>(lParam);
       const WORD code = HIWORD(wParam);
-      if (from == typeList->hwnd && (code < 2 || code == CBN_SELENDOK)) ProposeSuffix();
+      if (from == typeList->hwnd && code == CBN_DROPDOWN) {
+        beforeList = {suffixOf, SuffixText()};
+        listOpen = true;
+      }
+      if (from == typeList->hwnd && (code < 2 || code == CBN_SELENDOK)) FollowType();
       // The edit reports typing as EN_CHANGE.
       if (from == suffixEdit->hwnd && (code < 2 || code == EN_CHANGE)) ShowExample();
     }
@@ -82,12 +93,34 @@ class CLanguageOptionDialog : public CQelForm {
   CQelLabel* example = nullptr;
 
  private:
+  // The suffix the edit shows and the type it goes with.
+  struct Suffix {
+    int type = -1;
+    std::u16string text;
+  };
+  Suffix beforeList;
+  bool listOpen = false;
+  int suffixOf = -1;
+
+  void FollowType() {
+    const int entry = ChosenEntry(typeList);
+    if (listOpen && entry == beforeList.type) {
+      ShowSuffix(beforeList);
+    } else if (entry != suffixOf) {
+      ProposeSuffix();
+    }
+  }
+  void ShowSuffix(const Suffix& suffix) {
+    SetWindowTextW(suffixEdit->hwnd, AsWide(suffix.text.c_str()));
+    suffixOf = suffix.type;
+    ShowExample();
+  }
+
   // The chosen type's own suffix replaces whatever the edit holds.
   void ProposeSuffix() {
     const int entry = ChosenEntry(typeList);
     const char* suffix = entry >= 0 ? codegen::CLanguage::DefaultSuffix(codegen::kCTypeNames[entry]) : "";
-    SetWindowTextW(suffixEdit->hwnd, AsWide(Widen(suffix).c_str()));
-    ShowExample();
+    ShowSuffix({entry, Widen(suffix)});
   }
   void ShowExample() {
     SetWindowTextW(example->hwnd, AsWide(codegen::CExampleText(ChosenEntry(typeList), SuffixText().c_str()).c_str()));

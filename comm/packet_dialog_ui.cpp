@@ -14,6 +14,7 @@
 #include "model/ports.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
+#include "ui/caption_fit.h"
 #include "ui/edits.h"
 #include "ui/labels.h"
 #include "ui/list_controls.h"
@@ -178,6 +179,9 @@ void DataPacketDialog::WriteRow(int row, DataPacket::Item* item) {
   SetListCellText(list, row, 1, item->GetTypeName().c_str());
   SetListCellText(list, row, 2, item->GetValueText().c_str());
   SetListCellText(list, row, 3, item->comment.c_str());
+  // A number's text is shown whole, its exponent included: cut, 2^60 would read like 1.15. Texts
+  // and names may stay cut.
+  if (item->kind == PACKET_ARG_CONSTANT && !item->OwnsText()) WidenColumnToCell(list->hwnd, row, 2);
 }
 
 void DataPacketDialog::UpdateOffsets() {

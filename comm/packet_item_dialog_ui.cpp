@@ -179,19 +179,24 @@ void DataPacketItemDialog::Fill() {
   kindBox->AddItem(u"Длина сообщения-n", 3);
   kindBox->AddItem(u"Контрольная сумма", 4);
   for (int32_t kind = 0; kind < CHECKSUM_KIND_COUNT; ++kind) methodBox->AddItem(GetChecksumKindName(kind), kind);
-  for (const PacketPortChoice& choice : PacketPortChoices(*item->packet)) {
-    int entry = portBox->AddItem(choice.name.c_str(), choice.index);
-    if (choice.index == edit.port) Select(portBox, entry);
-  }
+  for (const PacketPortChoice& choice : PacketPortChoices(*item->packet))
+    portBox->AddItem(choice.name.c_str(), choice.index);
+  SetTextOf(realEdit, edit.realText);
+  // The real field shows the value its own way: the value stays exact while that text stays.
+  edit.realShownText = edit.realText = TextOf(realEdit);
+  ShowEdit();
+}
+
+void DataPacketItemDialog::ShowEdit() {
+  Select(portBox, -1);
+  for (int entry = 0, count = static_cast<int>(portBox->Send(CB_GETCOUNT)); entry < count; ++entry)
+    if (portBox->Send(CB_GETITEMDATA, static_cast<WPARAM>(entry)) == edit.port) Select(portBox, entry);
   Select(typeBox, edit.type);
   Select(kindBox, edit.kind);
   SetTextOf(characterEdit, edit.character);
   Check(truthBox, edit.truth);
   SetTextOf(decimalEdit, edit.decimalText);
   SetTextOf(hexEdit, edit.hexText);
-  SetTextOf(realEdit, edit.realText);
-  // The real field shows the value its own way: the value stays exact while that text stays.
-  edit.realShownText = edit.realText = TextOf(realEdit);
   SetTextOf(textEdit, edit.text);
   SetTextOf(lengthEdit, edit.lengthText);
   SetTextOf(startOffsetEdit, edit.startOffsetText);
@@ -204,7 +209,8 @@ void DataPacketItemDialog::Fill() {
   FillWidths();
   ShowIntegerFields();
   UpdateChecksumControls();
-  OnKindChanged();
+  EnableWindow(kindBox->hwnd, !PacketKindLocked(edit.type));
+  ShowPanel(edit.Panel());
 }
 
 void DataPacketItemDialog::ReadFields() {
@@ -266,10 +272,21 @@ void DataPacketItemDialog::ShowPanel(PacketValuePanel shown) {
     if (panels[i]) Show(panels[i], i == Index(shown));
 }
 
+void DataPacketItemDialog::TakeChoiceBase() {
+  if (beforeList) {
+    edit = *beforeList;
+  } else {
+    ReadFields();
+  }
+}
+
 void DataPacketItemDialog::OnTypeChanged() {
-  ReadFields();
-  edit.ChooseType(Selection(typeBox));
-  edit.ShowKeptValues();
+  TakeChoiceBase();
+  // The type in force chosen again changes nothing (its width stays the one chosen).
+  if (Selection(typeBox) != edit.type) {
+    edit.ChooseType(Selection(typeBox));
+    edit.ShowKeptValues();
+  }
   FillWidths();
   Select(kindBox, edit.kind);
   EnableWindow(kindBox->hwnd, !PacketKindLocked(edit.type));
@@ -278,14 +295,17 @@ void DataPacketItemDialog::OnTypeChanged() {
 }
 
 void DataPacketItemDialog::OnWidthChanged() {
-  ReadFields();
-  edit.ChooseWidth(Selection(widthBox));
-  edit.ShowKeptValues();
+  TakeChoiceBase();
+  if (Selection(widthBox) != edit.widthIndex) {
+    edit.ChooseWidth(Selection(widthBox));
+    edit.ShowKeptValues();
+  }
   ShowIntegerFields();
   ShowPanel(edit.Panel());
 }
 
 void DataPacketItemDialog::OnKindChanged() {
+  if (beforeList) edit = *beforeList;
   edit.kind = Selection(kindBox);
   EnableWindow(kindBox->hwnd, !PacketKindLocked(edit.type));
   ShowPanel(edit.Panel());
@@ -395,6 +415,16 @@ LRESULT DataPacketItemDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam
       }
     return 0;
   }
+  if (message == QM_LISTCLOSED) {
+    // The choice confirmed is shown already; none gives back all the dialog held before.
+    if (beforeList && wParam == 0) {
+      edit = *beforeList;
+      beforeList.reset();
+      ShowEdit();
+    }
+    beforeList.reset();
+    return 1;
+  }
   if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS)
     for (CQelEdit* field : {hexEdit, initialEdit, polynomialEdit})
       if (reinterpret_cast<HWND>(lParam) == field->hwnd) OnHexFieldLeft(field);
@@ -402,6 +432,10 @@ LRESULT DataPacketItemDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam
     const HWND from = reinterpret_cast<HWND>(lParam);
     const WORD code = HIWORD(wParam);
     if (from == typeBox->hwnd || from == widthBox->hwnd || from == kindBox->hwnd || from == methodBox->hwnd) {
+      if (code == CBN_DROPDOWN) {
+        ReadFields();
+        beforeList = edit;
+      }
       if (IsSelectionNotice(wParam)) {
         if (from == typeBox->hwnd) OnTypeChanged();
         if (from == widthBox->hwnd) OnWidthChanged();

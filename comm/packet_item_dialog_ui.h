@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
+
 #include "comm/packet_item_edit.h"
 #include "ui/form.h"
 
@@ -57,6 +59,11 @@ class DataPacketItemDialog : public CQelForm {
  private:
   void BuildPanels(int top);
   void Fill();
+  // Every control as `edit` holds it.
+  void ShowEdit();
+  // The state a list's choice applies to: what the dialog held when the list opened, while it is
+  // open, so that passing over an item leaves nothing behind; else the fields as they stand.
+  void TakeChoiceBase();
   // The list choices, each as the rules take it.
   void OnTypeChanged();
   void OnWidthChanged();
@@ -86,6 +93,9 @@ class DataPacketItemDialog : public CQelForm {
   void Apply();
 
   bool ready = false;
+  // What the dialog held when a list of it opened (its fields read), while that list is open: the
+  // dialog shows the highlighted item, and a close without a choice gives all of this back.
+  std::optional<PacketItemEdit> beforeList;
   // Posted when a hexadecimal field (wParam) was corrected as a button was clicked: back into it.
   static constexpr UINT kBackToHexFieldMessage = WM_APP + 0x61;
 };

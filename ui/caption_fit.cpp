@@ -27,6 +27,9 @@ constexpr int kCheckCaptionGap = 8;
 constexpr int kComboTextMargin = 8;
 // A list header's text inset on each side, as the header control draws it (three edges).
 constexpr int kHeaderEdgesPerSide = 3;
+// What a report list's cell takes beside its text: the margins the list draws it with, as its own
+// automatic column width counts them.
+constexpr int kCellPadding = 12;
 // The longest window text measured.
 constexpr int kMaxCaption = 512;
 
@@ -224,6 +227,24 @@ int ColumnWidthNeeded(HWND list, int column) {
   HFONT font = header ? reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)) : nullptr;
   if (!font) font = ControlFontOf(list);
   return TextWidthInFont(font, text) + 2 * kHeaderEdgesPerSide * GetSystemMetrics(SM_CXEDGE);
+}
+
+int CellWidthNeeded(HWND list, int row, int column) {
+  wchar_t text[kMaxCaption] = {};
+  LVITEMW item = {};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = kMaxCaption;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  if (!text[0]) return 0;
+  return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) +
+         kCellPadding;
+}
+
+void WidenColumnToCell(HWND list, int row, int column) {
+  const int needed = CellWidthNeeded(list, row, column);
+  if (needed > SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0))
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(needed, 0));
 }
 
 int CaptionWidthNeeded(HWND control) {

@@ -19,6 +19,11 @@ HFONT ControlFontOf(HWND control);
 int CaptionWidthNeeded(HWND control);
 // The width a report list's column needs to show its header's text.
 int ColumnWidthNeeded(HWND list, int column);
+// The width a report list's column needs to show one cell's text whole.
+int CellWidthNeeded(HWND list, int row, int column);
+// Widens a report list's column to show the cell's text whole (a number with its exponent); a
+// column never narrows.
+void WidenColumnToCell(HWND list, int row, int column);
 // The width a drop-down list needs to show its widest item.
 int DroppedWidthNeeded(HWND combo);
 

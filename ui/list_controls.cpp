@@ -2,10 +2,12 @@
 #include "ui/list_controls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "model/text.h"
+#include "model/typed_number.h"
 #include "platform/wide.h"
 #include "ui/caption_fit.h"
 #include "ui/clipboard.h"
@@ -36,10 +38,14 @@ LRESULT CQelListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Combo box.
 
-// The edit part of an editable combo box also reports its key presses to the combo box.
+// The edit part of an editable combo box also reports its key presses to the combo box, and an
+// arrow there steps from the value its text shows.
 static LRESULT CALLBACK ComboEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_KEYDOWN) PostMessageW(GetParent(window), QM_KEYDOWN, wParam, lParam);
+  if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && GetKeyState(VK_MENU) >= 0)
+    if (auto* box = dynamic_cast<CQelComboBox*>(GetQelObject(GetParent(window))); box && box->StepFromShownText(wParam == VK_DOWN))
+      return 0;
   if (HandleEditClipboard(window, message, wParam)) return 0;
   if (!previous) return DefWindowProcW(window, message, wParam, lParam);
   return CallWindowProcW(previous, window, message, wParam, lParam);
@@ -132,12 +138,17 @@ void CQelComboBox::FollowOpenList(WORD notification) {
     case CBN_SELENDCANCEL:
       list.cancelled = true;
       break;
-    case CBN_CLOSEUP:
+    case CBN_CLOSEUP: {
       // Only a close the toolkit calls cancelled: an owner that kept the confirmation from the
       // box must not see its choice undone.
-      if (list.open && list.cancelled && !list.confirmed) ShowHeldChoice();
+      if (list.open && list.cancelled && !list.confirmed) {
+        ShowHeldChoice();
+      } else if (list.open) {
+        SendMessageW(GetOwnerForm(hwnd), QM_LISTCLOSED, 1, reinterpret_cast<LPARAM>(hwnd));
+      }
       list = OpenList();
       break;
+    }
     default:
       break;
   }
@@ -150,10 +161,60 @@ void CQelComboBox::ShowHeldChoice() {
   // An editable box's text may be one typed, which no item holds.
   if ((GetWindowLongW(hwnd, GWL_STYLE) & 3) == CBS_DROPDOWN)
     Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(closed.heldText.c_str())));
-  // An owner that followed the highlight takes the held choice back as the box reports a change.
-  if (closed.highlighted)
+  // An owner that followed the highlight goes back to what it showed before the list opened: by
+  // itself where it kept that, else by taking the held choice back as the box reports a change.
+  const bool ownerWentBack =
+      SendMessageW(GetOwnerForm(hwnd), QM_LISTCLOSED, 0, reinterpret_cast<LPARAM>(hwnd)) != 0;
+  if (closed.highlighted && !ownerWentBack)
     SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(hwnd));
+}
+
+std::u16string CQelComboBox::ItemText(LRESULT index) {
+  const LRESULT length = Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
+  if (length <= 0) return std::u16string();
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+// The item an arrow reaches from the text shown, where the text is not the chosen item's: from
+// the item of that text, or from a number between the items' numbers (ascending), the item beside
+// it that way. -1: the text shows neither (the box steps from its choice as usual); -2: no item
+// lies that way.
+LRESULT CQelComboBox::ItemBesideShownText(bool down) {
+  const std::u16string shown = TakeHeapText(GetText());
+  const LRESULT count = Send(CB_GETCOUNT), chosen = Send(CB_GETCURSEL);
+  if (chosen >= 0 && ItemText(chosen) == shown) return -1;
+  for (LRESULT i = 0; i < count; ++i)
+    if (ItemText(i) == shown) return down ? (i + 1 < count ? i + 1 : -2) : (i > 0 ? i - 1 : -2);
+  const TypedNumber value = ReadTypedNumber(shown.c_str());
+  if (value.kind != TypedNumberKind::kNumber || count == 0) return -1;
+  LRESULT below = 0;  // items whose number lies below the value
+  double previous = -HUGE_VAL;
+  for (LRESULT i = 0; i < count; ++i) {
+    const TypedNumber item = ReadTypedNumber(ItemText(i).c_str());
+    if (item.kind != TypedNumberKind::kNumber || !(item.value > previous)) return -1;
+    previous = item.value;
+    if (item.value < value.value) below = i + 1;
+  }
+  if (down) return below < count ? below : -2;
+  return below > 0 ? below - 1 : -2;
+}
+
+bool CQelComboBox::StepFromShownText(bool down) {
+  if (Send(CB_GETDROPPEDSTATE)) return false;
+  const LRESULT target = ItemBesideShownText(down);
+  if (target == -1) return false;
+  if (target >= 0) {
+    Send(CB_SETCURSEL, static_cast<WPARAM>(target));
+    // As the box's own step reports it: a choice made by the arrow.
+    for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK})
+      SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), notification),
+                   reinterpret_cast<LPARAM>(hwnd));
+  }
+  return true;
 }
 
 int CQelComboBox::AddItem(const char16_t* text, LPARAM data) {

@@ -22,7 +22,8 @@ class CQelListBox : public CQelControl {
 // A box acts only on a confirmed choice: a click on an item, Enter in the open list, an arrow key
 // in the closed box (the toolkit's CBN_SELENDOK). Its list closed any other way (Escape, Tab, Alt+Up,
 // F4, a click elsewhere or on the box) shows again the choice the box held when the list opened,
-// and an owner that followed the highlight through the list (CBN_SELCHANGE) hears the change back.
+// and an owner that followed the highlight through the list (CBN_SELCHANGE) goes back to all it
+// showed before (QM_LISTCLOSED) or hears the change back.
 // The box follows its list through the notifications the core reflects to it: an owner that is
 // the box's parent passes them on to its base handling.
 class CQelComboBox : public CQelControl {
@@ -33,6 +34,10 @@ class CQelComboBox : public CQelControl {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   int AddItem(const char16_t* text, LPARAM data);
+  std::u16string ItemText(LRESULT index);
+  // An arrow in the closed editable box: steps from the value its text shows (a rate typed or
+  // stored as text, which no item was chosen for); true when the key is taken.
+  bool StepFromShownText(bool down);
   // A new heap copy of the window text, or null when it is empty.
   char16_t* GetText();
 
@@ -41,6 +46,7 @@ class CQelComboBox : public CQelControl {
 
  private:
   void ShowChosenItemText();
+  LRESULT ItemBesideShownText(bool down);
   void FollowOpenList(WORD notification);
   void ShowHeldChoice();
 

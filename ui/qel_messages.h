@@ -61,6 +61,11 @@ constexpr unsigned QM_CAMEBACK = 0x99FE;
 // dialog: 1 in reply means the window ends an edit of its own with Escape (a grid's cell editor), so
 // the key goes to it and the dialog stays open.
 constexpr unsigned QM_OWNESCAPE = 0x99FF;
+// A drop-down box to its owner form as its open list closes (wParam 1: on a confirmed choice, 0:
+// without one, the box showing its held choice again; lParam: the box's window). 1 in reply means
+// the owner, which followed the highlight through the list, shows again all it showed before the
+// list opened; otherwise the box reports its held choice as a change (CBN_SELCHANGE).
+constexpr unsigned QM_LISTCLOSED = 0x9A00;
 
 // Position codes: x | y << 16 (unsigned 16 bits each) for an explicit position; a code with both
 // bits 0x80008000 set is a layout code.

@@ -146,7 +146,9 @@ CQelSpinEdit::Typed CQelSpinEdit::ReadTyped() {
     refusal = message;
     return Typed::kRefused;
   }
-  if (notPositiveMessage && !(read.value > 0)) {
+  // A positive number a double holds only as 0 is above zero as typed: it is refused for that.
+  const bool positiveMadeZero = read.tooSmall && !std::signbit(read.value);
+  if (notPositiveMessage && !(read.value > 0) && !positiveMadeZero) {
     refusal = notPositiveMessage;
     return Typed::kRefused;
   }

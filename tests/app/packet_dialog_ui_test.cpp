@@ -221,6 +221,39 @@ TEST_F(PacketDialogTest, SendConditionsLabelTheIntervalAndShowTheSyncInput) {
 
 }
 
+// A number in the value column is shown whole, its exponent included (cut, 2^60 read like 1.15):
+// the column is as wide as the list itself would make it for the numbers.
+TEST_F(PacketDialogTest, TheValueColumnShowsNumbersWhole) {
+  DataPacket* packet = tx->sendPackets.items[0];
+  DataPacket::Item* real = packet->firstItem;
+  real->SetType(PACKET_FLOAT, 64);
+  real->SetConstantDouble(1152921504606846976.0);
+  DataPacket::Item* dec = packet->AddItem();
+  dec->SetType(PACKET_DEC, -1);
+  dec->SetConstantDouble(-1.7976931348623157e308);
+  DataPacketDialog* dialog = Open(tx, packet);
+  ASSERT_EQ(ListRowCount(dialog->list), 2);
+  EXPECT_EQ(Cell(dialog->list, 0, 2), u"1.152921504606847e+18");
+  EXPECT_EQ(Cell(dialog->list, 1, 2), u"-1.797693e+308");
+  const LRESULT shown = dialog->list->Send(LVM_GETCOLUMNWIDTH, 2);
+  dialog->list->Send(LVM_SETCOLUMNWIDTH, 2, LVSCW_AUTOSIZE);
+  EXPECT_GE(shown, dialog->list->Send(LVM_GETCOLUMNWIDTH, 2)) << "the widest number fits";
+  DestroyWindow(dialog->hwnd);
+}
+
+// An interval a double holds only as 0 is refused for that, not as a number not above zero.
+TEST_F(PacketDialogTest, AnIntervalMadeZeroIsRefusedForIt) {
+  DataPacketDialog* dialog = Open(tx, tx->sendPackets.items[0]);
+  g_appDialogs.messages.clear();
+  SetWindowTextW(dialog->intervalEdit->hwnd, L"1e-400");
+  dialog->intervalEdit->Send(EM_SETMODIFY, TRUE);
+  EXPECT_FALSE(dialog->intervalEdit->CommitTyped());
+  PumpPending();
+  EXPECT_EQ(g_appDialogs.messages,
+            std::vector<std::u16string>{u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""});
+  DestroyWindow(dialog->hwnd);
+}
+
 TEST_F(PacketDialogTest, ReceivePulseBoxDecidesTheModeAndOkTakesTheSyncOutput) {
   DataPacket* packet = rx->receivePackets.items[0];
   DataPacketDialog* dialog = Open(rx, packet);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/wide.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 #include "ui/list_controls.h"
@@ -198,6 +200,43 @@ TEST(UartDialog, OkWritesTheLineAndCancelLeavesIt) {
   EXPECT_EQ(shown, u"19200");
   EXPECT_EQ(limited, u"2147483647");
   EXPECT_EQ(rx->line.baud, INT32_MAX);
+}
+
+// Up and Down in the closed rate box step from the rate its text shows (a stored or typed rate is
+// shown as text, chosen in no item): from 9600 Down gives 19200, where it gave the first rate, 300.
+TEST(UartDialog, TheRateArrowsStepFromTheRateShown) {
+  BlockHarness h;
+  auto* rx = h.Add<blk::UARTReceiver>();
+  rx->line.baud = 9600;
+  const struct {
+    const char16_t* shown;
+    WORD key;
+    const char16_t* after;
+  } cases[] = {{nullptr, VK_DOWN, u"19200"},    {u"9600", VK_UP, u"4800"},          {u"10000", VK_DOWN, u"19200"},
+               {u"10000", VK_UP, u"9600"},     {u"50", VK_DOWN, u"300"},           {u"300", VK_UP, u"300"},
+               {u"2000000", VK_DOWN, u"2000000"}, {u"2000000", VK_UP, u"1000000"}};
+  std::vector<std::u16string> after;
+  std::vector<std::function<bool()>> steps;
+  for (const auto& c : cases) {
+    steps.push_back(OnDialog([&c](BlockDialog*, CQelTabControl* tabs) {
+      CQelComboBox* rate = LinePage(tabs).lists[0];
+      if (c.shown) SetWindowTextW(rate->hwnd, AsWide(c.shown));
+      SetFocus(GetWindow(rate->hwnd, GW_CHILD));
+      user_keys::SendKey(c.key, false);
+      user_keys::SendKey(c.key, true);
+    }));
+    steps.push_back(OnDialog([&after](BlockDialog*, CQelTabControl* tabs) {
+      wchar_t text[32] = {};
+      GetWindowTextW(LinePage(tabs).lists[0]->hwnd, text, 32);
+      after.push_back(AsU16(text));
+    }));
+  }
+  steps.push_back(OnDialog([](BlockDialog* dialog, CQelTabControl*) { PostMessageW(dialog->hwnd, WM_CLOSE, kModalCancel, 0); }));
+  int calls = 0;
+  RunDialog(rx, &calls, steps);
+  ASSERT_EQ(after.size(), std::size(cases));
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(after[i], cases[i].after) << i << ": " << (cases[i].key == VK_DOWN ? "Down" : "Up");
 }
 
 TEST(UartDialog, ChangeCallbackOnceOverPanelChangesWhichCancelKeeps) {

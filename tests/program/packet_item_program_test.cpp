@@ -1,7 +1,9 @@
 // The packet item dialog in the real program, reached as a user reaches it (the UART block, its
 // "Протокол" page, the packet, the item): a number its hexadecimal view cannot keep is corrected
-// when the field is left, and OK waits for a second click after such a correction.
+// when the field is left, and OK waits for a second click after such a correction; a type passed
+// over in the open list changes nothing.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "comm/uart.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/stream.h"
 #include "program_runner.h"
 #include "support/stream_builder.h"
 
@@ -54,6 +57,49 @@ std::string ChecksumItemScheme() {
   return SchemeFileBytes(scheme);
 }
 
+// A UART transmitter at (100, 100) whose packet sends its input "V" as INT16, then a UINT16
+// checksum by "CRC16: по полиному" (initial FFFF, polynomial 1021, bits reversed, from byte 1).
+std::string PortAndChecksumScheme() {
+  BuildBlockPalette();
+  Scheme scheme;
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&scheme, "UARTTransmitter"));
+  tx->AddDefaultPortsAndPacket();
+  DataPacket* packet = tx->Packets(true).items[0];
+  DataPacket::Item* port = packet->firstItem;
+  port->SetType(PACKET_INT, 16);
+  port->comment = u"V";
+  DataPacket::Item* checksum = packet->AddItem();
+  checksum->SetType(PACKET_UINT, 16);
+  ChecksumParams params;
+  params.kind = CHECKSUM_CRC16_POLY;
+  params.initial = 0xFFFF;
+  params.polynomial = 0x1021;
+  params.flags = CHECKSUM_REFLECTED;
+  params.startOffset = 1;
+  checksum->SetChecksum(params);
+  checksum->comment = u"CRC";
+  tx->x = 100;
+  tx->y = 100;
+  tx->LayoutPorts();
+  return SchemeFileBytes(scheme);
+}
+
+// The records of the first send packet's items of the scheme's UART transmitter, as a scheme stores
+// each.
+std::vector<std::string> PacketItemRecords(const std::string& schemeBytes) {
+  std::vector<std::string> records;
+  Scheme scheme;
+  if (!LoadSchemeFileBytes(scheme, schemeBytes)) return records;
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (auto* tx = dynamic_cast<blk::UARTTransmitter*>(b))
+      for (const DataPacket::Item* item = tx->Packets(true).items[0]->firstItem; item; item = item->next) {
+        CMemoryStream stream;
+        item->Save(&stream);
+        records.emplace_back(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+      }
+  return records;
+}
+
 // The checksum of the first item of the first send packet of the scheme saved at `file`.
 bool SavedFirstChecksum(const std::wstring& file, ChecksumParams& params) {
   Scheme scheme;
@@ -84,15 +130,18 @@ bool SavedFirstItem(const std::wstring& file, int32_t& type, int32_t& width, uin
   return false;
 }
 
-// The user's double click on the first row of a report list, below its header.
-void DoubleClickFirstListRow(HWND list) {
+// The user's double click on a row of a report list, below its header.
+void DoubleClickListRow(HWND list, int row) {
   RECT header = {};
   if (HWND h = FindWindowExW(list, nullptr, L"SysHeader32", nullptr); h && IsWindowVisible(h)) {
     GetWindowRect(h, &header);
     MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
   }
-  UserDoubleClick(list, POINT{40, header.bottom + 8});
+  RECT item = {LVIR_BOUNDS, 0, 0, 0};
+  const int rowHeight = SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)) ? item.bottom - item.top : 16;
+  UserDoubleClick(list, POINT{40, header.bottom + rowHeight * row + rowHeight / 2});
 }
+void DoubleClickFirstListRow(HWND list) { DoubleClickListRow(list, 0); }
 
 // The user's click in the middle of a window.
 void ClickMiddleOf(HWND window) {
@@ -262,6 +311,64 @@ TEST_F(ProgramTest, PacketChecksumFieldsCorrectWhenLeftAndOkWaits) {
   EXPECT_EQ(params.initial, 0u);
   EXPECT_EQ(params.polynomial, 7u);
   EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+// The type list of a port item and of a checksum item opened by a click, Home or End highlighting
+// CHAR or a text type (the dialog shows that type's panel), and the list left by Tab or Escape:
+// "OK" keeps the item as it was, byte for byte in its record (the port item became the constant 0,
+// the checksum lost its method).
+TEST_F(ProgramTest, PacketItemTypesPassedOverChangeNothing) {
+  const std::wstring file = TempFolder() + L"dalv program packet types passed over.dalv";
+  const std::string stored = PortAndChecksumScheme();
+  WriteBytes(file, stored);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  HWND uart = nullptr, packetDialog = nullptr;
+  OpenFirstPacketItem(program, editor, uart, packetDialog);
+  ASSERT_FALSE(HasFatalFailure());
+  HWND items = Children(packetDialog, L"SysListView32")[0];
+  bool first = true;
+  for (int row : {0, 1})
+    for (WORD highlight : {VK_HOME, VK_END})
+      for (WORD leave : {VK_TAB, VK_ESCAPE}) {
+        const std::string name = std::string(row == 0 ? "port item" : "checksum item") +
+                                 (highlight == VK_HOME ? ", Home" : ", End") + (leave == VK_TAB ? ", Tab" : ", Escape");
+        if (!first) DoubleClickListRow(items, row);
+        first = false;
+        HWND itemDialog = program.FindForm(L"Правка элемента пакета данных");
+        ASSERT_NE(itemDialog, nullptr) << name;
+        // The type list: the dialog's first list.
+        const std::vector<HWND> lists = Children(itemDialog, L"ComboBox");
+        ASSERT_FALSE(lists.empty()) << name;
+        HWND typeBox = lists[0];
+        RECT r;
+        GetClientRect(typeBox, &r);
+        UserClicks(typeBox, POINT{r.right - 8, r.bottom / 2}, 1);
+        program.TakeInput();
+        EXPECT_TRUE(WaitUntil([&] { return SendMessageW(typeBox, CB_GETDROPPEDSTATE, 0, 0) != 0; })) << name;
+        UserKey(highlight);
+        program.TakeInput();
+        UserKey(leave);
+        program.TakeInput();
+        EXPECT_TRUE(WaitUntil([&] { return SendMessageW(typeBox, CB_GETDROPPEDSTATE, 0, 0) == 0; })) << name;
+        EXPECT_TRUE(IsWindow(itemDialog)) << name << ": the dialog stays open";
+        HWND ok = ButtonTitled(itemDialog, L"OK");
+        ASSERT_NE(ok, nullptr) << name;
+        ClickMiddleOf(ok);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(itemDialog); })) << name;
+        EXPECT_FALSE(program.HasMessageBox()) << name;
+      }
+  ClosePacketFormsAndSave(program, main, packetDialog, uart);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<std::string> before = PacketItemRecords(stored), after = PacketItemRecords(ReadBytes(file));
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(after, before) << "OK after every pass keeps both items";
   EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(file.c_str());
 }

@@ -126,11 +126,12 @@ TEST(SpinEdit, UpGivesALargerValueAndDownASmallerOne) {
 // A field whose value acts as soon as it is taken refuses a number beyond its limits, one beyond a
 // double included, naming the limits, and keeps its value; another field takes the limit of a
 // finite number and refuses one beyond a double. Every field refuses a number it would hold only
-// as 0: nearer 0 than any double, or than any single where it keeps a single.
+// as 0: nearer 0 than any double, or than any single where it keeps a single (one that must be
+// above zero, too: the number typed is).
 TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
   RecordingForm* form = MakeOwnerForm();
   auto* other = new CQelSpinEdit(form, 0, false, 0, 0, 1, 0, 80);
-  enum Rule { kPlain, kActsAtOnce, kHoldsSingle };
+  enum Rule { kPlain, kActsAtOnce, kHoldsSingle, kPositive };
   struct Case {
     const char* name;
     Rule rule;
@@ -166,11 +167,18 @@ TEST(SpinEdit, NumbersTheFieldCannotHoldAreRefusedOrShown) {
        u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-46\""},
       {"single, the least single", kHoldsSingle, L"1e-45", 1e-45, u"1e-45", u""},
       {"single, a small single", kHoldsSingle, L"-1e-40", -1e-40, u"-1e-40", u""},
+      // A field that must be above zero says why a positive number is refused: it would be 0.
+      {"positive field, nearer 0 than a double", kPositive, L"1e-400", 2, u"2",
+       u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""},
+      {"positive field, negative and nearer 0 than a double", kPositive, L"-1e-400", 2, u"2", u"Шаг не больше нуля!"},
+      {"positive field, 0", kPositive, L"0", 2, u"2", u"Шаг не больше нуля!"},
+      {"positive field, the least double", kPositive, L"5e-324", 5e-324, u"5e-324", u""},
   };
   for (const Case& c : cases) {
     auto* spin = new CQelSpinEdit(form, 0, false, -1e20, 1e20, 1, 0, 100);
     spin->actsAtOnce = c.rule == kActsAtOnce;
     spin->holdsSingle = c.rule == kHoldsSingle;
+    if (c.rule == kPositive) spin->notPositiveMessage = u"Шаг не больше нуля!";
     spin->SetValue(2);
     g_recordingDialogs.messages.clear();
     SetFocus(spin->hwnd);
