@@ -187,6 +187,17 @@ void OpenFirstPacketItem(Program& program, HWND editor, HWND& uart, HWND& packet
   DoubleClickFirstListRow(items[0]);
 }
 
+// The program started on a scheme of the UART block at (100, 100), its main window, and the user's
+// way from there to the first item of its first packet.
+void OpenFirstPacketItemOfProgram(Program& program, HWND& main, HWND& uart, HWND& packetDialog) {
+  ASSERT_TRUE(program.Started());
+  main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  OpenFirstPacketItem(program, editor, uart, packetDialog);
+}
+
 // The user's way to replace a field's text: a click into it, End, Shift+Home, the text typed.
 void TypePacketFieldOver(Program& program, HWND field, const wchar_t* text) {
   ClickMiddleOf(field);
@@ -218,13 +229,8 @@ TEST_F(ProgramTest, PacketHexViewCorrectsWhenLeftAndOkWaits) {
   const std::wstring file = TempFolder() + L"dalv program packet hex.dalv";
   WriteBytes(file, HexItemScheme());
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
-  HWND uart = nullptr, packetDialog = nullptr;
-  OpenFirstPacketItem(program, editor, uart, packetDialog);
+  HWND main = nullptr, uart = nullptr, packetDialog = nullptr;
+  OpenFirstPacketItemOfProgram(program, main, uart, packetDialog);
   ASSERT_FALSE(HasFatalFailure());
   HWND itemDialog = program.FindForm(L"Правка элемента пакета данных");
   ASSERT_NE(itemDialog, nullptr);
@@ -270,13 +276,8 @@ TEST_F(ProgramTest, PacketChecksumFieldsCorrectWhenLeftAndOkWaits) {
   const std::wstring file = TempFolder() + L"dalv program packet checksum.dalv";
   WriteBytes(file, ChecksumItemScheme());
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
-  HWND uart = nullptr, packetDialog = nullptr;
-  OpenFirstPacketItem(program, editor, uart, packetDialog);
+  HWND main = nullptr, uart = nullptr, packetDialog = nullptr;
+  OpenFirstPacketItemOfProgram(program, main, uart, packetDialog);
   ASSERT_FALSE(HasFatalFailure());
   HWND itemDialog = program.FindForm(L"Правка элемента пакета данных");
   ASSERT_NE(itemDialog, nullptr);
@@ -324,13 +325,8 @@ TEST_F(ProgramTest, PacketItemTypesPassedOverChangeNothing) {
   const std::string stored = PortAndChecksumScheme();
   WriteBytes(file, stored);
   Program program(L"\"" + file + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND editor = OpenedDocument(program);
-  ASSERT_NE(editor, nullptr);
-  HWND uart = nullptr, packetDialog = nullptr;
-  OpenFirstPacketItem(program, editor, uart, packetDialog);
+  HWND main = nullptr, uart = nullptr, packetDialog = nullptr;
+  OpenFirstPacketItemOfProgram(program, main, uart, packetDialog);
   ASSERT_FALSE(HasFatalFailure());
   HWND items = Children(packetDialog, L"SysListView32")[0];
   bool first = true;
