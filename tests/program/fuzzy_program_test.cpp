@@ -1,10 +1,10 @@
-// The fuzzy block in the real program: a scheme whose fuzzy record lost its counts is refused by
-// the program's open and by the library; renames in the block's dialog keep the rule text the user
-// typed (Ctrl+Z undoes one), change only the clauses about what they rename and leave a run's
-// output as it was; names the rules could not name are refused; "Удалить все" says which rules go
-// with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing; numbers a ".fis"
-// file gives beyond the fields' limits are shown and kept; names a scheme holds that the rules
-// cannot name are renamed when the dialog opens.
+// The fuzzy block in the real program: a scheme whose fuzzy record lost its counts or holds "inf"
+// is refused by the program's open and by the library; renames in the block's dialog keep the rule
+// text the user typed (Ctrl+Z undoes one), change only the clauses about what they rename and leave
+// a run's output as it was; names the rules could not name are refused; "Удалить все" says which
+// rules go with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing; numbers
+// a ".fis" file gives beyond the fields' limits are shown and kept; names a scheme holds that the
+// rules cannot name are renamed when the dialog opens.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -259,36 +259,40 @@ const char kThreeAlike[] =
 }  // namespace
 
 // A scheme (generator -> fuzzy block -> point) whose fuzzy record holds the header lines of its
-// ".fis" text alone: the program says it cannot read the file and opens nothing of it, the library
-// refuses it, and the file stays as it was.
-TEST_F(ProgramTest, SchemeWithAFuzzyRecordWithoutCountsFailsToOpen) {
-  const std::string bytes = FuzzySchemeFileWithText(kFisHeaderLinesOnly);
-  const std::wstring file = TempFolder() + L"dalv program fuzzy header.dalv";
-  WriteBytes(file, bytes);
-  {
-    Program program(L"\"" + file + L"\"");
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка чтения файла \"" + file + L"\"!");
-    HWND main = program.MainWindow();
-    ASSERT_NE(main, nullptr);
-    const std::vector<std::string> children = Lines(program.Dump(main), "child");
-    ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(children[0].find("fuzzy header"), std::string::npos) << children[0];
-    EXPECT_EQ(program.CloseAndWait(main), 0u);
+// ".fis" text alone, or a parameter "inf" (a ".fis" file holding it is refused too): the program
+// says it cannot read the file and opens nothing of it, the library refuses it, and the file stays
+// as it was.
+TEST_F(ProgramTest, SchemeWithADamagedFuzzyRecordFailsToOpen) {
+  const std::string damaged[] = {kFisHeaderLinesOnly, FisSugenoText("10", "inf")};
+  for (const std::string& fis : damaged) {
+    const std::string bytes = FuzzySchemeFileWithText(fis);
+    const std::wstring file = TempFolder() + L"dalv program fuzzy header.dalv";
+    WriteBytes(file, bytes);
+    {
+      Program program(L"\"" + file + L"\"");
+      ASSERT_TRUE(program.Started());
+      EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка чтения файла \"" + file + L"\"!") << fis;
+      HWND main = program.MainWindow();
+      ASSERT_NE(main, nullptr);
+      const std::vector<std::string> children = Lines(program.Dump(main), "child");
+      ASSERT_EQ(children.size(), 1u);
+      EXPECT_EQ(children[0].find("fuzzy header"), std::string::npos) << children[0];
+      EXPECT_EQ(program.CloseAndWait(main), 0u);
+    }
+    HMODULE library = LoadLibraryW(DALV_LIBRARY_PATH);
+    ASSERT_NE(library, nullptr);
+    using Load = void*(__cdecl*)(const wchar_t*);
+    using Free = void(__cdecl*)(void*);
+    auto load = reinterpret_cast<Load>(reinterpret_cast<void*>(GetProcAddress(library, "LoadDalvSchemeW")));
+    auto release = reinterpret_cast<Free>(reinterpret_cast<void*>(GetProcAddress(library, "FreeDalvScheme")));
+    ASSERT_TRUE(load && release);
+    void* scheme = load(file.c_str());
+    EXPECT_EQ(scheme, nullptr) << fis;
+    if (scheme) release(scheme);
+    FreeLibrary(library);
+    EXPECT_EQ(ReadBytes(file), bytes) << "the file stays untouched";
+    DeleteFileW(file.c_str());
   }
-  HMODULE library = LoadLibraryW(DALV_LIBRARY_PATH);
-  ASSERT_NE(library, nullptr);
-  using Load = void*(__cdecl*)(const wchar_t*);
-  using Free = void(__cdecl*)(void*);
-  auto load = reinterpret_cast<Load>(reinterpret_cast<void*>(GetProcAddress(library, "LoadDalvSchemeW")));
-  auto release = reinterpret_cast<Free>(reinterpret_cast<void*>(GetProcAddress(library, "FreeDalvScheme")));
-  ASSERT_TRUE(load && release);
-  void* scheme = load(file.c_str());
-  EXPECT_EQ(scheme, nullptr);
-  if (scheme) release(scheme);
-  FreeLibrary(library);
-  EXPECT_EQ(ReadBytes(file), bytes) << "the file stays untouched";
-  DeleteFileW(file.c_str());
 }
 
 // A sixth rule typed and not compiled, then an input and a function renamed in their panels: the
