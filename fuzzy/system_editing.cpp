@@ -465,11 +465,14 @@ bool CanAddFunction(const FuzzyVariable& variable) { return variable.MFCount() <
 MembershipFunction* MakeMiddleTrapezoid(const FuzzyVariable& variable) {
   auto* f = static_cast<TrapMF*>(CreateMembershipFunction("trapmf"));
   if (!f) return nullptr;
-  const double c = (variable.min + variable.max) / 2, s = variable.max - variable.min;
-  f->a = c - s / 10;
-  f->b = c - s / 20;
-  f->c = c + s / 20;
-  f->d = c + s / 10;
+  // Halves first: a file's range may span more than a double (-1e308..1e308), and an infinite
+  // point would make the scheme one that no longer loads. Halving is exact, so wherever the span is
+  // a double (subnormal ends aside) the points are the bits of (min + max)/2 -+ span/10 and span/20.
+  const double c = variable.min / 2 + variable.max / 2, half = variable.max / 2 - variable.min / 2;
+  f->a = c - half / 5;
+  f->b = c - half / 10;
+  f->c = c + half / 10;
+  f->d = c + half / 5;
   return f;
 }
 

@@ -246,6 +246,17 @@ TEST(FuzzyEditing, NewFunctionsSitInTheMiddle) {
     EXPECT_EQ(std::string(f->GetTypeName()), "trapmf");
     delete f;
   }
+  // A file's range whose span no double holds: finite points in order, or the scheme saved with
+  // them would no longer load.
+  for (const double end : {1.5e308, 1.7976931348623157e308}) {
+    v.min = -end;
+    v.max = end;
+    auto* f = static_cast<TrapMF*>(MakeMiddleTrapezoid(v));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(std::isfinite(f->a) && std::isfinite(f->d)) << end;
+    EXPECT_TRUE(-end < f->a && f->a < f->b && f->b < f->c && f->c < f->d && f->d < end) << end;
+    delete f;
+  }
 }
 
 TEST(FuzzyEditing, RangeKeepsItsLeastSpan) {
