@@ -549,6 +549,67 @@ TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
   EXPECT_TRUE(g_appDialogs.messages.empty());
 }
 
+// The editors' box scrolls as far as its last editor, and no further, after every rebuild of its
+// editors, also one made while its page is hidden: the type switched to "Мамдани" and a ".fis" file
+// loaded on the parameters page, an input added and one deleted on the knowledge page. (A rebuild
+// on the hidden page counted no editor: the box showed no scroll bar, the output's editor cut off.)
+TEST_F(FuzzyUserInputTest, EditorBoxScrollsToItsLastEditorAfterEveryRebuild) {
+  std::string sugeno = kErrRateFis;
+  sugeno.replace(sugeno.find("[System]\n") + 9, 0, "Type='sugeno'\n");
+  Open(sugeno.c_str());
+  ASSERT_EQ(dialog->editors.size(), 2u);
+  const auto expectRangeReachesTheLastEditor = [&](size_t editors, const char* after) {
+    ASSERT_EQ(dialog->editors.size(), editors) << after;
+    RECT last;
+    GetWindowRect(dialog->editors.back()->hwnd, &last);
+    MapWindowPoints(nullptr, dialog->editorBox->hwnd, reinterpret_cast<POINT*>(&last), 2);
+    const int bottom = last.bottom + dialog->editorBox->scrollY;
+    SCROLLINFO bar = {};
+    bar.cbSize = sizeof(bar);
+    bar.fMask = SIF_RANGE;
+    ASSERT_TRUE(GetScrollInfo(dialog->editorBox->hwnd, SB_VERT, &bar)) << after;
+    EXPECT_GE(bar.nMax, bottom) << after;
+    EXPECT_LE(bar.nMax, bottom + 2 * CQelScrollBox::kPadding) << after;
+  };
+  const auto showPage = [&](int page) {
+    dialog->tabs->SetActiveTab(page);
+    RunKeyLoopFor(20);
+  };
+  showPage(1);
+  ClickMiddle(MethodButton(0, u"Мамдани"));
+  showPage(0);
+  expectRangeReachesTheLastEditor(3, "the Mamdani switch");
+
+  const std::u16string path = ScratchPath(u"dialog_editor_box.fis");
+  std::string three = kErrRateFis;
+  three.replace(three.find("NumInputs=2"), 11, "NumInputs=3");
+  three.replace(three.find("[Output1]"), 0, "[Input3]\nName='acc'\nRange=[0 1]\nNumMFs=1\nMF1='a':'trimf',[0 0.5 1]\n");
+  three.replace(three.find("1 0, 3"), 6, "1 0 0, 3");
+  three.replace(three.find("2 -1, 1"), 7, "2 -1 0, 1");
+  three.replace(three.find("0 1, 2"), 6, "0 1 0, 2");
+  FILE* file = OpenFile(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(three.data(), 1, three.size(), file);
+  std::fclose(file);
+  showPage(1);
+  g_appDialogs.messages.clear();
+  g_appDialogs.openAnswers = {path};
+  ClickMiddle(dialog->fisButtons[0]->hwnd);
+  EXPECT_TRUE(g_appDialogs.messages.empty());
+  showPage(0);
+  expectRangeReachesTheLastEditor(4, "a .fis file loaded");
+  DeleteFileAt(path.c_str());
+
+  dialog->AddVariable(false);
+  RunKeyLoopFor(20);
+  expectRangeReachesTheLastEditor(5, "an input added");
+  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 3));
+  RunKeyLoopFor(20);
+  dialog->DeleteSelected();
+  RunKeyLoopFor(20);
+  expectRangeReachesTheLastEditor(4, "an input deleted");
+}
+
 // A name typed over another passes through no name between ("r", "ra", "rat" were each applied):
 // it is taken when the field is left, and then the field, the tree, the port and the panel's
 // title show it. A refused name is said, and the field shows the name in force again.

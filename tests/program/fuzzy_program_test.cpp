@@ -4,7 +4,8 @@
 // a run's output as it was; names the rules could not name are refused; "Удалить все" says which
 // rules go with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing; numbers
 // a ".fis" file gives beyond the fields' limits are shown and kept; names a scheme holds that the
-// rules cannot name are renamed when the dialog opens.
+// rules cannot name are renamed when the dialog opens; the output's editor a switch to "Мамдани"
+// adds is reachable.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -873,5 +874,61 @@ TEST_F(ProgramTest, FuzzyNamesTheRulesCannotNameAreRenamedWhenTheDialogOpens) {
   EXPECT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"mf1");
   EXPECT_EQ(block->system.RuleCount(), 10) << "every rule kept";
   EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+namespace {
+
+// Whether the window shows whole within the client area of the box that scrolls it.
+bool ShownWholeIn(HWND window, HWND box) {
+  RECT r, client;
+  GetWindowRect(window, &r);
+  GetClientRect(box, &client);
+  MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  return r.top >= client.top && r.bottom <= client.bottom;
+}
+
+}  // namespace
+
+// A Sugeno system switched to "Мамдани" on the parameters page gets an editor for its output u
+// below the inputs' editors: back on "База знаний" the editors' box scrolls as far as it, and
+// choosing u's function in the tree scrolls it into view. (The box kept the range it had while its
+// page was hidden: no scroll bar, only u's title bar at the box's bottom edge, and the choice
+// scrolled nothing.)
+TEST_F(ProgramTest, FuzzyOutputEditorAfterTheMamdaniSwitchIsReachable) {
+  const std::wstring file = FuzzySchemeFile(kSugenoLinear, L"dalv program fuzzy mamdani.dalv");
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(VariablePlots(dialog).size(), 2u) << "a Sugeno system's inputs alone";
+
+  HWND mamdani = ButtonTitled(dialog, L"Мамдани");
+  ASSERT_NE(mamdani, nullptr);
+  ASSERT_TRUE(ClickTab(program, dialog, 1, mamdani));
+  ClickMiddle(mamdani);
+  program.TakeInput();
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(mamdani, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ASSERT_TRUE(ClickTab(program, dialog, 0, rules));
+
+  std::vector<HWND> plots;
+  ASSERT_TRUE(WaitUntil([&] { return (plots = VariablePlots(dialog)).size() == 3; })) << plots.size();
+  HWND box = GetParent(plots[2]);
+  ASSERT_FALSE(ShownWholeIn(plots[2], box)) << "u's editor starts below the box's edge";
+  SCROLLINFO bar = {};
+  bar.cbSize = sizeof(bar);
+  bar.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(GetScrollInfo(box, SB_VERT, &bar));
+  RECT last, boxRect;
+  GetWindowRect(plots[2], &last);
+  GetWindowRect(box, &boxRect);
+  EXPECT_GE(bar.nMax, last.bottom - boxRect.top) << "the range reaches u's editor";
+  EXPECT_LT(static_cast<int>(bar.nPage), bar.nMax) << "a scroll bar";
+
+  SelectTreeRow(program, dialog, 7);  // Входы, err, lo, rate, mid, Выходы, u, lin
+  EXPECT_TRUE(WaitUntil([&] { return ShownWholeIn(plots[2], box); })) << "choosing lin scrolls u's editor into view";
+  EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_program_mamdani_output.png"));
+  EXPECT_FALSE(program.HasMessageBox());
   DeleteFileW(file.c_str());
 }
