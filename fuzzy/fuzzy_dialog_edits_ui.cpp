@@ -392,12 +392,13 @@ double FuzzyDialog::ApplyParameter(size_t row, double value) {
   if (value == *f->parameters[row].value) return value;
   NotifyChange();
   *f->parameters[row].value = value;
-  const int32_t j = static_cast<int32_t>(row);
+  // Every other field's limits are made anew from the values as they now are, by the rule the
+  // panel was built with: a neighbour that pinned a field (a file's value beyond its limits) lets
+  // it go once it moves back within them.
   for (size_t k = 0; k < parameterEdits.size() && static_cast<int32_t>(k) < f->parameterCount; ++k) {
     if (k == row) continue;
-    const fuzzy::MFParameter& other = f->parameters[k];
-    if (other.above == j) parameterEdits[k]->minimum = std::max(value, other.min);
-    if (other.below == j) parameterEdits[k]->maximum = std::min(value, other.max);
+    const fuzzy::ParameterLimits limits = fuzzy::ParameterRowLimits(*f, static_cast<int32_t>(k));
+    parameterEdits[k]->SetLimits(limits.minimum, limits.maximum);
   }
   RefreshEditorOf(f);
   return value;

@@ -145,6 +145,22 @@ int MembershipFunction::AddParameter(double* value, const char16_t* label, doubl
   return parameterCount++;
 }
 
+ParameterLimits ParameterRowLimits(const MembershipFunction& function, int32_t row) {
+  const MFParameter& p = function.parameters[row];
+  double minimum = p.min, maximum = p.max;
+  if (p.above >= 0 && p.above < function.parameterCount)
+    minimum = std::max(minimum, *function.parameters[p.above].value);
+  if (p.below >= 0 && p.below < function.parameterCount)
+    maximum = std::min(maximum, *function.parameters[p.below].value);
+  if (minimum > maximum) {
+    if (minimum > p.max)
+      maximum = minimum;  // the neighbour before it lies past the row's maximum
+    else
+      minimum = maximum;  // the neighbour after it lies below the row's minimum
+  }
+  return {minimum, maximum};
+}
+
 bool ReplaceName(char16_t*& name, const char16_t* text) {
   char16_t* copy = nullptr;
   if (text && *text) {

@@ -109,6 +109,14 @@ extern const MembershipFunctionKind g_membershipFunctionKinds[kMembershipFunctio
 // memory runs out.
 MembershipFunction* CreateMembershipFunction(const char* typeName);
 
+// The limits of a row's field, made of the row's own min and max and the current values of the
+// rows it must stay above and below. A neighbour a file put beyond the row's own limits pins the
+// row to it: the limits would otherwise hold no value, and every typing be refused.
+struct ParameterLimits {
+  double minimum, maximum;
+};
+ParameterLimits ParameterRowLimits(const MembershipFunction& function, int32_t row);
+
 // ---- The kinds. Parameters are public doubles; the rows point at them.
 
 class TriMF : public MembershipFunction {

@@ -549,6 +549,53 @@ TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
   EXPECT_TRUE(g_appDialogs.messages.empty());
 }
 
+// A neighbour that pinned a field lets it go as soon as it is typed back: a triangle -1, 1e25, 2e25
+// whose middle is typed 7 gives its end the limits 7 to 1e20 at once, as choosing the function again
+// would; the middle stepped by its arrow moves the end's lower limit with it. (The end kept the
+// middle's old value as its maximum: 9e24 was taken with no word, 3e25 refused naming «от 7 до
+// 1.000000e+25».)
+TEST_F(FuzzyUserInputTest, ParameterLimitsFollowANeighbourTypedBack) {
+  Open("[System]\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+       "[Input1]\nName='x'\nRange=[-10 10]\nNumMFs=1\nMF1='t':'trimf',[-1 1e25 2e25]\n"
+       "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=1\nMF1='k':'trimf',[0 0.5 1]\n"
+       "[Rules]\n1, 1 (1) : 1\n");
+  fuzzy::MembershipFunction& t = *block->system.inputs[0]->functions[0];
+  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
+  RunKeyLoopFor(20);
+  ASSERT_EQ(dialog->parameterEdits.size(), 3u);
+  const HWND middle = dialog->parameterEdits[1]->hwnd, end = dialog->parameterEdits[2]->hwnd;
+  TypeInto(middle, L"7");
+  Leave(Leaving::kTab, dialog->tree->hwnd);
+  ASSERT_EQ(*t.parameters[1].value, 7);
+  struct Case {
+    const wchar_t* typed;
+    double held;  // the end afterwards
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {L"9e24", 2e25, u"Введено число вне пределов поля (от 7 до 1.000000e+20): \"9e24\""},
+      {L"3e25", 2e25, u"Введено число вне пределов поля (от 7 до 1.000000e+20): \"3e25\""},
+      {L"6", 2e25, u"Введено число вне пределов поля (от 7 до 1.000000e+20): \"6\""},
+      {L"12", 12, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Narrow(AsU16(c.typed));
+    g_appDialogs.messages.clear();
+    TypeInto(end, c.typed);
+    Leave(Leaving::kTab, dialog->tree->hwnd);
+    EXPECT_EQ(*t.parameters[2].value, c.held) << name;
+    ExpectRefusalSaid(c.message, end, name);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+  ClickSpinArrow(dialog->parameterEdits[1], true);
+  RunKeyLoopFor(30);
+  const double stepped = *t.parameters[1].value;
+  ASSERT_GT(stepped, 7);
+  EXPECT_EQ(dialog->parameterEdits[2]->minimum, stepped) << "the end's lower limit follows the stepped middle";
+  EXPECT_EQ(dialog->parameterEdits[0]->maximum, stepped) << "and so does the start's upper one";
+}
+
 // The editors' box scrolls as far as its last editor, and no further, after every rebuild of its
 // editors, also one made while its page is hidden: the type switched to "Мамдани" and a ".fis" file
 // loaded on the parameters page, an input added and one deleted on the knowledge page. (A rebuild
