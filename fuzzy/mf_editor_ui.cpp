@@ -528,17 +528,7 @@ void FuzzyMFEditor::OnMouseMove(int x, int y) {
     if (!selected) return;  // the owner's handler may have removed it
     const int h = paintedHeight;
     const int inner = std::max(h - fuzzy::kPlotTop - fuzzy::kPlotBottomMargin, 1);
-    // Over a file's range near a double's limits a move can reach no number (the span, a width or a
-    // point beyond a double): the function stays as it was, or the scheme saved with it would no
-    // longer load.
-    std::vector<double> before;
-    for (int32_t i = 0; i < selected->parameterCount; ++i) before.push_back(*selected->parameters[i].value);
     selected->MovePoint(dragHandle, PixelToValue(x), static_cast<double>(h - y - fuzzy::kPlotBottomMargin) / inner);
-    for (int32_t i = 0; i < selected->parameterCount; ++i)
-      if (!std::isfinite(*selected->parameters[i].value)) {
-        for (int32_t k = 0; k < selected->parameterCount; ++k) *selected->parameters[k].value = before[k];
-        break;
-      }
     Repaint();
     return;
   }

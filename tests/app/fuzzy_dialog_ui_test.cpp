@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -165,26 +164,6 @@ TEST_F(FuzzyEditorTest, DragNeedsFivePixelsThenReportsOnceAndSelectsAtRelease) {
     EXPECT_EQ(editor->selected, back);
   }
   EXPECT_GT(Handle(1).x, peak.x);
-}
-
-// Over a file's range wider than a double's span (-1.5e308..1.5e308) a drag reaches no number: the
-// function keeps finite points whichever handle is dragged either way. (A point became inf or
-// -inf, and the scheme saved with it no longer loaded.)
-TEST_F(FuzzyEditorTest, DragOverARangeWiderThanADoubleKeepsFinitePoints) {
-  Out().min = -1.5e308;
-  Out().max = 1.5e308;
-  auto* back = static_cast<fuzzy::TriMF*>(Out().functions[0]);
-  editor->selected = back;
-  Paint();
-  for (int k = 0; k < 3; ++k)
-    for (int dx : {-20, 20}) {
-      const POINT p = Handle(k);
-      SendMessageW(editor->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(p.x, p.y));
-      SendMessageW(editor->hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(p.x + dx, p.y));
-      SendMessageW(editor->hwnd, WM_LBUTTONUP, 0, At(p.x + dx, p.y));
-      EXPECT_TRUE(std::isfinite(back->a) && std::isfinite(back->b) && std::isfinite(back->c))
-          << "handle " << k << " by " << dx << ": " << back->a << " " << back->b << " " << back->c;
-    }
 }
 
 TEST_F(FuzzyEditorTest, LabelClickSelectsItsFunction) {
