@@ -652,6 +652,7 @@ TEST_F(FuzzyUserInputTest, EditorBoxScrollsToItsLastEditorAfterEveryRebuild) {
   expectRangeReachesTheLastEditor(5, "an input added");
   TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 3));
   RunKeyLoopFor(20);
+  g_appDialogs.messageAnswer = IDYES;  // the deletion's question
   dialog->DeleteSelected();
   RunKeyLoopFor(20);
   expectRangeReachesTheLastEditor(4, "an input deleted");
