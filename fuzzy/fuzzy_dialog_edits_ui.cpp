@@ -358,7 +358,13 @@ void FuzzyDialog::ShowApplied(CQelSpinEdit* edit, double applied) {
   created = handling;
 }
 
-// The range end the field edits, kept within the system's limits; the other field's limit follows.
+void FuzzyDialog::ShowRangeLimits(const FuzzyVariable& variable) {
+  const fuzzy::ParameterLimits from = fuzzy::RangeMinimumLimits(variable), to = fuzzy::RangeMaximumLimits(variable);
+  fromEdit->SetLimits(from.minimum, from.maximum);
+  toEdit->SetLimits(to.minimum, to.maximum);
+}
+
+// The range end the field edits, kept within the system's limits; both fields' limits follow.
 // A value beyond the field's limits can only be the one it holds from the system (a file's range
 // end beyond them), put back after a refused typing: it goes back as it was, not limited.
 // The value applied.
@@ -372,13 +378,12 @@ double FuzzyDialog::ApplyRange(bool isTo, double value) {
     if (heldBeyondLimits) v->max = value;
     else fuzzy::SetRangeMaximum(*v, value);
     applied = v->max;
-    fromEdit->maximum = v->max - fuzzy::kMinRangeSpan;
   } else {
     if (heldBeyondLimits) v->min = value;
     else fuzzy::SetRangeMinimum(*v, value);
     applied = v->min;
-    toEdit->minimum = v->min + fuzzy::kMinRangeSpan;
   }
+  ShowRangeLimits(*v);
   RefreshVariableEditor(currentVariableIsOutput != 0, currentVariable);
   return applied;
 }

@@ -505,11 +505,8 @@ void FuzzyDialog::ShowVariablePanel(bool isOutput, FuzzyVariable* variable) {
   if (!variable) return;
   const bool handling = created;
   created = false;
-  fromEdit->minimum = -fuzzy::kRangeLimit;
-  fromEdit->maximum = variable->max - fuzzy::kMinRangeSpan;
+  ShowRangeLimits(*variable);
   fromEdit->SetValue(variable->min);
-  toEdit->minimum = variable->min + fuzzy::kMinRangeSpan;
-  toEdit->maximum = fuzzy::kRangeLimit;
   toEdit->SetValue(variable->max);
   created = handling;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "fuzzy/system.h"
@@ -145,20 +146,24 @@ int MembershipFunction::AddParameter(double* value, const char16_t* label, doubl
   return parameterCount++;
 }
 
-ParameterLimits ParameterRowLimits(const MembershipFunction& function, int32_t row) {
-  const MFParameter& p = function.parameters[row];
-  double minimum = p.min, maximum = p.max;
-  if (p.above >= 0 && p.above < function.parameterCount)
-    minimum = std::max(minimum, *function.parameters[p.above].value);
-  if (p.below >= 0 && p.below < function.parameterCount)
-    maximum = std::min(maximum, *function.parameters[p.below].value);
+ParameterLimits LimitsBesideNeighbours(double ownMinimum, double ownMaximum, double atLeast, double atMost) {
+  double minimum = std::max(ownMinimum, atLeast), maximum = std::min(ownMaximum, atMost);
   if (minimum > maximum) {
-    if (minimum > p.max)
-      maximum = minimum;  // the neighbour before it lies past the row's maximum
+    if (minimum > ownMaximum)
+      maximum = minimum;  // the neighbour before it lies past the field's maximum
     else
-      minimum = maximum;  // the neighbour after it lies below the row's minimum
+      minimum = maximum;  // the neighbour after it lies below the field's minimum
   }
   return {minimum, maximum};
+}
+
+ParameterLimits ParameterRowLimits(const MembershipFunction& function, int32_t row) {
+  const MFParameter& p = function.parameters[row];
+  const double none = std::numeric_limits<double>::infinity();
+  const bool hasAbove = p.above >= 0 && p.above < function.parameterCount;
+  const bool hasBelow = p.below >= 0 && p.below < function.parameterCount;
+  return LimitsBesideNeighbours(p.min, p.max, hasAbove ? *function.parameters[p.above].value : -none,
+                                hasBelow ? *function.parameters[p.below].value : none);
 }
 
 bool ReplaceName(char16_t*& name, const char16_t* text) {

@@ -2,6 +2,7 @@
 #include "fuzzy/system_editing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -445,12 +446,37 @@ bool RenameVariable(blk::Fuzzy& block, bool isOutput, int32_t index, const std::
   return true;
 }
 
+namespace {
+
+// The nearest value kMinRangeSpan from `end` toward `direction`: the next double where the span is
+// lost in rounding, `end` itself where even that is no double (an end at the largest double).
+double SpanAway(double end, double direction) {
+  const double away = end + std::copysign(kMinRangeSpan, direction);
+  if (away != end) return away;
+  const double next = std::nextafter(end, direction);
+  return std::isfinite(next) ? next : end;
+}
+
+double HeldWithin(double value, const ParameterLimits& limits) {
+  return std::min(std::max(value, limits.minimum), limits.maximum);
+}
+
+}  // namespace
+
+ParameterLimits RangeMinimumLimits(const FuzzyVariable& variable) {
+  return LimitsBesideNeighbours(-kRangeLimit, kRangeLimit, -HUGE_VAL, SpanAway(variable.max, -HUGE_VAL));
+}
+
+ParameterLimits RangeMaximumLimits(const FuzzyVariable& variable) {
+  return LimitsBesideNeighbours(-kRangeLimit, kRangeLimit, SpanAway(variable.min, HUGE_VAL), HUGE_VAL);
+}
+
 void SetRangeMinimum(FuzzyVariable& variable, double value) {
-  variable.min = std::max(-kRangeLimit, std::min(value, variable.max - kMinRangeSpan));
+  variable.min = HeldWithin(value, RangeMinimumLimits(variable));
 }
 
 void SetRangeMaximum(FuzzyVariable& variable, double value) {
-  variable.max = std::min(kRangeLimit, std::max(value, variable.min + kMinRangeSpan));
+  variable.max = HeldWithin(value, RangeMaximumLimits(variable));
 }
 
 void SetSystemType(FuzzySystem& system, int32_t type) {

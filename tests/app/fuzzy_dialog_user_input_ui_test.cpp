@@ -503,7 +503,7 @@ TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
   const double heldBefore[] = {1e12, -1e12, 1e70, 1e25, -1e300, -1e25, 2e25};
   const Case cases[] = {
       {"range to", &x.max, [&] { return dialog->toEdit->hwnd; }, dialog->VariableItem(false, 0), L"2e10",
-       u"Введено число вне пределов поля (от -999999999999.999 до 1.000000e+10): \"2e10\""},
+       u"Введено число вне пределов поля (от -1.000000e+10 до 1.000000e+10): \"2e10\""},
       {"range from", &x.min, [&] { return dialog->fromEdit->hwnd; }, dialog->VariableItem(false, 0), L"abc",
        u"Введено не число: \"abc\""},
       {"constant", y.functions[0]->parameters[0].value, [&] { return dialog->parameterEdits[0]->hwnd; },
@@ -594,6 +594,65 @@ TEST_F(FuzzyUserInputTest, ParameterLimitsFollowANeighbourTypedBack) {
   ASSERT_GT(stepped, 7);
   EXPECT_EQ(dialog->parameterEdits[2]->minimum, stepped) << "the end's lower limit follows the stepped middle";
   EXPECT_EQ(dialog->parameterEdits[0]->maximum, stepped) << "and so does the start's upper one";
+}
+
+// The range fields' limits are made by the parameters' rule from the other end as it is at every
+// moment: their own -1e10 to 1e10, held short of the other end, pinned to it where a file put it
+// beyond them, so no number typed or stepped turns the range upside down. (With the upper end 1e25,
+// "Диапазон от" took 5e20 with no word; with the range -1e25 to -1e24 it refused every typing, and
+// its up arrow made the range -1e10 to -1e24.)
+TEST_F(FuzzyUserInputTest, RangeLimitsFollowTheOtherEndWithinTheirOwn) {
+  Open("[System]\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+       "[Input1]\nName='x'\nRange=[-10 1e25]\nNumMFs=1\nMF1='t':'trimf',[-1 0 1]\n"
+       "[Output1]\nName='y'\nRange=[-1e25 -1e24]\nNumMFs=1\nMF1='k':'trimf',[-1e25 -5e24 -1e24]\n"
+       "[Rules]\n1, 1 (1) : 1\n");
+  fuzzy::FuzzyVariable& x = *block->system.inputs[0];
+  fuzzy::FuzzyVariable& y = *block->system.outputs[0];
+  const double pinned = std::nextafter(-1e24, -HUGE_VAL);  // the nearest double below -1e24
+  struct Case {
+    const char* name;
+    bool output, to;
+    const wchar_t* typed;
+    double min, max;  // the range afterwards
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {"x from beyond its own limit", false, false, L"5e20", -10, 1e25,
+       u"Введено число вне пределов поля (от -1.000000e+10 до 1.000000e+10): \"5e20\""},
+      {"x to within its own limits", false, true, L"3", -10, 3, nullptr},
+      {"x from past the new end", false, false, L"2.9995", -10, 3,
+       u"Введено число вне пределов поля (от -1.000000e+10 до 2.999): \"2.9995\""},
+      {"x from short of it", false, false, L"2.5", 2.5, 3, nullptr},
+      {"y from held to its end", true, false, L"-5", -1e25, -1e24,
+       u"Введено число вне пределов поля (от -1.0000000000000001e+24 до -1.0000000000000001e+24): \"-5\""},
+      {"y to within its own limits", true, true, L"-5", -1e25, -5, nullptr},
+      {"y from then free", true, false, L"-7", -7, -5, nullptr},
+  };
+  for (const Case& c : cases) {
+    fuzzy::FuzzyVariable& v = c.output ? y : x;
+    TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(c.output, 0));
+    RunKeyLoopFor(20);
+    const HWND field = c.to ? dialog->toEdit->hwnd : dialog->fromEdit->hwnd;
+    g_appDialogs.messages.clear();
+    TypeInto(field, c.typed);
+    Leave(Leaving::kTab, dialog->tree->hwnd);
+    EXPECT_EQ(v.min, c.min) << c.name;
+    EXPECT_EQ(v.max, c.max) << c.name;
+    ExpectRefusalSaid(c.message, field, c.name);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+
+  y.min = -1e25;
+  y.max = -1e24;
+  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(true, 0));
+  dialog->ShowVariablePanel(true, &y);
+  g_appDialogs.messages.clear();
+  ClickSpinArrow(dialog->fromEdit, true);
+  RunKeyLoopFor(30);
+  EXPECT_EQ(y.min, pinned) << "up from -1e25: into the limits held below -1e24, the range the right way up";
+  EXPECT_EQ(y.max, -1e24);
+  EXPECT_TRUE(g_appDialogs.messages.empty());
 }
 
 // The editors' box scrolls as far as its last editor, and no further, after every rebuild of its

@@ -782,7 +782,7 @@ TEST_F(ProgramTest, FuzzyNumbersBeyondTheFieldsLimitsFromAFisFileStay) {
   };
   const Typed cases[] = {
       {kBeyondRangeRow, 1e12, L"2e10",
-       L"Введено число вне пределов поля (от -999999999999.999 до 1.000000e+10): \"2e10\""},
+       L"Введено число вне пределов поля (от -1.000000e+10 до 1.000000e+10): \"2e10\""},
       {kBeyondConstantRow, 1e70, L"5e20",
        L"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"5e20\""},
       {kBeyondLinearRow, 1e25, L"3e25",
