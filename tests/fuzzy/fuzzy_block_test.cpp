@@ -12,6 +12,7 @@
 #include "model/dalv_file.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/scheme_load_report.h"
 #include "model/stream.h"
 #include "support/block_harness.h"
 #include "support/fuzzy_scheme_file.h"
@@ -304,14 +305,16 @@ TEST(FuzzyBlock, DamagedRecordsFailCleanly) {
 }
 
 // A scheme whose fuzzy record holds a number no double holds is refused as a damaged record by the
-// rule the ".fis" file door uses (its file, a paste of its blocks and an undo snapshot alike), and
-// nothing of it stays; the same record with finite numbers loads and holds them.
+// rule the ".fis" file door uses (its file, a paste of its blocks and an undo snapshot alike), the
+// load naming the fuzzy block, and nothing of it stays; the same record with finite numbers loads
+// and holds them.
 TEST(FuzzyBlock, RecordWithANumberNoDoubleHoldsFailsTheSchemeLoad) {
   BuildBlockPalette();
-  const auto readFile = [](Scheme& scheme, const std::string& bytes) {
+  SchemeLoadReport report;
+  const auto readFile = [&](Scheme& scheme, const std::string& bytes) {
     CMemoryStream stream;
     stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
-    return ReadDalvSignature(&stream) == DalvFileResult::Ok ? ReadDalvScheme(&stream, &scheme)
+    return ReadDalvSignature(&stream) == DalvFileResult::Ok ? ReadDalvScheme(&stream, &scheme, &report)
                                                              : DalvFileResult::WrongSignature;
   };
   const auto restore = [](Scheme& scheme, const std::string& bytes) {
@@ -324,6 +327,10 @@ TEST(FuzzyBlock, RecordWithANumberNoDoubleHoldsFailsTheSchemeLoad) {
     const std::string bytes = FuzzySchemeFileWithText(c.text);
     Scheme opened, pasted, restored;
     EXPECT_EQ(readFile(opened, bytes), DalvFileResult::ReadFailed) << c.name;
+    EXPECT_EQ(FailedBlockWords(report, u"схемы"),
+              u"Не удалось прочитать запись блока \"Блок на основе нечеткой логики (Fuzzy)\" "
+              u"(2-й блок схемы).")
+        << c.name;
     EXPECT_EQ(opened.CountBlocks(), 0) << c.name;
     EXPECT_FALSE(LoadSchemeBytes(pasted, bytes.substr(kDalvFileSignatureSize), true)) << c.name;
     EXPECT_EQ(pasted.CountBlocks(), 0) << c.name;

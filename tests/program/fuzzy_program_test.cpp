@@ -1,5 +1,6 @@
 // The fuzzy block in the real program: a scheme whose fuzzy record lost its counts or holds "inf"
-// is refused by the program's open and by the library; renames in the block's dialog keep the rule
+// is refused by the program's open (naming the block, in a macro block too) and by the library, a
+// paste of such a record is refused naming it; renames in the block's dialog keep the rule
 // text the user typed (Ctrl+Z undoes one), change only the clauses about what they rename and leave
 // a run's output as it was; names the rules could not name are refused; "Удалить все" says which
 // rules go with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing; numbers
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@
 
 #include "blocks/generators.h"
 #include "fuzzy/fuzzy_block.h"
+#include "model/dalv_file.h"
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -257,12 +260,17 @@ const char kThreeAlike[] =
     "[Rules]\n1 1, 3 (1) : 1\n1 2, 3 (0.8) : 1\n1 3, 2 (1) : 1\n2 1, 3 (0.6) : 1\n2 2, 2 (1) : 1\n"
     "2 3, 1 (0.6) : 1\n3 1, 2 (1) : 1\n3 2, 1 (0.8) : 1\n3 3, 1 (1) : 1\n-2 3, 1 (0.5) : 2\n";
 
+// The words naming the fuzzy block whose record could not be read, and where it stands.
+std::wstring FuzzyRecordWords(const wchar_t* place) {
+  return std::wstring(L"Не удалось прочитать запись блока \"") + kDialogTitle + L"\" (" + place + L").";
+}
+
 }  // namespace
 
 // A scheme (generator -> fuzzy block -> point) whose fuzzy record holds the header lines of its
 // ".fis" text alone, or a parameter "inf" (a ".fis" file holding it is refused too): the program
-// says it cannot read the file and opens nothing of it, the library refuses it, and the file stays
-// as it was.
+// says it cannot read the file, naming the block, and opens nothing of it, the library refuses it,
+// and the file stays as it was.
 TEST_F(ProgramTest, SchemeWithADamagedFuzzyRecordFailsToOpen) {
   const std::string damaged[] = {kFisHeaderLinesOnly, FisSugenoText("10", "inf")};
   for (const std::string& fis : damaged) {
@@ -272,7 +280,9 @@ TEST_F(ProgramTest, SchemeWithADamagedFuzzyRecordFailsToOpen) {
     {
       Program program(L"\"" + file + L"\"");
       ASSERT_TRUE(program.Started());
-      EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка чтения файла \"" + file + L"\"!") << fis;
+      EXPECT_EQ(program.AnswerMessageBox(),
+                L"Ошибка чтения файла \"" + file + L"\"!\n" + FuzzyRecordWords(L"2-й блок схемы"))
+          << fis;
       HWND main = program.MainWindow();
       ASSERT_NE(main, nullptr);
       const std::vector<std::string> children = Lines(program.Dump(main), "child");
@@ -294,6 +304,44 @@ TEST_F(ProgramTest, SchemeWithADamagedFuzzyRecordFailsToOpen) {
     EXPECT_EQ(ReadBytes(file), bytes) << "the file stays untouched";
     DeleteFileW(file.c_str());
   }
+}
+
+// The fuzzy block with "inf" in its record inside a macro block: the open names the block, the
+// macro block and where each stands; the same block's record on the clipboard pasted with the
+// user's Ctrl+V is refused naming it, and the scheme stays empty. (The open said only «Ошибка
+// чтения файла "…"!», the paste nothing at all.)
+TEST_F(ProgramTest, AFuzzyRecordThatCannotBeReadIsNamedByTheOpenAndThePaste) {
+  const std::string fis = FisSugenoText("10", "inf");
+  const std::wstring file = TempFolder() + L"dalv program fuzzy macro.dalv";
+  WriteBytes(file, FuzzyMacroSchemeFileWithText(fis, u"Регулятор"));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Ошибка чтения файла \"" + file + L"\"!\n" +
+                FuzzyRecordWords(L"2-й блок макроблока \"Регулятор\", 2-й блок схемы"));
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  HWND main = program.MainWindow();
+  const std::vector<std::string> before = Lines(program.Dump(main), "child");
+
+  const std::string stream = FuzzySchemeFileWithText(fis).substr(kDalvFileSignatureSize);
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, stream.size());
+  ASSERT_NE(global, nullptr);
+  std::memcpy(GlobalLock(global), stream.data(), stream.size());
+  GlobalUnlock(global);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(RegisterClipboardFormatW(L"DALV2023_SCHEMA"), global);
+  CloseClipboard();
+  ASSERT_TRUE(ClickCaption(editor));
+  ASSERT_TRUE(WaitForFocus(editor));
+  UserChord(VK_CONTROL, 'V');
+  program.TakeInput();
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Ошибка чтения блоков из буфера обмена!\n" + FuzzyRecordWords(L"2-й блок в буфере обмена"));
+  EXPECT_EQ(Lines(program.Dump(main), "child"), before) << "nothing pasted, nothing changed";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
 }
 
 // A sixth rule typed and not compiled, then an input and a function renamed in their panels: the
