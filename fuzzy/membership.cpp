@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "fuzzy/system.h"
@@ -159,11 +158,10 @@ ParameterLimits LimitsBesideNeighbours(double ownMinimum, double ownMaximum, dou
 
 ParameterLimits ParameterRowLimits(const MembershipFunction& function, int32_t row) {
   const MFParameter& p = function.parameters[row];
-  const double none = std::numeric_limits<double>::infinity();
   const bool hasAbove = p.above >= 0 && p.above < function.parameterCount;
   const bool hasBelow = p.below >= 0 && p.below < function.parameterCount;
-  return LimitsBesideNeighbours(p.min, p.max, hasAbove ? *function.parameters[p.above].value : -none,
-                                hasBelow ? *function.parameters[p.below].value : none);
+  return LimitsBesideNeighbours(p.min, p.max, hasAbove ? *function.parameters[p.above].value : -HUGE_VAL,
+                                hasBelow ? *function.parameters[p.below].value : HUGE_VAL);
 }
 
 bool ReplaceName(char16_t*& name, const char16_t* text) {
