@@ -144,7 +144,8 @@ class EditorForm : public CustomMDIChild, private EditView {
   // asks first; false when the user keeps that program's file.
   bool MayWriteOver(const std::u16string& target);
   void Paint();
-  void ShowFileError(const char16_t* format, const char16_t* path);
+  // The format's one "%s" is the path, kept whole; `detail` (may be empty) follows on its own line.
+  void ShowFileError(const char16_t* format, const char16_t* path, const std::u16string& detail = u"");
   SchemePoint ToScheme(LPARAM lParam) const;
   void OnMouseDown(LPARAM lParam, WPARAM keys);
   void OnAutoScroll();

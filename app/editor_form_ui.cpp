@@ -20,6 +20,7 @@
 #include "model/points.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
+#include "model/scheme_load_report.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "model/variables.h"
@@ -367,9 +368,9 @@ void EditorForm::DeleteSelection() {
 }
 
 // The scheme clipboard's blocks added to the scheme, selected in place of the selection before
-// (which stays when they do not load); false when nothing was added. Blocks that bring a variable
-// looking like one of the scheme's are taken out again, with their variables, and `refusal` says
-// why.
+// (which stays when they do not load); false when nothing was added. Bytes that do not load, and
+// blocks that bring a variable looking like one of the scheme's (taken out again, with their
+// variables), leave `refusal` saying why.
 static bool AddClipboardBlocks(HWND owner, Scheme* scheme, std::u16string& refusal) {
   ClipboardScope clipboard(owner, ClipboardUse::kPaste);
   HANDLE data = clipboard.IsOpen() ? GetClipboardData(RegisterSchemeClipboardFormat()) : nullptr;
@@ -384,12 +385,19 @@ static bool AddClipboardBlocks(HWND owner, Scheme* scheme, std::u16string& refus
   blk::Block* lastBlockBefore = scheme->lastBlock;
   SchemeVariable* lastVariableBefore = scheme->variables->last;
   bool pasted = false;
+  SchemeLoadReport report;
   try {
-    pasted = scheme->Load(&stream, true);  // a failed load removes everything it added
+    pasted = scheme->Load(&stream, true, &report);  // a failed load removes everything it added
   } catch (...) {
     pasted = false;
   }
-  if (pasted) refusal = PastedVariableRefusal(*scheme->variables, lastVariableBefore);
+  if (pasted) {
+    refusal = PastedVariableRefusal(*scheme->variables, lastVariableBefore);
+  } else {
+    refusal = u"Ошибка чтения блоков из буфера обмена!";
+    const std::u16string failed = FailedBlockWords(report, u"в буфере обмена");
+    if (!failed.empty()) refusal += u"\n" + failed;
+  }
   if (!refusal.empty()) {
     while (scheme->lastBlock != lastBlockBefore) delete scheme->lastBlock;
     while (scheme->variables->last != lastVariableBefore) scheme->variables->Remove(scheme->variables->last);
@@ -445,11 +453,11 @@ void EditorForm::ShowBlockHelp() {
 
 // ---- Files -------------------------------------------------------------------------------------
 
-void EditorForm::ShowFileError(const char16_t* format, const char16_t* path) {
-  // The format holds one "%s": the path, kept whole.
+void EditorForm::ShowFileError(const char16_t* format, const char16_t* path, const std::u16string& detail) {
   std::u16string text = format;
   size_t at = text.find(u"%s");
   if (at != std::u16string::npos) text.replace(at, 2, path ? path : u"");
+  if (!detail.empty()) text += u"\n" + detail;
   GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Ошибка", MB_ICONERROR);
 }
 
@@ -494,13 +502,13 @@ bool EditorForm::LoadFromStream(CStream* bytes, CFileStream& stream, const char1
   pristine = false;
   CloseSubschemeEditors();
   scheme->Clear();
-  int64_t skipped = 0;
-  result = ReadDalvScheme(bytes, scheme, &skipped);
+  SchemeLoadReport report;
+  result = ReadDalvScheme(bytes, scheme, &report);
   stream.Close();
   if (result != DalvFileResult::Ok) {
     pristine = wasPristine;  // nothing of the file stayed: a new document is as untouched as before
     InvalidateRect(hwnd, nullptr, FALSE);
-    ShowFileError(u"Ошибка чтения файла \"%s\"!", path);
+    ShowFileError(u"Ошибка чтения файла \"%s\"!", path, FailedBlockWords(report, u"схемы"));
     return false;
   }
   fileName = path;
@@ -508,7 +516,7 @@ bool EditorForm::LoadFromStream(CStream* bytes, CFileStream& stream, const char1
   shownFileMark.Take(fileName, g_mainForm ? g_mainForm->hwnd : nullptr);
   // A scheme without some of its file's blocks is not the file: it shows as changed, and its
   // next save asks where (the file itself only after the overwrite question).
-  missesFileRecords = skipped > 0;
+  missesFileRecords = report.skippedRecords > 0;
   modified = missesFileRecords;
   UpdateTitle();
   UpdateScrollRange();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzzy/system.h"
 #include "model/format.h"
@@ -566,6 +567,23 @@ bool FisReader::RuleLine(const Span& line) {
   return true;
 }
 
+// Whether every number of the system is a double's own: a range end, a parameter (a Sugeno
+// function's weights and constant among them) or a rule weight beyond a double ("1e400"), "inf" or
+// "nan" would make every output NaN, and no field shows or takes one.
+bool AllNumbersFinite(const FuzzySystem& system) {
+  for (const std::vector<FuzzyVariable*>* side : {&system.inputs, &system.outputs})
+    for (const FuzzyVariable* v : *side) {
+      if (!v) continue;
+      if (!std::isfinite(v->min) || !std::isfinite(v->max)) return false;
+      for (const MembershipFunction* f : v->functions)
+        for (int32_t i = 0; f && i < f->parameterCount; ++i)
+          if (!std::isfinite(*f->parameters[i].value)) return false;
+    }
+  for (const FuzzyRule* rule : system.rules)
+    if (rule && !std::isfinite(rule->weight)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool FuzzySystem::ReadFis(const char* text, size_t length, bool* sawCounts) {
@@ -582,7 +600,7 @@ bool FuzzySystem::ReadFis(const char* text, size_t length, bool* sawCounts) {
 
 bool FuzzySystem::ReadWholeFis(const char* text, size_t length) {
   bool sawCounts = false;
-  return ReadFis(text, length, &sawCounts) && sawCounts;
+  return ReadFis(text, length, &sawCounts) && sawCounts && AllNumbersFinite(*this);
 }
 
 bool FuzzySystem::ReadFis(const char* text, bool* sawCounts) {

@@ -1,7 +1,6 @@
 // Loading and saving ".fis" files of a fuzzy block.
 #include "fuzzy/fis_file.h"
 
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -51,23 +50,6 @@ FisFileResult ReadWholeFile(const char16_t* path, std::string& text) {
   return result;
 }
 
-// Whether every number of the system is a double's own: a range end, a parameter or a rule weight
-// beyond a double ("1e400") or "inf" or "nan" would make every output NaN, and no field shows or
-// takes one.
-bool AllNumbersFinite(const FuzzySystem& system) {
-  for (const std::vector<FuzzyVariable*>* side : {&system.inputs, &system.outputs})
-    for (const FuzzyVariable* v : *side) {
-      if (!v) continue;
-      if (!std::isfinite(v->min) || !std::isfinite(v->max)) return false;
-      for (const MembershipFunction* f : v->functions)
-        for (int32_t i = 0; f && i < f->parameterCount; ++i)
-          if (!std::isfinite(*f->parameters[i].value)) return false;
-    }
-  for (const FuzzyRule* rule : system.rules)
-    if (rule && !std::isfinite(rule->weight)) return false;
-  return true;
-}
-
 }  // namespace
 
 FisFileResult ReadFisFile(const char16_t* path, const FuzzySystem& current, FuzzySystem& loaded) {
@@ -87,7 +69,7 @@ FisFileResult ReadFisFile(const char16_t* path, const FuzzySystem& current, Fuzz
   } catch (const std::bad_alloc&) {
     parsed = false;  // a file too large for memory is one that does not read: the block stays as it was
   }
-  if (parsed && AllNumbersFinite(loaded)) return FisFileResult::Ok;
+  if (parsed) return FisFileResult::Ok;
   loaded.Clear();
   return FisFileResult::ParseFailed;
 }

@@ -358,7 +358,13 @@ void FuzzyDialog::ShowApplied(CQelSpinEdit* edit, double applied) {
   created = handling;
 }
 
-// The range end the field edits, kept within the system's limits; the other field's limit follows.
+void FuzzyDialog::ShowRangeLimits(const FuzzyVariable& variable) {
+  const fuzzy::ParameterLimits from = fuzzy::RangeMinimumLimits(variable), to = fuzzy::RangeMaximumLimits(variable);
+  fromEdit->SetLimits(from.minimum, from.maximum);
+  toEdit->SetLimits(to.minimum, to.maximum);
+}
+
+// The range end the field edits, kept within the system's limits; both fields' limits follow.
 // A value beyond the field's limits can only be the one it holds from the system (a file's range
 // end beyond them), put back after a refused typing: it goes back as it was, not limited.
 // The value applied.
@@ -372,13 +378,12 @@ double FuzzyDialog::ApplyRange(bool isTo, double value) {
     if (heldBeyondLimits) v->max = value;
     else fuzzy::SetRangeMaximum(*v, value);
     applied = v->max;
-    fromEdit->maximum = v->max - fuzzy::kMinRangeSpan;
   } else {
     if (heldBeyondLimits) v->min = value;
     else fuzzy::SetRangeMinimum(*v, value);
     applied = v->min;
-    toEdit->minimum = v->min + fuzzy::kMinRangeSpan;
   }
+  ShowRangeLimits(*v);
   RefreshVariableEditor(currentVariableIsOutput != 0, currentVariable);
   return applied;
 }
@@ -392,12 +397,13 @@ double FuzzyDialog::ApplyParameter(size_t row, double value) {
   if (value == *f->parameters[row].value) return value;
   NotifyChange();
   *f->parameters[row].value = value;
-  const int32_t j = static_cast<int32_t>(row);
+  // Every other field's limits are made anew from the values as they now are, by the rule the
+  // panel was built with: a neighbour that pinned a field (a file's value beyond its limits) lets
+  // it go once it moves back within them.
   for (size_t k = 0; k < parameterEdits.size() && static_cast<int32_t>(k) < f->parameterCount; ++k) {
     if (k == row) continue;
-    const fuzzy::MFParameter& other = f->parameters[k];
-    if (other.above == j) parameterEdits[k]->minimum = std::max(value, other.min);
-    if (other.below == j) parameterEdits[k]->maximum = std::min(value, other.max);
+    const fuzzy::ParameterLimits limits = fuzzy::ParameterRowLimits(*f, static_cast<int32_t>(k));
+    parameterEdits[k]->SetLimits(limits.minimum, limits.maximum);
   }
   RefreshEditorOf(f);
   return value;

@@ -227,7 +227,14 @@ bool FuzzyDialog::CompileTypedRulesFirst() {
 }
 
 void FuzzyDialog::OnMethodGroup(int group) {
-  if (startupGuard || EditsLocked()) return;
+  if (EditsLocked()) return;
+  if (startupGuard) {
+    // Taken for a notification the dialog's own construction posted, and ignored; a click that
+    // came so early (before the dialog's first tick) has checked its button all the same, so the
+    // buttons show the choices in force again, never one the system does not hold.
+    SelectMethodButtonsQuietly();
+    return;
+  }
   fuzzy::FuzzySystem& s = fuzzyBlock->system;
   const int32_t index = methodGroups[group]->GetItemIndex();
   if (group == 0) {

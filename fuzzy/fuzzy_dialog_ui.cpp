@@ -505,11 +505,8 @@ void FuzzyDialog::ShowVariablePanel(bool isOutput, FuzzyVariable* variable) {
   if (!variable) return;
   const bool handling = created;
   created = false;
-  fromEdit->minimum = -fuzzy::kRangeLimit;
-  fromEdit->maximum = variable->max - fuzzy::kMinRangeSpan;
+  ShowRangeLimits(*variable);
   fromEdit->SetValue(variable->min);
-  toEdit->minimum = variable->min + fuzzy::kMinRangeSpan;
-  toEdit->maximum = fuzzy::kRangeLimit;
   toEdit->SetValue(variable->max);
   created = handling;
 }
@@ -566,21 +563,10 @@ void FuzzyDialog::ShowMFPanel(MembershipFunction* function, bool keepKind) {
     const int y = j * (rowHeight + 2);
     new CQelLabel(parameterBox, function->FormatLabel(j, fuzzyBlock->system, label), MakePosition(0, y), false,
                   kParameterLabelWidth, metrics.tmHeight + 2, -1);
-    double minimum = row.min, maximum = row.max;
-    if (row.above >= 0 && row.above < function->parameterCount)
-      minimum = std::max(minimum, *function->parameters[row.above].value);
-    if (row.below >= 0 && row.below < function->parameterCount)
-      maximum = std::min(maximum, *function->parameters[row.below].value);
-    // A neighbour a file put beyond the row's own limits pins the row to it: the limits would
-    // otherwise hold no value at all, and every typing be refused.
-    if (minimum > maximum) {
-      if (minimum > row.max)
-        maximum = minimum;  // the neighbour before it lies past the row's maximum
-      else
-        minimum = maximum;  // the neighbour after it lies below the row's minimum
-    }
-    auto* edit = new CQelSpinEdit(parameterBox, 0, false, minimum, maximum, kParameterStep, 0, kParameterEditWidth);
-    edit->SetLimits(minimum, maximum);  // neighbours at 0 on both sides pin the row to 0
+    const fuzzy::ParameterLimits limits = fuzzy::ParameterRowLimits(*function, j);
+    auto* edit = new CQelSpinEdit(parameterBox, 0, false, limits.minimum, limits.maximum, kParameterStep, 0,
+                                  kParameterEditWidth);
+    edit->SetLimits(limits.minimum, limits.maximum);  // neighbours at 0 on both sides pin the row to 0
     SetWindowPos(edit->hwnd, nullptr, kParameterLabelWidth, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     MakeActingNumberField(edit);
     edit->SetValue(*row.value);

@@ -207,6 +207,8 @@ class FuzzyDialog : public BlockDialog {
   // field's own commit (QM_SPINCHANGE) applies what it took when left, corrected where needed.
   bool TypedWithinLimits(CQelSpinEdit* edit, double& typed);
   void ShowApplied(CQelSpinEdit* edit, double applied);
+  // The range fields' limits made anew from the variable's ends as they are now.
+  void ShowRangeLimits(const fuzzy::FuzzyVariable& variable);
   double ApplyRange(bool isTo, double value);
   double ApplyParameter(size_t row, double value);
   void OnRange(bool isTo);

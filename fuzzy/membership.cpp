@@ -145,6 +145,25 @@ int MembershipFunction::AddParameter(double* value, const char16_t* label, doubl
   return parameterCount++;
 }
 
+ParameterLimits LimitsBesideNeighbours(double ownMinimum, double ownMaximum, double atLeast, double atMost) {
+  double minimum = std::max(ownMinimum, atLeast), maximum = std::min(ownMaximum, atMost);
+  if (minimum > maximum) {
+    if (minimum > ownMaximum)
+      maximum = minimum;  // the neighbour before it lies past the field's maximum
+    else
+      minimum = maximum;  // the neighbour after it lies below the field's minimum
+  }
+  return {minimum, maximum};
+}
+
+ParameterLimits ParameterRowLimits(const MembershipFunction& function, int32_t row) {
+  const MFParameter& p = function.parameters[row];
+  const bool hasAbove = p.above >= 0 && p.above < function.parameterCount;
+  const bool hasBelow = p.below >= 0 && p.below < function.parameterCount;
+  return LimitsBesideNeighbours(p.min, p.max, hasAbove ? *function.parameters[p.above].value : -HUGE_VAL,
+                                hasBelow ? *function.parameters[p.below].value : HUGE_VAL);
+}
+
 bool ReplaceName(char16_t*& name, const char16_t* text) {
   char16_t* copy = nullptr;
   if (text && *text) {

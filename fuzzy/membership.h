@@ -109,6 +109,19 @@ extern const MembershipFunctionKind g_membershipFunctionKinds[kMembershipFunctio
 // memory runs out.
 MembershipFunction* CreateMembershipFunction(const char* typeName);
 
+// The limits a number field takes as typed or stepped.
+struct ParameterLimits {
+  double minimum, maximum;
+};
+// The limits of a field with its own limits [ownMinimum, ownMaximum] that must also stay at or
+// above `atLeast` and at or below `atMost`, values made of its neighbours. A neighbour a file put
+// beyond the field's own limits pins the field to it: the limits would otherwise hold no value,
+// and every typing be refused.
+ParameterLimits LimitsBesideNeighbours(double ownMinimum, double ownMaximum, double atLeast, double atMost);
+// A row's field limits by that rule: the row's own min and max, and the current values of the rows
+// it must stay above and below.
+ParameterLimits ParameterRowLimits(const MembershipFunction& function, int32_t row);
+
 // ---- The kinds. Parameters are public doubles; the rows point at them.
 
 class TriMF : public MembershipFunction {

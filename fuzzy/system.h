@@ -143,8 +143,9 @@ class FuzzySystem {
   // The same for a zero-terminated text (null fails).
   bool ReadFis(const char* text, bool* sawCounts = nullptr);
   // A whole system's text, as a ".fis" file and a fuzzy block's record hold it: ReadFis with all
-  // three counts given. The one rule by which both are refused: a text of header lines alone would
-  // read as an empty system and take the block's ports and links with it.
+  // three counts given and every number a finite double. The one rule by which both are refused: a
+  // text of header lines alone would read as an empty system and take the block's ports and links
+  // with it, and "inf", "nan" or "1e400" would make every output NaN where no field shows them.
   bool ReadWholeFis(const char* text, size_t length);
 
   int32_t type = TYPE_MAMDANI;

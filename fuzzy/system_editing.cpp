@@ -2,6 +2,7 @@
 #include "fuzzy/system_editing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -445,12 +446,37 @@ bool RenameVariable(blk::Fuzzy& block, bool isOutput, int32_t index, const std::
   return true;
 }
 
+namespace {
+
+// The nearest value kMinRangeSpan from `end` toward `direction`: the next double where the span is
+// lost in rounding, `end` itself where even that is no double (an end at the largest double).
+double SpanAway(double end, double direction) {
+  const double away = end + std::copysign(kMinRangeSpan, direction);
+  if (away != end) return away;
+  const double next = std::nextafter(end, direction);
+  return std::isfinite(next) ? next : end;
+}
+
+double HeldWithin(double value, const ParameterLimits& limits) {
+  return std::min(std::max(value, limits.minimum), limits.maximum);
+}
+
+}  // namespace
+
+ParameterLimits RangeMinimumLimits(const FuzzyVariable& variable) {
+  return LimitsBesideNeighbours(-kRangeLimit, kRangeLimit, -HUGE_VAL, SpanAway(variable.max, -HUGE_VAL));
+}
+
+ParameterLimits RangeMaximumLimits(const FuzzyVariable& variable) {
+  return LimitsBesideNeighbours(-kRangeLimit, kRangeLimit, SpanAway(variable.min, HUGE_VAL), HUGE_VAL);
+}
+
 void SetRangeMinimum(FuzzyVariable& variable, double value) {
-  variable.min = std::max(-kRangeLimit, std::min(value, variable.max - kMinRangeSpan));
+  variable.min = HeldWithin(value, RangeMinimumLimits(variable));
 }
 
 void SetRangeMaximum(FuzzyVariable& variable, double value) {
-  variable.max = std::min(kRangeLimit, std::max(value, variable.min + kMinRangeSpan));
+  variable.max = HeldWithin(value, RangeMaximumLimits(variable));
 }
 
 void SetSystemType(FuzzySystem& system, int32_t type) {
@@ -465,11 +491,14 @@ bool CanAddFunction(const FuzzyVariable& variable) { return variable.MFCount() <
 MembershipFunction* MakeMiddleTrapezoid(const FuzzyVariable& variable) {
   auto* f = static_cast<TrapMF*>(CreateMembershipFunction("trapmf"));
   if (!f) return nullptr;
-  const double c = (variable.min + variable.max) / 2, s = variable.max - variable.min;
-  f->a = c - s / 10;
-  f->b = c - s / 20;
-  f->c = c + s / 20;
-  f->d = c + s / 10;
+  // Halves first: a file's range may span more than a double (-1e308..1e308), and an infinite
+  // point would make the scheme one that no longer loads. Halving is exact, so wherever the span is
+  // a double (subnormal ends aside) the points are the bits of (min + max)/2 -+ span/10 and span/20.
+  const double c = variable.min / 2 + variable.max / 2, half = variable.max / 2 - variable.min / 2;
+  f->a = c - half / 5;
+  f->b = c - half / 10;
+  f->c = c + half / 10;
+  f->d = c + half / 5;
   return f;
 }
 

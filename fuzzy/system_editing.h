@@ -119,8 +119,13 @@ bool MoveVariable(blk::Fuzzy& block, bool isOutput, int32_t index, int direction
 // Gives the variable and its port the name (the block keeps its size); false when memory runs out.
 bool RenameVariable(blk::Fuzzy& block, bool isOutput, int32_t index, const std::u16string& name);
 
-// The range edits: the minimum stays in [-kRangeLimit, max - kMinRangeSpan], the maximum in
-// [min + kMinRangeSpan, kRangeLimit].
+// The limits of the range's fields, by the parameters' rule (LimitsBesideNeighbours): each end's own
+// [-kRangeLimit, kRangeLimit], kept kMinRangeSpan short of the other end (at ends so large that the
+// span rounds away, the next double short of it), so that no end typed or stepped within them turns
+// the range upside down; an other end a file put beyond kRangeLimit pins the field to it.
+ParameterLimits RangeMinimumLimits(const FuzzyVariable& variable);
+ParameterLimits RangeMaximumLimits(const FuzzyVariable& variable);
+// The range edits: the end set to the value held within its limits.
 void SetRangeMinimum(FuzzyVariable& variable, double value);
 void SetRangeMaximum(FuzzyVariable& variable, double value);
 

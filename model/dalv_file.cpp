@@ -16,10 +16,10 @@ DalvFileResult ReadDalvSignature(CStream* stream) {
   return DalvFileResult::Ok;
 }
 
-DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme, int64_t* skipped) {
+DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme, SchemeLoadReport* report) {
   bool loaded = false;
   try {
-    loaded = scheme->Load(stream, false, skipped);
+    loaded = scheme->Load(stream, false, report);
   } catch (...) {
     loaded = false;  // out of memory inside a block's load fails like a damaged stream
   }

@@ -7,6 +7,7 @@
 
 class CStream;
 class Scheme;
+struct SchemeLoadReport;
 struct FileStamp;
 
 constexpr char kDalvFileSignature[] = "dalv2023";
@@ -22,9 +23,10 @@ enum class DalvFileResult : int32_t {
 // Reads and checks the signature at the stream's position.
 DalvFileResult ReadDalvSignature(CStream* stream);
 // Adds the scheme stream at the position to `scheme`; on failure (out of memory included) the
-// scheme is left empty of blocks. `skipped` (may be null) receives the number of block records
-// left out of a read scheme (classes unknown here, already told): then it is not all of the file.
-DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme, int64_t* skipped = nullptr);
+// scheme is left empty of blocks. `report` (may be null) receives the block records left out of a
+// read scheme (classes unknown here, already told: then it is not all of the file) and, after a
+// failure, where the block record stands that could not be read.
+DalvFileResult ReadDalvScheme(CStream* stream, Scheme* scheme, SchemeLoadReport* report = nullptr);
 
 enum class DalvSaveResult : int32_t {
   Ok = 0,

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "model/block.h"
 #include "model/limits.h"
@@ -18,6 +19,7 @@
 #include "model/points.h"
 #include "model/record_window.h"
 #include "model/registry.h"
+#include "model/scheme_load_report.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "model/variables.h"
@@ -27,11 +29,11 @@ namespace {
 // Restores on the stack: their loads never move blocks (an undo snapshot is already laid out).
 int g_restoreDepth = 0;
 
-// One load operation, inner schemes included: the unknown classes already reported and the
-// block records left out.
+// One load operation, inner schemes included: the unknown classes already reported, the block
+// records left out and the place of one that failed the load.
 struct LoadOperation {
   std::set<std::string> reportedClasses;
-  int64_t skippedRecords = 0;
+  SchemeLoadReport report;
 };
 LoadOperation* g_loadOperation = nullptr;
 
@@ -52,6 +54,25 @@ class LoadOperationScope {
  private:
   std::unique_ptr<LoadOperation> owned_;
 };
+
+// Adds the place of a block record that failed its scheme's load to the operation's report. An
+// inner scheme's failure fails its macro block's record in turn, so the places gather innermost
+// first as the loads return.
+void NoteFailedRecord(const char* className, const BlockClassEntry* entry, const blk::Block* block, int64_t number) {
+  if (!g_loadOperation) return;
+  BlockRecordPlace place;
+  if (entry && entry->fullName) {
+    place.name = entry->fullName;
+  } else {
+    char16_t* name = Cp1251ToWide(className);
+    place.name = name ? name : u"";
+    std::free(name);
+  }
+  if (const auto* macro = dynamic_cast<const blk::Macro*>(block))
+    place.macroCaption = macro->caption ? macro->caption : u"";
+  place.number = number;
+  g_loadOperation->report.failedBlock.push_back(std::move(place));
+}
 
 }  // namespace
 
@@ -289,14 +310,15 @@ bool Scheme::Save(CStream* stream, bool selectedOnly) {
   return stream->WriteInt32(0);
 }
 
-bool Scheme::Load(CStream* stream, bool paste, int64_t* skipped) {
-  if (skipped) *skipped = 0;
+bool Scheme::Load(CStream* stream, bool paste, SchemeLoadReport* report) {
+  if (report) *report = SchemeLoadReport();
   if (NestingDepth() > limits::kMaxMacroNesting) return false;
   LoadOperationScope operation;
   if (operation.IsOutermost()) BuildBlockPalette();
   SchemeVariable* lastVariableBefore = variables->last;
   blk::Block* lastBlockBefore = lastBlock;
   bool ok = LoadVariables(stream) && LoadBlocks(stream, paste);
+  if (report && operation.IsOutermost()) *report = std::move(g_loadOperation->report);
   if (!ok) {
     // Nothing half-loaded stays behind: every block and variable this load added goes.
     while (lastBlock != lastBlockBefore) delete lastBlock;
@@ -308,7 +330,6 @@ bool Scheme::Load(CStream* stream, bool paste, int64_t* skipped) {
   for (blk::Block* b = firstBlock; b; b = b->next) b->id = ++n;
   blk::KeepBlockIdCounterAtLeast(n);
   if (ownerBlock) ownerBlock->TrimPorts();
-  if (skipped && operation.IsOutermost()) *skipped = g_loadOperation->skippedRecords;
   return true;
 }
 
@@ -359,26 +380,32 @@ bool Scheme::LoadBlocks(CStream* stream, bool paste) {
     overlaps.reset(new OverlapIndex);
     for (blk::Block* b = firstBlock; b; b = b->next) overlaps->Add({b->x, b->y});
   }
-  for (;;) {
+  for (int64_t number = 1;; ++number) {
     char* className = nullptr;
     if (!stream->ReadString(className)) return false;
     if (!className) return true;
     std::string name(className);
     std::free(className);
-    int32_t length = 0;
-    if (!stream->ReadInt32(length) || length < 0 || length > stream->GetRemaining()) return false;
-    CRecordWindow record(stream, length);
     BlockClassEntry* entry = FindBlockClass(name.c_str());
+    int32_t length = 0;
+    if (!stream->ReadInt32(length) || length < 0 || length > stream->GetRemaining()) {
+      NoteFailedRecord(name.c_str(), entry, nullptr, number);
+      return false;
+    }
+    CRecordWindow record(stream, length);
     blk::Block* b = entry && entry->creator ? entry->creator(this) : nullptr;
     if (!b) {
       // The record is left out: its class is unknown here (told once a load), or the block could
       // not be made.
-      if (g_loadOperation) ++g_loadOperation->skippedRecords;
+      if (g_loadOperation) ++g_loadOperation->report.skippedRecords;
       if ((!entry || !entry->creator) && g_loadOperation && g_loadOperation->reportedClasses.insert(name).second)
         ShowUnknownBlockClass(name.c_str());
     } else {
       b->displayName = entry->fullName;
-      if (!b->Load(&record)) return false;
+      if (!b->Load(&record)) {
+        NoteFailedRecord(name.c_str(), entry, b, number);
+        return false;
+      }
       b->EvaluateParams();
       if (paste) b->flags |= blk::BLOCK_SELECTED;
       if (overlaps) {

@@ -17,6 +17,7 @@ class Macro;
 class Point;
 }
 class SchemeVariableTable;
+struct SchemeLoadReport;
 #ifdef DALV_UI
 class CQelPainter;
 #endif
@@ -39,9 +40,9 @@ class Scheme {
   bool Save(CStream* stream, bool selectedOnly);
   // Adds what the stream holds; a paste marks the loaded blocks selected and moves each one that
   // lands within 4 pixels of another block by (8, 8). A failed load removes everything it added.
-  // `skipped` (may be null) receives the number of block records left out because their class is
-  // unknown here or could not be made, those of inner schemes included.
-  bool Load(CStream* stream, bool paste = false, int64_t* skipped = nullptr);
+  // `report` (may be null) receives the block records left out and, after a failure, where the
+  // block record stands that could not be read (model/scheme_load_report.h).
+  bool Load(CStream* stream, bool paste = false, SchemeLoadReport* report = nullptr);
 
   // Replaces the blocks (and the variables the scheme owns) with the stream's, every block left
   // where the stream puts it, however close to another: an undo snapshot coming back. A failed

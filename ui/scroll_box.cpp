@@ -32,7 +32,9 @@ void CQelScrollBox::UpdateScrollRange() {
   if (!hwnd) return;
   int right = 0, bottom = 0;
   for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
+    // The child's own style, not IsWindowVisible: a box filled while its page or dialog is hidden
+    // would count no child and keep no range when shown.
+    if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
     RECT r;
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);

@@ -352,6 +352,7 @@ TEST_F(EditorFormTest, CutAndPastePutABlockLastInTheTickOrder) {
   EXPECT_FALSE(pasted->inputs[0]->connected) << "the link from the block left in place";
 }
 
+// Bytes that do not load are said to, and change nothing.
 TEST_F(EditorFormTest, HostileClipboardBytesChangeNothing) {
   const std::string before = SchemeBytes(editor->scheme);
   const char hostile[] = "\x05\x00\x00\x00kk\xff\xff\xff\x7f\x01\x02junk";
@@ -363,7 +364,9 @@ TEST_F(EditorFormTest, HostileClipboardBytesChangeNothing) {
   SetClipboardData(RegisterSchemeClipboardFormat(), global);
   CloseClipboard();
   a->flags |= blk::BLOCK_SELECTED;
+  g_appDialogs.messages.clear();
   SendMessageW(main->hwnd, WM_COMMAND, CMD_PASTE, 0);
+  EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Ошибка чтения блоков из буфера обмена!"});
   EXPECT_EQ(SchemeBytes(editor->scheme), before);
   EXPECT_FALSE(editor->modified);
   EXPECT_FALSE(editor->CanUndo());

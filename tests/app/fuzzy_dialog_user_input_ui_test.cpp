@@ -503,7 +503,7 @@ TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
   const double heldBefore[] = {1e12, -1e12, 1e70, 1e25, -1e300, -1e25, 2e25};
   const Case cases[] = {
       {"range to", &x.max, [&] { return dialog->toEdit->hwnd; }, dialog->VariableItem(false, 0), L"2e10",
-       u"Введено число вне пределов поля (от -999999999999.999 до 1.000000e+10): \"2e10\""},
+       u"Введено число вне пределов поля (от -1.000000e+10 до 1.000000e+10): \"2e10\""},
       {"range from", &x.min, [&] { return dialog->fromEdit->hwnd; }, dialog->VariableItem(false, 0), L"abc",
        u"Введено не число: \"abc\""},
       {"constant", y.functions[0]->parameters[0].value, [&] { return dialog->parameterEdits[0]->hwnd; },
@@ -547,6 +547,201 @@ TEST_F(FuzzyUserInputTest, NumbersBeyondTheFieldsLimitsAreShownAndKept) {
   RunKeyLoopFor(30);
   EXPECT_EQ(x.max, fuzzy::kRangeLimit) << "down: into the limits";
   EXPECT_TRUE(g_appDialogs.messages.empty());
+}
+
+// A neighbour that pinned a field lets it go as soon as it is typed back: a triangle -1, 1e25, 2e25
+// whose middle is typed 7 gives its end the limits 7 to 1e20 at once, as choosing the function again
+// would; the middle stepped by its arrow moves the end's lower limit with it. (The end kept the
+// middle's old value as its maximum: 9e24 was taken with no word, 3e25 refused naming «от 7 до
+// 1.000000e+25».)
+TEST_F(FuzzyUserInputTest, ParameterLimitsFollowANeighbourTypedBack) {
+  Open("[System]\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+       "[Input1]\nName='x'\nRange=[-10 10]\nNumMFs=1\nMF1='t':'trimf',[-1 1e25 2e25]\n"
+       "[Output1]\nName='y'\nRange=[0 1]\nNumMFs=1\nMF1='k':'trimf',[0 0.5 1]\n"
+       "[Rules]\n1, 1 (1) : 1\n");
+  fuzzy::MembershipFunction& t = *block->system.inputs[0]->functions[0];
+  TreeView_SelectItem(dialog->tree->hwnd, FunctionItem(false, 0, 0));
+  RunKeyLoopFor(20);
+  ASSERT_EQ(dialog->parameterEdits.size(), 3u);
+  const HWND middle = dialog->parameterEdits[1]->hwnd, end = dialog->parameterEdits[2]->hwnd;
+  TypeInto(middle, L"7");
+  Leave(Leaving::kTab, dialog->tree->hwnd);
+  ASSERT_EQ(*t.parameters[1].value, 7);
+  struct Case {
+    const wchar_t* typed;
+    double held;  // the end afterwards
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {L"9e24", 2e25, u"Введено число вне пределов поля (от 7 до 1.000000e+20): \"9e24\""},
+      {L"3e25", 2e25, u"Введено число вне пределов поля (от 7 до 1.000000e+20): \"3e25\""},
+      {L"6", 2e25, u"Введено число вне пределов поля (от 7 до 1.000000e+20): \"6\""},
+      {L"12", 12, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Narrow(AsU16(c.typed));
+    g_appDialogs.messages.clear();
+    TypeInto(end, c.typed);
+    Leave(Leaving::kTab, dialog->tree->hwnd);
+    EXPECT_EQ(*t.parameters[2].value, c.held) << name;
+    ExpectRefusalSaid(c.message, end, name);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+  ClickSpinArrow(dialog->parameterEdits[1], true);
+  RunKeyLoopFor(30);
+  const double stepped = *t.parameters[1].value;
+  ASSERT_GT(stepped, 7);
+  EXPECT_EQ(dialog->parameterEdits[2]->minimum, stepped) << "the end's lower limit follows the stepped middle";
+  EXPECT_EQ(dialog->parameterEdits[0]->maximum, stepped) << "and so does the start's upper one";
+}
+
+// The range fields' limits are made by the parameters' rule from the other end as it is at every
+// moment: their own -1e10 to 1e10, held short of the other end, pinned to it where a file put it
+// beyond them, so no number typed or stepped turns the range upside down. (With the upper end 1e25,
+// "Диапазон от" took 5e20 with no word; with the range -1e25 to -1e24 it refused every typing, and
+// its up arrow made the range -1e10 to -1e24.)
+TEST_F(FuzzyUserInputTest, RangeLimitsFollowTheOtherEndWithinTheirOwn) {
+  Open("[System]\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+       "[Input1]\nName='x'\nRange=[-10 1e25]\nNumMFs=1\nMF1='t':'trimf',[-1 0 1]\n"
+       "[Output1]\nName='y'\nRange=[-1e25 -1e24]\nNumMFs=1\nMF1='k':'trimf',[-1e25 -5e24 -1e24]\n"
+       "[Rules]\n1, 1 (1) : 1\n");
+  fuzzy::FuzzyVariable& x = *block->system.inputs[0];
+  fuzzy::FuzzyVariable& y = *block->system.outputs[0];
+  const double pinned = std::nextafter(-1e24, -HUGE_VAL);  // the nearest double below -1e24
+  struct Case {
+    const char* name;
+    bool output, to;
+    const wchar_t* typed;
+    double min, max;  // the range afterwards
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {"x from beyond its own limit", false, false, L"5e20", -10, 1e25,
+       u"Введено число вне пределов поля (от -1.000000e+10 до 1.000000e+10): \"5e20\""},
+      {"x to within its own limits", false, true, L"3", -10, 3, nullptr},
+      {"x from past the new end", false, false, L"2.9995", -10, 3,
+       u"Введено число вне пределов поля (от -1.000000e+10 до 2.999): \"2.9995\""},
+      {"x from short of it", false, false, L"2.5", 2.5, 3, nullptr},
+      {"y from held to its end", true, false, L"-5", -1e25, -1e24,
+       u"Введено число вне пределов поля (от -1.0000000000000001e+24 до -1.0000000000000001e+24): \"-5\""},
+      {"y to within its own limits", true, true, L"-5", -1e25, -5, nullptr},
+      {"y from then free", true, false, L"-7", -7, -5, nullptr},
+  };
+  for (const Case& c : cases) {
+    fuzzy::FuzzyVariable& v = c.output ? y : x;
+    TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(c.output, 0));
+    RunKeyLoopFor(20);
+    const HWND field = c.to ? dialog->toEdit->hwnd : dialog->fromEdit->hwnd;
+    g_appDialogs.messages.clear();
+    TypeInto(field, c.typed);
+    Leave(Leaving::kTab, dialog->tree->hwnd);
+    EXPECT_EQ(v.min, c.min) << c.name;
+    EXPECT_EQ(v.max, c.max) << c.name;
+    ExpectRefusalSaid(c.message, field, c.name);
+    SetFocus(dialog->tree->hwnd);
+    PumpPending();
+  }
+
+  y.min = -1e25;
+  y.max = -1e24;
+  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(true, 0));
+  dialog->ShowVariablePanel(true, &y);
+  g_appDialogs.messages.clear();
+  ClickSpinArrow(dialog->fromEdit, true);
+  RunKeyLoopFor(30);
+  EXPECT_EQ(y.min, pinned) << "up from -1e25: into the limits held below -1e24, the range the right way up";
+  EXPECT_EQ(y.max, -1e24);
+  EXPECT_TRUE(g_appDialogs.messages.empty());
+}
+
+// A click in the type group before the dialog's first tick is ignored, as a notification of the
+// dialog's own construction would be, and the group shows the type in force again; once the dialog
+// has ticked the same click switches the type. (The early click left "Мамдани" checked over a
+// Sugeno system, with no editor for the output: a program test's quick click failed so.)
+TEST_F(FuzzyUserInputTest, AnEarlyTypeClickLeavesTheGroupShowingTheTypeInForce) {
+  std::string sugeno = kErrRateFis;
+  sugeno.replace(sugeno.find("[System]\n") + 9, 0, "Type='sugeno'\n");
+  ASSERT_TRUE(LoadFis(block->system, sugeno));
+  block->UpdatePorts();
+  dialog = new FuzzyDialog(block, &CountUserInputChange, nullptr);
+  ShowWindow(dialog->hwnd, SW_SHOW);
+  dialog->tabs->SetActiveTab(1);
+  ASSERT_TRUE(dialog->startupGuard) << "no tick yet";
+  // Sent, not queued as input: the click lands before the dialog's loop has run once.
+  SendMessageW(MethodButton(0, u"Мамдани"), BM_CLICK, 0, 0);
+  PumpPending();
+  EXPECT_EQ(block->system.type, fuzzy::TYPE_SUGENO);
+  EXPECT_EQ(CheckedCaption(0), u"Сугено") << "the type in force, not the click's";
+  EXPECT_EQ(dialog->editors.size(), 2u);
+  for (int i = 0; i < 100 && dialog->startupGuard; ++i) RunKeyLoopFor(10);
+  ASSERT_FALSE(dialog->startupGuard);
+  ClickMiddle(MethodButton(0, u"Мамдани"));
+  EXPECT_EQ(block->system.type, fuzzy::TYPE_MAMDANI);
+  EXPECT_EQ(CheckedCaption(0), u"Мамдани");
+  EXPECT_EQ(dialog->editors.size(), 3u);
+}
+
+// The editors' box scrolls as far as its last editor, and no further, after every rebuild of its
+// editors, also one made while its page is hidden: the type switched to "Мамдани" and a ".fis" file
+// loaded on the parameters page, an input added and one deleted on the knowledge page. (A rebuild
+// on the hidden page counted no editor: the box showed no scroll bar, the output's editor cut off.)
+TEST_F(FuzzyUserInputTest, EditorBoxScrollsToItsLastEditorAfterEveryRebuild) {
+  std::string sugeno = kErrRateFis;
+  sugeno.replace(sugeno.find("[System]\n") + 9, 0, "Type='sugeno'\n");
+  Open(sugeno.c_str());
+  ASSERT_EQ(dialog->editors.size(), 2u);
+  const auto expectRangeReachesTheLastEditor = [&](size_t editors, const char* after) {
+    ASSERT_EQ(dialog->editors.size(), editors) << after;
+    RECT last;
+    GetWindowRect(dialog->editors.back()->hwnd, &last);
+    MapWindowPoints(nullptr, dialog->editorBox->hwnd, reinterpret_cast<POINT*>(&last), 2);
+    const int bottom = last.bottom + dialog->editorBox->scrollY;
+    SCROLLINFO bar = {};
+    bar.cbSize = sizeof(bar);
+    bar.fMask = SIF_RANGE;
+    ASSERT_TRUE(GetScrollInfo(dialog->editorBox->hwnd, SB_VERT, &bar)) << after;
+    EXPECT_GE(bar.nMax, bottom) << after;
+    EXPECT_LE(bar.nMax, bottom + 2 * CQelScrollBox::kPadding) << after;
+  };
+  const auto showPage = [&](int page) {
+    dialog->tabs->SetActiveTab(page);
+    RunKeyLoopFor(20);
+  };
+  showPage(1);
+  ClickMiddle(MethodButton(0, u"Мамдани"));
+  showPage(0);
+  expectRangeReachesTheLastEditor(3, "the Mamdani switch");
+
+  const std::u16string path = ScratchPath(u"dialog_editor_box.fis");
+  std::string three = kErrRateFis;
+  three.replace(three.find("NumInputs=2"), 11, "NumInputs=3");
+  three.replace(three.find("[Output1]"), 0, "[Input3]\nName='acc'\nRange=[0 1]\nNumMFs=1\nMF1='a':'trimf',[0 0.5 1]\n");
+  three.replace(three.find("1 0, 3"), 6, "1 0 0, 3");
+  three.replace(three.find("2 -1, 1"), 7, "2 -1 0, 1");
+  three.replace(three.find("0 1, 2"), 6, "0 1 0, 2");
+  FILE* file = OpenFile(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(three.data(), 1, three.size(), file);
+  std::fclose(file);
+  showPage(1);
+  g_appDialogs.messages.clear();
+  g_appDialogs.openAnswers = {path};
+  ClickMiddle(dialog->fisButtons[0]->hwnd);
+  EXPECT_TRUE(g_appDialogs.messages.empty());
+  showPage(0);
+  expectRangeReachesTheLastEditor(4, "a .fis file loaded");
+  DeleteFileAt(path.c_str());
+
+  dialog->AddVariable(false);
+  RunKeyLoopFor(20);
+  expectRangeReachesTheLastEditor(5, "an input added");
+  TreeView_SelectItem(dialog->tree->hwnd, dialog->VariableItem(false, 3));
+  RunKeyLoopFor(20);
+  g_appDialogs.messageAnswer = IDYES;  // the deletion's question
+  dialog->DeleteSelected();
+  RunKeyLoopFor(20);
+  expectRangeReachesTheLastEditor(4, "an input deleted");
 }
 
 // A name typed over another passes through no name between ("r", "ra", "rat" were each applied):

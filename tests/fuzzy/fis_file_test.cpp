@@ -169,6 +169,23 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
   target.ExpectUnchanged("folder");
 }
 
+// The texts a scheme's fuzzy record is refused for are refused by this door too, by the one rule,
+// and the same text with finite numbers loads.
+TEST(FisFile, NumbersNoDoubleHoldsAreRefusedAsInASchemeRecord) {
+  std::u16string path = ScratchPath(u"fis_numbers.fis");
+  for (const FisTextCase& c : FisTextsWithNumbersNoDoubleHolds()) {
+    LinkedBlock target;
+    WriteBytes(path, c.text);
+    EXPECT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), nullptr, nullptr), FisFileResult::ParseFailed)
+        << c.name;
+    target.ExpectUnchanged(c.name.c_str());
+  }
+  LinkedBlock target;
+  WriteBytes(path, FisSugenoText());
+  EXPECT_EQ(LoadFisFileIntoBlock(*target.block, path.c_str(), nullptr, nullptr), FisFileResult::Ok);
+  DeleteFileAt(path.c_str());
+}
+
 // Whole files load beside the damaged ones above: those the dialog writes, and a system with no
 // variables or rules whose counts say so.
 TEST(FisFile, WholeFilesLoad) {

@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "fuzzy/system_editing.h"
+#include "model/dalv_file.h"
 #include "model/registry.h"
+#include "model/scheme.h"
+#include "model/scheme_load_report.h"
 #include "model/stream.h"
 #include "support/block_harness.h"
+#include "support/fuzzy_scheme_file.h"
 #include "support/fuzzy_systems.h"
 #include "support/large_numbers.h"
+#include "support/stream_builder.h"
 
 using namespace fuzzy;
 
@@ -297,6 +302,49 @@ TEST(FuzzyBlock, DamagedRecordsFailCleanly) {
   // A shorter length reads a prefix of the text: an empty one gives no counts and fails too.
   auto* target = h.Add<blk::Fuzzy>();
   EXPECT_FALSE(BlockHarness::LoadRecord(target, WithLength(record, 0)));
+}
+
+// A scheme whose fuzzy record holds a number no double holds is refused as a damaged record by the
+// rule the ".fis" file door uses (its file, a paste of its blocks and an undo snapshot alike), the
+// load naming the fuzzy block, and nothing of it stays; the same record with finite numbers loads
+// and holds them.
+TEST(FuzzyBlock, RecordWithANumberNoDoubleHoldsFailsTheSchemeLoad) {
+  BuildBlockPalette();
+  SchemeLoadReport report;
+  const auto readFile = [&](Scheme& scheme, const std::string& bytes) {
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return ReadDalvSignature(&stream) == DalvFileResult::Ok ? ReadDalvScheme(&stream, &scheme, &report)
+                                                             : DalvFileResult::WrongSignature;
+  };
+  const auto restore = [](Scheme& scheme, const std::string& bytes) {
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data() + kDalvFileSignatureSize,
+                          static_cast<int64_t>(bytes.size()) - kDalvFileSignatureSize);
+    return scheme.Restore(&stream);
+  };
+  for (const FisTextCase& c : FisTextsWithNumbersNoDoubleHolds()) {
+    const std::string bytes = FuzzySchemeFileWithText(c.text);
+    Scheme opened, pasted, restored;
+    EXPECT_EQ(readFile(opened, bytes), DalvFileResult::ReadFailed) << c.name;
+    EXPECT_EQ(FailedBlockWords(report, u"схемы"),
+              u"Не удалось прочитать запись блока \"Блок на основе нечеткой логики (Fuzzy)\" "
+              u"(2-й блок схемы).")
+        << c.name;
+    EXPECT_EQ(opened.CountBlocks(), 0) << c.name;
+    EXPECT_FALSE(LoadSchemeBytes(pasted, bytes.substr(kDalvFileSignatureSize), true)) << c.name;
+    EXPECT_EQ(pasted.CountBlocks(), 0) << c.name;
+    EXPECT_FALSE(restore(restored, bytes)) << c.name;
+  }
+  Scheme finite;
+  ASSERT_EQ(readFile(finite, FuzzySchemeFileWithText(FisSugenoText())), DalvFileResult::Ok);
+  ASSERT_EQ(finite.CountBlocks(), 3);
+  auto* block = dynamic_cast<blk::Fuzzy*>(finite.firstBlock->next);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->system.type, TYPE_SUGENO);
+  EXPECT_EQ(block->system.inputs[0]->max, 10);
+  EXPECT_EQ(*block->system.outputs[0]->functions[0]->parameters[1].value, 0.5);
+  EXPECT_EQ(block->system.rules[0]->weight, 1);
 }
 
 TEST(FuzzyBlock, RemovingAnOutputUnlinksOnlyItsReaders) {

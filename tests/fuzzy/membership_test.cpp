@@ -68,6 +68,33 @@ struct ValueCase {
   double expected;
 };
 
+// A row's field limits are made of its own and of its neighbours' current values: a neighbour a file
+// put beyond the row's own limits pins the row to it, and lets it go once it lies within them.
+TEST(MembershipRows, LimitsFollowTheNeighboursValues) {
+  struct Case {
+    const char* name;
+    std::vector<double> triangle;
+    int32_t row;
+    double minimum, maximum;
+  };
+  const Case cases[] = {
+      {"middle between its neighbours", {-1, 0, 1}, 1, -1, 1},
+      {"first below the middle", {-1, 0, 1}, 0, -kNoLimit, 0},
+      {"end after a middle beyond its maximum: pinned", {-1, 1e25, 2e25}, 2, 1e25, 1e25},
+      {"end after that middle typed back", {-1, 7, 2e25}, 2, 7, kNoLimit},
+      {"first before a middle beyond its minimum: pinned", {-2e25, -1e25, 1}, 0, -1e25, -1e25},
+      {"first before that middle typed back", {-2e25, -7, 1}, 0, -kNoLimit, -7},
+      {"middle between neighbours beyond both limits", {-2e25, 0, 2e25}, 1, -kNoLimit, kNoLimit},
+  };
+  for (const Case& c : cases) {
+    auto f = Make("trimf", c.triangle);
+    ASSERT_TRUE(f) << c.name;
+    const ParameterLimits limits = ParameterRowLimits(*f, c.row);
+    EXPECT_EQ(limits.minimum, c.minimum) << c.name;
+    EXPECT_EQ(limits.maximum, c.maximum) << c.name;
+  }
+}
+
 TEST(MembershipValue, ShapesAtTheirCornersAndBetween) {
   const ValueCase cases[] = {
       {"trimf", {0, 1, 2}, 1, 1},        // at b: 1 - 0 through the third case

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,17 @@ TEST(FuzzyEditing, NewFunctionsSitInTheMiddle) {
     EXPECT_EQ(std::string(f->GetTypeName()), "trapmf");
     delete f;
   }
+  // A file's range whose span no double holds: finite points in order, or the scheme saved with
+  // them would no longer load.
+  for (const double end : {1.5e308, 1.7976931348623157e308}) {
+    v.min = -end;
+    v.max = end;
+    auto* f = static_cast<TrapMF*>(MakeMiddleTrapezoid(v));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(std::isfinite(f->a) && std::isfinite(f->d)) << end;
+    EXPECT_TRUE(-end < f->a && f->a < f->b && f->b < f->c && f->c < f->d && f->d < end) << end;
+    delete f;
+  }
 }
 
 TEST(FuzzyEditing, RangeKeepsItsLeastSpan) {
@@ -258,6 +270,47 @@ TEST(FuzzyEditing, RangeKeepsItsLeastSpan) {
   EXPECT_EQ(v.max, kRangeLimit);
   SetRangeMinimum(v, -1e30);
   EXPECT_EQ(v.min, -kRangeLimit);
+}
+
+// The range fields' limits by the parameters' rule: each end's own limits, held short of the other
+// end, pinned to it where a file put it beyond them (the next double where the least span rounds
+// away), never holding no number; a range end set within them never turns the range upside down.
+TEST(FuzzyEditing, RangeLimitsFollowTheOtherEndWithinTheirOwn) {
+  const double below1e24 = std::nextafter(-1e24, -HUGE_VAL), above1e24 = std::nextafter(1e24, HUGE_VAL);
+  const double lowest = -std::numeric_limits<double>::max();
+  struct Case {
+    const char* name;
+    double min, max;
+    ParameterLimits from, to;
+  };
+  const Case cases[] = {
+      {"0 to 10", 0, 10, {-kRangeLimit, 10 - kMinRangeSpan}, {kMinRangeSpan, kRangeLimit}},
+      {"upper end beyond the limits", -10, 1e25, {-kRangeLimit, kRangeLimit}, {-10 + kMinRangeSpan, kRangeLimit}},
+      {"both ends below the limits", -1e25, -1e24, {below1e24, below1e24}, {-kRangeLimit, kRangeLimit}},
+      {"both ends above the limits", 1e24, 1e25, {-kRangeLimit, kRangeLimit}, {above1e24, above1e24}},
+      {"a file's range upside down", 10, -10, {-kRangeLimit, -10 - kMinRangeSpan}, {10 + kMinRangeSpan, kRangeLimit}},
+      {"upper end the lowest double", 0, lowest, {lowest, lowest}, {kMinRangeSpan, kRangeLimit}},
+  };
+  for (const Case& c : cases) {
+    FuzzyVariable v;
+    v.min = c.min;
+    v.max = c.max;
+    const ParameterLimits from = RangeMinimumLimits(v), to = RangeMaximumLimits(v);
+    EXPECT_EQ(from.minimum, c.from.minimum) << c.name;
+    EXPECT_EQ(from.maximum, c.from.maximum) << c.name;
+    EXPECT_EQ(to.minimum, c.to.minimum) << c.name;
+    EXPECT_EQ(to.maximum, c.to.maximum) << c.name;
+    if (c.min >= c.max) continue;
+    for (const double typed : {-1e30, -5.0, 0.0, 5.0, 1e30})
+      for (const bool to : {false, true}) {
+        FuzzyVariable set;
+        set.min = c.min;
+        set.max = c.max;
+        if (to) SetRangeMaximum(set, typed);
+        else SetRangeMinimum(set, typed);
+        EXPECT_LT(set.min, set.max) << c.name << (to ? ", to " : ", from ") << typed;
+      }
+  }
 }
 
 TEST(FuzzyEditing, LimitsRefuseThe1025thVariableAndThe401stFunction) {

@@ -108,6 +108,15 @@ class DalvLibTest : public testing::Test {
   static std::string FileBytes(Scheme& scheme) { return "dalv2023" + SaveSchemeBytes(scheme); }
 
   static DalvScheme* Load(const std::string& bytes) { return LoadDalvSchemeFromMemory(bytes.data(), bytes.size()); }
+  // The bytes written to the file at `path`, then loaded from it.
+  static DalvScheme* LoadFile(const std::u16string& path, const std::string& bytes) {
+    FILE* file = OpenFile(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (!file) return nullptr;
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    return LoadDalvSchemeW(W(path.c_str()));
+  }
   static Scheme* Inside(DalvScheme* handle) { return reinterpret_cast<Scheme*>(handle); }
 };
 
@@ -189,14 +198,7 @@ TEST_F(DalvLibTest, LargeFileLoadsAsItsBytesFromMemory) {
   bytes.insert(bytes.size() - 4, unknown);  // before the block list's closing 0
   ASSERT_GT(bytes.size(), 5u * 65536u);
   const std::u16string path = ScratchPath(u"large.dalv");
-  auto loadFile = [&](const std::string& content) {
-    FILE* file = OpenFile(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (!file) return static_cast<DalvScheme*>(nullptr);
-    EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
-    std::fclose(file);
-    return LoadDalvSchemeW(W(path.c_str()));
-  };
+  auto loadFile = [&](const std::string& content) { return LoadFile(path, content); };
   DalvScheme* fromFile = loadFile(bytes);
   DalvScheme* fromMemory = Load(bytes);
   ASSERT_NE(fromFile, nullptr);
@@ -297,6 +299,35 @@ TEST_F(DalvLibTest, FuzzyRecordWithoutItsCountsFailsTheLoad) {
     EXPECT_EQ(message, "Can't load scheme from stream!\n") << fis;
     FreeDalvScheme(handle);
   }
+}
+
+// A fuzzy record holding a number no double holds ("inf", "nan", "1e400") as a range end, a
+// parameter, a Sugeno constant or a rule weight fails the load from memory and from a file with the
+// loader's one line, as the ".fis" file door refuses the same text; with finite numbers it loads
+// and runs.
+TEST_F(DalvLibTest, FuzzyRecordWithANumberNoDoubleHoldsFailsTheLoad) {
+  const std::u16string path = ScratchPath(u"fuzzy numbers.dalv");
+  const auto loadFile = [&](const std::string& bytes) { return LoadFile(path, bytes); };
+  for (const FisTextCase& c : FisTextsWithNumbersNoDoubleHolds()) {
+    const std::string bytes = FuzzySchemeFileWithText(c.text);
+    for (bool fromFile : {false, true}) {
+      testing::internal::CaptureStderr();
+      DalvScheme* handle = fromFile ? loadFile(bytes) : Load(bytes);
+      const std::string message = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(handle, nullptr) << c.name << (fromFile ? " from a file" : " from memory");
+      EXPECT_EQ(message, "Can't load scheme from stream!\n") << c.name;
+      FreeDalvScheme(handle);
+    }
+  }
+  DalvScheme* finite = loadFile(FuzzySchemeFileWithText(FisSugenoText()));
+  ASSERT_NE(finite, nullptr);
+  ASSERT_TRUE(ResetDalvScheme(finite, 0.1));
+  TickDalvScheme(finite, 0.1);
+  DalvPoint* u = GetDalvPointA(finite, "u");
+  ASSERT_NE(u, nullptr);
+  EXPECT_TRUE(std::isfinite(GetDalvPointValue(u)));
+  FreeDalvScheme(finite);
+  DeleteFileAt(path.c_str());
 }
 
 TEST_F(DalvLibTest, LargestStepIsTheSmallestOfTheTopLevelBlocksAtMostOneTenth) {

@@ -10,6 +10,7 @@
 
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/scheme_load_report.h"
 #include "model/stream.h"
 #include "model/variables.h"
 #include "platform/file.h"
@@ -66,9 +67,9 @@ TEST(DalvFileTest, ResultPerFailure) {
   CMemoryStream stream;
   stream.AttachReadOnly(withUnknown.data(), static_cast<int64_t>(withUnknown.size()));
   Scheme scheme;
-  int64_t skipped = 0;
-  EXPECT_EQ(ReadDalvScheme(&stream, &scheme, &skipped), DalvFileResult::Ok);
-  EXPECT_EQ(skipped, 1);
+  SchemeLoadReport report;
+  EXPECT_EQ(ReadDalvScheme(&stream, &scheme, &report), DalvFileResult::Ok);
+  EXPECT_EQ(report.skippedRecords, 1);
 }
 
 namespace {

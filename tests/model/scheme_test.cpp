@@ -11,6 +11,7 @@
 
 #include "model/block.h"
 #include "model/points.h"
+#include "model/scheme_load_report.h"
 #include "model/stream.h"
 #include "model/variables.h"
 #include "support/block_harness.h"
@@ -96,6 +97,83 @@ TEST_F(SchemeStream, TruncatedAndDamagedStreamsFail) {
   }
 }
 
+// A macro block's record: no ports, its caption, no own tick and its inner scheme's stream.
+std::string MacroRecord(const char16_t* caption, const std::string& inner) {
+  return StreamBuilder().I32(0).I32(0).Raw(Common(9, 0, 0, {})).WStr(caption).F64(-1).Raw(inner).Bytes();
+}
+
+// A failed load tells which block record it could not read and where it stands: its number in its
+// scheme (records left out counted) and the macro blocks around it, innermost first; a failure
+// outside any block record, or a load that succeeds, names none.
+TEST_F(SchemeStream, AFailedLoadNamesTheBlockItCouldNotReadAndWhereItStands) {
+  const std::string plain = Common(1, 0, 0, {});
+  const std::string cut = plain.substr(0, 10);
+  const auto inner = [](const std::string& records) { return StreamBuilder().I32(0).Raw(records).I32(0).Bytes(); };
+  const std::string twoThenCut =
+      StreamBuilder().Record("PlainBlock", plain).Record("PlainBlock", plain).Record("PlainBlock", cut).Bytes();
+  const std::string macroInMacro =
+      StreamBuilder()
+          .Record("Macro", MacroRecord(u"A", inner(StreamBuilder()
+                                                      .Record("PlainBlock", plain)
+                                                      .Record("Macro", MacroRecord(u"B", inner(twoThenCut)))
+                                                      .Bytes())))
+          .Bytes();
+  struct Case {
+    const char* name;
+    std::string records;  // the root's block records, without the terminator
+    const char16_t* block;  // null: no block named
+    const char16_t* place;
+  };
+  const Case cases[] = {
+      {"the second record cut short", StreamBuilder().Record("PlainBlock", plain).Record("PlainBlock", cut).Bytes(),
+       u"Простой блок", u"2-й блок схемы"},
+      {"a record longer than the data", StreamBuilder().Str("PlainBlock").I32(400).Raw(plain).Bytes(), u"Простой блок",
+       u"1-й блок схемы"},
+      {"after a record of a class unknown here",
+       StreamBuilder().Record("Mystery", "").Record("ParamBlock", cut).Bytes(), u"Блок с параметрами",
+       u"2-й блок схемы"},
+      {"an unknown class's record longer than the data", StreamBuilder().Str("Mystery").I32(400).Bytes(), u"Mystery",
+       u"1-й блок схемы"},
+      {"in a macro block",
+       StreamBuilder()
+           .Record("PlainBlock", plain)
+           .Record("Macro", MacroRecord(u"Регулятор", inner(twoThenCut)))
+           .Bytes(),
+       u"Простой блок", u"3-й блок макроблока \"Регулятор\", 2-й блок схемы"},
+      {"in a macro block in a macro block", macroInMacro, u"Простой блок",
+       u"3-й блок макроблока \"B\", 2-й блок макроблока \"A\", 1-й блок схемы"},
+      {"a macro block's own record cut short",
+       StreamBuilder().Record("Macro", MacroRecord(u"A", "").substr(0, 40)).Bytes(), u"Макроблок", u"1-й блок схемы"},
+      {"a macro block whose inner list is cut",
+       StreamBuilder()
+           .Record("Macro", MacroRecord(u"", StreamBuilder().I32(0).Record("PlainBlock", plain).Bytes()))
+           .Bytes(),
+       u"Макроблок", u"1-й блок схемы"},
+      {"the list cut after its records", StreamBuilder().Record("PlainBlock", plain).Str("Plain").Bytes(), nullptr,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    Scheme scheme;
+    SchemeLoadReport report;
+    const std::string bytes = StreamBuilder().I32(0).Raw(c.records).I32(0).Bytes();
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+    EXPECT_FALSE(scheme.Load(&stream, false, &report)) << c.name;
+    const std::u16string words =
+        c.block ? u"Не удалось прочитать запись блока \"" + std::u16string(c.block) + u"\" (" + c.place + u")." : u"";
+    EXPECT_EQ(FailedBlockWords(report, u"схемы"), words) << c.name;
+  }
+  notifier.Clear();
+  Scheme scheme;
+  SchemeLoadReport report;
+  const std::string loads = StreamBuilder().I32(0).Record("PlainBlock", plain).I32(0).Bytes();
+  CMemoryStream stream;
+  stream.AttachReadOnly(loads.data(), static_cast<int64_t>(loads.size()));
+  ASSERT_TRUE(scheme.Load(&stream, true, &report));
+  EXPECT_TRUE(report.failedBlock.empty());
+  EXPECT_EQ(FailedBlockWords(report, u"схемы"), u"");
+}
+
 TEST_F(SchemeStream, UnknownClassSkippedAndReportedOncePerClass) {
   std::string bytes = StreamBuilder()
                           .I32(0)
@@ -109,9 +187,10 @@ TEST_F(SchemeStream, UnknownClassSkippedAndReportedOncePerClass) {
   Scheme scheme;
   CMemoryStream stream;
   stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
-  int64_t skipped = -1;
-  ASSERT_TRUE(scheme.Load(&stream, false, &skipped));
-  EXPECT_EQ(skipped, 3) << "every record left out is counted, once per record";
+  SchemeLoadReport report;
+  report.skippedRecords = -1;
+  ASSERT_TRUE(scheme.Load(&stream, false, &report));
+  EXPECT_EQ(report.skippedRecords, 3) << "every record left out is counted, once per record";
   EXPECT_EQ(scheme.CountBlocks(), 2);
   EXPECT_EQ(notifier.Messages(), (std::vector<std::u16string>{u"Класс блоков \"Mystery\" не найден!",
                                                               u"Класс блоков \"Other\" не найден!"}));

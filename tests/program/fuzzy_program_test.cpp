@@ -1,15 +1,18 @@
-// The fuzzy block in the real program: a scheme whose fuzzy record lost its counts is refused by
-// the program's open and by the library; renames in the block's dialog keep the rule text the user
-// typed (Ctrl+Z undoes one), change only the clauses about what they rename and leave a run's
-// output as it was; names the rules could not name are refused; "Удалить все" says which rules go
-// with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing; numbers a ".fis"
-// file gives beyond the fields' limits are shown and kept; names a scheme holds that the rules
-// cannot name are renamed when the dialog opens.
+// The fuzzy block in the real program: a scheme whose fuzzy record lost its counts or holds "inf"
+// is refused by the program's open (naming the block, in a macro block too) and by the library, a
+// paste of such a record is refused naming it; renames in the block's dialog keep the rule
+// text the user typed (Ctrl+Z undoes one), change only the clauses about what they rename and leave
+// a run's output as it was; names the rules could not name are refused; "Удалить все" says which
+// rules go with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing; numbers
+// a ".fis" file gives beyond the fields' limits are shown and kept; names a scheme holds that the
+// rules cannot name are renamed when the dialog opens; the output's editor a switch to "Мамдани"
+// adds is reachable.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -17,6 +20,7 @@
 
 #include "blocks/generators.h"
 #include "fuzzy/fuzzy_block.h"
+#include "model/dalv_file.h"
 #include "model/points.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -256,38 +260,87 @@ const char kThreeAlike[] =
     "[Rules]\n1 1, 3 (1) : 1\n1 2, 3 (0.8) : 1\n1 3, 2 (1) : 1\n2 1, 3 (0.6) : 1\n2 2, 2 (1) : 1\n"
     "2 3, 1 (0.6) : 1\n3 1, 2 (1) : 1\n3 2, 1 (0.8) : 1\n3 3, 1 (1) : 1\n-2 3, 1 (0.5) : 2\n";
 
+// The words naming the fuzzy block whose record could not be read, and where it stands.
+std::wstring FuzzyRecordWords(const wchar_t* place) {
+  return std::wstring(L"Не удалось прочитать запись блока \"") + kDialogTitle + L"\" (" + place + L").";
+}
+
 }  // namespace
 
 // A scheme (generator -> fuzzy block -> point) whose fuzzy record holds the header lines of its
-// ".fis" text alone: the program says it cannot read the file and opens nothing of it, the library
-// refuses it, and the file stays as it was.
-TEST_F(ProgramTest, SchemeWithAFuzzyRecordWithoutCountsFailsToOpen) {
-  const std::string bytes = FuzzySchemeFileWithText(kFisHeaderLinesOnly);
-  const std::wstring file = TempFolder() + L"dalv program fuzzy header.dalv";
-  WriteBytes(file, bytes);
-  {
-    Program program(L"\"" + file + L"\"");
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка чтения файла \"" + file + L"\"!");
-    HWND main = program.MainWindow();
-    ASSERT_NE(main, nullptr);
-    const std::vector<std::string> children = Lines(program.Dump(main), "child");
-    ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(children[0].find("fuzzy header"), std::string::npos) << children[0];
-    EXPECT_EQ(program.CloseAndWait(main), 0u);
+// ".fis" text alone, or a parameter "inf" (a ".fis" file holding it is refused too): the program
+// says it cannot read the file, naming the block, and opens nothing of it, the library refuses it,
+// and the file stays as it was.
+TEST_F(ProgramTest, SchemeWithADamagedFuzzyRecordFailsToOpen) {
+  const std::string damaged[] = {kFisHeaderLinesOnly, FisSugenoText("10", "inf")};
+  for (const std::string& fis : damaged) {
+    const std::string bytes = FuzzySchemeFileWithText(fis);
+    const std::wstring file = TempFolder() + L"dalv program fuzzy header.dalv";
+    WriteBytes(file, bytes);
+    {
+      Program program(L"\"" + file + L"\"");
+      ASSERT_TRUE(program.Started());
+      EXPECT_EQ(program.AnswerMessageBox(),
+                L"Ошибка чтения файла \"" + file + L"\"!\n" + FuzzyRecordWords(L"2-й блок схемы"))
+          << fis;
+      HWND main = program.MainWindow();
+      ASSERT_NE(main, nullptr);
+      const std::vector<std::string> children = Lines(program.Dump(main), "child");
+      ASSERT_EQ(children.size(), 1u);
+      EXPECT_EQ(children[0].find("fuzzy header"), std::string::npos) << children[0];
+      EXPECT_EQ(program.CloseAndWait(main), 0u);
+    }
+    HMODULE library = LoadLibraryW(DALV_LIBRARY_PATH);
+    ASSERT_NE(library, nullptr);
+    using Load = void*(__cdecl*)(const wchar_t*);
+    using Free = void(__cdecl*)(void*);
+    auto load = reinterpret_cast<Load>(reinterpret_cast<void*>(GetProcAddress(library, "LoadDalvSchemeW")));
+    auto release = reinterpret_cast<Free>(reinterpret_cast<void*>(GetProcAddress(library, "FreeDalvScheme")));
+    ASSERT_TRUE(load && release);
+    void* scheme = load(file.c_str());
+    EXPECT_EQ(scheme, nullptr) << fis;
+    if (scheme) release(scheme);
+    FreeLibrary(library);
+    EXPECT_EQ(ReadBytes(file), bytes) << "the file stays untouched";
+    DeleteFileW(file.c_str());
   }
-  HMODULE library = LoadLibraryW(DALV_LIBRARY_PATH);
-  ASSERT_NE(library, nullptr);
-  using Load = void*(__cdecl*)(const wchar_t*);
-  using Free = void(__cdecl*)(void*);
-  auto load = reinterpret_cast<Load>(reinterpret_cast<void*>(GetProcAddress(library, "LoadDalvSchemeW")));
-  auto release = reinterpret_cast<Free>(reinterpret_cast<void*>(GetProcAddress(library, "FreeDalvScheme")));
-  ASSERT_TRUE(load && release);
-  void* scheme = load(file.c_str());
-  EXPECT_EQ(scheme, nullptr);
-  if (scheme) release(scheme);
-  FreeLibrary(library);
-  EXPECT_EQ(ReadBytes(file), bytes) << "the file stays untouched";
+}
+
+// The fuzzy block with "inf" in its record inside a macro block: the open names the block, the
+// macro block and where each stands; the same block's record on the clipboard pasted with the
+// user's Ctrl+V is refused naming it, and the scheme stays empty. (The open said only «Ошибка
+// чтения файла "…"!», the paste nothing at all.)
+TEST_F(ProgramTest, AFuzzyRecordThatCannotBeReadIsNamedByTheOpenAndThePaste) {
+  const std::string fis = FisSugenoText("10", "inf");
+  const std::wstring file = TempFolder() + L"dalv program fuzzy macro.dalv";
+  WriteBytes(file, FuzzyMacroSchemeFileWithText(fis, u"Регулятор"));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Ошибка чтения файла \"" + file + L"\"!\n" +
+                FuzzyRecordWords(L"2-й блок макроблока \"Регулятор\", 2-й блок схемы"));
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  HWND main = program.MainWindow();
+  const std::vector<std::string> before = Lines(program.Dump(main), "child");
+
+  const std::string stream = FuzzySchemeFileWithText(fis).substr(kDalvFileSignatureSize);
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, stream.size());
+  ASSERT_NE(global, nullptr);
+  std::memcpy(GlobalLock(global), stream.data(), stream.size());
+  GlobalUnlock(global);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(RegisterClipboardFormatW(L"DALV2023_SCHEMA"), global);
+  CloseClipboard();
+  ASSERT_TRUE(ClickCaption(editor));
+  ASSERT_TRUE(WaitForFocus(editor));
+  UserChord(VK_CONTROL, 'V');
+  program.TakeInput();
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Ошибка чтения блоков из буфера обмена!\n" + FuzzyRecordWords(L"2-й блок в буфере обмена"));
+  EXPECT_EQ(Lines(program.Dump(main), "child"), before) << "nothing pasted, nothing changed";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(file.c_str());
 }
 
@@ -777,7 +830,7 @@ TEST_F(ProgramTest, FuzzyNumbersBeyondTheFieldsLimitsFromAFisFileStay) {
   };
   const Typed cases[] = {
       {kBeyondRangeRow, 1e12, L"2e10",
-       L"Введено число вне пределов поля (от -999999999999.999 до 1.000000e+10): \"2e10\""},
+       L"Введено число вне пределов поля (от -1.000000e+10 до 1.000000e+10): \"2e10\""},
       {kBeyondConstantRow, 1e70, L"5e20",
        L"Введено число вне пределов поля (от -1.000000e+20 до 1.000000e+20): \"5e20\""},
       {kBeyondLinearRow, 1e25, L"3e25",
@@ -869,5 +922,63 @@ TEST_F(ProgramTest, FuzzyNamesTheRulesCannotNameAreRenamedWhenTheDialogOpens) {
   EXPECT_EQ(std::u16string(block->system.inputs[0]->functions[0]->name), u"mf1");
   EXPECT_EQ(block->system.RuleCount(), 10) << "every rule kept";
   EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
+namespace {
+
+// The box scrolls an editor in to its outer height less its edges: its last pixels may stand on
+// the box's sunken edge.
+constexpr int kBoxEdgePixels = 4;
+// Clicks on a type's button until it takes: the first may come before the dialog's first tick.
+constexpr int kTypeClicks = 3;
+
+// Whether the window shows whole within the client area of the box that scrolls it.
+bool ShownWholeIn(HWND window, HWND box) {
+  RECT r, client;
+  GetWindowRect(window, &r);
+  GetClientRect(box, &client);
+  MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  return r.top >= client.top && r.bottom <= client.bottom + kBoxEdgePixels;
+}
+
+}  // namespace
+
+// A Sugeno system switched to "Мамдани" on the parameters page gets an editor for its output u
+// below the inputs' editors: back on "База знаний" the editors' box scrolls as far as it, and
+// choosing u's function in the tree scrolls it into view. (The box kept the range it had while its
+// page was hidden: no scroll bar, only u's title bar at the box's bottom edge, and the choice
+// scrolled nothing.)
+TEST_F(ProgramTest, FuzzyOutputEditorAfterTheMamdaniSwitchIsReachable) {
+  const std::wstring file = FuzzySchemeFile(kSugenoLinear, L"dalv program fuzzy mamdani.dalv");
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(VariablePlots(dialog).size(), 2u) << "a Sugeno system's inputs alone";
+
+  HWND mamdani = ButtonTitled(dialog, L"Мамдани");
+  ASSERT_NE(mamdani, nullptr);
+  ASSERT_TRUE(ClickTab(program, dialog, 1, mamdani));
+  // A click that comes before the dialog's first tick is ignored and shown undone: the user clicks
+  // again, as on any button that did not take.
+  for (int click = 0; click < kTypeClicks && SendMessageW(mamdani, BM_GETCHECK, 0, 0) != BST_CHECKED; ++click) {
+    ClickMiddle(mamdani);
+    program.TakeInput();
+  }
+  ASSERT_EQ(SendMessageW(mamdani, BM_GETCHECK, 0, 0), BST_CHECKED);
+  ASSERT_TRUE(ClickTab(program, dialog, 0, rules));
+
+  std::vector<HWND> plots;
+  ASSERT_TRUE(WaitUntil([&] { return (plots = VariablePlots(dialog)).size() == 3; })) << plots.size();
+  HWND box = GetParent(plots[2]);
+  ASSERT_FALSE(ShownWholeIn(plots[2], box)) << "u's editor starts below the box's edge";
+  EXPECT_TRUE(GetWindowLongW(box, GWL_STYLE) & WS_VSCROLL) << "a scroll bar";
+
+  SelectTreeRow(program, dialog, 7);  // Входы, err, lo, rate, mid, Выходы, u, lin
+  EXPECT_TRUE(WaitUntil([&] { return ShownWholeIn(plots[2], box); })) << "choosing lin scrolls u's editor into view";
+  EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_program_mamdani_output.png"));
+  EXPECT_FALSE(program.HasMessageBox());
   DeleteFileW(file.c_str());
 }

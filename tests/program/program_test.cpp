@@ -844,7 +844,7 @@ int CaptionGreenPixels(HWND window) {
 }  // namespace
 
 // The stored path of the plug-in no longer exists: the program finds a DLL of that name beside
-// itself, or says that it found none and goes on.
+// itself, or says that it found none, names the block it could not read, and goes on.
 TEST_F(ProgramTest, PluginBlockSchemesOpenWithTheDllBesideTheProgram) {
   const std::wstring programFolder = std::wstring(DALV_PROGRAM_PATH).substr(0, std::wstring(DALV_PROGRAM_PATH).find_last_of(L"/\\") + 1);
   const std::wstring folder = TempFolder() + L"dalv_plugin_" + std::to_wstring(GetTickCount()) + L"\\";
@@ -872,7 +872,8 @@ TEST_F(ProgramTest, PluginBlockSchemesOpenWithTheDllBesideTheProgram) {
   Program program(L"\"" + goneScheme + L"\"");
   ASSERT_TRUE(program.Started());
   EXPECT_EQ(program.AnswerMessageBox(), L"Файл плагина \"dalv_gone_plugin.dll\" нигде не найден!");
-  EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка чтения файла \"" + goneScheme + L"\"!");
+  EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка чтения файла \"" + goneScheme +
+                                            L"\"!\nНе удалось прочитать запись блока \"DLL-плагин\" (1-й блок схемы).");
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(Lines(program.Dump(main), "child").size(), 1u) << "the program goes on";

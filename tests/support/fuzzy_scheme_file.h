@@ -11,3 +11,6 @@
 std::string FuzzySchemeFileWithText(const std::string& fis);
 constexpr int32_t kFuzzySchemeBlockX = 200;
 constexpr int32_t kFuzzySchemeBlockY = 100;
+// The bytes of a ".dalv" file: a generator, then a macro block captioned `caption` whose inner
+// scheme is the scheme of FuzzySchemeFileWithText.
+std::string FuzzyMacroSchemeFileWithText(const std::string& fis, const char16_t* caption);

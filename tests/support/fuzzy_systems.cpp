@@ -30,6 +30,25 @@ void MakeDefaultSystem(FuzzySystem& system) {
   LoadFis(system, FisText(block->system));
 }
 
+std::string FisSugenoText(const char* rangeEnd, const char* parameter, const char* constant, const char* weight) {
+  return std::string("[System]\nName='Dalv2023Fuzzy'\nType='sugeno'\nNumInputs=1\nNumOutputs=1\nNumRules=1\n") +
+         "[Input1]\nName='x'\nRange=[-10 " + rangeEnd + "]\nNumMFs=1\nMF1='near':'trimf',[-5 0 " + parameter +
+         "]\n[Output1]\nName='u'\nRange=[-20 20]\nNumMFs=1\nMF1='line':'linear',[2 " + constant +
+         "]\n[Rules]\n1, 1 (" + weight + ") : 1\n";
+}
+
+std::vector<FisTextCase> FisTextsWithNumbersNoDoubleHolds() {
+  std::vector<FisTextCase> cases;
+  for (const char* number : {"inf", "-inf", "nan", "1e400", "-1e400"}) {
+    const std::string n = number;
+    cases.push_back({"range end " + n, FisSugenoText(number)});
+    cases.push_back({"parameter " + n, FisSugenoText("10", number)});
+    cases.push_back({"Sugeno constant " + n, FisSugenoText("10", "5", number)});
+    cases.push_back({"rule weight " + n, FisSugenoText("10", "5", "0.5", number)});
+  }
+  return cases;
+}
+
 namespace {
 
 // Names "<prefix><n>".

@@ -16,6 +16,19 @@ void MakeDefaultSystem(fuzzy::FuzzySystem& system);
 // The header lines of a written ".fis" text without its counts: what a damaged record held.
 constexpr char kFisHeaderLinesOnly[] = "% $Revision: 1.1 $\r\n[System]\r\nName='Dalv2023Fuzzy'\r\nType='mamdani'\r\n";
 
+// A Sugeno system's text with the given spellings of four numbers: the input's range end, a
+// parameter of its triangle, the constant of the output's linear function (weight 2) and the rule's
+// weight. FisSugenoText() holds finite numbers (10, 5, 0.5, 1) and reads.
+std::string FisSugenoText(const char* rangeEnd = "10", const char* parameter = "5", const char* constant = "0.5",
+                          const char* weight = "1");
+// FisSugenoText with "inf", "-inf", "nan", "1e400" or "-1e400" in one of the four places: texts that
+// every door refuses.
+struct FisTextCase {
+  std::string name;
+  std::string text;
+};
+std::vector<FisTextCase> FisTextsWithNumbersNoDoubleHolds();
+
 // A small seeded generator of its own, so random systems are the same in every build and every
 // test order.
 class TestRandom {
