@@ -228,13 +228,9 @@ bool FuzzyDialog::CompileTypedRulesFirst() {
 
 void FuzzyDialog::OnMethodGroup(int group) {
   if (EditsLocked()) return;
-  if (startupGuard) {
-    // Taken for a notification the dialog's own construction posted, and ignored; a click that
-    // came so early (before the dialog's first tick) has checked its button all the same, so the
-    // buttons show the choices in force again, never one the system does not hold.
-    SelectMethodButtonsQuietly();
-    return;
-  }
+  // Before the dialog's first tick a notification may be one its own construction posted: the
+  // tick takes what the buttons then show (TakeEarlyClicks), so a user's early click is not lost.
+  if (startupGuard) return;
   fuzzy::FuzzySystem& s = fuzzyBlock->system;
   const int32_t index = methodGroups[group]->GetItemIndex();
   if (group == 0) {
@@ -259,6 +255,14 @@ void FuzzyDialog::SelectMethodButtons() {
     for (size_t i = 0; i < box->items.size(); ++i)
       box->items[i]->Send(BM_SETCHECK, i == static_cast<size_t>(values[g]) ? BST_CHECKED : BST_UNCHECKED);
   }
+}
+
+void FuzzyDialog::TakeEarlyClicks() {
+  const fuzzy::FuzzySystem& s = fuzzyBlock->system;
+  const int32_t values[6] = {s.type, s.andMethod, s.orMethod, s.implicationMethod, s.aggregationMethod, s.defuzzMethod};
+  // The construction checked the buttons of the choices in force; one checked otherwise was clicked.
+  for (int g = 0; g < 6; ++g)
+    if (methodGroups[g]->GetItemIndex() >= 0 && methodGroups[g]->GetItemIndex() != values[g]) OnMethodGroup(g);
 }
 
 void FuzzyDialog::SelectMethodButtonsQuietly() {

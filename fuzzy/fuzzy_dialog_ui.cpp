@@ -464,7 +464,10 @@ void FuzzyDialog::ScrollEditorIntoView(FuzzyMFEditor* editor) {
 }
 
 void FuzzyDialog::OnTimer() {
-  startupGuard = 0;
+  if (startupGuard) {
+    startupGuard = 0;
+    TakeEarlyClicks();
+  }
   // A plain edit tells nobody when its selection moves: the text commands follow it here.
   if (IsWindowVisible(rulesPanel->hwnd)) UpdateTextCommands();
   if (scrollTarget == -1) return;

@@ -266,6 +266,8 @@ class FuzzyDialog : public BlockDialog {
   void UndoRuleText(bool redo);
   void OnRuleTextChange();
   void OnMethodGroup(int group);
+  // At the first tick: a type or method button the user checked before it acts now.
+  void TakeEarlyClicks();
   void SelectMethodButtons();
   void SelectMethodButtonsQuietly();
   void LoadFisFile();

@@ -655,11 +655,11 @@ TEST_F(FuzzyUserInputTest, RangeLimitsFollowTheOtherEndWithinTheirOwn) {
   EXPECT_TRUE(g_appDialogs.messages.empty());
 }
 
-// A click in the type group before the dialog's first tick is ignored, as a notification of the
-// dialog's own construction would be, and the group shows the type in force again; once the dialog
-// has ticked the same click switches the type. (The early click left "Мамдани" checked over a
-// Sugeno system, with no editor for the output: a program test's quick click failed so.)
-TEST_F(FuzzyUserInputTest, AnEarlyTypeClickLeavesTheGroupShowingTheTypeInForce) {
+// A click in the type group before the dialog's first tick (where a notification may be one of the
+// dialog's own construction) is taken at that tick, not lost: the type switches, with the output's
+// editor. (The early click was dropped and left "Мамдани" checked over a Sugeno system with no
+// editor for the output: a program test's quick click failed so.)
+TEST_F(FuzzyUserInputTest, AnEarlyTypeClickActsAtTheDialogsFirstTick) {
   std::string sugeno = kErrRateFis;
   sugeno.replace(sugeno.find("[System]\n") + 9, 0, "Type='sugeno'\n");
   ASSERT_TRUE(LoadFis(block->system, sugeno));
@@ -671,12 +671,8 @@ TEST_F(FuzzyUserInputTest, AnEarlyTypeClickLeavesTheGroupShowingTheTypeInForce) 
   // Sent, not queued as input: the click lands before the dialog's loop has run once.
   SendMessageW(MethodButton(0, u"Мамдани"), BM_CLICK, 0, 0);
   PumpPending();
-  EXPECT_EQ(block->system.type, fuzzy::TYPE_SUGENO);
-  EXPECT_EQ(CheckedCaption(0), u"Сугено") << "the type in force, not the click's";
-  EXPECT_EQ(dialog->editors.size(), 2u);
   for (int i = 0; i < 100 && dialog->startupGuard; ++i) RunKeyLoopFor(10);
   ASSERT_FALSE(dialog->startupGuard);
-  ClickMiddle(MethodButton(0, u"Мамдани"));
   EXPECT_EQ(block->system.type, fuzzy::TYPE_MAMDANI);
   EXPECT_EQ(CheckedCaption(0), u"Мамдани");
   EXPECT_EQ(dialog->editors.size(), 3u);

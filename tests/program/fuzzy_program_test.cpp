@@ -930,8 +930,6 @@ namespace {
 // The box scrolls an editor in to its outer height less its edges: its last pixels may stand on
 // the box's sunken edge.
 constexpr int kBoxEdgePixels = 4;
-// Clicks on a type's button until it takes: the first may come before the dialog's first tick.
-constexpr int kTypeClicks = 3;
 
 // Whether the window shows whole within the client area of the box that scrolls it.
 bool ShownWholeIn(HWND window, HWND box) {
@@ -961,13 +959,9 @@ TEST_F(ProgramTest, FuzzyOutputEditorAfterTheMamdaniSwitchIsReachable) {
   HWND mamdani = ButtonTitled(dialog, L"Мамдани");
   ASSERT_NE(mamdani, nullptr);
   ASSERT_TRUE(ClickTab(program, dialog, 1, mamdani));
-  // A click that comes before the dialog's first tick is ignored and shown undone: the user clicks
-  // again, as on any button that did not take.
-  for (int click = 0; click < kTypeClicks && SendMessageW(mamdani, BM_GETCHECK, 0, 0) != BST_CHECKED; ++click) {
-    ClickMiddle(mamdani);
-    program.TakeInput();
-  }
-  ASSERT_EQ(SendMessageW(mamdani, BM_GETCHECK, 0, 0), BST_CHECKED);
+  ClickMiddle(mamdani);
+  program.TakeInput();
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(mamdani, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   ASSERT_TRUE(ClickTab(program, dialog, 0, rules));
 
   std::vector<HWND> plots;
