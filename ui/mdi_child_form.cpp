@@ -151,9 +151,9 @@ LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       HWND client = GetParent(self);
       HWND main = GetOwnerForm(client);
       SendMessageW(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(self), 0);
-      // A window closed from elsewhere (an editor's undo closes its analysis windows) leaves the
-      // active one active, and no activation tells the frame so: "closed" alone would leave it
-      // showing no document's commands.
+      // A window closed from another one (a scheme's editor closes its analysis windows) leaves
+      // the active window active, and no activation news comes to say so: "closed" alone would
+      // leave the frame showing no document's commands.
       const bool oneActive = SendMessageW(client, WM_MDIGETACTIVE, 0, 0) != 0;
       SendMessageW(main, QM_MDICHILDSTATE, oneActive ? kMdiStateActive : kMdiStateClosed, 0);
       return 0;

@@ -149,7 +149,7 @@ TEST_F(ProgramTest, ACloseAskedForDuringALongCopyStopsItAndClosesOnce) {
       EXPECT_TRUE(WaitUntil([window] { return !IsWindow(window); })) << door.name << ": the window closed";
       const std::vector<std::string> dump = program.Dump(main);
       EXPECT_EQ(Lines(dump, "child"), std::vector<std::string>{door.undoes ? kSchemeUndone : kSchemeAsOpened})
-          << door.name << ": the scheme's window stays, its paste undone";
+          << door.name << ": the scheme's window and its blocks";
       const std::vector<int> ribbon = door.undoes ? std::vector<int>{CMD_SAVE, CMD_REDO} : std::vector<int>{CMD_SAVE};
       EXPECT_EQ(EnabledSaveUndoRedo(dump), ribbon) << door.name << ": the ribbon follows the scheme's window";
       EXPECT_FALSE(program.HasMessageBox()) << door.name;
