@@ -151,7 +151,11 @@ LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       HWND client = GetParent(self);
       HWND main = GetOwnerForm(client);
       SendMessageW(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(self), 0);
-      SendMessageW(main, QM_MDICHILDSTATE, kMdiStateClosed, 0);
+      // A window closed from another one (a scheme's editor closes its analysis windows) leaves
+      // the active window active, and no activation news comes to say so: "closed" alone would
+      // leave the frame showing no document's commands.
+      const bool oneActive = SendMessageW(client, WM_MDIGETACTIVE, 0, 0) != 0;
+      SendMessageW(main, QM_MDICHILDSTATE, oneActive ? kMdiStateActive : kMdiStateClosed, 0);
       return 0;
     }
     default:

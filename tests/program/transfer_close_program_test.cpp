@@ -1,7 +1,9 @@
 // Closes asked for by the user while the real program copies a transient of a million rows, by
-// the keys (Ctrl+F4, Alt+F4, the application menu opened by Alt), the window's close button and its
-// window menu: each stops the copy and closes the window (or the program) once, the clipboard as it
-// was before the copy; and Ctrl+F4 right after a copy that showed its progress closes the window.
+// the keys (Ctrl+F4, Alt+F4, the application menu opened by Alt), the window's close button, its
+// window menu and Ctrl+Z in the scheme's editor (an undo closes the scheme's analysis windows):
+// each stops the copy and closes the window (or the program) once, the clipboard as it was before
+// the copy, the undo done and the ribbon following the scheme's window; and Ctrl+F4 right after a
+// copy that showed its progress closes the window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "program_runner.h"
 
 namespace {
@@ -21,6 +24,10 @@ constexpr wchar_t kMillionRowsStep[] = L"0.001";
 constexpr wchar_t kMillionRowsPeriod[] = L"1000";
 constexpr DWORD kLongRunWaitMs = 8 * kWaitMs;
 const wchar_t kBeforeTheCopy[] = L"на буфере обмена до копирования";
+// The scheme's window in the dump after the close (index, kind, title, pristine, modified, blocks):
+// the fixture's three blocks, as opened or after the undo of a paste.
+const std::string kSchemeAsOpened = u8"0\tEditorForm\tstep_lag.dalv\t0\t0\t3";
+const std::string kSchemeUndone = u8"0\tEditorForm\tstep_lag.dalv *\t0\t1\t3";
 
 // The transient of a million rows run as a user sets it up: the step and the period typed into
 // the setup dialog, Enter. The window once the run is idle, or null.
@@ -50,30 +57,52 @@ bool StartLongCopy(Program& program, HWND main) {
          transfer[1] != transfer[2];
 }
 
-// Where the transient's window shows its close button and its window menu's icon, found before
-// the copy starts.
+// Where the transient's window shows its close button and its window menu's icon, and the scheme's
+// editor a point of its caption beside it, found before the copy starts.
 struct WindowButtons {
-  POINT close = {}, menu = {};
+  POINT close = {}, menu = {}, schemeCaption = {};
 };
 
-// The program's main window (into `main`) once it shows its scheme, then the transient of a
-// million rows run and copied by the user: the transient's window once the copy shows its
-// progress (and, when asked, where its caption's buttons were before), or null.
-HWND CopyingMillionRows(Program& program, HWND& main, WindowButtons* buttons = nullptr) {
+// The program's main window (into `main`) once it shows its scheme, with `changed` the scheme's
+// blocks copied and pasted beside them by the user's keys (a change to undo), then the transient of
+// a million rows run and copied by the user: the transient's window once the copy shows its
+// progress (and, when asked, where the caption buttons were before), or null.
+HWND CopyingMillionRows(Program& program, HWND& main, WindowButtons* buttons = nullptr, bool changed = false) {
   main = program.Started() ? program.MainWindow() : nullptr;
-  if (!main || !OpenedDocument(program)) return nullptr;
+  HWND scheme = main ? OpenedDocument(program) : nullptr;
+  if (!scheme) return nullptr;
+  if (changed) {
+    if (!WaitForFocus(scheme)) return nullptr;
+    UserChord(VK_CONTROL, 'A');
+    UserChord(VK_CONTROL, 'C');
+    UserChord(VK_CONTROL, 'V');
+    program.TakeInput();
+  }
   HWND window = RunMillionRowTransient(program, main);
   if (!window) return nullptr;
-  if (buttons && !(CaptionButtonPoint(window, HTCLOSE, buttons->close) && CaptionButtonPoint(window, HTSYSMENU, buttons->menu)))
+  if (buttons && !(CaptionButtonPoint(window, HTCLOSE, buttons->close) &&
+                   CaptionButtonPoint(window, HTSYSMENU, buttons->menu) &&
+                   VisibleCaptionPoint(scheme, buttons->schemeCaption)))
     return nullptr;
   return StartLongCopy(program, main) ? window : nullptr;
 }
 
-// A close asked for by the user while the copy runs: of the transient's window or of the program.
+// The ribbon's Save, Undo and Redo that show enabled in the dump: those of the active window.
+std::vector<int> EnabledSaveUndoRedo(const std::vector<std::string>& dump) {
+  std::vector<int> enabled;
+  for (const int command : {CMD_SAVE, CMD_UNDO, CMD_REDO})
+    for (const std::string& line : Lines(dump, "enabled"))
+      if (line == std::to_string(command)) enabled.push_back(command);
+  return enabled;
+}
+
+// A close asked for by the user while the copy runs: of the transient's window or of the program;
+// `undoes`: the door is the undo of the scheme's one change.
 struct CloseDoor {
   const char* name;
   bool closesProgram;
   std::function<void(Program& program, HWND main, const WindowButtons& buttons)> ask;
+  bool undoes = false;
 };
 
 const CloseDoor kCloseDoors[] = {
@@ -97,6 +126,12 @@ const CloseDoor kCloseDoors[] = {
            << "the application menu";
        ASSERT_TRUE(ClickMenuEntry(program, main, kExitCommand));
      }},
+    {"Ctrl+Z in the scheme's editor, clicked on its caption", false,
+     [](Program&, HWND, const WindowButtons& buttons) {
+       UserClicksAtScreen(buttons.schemeCaption, 1);
+       UserChord(VK_CONTROL, 'Z');
+     },
+     true},
 };
 
 TEST_F(ProgramTest, ACloseAskedForDuringALongCopyStopsItAndClosesOnce) {
@@ -104,7 +139,7 @@ TEST_F(ProgramTest, ACloseAskedForDuringALongCopyStopsItAndClosesOnce) {
     Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"");
     HWND main = nullptr;
     WindowButtons buttons;
-    HWND window = CopyingMillionRows(program, main, &buttons);
+    HWND window = CopyingMillionRows(program, main, &buttons, door.undoes);
     ASSERT_NE(window, nullptr) << door.name << ": no copy of the transient showed its progress";
     door.ask(program, main, buttons);
     if (door.closesProgram) {
@@ -112,7 +147,11 @@ TEST_F(ProgramTest, ACloseAskedForDuringALongCopyStopsItAndClosesOnce) {
     } else {
       ASSERT_TRUE(TableTransfersEnded(program, main)) << door.name;
       EXPECT_TRUE(WaitUntil([window] { return !IsWindow(window); })) << door.name << ": the window closed";
-      EXPECT_EQ(Lines(program.Dump(main), "child").size(), 1u) << door.name << ": the scheme's window stays";
+      const std::vector<std::string> dump = program.Dump(main);
+      EXPECT_EQ(Lines(dump, "child"), std::vector<std::string>{door.undoes ? kSchemeUndone : kSchemeAsOpened})
+          << door.name << ": the scheme's window and its blocks";
+      const std::vector<int> ribbon = door.undoes ? std::vector<int>{CMD_SAVE, CMD_REDO} : std::vector<int>{CMD_SAVE};
+      EXPECT_EQ(EnabledSaveUndoRedo(dump), ribbon) << door.name << ": the ribbon follows the scheme's window";
       EXPECT_FALSE(program.HasMessageBox()) << door.name;
     }
     EXPECT_TRUE(ClipboardWideText() == kBeforeTheCopy) << door.name << ": the copy was not stopped";

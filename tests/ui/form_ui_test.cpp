@@ -349,6 +349,18 @@ TEST(Form, MdiChildrenIdsActivationAndStateReports) {
   for (const RecordedMessage& m : frame->log) closedReported |= m.message == QM_MDICHILDSTATE && m.wParam == 0;
   EXPECT_TRUE(closedReported);
 
+  // A child closed from elsewhere while another stays active (no activation follows): the frame
+  // hears last that one is active.
+  CQelControl* stays = frame->GetActiveMDIChild();
+  HWND other = (stays == children[3] ? children[1] : children[3])->hwnd;  // [0] is resized below
+  frame->log.clear();
+  SendMessageW(other, WM_CLOSE, 0, 0);
+  PumpPending();
+  ASSERT_FALSE(IsWindow(other));
+  EXPECT_EQ(frame->GetActiveMDIChild(), stays);
+  ASSERT_NE(frame->Last(QM_MDICHILDSTATE), nullptr);
+  EXPECT_EQ(frame->Last(QM_MDICHILDSTATE)->wParam, kMdiStateActive);
+
   // The frame's restore and minimize commands act on the active child.
   HWND active = reinterpret_cast<HWND>(SendMessageW(frame->mdiClient, WM_MDIGETACTIVE, 0, 0));
   SendMessageW(frame->hwnd, WM_COMMAND, SC_MINIMIZE, 0);
