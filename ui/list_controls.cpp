@@ -43,9 +43,10 @@ LRESULT CQelListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 static LRESULT CALLBACK ComboEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_KEYDOWN) PostMessageW(GetParent(window), QM_KEYDOWN, wParam, lParam);
-  if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && GetKeyState(VK_MENU) >= 0)
-    if (auto* box = dynamic_cast<CQelComboBox*>(GetQelObject(GetParent(window))); box && box->StepFromShownText(wParam == VK_DOWN))
-      return 0;
+  if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && GetKeyState(VK_MENU) >= 0) {
+    auto* box = dynamic_cast<CQelComboBox*>(GetQelObject(GetParent(window)));
+    if (box && box->StepFromShownText(wParam == VK_DOWN)) return 0;
+  }
   if (HandleEditClipboard(window, message, wParam)) return 0;
   if (!previous) return DefWindowProcW(window, message, wParam, lParam);
   return CallWindowProcW(previous, window, message, wParam, lParam);
