@@ -216,6 +216,7 @@ const NumberFieldRule& ColumnRule(const TableShape& shape, size_t column) {
 struct Refusal {
   int32_t row, column;
   std::u16string words;
+  bool pastEdge = false;  // a row of cells pasted in place that runs past the grid's edge
 };
 
 const char16_t* MarkWords(DecimalMark mark) { return mark == DecimalMark::kComma ? u"запятой" : u"точкой"; }
@@ -283,7 +284,8 @@ bool ReadRows(const std::vector<TextRow>& rows, CellSeparator separator, Decimal
       if (shape.cellsInPlace && count > static_cast<size_t>(shape.mostCells)) {
         refused = {row.number, column,
                    FormatString(u"В строке %s, а в таблице от ячейки вставки до её края %s", Cells(count).c_str(),
-                                CountOf(shape.mostCells, u"столбец", u"столбца", u"столбцов").c_str())};
+                                CountOf(shape.mostCells, u"столбец", u"столбца", u"столбцов").c_str()),
+                   true};
       } else {
         refused = {row.number, column,
                    FormatString(u"В строке %s вместо %lld (%s)", Cells(count).c_str(), static_cast<long long>(expected),
@@ -373,21 +375,11 @@ Reading ReadWholeLines(const TextTableReader& reader, const TableShape& shape) {
   return ReadWith(reader, CellSeparator::kHtml, shape);
 }
 
-// The reading of the text, its separator and decimal mark decided together, once: an HTML table's
-// cells; the tab or the semicolon where the text holds one anywhere (its headings too: "t;y" over
-// "614,716" is one cell, 614.716, not two); else blanks or commas, each with the mark its own cells
-// show; but a single number pasted in place, which is that cell's. Where both read as numbers the
-// text reads two ways and is refused; where neither does, the one whose cells are numbers (its
-// rows' shape aside) says why, else the one that reads further into the text.
-Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
-  if (reader.IsHtml()) return ReadWith(reader, CellSeparator::kHtml, shape);
-  for (CellSeparator only : {CellSeparator::kTab, CellSeparator::kSemicolon})
-    if (reader.Text().find(only == CellSeparator::kTab ? u'\t' : u';') != std::u16string::npos)
-      return ReadWith(reader, only, shape);
-  if (shape.cellsInPlace) {
-    Reading whole = ReadWholeLines(reader, shape);
-    if (IsOneNumber(whole)) return whole;
-  }
+// A plain text without a tab or a semicolon split by blanks or by commas, each with the mark its own
+// cells show. Where both read as numbers the text reads two ways and is refused; where neither
+// does, the one whose cells are numbers (its rows' shape aside) says why, else the one that reads
+// further into the text.
+Reading DecideSplit(const TextTableReader& reader, const TableShape& shape) {
   Reading blanks = ReadWith(reader, CellSeparator::kBlanks, shape);
   const int32_t fromLine = blanks.rows.empty() ? 0 : blanks.rows.front().number;
   if (!LinesHold(reader, fromLine, u',')) return blanks;
@@ -413,6 +405,29 @@ Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
   const size_t blankRows = MisshapenRows(blanks, shape), commaRows = MisshapenRows(commas, shape);
   if (blankRows != commaRows) return blankRows < commaRows ? blanks : commas;
   return HoldsPlainBlank(commas) ? blanks : commas;
+}
+
+// The reading of the text, its separator and decimal mark decided together, once: an HTML table's
+// cells; the tab or the semicolon where the text holds one anywhere (its headings too: "t;y" over
+// "614,716" is one cell, 614.716, not two); else blanks or commas, each with the mark its own cells
+// show (DecideSplit); but a single number pasted in place, which is that cell's, and lines that
+// neither split reads but the cell rule reads as one number each, pasted in place ("1 000" over
+// "2 000" on the last column, where the blanks run past the grid's edge): a number a line, the one
+// reading that fits.
+Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
+  if (reader.IsHtml()) return ReadWith(reader, CellSeparator::kHtml, shape);
+  for (CellSeparator only : {CellSeparator::kTab, CellSeparator::kSemicolon})
+    if (reader.Text().find(only == CellSeparator::kTab ? u'\t' : u';') != std::u16string::npos)
+      return ReadWith(reader, only, shape);
+  if (!shape.cellsInPlace) return DecideSplit(reader, shape);
+  Reading whole = ReadWholeLines(reader, shape);
+  if (IsOneNumber(whole)) return whole;
+  Reading split = DecideSplit(reader, shape);
+  // The split refused only for the place's width: a number a line where that reads, else the one
+  // that reads further says why ("1 000" over "2 abc" on one column: the second line, not the
+  // first's blank).
+  if (split.read || !split.refused.pastEdge) return split;
+  return whole.read || RefusesFurther(reader, whole, split) ? whole : split;
 }
 
 }  // namespace

@@ -199,6 +199,25 @@ TEST(TableNumbers, OneNumberPastedInPlaceIsThatCellsWhateverGroupsItsDigits) {
       EXPECT_EQ(TableNumbersOf(c.text, column), c.shown) << c.name << " on one column";
     }
   }
+  // Lines of grouped numbers: on one column, where no split fits, a number a line; on two, a table
+  // split by blanks as before (`10 200` over `30 400` is one as well).
+  const struct {
+    const char* name;
+    std::u16string text;
+    const char* onOne;
+    const char* onTwo;
+  } lines[] = {
+      {"plain-space groups", u"1 000\n2 000\n", "1000 / 2000", "1 0 / 2 0"},
+      {"groups and decimal commas", u"-3 226,5\r\n1 000\r\n", "-3226.5 / 1000", "-3 226.5 / 1 0"},
+      {"no number a line", u"0.5 12\n3 4", "refuse 1 2: В строке 2 ячейки, а в таблице от ячейки вставки до её края 1 столбец",
+       "0.5 12 / 3 4"},
+      {"a line no number", u"1 000\n2 abc", "refuse 2 1: Введено не число: \"2 abc\"",
+       "refuse 2 2: Введено не число: \"abc\""},
+  };
+  for (const auto& c : lines) {
+    EXPECT_EQ(TableNumbersOf(c.text, column), c.onOne) << c.name << " on one column";
+    EXPECT_EQ(TableNumbersOf(c.text, upToTwo), c.onTwo) << c.name << " on two columns";
+  }
 }
 
 // A text whose cells show no decimal mark reads by the user's own: "1,125" is 1125 in an English

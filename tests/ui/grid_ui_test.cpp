@@ -466,6 +466,8 @@ TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
       {"a Russian spreadsheet's rows", u"x\ty\r\n1,5\t1\u00A0250,5\r\n3\t-4\r\n", {1, 3}, true,
        {{{1, 3}, u"1.5"}, {{2, 3}, u"1250.5"}, {{1, 4}, u"3"}, {{2, 4}, u"-4"}}, u""},
       {"a column of lines", u"5\n6\n7\n", {1, 1}, false, {{{1, 1}, u"5"}, {{1, 2}, u"6"}, {{1, 3}, u"7"}}, u""},
+      {"lines of grouped numbers on the last column", u"1 000\n-2 000,5\n", {2, 3}, false,
+       {{{2, 3}, u"1000"}, {{2, 4}, u"-2000.5"}}, u""},
       {"past the grid's edge", u"1\t2\n", {2, 3}, false, {},
        u"Не удалось разобрать текст в буфере обмена: строка 1, столбец 2: В строке 2 ячейки, а в таблице от ячейки "
        u"вставки до её края 1 столбец"},
