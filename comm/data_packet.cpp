@@ -948,6 +948,8 @@ bool DataPacket::Load(CStream* stream) {
   if (!stream->ReadInt32(mode) || !stream->ReadDouble(interval) || !stream->ReadInt32(syncIndex) ||
       !stream->ReadInt32(count))
     return false;
+  // An interval no field shows or takes ("inf", "nan") is damage: "nan" would send at every step.
+  if (!std::isfinite(interval)) return false;
   if (count < 0 || count > stream->GetRemaining() / limits::kItemRecordMinBytes) return false;
   Item* last = nullptr;
   for (int32_t i = 0; i < count; ++i) {

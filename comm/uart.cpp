@@ -60,7 +60,9 @@ bool UartLine::Load(CStream* stream) {
   // Records written before the levels were kept end here; a part of the levels is damage.
   constexpr int64_t kLevelBytes = 16;
   if (stream->GetRemaining() == 0) return true;
-  return stream->GetRemaining() >= kLevelBytes && stream->ReadDouble(level0) && stream->ReadDouble(level1);
+  if (stream->GetRemaining() < kLevelBytes || !stream->ReadDouble(level0) || !stream->ReadDouble(level1)) return false;
+  // A level no field shows or takes ("inf", "nan") is damage too: the line would carry it unseen.
+  return std::isfinite(level0) && std::isfinite(level1);
 }
 
 bool UartLine::CheckRun(double dt, const char16_t* noBaud, const char16_t* tooLong) const {

@@ -612,6 +612,19 @@ TEST(DataPacket, HostileRecordsFailCleanly) {
   EXPECT_EQ(packet.firstItem->GetEncodedSize(), 0);
 }
 
+// An interval no field shows or takes is damage, as a fuzzy record's number no double holds; a
+// finite one beyond the field's limits reads as stored.
+TEST(DataPacket, AnIntervalNoFieldTakesFailsTheLoad) {
+  for (double interval : {HUGE_VAL, -HUGE_VAL, std::nan(""), 1e300, 0.0}) {
+    const std::string record = StreamBuilder().WStr(nullptr).I32(0).F64(interval).I32(-1).I32(0).Bytes();
+    DataPacket packet(true, nullptr);
+    CMemoryStream s;
+    s.Write(record.data(), static_cast<int64_t>(record.size()));
+    s.Seek(0, 0);
+    EXPECT_EQ(packet.Load(&s), std::isfinite(interval)) << interval;
+  }
+}
+
 TEST(DataPacket, EditingItems) {
   DataPacket packet(true, nullptr);
   for (int i = 0; i < 3; ++i) packet.AddItem()->SetConstantInt(i);

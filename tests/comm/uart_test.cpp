@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,16 @@ TEST(Uart, RecordKeepsLevelsAndClampsSettings) {
   EXPECT_EQ(plain->line.level0, 0.0);
   EXPECT_EQ(plain->line.level1, 5.0);
   EXPECT_FALSE(BlockHarness::LoadRecord(old, bytes.substr(0, bytes.size() - 17))) << "short settings";
+
+  // A level no field shows or takes is damage, as a fuzzy record's number no double holds.
+  const std::string settings = bytes.substr(0, bytes.size() - 16);
+  for (double level : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    auto* damaged = h.Add<blk::UARTTransmitter>();
+    EXPECT_FALSE(BlockHarness::LoadRecord(damaged, settings + StreamBuilder().F64(level).F64(5).Bytes())) << level;
+    EXPECT_FALSE(BlockHarness::LoadRecord(damaged, settings + StreamBuilder().F64(0).F64(level).Bytes())) << level;
+  }
+  auto* large = h.Add<blk::UARTTransmitter>();
+  EXPECT_TRUE(BlockHarness::LoadRecord(large, settings + StreamBuilder().F64(-1e300).F64(1e300).Bytes()));
 }
 
 TEST(Uart, EveryRecordPrefixFails) {
