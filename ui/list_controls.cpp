@@ -487,9 +487,20 @@ void CQelListView::ScrollByCode(bool horizontal, int code) {
 
 LRESULT CQelListView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NOTIFY:
-      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(HDN_ENDTRACKW)) Repaint(true);
+    case WM_NOTIFY: {
+      const auto* notice = reinterpret_cast<NMHDR*>(lParam);
+      if (notice->code == static_cast<UINT>(HDN_ENDTRACKW)) Repaint(true);
+      // The header's notices are the list view's own as well: it keeps its columns' places by them
+      // (under Wine a column widened by a fit or by the mouse would otherwise still draw its cells
+      // in the old width, cut, and those after it where the columns stood before). The owner hears
+      // them as before; the answer is the list view's.
+      if (notice->hwndFrom && notice->hwndFrom == reinterpret_cast<HWND>(Send(LVM_GETHEADER))) {
+        const LRESULT own = DefaultStep(message, wParam, lParam);
+        CQelControl::WndProc(message, wParam, lParam);
+        return own;
+      }
       break;
+    }
     case QM_NOTIFYREFLECT:
       if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(LVN_BEGINLABELEDITW)) BeginLabelEdit();
       if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(LVN_ENDLABELEDITW)) {

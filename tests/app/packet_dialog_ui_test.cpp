@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@
 #include "platform/wide.h"
 #include "support/block_harness.h"
 #include "support/modal_steps_ui.h"
+#include "support/screen_pixels_ui.h"
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/buttons.h"
 #include "ui/framework.h"
@@ -235,19 +239,42 @@ TEST_F(PacketDialogTest, TheValueColumnShowsNumbersWhole) {
   ASSERT_EQ(ListRowCount(dialog->list), 2);
   EXPECT_EQ(Cell(dialog->list, 0, 2), u"1.152921504606847e+18");
   EXPECT_EQ(Cell(dialog->list, 1, 2), u"-1.797693e+308");
+  EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"packet_dialog_numbers_whole.png"));
+  // As drawn, not only as the column's width says: the ink of the first row's value reaches the
+  // end of its whole text, where a cut one ends in "..." a fifth of it short.
+  RECT cell = {LVIR_LABEL, 2, 0, 0};
+  ASSERT_TRUE(dialog->list->Send(LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)));
+  MapWindowPoints(dialog->list->hwnd, nullptr, reinterpret_cast<POINT*>(&cell), 2);
+  const std::vector<uint32_t> pixels = StillScreenPixels(cell, 2000);
+  const int width = cell.right - cell.left;
+  int inkEnd = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t p = pixels[i];
+    const bool ink = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x60;
+    if (ink) inkEnd = std::max(inkEnd, static_cast<int>(i % width) + 1);
+  }
+  const int textWidth = static_cast<int>(
+      dialog->list->Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"1.152921504606847e+18")));
+  EXPECT_GE(inkEnd, textWidth) << "the first row's value drawn whole";
   const LRESULT shown = dialog->list->Send(LVM_GETCOLUMNWIDTH, 2);
   dialog->list->Send(LVM_SETCOLUMNWIDTH, 2, LVSCW_AUTOSIZE);
   EXPECT_GE(shown, dialog->list->Send(LVM_GETCOLUMNWIDTH, 2)) << "the widest number fits";
   DestroyWindow(dialog->hwnd);
 }
 
-// An interval a double holds only as 0 is refused for that, not as a number not above zero.
+// An interval a double holds only as 0 is refused for that, not as a number not above zero:
+// typed with the keys and left by Tab.
 TEST_F(PacketDialogTest, AnIntervalMadeZeroIsRefusedForIt) {
   DataPacketDialog* dialog = Open(tx, tx->sendPackets.items[0]);
+  SetForegroundWindow(dialog->hwnd);
   g_appDialogs.messages.clear();
-  SetWindowTextW(dialog->intervalEdit->hwnd, L"1e-400");
-  dialog->intervalEdit->Send(EM_SETMODIFY, TRUE);
-  EXPECT_FALSE(dialog->intervalEdit->CommitTyped());
+  RECT r;
+  GetClientRect(dialog->intervalEdit->hwnd, &r);
+  UserClick(dialog->intervalEdit->hwnd, {8, r.bottom / 2});
+  UserPress(VK_END);
+  UserPress(VK_HOME, {VK_SHIFT});
+  UserType(L"1e-400");
+  UserPressInProgramLoop(VK_TAB);
   PumpPending();
   EXPECT_EQ(g_appDialogs.messages,
             std::vector<std::u16string>{u"Введено число, слишком малое для поля (оно стало бы 0): \"1e-400\""});
