@@ -241,21 +241,34 @@ TEST_F(PacketDialogTest, TheValueColumnShowsNumbersWhole) {
   EXPECT_EQ(Cell(dialog->list, 1, 2), u"-1.797693e+308");
   EXPECT_TRUE(SaveScreenshot(dialog->hwnd, u"packet_dialog_numbers_whole.png"));
   // As drawn, not only as the column's width says: the ink of the first row's value reaches the
-  // end of its whole text, where a cut one ends in "..." a fifth of it short.
-  RECT cell = {LVIR_LABEL, 2, 0, 0};
-  ASSERT_TRUE(dialog->list->Send(LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)));
-  MapWindowPoints(dialog->list->hwnd, nullptr, reinterpret_cast<POINT*>(&cell), 2);
-  const std::vector<uint32_t> pixels = StillScreenPixels(cell, 2000);
-  const int width = cell.right - cell.left;
-  int inkEnd = 0;
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint32_t p = pixels[i];
-    const bool ink = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x60;
-    if (ink) inkEnd = std::max(inkEnd, static_cast<int>(i % width) + 1);
-  }
+  // end of its whole text, where a cut one ends in "..." a fifth of it short. The column's divider
+  // dragged with the mouse to the left cuts it, and dragged back shows it whole again.
   const int textWidth = static_cast<int>(
       dialog->list->Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"1.152921504606847e+18")));
-  EXPECT_GE(inkEnd, textWidth) << "the first row's value drawn whole";
+  auto inkEnd = [dialog] {
+    RECT cell = {LVIR_LABEL, 2, 0, 0};
+    dialog->list->Send(LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+    MapWindowPoints(dialog->list->hwnd, nullptr, reinterpret_cast<POINT*>(&cell), 2);
+    const std::vector<uint32_t> pixels = StillScreenPixels(cell, 2000);
+    const int width = cell.right - cell.left;
+    int end = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const uint32_t p = pixels[i];
+      const bool ink = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x60;
+      if (ink) end = std::max(end, static_cast<int>(i % width) + 1);
+    }
+    return end;
+  };
+  EXPECT_GE(inkEnd(), textWidth) << "the first row's value drawn whole";
+  SetForegroundWindow(dialog->hwnd);
+  HWND header = reinterpret_cast<HWND>(dialog->list->Send(LVM_GETHEADER));
+  RECT column;
+  Header_GetItemRect(header, 2, &column);
+  const POINT divider = {column.right - 1, (column.top + column.bottom) / 2};
+  UserDrag(header, divider, {divider.x - 60, divider.y});
+  EXPECT_LT(inkEnd(), textWidth) << "cut by the divider's drag";
+  UserDrag(header, {divider.x - 60, divider.y}, divider);
+  EXPECT_GE(inkEnd(), textWidth) << "whole again";
   const LRESULT shown = dialog->list->Send(LVM_GETCOLUMNWIDTH, 2);
   dialog->list->Send(LVM_SETCOLUMNWIDTH, 2, LVSCW_AUTOSIZE);
   EXPECT_GE(shown, dialog->list->Send(LVM_GETCOLUMNWIDTH, 2)) << "the widest number fits";
