@@ -183,13 +183,7 @@ CQelComboBox* PointCombo(CQelContainer* parent, Scheme* root, const char16_t* ch
 
 std::u16string SelectedText(CQelComboBox* combo) {
   const LRESULT index = combo->Send(CB_GETCURSEL);
-  if (index < 0) return u"";
-  const LRESULT length = combo->Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
-  if (length <= 0) return u"";
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  combo->Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
-  text.resize(static_cast<size_t>(length));
-  return text;
+  return index >= 0 ? combo->ItemText(index) : std::u16string();
 }
 
 void MoveDown(CQelControl* control, int dy) {

@@ -109,13 +109,8 @@ LRESULT CQelComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // The owner reads the new choice as the window text when its WM_COMMAND arrives.
 void CQelComboBox::ShowChosenItemText() {
   const LRESULT index = Send(CB_GETCURSEL);
-  std::wstring text;
-  const LRESULT length = index >= 0 ? Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)) : CB_ERR;
-  if (length > 0) {
-    text.resize(static_cast<size_t>(length) + 1);
-    Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
-  }
-  Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  const std::u16string text = index >= 0 ? ItemText(index) : std::u16string();
+  Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(text.c_str())));
 }
 
 // The toolkit leaves the list's highlight in the box when the list closes without a choice (it

@@ -34,6 +34,7 @@ class CQelComboBox : public CQelControl {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   int AddItem(const char16_t* text, LPARAM data);
+  // The text of the list's item `index`; empty for none.
   std::u16string ItemText(LRESULT index);
   // An arrow in the closed editable box: steps from the value its text shows (a rate typed or
   // stored as text, which no item was chosen for); true when the key is taken.
