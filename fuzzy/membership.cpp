@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "fuzzy/span.h"
 #include "fuzzy/system.h"
 #include "model/text.h"
 
@@ -21,14 +22,16 @@ constexpr double kBellHandleGap = 0.001; // smallest bell width and handle dista
 constexpr double kSigmoidGap = 0.01;     // smallest handle distance of the sigmoids
 constexpr double kSigmoidCentreGap = 0.001;
 
+// The edges below are differences of user numbers, which may span more than a double holds: see
+// span.h.
 double S(double x, double a, double b) {
   if (x < a) return 0.0;
-  if (x < (a + b) / 2) {
-    double t = (x - a) / (b - a);
+  if (x < Middle(a, b)) {
+    double t = Fraction(x, a, b);
     return 2 * t * t;
   }
   if (x < b) {
-    double t = (b - x) / (b - a);
+    double t = Fraction(x, b, a);  // (b - x) / (b - a)
     return 1 - 2 * t * t;
   }
   return 1.0;
@@ -36,18 +39,32 @@ double S(double x, double a, double b) {
 
 double Z(double x, double a, double b) {
   if (x < a) return 1.0;
-  if (x < (a + b) / 2) {
-    double t = (x - a) / (b - a);
+  if (x < Middle(a, b)) {
+    double t = Fraction(x, a, b);
     return 1 - 2 * t * t;
   }
   if (x < b) {
-    double t = (b - x) / (b - a);
+    double t = Fraction(x, b, a);
     return 2 * t * t;
   }
   return 0.0;
 }
 
 double Sig(double u) { return 1 / (1 + std::exp(-u)); }
+
+// A handle's distance from its centre, which the move holds at least kSigmoidCentreGap away: the
+// gap itself where the centre is so far out (1e308) that adding the gap changed nothing and the
+// distance came out 0, whose slope 1/0 no file could hold.
+double HeldApart(double distance) { return distance == 0 ? kSigmoidCentreGap : distance; }
+
+// exp(-(x - c)² / (2σ²)). Where the square of the difference or of the width leaves a double (a
+// width of 1e200, a difference beyond 1e154, a width below 1e-154) the ratio is taken first.
+double Gaussian(double x, double c, double sigma) {
+  const double d = x - c, square = d * d, twiceWidthSquare = -2 * sigma * sigma;
+  if (std::isfinite(square) && std::isnormal(twiceWidthSquare)) return std::exp(square / twiceWidthSquare);
+  const double t = DifferenceOver(x, c, sigma);
+  return std::exp(t * t / -2);
+}
 
 // A new function of the type with the given parameters in row order; null when creation fails.
 MembershipFunction* CreateWith(const char* typeName, std::initializer_list<double> values) {
@@ -189,8 +206,8 @@ TriMF::TriMF() {
 
 double TriMF::GetValue(double x) const {
   if (x < a) return 0.0;
-  if (x < b) return (x - a) / (b - a);
-  if (x < c) return 1 - (x - b) / (c - b);
+  if (x < b) return Fraction(x, a, b);
+  if (x < c) return 1 - Fraction(x, b, c);
   return 0.0;
 }
 
@@ -222,9 +239,9 @@ TrapMF::TrapMF() {
 
 double TrapMF::GetValue(double x) const {
   if (x < a) return 0.0;
-  if (x < b) return (x - a) / (b - a);
+  if (x < b) return Fraction(x, a, b);
   if (x < c) return 1.0;
-  if (x < d) return 1 - (x - c) / (d - c);
+  if (x < d) return 1 - Fraction(x, c, d);
   return 0.0;
 }
 
@@ -288,7 +305,7 @@ double GaussMF::GetValue(double x) const {
   // A zero width (any width below 5e-7 written with six decimals reads back as 0) is a spike at
   // the centre, not 0/0.
   if (sigma == 0) return x == c ? 1.0 : 0.0;
-  return std::exp((x - c) * (x - c) / (-2 * sigma * sigma));
+  return Gaussian(x, c, sigma);
 }
 
 void GaussMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
@@ -298,9 +315,9 @@ int GaussMF::GetPoints(double* xy) { return Put(xy, {c - 3 * sigma, 0, c, 1, c +
 
 void GaussMF::MovePoint(int index, double x, double) {
   switch (index) {
-    case 0: sigma = (c - std::min(x, c - kEpsilon)) / 3; break;
+    case 0: sigma = DifferenceOver(c, std::min(x, c - kEpsilon), 3); break;
     case 1: c = x; break;
-    case 2: sigma = (std::max(x, c + kEpsilon) - c) / 3; break;
+    case 2: sigma = DifferenceOver(std::max(x, c + kEpsilon), c, 3); break;
     default: break;
   }
 }
@@ -313,8 +330,8 @@ Gauss2MF::Gauss2MF() {
 }
 
 double Gauss2MF::GetValue(double x) const {
-  if (x < c1) return std::exp((x - c1) * (x - c1) / (-2 * sigma1 * sigma1));
-  if (x > c2) return std::exp((x - c2) * (x - c2) / (-2 * sigma2 * sigma2));
+  if (x < c1) return Gaussian(x, c1, sigma1);
+  if (x > c2) return Gaussian(x, c2, sigma2);
   return 1.0;
 }
 
@@ -327,10 +344,10 @@ int Gauss2MF::GetPoints(double* xy) {
 
 void Gauss2MF::MovePoint(int index, double x, double) {
   switch (index) {
-    case 0: sigma1 = (c1 - std::min(x, c1 - kEpsilon)) / 3; break;
+    case 0: sigma1 = DifferenceOver(c1, std::min(x, c1 - kEpsilon), 3); break;
     case 1: c1 = std::min(x, c2); break;
     case 2: c2 = std::max(x, c1); break;
-    case 3: sigma2 = (std::max(x, c2 + kEpsilon) - c2) / 3; break;
+    case 3: sigma2 = DifferenceOver(std::max(x, c2 + kEpsilon), c2, 3); break;
     default: break;
   }
 }
@@ -343,7 +360,7 @@ GBellMF::GBellMF() {
 
 double GBellMF::GetValue(double x) const {
   if (a == 0) return x == c ? 1.0 : 0.0;  // a zero width is a spike at the centre, not 0/0
-  return 1 / (1 + std::pow(std::fabs((x - c) / a), 2 * b));
+  return 1 / (1 + std::pow(std::fabs(DifferenceOver(x, c, a)), 2 * b));
 }
 
 void GBellMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
@@ -356,11 +373,14 @@ int GBellMF::GetPoints(double* xy) {
 
 void GBellMF::MovePoint(int index, double x, double) {
   switch (index) {
-    case 0: b = std::exp(2 * a / std::max(kBellHandleGap, (c - a) - x)); break;
-    case 1: a = std::max(kBellHandleGap, c - x); break;
+    // An outer handle near the inner one asks for a slope beyond any double (exp(1000)): the
+    // steepest the field takes, which no pixel tells from it. A width beyond a double (a handle
+    // dragged far out on a range of ±1e308) keeps the largest double.
+    case 0: b = std::min(std::exp(2 * a / std::max(kBellHandleGap, (c - a) - x)), kNoLimit); break;
+    case 1: a = WithinDoubles(std::max(kBellHandleGap, c - x)); break;
     case 2: c = x; break;
-    case 3: a = std::max(kBellHandleGap, x - c); break;
-    case 4: b = std::exp(2 * a / std::max(kBellHandleGap, x - a - c)); break;
+    case 3: a = WithinDoubles(std::max(kBellHandleGap, x - c)); break;
+    case 4: b = std::min(std::exp(2 * a / std::max(kBellHandleGap, x - a - c)), kNoLimit); break;
     default: break;
   }
 }
@@ -372,7 +392,7 @@ SigMF::SigMF() {
   AddParameter(&c, u"Центр фронта (c)", -kNoLimit, kNoLimit, -1, -1);
 }
 
-double SigMF::GetValue(double x) const { return 1 / (1 + std::exp(-(x - c) * a)); }
+double SigMF::GetValue(double x) const { return Sig(DifferenceTimes(x, c, a)); }
 
 void SigMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* SigMF::CreateMirror() const { return CreateWith("sigmf", {-a, c}); }
@@ -398,7 +418,7 @@ DSigMF::DSigMF() {
   AddParameter(&c2, u"Центр правого фронта (c2)", kMinCentreLow, kNoLimit, -1, 1);
 }
 
-double DSigMF::GetValue(double x) const { return Sig((x - c1) * a1) - Sig((x - c2) * a2); }
+double DSigMF::GetValue(double x) const { return Sig(DifferenceTimes(x, c1, a1)) - Sig(DifferenceTimes(x, c2, a2)); }
 
 void DSigMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* DSigMF::CreateMirror() const { return CreateWith("dsigmf", {a2, -c2, a1, -c1}); }
@@ -407,10 +427,10 @@ int DSigMF::GetPoints(double* xy) { return Put(xy, {c1 - 1 / a1, 0, c1, 0.5, c2,
 
 void DSigMF::MovePoint(int index, double x, double) {
   switch (index) {
-    case 0: a1 = 1 / (c1 - std::min(x, c1 - kSigmoidCentreGap)); break;
+    case 0: a1 = 1 / HeldApart(c1 - std::min(x, c1 - kSigmoidCentreGap)); break;
     case 1: c1 = std::min(x, c2 - kSigmoidCentreGap); break;
     case 2: c2 = std::max(x, c1 + kSigmoidCentreGap); break;
-    case 3: a2 = 1 / (std::max(x, c2 + kSigmoidCentreGap) - c2); break;
+    case 3: a2 = 1 / HeldApart(std::max(x, c2 + kSigmoidCentreGap) - c2); break;
     default: break;
   }
 }
@@ -422,7 +442,7 @@ PSigMF::PSigMF() {
   AddParameter(&c2, u"Центр правого фронта (с2)", -kNoLimit, kNoLimit, -1, 1);  // Cyrillic "с"
 }
 
-double PSigMF::GetValue(double x) const { return Sig((x - c2) * a2) * Sig((x - c1) * a1); }
+double PSigMF::GetValue(double x) const { return Sig(DifferenceTimes(x, c2, a2)) * Sig(DifferenceTimes(x, c1, a1)); }
 
 void PSigMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
 MembershipFunction* PSigMF::CreateMirror() const { return CreateWith("psigmf", {-a2, -c2, -a1, -c1}); }
@@ -480,7 +500,7 @@ MembershipFunction* ZMF::CreateMirror() const { return CreateWith("smf", {-b, -a
 LinSMF::LinSMF() : TwoPointMF(u"Начало левого фронта (a)", u"Конец правого фронта (b)") {}
 double LinSMF::GetValue(double x) const {
   if (x < a) return 0.0;
-  if (x < b) return (x - a) / (b - a);
+  if (x < b) return Fraction(x, a, b);
   return 1.0;
 }
 void LinSMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
@@ -494,7 +514,7 @@ MembershipFunction* LinSMF::CreateMirror() const { return CreateWith("linzmf", {
 LinZMF::LinZMF() : TwoPointMF(u"Начало левого фронта (a)", u"Конец правого фронта (b)") {}
 double LinZMF::GetValue(double x) const {
   if (x < a) return 1.0;
-  if (x < b) return 1 - (x - a) / (b - a);
+  if (x < b) return 1 - Fraction(x, a, b);
   return 0.0;
 }
 void LinZMF::GetValues(const double* x, double* mu, int n) const { FillValues(*this, x, mu, n); }
@@ -521,7 +541,18 @@ double SugenoLinearMF::GetSugenoOutput(const FuzzySystem& system) const {
   double sum = k;
   int32_t n = std::min(weightCount, system.InputCount());
   for (int32_t i = 0; i < n; ++i) sum += weights[i] * system.inputs[i]->value;
-  return sum;
+  if (std::isfinite(sum)) return sum;
+  // A partial sum beyond a double whose terms are within one: the terms in units of the largest.
+  double unit = std::fabs(k);
+  for (int32_t i = 0; i < n; ++i) {
+    const double term = weights[i] * system.inputs[i]->value;
+    if (!std::isfinite(term)) return sum;
+    unit = std::max(unit, std::fabs(term));
+  }
+  if (!std::isfinite(unit)) return sum;
+  double units = k / unit;
+  for (int32_t i = 0; i < n; ++i) units += weights[i] * system.inputs[i]->value / unit;
+  return units * unit;
 }
 
 // Rebuilds the rows for the system's inputs: the kept weights keep their values, new ones are 0.

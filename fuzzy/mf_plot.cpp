@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/plot_helpers.h"
+#include "fuzzy/span.h"
 
 namespace fuzzy {
 
@@ -14,6 +15,9 @@ constexpr int kPlotSideMargins = kPlotLeft + kPlotRightMargin;
 constexpr int kPlotVerticalMargins = kPlotTop + kPlotBottomMargin;
 // Label weights only share the push between two labels; capped so the sums stay in range.
 constexpr int64_t kMaxLabelWeight = int64_t(1) << 30;
+// A file's range may span more than a double (-1e308..1e308): the mapping then runs on values
+// scaled down by 2^64, exactly, as it stays within a double for any range.
+constexpr double kScaledDown = 0x1p-64;
 
 bool ToPixel(double d, int& out) {
   if (!std::isfinite(d)) return false;
@@ -31,10 +35,15 @@ int64_t ClampCentre(int64_t x) {
 MFPlot::MFPlot(double min, double max, int width, int height)
     : min_(min), span_(max - min), width_(width), height_(height) {
   if (span_ == 0) span_ = 1;
+  spanScaledDown_ = std::isfinite(span_) ? span_ * kScaledDown : max * kScaledDown - min * kScaledDown;
 }
 
 bool MFPlot::Px(double v, int& x) const {
-  if (!ToPixel((v - min_) * (width_ - kPlotSideMargins) / span_, x)) return false;
+  const double inner = width_ - kPlotSideMargins;
+  double across = (v - min_) * inner / span_;
+  if (!std::isfinite(span_) || !std::isfinite(across))
+    across = (v * kScaledDown - min_ * kScaledDown) * inner / spanScaledDown_;
+  if (!ToPixel(across, x)) return false;
   x += kPlotLeft;
   return true;
 }
@@ -45,7 +54,11 @@ bool MFPlot::Py(double mu, int& y) const {
 
 double MFPlot::PixelToValue(int x) const {
   const int inner = std::max(width_ - kPlotSideMargins, 1);
-  return min_ + span_ * (x - kPlotLeft) / inner;
+  const double value = min_ + span_ * (x - kPlotLeft) / inner;
+  if (std::isfinite(value)) return value;
+  // A column far beyond the plot of such a range stands for a value beyond a double: a drag there
+  // takes the largest one, never an infinity the scheme's file could not hold.
+  return WithinDoubles((min_ * kScaledDown + spanScaledDown_ * (x - kPlotLeft) / inner) / kScaledDown);
 }
 
 int MFPlot::CurveY(const MembershipFunction& function, int x) const {
@@ -98,7 +111,8 @@ LabelLayout LayoutLabels(const std::vector<int>& anchorX, const std::vector<int>
 
 std::vector<GridLine> VerticalGrid(const MFPlot& plot, double min, double max) {
   std::vector<GridLine> lines;
-  const double g = GetAxisStep(max - min);
+  // A span beyond a double has its step from a tenth of it.
+  const double g = std::isfinite(max - min) ? GetAxisStep(max - min) : GetAxisStep(max / 10 - min / 10) * 10;
   if (std::isnan(g)) return lines;
   const double first = std::floor(min / g) - 1, last = std::ceil(max / g);
   if (!(first >= INT32_MIN && last <= INT32_MAX) || last - first + 1 > kMaxGridLines) return lines;

@@ -34,7 +34,7 @@ constexpr int kNoPoint = INT32_MIN;
 
 class MFPlot {
  public:
-  // The range of the variable; a zero span counts as 1.
+  // The range of the variable; a zero span counts as 1, one beyond a double maps as any other.
   MFPlot(double min, double max, int width, int height);
 
   bool HasPlot() const { return width_ >= kMinPlotWidth; }
@@ -47,13 +47,15 @@ class MFPlot {
   bool Px(double v, int& x) const;
   // The row of level mu: trunc(H - 20 - (H - 60)·mu), clamped; false when not finite.
   bool Py(double mu, int& y) const;
-  // The value at column x: min + span·(x - 30)/(W - 50).
+  // The value at column x: min + span·(x - 30)/(W - 50); finite, the largest double where a column
+  // far beyond the plot stands for more.
   double PixelToValue(int x) const;
   // The curve's row at column x, or kNoPoint.
   int CurveY(const MembershipFunction& function, int x) const;
 
  private:
   double min_, span_;
+  double spanScaledDown_;  // the span times 2^-64, also where the span itself is beyond a double
   int width_, height_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "fuzzy/span.h"
 #include "model/text.h"
 
 namespace fuzzy {
@@ -215,9 +216,8 @@ void Aggregate(const FuzzySystem& s, const FuzzyVariable& output, double* p) {
   if (s.implicationMethod != IMP_MIN && s.implicationMethod != IMP_PROD) return;
   if (s.aggregationMethod != AGG_MAX && s.aggregationMethod != AGG_SUM && s.aggregationMethod != AGG_PROBOR) return;
   double x[kOutputSamples];
-  double span = output.max - output.min;
-  for (int j = 0; j < kOutputSamples; ++j) x[j] = span * j * (1.0 / kOutputSamples) + output.min;
-  const bool ascending = std::isfinite(output.min) && std::isfinite(span) && span > 0;
+  for (int j = 0; j < kOutputSamples; ++j) x[j] = PointAcross(output.min, output.max, j * (1.0 / kOutputSamples));
+  const bool ascending = std::isfinite(output.min) && std::isfinite(output.max) && output.max > output.min;
   const bool probor = s.aggregationMethod == AGG_PROBOR;
   const size_t kept = static_cast<size_t>(kMaxSampledFunctions / std::max(s.OutputCount(), 1));
   bool finite = true;  // no sample is known to be infinite (a NaN stays NaN whatever is combined)
@@ -260,6 +260,57 @@ void Aggregate(const FuzzySystem& s, const FuzzyVariable& output, double* p) {
   }
 }
 
+// The sums of a Sugeno output: Σ A_i·z_i = weighted·aUnit·zUnit and Σ A_i = total·aUnit.
+struct SugenoSums {
+  double weighted = 0.0, total = 0.0, aUnit = 1.0, zUnit = 1.0;
+};
+
+// The sums taken again where a plain one overflowed: each activation in units of the largest and
+// each crisp output in units of the largest, so they stay finite wherever the answer is. Unchanged
+// when an activation or an output is itself not finite, or all are 0.
+void RescaleSugenoSums(const FuzzySystem& s, const FuzzyVariable& output, SugenoSums& sums) {
+  SugenoSums units;
+  units.aUnit = units.zUnit = 0.0;
+  for (const MembershipFunction* f : output.functions) {
+    if (!f) continue;
+    const double a = f->activation, z = f->GetSugenoOutput(s);
+    if (!std::isfinite(a) || !std::isfinite(z)) return;
+    units.aUnit = std::max(units.aUnit, std::fabs(a));
+    units.zUnit = std::max(units.zUnit, std::fabs(z));
+  }
+  if (units.aUnit == 0 || units.zUnit == 0) return;
+  for (const MembershipFunction* f : output.functions) {
+    if (!f) continue;
+    const double a = f->activation / units.aUnit;
+    units.weighted += a * (f->GetSugenoOutput(s) / units.zUnit);
+    units.total += a;
+  }
+  sums = units;
+}
+
+// The centroid of the aggregated samples in sample units (c of the defuzzification), kSamples/2
+// when nothing fired. Where the moment or the area overflowed (activations far above 1 under
+// product implication and sum) the samples are taken in units of the largest.
+double CentroidOfSamples(const double* p) {
+  double moment = 0.0, area = 0.0;
+  for (int j = 0; j < kOutputSamples; ++j) {
+    moment += (j + 0.5) * p[j];
+    area += p[j];
+  }
+  if (!std::isfinite(moment) || !std::isfinite(area)) {
+    double unit = 0.0;
+    for (int j = 0; j < kOutputSamples; ++j) unit = std::isfinite(p[j]) ? std::max(unit, p[j]) : HUGE_VAL;
+    if (std::isfinite(unit) && unit > 0) {
+      moment = area = 0.0;
+      for (int j = 0; j < kOutputSamples; ++j) {
+        moment += (j + 0.5) * (p[j] / unit);
+        area += p[j] / unit;
+      }
+    }
+  }
+  return area > 0 ? moment / area : kOutputSamples / 2;
+}
+
 // The forward scan of som and mom: the first index of the strict running maximum; M the maximum.
 int FirstOfMaximum(const double* p, double& m) {
   m = 0.0;
@@ -286,34 +337,29 @@ void FuzzySystem::EvaluateOutput(FuzzyVariable& output, double* buffer) const {
   const size_t count = output.functions.size();
   if (type == TYPE_SUGENO) {
     if (defuzzMethod != DEFUZZ_WTAVER && defuzzMethod != DEFUZZ_WTSUM) return;
-    double weighted = 0.0, total = 0.0;
+    SugenoSums sums;
     for (size_t i = 0; i < count; ++i) {
       const MembershipFunction* f = output.functions[i];
       if (!f) continue;
       double z = f->GetSugenoOutput(*this);
-      weighted += f->activation * z;
-      total += f->activation;
+      sums.weighted += f->activation * z;
+      sums.total += f->activation;
     }
+    if (!std::isfinite(sums.weighted) || !std::isfinite(sums.total)) RescaleSugenoSums(*this, output, sums);
     if (defuzzMethod == DEFUZZ_WTSUM)
-      output.value = weighted;
+      output.value = sums.weighted * sums.aUnit * sums.zUnit;
     else
-      output.value = total > 0 ? weighted / total : (output.min + output.max) / 2;
+      output.value = sums.total > 0 ? sums.weighted / sums.total * sums.zUnit : Middle(output.min, output.max);
     return;
   }
   Aggregate(*this, output, buffer);
   double c, scale;
   switch (defuzzMethod) {
     case DEFUZZ_CENTROID:
-    case DEFUZZ_BISECTOR: {
-      double moment = 0.0, area = 0.0;
-      for (int j = 0; j < kOutputSamples; ++j) {
-        moment += (j + 0.5) * buffer[j];
-        area += buffer[j];
-      }
-      c = area > 0 ? moment / area : kOutputSamples / 2;
+    case DEFUZZ_BISECTOR:
+      c = CentroidOfSamples(buffer);
       scale = 1.0 / kOutputSamples;
       break;
-    }
     case DEFUZZ_MOM: {
       double m;
       int first = FirstOfMaximum(buffer, m);
@@ -345,7 +391,7 @@ void FuzzySystem::EvaluateOutput(FuzzyVariable& output, double* buffer) const {
     default:
       return;  // wtaver and wtsum mean nothing to a Mamdani output
   }
-  output.value = output.min + (output.max - output.min) * c * scale;
+  output.value = PointAcross(output.min, output.max, c * scale);
 }
 
 void FuzzySystem::Evaluate(double* buffer) {

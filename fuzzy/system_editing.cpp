@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "fuzzy/span.h"
 #include "model/format.h"
 #include "model/look_alike_index.h"
 #include "model/text.h"
@@ -491,10 +492,10 @@ bool CanAddFunction(const FuzzyVariable& variable) { return variable.MFCount() <
 MembershipFunction* MakeMiddleTrapezoid(const FuzzyVariable& variable) {
   auto* f = static_cast<TrapMF*>(CreateMembershipFunction("trapmf"));
   if (!f) return nullptr;
-  // Halves first: a file's range may span more than a double (-1e308..1e308), and an infinite
-  // point would make the scheme one that no longer loads. Halving is exact, so wherever the span is
-  // a double (subnormal ends aside) the points are the bits of (min + max)/2 -+ span/10 and span/20.
-  const double c = variable.min / 2 + variable.max / 2, half = variable.max / 2 - variable.min / 2;
+  // Halves: a file's range may span more than a double (-1e308..1e308), and an infinite point
+  // would make the scheme one that no longer loads. Halving is exact, so wherever the span is a
+  // double (subnormal ends aside) the points are the bits of c -+ span/10 and span/20.
+  const double c = Middle(variable.min, variable.max), half = variable.max / 2 - variable.min / 2;
   f->a = c - half / 5;
   f->b = c - half / 10;
   f->c = c + half / 10;

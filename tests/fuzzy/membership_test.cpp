@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "fuzzy/system.h"
 #include "support/fixtures.h"
+#include "support/fuzzy_systems.h"
 
 using namespace fuzzy;
 
@@ -137,6 +139,45 @@ TEST(MembershipValue, ZeroWidthAfterSixDecimalsIsNoNaN) {
     EXPECT_FALSE(std::isnan(f->GetValue(x))) << x;
 }
 
+// Edges and distances that no double spans (a file's range of -1.6e308..1.6e308): each kind takes
+// the values of the same shape 2^1023 times smaller at the points 2^1023 times nearer, exactly
+// where it takes no exp (the Gaussians to the last bits). Before, (x - a)/(b - a) gave 0 or NaN.
+TEST(MembershipValue, EdgesNoDoubleSpansTakeTheScaledShapesValues) {
+  const double factor = std::ldexp(1.0, 1023);
+  struct Case {
+    const char* type;
+    std::vector<double> params, points;
+  };
+  const Case cases[] = {
+      {"trimf", {-1.5, 0.5, 1.5}, {-1.25, -0.5, 0.5, 1.0}},
+      {"trapmf", {-1.75, 0.25, 0.5, 1.75}, {-1.0, 0.3, 1.0}},
+      {"pimmf", {-1.75, 0.5, 0.75, 1.75}, {-1.5, -1.0, 0.25, 1.5}},
+      {"smf", {0.5, 1.75}, {0.75, 1.25, 1.5}},  // its middle, a + b, beyond a double too
+      {"zmf", {-1.5, 1.5}, {-1.0, 1.0}},
+      {"linsmf", {-1.5, 1.5}, {-1.0, 1.25}},
+      {"linzmf", {-1.5, 1.5}, {-1.0, 1.25}},
+      {"gaussmf", {1.5, -1}, {1.5, 0.25}},
+      {"gauss2mf", {1.5, 1.0, 1.0, 1.25}, {-1.0, 1.1, 1.75}},
+      {"gbellmf", {1.5, 2, -1}, {1.25, -1.5}},
+      {"sigmf", {2, -1}, {1.25, -1.5}},
+      {"dsigmf", {4, -1, 4, 1}, {1.25, -1.5, 0}},
+      {"psigmf", {4, -1, -4, 1}, {1.25, -1.5, 0}},
+  };
+  for (const Case& c : cases) {
+    auto small = Make(c.type, c.params), wide = Make(c.type, c.params);
+    ScaleFunction(*wide, factor);
+    const bool gaussian = std::string(c.type).compare(0, 5, "gauss") == 0;
+    for (double x : c.points) {
+      const double expected = small->GetValue(x), value = wide->GetValue(x * factor);
+      ASSERT_TRUE(std::isfinite(value)) << c.type << " at " << x;
+      if (gaussian)
+        EXPECT_NEAR(value, expected, 1e-15) << c.type << " at " << x;
+      else
+        EXPECT_EQ(value, expected) << c.type << " at " << x;
+    }
+  }
+}
+
 TEST(MembershipValue, SugenoOutputs) {
   FuzzySystem s;
   for (int i = 0; i < 2; ++i) s.AddInput(new FuzzyVariable());
@@ -250,6 +291,28 @@ TEST(MembershipHandles, PointsAndMoves) {
   auto gauss = Make("gaussmf", {1, 0});
   gauss->MovePoint(2, 3, 0);
   EXPECT_EQ(Values(*gauss)[0], 1);
+}
+
+// A drag stores only numbers a scheme's file can hold: every handle of every kind dragged to the
+// ends of a double's range and back, and a bell's outer handle next to its inner one (its slope
+// exp(1000) is the steepest its field takes).
+TEST(MembershipHandles, DragsKeepEveryParameterFinite) {
+  const double places[] = {DBL_MAX, -DBL_MAX, 1e308, -1e308, 0, 1.5, -DBL_MAX, DBL_MAX};
+  for (const MembershipFunctionKind& kind : g_membershipFunctionKinds) {
+    std::unique_ptr<MembershipFunction> f(CreateMembershipFunction(kind.typeName));
+    double xy[2 * kMaxHandles];
+    const int handles = f->GetPoints(xy);
+    for (double x : places)
+      for (int k = 0; k < handles; ++k) {
+        f->MovePoint(k, x, 0);
+        for (double v : Values(*f)) ASSERT_TRUE(std::isfinite(v)) << kind.typeName << " handle " << k << " to " << x;
+      }
+  }
+  auto bell = Make("gbellmf", {0.5, 2, 0});
+  bell->MovePoint(0, -0.5 - 0.0005, 0);
+  EXPECT_EQ(Values(*bell)[1], kNoLimit);
+  bell->MovePoint(4, 0.5 + 0.0005, 0);
+  EXPECT_EQ(Values(*bell)[1], kNoLimit);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -107,6 +108,33 @@ TEST(MFPlot, GridLines) {
   EXPECT_TRUE(VerticalGrid(MFPlot(0, 0, 320, 240), 0, 0).empty());  // no step
   EXPECT_TRUE(VerticalGrid(MFPlot(0, kInf, 320, 240), 0, kInf).empty());
   EXPECT_EQ(VerticalGrid(MFPlot(-1e6, 1e6, 320, 240), -1e6, 1e6).size(), 5u);
+}
+
+// A file's range that no double spans maps as its scaled-down self: columns, values, curves and
+// grid (which came out empty, and every column's value NaN or infinite). Far beyond the plot a
+// column stands for the largest double, never an infinity a drag would store.
+TEST(MFPlot, RangeNoDoubleSpansMapsAsItsScaledDownSelf) {
+  const double factor = std::ldexp(1.0, 1023);
+  const MFPlot small(-1.5, 1.25, 320, 240), wide(-1.5 * factor, 1.25 * factor, 320, 240);
+  for (double v : {-1.5, -0.4, 0.0, 0.7, 1.25, 1.5}) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(wide.Px(v * factor, x)) << v;
+    ASSERT_TRUE(small.Px(v, y)) << v;
+    EXPECT_EQ(x, y) << v;
+  }
+  for (int x = 0; x <= 320; x += 16) EXPECT_EQ(wide.PixelToValue(x), small.PixelToValue(x) * factor) << x;
+  for (int x : {-32768, 32767}) EXPECT_EQ(std::fabs(wide.PixelToValue(x)), DBL_MAX) << x;
+  std::unique_ptr<MembershipFunction> tri(CreateMembershipFunction("trimf")), wideTri(CreateMembershipFunction("trimf"));
+  ScaleFunction(*wideTri, factor);
+  EXPECT_EQ(TraceCurve(wide, *wideTri).rows, TraceCurve(small, *tri).rows);
+  const std::vector<GridLine> lines = VerticalGrid(wide, -1.5 * factor, 1.25 * factor);
+  ASSERT_EQ(lines.size(), 5u);  // every 5e307 from -1e308 to 1e308
+  for (const GridLine& line : lines) {
+    int x = 0;
+    ASSERT_TRUE(wide.Px(line.value, x));
+    EXPECT_EQ(line.x, x);
+    EXPECT_DOUBLE_EQ(line.value, line.index * 5e307);
+  }
 }
 
 TEST(MFPlot, HitTestOrder) {

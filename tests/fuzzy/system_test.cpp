@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/fuzzy_systems.h"
@@ -273,6 +274,77 @@ TEST(FuzzyInference, ManyFunctionsAndOutputsGiveThePlainResults) {
       }
     }
   }
+}
+
+// Whether every output function is of a kind that takes no exp or pow: scaled by a power of two,
+// such a system's outputs scale exactly.
+bool OutputsLinearInTheirPlaces(const FuzzySystem& s) {
+  for (const FuzzyVariable* out : s.outputs)
+    for (const MembershipFunction* f : out->functions) {
+      const std::string type = f->GetTypeName();
+      if (type == "gaussmf" || type == "gauss2mf") return false;
+    }
+  return true;
+}
+
+// Output ranges wider than a double spans, as a file may hold them (-1.7e308..1.5e308): every
+// method computes the outputs of the same system with its outputs 2^1022 times smaller, times
+// 2^1022: exactly where the output functions take no exp, else to the last bits; Sugeno outputs
+// (2^1020, whose sums overflow) to the last bits. Every one finite.
+TEST(FuzzyInference, OutputRangesNoDoubleSpansComputeTheScaledSystemsOutputs) {
+  struct Case {
+    bool sugeno;
+    int32_t method;
+    int exponent;
+  };
+  const Case cases[] = {{false, DEFUZZ_CENTROID, 1022}, {false, DEFUZZ_MOM, 1022}, {false, DEFUZZ_SOM, 1022},
+                        {false, DEFUZZ_LOM, 1022},      {true, DEFUZZ_WTAVER, 1020}, {true, DEFUZZ_WTSUM, 1020}};
+  int spansBeyond = 0, exactSystems = 0;
+  for (const Case& c : cases) {
+    const double factor = std::ldexp(1.0, c.exponent);
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+      FuzzySystem plain, wide;
+      MakeRandomSystem(plain, seed, {c.sugeno, c.method});
+      MakeRandomSystem(wide, seed, {c.sugeno, c.method});
+      ScaleOutputs(wide, factor);
+      if (FisText(wide).find("inf") != std::string::npos) continue;  // a number scaled past a double
+      for (const FuzzyVariable* out : wide.outputs) spansBeyond += !std::isfinite(out->max - out->min);
+      const bool exact = !c.sugeno && OutputsLinearInTheirPlaces(wide);
+      exactSystems += exact;
+      for (const auto& x : RandomInputs(plain, seed, 6)) {
+        const std::vector<double> small = EvaluateSystem(plain, x), large = EvaluateSystem(wide, x);
+        for (size_t j = 0; j < large.size(); ++j) {
+          const double expected = small[j] * factor, span = wide.outputs[j]->max / 2 - wide.outputs[j]->min / 2;
+          ASSERT_TRUE(std::isfinite(large[j])) << c.method << " seed " << seed << " output " << j;
+          if (exact)
+            EXPECT_EQ(large[j], expected) << c.method << " seed " << seed << " output " << j;
+          else
+            EXPECT_NEAR(large[j], expected, 1e-12 * span) << c.method << " seed " << seed << " output " << j;
+        }
+      }
+    }
+  }
+  EXPECT_GT(spansBeyond, 40);
+  EXPECT_GT(exactSystems, 10);
+}
+
+// Sugeno sums that leave a double on the way to a finite answer: the middle of a range near the
+// largest double, a weighted average and a weighted sum of outputs near it, a linear function
+// whose terms cancel.
+TEST(FuzzyInference, SugenoSumsBeyondADoubleOnTheWay) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=0\n"
+                         "[Input1]\nNumMFs=0\n[Input2]\nNumMFs=0\n"
+                         "[Output1]\nRange=[1e308 1.5e308]\nNumMFs=4\nMF1='a':'constant',[1.5e308]\n"
+                         "MF2='b':'constant',[1.5e308]\nMF3='l':'linear',[1 -1 1e308]\n"
+                         "MF4='n':'constant',[-1.5e308]\n"));
+  EXPECT_EQ(Defuzzify(s, {0, 0, 0, 0}), 1.25e308);
+  EXPECT_EQ(Defuzzify(s, {1, 1, 0, 0}), 1.5e308);
+  s.defuzzMethod = DEFUZZ_WTSUM;
+  EXPECT_EQ(Defuzzify(s, {1, 1, 0, 1}), 1.5e308);
+  s.inputs[0]->value = 1e308;
+  s.inputs[1]->value = 1e308;
+  EXPECT_EQ(s.outputs[0]->functions[2]->GetSugenoOutput(s), 1e308);  // 1e308 + 1e308 - 1e308
 }
 
 TEST(FuzzyInference, BisectorEqualsCentroidOnRandomSystems) {

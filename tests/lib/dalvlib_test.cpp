@@ -330,6 +330,30 @@ TEST_F(DalvLibTest, FuzzyRecordWithANumberNoDoubleHoldsFailsTheLoad) {
   DeleteFileAt(path.c_str());
 }
 
+// A fuzzy record whose output range no double spans (-1.2e308..1.2e308) loads and runs to finite
+// outputs: those of the same system with its output 2^1020 times smaller, times 2^1020. The
+// input's functions are moved so the generator's 1 fires both rules halfway.
+TEST_F(DalvLibTest, FuzzyOutputRangeNoDoubleSpansComputesTheScaledSystemsOutputs) {
+  const double factor = std::ldexp(1.0, 1020);
+  double outputs[2] = {};
+  for (int wide = 0; wide < 2; ++wide) {
+    fuzzy::FuzzySystem s;
+    MakeDefaultSystem(s);
+    for (fuzzy::MembershipFunction* f : s.inputs[0]->functions) *f->parameters[0].value = 0, *f->parameters[1].value = 2;
+    if (wide) ScaleOutputs(s, factor);
+    ASSERT_EQ(std::isfinite(s.outputs[0]->max - s.outputs[0]->min), !wide);
+    DalvScheme* handle = Load(FuzzySchemeFileWithText(FisText(s)));
+    ASSERT_NE(handle, nullptr) << wide;
+    ASSERT_TRUE(ResetDalvScheme(handle, 0.1));
+    TickDalvScheme(handle, 0.1);
+    TickDalvScheme(handle, 0.1);
+    outputs[wide] = GetDalvPointValue(GetDalvPointA(handle, "u"));
+    FreeDalvScheme(handle);
+  }
+  EXPECT_EQ(outputs[0], 0.04296875);
+  EXPECT_EQ(outputs[1], outputs[0] * factor);
+}
+
 TEST_F(DalvLibTest, LargestStepIsTheSmallestOfTheTopLevelBlocksAtMostOneTenth) {
   struct Case {
     std::vector<double> steps;

@@ -102,6 +102,41 @@ TEST(FuzzyliteReads, LargeNumbersAsWritten) {
   }
 }
 
+// Output ranges that no double spans, as a file may hold them (-1.7e308..1.5e308), and Sugeno
+// outputs whose sums leave a double on the way: ours gives fuzzylite's outputs of the same system
+// with its outputs 2^1022 (Sugeno 2^1020) times smaller, times that, within 1e-9 of the range.
+TEST(FuzzyliteScaled, OutputsBeyondWhatADoubleSpans) {
+  struct Case {
+    bool sugeno;
+    int32_t method;
+    int exponent;
+  };
+  const Case cases[] = {{false, DEFUZZ_CENTROID, 1022}, {true, DEFUZZ_WTAVER, 1020}, {true, DEFUZZ_WTSUM, 1020}};
+  for (const Case& c : cases) {
+    const double factor = std::ldexp(1.0, c.exponent);
+    int compared = 0;
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+      FuzzySystem small, wide;
+      MakeRandomSystem(small, seed, {c.sugeno, c.method});
+      MakeRandomSystem(wide, seed, {c.sugeno, c.method});
+      ScaleOutputs(wide, factor);
+      if (FisText(wide).find("inf") != std::string::npos) continue;  // a number scaled past a double
+      std::unique_ptr<fl::Engine> engine = ToFuzzylite(small);
+      ASSERT_NE(engine, nullptr);
+      for (const auto& x : RandomInputs(small, seed, 6)) {
+        const std::vector<double> theirs = FuzzyliteOutputs(*engine, small, x), ours = EvaluateSystem(wide, x);
+        for (size_t j = 0; j < ours.size(); ++j) {
+          if (std::isnan(theirs[j])) continue;  // no rule fired: fuzzylite has no value
+          const double range = c.sugeno ? factor : wide.outputs[j]->max / 2 - wide.outputs[j]->min / 2;
+          EXPECT_NEAR(ours[j], theirs[j] * factor, 2e-9 * range) << c.method << " seed " << seed << " output " << j;
+          ++compared;
+        }
+      }
+    }
+    EXPECT_GT(compared, 50) << c.method;
+  }
+}
+
 // ---- Where the two differ: each case shows the known difference.
 
 std::unique_ptr<FuzzySystem> Load(const std::string& text) {

@@ -2,6 +2,7 @@
 #include "support/fuzzy_systems.h"
 
 #include <algorithm>
+#include <string>
 
 #include "fuzzy/fuzzy_block.h"
 #include "model/scheme.h"
@@ -170,6 +171,26 @@ void MakeRandomSystem(FuzzySystem& s, uint32_t seed, const RandomSystemOptions& 
     rule->connection = r.Below(3) == 0 ? CONNECT_OR : CONNECT_AND;
     rule->weight = r.Below(3) == 0 ? 0.5 + r.Below(4) / 8.0 : 1.0;  // fuzzylite reads three decimals
     s.AddRule(rule);
+  }
+}
+
+void ScaleFunction(MembershipFunction& f, double factor) {
+  const std::string type = f.GetTypeName();
+  const bool sigmoid = type == "sigmf" || type == "dsigmf" || type == "psigmf";
+  for (int32_t i = 0; i < f.parameterCount; ++i) {
+    double& p = *f.parameters[i].value;
+    if (sigmoid && i % 2 == 0)
+      p /= factor;
+    else if (!(type == "gbellmf" && i == 1))
+      p *= factor;
+  }
+}
+
+void ScaleOutputs(FuzzySystem& s, double factor) {
+  for (FuzzyVariable* v : s.outputs) {
+    v->min *= factor;
+    v->max *= factor;
+    for (MembershipFunction* f : v->functions) ScaleFunction(*f, factor);
   }
 }
 

@@ -61,6 +61,12 @@ void MakeRandomSystem(fuzzy::FuzzySystem& system, uint32_t seed, const RandomSys
 // functions of the kinds both semantics share; rule n names function n mod `functions` of every
 // output (distinct when `functions` >= 64). AND min, OR max, implication min, centroid.
 void MakeWideSystem(fuzzy::FuzzySystem& system, uint32_t seed, int functions, int outputs, int32_t aggregation);
+// A function scaled by `factor` along its variable: places and widths times it, the sigmoids'
+// slopes divided by it (a bell's exponent stays), Sugeno constants and weights times it.
+void ScaleFunction(fuzzy::MembershipFunction& function, double factor);
+// Every output's range and functions scaled so. With a power of two the outputs are the system's
+// times it, exactly where no exp or pow is taken.
+void ScaleOutputs(fuzzy::FuzzySystem& system, double factor);
 // Input points for a system: each input's range sampled at `count` seeded points.
 std::vector<std::vector<double>> RandomInputs(const fuzzy::FuzzySystem& system, uint32_t seed, int count);
 // One whole step on the given input values; the outputs' values.
