@@ -63,13 +63,8 @@ FisFileResult ReadFisFile(const char16_t* path, const FuzzySystem& current, Fuzz
   std::string text;
   FisFileResult result = ReadWholeFile(path, text);
   if (result != FisFileResult::Ok) return result;
-  bool parsed = false;
-  try {
-    parsed = loaded.ReadWholeFis(text.data(), text.size());
-  } catch (const std::bad_alloc&) {
-    parsed = false;  // a file too large for memory is one that does not read: the block stays as it was
-  }
-  if (parsed) return FisFileResult::Ok;
+  // A text too large for memory fails its read (the reader catches it): the block stays as it was.
+  if (loaded.ReadWholeFis(text.data(), text.size())) return FisFileResult::Ok;
   loaded.Clear();
   return FisFileResult::ParseFailed;
 }

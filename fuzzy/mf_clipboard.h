@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzzy/system.h"
@@ -17,7 +18,13 @@ std::vector<uint8_t> WriteMFClipboardBlock(const MembershipFunction& function);
 // The block comes from any program: the type name is at most kFisTypeNameLength bytes before its
 // 0, only whole rows are read, and no more than the function has. A block without a 0 in reach,
 // with an unknown type name or with a row that is not finite gives null (a NaN parameter would
-// make the scheme save a record that does not load).
-MembershipFunction* ReadMFClipboardBlock(const uint8_t* data, size_t size, const FuzzySystem& system);
+// make the scheme save a record that does not load), and `refusal` (may be null) then receives
+// the paste's words naming the first thing wrong: the missing name, the unknown one, the row.
+MembershipFunction* ReadMFClipboardBlock(const uint8_t* data, size_t size, const FuzzySystem& system,
+                                         std::u16string* refusal = nullptr);
+
+// The paste's words for a block the clipboard did not give.
+constexpr char16_t kMFClipboardNoData[] =
+    u"Не удалось вставить функцию принадлежности: буфер обмена не отдал её данных.";
 
 }  // namespace fuzzy

@@ -356,20 +356,27 @@ void FuzzyMFEditor::Paste() {
   FuzzyVariable* v = Variable();
   const UINT format = RegisterMembershipFunctionClipboardFormat();
   if (!v || !fuzzy::CanAddFunction(*v) || !IsClipboardFormatAvailable(format)) return;
-  Report(QM_FUZZY_CHANGING, 0, 0);
+  // Read before anything is told: a block that cannot be read changes nothing, the scheme's
+  // changed mark included, and says why.
   MembershipFunction* f = nullptr;
+  std::u16string refusal = fuzzy::kMFClipboardNoData;
   {
     ClipboardScope clipboard(hwnd, ClipboardUse::kPaste);
-    if (!clipboard.IsOpen()) return;
+    if (!clipboard.IsOpen()) return;  // it has said so
     if (HANDLE data = GetClipboardData(format)) {
       if (const auto* bytes = static_cast<const uint8_t*>(GlobalLock(data))) {
-        f = fuzzy::ReadMFClipboardBlock(bytes, GlobalSize(data), block->system);
+        f = fuzzy::ReadMFClipboardBlock(bytes, GlobalSize(data), block->system, &refusal);
         GlobalUnlock(data);
       }
     }
   }
-  v = Variable();  // the owner's handlers ran in between
-  if (!f || !v) {
+  if (!f) {
+    GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), kErrorCaption, MB_ICONERROR);
+    return;
+  }
+  Report(QM_FUZZY_CHANGING, 0, 0);
+  v = Variable();  // the owner's handler ran in between
+  if (!v) {
     delete f;
     return;
   }

@@ -126,10 +126,13 @@ char16_t* FormatFieldNumber(double value, char16_t* buffer, bool singlePrecision
 
 namespace {
 
-// A value other than 0 that a single holds only as 0 (a double beyond a single's range is no such value).
-bool SingleMakesZero(double value) {
-  return value != 0 && std::fabs(value) <= std::numeric_limits<float>::max() && static_cast<float>(value) == 0;
-}
+// The largest magnitude a single rounds to 0: half its least subnormal, 2^-150 (a tie, which rounds
+// to the even 0).
+constexpr double kSingleZeroEdge = 0x1p-150;
+
+// A value other than 0 that a single holds only as 0. Compared, not converted: a double beyond a
+// single's range has no single to convert to.
+bool SingleMakesZero(double value) { return value != 0 && std::fabs(value) <= kSingleZeroEdge; }
 
 }  // namespace
 

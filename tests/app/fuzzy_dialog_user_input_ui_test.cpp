@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -18,6 +20,7 @@
 
 #include "app_test_env.h"
 #include "fuzzy/mf_editor_ui.h"
+#include "fuzzy/mf_plot.h"
 #include "fuzzy/system_editing.h"
 #include "model/registry.h"
 #include "model/scheme.h"
@@ -28,6 +31,7 @@
 #include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 #include "support/recording_notifier.h"
+#include "support/screen_pixels_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "ui/edits.h"
@@ -1430,6 +1434,98 @@ TEST_F(FuzzyUserInputTest, SizedDownTheDialogKeepsThePanelsUnderTheEditorsWhole)
     GetClientRect(dialog->ruleText->hwnd, &text);
     EXPECT_GE(text.bottom, 3 * 14) << "the rule text shows some lines";
   }
+}
+
+// A membership function's clipboard block: the type name, its 0, then the rows as doubles.
+std::string MembershipFunctionBlock(const std::string& type, std::initializer_list<double> rows) {
+  std::string bytes = type + '\0';
+  for (double row : rows) bytes.append(reinterpret_cast<const char*>(&row), sizeof row);
+  return bytes;
+}
+
+void PutMembershipFunctionBlockOnClipboard(const std::string& bytes) {
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  ASSERT_NE(global, nullptr);
+  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
+  GlobalUnlock(global);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(RegisterMembershipFunctionClipboardFormat(), global);
+  CloseClipboard();
+}
+
+// A function on the clipboard that cannot be read ("inf" or "nan" in a row, a kind no program has,
+// no kind at all), pasted on the output's plot by the user's Ctrl+V: the paste says why and changes
+// nothing, the block's change (the scheme's changed mark) included. A readable one then pastes, once
+// changed. (The paste did nothing, said nothing and marked the scheme changed.) The plot's menu,
+// the other door, is driven in the real program (ProgramTest).
+TEST_F(FuzzyUserInputTest, AFunctionOnTheClipboardThatCannotBeReadIsRefusedWithWords) {
+  Open();
+  FuzzyMFEditor* plot = dialog->EditorOf(true, 0);
+  ASSERT_NE(plot, nullptr);
+  const double inf = HUGE_VAL, nan = std::nan("");
+  struct Case {
+    std::string bytes;
+    const char16_t* said;
+  };
+  const Case cases[] = {
+      {MembershipFunctionBlock("trimf", {-1, inf, 1}),
+       u"Не удалось вставить функцию принадлежности: параметр 2 \"Центр (b)\" в буфере обмена не является конечным "
+       u"числом (inf)."},
+      {MembershipFunctionBlock("gaussmf", {nan, 0}),
+       u"Не удалось вставить функцию принадлежности: параметр 1 \"Ширина (σ)\" в буфере обмена не является конечным "
+       u"числом (nan)."},
+      {MembershipFunctionBlock("pimf", {0, 1, 2, 3}),
+       u"Не удалось вставить функцию принадлежности: форма \"pimf\" неизвестна."},
+      {std::string("trimf"), u"Не удалось вставить функцию принадлежности: в буфере обмена нет названия её формы."},
+  };
+  const std::string before = FisText(block->system);
+  RECT r;
+  GetClientRect(plot->hwnd, &r);
+  for (const Case& c : cases) {
+    const std::string name = Narrow(c.said);
+    PutMembershipFunctionBlockOnClipboard(c.bytes);
+    g_appDialogs.messages.clear();
+    UserClick(plot->hwnd, {r.right - 10, r.bottom - 5});  // under the axis: nothing there
+    PressInDialog('V', {VK_CONTROL});
+    EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{c.said}) << name;
+    EXPECT_EQ(FisText(block->system), before) << name;
+    EXPECT_EQ(g_userInputChanges, 0) << name << ": the scheme is not marked changed";
+  }
+  PutMembershipFunctionBlockOnClipboard(MembershipFunctionBlock("trimf", {-0.5, 0, 0.5}));
+  g_appDialogs.messages.clear();
+  UserClick(plot->hwnd, {r.right - 10, r.bottom - 5});
+  PressInDialog('V', {VK_CONTROL});
+  EXPECT_TRUE(g_appDialogs.messages.empty());
+  ASSERT_EQ(block->system.outputs[0]->MFCount(), 3);
+  EXPECT_EQ(std::u16string(block->system.outputs[0]->functions[2]->name), u"mf1");
+  EXPECT_EQ(g_userInputChanges, 1);
+}
+
+// An output whose range no double spans (a file's -1.2e308..1.2e308): its plot draws its curves
+// where the same range 2^1020 times smaller draws them, and its grid (it drew nothing).
+TEST_F(FuzzyUserInputTest, APlotOverARangeNoDoubleSpansDrawsItsCurves) {
+  std::vector<uint32_t> pictures[2];
+  for (int wide = 0; wide < 2; ++wide) {
+    fuzzy::FuzzySystem s;
+    MakeDefaultSystem(s);
+    if (wide) ScaleOutputs(s, std::ldexp(1.0, 1020));
+    Open(FisText(s).c_str());
+    FuzzyMFEditor* plot = dialog->EditorOf(true, 0);
+    ASSERT_NE(plot, nullptr);
+    RECT r;
+    GetClientRect(plot->hwnd, &r);
+    MapWindowPoints(plot->hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    r.top += fuzzy::kPlotTop;  // below the title and the labels, whose numbers differ
+    r.bottom -= fuzzy::kPlotBottomMargin;
+    RedrawWindow(plot->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pictures[wide] = StillScreenPixels(r, 1000);
+    if (wide) EXPECT_TRUE(SaveScreenshot(plot->hwnd, u"fuzzy_plot_range_beyond_a_double.png"));
+  }
+  ASSERT_FALSE(pictures[0].empty());
+  const auto red = [](const std::vector<uint32_t>& p) { return std::count(p.begin(), p.end(), 0xFF0000u); };
+  EXPECT_GT(red(pictures[0]), 100) << "the first function's curve";
+  EXPECT_EQ(red(pictures[1]), red(pictures[0]));
 }
 
 // The rules bar: "Форма вывода:" stands apart from its list, as a label does from its field

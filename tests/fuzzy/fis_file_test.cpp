@@ -169,6 +169,29 @@ TEST(FisFile, EveryFailureLeavesTheBlockAsItWas) {
   target.ExpectUnchanged("folder");
 }
 
+// No memory for the file's text: "Ошибка размещения файла в памяти!", and the block, its ports and
+// its links as they were.
+TEST(FisFile, NoMemoryForTheFilesTextLeavesTheBlockAsItWas) {
+  const std::string text = ManyFunctions(400);
+  std::u16string path = ScratchPath(u"fis_no_memory.fis");
+  WriteBytes(path, text);
+  LinkedBlock target;
+  int changes = 0;
+  FisFileResult result = FisFileResult::Ok;
+  bool ranOut = false;
+  {
+    AllocationWatch watch(text.size() / 4);
+    result = LoadFisFileIntoBlock(*target.block, path.c_str(), CountCall, &changes);
+    ranOut = watch.Exceeded();
+  }
+  EXPECT_TRUE(ranOut);
+  EXPECT_EQ(result, FisFileResult::NoMemory);
+  EXPECT_EQ(Utf8(FisFileMessage(result)), "Ошибка размещения файла в памяти!");
+  EXPECT_EQ(changes, 0);
+  target.ExpectUnchanged("no memory");
+  DeleteFileAt(path.c_str());
+}
+
 // The texts a scheme's fuzzy record is refused for are refused by this door too, by the one rule,
 // and the same text with finite numbers loads.
 TEST(FisFile, NumbersNoDoubleHoldsAreRefusedAsInASchemeRecord) {

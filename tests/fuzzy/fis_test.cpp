@@ -5,9 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "comm/allocation_watch.h"
 #include "fuzzy/system.h"
 #include "model/stream.h"
 #include "support/fixtures.h"
@@ -621,6 +623,33 @@ TEST(FisRead, HostileTextsFailCleanly) {
     FuzzySystem s;
     s.ReadFis(text.data(), text.size());
     s.Clear();
+  }
+}
+
+// Memory running out anywhere in a read fails the read and throws nothing, whatever allocation it
+// reaches first: every heap budget in turn, over a whole text and over one whose last function has
+// a type name no program has, longer than a short string holds (the one allocation of the reader
+// that throws). With room enough the whole text reads.
+TEST(FisRead, RunningOutOfMemoryAnywhereFailsTheReadCleanly) {
+  const std::string whole = kDefaultFis;
+  const std::string longType = Header(1, 0, 0) + "[Input1]\nNumMFs=2\nMF1='a':'trimf',[0 1 2]\n" +
+                               "MF2='b':'" + std::string(60, 't') + "',[0]\n";
+  for (const std::string* text : {&whole, &longType}) {
+    bool read = false;
+    for (size_t budget = 0; budget <= 4096 && !read; budget += 8) {
+      FuzzySystem s;
+      bool threw = false;
+      {
+        AllocationWatch watch(budget);
+        try {
+          read = s.ReadFis(text->data(), text->size());
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+      }
+      ASSERT_FALSE(threw) << "budget " << budget;
+    }
+    EXPECT_EQ(read, text == &whole) << "room enough";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 
 using namespace fuzzy;
@@ -53,35 +54,68 @@ TEST(MFClipboard, EveryKindRoundTrips) {
   }
 }
 
+// Blocks from elsewhere: those that cannot be read give no function and the paste's words naming
+// the first thing wrong, every field of the record in turn; the rest read with the rows they have.
 TEST(MFClipboard, ForeignBlocks) {
   FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nType='sugeno'\nNumInputs=1\n[Input1]\nName='speed'\n"));
   const std::string tri = std::string("trimf", 6);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
     std::string bytes;
-    bool read;
-    double b;  // the middle row after reading
+    const char* refusal;  // null: read
+    double b;             // the middle row after reading
   };
+  const std::string noName = "Не удалось вставить функцию принадлежности: в буфере обмена нет названия её формы.";
   const std::string longName = std::string(64, 'x') + '\0' + Le(1);
   const Case cases[] = {
-      {"no zero", "trimf\x01\x02", false, 0},
-      {"empty", "", false, 0},
-      {"type name past 63 bytes", longName, false, 0},
-      {"unknown type", std::string("Trimf", 6) + Le(1), false, 0},
-      {"NaN row", tri + Le(-1) + Le(std::numeric_limits<double>::quiet_NaN()) + Le(1), false, 0},
-      {"infinite row", tri + Le(std::numeric_limits<double>::infinity()), false, 0},
-      {"name only: defaults", tri, true, 0},
-      {"a short row is not read", tri + Le(-2) + Le(7).substr(0, 7), true, 0},
-      {"rows beyond the kind are not read", tri + Le(-2) + Le(7) + Le(9) + Le(std::nan("")), true, 7},
+      {"no zero", "trimf\x01\x02", noName.c_str(), 0},
+      {"empty", "", noName.c_str(), 0},
+      {"type name past 63 bytes", longName, noName.c_str(), 0},
+      {"unknown type", std::string("Trimf", 6) + Le(1),
+       "Не удалось вставить функцию принадлежности: форма \"Trimf\" неизвестна.", 0},
+      {"a Windows-1251 type name", std::string("\xF4\xEE\xF0\xEC\xE0", 6),
+       "Не удалось вставить функцию принадлежности: форма \"форма\" неизвестна.", 0},
+      {"NaN row", tri + Le(-1) + Le(nan) + Le(1),
+       "Не удалось вставить функцию принадлежности: параметр 2 \"Центр (b)\" в буфере обмена не является конечным "
+       "числом (nan).",
+       0},
+      {"infinite first row", tri + Le(inf),
+       "Не удалось вставить функцию принадлежности: параметр 1 \"Начало левого фронта (a)\" в буфере обмена не "
+       "является конечным числом (inf).",
+       0},
+      {"-inf last row", tri + Le(-1) + Le(0) + Le(-inf),
+       "Не удалось вставить функцию принадлежности: параметр 3 \"Конец правого фронта (c)\" в буфере обмена не "
+       "является конечным числом (-inf).",
+       0},
+      {"a Sugeno weight", std::string("linear", 7) + Le(inf) + Le(1),
+       "Не удалось вставить функцию принадлежности: параметр 1 \"Вес входа \"speed\"\" в буфере обмена не является "
+       "конечным числом (inf).",
+       0},
+      {"a Sugeno constant", std::string("constant", 9) + Le(nan),
+       "Не удалось вставить функцию принадлежности: параметр 1 \"Константа\" в буфере обмена не является конечным "
+       "числом (nan).",
+       0},
+      {"name only: defaults", tri, nullptr, 0},
+      {"a short row is not read", tri + Le(-2) + Le(7).substr(0, 7), nullptr, 0},
+      {"rows beyond the kind are not read", tri + Le(-2) + Le(7) + Le(9) + Le(nan), nullptr, 7},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<MembershipFunction> f = Read(Bytes(c.bytes), s);
-    ASSERT_EQ(f != nullptr, c.read) << c.name;
+    std::u16string refusal = u"(none)";
+    std::vector<uint8_t> bytes = Bytes(c.bytes);
+    std::unique_ptr<MembershipFunction> f(ReadMFClipboardBlock(bytes.data(), bytes.size(), s, &refusal));
+    ASSERT_EQ(f == nullptr, c.refusal != nullptr) << c.name;
     if (f) {
+      EXPECT_EQ(refusal, u"(none)") << c.name;
       EXPECT_EQ(static_cast<TriMF*>(f.get())->b, c.b) << c.name;
+    } else {
+      EXPECT_EQ(Utf8(refusal), c.refusal) << c.name;
     }
   }
-  EXPECT_EQ(ReadMFClipboardBlock(nullptr, 10, s), nullptr);
+  std::u16string refusal;
+  EXPECT_EQ(ReadMFClipboardBlock(nullptr, 10, s, &refusal), nullptr);
+  EXPECT_EQ(refusal, kMFClipboardNoData);
 }
 
 }  // namespace

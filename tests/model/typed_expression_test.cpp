@@ -636,6 +636,8 @@ TEST(TypedExpression, AHintIsOfferedOnlyWhereTheFieldHoldsItsValue) {
       {"time", blk::CellRule(true), u"K+\u22125", u""},         // -1
       {"time", blk::CellRule(true), u"K*2+\u22125", u"K*2+-5"},  // 3
       {"value", blk::CellRule(false), u"\u22125", u"-5"},
+      {"single", MakeSampleFieldRules().single, u"1e\u221250", u""},  // a single holds it as 0
+      {"single", MakeSampleFieldRules().single, u"1e\u221230", u"1e-30"},
       {"any", {}, u"\uFEFF ", u""},
       {"any", {}, u" \uFEFF\u00A0", u""},
   };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -216,6 +217,31 @@ TEST(TypedNumber, AHintIsOfferedOnlyWhereTheFieldTakesTheValueItNames) {
   EXPECT_FALSE(OffersHint(u"-5", [](const std::u16string&) { return false; }));
 }
 
+// A field that keeps a single holds a value other than 0 only where the single is no 0: up to
+// 2^-150 (a tie, rounded to the even 0) it would be 0, from the next double up the least single;
+// beyond a single's range the field keeps the double. Near the edge, what the conversion gives.
+TEST(TypedNumber, ASingleFieldHoldsOnlyWhatTheSingleKeepsFromZero) {
+  const NumberFieldRule single = MakeSampleFieldRules().single;
+  const double edge = std::ldexp(1.0, -150);
+  const struct {
+    double value;
+    bool held;
+  } cases[] = {
+      {edge, false},       {-edge, false},         {std::nextafter(edge, 1.0), true}, {edge / 2, false},
+      {1e-46, false},      {1e-45, true},          {-1e-45, true},                    {FLT_MIN, true},
+      {0, true},           {1e300, true},          {-DBL_MAX, true},                  {1.5 * FLT_MAX, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FieldHoldsValue(single, c.value), c.held) << c.value;
+    EXPECT_TRUE(FieldHoldsValue(MakeSampleFieldRules().any, c.value)) << c.value;
+    if (std::fabs(c.value) <= FLT_MAX) {
+      EXPECT_EQ(c.held, c.value == 0 || static_cast<float>(c.value) != 0) << c.value << ": as the conversion";
+    }
+    const TypedNumber read = {TypedNumberKind::kNumber, c.value};
+    EXPECT_EQ(HeldOnlyAsZero(single, read), !c.held) << c.value;
+  }
+}
+
 // A field's text keeps the number rule's short form where it reads back, and says the whole value
 // where that form would round it (or cut it to "0").
 TEST(TypedNumber, FieldTextReadsBackToTheValue) {
@@ -238,13 +264,16 @@ TEST(TypedNumber, FieldTextReadsBackToTheValue) {
       {static_cast<double>(0.1f), true, u"0.1"},
       {static_cast<double>(1e-20f), true, u"1e-20"},
       {static_cast<double>(0.1f), false, u"0.10000000149011612"},
+      // Beyond a single's range a field that keeps singles holds the double: its text says it whole.
+      {1.2345678901234e39, true, u"1.2345678901234e+39"},
+      {-1.2345678901234e39, true, u"-1.2345678901234e+39"},
   };
   for (const Case& c : cases) {
     char16_t text[kNumberBufferSize];
     const std::u16string shown = FormatFieldNumber(c.value, text, c.single);
     EXPECT_EQ(TypedTextName(shown.c_str()), TypedTextName(c.shown)) << c.value;
     const TypedNumber read = ReadTypedNumber(text);
-    if (c.single) {
+    if (c.single && std::fabs(c.value) <= FLT_MAX) {
       EXPECT_EQ(static_cast<float>(read.value), static_cast<float>(c.value)) << c.value;
     } else {
       EXPECT_EQ(read.value, c.value) << c.value;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -94,6 +95,7 @@ std::wstring Replaced(std::wstring text, const std::wstring& from, const std::ws
 }
 
 constexpr int kCmdDeleteAllFunctions = 51176;  // "Удалить все" in a variable's plot
+constexpr int kCmdPasteFunction = 16812;       // "Вставить" in a variable's plot
 
 // A ".dalv" file of a fuzzy block with the system of `fis` (two inputs, one output) at (200, 100):
 // a sine into its first input, the time into its second, its output into the view point "u".
@@ -554,6 +556,83 @@ TEST_F(ProgramTest, FuzzyDeleteAllSaysTheRulesGoWithTheFunctions) {
   EXPECT_TRUE(WaitUntil([&] {
     return TextOf(rules) == L"if rate is mf1 then u is mf2 (1)\r\nif rate is not mf1 then u is mf1 (0.7)\r\n";
   })) << Utf8(TextOf(rules));
+  EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(file.c_str());
+}
+
+// A membership function on the clipboard, as another program may leave it: the type name, its 0
+// and the rows as doubles, in the program's registered format.
+void PutFunctionOnClipboard(const std::string& type, std::initializer_list<double> rows) {
+  std::string bytes = type + '\0';
+  for (double row : rows) bytes.append(reinterpret_cast<const char*>(&row), sizeof row);
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  ASSERT_NE(global, nullptr);
+  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
+  GlobalUnlock(global);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(RegisterClipboardFormatW(L"Dalv2023 membership function"), global);
+  CloseClipboard();
+}
+
+// Whether the scheme's window in the dump is marked changed ("index, kind, title, pristine,
+// modified, blocks").
+bool SchemeMarkedChanged(Program& program, HWND main) {
+  const std::vector<std::string> children = Lines(program.Dump(main), "child");
+  return children.size() == 1 && DumpFields(children[0]).at(4) == "1";
+}
+
+// A function on the clipboard holding "inf", then "nan", pasted on the output's plot by the user:
+// by the plot's menu "Вставить" and by Ctrl+V. Each paste says why in the program's box and changes
+// nothing, the scheme's changed mark included; a readable function then pastes and marks it. (The
+// paste did nothing, said nothing and marked the scheme changed.)
+TEST_F(ProgramTest, AFuzzyFunctionOnTheClipboardThatCannotBeReadIsRefusedWithWords) {
+  const std::wstring file = FuzzySchemeFile(
+      "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+      "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=1\nMF1='neg':'zmf',[-1 1]\n"
+      "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=1\nMF1='mid':'trimf',[0 5 10]\n"
+      "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=1\nMF1='low':'trimf',[-1 -1 0]\n"
+      "[Rules]\n1 0, 1 (1) : 1\n",
+      L"dalv program fuzzy paste.dalv");
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  const std::vector<HWND> plots = VariablePlots(dialog);
+  ASSERT_EQ(plots.size(), 3u);
+  HWND output = plots[2];
+  RECT r;
+  GetClientRect(output, &r);
+  const POINT empty = {r.right - 10, r.bottom - 5};  // under the axis: no curve there
+  const std::wstring refusal = L"Не удалось вставить функцию принадлежности: параметр ";
+
+  PutFunctionOnClipboard("trimf", {-1, HUGE_VAL, 1});
+  UserRightClick(output, empty);
+  ASSERT_TRUE(WaitUntil([&] { return ClickMenuEntry(program, main, kCmdPasteFunction); })) << "the plot's menu";
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) << "the refusal";
+  EXPECT_TRUE(SaveScreenshot(box, u"fuzzy_paste_refused.png"));
+  EXPECT_EQ(AnswerBoxByMouse(program, IDOK),
+            refusal + L"2 \"Центр (b)\" в буфере обмена не является конечным числом (inf).");
+
+  PutFunctionOnClipboard("trimf", {std::nan(""), 0, 1});
+  UserClicks(output, empty, 1);
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'V');
+  program.TakeInput();
+  EXPECT_EQ(AnswerBoxByMouse(program, IDOK),
+            refusal + L"1 \"Начало левого фронта (a)\" в буфере обмена не является конечным числом (nan).");
+  EXPECT_FALSE(SchemeMarkedChanged(program, main)) << "nothing pasted, the scheme unchanged";
+
+  PutFunctionOnClipboard("trimf", {-0.5, 0, 0.5});
+  UserClicks(output, empty, 1);
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'V');
+  program.TakeInput();
+  EXPECT_TRUE(WaitUntil([&] { return SchemeMarkedChanged(program, main); })) << "a readable function pastes";
   EXPECT_FALSE(program.HasMessageBox());
   DeleteFileW(file.c_str());
 }
