@@ -21,6 +21,7 @@
 #include "model/scheme.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "support/clipboard_bytes_ui.h"
 #include "support/clipboard_holder_ui.h"
 #include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
@@ -88,15 +89,7 @@ std::vector<uint8_t> ClipboardBytes(UINT format) {
   return bytes;
 }
 
-void PutOnClipboard(UINT format, const std::string& bytes) {
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
-  GlobalUnlock(global);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  SetClipboardData(format, global);
-  CloseClipboard();
-}
+void PutOnClipboard(UINT format, const std::string& bytes) { ASSERT_TRUE(PutBytesOnClipboard(format, bytes)); }
 
 class FuzzyEditorTest : public ::testing::Test {
  protected:

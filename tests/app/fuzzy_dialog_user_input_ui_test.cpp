@@ -28,6 +28,7 @@
 #include "model/typed_number.h"
 #include "platform/file.h"
 #include "platform/wide.h"
+#include "support/clipboard_bytes_ui.h"
 #include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 #include "support/recording_notifier.h"
@@ -1436,22 +1437,8 @@ TEST_F(FuzzyUserInputTest, SizedDownTheDialogKeepsThePanelsUnderTheEditorsWhole)
   }
 }
 
-// A membership function's clipboard block: the type name, its 0, then the rows as doubles.
-std::string MembershipFunctionBlock(const std::string& type, std::initializer_list<double> rows) {
-  std::string bytes = type + '\0';
-  for (double row : rows) bytes.append(reinterpret_cast<const char*>(&row), sizeof row);
-  return bytes;
-}
-
-void PutMembershipFunctionBlockOnClipboard(const std::string& bytes) {
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  ASSERT_NE(global, nullptr);
-  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
-  GlobalUnlock(global);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  SetClipboardData(RegisterMembershipFunctionClipboardFormat(), global);
-  CloseClipboard();
+void PutFunctionBlockOnClipboard(const std::string& bytes) {
+  ASSERT_TRUE(PutBytesOnClipboard(RegisterMembershipFunctionClipboardFormat(), bytes));
 }
 
 // A function on the clipboard that cannot be read ("inf" or "nan" in a row, a kind no program has,
@@ -1469,13 +1456,13 @@ TEST_F(FuzzyUserInputTest, AFunctionOnTheClipboardThatCannotBeReadIsRefusedWithW
     const char16_t* said;
   };
   const Case cases[] = {
-      {MembershipFunctionBlock("trimf", {-1, inf, 1}),
+      {MembershipFunctionBlockBytes("trimf", {-1, inf, 1}),
        u"Не удалось вставить функцию принадлежности: параметр 2 \"Центр (b)\" в буфере обмена не является конечным "
        u"числом (inf)."},
-      {MembershipFunctionBlock("gaussmf", {nan, 0}),
+      {MembershipFunctionBlockBytes("gaussmf", {nan, 0}),
        u"Не удалось вставить функцию принадлежности: параметр 1 \"Ширина (σ)\" в буфере обмена не является конечным "
        u"числом (nan)."},
-      {MembershipFunctionBlock("pimf", {0, 1, 2, 3}),
+      {MembershipFunctionBlockBytes("pimf", {0, 1, 2, 3}),
        u"Не удалось вставить функцию принадлежности: форма \"pimf\" неизвестна."},
       {std::string("trimf"), u"Не удалось вставить функцию принадлежности: в буфере обмена нет названия её формы."},
   };
@@ -1484,7 +1471,7 @@ TEST_F(FuzzyUserInputTest, AFunctionOnTheClipboardThatCannotBeReadIsRefusedWithW
   GetClientRect(plot->hwnd, &r);
   for (const Case& c : cases) {
     const std::string name = Narrow(c.said);
-    PutMembershipFunctionBlockOnClipboard(c.bytes);
+    PutFunctionBlockOnClipboard(c.bytes);
     g_appDialogs.messages.clear();
     UserClick(plot->hwnd, {r.right - 10, r.bottom - 5});  // under the axis: nothing there
     PressInDialog('V', {VK_CONTROL});
@@ -1492,7 +1479,7 @@ TEST_F(FuzzyUserInputTest, AFunctionOnTheClipboardThatCannotBeReadIsRefusedWithW
     EXPECT_EQ(FisText(block->system), before) << name;
     EXPECT_EQ(g_userInputChanges, 0) << name << ": the scheme is not marked changed";
   }
-  PutMembershipFunctionBlockOnClipboard(MembershipFunctionBlock("trimf", {-0.5, 0, 0.5}));
+  PutFunctionBlockOnClipboard(MembershipFunctionBlockBytes("trimf", {-0.5, 0, 0.5}));
   g_appDialogs.messages.clear();
   UserClick(plot->hwnd, {r.right - 10, r.bottom - 5});
   PressInDialog('V', {VK_CONTROL});
@@ -1516,11 +1503,13 @@ TEST_F(FuzzyUserInputTest, APlotOverARangeNoDoubleSpansDrawsItsCurves) {
     RECT r;
     GetClientRect(plot->hwnd, &r);
     MapWindowPoints(plot->hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    r.top += fuzzy::kPlotTop;  // below the title and the labels, whose numbers differ
+    r.top += fuzzy::kPlotTop;  // the curves' part: the grid's numbers under it differ
     r.bottom -= fuzzy::kPlotBottomMargin;
     RedrawWindow(plot->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     pictures[wide] = StillScreenPixels(r, 1000);
-    if (wide) EXPECT_TRUE(SaveScreenshot(plot->hwnd, u"fuzzy_plot_range_beyond_a_double.png"));
+    if (wide) {
+      EXPECT_TRUE(SaveScreenshot(plot->hwnd, u"fuzzy_plot_range_beyond_a_double.png"));
+    }
   }
   ASSERT_FALSE(pictures[0].empty());
   const auto red = [](const std::vector<uint32_t>& p) { return std::count(p.begin(), p.end(), 0xFF0000u); };

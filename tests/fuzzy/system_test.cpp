@@ -304,10 +304,7 @@ TEST(FuzzyInference, OutputRangesNoDoubleSpansComputeTheScaledSystemsOutputs) {
     const double factor = std::ldexp(1.0, c.exponent);
     for (uint32_t seed = 1; seed <= 16; ++seed) {
       FuzzySystem plain, wide;
-      MakeRandomSystem(plain, seed, {c.sugeno, c.method});
-      MakeRandomSystem(wide, seed, {c.sugeno, c.method});
-      ScaleOutputs(wide, factor);
-      if (FisText(wide).find("inf") != std::string::npos) continue;  // a number scaled past a double
+      if (!MakeRandomSystemAndScaled(plain, wide, seed, {c.sugeno, c.method}, factor)) continue;
       for (const FuzzyVariable* out : wide.outputs) spansBeyond += !std::isfinite(out->max - out->min);
       const bool exact = !c.sugeno && OutputsLinearInTheirPlaces(wide);
       exactSystems += exact;

@@ -29,6 +29,7 @@
 #include "model/typed_number.h"
 #include "program_runner.h"
 #include "support/block_harness.h"
+#include "support/clipboard_bytes_ui.h"
 #include "support/fuzzy_scheme_file.h"
 #include "support/fuzzy_systems.h"
 #include "support/stream_builder.h"
@@ -327,14 +328,7 @@ TEST_F(ProgramTest, AFuzzyRecordThatCannotBeReadIsNamedByTheOpenAndThePaste) {
   const std::vector<std::string> before = Lines(program.Dump(main), "child");
 
   const std::string stream = FuzzySchemeFileWithText(fis).substr(kDalvFileSignatureSize);
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, stream.size());
-  ASSERT_NE(global, nullptr);
-  std::memcpy(GlobalLock(global), stream.data(), stream.size());
-  GlobalUnlock(global);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  SetClipboardData(RegisterClipboardFormatW(L"DALV2023_SCHEMA"), global);
-  CloseClipboard();
+  ASSERT_TRUE(PutBytesOnClipboard(RegisterClipboardFormatW(L"DALV2023_SCHEMA"), stream));
   ASSERT_TRUE(ClickCaption(editor));
   ASSERT_TRUE(WaitForFocus(editor));
   UserChord(VK_CONTROL, 'V');
@@ -560,19 +554,10 @@ TEST_F(ProgramTest, FuzzyDeleteAllSaysTheRulesGoWithTheFunctions) {
   DeleteFileW(file.c_str());
 }
 
-// A membership function on the clipboard, as another program may leave it: the type name, its 0
-// and the rows as doubles, in the program's registered format.
-void PutFunctionOnClipboard(const std::string& type, std::initializer_list<double> rows) {
-  std::string bytes = type + '\0';
-  for (double row : rows) bytes.append(reinterpret_cast<const char*>(&row), sizeof row);
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  ASSERT_NE(global, nullptr);
-  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
-  GlobalUnlock(global);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  SetClipboardData(RegisterClipboardFormatW(L"Dalv2023 membership function"), global);
-  CloseClipboard();
+// A membership function on the clipboard, as another program may leave it.
+void PutFunctionOnClipboard(const std::string& type, const std::vector<double>& rows) {
+  ASSERT_TRUE(PutBytesOnClipboard(RegisterClipboardFormatW(L"Dalv2023 membership function"),
+                                  MembershipFunctionBlockBytes(type, rows)));
 }
 
 // Whether the scheme's window in the dump is marked changed ("index, kind, title, pristine,
@@ -582,7 +567,7 @@ bool SchemeMarkedChanged(Program& program, HWND main) {
   return children.size() == 1 && DumpFields(children[0]).at(4) == "1";
 }
 
-// A function on the clipboard holding "inf", then "nan", pasted on the output's plot by the user:
+// A function on the clipboard holding "inf", then "nan", pasted on an input's plot by the user:
 // by the plot's menu "Вставить" and by Ctrl+V. Each paste says why in the program's box and changes
 // nothing, the scheme's changed mark included; a readable function then pastes and marks it. (The
 // paste did nothing, said nothing and marked the scheme changed.)
@@ -603,14 +588,14 @@ TEST_F(ProgramTest, AFuzzyFunctionOnTheClipboardThatCannotBeReadIsRefusedWithWor
   ASSERT_NE(dialog, nullptr);
   const std::vector<HWND> plots = VariablePlots(dialog);
   ASSERT_EQ(plots.size(), 3u);
-  HWND output = plots[2];
+  HWND plot = plots[0];  // err's, the first in view
   RECT r;
-  GetClientRect(output, &r);
+  GetClientRect(plot, &r);
   const POINT empty = {r.right - 10, r.bottom - 5};  // under the axis: no curve there
   const std::wstring refusal = L"Не удалось вставить функцию принадлежности: параметр ";
 
   PutFunctionOnClipboard("trimf", {-1, HUGE_VAL, 1});
-  UserRightClick(output, empty);
+  UserRightClick(plot, empty);
   ASSERT_TRUE(WaitUntil([&] { return ClickMenuEntry(program, main, kCmdPasteFunction); })) << "the plot's menu";
   HWND box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) << "the refusal";
@@ -619,7 +604,7 @@ TEST_F(ProgramTest, AFuzzyFunctionOnTheClipboardThatCannotBeReadIsRefusedWithWor
             refusal + L"2 \"Центр (b)\" в буфере обмена не является конечным числом (inf).");
 
   PutFunctionOnClipboard("trimf", {std::nan(""), 0, 1});
-  UserClicks(output, empty, 1);
+  UserClicks(plot, empty, 1);
   program.TakeInput();
   UserChord(VK_CONTROL, 'V');
   program.TakeInput();
@@ -628,7 +613,7 @@ TEST_F(ProgramTest, AFuzzyFunctionOnTheClipboardThatCannotBeReadIsRefusedWithWor
   EXPECT_FALSE(SchemeMarkedChanged(program, main)) << "nothing pasted, the scheme unchanged";
 
   PutFunctionOnClipboard("trimf", {-0.5, 0, 0.5});
-  UserClicks(output, empty, 1);
+  UserClicks(plot, empty, 1);
   program.TakeInput();
   UserChord(VK_CONTROL, 'V');
   program.TakeInput();

@@ -117,10 +117,7 @@ TEST(FuzzyliteScaled, OutputsBeyondWhatADoubleSpans) {
     int compared = 0;
     for (uint32_t seed = 1; seed <= 16; ++seed) {
       FuzzySystem small, wide;
-      MakeRandomSystem(small, seed, {c.sugeno, c.method});
-      MakeRandomSystem(wide, seed, {c.sugeno, c.method});
-      ScaleOutputs(wide, factor);
-      if (FisText(wide).find("inf") != std::string::npos) continue;  // a number scaled past a double
+      if (!MakeRandomSystemAndScaled(small, wide, seed, {c.sugeno, c.method}, factor)) continue;
       std::unique_ptr<fl::Engine> engine = ToFuzzylite(small);
       ASSERT_NE(engine, nullptr);
       for (const auto& x : RandomInputs(small, seed, 6)) {

@@ -2,6 +2,7 @@
 #include "support/fuzzy_systems.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "fuzzy/fuzzy_block.h"
@@ -192,6 +193,24 @@ void ScaleOutputs(FuzzySystem& s, double factor) {
     v->max *= factor;
     for (MembershipFunction* f : v->functions) ScaleFunction(*f, factor);
   }
+}
+
+bool MakeRandomSystemAndScaled(FuzzySystem& system, FuzzySystem& scaled, uint32_t seed,
+                               const RandomSystemOptions& options, double factor) {
+  MakeRandomSystem(system, seed, options);
+  MakeRandomSystem(scaled, seed, options);
+  ScaleOutputs(scaled, factor);
+  return FisText(scaled).find("inf") == std::string::npos;
+}
+
+std::string MembershipFunctionBlockBytes(const std::string& type, const std::vector<double>& rows) {
+  std::string bytes = type + '\0';
+  for (double row : rows) {
+    uint64_t bits;
+    std::memcpy(&bits, &row, sizeof bits);
+    for (int i = 0; i < 8; ++i) bytes += static_cast<char>(bits >> (8 * i));
+  }
+  return bytes;
 }
 
 void MakeWideSystem(FuzzySystem& s, uint32_t seed, int functions, int outputs, int32_t aggregation) {

@@ -67,6 +67,13 @@ void ScaleFunction(fuzzy::MembershipFunction& function, double factor);
 // Every output's range and functions scaled so. With a power of two the outputs are the system's
 // times it, exactly where no exp or pow is taken.
 void ScaleOutputs(fuzzy::FuzzySystem& system, double factor);
+// A random system (MakeRandomSystem) and the same with its outputs scaled by `factor`; false when a
+// number of the scaled one is past a double.
+bool MakeRandomSystemAndScaled(fuzzy::FuzzySystem& system, fuzzy::FuzzySystem& scaled, uint32_t seed,
+                               const RandomSystemOptions& options, double factor);
+// A membership function's clipboard block as any program may write one: the type name, a 0, then
+// `rows` as little-endian doubles, whatever they hold.
+std::string MembershipFunctionBlockBytes(const std::string& type, const std::vector<double>& rows);
 // Input points for a system: each input's range sampled at `count` seeded points.
 std::vector<std::vector<double>> RandomInputs(const fuzzy::FuzzySystem& system, uint32_t seed, int count);
 // One whole step on the given input values; the outputs' values.
