@@ -6,13 +6,15 @@
 // rules go with the functions; "Сохранить в FIS-файл" writes the rules as typed, or nothing; numbers
 // a ".fis" file gives beyond the fields' limits are shown and kept; names a scheme holds that the
 // rules cannot name are renamed when the dialog opens; the output's editor a switch to "Мамдани"
-// adds is reachable.
+// adds is reachable; an output range no double spans runs to finite outputs; a membership function
+// on the clipboard that cannot be read is refused with words by the plot's menu and Ctrl+V.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -565,6 +567,47 @@ void PutFunctionOnClipboard(const std::string& type, const std::vector<double>& 
 bool SchemeMarkedChanged(Program& program, HWND main) {
   const std::vector<std::string> children = Lines(program.Dump(main), "child");
   return children.size() == 1 && DumpFields(children[0]).at(4) == "1";
+}
+
+// A scheme whose fuzzy output's range no double spans (a file's -1.1e308..1.1e308), opened and run
+// by the user: every row of the run's table is finite, the same scheme's with a range 2^1020 times
+// smaller, times 2^1020 (every row was "inf" or "nan").
+TEST_F(ProgramTest, AFuzzyOutputRangeNoDoubleSpansRunsToFiniteOutputs) {
+  const char kRangeFis[] =
+      "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=4\n"
+      "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=2\nMF1='neg':'zmf',[-0.8 0.8]\nMF2='pos':'smf',[-0.8 0.8]\n"
+      "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=2\nMF1='slow':'zmf',[1 9]\nMF2='fast':'smf',[1 9]\n"
+      "[Output1]\nName='u'\nRange=[-10 10]\nNumMFs=3\nMF1='up':'trimf',[0 5 10]\nMF2='hold':'trimf',[-5 0 5]\n"
+      "MF3='down':'trimf',[-10 -5 0]\n"
+      "[Rules]\n1 1, 1 (1) : 1\n2 2, 3 (1) : 1\n1 2, 2 (0.7) : 1\n2 1, 2 (0.7) : 1\n";
+  const double factor = std::ldexp(1.0, 1020);
+  std::vector<double> outputs[2];
+  for (int wide = 0; wide < 2; ++wide) {
+    fuzzy::FuzzySystem system;
+    ASSERT_TRUE(LoadFis(system, kRangeFis));
+    if (wide) ScaleOutputs(system, factor);
+    const std::wstring file =
+        FuzzySchemeFile(FisText(system).c_str(), wide ? L"dalv program fuzzy wide.dalv" : L"dalv program fuzzy.dalv");
+    Program program(L"\"" + file + L"\"");
+    ASSERT_TRUE(program.Started());
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(IsWindow(RunTransientByUser(program, main)));
+    const std::vector<std::vector<std::string>> rows = Rows(CopyTransientTable(main));
+    ASSERT_GT(rows.size(), 10u);
+    for (size_t r = 1; r < rows.size(); ++r) {
+      std::string cell = rows[r].back();
+      std::replace(cell.begin(), cell.end(), ',', '.');
+      outputs[wide].push_back(std::strtod(cell.c_str(), nullptr));
+    }
+    DeleteFileW(file.c_str());
+  }
+  ASSERT_EQ(outputs[1].size(), outputs[0].size());
+  for (size_t r = 0; r < outputs[0].size(); ++r) {
+    ASSERT_TRUE(std::isfinite(outputs[1][r])) << "row " << r + 1;
+    EXPECT_NEAR(outputs[1][r], outputs[0][r] * factor, 1e-6 * std::fabs(outputs[1][r]) + 1e-15 * factor)
+        << "row " << r + 1;
+  }
 }
 
 // A function on the clipboard holding "inf", then "nan", pasted on an input's plot by the user:
