@@ -325,6 +325,19 @@ TEST(FuzzyInference, OutputRangesNoDoubleSpansComputeTheScaledSystemsOutputs) {
   EXPECT_GT(exactSystems, 10);
 }
 
+// Activations far above 1 (rules weighted 7e305) under product implication and sum: the centroid's
+// moment leaves a double, yet the centroid is that of the same rules weighted 1 (it was NaN).
+TEST(FuzzyInference, CentroidOfActivationsBeyondADoubleOnTheWay) {
+  FuzzySystem s;
+  s.implicationMethod = IMP_PROD;
+  s.aggregationMethod = AGG_SUM;
+  s.AddOutput(Output(-11, 11, {{-11, -10, -9}, {-5, 0, 9}}));
+  const double plain = Defuzzify(s, {1, 0.5});
+  const double large = Defuzzify(s, {7e305, 3.5e305});
+  ASSERT_TRUE(std::isfinite(large));
+  EXPECT_NEAR(large, plain, 1e-12);
+}
+
 // Sugeno sums that leave a double on the way to a finite answer: the middle of a range near the
 // largest double, a weighted average and a weighted sum of outputs near it, a linear function
 // whose terms cancel.
