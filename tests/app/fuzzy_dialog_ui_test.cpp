@@ -240,6 +240,24 @@ TEST_F(FuzzyEditorTest, CutKeepsTheFunctionUntilTheClipboardTakesIt) {
   }
 }
 
+// A readable function on a clipboard another program holds for good: Ctrl+V says it could not
+// paste and tells the owner of no change, so the scheme is not marked changed (it was, before the
+// clipboard was even opened).
+TEST_F(FuzzyEditorTest, APasteWithoutTheClipboardChangesNothing) {
+  PutOnClipboard(RegisterMembershipFunctionClipboardFormat(), std::string("trimf", 6));
+  host->log.clear();
+  g_appDialogs.messages.clear();
+  {
+    ClipboardHolder holder(kClipboardHeldForGood);
+    SetControl(true);
+    SendMessageW(editor->hwnd, WM_KEYDOWN, 'V', 0);
+    SetControl(false);
+  }
+  EXPECT_EQ(Out().MFCount(), 2);
+  EXPECT_EQ(g_appDialogs.messages.size(), 1u);
+  EXPECT_EQ(host->Count(QM_FUZZY_CHANGING), 0);
+}
+
 TEST_F(FuzzyEditorTest, NewMirrorDeleteAndAVanishedVariable) {
   host->log.clear();
   SendMessageW(editor->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
