@@ -7,6 +7,7 @@
 
 #include "ui/mdi_child_form.h"
 
+class CQelMenuItem2;
 class Scheme;
 
 class CustomMDIChild : public CQelMDIChildForm {
@@ -14,8 +15,8 @@ class CustomMDIChild : public CQelMDIChildForm {
   CustomMDIChild() = default;
   ~CustomMDIChild() override = default;
   // Ctrl+S saves this window; Ctrl+O and Ctrl+N go to the main window, typed in the window or in
-  // one of its controls; the rest is the toolkit's document-window tail (state reports, WM_CLOSE
-  // through QM_DESTROY, unless it must wait).
+  // one of its controls, and so do the keys of its picture's menu; the rest is the toolkit's
+  // document-window tail (state reports, WM_CLOSE through QM_DESTROY, unless it must wait).
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   virtual bool CanUndo() { return false; }
@@ -25,8 +26,12 @@ class CustomMDIChild : public CQelMDIChildForm {
   virtual bool CanPaste() { return false; }
   virtual bool CanDelete() { return false; }
   virtual bool CanSave() { return false; }
-  // Questions only (true: may close); the closing itself happens afterwards.
-  virtual bool QueryClose() { return true; }
+  // Questions only (true: may close); the closing itself happens afterwards. A window busy with a
+  // loop answers false.
+  virtual bool QueryClose() { return AskCloseQuestions(); }
+  // The user's questions before a close (a document's unsaved changes), asked whether the window
+  // is busy or not; true: may close.
+  virtual bool AskCloseQuestions() { return true; }
   virtual bool IsSchemeEditor() { return false; }
   virtual bool CanEditProperties() { return false; }
   virtual void Undo() {}
@@ -56,7 +61,16 @@ class CustomMDIChild : public CQelMDIChildForm {
 
   Scheme* scheme = nullptr;  // not owned by this base
 
+ protected:
+  // The menu of the window's picture (not owned): its shortcuts (Ctrl+C, "Копировать данные") act
+  // wherever the keyboard is in the window, as the ribbon's buttons act on the whole window.
+  CQelMenuItem2* shortcutMenu = nullptr;
+
  private:
   // Ctrl+S, Ctrl+O and Ctrl+N: carried out, and true; false for any other key.
   bool HandleDocumentShortcut(WPARAM key);
+  // A key of `shortcutMenu`, typed in the window or reported from its control `addressed`: carried
+  // out, and true; false where that control answers the key itself (its own menu has it, or it
+  // is a text field, whose Ctrl+C copies its text).
+  bool HandleMenuShortcut(WPARAM key, HWND addressed);
 };
