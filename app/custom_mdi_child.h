@@ -26,12 +26,8 @@ class CustomMDIChild : public CQelMDIChildForm {
   virtual bool CanPaste() { return false; }
   virtual bool CanDelete() { return false; }
   virtual bool CanSave() { return false; }
-  // Questions only (true: may close); the closing itself happens afterwards. A window busy with a
-  // loop answers false.
-  virtual bool QueryClose() { return AskCloseQuestions(); }
-  // The user's questions before a close (a document's unsaved changes), asked whether the window
-  // is busy or not; true: may close.
-  virtual bool AskCloseQuestions() { return true; }
+  // Questions only (true: may close); the closing itself happens afterwards.
+  virtual bool QueryClose() { return true; }
   virtual bool IsSchemeEditor() { return false; }
   virtual bool CanEditProperties() { return false; }
   virtual void Undo() {}

@@ -52,7 +52,6 @@ class EditorForm : public CustomMDIChild, private EditView {
   bool CanDelete() override;
   bool CanSave() override { return true; }
   bool QueryClose() override;
-  bool AskCloseQuestions() override;
   bool IsSchemeEditor() override { return true; }
   bool CanEditProperties() override;
   void Undo() override;

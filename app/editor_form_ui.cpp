@@ -611,12 +611,9 @@ bool EditorForm::WriteFile() {
 }
 
 bool EditorForm::QueryClose() {
-  if (scheme && IsSchemeBusy(scheme)) return false;  // a run of this tree is on the stack: its close waits
-  return AskCloseQuestions();
-}
-
-bool EditorForm::AskCloseQuestions() {
-  if (!scheme || scheme->parent) return true;
+  if (!scheme) return true;
+  if (IsSchemeBusy(scheme)) return false;  // a run of this tree is on the stack: its close waits
+  if (scheme->parent) return true;
   const std::u16string name = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
   return AskToSaveChanges(name, [this] { return modified; });
 }

@@ -11,6 +11,7 @@
 #include "app/editor_form.h"
 #include "app/running_program.h"
 #include "app/shell.h"
+#include "app/table_transfer.h"
 #include "app/test_hooks.h"
 #include "model/block.h"
 #include "model/format.h"
@@ -621,13 +622,22 @@ bool MainForm::AnyLoopRunning() {
   return false;
 }
 
+bool MainForm::OnlyTablesTransfer() {
+  if (LoopGuard::Depth() != TableTransferCount()) return false;
+  for (CustomMDIChild* child : Children())
+    if (child->scheme && IsSchemeBusy(child->scheme)) return false;
+  return true;
+}
+
 bool MainForm::MayCloseNow(WPARAM wParam) {
   if (AnyLoopRunning()) {
-    // The questions first, the loops held meanwhile under them: "Отмена" leaves every copy, run
-    // and search going. Agreed, every loop that can stop is stopped (never a close under a loop);
-    // the close comes again once the last loop on the stack has ended.
-    if (!closeAgreed && !AskEveryDocument(true)) return false;
-    closeAgreed = true;
+    // Copies and exports of tables wait under the questions, so that "Отмена" leaves them going;
+    // under any other loop no question comes. Never a close under a loop: every loop that can stop
+    // is stopped, and the close comes again once the last one on the stack has ended.
+    if (!closeAgreed && OnlyTablesTransfer()) {
+      if (!AskEveryDocument(true)) return false;
+      closeAgreed = true;
+    }
     LoopGuard::StopAll();
     for (CustomMDIChild* child : Children())
       if (child->IsBusy() || (child->scheme && IsSchemeBusy(child->scheme))) child->RequestStop();
@@ -641,7 +651,7 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
   return true;
 }
 
-bool MainForm::AskEveryDocument(bool questionsOnly) {
+bool MainForm::AskEveryDocument(bool skipBusy) {
   // Every question comes before anything closes: "Отмена" at the last one keeps every window.
   // A question runs a loop of its own in which a window may still close by itself (a close that
   // waited for a loop): the windows are looked up again after every answer, each asked once.
@@ -658,7 +668,7 @@ bool MainForm::AskEveryDocument(bool questionsOnly) {
     }
     if (!next) break;
     asked.push_back(next->hwnd);
-    agreed = questionsOnly ? next->AskCloseQuestions() : next->QueryClose();
+    agreed = (skipBusy && next->IsBusy()) || next->QueryClose();
   }
   askingCloseQuestions = false;
   return agreed;

@@ -29,7 +29,7 @@ class CodeViewerForm : public CustomMDIChild {
   // The save dialog (the same for save and save as); the file is written in the ANSI code page.
   void Save(bool saveAs) override;
   // With changed text: "Сохранить?" as a scheme's editor asks.
-  bool AskCloseQuestions() override;
+  bool QueryClose() override;
   // The text was changed since it was generated or saved.
   bool IsChanged();
 

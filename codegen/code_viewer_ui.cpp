@@ -68,7 +68,7 @@ void CodeViewerForm::UpdateTitle() {
   if (title != AsU16(shown)) SetWindowTextW(hwnd, AsWide(title.c_str()));  // no repaint per typed key
 }
 
-bool CodeViewerForm::AskCloseQuestions() {
+bool CodeViewerForm::QueryClose() {
   return AskToSaveChanges(kTitle, [this] { return IsChanged(); });
 }
 

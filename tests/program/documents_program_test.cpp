@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -405,21 +406,32 @@ TEST_F(ProgramTest, OpeningAnOpenFileBringsItsWindowToTheFront) {
   DeleteFileW(file.c_str());
 }
 
-// The middle of the scheme file's feedback link's horizontal run (a link whose input lies left of its
-// output runs back under them), in scheme coordinates; {-1, -1} without one.
-POINT FeedbackRunMiddle(const std::wstring& file) {
+// Places of a scheme file in scheme coordinates: the middle of its feedback link's horizontal run
+// (a link whose input lies left of its output runs back under them), of its first view point, of
+// its first other block, and a place right of and below every block; x -1 where the file has none.
+struct SchemePlaces {
+  POINT run = {-1, -1}, point = {-1, -1}, block = {-1, -1}, beyond = {-1, -1};
+};
+
+SchemePlaces PlacesOfScheme(const std::wstring& file) {
   BuildBlockPalette();
+  SchemePlaces places;
   Scheme scheme;
-  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return POINT{-1, -1};
-  for (const blk::Block* b = scheme.firstBlock; b; b = b->next)
+  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return places;
+  for (const blk::Block* b = scheme.firstBlock; b; b = b->next) {
+    const POINT middle = {b->x + b->width / 2, b->y + b->height / 2};
+    POINT& place = std::string(b->GetClassName()) == "Point" ? places.point : places.block;
+    if (place.x < 0) place = middle;
+    places.beyond.x = std::max<LONG>(places.beyond.x, b->x + b->width + 40);
+    places.beyond.y = std::max<LONG>(places.beyond.y, b->y + b->height + 60);
     for (const blk::Input* input : b->inputs) {
       const blk::Output* from = input->connected.get();
-      if (!from) continue;
+      if (!from || places.run.x >= 0) continue;
       const SchemePoint p = from->GetConnector(), q = input->GetConnector();
-      if (q.x >= p.x) continue;
-      return POINT{(p.x + input->routeX1 + q.x + input->routeX2) / 2, p.y + input->routeY};
+      if (q.x < p.x) places.run = {(p.x + input->routeX1 + q.x + input->routeX2) / 2, p.y + input->routeY};
     }
-  return POINT{-1, -1};
+  }
+  return places;
 }
 
 // The scheme window's dump line fields: index, kind, title, pristine, modified, blocks.
@@ -428,15 +440,31 @@ std::vector<std::string> SchemeWindowFields(Program& program, HWND main) {
   return children.empty() ? std::vector<std::string>() : DumpFields(children[0]);
 }
 
-// One click on examples/ploop.dalv's feedback line (its run under the blocks, which a drag moves)
-// shows the link and changes nothing: no "*" in the title, and the close asks nothing. (The click
-// marked the scheme changed, and its close asked to save it.) Dragged 20 pixels down, the run moves:
-// the scheme is changed.
-TEST_F(ProgramTest, AClickOnALinkChangesNothingAndItsDragChangesTheScheme) {
+// A user's drag with the left button in a window, from one client point to another in four moves.
+void UserDragIn(HWND window, POINT from, POINT to) {
+  ClientToScreen(window, &from);
+  ClientToScreen(window, &to);
+  SendMouseMove(from);
+  std::vector<INPUT> drag = {AbsoluteMouseInput(from, MOUSEEVENTF_LEFTDOWN)};
+  for (int i = 1; i <= 4; ++i)
+    drag.push_back(AbsoluteMouseInput(POINT{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4}, 0));
+  drag.push_back(AbsoluteMouseInput(to, MOUSEEVENTF_LEFTUP));
+  SendInput(static_cast<UINT>(drag.size()), drag.data(), sizeof(INPUT));
+}
+
+// examples/ploop.dalv selected every way a user selects, each with real clicks and keys: a click on
+// its feedback line (the run under the blocks, which a drag moves), twice; on a block; on a view
+// point; Ctrl+A; a rubber band round every block; a click on nothing. Each changes nothing: no "*"
+// in the title, and a close after the link's click asks nothing. (The link's click marked the
+// scheme changed, and its close asked to save it.) Dragged 20 pixels down, the run moves: the
+// scheme is changed.
+TEST_F(ProgramTest, SelectingChangesNothingAndALinksRunDraggedChangesTheScheme) {
   const std::wstring path = TempFolder() + L"dalv link click.dalv";
   WriteBytes(path, ReadBytes(DALV_PLOOP_PATH));
-  const POINT run = FeedbackRunMiddle(path);
-  ASSERT_GE(run.x, 0) << "ploop.dalv's feedback link";
+  const SchemePlaces places = PlacesOfScheme(path);
+  ASSERT_GE(places.run.x, 0) << "ploop.dalv's feedback link";
+  ASSERT_GE(places.point.x, 0);
+  ASSERT_GE(places.block.x, 0);
   Program program(L"\"" + path + L"\"");
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
@@ -444,24 +472,34 @@ TEST_F(ProgramTest, AClickOnALinkChangesNothingAndItsDragChangesTheScheme) {
   HWND editor = DocumentTitled(main, L"dalv link click.dalv");
   ASSERT_NE(editor, nullptr);
   const std::vector<std::string> scroll = DumpFields(Lines(program.Dump(main), "scroll").at(0));
-  const POINT client = {run.x - std::stoi(scroll.at(1)), run.y - std::stoi(scroll.at(2))};
-  for (int click = 0; click < 2; ++click) {
-    UserClicks(editor, client, 1);
+  auto client = [&scroll](POINT scheme) {
+    return POINT{scheme.x - std::stoi(scroll.at(1)), scheme.y - std::stoi(scroll.at(2))};
+  };
+  const POINT run = client(places.run), nothing = client(places.beyond);
+  const struct {
+    const char* name;
+    std::function<void()> select;
+  } doors[] = {
+      {"a click on the feedback line", [&] { UserClicks(editor, run, 1); }},
+      {"a second click on it", [&] { UserClicks(editor, run, 1); }},
+      {"a click on a block", [&] { UserClicks(editor, client(places.block), 1); }},
+      {"a click on a view point", [&] { UserClicks(editor, client(places.point), 1); }},
+      {"Ctrl+A", [] { UserChord(VK_CONTROL, 'A'); }},
+      {"a rubber band round every block", [&] { UserDragIn(editor, POINT{2, 2}, nothing); }},
+      {"a click on nothing", [&] { UserClicks(editor, nothing, 1); }},
+  };
+  for (const auto& door : doors) {
+    door.select();
     program.TakeInput();
     const std::vector<std::string> fields = SchemeWindowFields(program, main);
     ASSERT_EQ(fields.size(), 6u);
-    EXPECT_EQ(fields[2] + " " + fields[4], "dalv link click.dalv 0") << "click " << click << ": nothing changed";
+    EXPECT_EQ(fields[2] + " " + fields[4], "dalv link click.dalv 0") << door.name << ": nothing changed";
+    if (door.name == doors[0].name) {
+      EXPECT_TRUE(SaveScreenshot(editor, u"program_link_clicked.png"));
+    }
   }
-  EXPECT_TRUE(SaveScreenshot(editor, u"program_link_clicked.png"));
 
-  POINT from = client, to = {client.x, client.y + 20};
-  ClientToScreen(editor, &from);
-  ClientToScreen(editor, &to);
-  SendMouseMove(from);
-  std::vector<INPUT> drag = {AbsoluteMouseInput(from, MOUSEEVENTF_LEFTDOWN)};
-  for (int i = 1; i <= 4; ++i) drag.push_back(AbsoluteMouseInput(POINT{from.x, from.y + 5 * i}, 0));
-  drag.push_back(AbsoluteMouseInput(to, MOUSEEVENTF_LEFTUP));
-  SendInput(static_cast<UINT>(drag.size()), drag.data(), sizeof(INPUT));
+  UserDragIn(editor, run, POINT{run.x, run.y + 20});
   program.TakeInput();
   const std::vector<std::string> dragged = SchemeWindowFields(program, main);
   ASSERT_EQ(dragged.size(), 6u);
@@ -477,7 +515,7 @@ TEST_F(ProgramTest, AClickOnALinkChangesNothingAndItsDragChangesTheScheme) {
   ASSERT_NE(main, nullptr);
   editor = DocumentTitled(main, L"dalv link click.dalv");
   ASSERT_NE(editor, nullptr);
-  UserClicks(editor, client, 1);
+  UserClicks(editor, run, 1);
   again.TakeInput();
   ASSERT_TRUE(ClickCloseButton(main));
   EXPECT_EQ(again.ExitCode(), 0u) << "closed without a question";
