@@ -233,8 +233,9 @@ bool TransientForwardByKeys(Program& program, HWND main, HWND window) {
   return ActiveDocumentOf(main) == window;
 }
 
-// A close asked for during a long copy or export of the changed scheme's transient, by Alt+F4 (the
-// program's) or by Ctrl+F4 in the scheme's window clicked to the front: the save question comes
+// A close asked for during a long copy or export of the changed scheme's transient, the program's
+// (Alt+F4, its close button, "Выход") or the scheme window's (Ctrl+F4, the window clicked to the
+// front): the save question comes
 // while the transfer waits under it. "Отмена" leaves the transfer running to its end, the table
 // copied or written, every window open (the program's close had stopped it first, and its
 // question's "Отмена" left it stopped with no word); asked again, "Нет" stops it and the program
@@ -254,6 +255,14 @@ TEST_F(ProgramTest, ACloseCancelledAtItsQuestionLeavesTheCopyOrExportRunning) {
     std::function<void()> ask;
   } doors[] = {
       {"Alt+F4", [] { UserChord(VK_MENU, VK_F4); }},
+      {"the program's close button", [&] { ASSERT_TRUE(ClickCloseButton(main)); }},
+      {"the application menu's \"Выход\", the menu opened by Alt",
+       [&] {
+         UserKey(VK_MENU);
+         ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
+             << "the application menu";
+         ASSERT_TRUE(ClickMenuEntry(program, main, kExitCommand));
+       }},
       {"Ctrl+F4 in the scheme's window",
        [&] {
          UserClicksAtScreen(buttons.schemeCaption, 1);
