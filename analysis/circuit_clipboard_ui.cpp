@@ -31,7 +31,7 @@ CQelMenuItem2* MakeCurvePictureMenu(int bitmapCommand, int metafileCommand, int 
   new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
   new CQelMenuItem2(menu, u"Копировать как Bitmap (растровое)", kCopyPictureImage, bitmapCommand, 0, 0);
   new CQelMenuItem2(menu, u"Копировать как WMF/EMF (векторное)", kCopyPictureImage, metafileCommand, 0, 0);
-  new CQelMenuItem2(menu, u"Копировать данные", kCopyDataImage, CMD_COPY, 0, 0);
+  new CQelMenuItem2(menu, u"Копировать данные\tCtrl+C", kCopyDataImage, CMD_COPY, 'C', kShortcutCtrl);
   new CQelMenuItem2(menu, u"-", 0, 0, 0, 0);
   new CQelMenuItem2(menu, u"Экспорт в Excel", kExportImage, exportCommand, 0, 0);
   return menu;

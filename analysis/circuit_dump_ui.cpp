@@ -95,7 +95,7 @@ DumpLines FrequencyDumpLines(MainForm* main) {
       out.emplace_back(
           "lfr", FormatString(u"%d\t%lld\t%s\t%s\t%d\t%d\t%d\t%d\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g", index,
                               Handle(l->hwnd), Size(l->amplitudeBox->hwnd).c_str(), Size(l->phaseBox->hwnd).c_str(),
-                              g_lfrFrequencyUnit, g_lfrAmplitudeUnit, g_lfrPhaseUnit, l->cursorX, l->frequencyBar->low,
+                              l->units.frequency, l->units.amplitude, l->units.phase, l->cursorX, l->frequencyBar->low,
                               l->frequencyBar->high, l->amplitudeBar->low, l->amplitudeBar->high, l->phaseBar->low,
                               l->phaseBar->high));
       out.emplace_back("lfrunits", FormatString(u"%d\t%lld\t%lld\t%lld", index, Handle(l->frequencyUnit->hwnd),

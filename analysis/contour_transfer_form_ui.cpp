@@ -77,9 +77,10 @@ WSForm::WSForm(Scheme* root) {
   padding = {kMargin, kMargin, kMargin, kMargin};
   paintBox = new CQelPaintBox(this, 0, QEL_POS_TOP, kWidth, kPaintHeight);
   paintMenu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
-  new CQelMenuItem2(paintMenu, u"Копировать как текст", kCopyTextImage, CMD_COPY, 0, 0);
+  new CQelMenuItem2(paintMenu, u"Копировать как текст\tCtrl+C", kCopyTextImage, CMD_COPY, 'C', kShortcutCtrl);
   new CQelMenuItem2(paintMenu, u"Копировать как картинку", kCopyPictureImage, kWsCopyPictureCommand, 0, 0);
   paintBox->contextMenu = paintMenu;
+  shortcutMenu = paintMenu;
   const int listHeight = GetClientHeight() - kListHeightReserve;
   new CQelLabel(this, u"От точки:", MakePosition(kMargin, kLabelY), false, kListWidth, kLabelHeight, -1);
   fromList = MakeList(this, kMargin, listHeight, kWsShowFromPointCommand);

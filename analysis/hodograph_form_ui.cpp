@@ -192,6 +192,7 @@ void HodographForm::BuildToolbar() {
 void HodographForm::BuildPaintMenu() {
   paintMenu = MakeCurvePictureMenu(kHodographCopyBitmapCommand, kHodographCopyMetafileCommand, kHodographExportCommand);
   paintBox->contextMenu = paintMenu;
+  shortcutMenu = paintMenu;
 }
 
 // ---- Curves and scale.

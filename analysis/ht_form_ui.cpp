@@ -165,6 +165,7 @@ void HtForm::BuildPlotMenu() {
   new CQelMenuItem2(plotMenu, u"Сбросить масштаб", kUndoZoomMenuImage, kHtUndoZoomCommand, 0, 0);
   plotMenu->EnableCommand(kHtUndoZoomCommand, false);
   plotBox->contextMenu = plotMenu;
+  shortcutMenu = plotMenu;
 }
 
 // ---- Runs.
@@ -174,6 +175,8 @@ void HtForm::AddPlots(ArrayOf<HtPlot*>& incoming) {
   run.time = 0;
   view.time = 0;
   TakePlots(plots, incoming, run.root);  // what it could not take stays with the caller, who frees it
+  // The last setting of any window's toggle, which this run takes: the toggle shows it.
+  separateButton->SetDown(g_separatePlots);
   view.separate = g_separatePlots && CountShown(plots) >= 2;
 }
 
@@ -757,14 +760,6 @@ LRESULT HtForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         RenderPlots();
         plotBox->Repaint(false);
       }
-      break;
-    case WM_KEYDOWN:
-    case QM_KEYDOWN:
-      // The plot menu's shortcuts (Ctrl+C) work wherever the focus is in the window; the plot box
-      // answers its own keys through its menu.
-      if (message == QM_KEYDOWN && plotBox && reinterpret_cast<HWND>(lParam) == plotBox->hwnd) break;
-      if (plotMenu && plotMenu->HandleShortcut(hwnd, static_cast<int>(wParam)))
-        return message == QM_KEYDOWN ? kKeyTaken : 0;
       break;
     default:
       break;

@@ -19,6 +19,14 @@ int g_lfrFrequencyUnit = LFR_RAD_PER_SECOND;
 int g_lfrAmplitudeUnit = LFR_DECIBEL;
 int g_lfrPhaseUnit = LFR_DEGREES;
 
+LfrUnits ProgramLfrUnits() { return {g_lfrFrequencyUnit, g_lfrAmplitudeUnit, g_lfrPhaseUnit}; }
+
+void SetProgramLfrUnits(const LfrUnits& units) {
+  g_lfrFrequencyUnit = units.frequency;
+  g_lfrAmplitudeUnit = units.amplitude;
+  g_lfrPhaseUnit = units.phase;
+}
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;

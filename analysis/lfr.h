@@ -22,6 +22,20 @@ enum { LFR_RAD_PER_SECOND = 0, LFR_HERTZ = 1 };
 enum { LFR_DECIBEL = 0, LFR_POWER_DECIBEL = 1, LFR_PLAIN = 2 };
 enum { LFR_DEGREES = 0, LFR_RADIANS = 1 };
 
+// The three units a window shows its curves in.
+struct LfrUnits {
+  int frequency = LFR_RAD_PER_SECOND;
+  int amplitude = LFR_DECIBEL;
+  int phase = LFR_DEGREES;
+  bool operator==(const LfrUnits& other) const {
+    return frequency == other.frequency && amplitude == other.amplitude && phase == other.phase;
+  }
+  bool operator!=(const LfrUnits& other) const { return !(*this == other); }
+};
+// The program's units (the three settings above), which every window shows.
+LfrUnits ProgramLfrUnits();
+void SetProgramLfrUnits(const LfrUnits& units);
+
 // The visible frequency range [f0, f1] in decades of rad/s and the picture width in pixels.
 struct LfrColumns {
   double f0 = -2.0;

@@ -53,8 +53,14 @@ class LFRForm : public CustomMDIChild {
   LfrColumns Columns(int width) const;
   // The table over the columns of the amplitude picture, in the window's units.
   LfrTable Table() const;
+  // The program's units, chosen in another window: this one shows them in its lists and draws on
+  // their ranges (a hand-made range goes, as with a unit chosen here).
+  void TakeProgramUnits();
 
   CircuitPlot* plots = nullptr;  // owned, in the order added
+  // The units the window shows and draws in: the program's, or while one of its unit lists is
+  // open, the highlighted one in place of the held.
+  LfrUnits units = ProgramLfrUnits();
   int cursorX = -1;
   int amplitudeHeight = 100;
   int phaseHeight = 100;
@@ -77,13 +83,18 @@ class LFRForm : public CustomMDIChild {
   // What the window shows of its units: the units and the ranges of the value bars (which a unit
   // change recomputes, so a hand-made range goes with it).
   struct UnitsView {
-    int frequency, amplitude, phase;
+    LfrUnits units;
     double amplitudeRange[4], phaseRange[4];  // minimum, low, high, maximum
   };
   UnitsView TakeUnitsView() const;
   void ShowUnitsView(const UnitsView& view);
   // A unit list's choice, or its highlight while it is open.
   void OnUnitChanged(CQelComboBox* list);
+  // Shows `shown` in the lists and draws in it: the ranges of the value bars computed anew when
+  // the frequency or amplitude unit changed.
+  void ShowUnits(const LfrUnits& shown);
+  // A unit chosen here becomes the program's, and every other such window shows it.
+  void PublishUnits();
   // The view when a unit list opened, while it is open: a highlight shows its unit, a close
   // without a choice (or back on the unit in force) gives this back whole.
   std::optional<UnitsView> beforeUnitList;

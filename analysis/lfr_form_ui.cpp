@@ -112,7 +112,7 @@ struct CurveLines {
 // The curves of a picture of height H over [low, high]: the amplitude in its unit, or the phase
 // unwrapped across columns and on from one curve to the next.
 std::vector<CurveLines> CurvesAsLines(const CircuitPlot* first, const LfrColumns& columns, double low, double high,
-                                      int H, bool phase) {
+                                      int H, bool phase, int amplitudeUnit) {
   std::vector<CurveLines> curves;
   double previous = 0.0;
   for (const CircuitPlot* plot = first; plot; plot = plot->next) {
@@ -132,7 +132,7 @@ std::vector<CurveLines> CurvesAsLines(const CircuitPlot* first, const LfrColumns
         previous = phi;
         v = phi;
       } else {
-        v = LfrAmplitudeInUnit(a, g_lfrAmplitudeUnit);
+        v = LfrAmplitudeInUnit(a, amplitudeUnit);
       }
       if (!down) curve.lines.emplace_back();
       curve.lines.back().push_back({i, LfrValueY(v, low, high, H)});
@@ -178,8 +178,9 @@ std::vector<PlotRect> DrawDecades(HDC dc, const LfrColumns& columns, double hert
 // when the ordinate axis lies far from it, else at the right; the strip they take holds the widest.
 // A label that the axes or the curves (`crossing`) would strike through moves just off its row,
 // off the `axes` at least.
-std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double high, bool phase, bool labelsLeft,
-                                    const std::vector<PlotPolyline>& crossing, const std::vector<PlotPolyline>& axes) {
+std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double high, bool phase, int phaseUnit,
+                                    bool labelsLeft, const std::vector<PlotPolyline>& crossing,
+                                    const std::vector<PlotPolyline>& axes) {
   const double step = phase ? LfrPhaseGridStep(high - low) : GetAxisStep(high - low);
   double values[L::kLfrMaxGridLines];
   const int count = LfrGridLines(low, high, step, H, values);
@@ -189,7 +190,7 @@ std::vector<PlotRect> DrawValueGrid(HDC dc, int W, int H, double low, double hig
     char16_t number[kNumberBufferSize];
     std::u16string label;
     if (!phase) label = FormatAxisLabel(values[n], format);
-    else if (g_lfrPhaseUnit == LFR_DEGREES) label = std::u16string(FormatDouble(values[n] * 180 / kPi, number, 0)) + u"°";
+    else if (phaseUnit == LFR_DEGREES) label = std::u16string(FormatDouble(values[n] * 180 / kPi, number, 0)) + u"°";
     else label = FormatDouble(values[n], number, 0);
     lines.push_back({LfrValueY(values[n], low, high, H), values[n], AxisGridIndex(values[n], step), label});
   }
@@ -243,6 +244,7 @@ LFRForm::LFRForm(Scheme* root) {
   phaseBox = new CQelPaintBox(lower, 0, QEL_POS_FILL, 100, 100);
   amplitudeBox->contextMenu = MakeCurvePictureMenu(kLfrCopyAmplitudeBitmapCommand, kLfrCopyAmplitudeMetafileCommand, kLfrExportCommand);
   phaseBox->contextMenu = MakeCurvePictureMenu(kLfrCopyPhaseBitmapCommand, kLfrCopyPhaseMetafileCommand, kLfrExportCommand);
+  shortcutMenu = amplitudeBox->contextMenu;
   Realign();
   created = true;
 }
@@ -262,11 +264,11 @@ void LFRForm::BuildToolbar() {
                  nullptr, QEL_POS_AUTO, false);
   new CQelSeparator(bar);
   frequencyUnit = MakeUnitList(bar, u"Ед.изм.частоты:", kLfrFrequencyUnitId, kFrequencyUnits,
-                               static_cast<int>(std::size(kFrequencyUnits)), g_lfrFrequencyUnit);
+                               static_cast<int>(std::size(kFrequencyUnits)), units.frequency);
   amplitudeUnit = MakeUnitList(bar, u"Ед.изм.амплитуды:", kLfrAmplitudeUnitId, kAmplitudeUnits,
-                               static_cast<int>(std::size(kAmplitudeUnits)), g_lfrAmplitudeUnit);
+                               static_cast<int>(std::size(kAmplitudeUnits)), units.amplitude);
   phaseUnit = MakeUnitList(bar, u"Ед.изм.фазы:", kLfrPhaseUnitId, kPhaseUnits, static_cast<int>(std::size(kPhaseUnits)),
-                           g_lfrPhaseUnit);
+                           units.phase);
 }
 
 // ---- Curves, ranges and cursor.
@@ -294,7 +296,7 @@ void LFRForm::Recalculate() {
   RECT r;
   ::GetClientRect(amplitudeBox->hwnd, &r);
   LfrRanges ranges;
-  if (!LfrRecalculate(plots, Columns(r.right), g_lfrAmplitudeUnit, ranges)) return;
+  if (!LfrRecalculate(plots, Columns(r.right), units.amplitude, ranges)) return;
   amplitudeBar->minimum = amplitudeBar->low = ranges.amplitudeLow;
   amplitudeBar->maximum = amplitudeBar->high = ranges.amplitudeHigh;
   phaseBar->minimum = phaseBar->low = ranges.phaseLow;
@@ -306,20 +308,16 @@ void LFRForm::Recalculate() {
 }
 
 LFRForm::UnitsView LFRForm::TakeUnitsView() const {
-  return {g_lfrFrequencyUnit,
-          g_lfrAmplitudeUnit,
-          g_lfrPhaseUnit,
+  return {units,
           {amplitudeBar->minimum, amplitudeBar->low, amplitudeBar->high, amplitudeBar->maximum},
           {phaseBar->minimum, phaseBar->low, phaseBar->high, phaseBar->maximum}};
 }
 
 void LFRForm::ShowUnitsView(const UnitsView& view) {
-  g_lfrFrequencyUnit = view.frequency;
-  g_lfrAmplitudeUnit = view.amplitude;
-  g_lfrPhaseUnit = view.phase;
-  frequencyUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(view.frequency));
-  amplitudeUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(view.amplitude));
-  phaseUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(view.phase));
+  units = view.units;
+  frequencyUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(units.frequency));
+  amplitudeUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(units.amplitude));
+  phaseUnit->Send(CB_SETCURSEL, static_cast<WPARAM>(units.phase));
   Recalculate();
   for (auto [bar, range] : {std::pair{amplitudeBar, view.amplitudeRange}, std::pair{phaseBar, view.phaseRange}}) {
     bar->minimum = range[0];
@@ -333,28 +331,45 @@ void LFRForm::ShowUnitsView(const UnitsView& view) {
   UpdateCursor();
 }
 
+void LFRForm::ShowUnits(const LfrUnits& shown) {
+  if (shown == units) return;
+  // The amplitude's ranges follow its unit, and the frequency's whole view (the value ranges
+  // computed anew); the phase is drawn in its unit from the same values.
+  const bool rangesFollow = shown.frequency != units.frequency || shown.amplitude != units.amplitude;
+  units = shown;
+  for (auto [list, unit] : {std::pair{frequencyUnit, units.frequency}, std::pair{amplitudeUnit, units.amplitude},
+                            std::pair{phaseUnit, units.phase}})
+    if (SelectedUnit(list) != unit) list->Send(CB_SETCURSEL, static_cast<WPARAM>(unit));
+  if (rangesFollow) Recalculate();
+  else phaseBox->Repaint(false);
+  UpdateCursor();
+}
+
 void LFRForm::OnUnitChanged(CQelComboBox* list) {
   UnitsView view = beforeUnitList ? *beforeUnitList : TakeUnitsView();
   const int unit = SelectedUnit(list);
-  int& changed = list == frequencyUnit ? view.frequency : list == amplitudeUnit ? view.amplitude : view.phase;
+  int& changed = list == frequencyUnit ? view.units.frequency : list == amplitudeUnit ? view.units.amplitude
+                                                                                      : view.units.phase;
   // The unit in force, highlighted again in the open list, shows the view it had.
   if (beforeUnitList && unit == changed) {
     ShowUnitsView(*beforeUnitList);
     return;
   }
   changed = unit;
-  g_lfrFrequencyUnit = view.frequency;
-  g_lfrAmplitudeUnit = view.amplitude;
-  g_lfrPhaseUnit = view.phase;
-  // The amplitude's ranges follow its unit, and the frequency's whole view (the value ranges
-  // computed anew); the phase is drawn in its unit from the same values.
-  if (list == phaseUnit) {
-    phaseBox->Repaint(false);
-  } else {
-    Recalculate();
-  }
-  UpdateCursor();
+  ShowUnits(view.units);
+  // Chosen in the closed box (its arrow keys); from the open list once it closes on the choice.
+  if (!beforeUnitList) PublishUnits();
 }
+
+void LFRForm::PublishUnits() {
+  SetProgramLfrUnits(units);
+  MainForm* main = GetMainForm();
+  if (!main) return;
+  for (CustomMDIChild* child : main->Children())
+    if (auto* other = dynamic_cast<LFRForm*>(child); other && other != this) other->TakeProgramUnits();
+}
+
+void LFRForm::TakeProgramUnits() { ShowUnits(ProgramLfrUnits()); }
 
 void LFRForm::UpdateCursor() {
   if (cursorX < 0) return;
@@ -362,11 +377,11 @@ void LFRForm::UpdateCursor() {
   ::GetClientRect(amplitudeBox->hwnd, &r);
   const double omega = Columns(r.right).Frequency(cursorX);
   char16_t text[L::kCursorTextChars];
-  LfrFrequencyText(omega, g_lfrFrequencyUnit, text);
+  LfrFrequencyText(omega, units.frequency, text);
   statusBar->SetPartText(1, text);
   int k = 0;
   for (CircuitPlot* plot = plots; plot; plot = plot->next, ++k) {
-    LfrCursorCurve(plot, omega, g_lfrAmplitudeUnit, g_lfrPhaseUnit, text);
+    LfrCursorCurve(plot, omega, units.amplitude, units.phase, text);
     if (3 + 2 * k < statusBar->partCount) statusBar->SetPartText(3 + 2 * k, text);
   }
 }
@@ -384,13 +399,13 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
   ::SetTextColor(dc, 0);
   SetBkMode(dc, TRANSPARENT);
   const LfrColumns columns = Columns(W);
-  const bool hertz = g_lfrFrequencyUnit == LFR_HERTZ;
+  const bool hertz = units.frequency == LFR_HERTZ;
   const double hertzShift = hertz ? std::log10(2 * kPi) : 0.0;
   CQelLengthBar* bar = phase ? phaseBar : amplitudeBar;
   double low = bar->low, high = bar->high;
   LfrDrawnRange(low, high);
   // The curves are worked out first: the titles go where none of them runs.
-  const std::vector<CurveLines> curves = CurvesAsLines(plots, columns, low, high, H, phase);
+  const std::vector<CurveLines> curves = CurvesAsLines(plots, columns, low, high, H, phase, units.amplitude);
 
   // The axes and the curves: labels and titles keep off them.
   const int axisX = columns.X(hertzShift);
@@ -403,7 +418,7 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
   HGDIOBJ oldPen = SelectObject(dc, gridPen);
   std::vector<PlotRect> labels = DrawDecades(dc, columns, hertzShift, H);
   const std::vector<PlotRect> valueLabels =
-      DrawValueGrid(dc, W, H, low, high, phase, axisX < -19 || axisX > 99, obstacles, axes);
+      DrawValueGrid(dc, W, H, low, high, phase, units.phase, axisX < -19 || axisX > 99, obstacles, axes);
   labels.insert(labels.end(), valueLabels.begin(), valueLabels.end());
   SelectAndDelete(dc, oldPen);
 
@@ -442,10 +457,10 @@ void LFRForm::PaintPicture(HDC dc, int W, int H, bool phase) {
     DrawLabelAt(dc, place, unit);
     labels.push_back(place);
   }
-  const std::u16string title = phase ? (g_lfrPhaseUnit == LFR_DEGREES ? u"ФЧХ [°]" : u"ФЧХ [рад]")
-                               : g_lfrAmplitudeUnit == LFR_DECIBEL       ? u"ЛАЧХ [дБ]"
-                               : g_lfrAmplitudeUnit == LFR_POWER_DECIBEL ? u"ЛАЧХ [дБp]"
-                                                                         : u"АЧХ [Ед]";
+  const std::u16string title = phase ? (units.phase == LFR_DEGREES ? u"ФЧХ [°]" : u"ФЧХ [рад]")
+                               : units.amplitude == LFR_DECIBEL       ? u"ЛАЧХ [дБ]"
+                               : units.amplitude == LFR_POWER_DECIBEL ? u"ЛАЧХ [дБp]"
+                                                                      : u"АЧХ [Ед]";
   const SIZE titleSize = MeasureLabel(dc, title);
   places = PlacesAlongRows(axisX + kTitleGap, kAxisTop, H - kBottomRows, titleSize.cx, titleSize.cy, 0, W,
                            kPlaceStride, titleSize.cy);
@@ -513,7 +528,7 @@ void LFRForm::EditProperties() {
 LfrTable LFRForm::Table() const {
   RECT r;
   ::GetClientRect(amplitudeBox->hwnd, &r);
-  return LfrTable(plots, Columns(r.right), g_lfrFrequencyUnit, g_lfrAmplitudeUnit, g_lfrPhaseUnit);
+  return LfrTable(plots, Columns(r.right), units.frequency, units.amplitude, units.phase);
 }
 
 void LFRForm::Copy() {
@@ -585,7 +600,10 @@ LRESULT LFRForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnCommand(wParam, lParam) == 0) return 0;
       break;
     case QM_LISTCLOSED:
-      if (wParam == 0 && beforeUnitList) ShowUnitsView(*beforeUnitList);
+      if (beforeUnitList) {
+        if (wParam == 0) ShowUnitsView(*beforeUnitList);
+        else PublishUnits();
+      }
       beforeUnitList.reset();
       return 1;
     case QM_PAINT:

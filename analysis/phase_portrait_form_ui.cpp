@@ -145,12 +145,13 @@ void PhasePortraitForm::BuildPlotMenu() {
   plotMenu = new CQelMenuItem2(nullptr, nullptr, 0, 0, 0, 0);
   new CQelMenuItem2(plotMenu, u"Свойства", kPropertiesImage, CMD_PROPERTIES, 0, 0);
   new CQelMenuItem2(plotMenu, u"-", 0, 0, 0, 0);
-  new CQelMenuItem2(plotMenu, u"Копировать данные", kCopyDataImage, CMD_COPY, 0, 0);
+  new CQelMenuItem2(plotMenu, u"Копировать данные\tCtrl+C", kCopyDataImage, CMD_COPY, 'C', kShortcutCtrl);
   new CQelMenuItem2(plotMenu, u"Копировать как Bitmap (растровое)", kCopyPictureImage, kPPCopyBitmapCommand, 0, 0);
   new CQelMenuItem2(plotMenu, u"Копировать как WMF/EMF (векторное)", kCopyPictureImage, kPPCopyMetafileCommand, 0, 0);
   new CQelMenuItem2(plotMenu, u"-", 0, 0, 0, 0);
   new CQelMenuItem2(plotMenu, u"Экспорт в Excel", kExportMenuImage, kPPExportCommand, 0, 0);
   plotBox->contextMenu = plotMenu;
+  shortcutMenu = plotMenu;
 }
 
 // ---- Computing.

@@ -7,6 +7,7 @@
 
 #include "ui/mdi_child_form.h"
 
+class CQelMenuItem2;
 class Scheme;
 
 class CustomMDIChild : public CQelMDIChildForm {
@@ -14,8 +15,8 @@ class CustomMDIChild : public CQelMDIChildForm {
   CustomMDIChild() = default;
   ~CustomMDIChild() override = default;
   // Ctrl+S saves this window; Ctrl+O and Ctrl+N go to the main window, typed in the window or in
-  // one of its controls; the rest is the toolkit's document-window tail (state reports, WM_CLOSE
-  // through QM_DESTROY, unless it must wait).
+  // one of its controls, and so do the keys of its picture's menu; the rest is the toolkit's
+  // document-window tail (state reports, WM_CLOSE through QM_DESTROY, unless it must wait).
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   virtual bool CanUndo() { return false; }
@@ -56,7 +57,16 @@ class CustomMDIChild : public CQelMDIChildForm {
 
   Scheme* scheme = nullptr;  // not owned by this base
 
+ protected:
+  // The menu of the window's picture (not owned): its shortcuts (Ctrl+C, "Копировать данные") act
+  // wherever the keyboard is in the window, as the ribbon's buttons act on the whole window.
+  CQelMenuItem2* shortcutMenu = nullptr;
+
  private:
   // Ctrl+S, Ctrl+O and Ctrl+N: carried out, and true; false for any other key.
   bool HandleDocumentShortcut(WPARAM key);
+  // A key of `shortcutMenu`, typed in the window or reported from its control `addressed`: carried
+  // out, and true; false where that control answers the key itself (its own menu has it, or it
+  // is a text field, whose Ctrl+C copies its text).
+  bool HandleMenuShortcut(WPARAM key, HWND addressed);
 };

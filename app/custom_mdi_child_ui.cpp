@@ -7,6 +7,7 @@
 #include "ui/framework.h"
 #include "ui/form.h"
 #include "ui/loop_guard.h"
+#include "ui/menu_item.h"
 #include "ui/qel_messages.h"
 #include "ui/user_dialogs.h"
 
@@ -52,11 +53,24 @@ bool CustomMDIChild::HandleDocumentShortcut(WPARAM key) {
   }
 }
 
+bool CustomMDIChild::HandleMenuShortcut(WPARAM key, HWND addressed) {
+  if (!shortcutMenu || !shortcutMenu->FindShortcut(static_cast<int>(key))) return false;
+  if (addressed && addressed != hwnd) {
+    CQelControl* control = GetQelObject(addressed);
+    if (control && control->contextMenu && control->contextMenu->FindShortcut(static_cast<int>(key))) return false;
+    if (SendMessageW(addressed, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) return false;
+  }
+  return shortcutMenu->HandleShortcut(hwnd, static_cast<int>(key));
+}
+
 LRESULT CustomMDIChild::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE && CloseMustWait(wParam)) return 1;
   // Typed in the window itself or in one of its controls (the text of the code window, the
   // hodograph's text pane): the shortcuts are the document's wherever its focus is.
-  if ((message == WM_KEYDOWN || message == QM_KEYDOWN) && HandleDocumentShortcut(wParam))
-    return message == QM_KEYDOWN ? kKeyTaken : 0;
+  if (message == WM_KEYDOWN || message == QM_KEYDOWN) {
+    const HWND addressed = message == QM_KEYDOWN ? reinterpret_cast<HWND>(lParam) : hwnd;
+    if (HandleDocumentShortcut(wParam) || HandleMenuShortcut(wParam, addressed))
+      return message == QM_KEYDOWN ? kKeyTaken : 0;
+  }
   return CQelMDIChildForm::WndProc(message, wParam, lParam);
 }

@@ -192,10 +192,13 @@ void EditController::PressIdle(SchemePoint p, bool ctrl, bool shift) {
     case HIT_LINK_X1:
     case HIT_LINK_X2:
     case HIT_LINK_Y: {
-      // The snapshot comes at the press, moved or not.
-      if (!PushUndo()) return;
-      view->MarkModified();
+      // A click on a link only shows it: the snapshot and the changed mark come once the segment
+      // is dragged past the threshold, as for blocks.
       modeInput = static_cast<blk::Input*>(hit.object);
+      routeMoved = false;
+      routeAtPress[0] = modeInput->routeX1;
+      routeAtPress[1] = modeInput->routeX2;
+      routeAtPress[2] = modeInput->routeY;
       mode = hit.kind == HIT_LINK_X1 ? EDIT_ROUTE_X1 : hit.kind == HIT_LINK_X2 ? EDIT_ROUTE_X2 : EDIT_ROUTE_Y;
       return;
     }
@@ -330,11 +333,20 @@ void EditController::OnMouseMove(SchemePoint p) {
     case EDIT_ROUTE_X2:
     case EDIT_ROUTE_Y: {
       view->SetCursor(CURSOR_LINK_X, false);
-      blk::Output* from = modeInput ? modeInput->connected.get() : nullptr;
-      if (!from) break;
-      if (mode == EDIT_ROUTE_X1) modeInput->routeX1 = p.x - (from->block->x + from->block->width);
-      if (mode == EDIT_ROUTE_X2) modeInput->routeX2 = p.x - modeInput->block->x;
-      if (mode == EDIT_ROUTE_Y) modeInput->routeY = p.y - (from->block->y + from->connectorY);
+      if (!modeInput || !modeInput->connected) break;
+      if (!routeMoved) {
+        if (!PastThreshold(p)) break;
+        if (!PushUndo()) {
+          mode = EDIT_IDLE;
+          break;
+        }
+        view->MarkModified();
+        routeMoved = true;
+      }
+      // The segment keeps its distance from the cursor: it moves by the cursor's way from the press.
+      if (mode == EDIT_ROUTE_X1) modeInput->routeX1 = routeAtPress[0] + (p.x - pressPoint.x);
+      if (mode == EDIT_ROUTE_X2) modeInput->routeX2 = routeAtPress[1] + (p.x - pressPoint.x);
+      if (mode == EDIT_ROUTE_Y) modeInput->routeY = routeAtPress[2] + (p.y - pressPoint.y);
       view->Repaint();
       break;
     }

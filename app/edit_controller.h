@@ -116,6 +116,8 @@ class EditController {
   SchemePoint linkFrom = {0, 0};
   SchemePoint linkTo = {0, 0};
   int32_t linkRoute[3] = {0, 0, 0};  // x1, x2, y of the link being drawn
+  int32_t routeAtPress[3] = {0, 0, 0};  // x1, x2, y of the link whose segment is pressed
+  bool routeMoved = false;              // that segment was dragged past the threshold
   SchemePoint currentPoint = {0, 0};
   SchemePoint pressPoint = {0, 0};
   blk::Input* highlightedLink = nullptr;

@@ -41,6 +41,7 @@ namespace {
 constexpr int kEditorWidthReserve = 300;
 constexpr int kEditorHeightReserve = 230;
 constexpr char16_t kUntitled[] = u"<Без имени>";
+constexpr char16_t kSaveAsTitle[] = u"Сохранить как";
 constexpr int kSaveFileBufferLength = 260;
 constexpr int kTitleLimit = 255;
 constexpr int kScrollPasses = 2;     // a bar appearing changes the other side's page once
@@ -126,6 +127,7 @@ void EditorForm::MarkModified(EditorForm* editor, bool isModified) {
     editor->modified = isModified;
     editor->UpdateTitle();
   }
+  if (MainForm* main = isModified ? GetMainForm() : nullptr) main->ForgetCloseAgreement();
 }
 
 void EditorForm::UpdateTitle() {
@@ -548,6 +550,9 @@ void EditorForm::Save(bool saveAs) {
         FileDialogRequest(hwnd, kFilter, buffer, kSaveFileBufferLength, L".dalv",
                           OFN_ENABLESIZING | OFN_LONGNAMES | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                               OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT);
+    // The dialog's own question whether to replace an existing file goes under its title (none
+    // would give it the system's «Ошибка»).
+    request.lpstrTitle = AsWide(kSaveAsTitle);
     if (!GetUserDialogs().GetSaveFile(&request)) return;
     // Two windows of one file would save over each other's changes while neither shows them,
     // whichever program shows the other.

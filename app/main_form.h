@@ -52,6 +52,11 @@ class MainForm : public CQelRibbonForm {
   void GenerateCode(CustomMDIChild* child);
   // Blocks of the tree under `root` were replaced or deleted outside its editors.
   void NotifySchemeTreeChanged(Scheme* root);
+  // A document changed: a close agreed while tables were copied asks its questions again.
+  void ForgetCloseAgreement() { closeAgreed = false; }
+  // A run of the root is on the stack, or one of its windows runs a loop (a copy or export of its
+  // table among them): the analyses of the root wait, shown disabled.
+  bool IsRootBusy(Scheme* root);
 
   // Document windows in the MDI client's order (windows without an object skipped).
   std::vector<CustomMDIChild*> Children();
@@ -105,8 +110,12 @@ class MainForm : public CQelRibbonForm {
   bool MayCloseNow(WPARAM wParam);
   bool AnyLoopRunning();
   // Every document window's close question, each asked once, before anything closes; false at the
-  // first "Отмена".
-  bool AskEveryDocument();
+  // first "Отмена". With `skipBusy`, while tables alone are being copied or exported: a window busy
+  // with its transfer is not asked (the transfer is stopped once every other agreed).
+  bool AskEveryDocument(bool skipBusy);
+  // True while the loops on the stack are copies and exports of tables alone (no run, no modal
+  // window): they only read their windows' data, so a question may come while they wait.
+  bool OnlyTablesTransfer();
   // After every question agreed: the documents go without asking again.
   void CloseDocumentsAsked();
   // WM_QUERYENDSESSION: the close's questions; a loop on the stack refuses the session's end, and
@@ -138,6 +147,10 @@ class MainForm : public CQelRibbonForm {
   bool askingCloseQuestions = false;
   // Every question agreed to the end of the session: it ends without asking again.
   bool sessionAgreed = false;
+  // Every question of a close asked while tables were copied or exported agreed: the transfers were
+  // stopped, and the close that comes once they have ended asks nothing again (unless a document
+  // changed meanwhile).
+  bool closeAgreed = false;
 };
 
 MainForm* GetMainForm();

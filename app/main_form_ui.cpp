@@ -11,6 +11,7 @@
 #include "app/editor_form.h"
 #include "app/running_program.h"
 #include "app/shell.h"
+#include "app/table_transfer.h"
 #include "app/test_hooks.h"
 #include "model/block.h"
 #include "model/format.h"
@@ -277,6 +278,13 @@ void MainForm::EnableSchemeForms(const Scheme* root, bool enable, const CustomMD
   }
 }
 
+bool MainForm::IsRootBusy(Scheme* root) {
+  if (IsSchemeBusy(root)) return true;
+  for (CustomMDIChild* child : Children())
+    if (child->scheme && child->scheme->GetRoot() == root && child->IsBusy()) return true;
+  return false;
+}
+
 void MainForm::NotifySchemeTreeChanged(Scheme* root) {
   for (CustomMDIChild* child : Children()) {
     auto* editor = dynamic_cast<EditorForm*>(child);
@@ -303,8 +311,9 @@ void MainForm::UpdateCommands(bool useActiveChild) {
   const CommandRule* rules = GetCommandRules(&count);
   for (int i = 0; i < count; ++i) EnableCommand(rules[i].id, IsCommandEnabled(rules[i], caps));
   DisableUnhandledCommands();
-  // A run owns its root: no new run of it meanwhile, and no contour of it.
-  if (c && (c->IsBusy() || (c->scheme && IsSchemeBusy(c->scheme)))) {
+  // A run owns its root: no new run of it meanwhile, and no contour of it; nor while a window of
+  // the root copies or exports its table, whichever of the root's windows is in front.
+  if (c && (c->IsBusy() || (c->scheme && IsRootBusy(c->scheme->GetRoot())))) {
     EnableCommand(CMD_TRANSIENT, false);
     EnableCommand(CMD_PHASE_PORTRAIT, false);
     EnableCommand(CMD_GENERATE_CODE, false);  // the generation checks (and so resets) the blocks
@@ -613,22 +622,36 @@ bool MainForm::AnyLoopRunning() {
   return false;
 }
 
+bool MainForm::OnlyTablesTransfer() {
+  if (LoopGuard::Depth() != TableTransferCount()) return false;
+  for (CustomMDIChild* child : Children())
+    if (child->scheme && IsSchemeBusy(child->scheme)) return false;
+  return true;
+}
+
 bool MainForm::MayCloseNow(WPARAM wParam) {
   if (AnyLoopRunning()) {
-    // Never close under a loop: stop every loop that can stop; the close comes again once the
-    // last loop on the stack has ended.
+    // Copies and exports of tables wait under the questions, so that "Отмена" leaves them going;
+    // under any other loop no question comes. Never a close under a loop: every loop that can stop
+    // is stopped, and the close comes again once the last one on the stack has ended.
+    if (!closeAgreed && OnlyTablesTransfer()) {
+      if (!AskEveryDocument(true)) return false;
+      closeAgreed = true;
+    }
     LoopGuard::StopAll();
     for (CustomMDIChild* child : Children())
       if (child->IsBusy() || (child->scheme && IsSchemeBusy(child->scheme))) child->RequestStop();
     LoopGuard::DeferMainClose(hwnd, wParam);
     return false;
   }
-  if (!AskEveryDocument()) return false;
+  const bool agreed = closeAgreed || AskEveryDocument(false);
+  closeAgreed = false;
+  if (!agreed) return false;
   CloseDocumentsAsked();
   return true;
 }
 
-bool MainForm::AskEveryDocument() {
+bool MainForm::AskEveryDocument(bool skipBusy) {
   // Every question comes before anything closes: "Отмена" at the last one keeps every window.
   // A question runs a loop of its own in which a window may still close by itself (a close that
   // waited for a loop): the windows are looked up again after every answer, each asked once.
@@ -645,7 +668,7 @@ bool MainForm::AskEveryDocument() {
     }
     if (!next) break;
     asked.push_back(next->hwnd);
-    agreed = next->QueryClose();
+    agreed = (skipBusy && next->IsBusy()) || next->QueryClose();
   }
   askingCloseQuestions = false;
   return agreed;
@@ -663,7 +686,7 @@ bool MainForm::MayEndSession() {
     MayCloseNow(0);
     return false;
   }
-  return AskEveryDocument();
+  return AskEveryDocument(false);
 }
 
 LRESULT MainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -26,6 +26,8 @@ void DumpTableTransfers(const std::function<void(const char* key, const std::u16
 // True while a copy or export of the window's table is under way: the window keeps its table as
 // it is meanwhile.
 bool TableTransferRunning(HWND window);
+// The copies and exports on the stack.
+int TableTransferCount();
 // For the window's WM_CLOSE: while its table is being copied or exported, the transfer is asked to
 // stop and the close is remembered until the transfer has ended (true).
 bool TableTransferHoldsClose(HWND window, WPARAM wParam);

@@ -245,6 +245,8 @@ bool TableTransferRunning(HWND window) {
                      [window](TransferScope* t) { return t->Window() == window; });
 }
 
+int TableTransferCount() { return static_cast<int>(g_transfers.size()); }
+
 void DumpTableTransfers(const std::function<void(const char* key, const std::u16string& value)>& line) {
   for (TransferScope* t : g_transfers) line("transfer", t->DumpLine());
 }

@@ -278,6 +278,10 @@ void WriteTestDump(MainForm* form, int n) {
                                    editor && editor->modified ? 1 : 0,
                                    static_cast<long long>(child->scheme ? child->scheme->CountBlocks() : -1)));
     if (child == active) out.Line("active", FormatString(u"%d", static_cast<int>(i)));
+    // index, the scheme point at the client area's origin (clicks aimed at the scheme's parts)
+    if (editor)
+      out.Line("scroll", FormatString(u"%d\t%d\t%d", static_cast<int>(i), static_cast<int>(editor->scrollOffset.x),
+                                      static_cast<int>(editor->scrollOffset.y)));
     if (child->scheme && IsSchemeBusy(child->scheme)) out.Line("busy", FormatString(u"%d", static_cast<int>(i)));
     if (std::u16string code = CodeWindowDumpLine(child); !code.empty())
       out.Line("code", FormatString(u"%d\t", static_cast<int>(i)) + code);

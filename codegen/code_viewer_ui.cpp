@@ -122,7 +122,10 @@ LRESULT CodeViewerForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       // The edit reports changes only as EN_CHANGE, so typing refreshes the states there as well.
       if (fromText && (HIWORD(wParam) < 2 || HIWORD(wParam) == EN_CHANGE)) RefreshMainCommands();
-      if (fromText && HIWORD(wParam) == EN_CHANGE) UpdateTitle();
+      if (fromText && HIWORD(wParam) == EN_CHANGE) {
+        UpdateTitle();
+        if (MainForm* main = GetMainForm()) main->ForgetCloseAgreement();
+      }
       break;
     case WM_CLOSE:
       // The caption's close button and Ctrl+F4; the program's close asks before it closes.

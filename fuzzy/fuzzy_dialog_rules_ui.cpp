@@ -319,7 +319,7 @@ void FuzzyDialog::SaveFisFile() {
 bool FuzzyDialog::MayClose() {
   ShowRulesPanel();
   if (CompileRules()) return true;
-  const int answer = GetUserDialogs().ShowMessage(hwnd, u"Вы желаете закрыть окно, не сохранив правила?", kErrorCaption,
+  const int answer = GetUserDialogs().ShowMessage(hwnd, u"Вы желаете закрыть окно, не сохранив правила?", u"Закрытие",
                                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
   if (answer == IDYES) return true;
   SetFocus(ruleText->hwnd);

@@ -99,6 +99,8 @@ void LoopGuard::StopAll() {
     if (std::find(s_guards.begin(), s_guards.end(), g) != s_guards.end() && g->stop_) g->stop_();
 }
 
+int LoopGuard::Depth() { return static_cast<int>(s_guards.size()); }
+
 int LoopGuard::Count(HWND window) {
   return static_cast<int>(std::count_if(s_guards.begin(), s_guards.end(), [&](LoopGuard* g) { return g->window_ == window; }));
 }

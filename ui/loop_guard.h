@@ -34,6 +34,8 @@ class LoopGuard {
   static void StopAll();
   // Loops of this window on the stack.
   static int Count(HWND window);
+  // Loops on the stack.
+  static int Depth();
 
  private:
   friend struct LoopGuardList;

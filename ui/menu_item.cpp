@@ -75,14 +75,16 @@ uint8_t CurrentShortcutModifiers() {
 }
 
 bool CQelMenuItem2::HandleShortcut(HWND window, int pressed) {
-  if (enabled && key != 0 && key == pressed && modifiers == CurrentShortcutModifiers()) {
-    SendMessageW(window, WM_COMMAND, commandId, 0);
-    return true;
-  }
-  for (CQelMenuItem2* child = firstChild; child; child = child->next) {
-    if (child->HandleShortcut(window, pressed)) return true;
-  }
-  return false;
+  const CQelMenuItem2* item = FindShortcut(pressed);
+  if (item) SendMessageW(window, WM_COMMAND, item->commandId, 0);
+  return item != nullptr;
+}
+
+const CQelMenuItem2* CQelMenuItem2::FindShortcut(int pressed) const {
+  if (enabled && key != 0 && key == pressed && modifiers == CurrentShortcutModifiers()) return this;
+  for (const CQelMenuItem2* child = firstChild; child; child = child->next)
+    if (const CQelMenuItem2* item = child->FindShortcut(pressed)) return item;
+  return nullptr;
 }
 
 bool CQelMenuItem2::IsSeparator() const { return caption && caption[0] == u'-' && caption[1] == 0; }

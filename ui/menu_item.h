@@ -33,6 +33,8 @@ class CQelMenuItem2 {
   // Sends WM_COMMAND(command id, 0) to `window` for the first enabled item whose shortcut matches
   // the key and the current modifier keys exactly.
   bool HandleShortcut(HWND window, int key);
+  // That item (depth first), or null.
+  const CQelMenuItem2* FindShortcut(int key) const;
 
   bool IsSeparator() const;
 

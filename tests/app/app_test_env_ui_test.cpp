@@ -17,6 +17,7 @@
 #include "model/text.h"
 #include "platform/system.h"
 #include "platform/wide.h"
+#include "support/fixtures.h"
 #include "support/window_capture_ui.h"
 #include "ui/framework.h"
 #include "ui/image.h"
@@ -24,7 +25,11 @@
 
 AppDialogs g_appDialogs;
 
-int AppDialogs::ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) {
+int AppDialogs::ShowMessage(HWND, const char16_t* text, const char16_t* caption, UINT style) {
+  // Every question any test reaches is titled by what it asks, never as a failure.
+  const UINT buttons = style & MB_TYPEMASK;
+  if (buttons != MB_OK && caption && std::u16string(caption) == u"Ошибка")
+    ADD_FAILURE() << "a question under the caption «Ошибка»: " << Utf8(text ? text : u"");
   messages.push_back(text ? text : u"");
   return messageAnswer;
 }

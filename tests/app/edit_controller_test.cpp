@@ -212,17 +212,32 @@ TEST_F(EditControllerTest, LinkFromInputAndDetachingALink) {
   EXPECT_EQ(view.snapshots, 2);
 }
 
-TEST_F(EditControllerTest, RouteSegmentsSnapshotAtPress) {
+// A click on a link's segment, the cursor resting or moving within eight pixels, changes nothing and
+// marks nothing (it marked the scheme changed at the press); dragged further, the segment moves by
+// the cursor's way with one snapshot.
+TEST_F(EditControllerTest, ARouteSegmentMovesOnlyOnceDraggedPastEightPixels) {
   b->inputs[0]->connected = a->outputs[0];  // forward link: vertical run at x 180 + routeX1
-  const int32_t runX = 180 + b->inputs[0]->routeX1;
-  edit.OnMouseDown({runX, 116}, false, false);
-  ASSERT_EQ(edit.mode, EDIT_ROUTE_X1);
+  const int32_t route = b->inputs[0]->routeX1, runX = 180 + route;
+  for (int32_t moved : {0, 3, 8}) {
+    SCOPED_TRACE(moved);
+    edit.OnMouseDown({runX + 2, 116}, false, false);
+    ASSERT_EQ(edit.mode, EDIT_ROUTE_X1);
+    edit.OnMouseMove({runX + 2 + moved, 116});
+    edit.OnMouseUp({runX + 2 + moved, 116});
+    EXPECT_EQ(edit.mode, EDIT_IDLE);
+    EXPECT_EQ(b->inputs[0]->routeX1, route);
+    EXPECT_EQ(view.snapshots, 0);
+    EXPECT_FALSE(view.modified);
+  }
+  edit.OnMouseDown({runX + 2, 116}, false, false);
+  edit.OnMouseMove({runX + 12, 116});
+  EXPECT_EQ(b->inputs[0]->routeX1, route + 10);
+  edit.OnMouseMove({runX + 32, 116});
+  EXPECT_EQ(b->inputs[0]->routeX1, route + 30);
+  edit.OnMouseUp({runX + 32, 116});
+  EXPECT_EQ(edit.mode, EDIT_IDLE);
   EXPECT_EQ(view.snapshots, 1);
   EXPECT_TRUE(view.modified);
-  edit.OnMouseMove({230, 116});
-  EXPECT_EQ(b->inputs[0]->routeX1, 50);
-  edit.OnMouseUp({230, 116});
-  EXPECT_EQ(edit.mode, EDIT_IDLE);
 }
 
 TEST_F(EditControllerTest, CutModeRemovesLinksAndLasts) {

@@ -11,6 +11,8 @@
 #include "analysis/hodograph_form.h"
 #include "frequency_test_env.h"
 #include "support/fixtures.h"
+#include "support/user_keys_ui.h"
+#include "support/user_mouse_ui.h"
 #include "ui/edits.h"
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
@@ -117,6 +119,33 @@ TEST_F(HodographFormTest, RelayLoopShowsBothCurvesAndItsOscillation) {
   EXPECT_GE(ekkuToggle.left, hodographToggle.right) << "the widened toggles side by side";
   EXPECT_EQ(form->view.plane.scale, 200.0) << "a new window keeps 200 pixels a unit";
   EXPECT_TRUE(SaveScreenshot(form->hwnd, u"hodograph_relay.png"));
+}
+
+// Ctrl+C typed after a click on the picture copies the window's table, as the ribbon's "Копировать"
+// does there (it copied nothing); typed in the text pane it copies the pane's selected text.
+TEST_F(HodographFormTest, CtrlCCopiesTheTableAndInTheTextPaneItsText) {
+  RelayLoop();
+  RunWithSteps(main, CMD_HODOGRAPH, {AnswerContour(u"a", u"b", [](CircuitDialog* d) {
+                 if (!d->harmonicBalanceCheck->IsChecked()) d->harmonicBalanceCheck->Click();
+               })});
+  HodographForm* form = Window();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(IsWindowVisible(form->textPane->hwnd));
+  SetForegroundWindow(main->hwnd);
+  RECT r;
+  GetClientRect(form->paintBox->hwnd, &r);
+  UserClick(form->paintBox->hwnd, {r.right - 5, 5});
+  EmptyTheClipboard();
+  UserPress('C', {VK_CONTROL});
+  PumpPending();
+  EXPECT_EQ(ClipboardText().substr(0, 13), u"a - b. Ампл.\t");
+  GetClientRect(form->textPane->hwnd, &r);
+  UserClick(form->textPane->hwnd, {r.right / 2, r.bottom / 2});
+  UserPress('A', {VK_CONTROL});
+  EmptyTheClipboard();
+  UserPress('C', {VK_CONTROL});
+  PumpPending();
+  EXPECT_EQ(ClipboardText(), WindowText(form->textPane->hwnd));
 }
 
 TEST_F(HodographFormTest, ZoomsToggleAndRubberBand) {

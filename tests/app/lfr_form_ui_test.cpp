@@ -115,9 +115,9 @@ TEST_F(LfrFormTest, AUnitListLeftWithoutAChoiceKeepsTheUnitInForce) {
     CQelComboBox* box;
     const int* unit;
   };
-  for (const UnitList& list : {UnitList{form->frequencyUnit, &g_lfrFrequencyUnit},
-                               UnitList{form->amplitudeUnit, &g_lfrAmplitudeUnit},
-                               UnitList{form->phaseUnit, &g_lfrPhaseUnit}}) {
+  for (const UnitList& list : {UnitList{form->frequencyUnit, &form->units.frequency},
+                               UnitList{form->amplitudeUnit, &form->units.amplitude},
+                               UnitList{form->phaseUnit, &form->units.phase}}) {
     for (bool byEscape : {true, false}) {
       const int held = *list.unit;
       RECT r;
@@ -137,6 +137,61 @@ TEST_F(LfrFormTest, AUnitListLeftWithoutAChoiceKeepsTheUnitInForce) {
       EXPECT_EQ(*list.unit, held) << (byEscape ? "Escape" : "a click");
     }
   }
+}
+
+// Two schemes, a log-frequency window of each, a unit chosen by the keys in one window's list (in
+// turn each list, each window): the other shows it in its list and draws on the value ranges the
+// chooser has, a phase unit leaving them. (It drew «АЧХ [Ед]» on its old dB ranges while its list
+// still read «дБ (20·lg(K))».)
+TEST_F(LfrFormTest, AUnitChosenInOneWindowIsShownAndDrawnInTheOther) {
+  LFRForm* first = Open({u"1", u"1"});
+  const std::unique_ptr<FrequencyScheme> firstScheme = std::move(s);
+  LFRForm* second = Open({u"1", u"1"});
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first, second);
+  using Member = CQelComboBox* LFRForm::*;
+  const struct {
+    const char* name;
+    Member box;
+    int item;        // chosen with Down and Enter from the held 0
+    bool ranges;     // the value ranges follow the unit
+  } cases[] = {{"amplitude unit", &LFRForm::amplitudeUnit, 2, true},
+               {"frequency unit", &LFRForm::frequencyUnit, 1, true},
+               {"phase unit", &LFRForm::phaseUnit, 1, false}};
+  auto rangesOf = [](LFRForm* form) {
+    return std::vector<double>{form->amplitudeBar->low, form->amplitudeBar->high, form->phaseBar->low,
+                               form->phaseBar->high};
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LFRForm* chooser = k % 2 ? first : second;
+    LFRForm* other = k++ % 2 ? second : first;
+    const std::vector<double> before = rangesOf(other);
+    chooser->BringToFront();
+    PumpPending();
+    CQelComboBox* box = chooser->*c.box;
+    RECT r;
+    GetClientRect(box->hwnd, &r);
+    UserClick(box->hwnd, {r.right / 2, r.bottom / 2});
+    ASSERT_NE(box->Send(CB_GETDROPPEDSTATE), 0);
+    for (int i = 0; i < c.item; ++i) UserPress(VK_DOWN);
+    UserPress(VK_RETURN);
+    PumpPending();
+    EXPECT_EQ((other->*c.box)->Send(CB_GETCURSEL), c.item) << "the other's list";
+    EXPECT_TRUE(other->units == chooser->units) << "the other's units";
+    EXPECT_TRUE(ProgramLfrUnits() == chooser->units) << "the program's units";
+    EXPECT_EQ(rangesOf(other), c.ranges ? rangesOf(chooser) : before) << "the other's ranges";
+  }
+  // The other copies in the units it draws in.
+  first->Copy();
+  const std::vector<std::u16string> rows = SplitLines(ClipboardText());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], u"f [Гц]\tАмл. a - b [ед.]\tФаза a - b [рад]");
+  first->BringToFront();
+  PumpPending();
+  EXPECT_TRUE(SaveScreenshot(first->hwnd, u"lfr_units_of_another_window.png"));
 }
 
 TEST_F(LfrFormTest, GainOfOneRangesAndTableRows) {

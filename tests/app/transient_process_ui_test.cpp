@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "analysis/ht_form.h"
 #include "analysis/ht_setup_dialog.h"
@@ -333,6 +334,33 @@ TEST_F(TransientProcessTest, SeparateModeDrawsTwoBands) {
     Sleep(10);
   }
   EXPECT_TRUE(SaveScreenshot(main->hwnd, u"transient_process.png"));
+}
+
+// "Разнести графики" pressed by a click in one scheme's window: a new run in another scheme's window
+// (its "Добавить" clicked) takes that setting, drawing its curves in bands, and its toggle shows it
+// pressed. (It drew bands under a toggle shown up; a click on it then set them apart again.)
+TEST_F(TransientProcessTest, ANewRunShowsTheSeparateSettingOfAnotherWindowItTakes) {
+  HtForm* first = RunStepLag();
+  ASSERT_NE(first, nullptr);
+  EditorForm* sine = OpenFixture("sine_oscillatory.dalv");
+  ASSERT_NE(sine, nullptr);
+  RunCommand();
+  HtForm* second = Window(sine->scheme);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  SetForegroundWindow(main->hwnd);
+  for (auto [window, button] : {std::pair{first, first->separateButton}, std::pair{second, second->addButton}}) {
+    window->BringToFront();
+    PumpPending();
+    RECT r;
+    GetClientRect(button->hwnd, &r);
+    UserClick(button->hwnd, {r.right / 2, r.bottom / 2});
+    user_mouse::RunLoopFor(100);
+  }
+  ASSERT_TRUE(g_separatePlots) << "pressed in the first window";
+  ASSERT_GE(second->plots.count, 2) << "the new run's curve beside the recorded one";
+  EXPECT_TRUE(second->view.separate);
+  EXPECT_TRUE(second->separateButton->down) << "the toggle shows the setting the window draws by";
 }
 
 TEST_F(TransientProcessTest, ExportWritesUtf16AndOpensExcel) {

@@ -1,18 +1,25 @@
 // Closing and opening documents in the real program, driven by a user's clicks and keys: closing
 // asks about every unsaved document whatever windows close meanwhile and ends as a close; a scheme
 // read without records of unknown block classes is never saved over its file unasked; a refused
-// file leaves no window behind.
+// file leaves no window behind; a click on a link changes nothing to ask about; "Сохранить как…"
+// asks whether to replace a file under its own caption.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/commands.h"
+#include "model/block.h"
+#include "model/ports.h"
+#include "model/registry.h"
+#include "model/scheme.h"
 #include "program_runner.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -41,31 +48,6 @@ void SynthesiseStructure(Program& program, HWND main, const wchar_t* typed) {
     if (DocumentCount(program, main) == before + 1) return;
   }
   FAIL() << "no new editor for " << Utf8(typed);
-}
-
-// "Фаз.портрет" clicked; in its dialog X "out" chosen (the last point) by the keyboard, Y left at
-// dX/dt, OK by Enter; returns once the portrait has been computed.
-void PhasePortraitOfOut(Program& program, HWND main) {
-  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_PHASE_PORTRAIT));
-  HWND dialog = program.FindForm(L"Настройка фазового портрета");
-  ASSERT_NE(dialog, nullptr);
-  std::vector<HWND> lists = Children(dialog, L"SysListView32");
-  ASSERT_EQ(lists.size(), 3u);  // X, Y, variables
-  RECT r;
-  GetClientRect(lists[0], &r);
-  UserClicks(lists[0], POINT{r.right / 2, r.bottom - 4}, 1);  // below the entries: the list takes the keys
-  program.TakeInput();  // the list follows the press until the release: the key comes after
-  UserKey(VK_END);
-  program.TakeInput();
-  std::vector<std::string> setup = Lines(program.Dump(main), "ppsetup");
-  ASSERT_EQ(setup.size(), 1u);
-  ASSERT_EQ(setup[0], "in|out\tdX/dt|in|out\tK\t1\t0\t-1\t1") << "X out, Y dX/dt, OK enabled";
-  UserKey(VK_RETURN);
-  for (DWORD until = GetTickCount() + 2 * kWaitMs; GetTickCount() < until; Sleep(100)) {
-    std::vector<std::string> portrait = Lines(program.Dump(main), "portrait");
-    if (portrait.size() == 1 && portrait[0].find("\t0\t") != std::string::npos) return;
-  }
-  FAIL() << "the phase portrait was not computed";
 }
 
 // Closing the program with an analysis window among the documents, of a scheme that is asked
@@ -422,6 +404,165 @@ TEST_F(ProgramTest, OpeningAnOpenFileBringsItsWindowToTheFront) {
   EXPECT_EQ(program.ExitCode(), 0u);
   EXPECT_EQ(ReadBytes(file), ReadBytes(DALV_PLOOP_PATH));
   DeleteFileW(file.c_str());
+}
+
+// Places of a scheme file in scheme coordinates: the middle of its feedback link's horizontal run
+// (a link whose input lies left of its output runs back under them), of its first view point, of
+// its first other block, and a place right of and below every block; x -1 where the file has none.
+struct SchemePlaces {
+  POINT run = {-1, -1}, point = {-1, -1}, block = {-1, -1}, beyond = {-1, -1};
+};
+
+SchemePlaces PlacesOfScheme(const std::wstring& file) {
+  BuildBlockPalette();
+  SchemePlaces places;
+  Scheme scheme;
+  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return places;
+  for (const blk::Block* b = scheme.firstBlock; b; b = b->next) {
+    const POINT middle = {b->x + b->width / 2, b->y + b->height / 2};
+    POINT& place = std::string(b->GetClassName()) == "Point" ? places.point : places.block;
+    if (place.x < 0) place = middle;
+    places.beyond.x = std::max<LONG>(places.beyond.x, b->x + b->width + 40);
+    places.beyond.y = std::max<LONG>(places.beyond.y, b->y + b->height + 60);
+    for (const blk::Input* input : b->inputs) {
+      const blk::Output* from = input->connected.get();
+      if (!from || places.run.x >= 0) continue;
+      const SchemePoint p = from->GetConnector(), q = input->GetConnector();
+      if (q.x < p.x) places.run = {(p.x + input->routeX1 + q.x + input->routeX2) / 2, p.y + input->routeY};
+    }
+  }
+  return places;
+}
+
+// The scheme window's dump line fields: index, kind, title, pristine, modified, blocks.
+std::vector<std::string> SchemeWindowFields(Program& program, HWND main) {
+  const std::vector<std::string> children = Lines(program.Dump(main), "child");
+  return children.empty() ? std::vector<std::string>() : DumpFields(children[0]);
+}
+
+// A user's drag with the left button in a window, from one client point to another in four moves.
+void UserDragIn(HWND window, POINT from, POINT to) {
+  ClientToScreen(window, &from);
+  ClientToScreen(window, &to);
+  SendMouseMove(from);
+  std::vector<INPUT> drag = {AbsoluteMouseInput(from, MOUSEEVENTF_LEFTDOWN)};
+  for (int i = 1; i <= 4; ++i)
+    drag.push_back(AbsoluteMouseInput(POINT{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4}, 0));
+  drag.push_back(AbsoluteMouseInput(to, MOUSEEVENTF_LEFTUP));
+  SendInput(static_cast<UINT>(drag.size()), drag.data(), sizeof(INPUT));
+}
+
+// examples/ploop.dalv selected every way a user selects, each with real clicks and keys: a click on
+// its feedback line (the run under the blocks, which a drag moves), twice; on a block; on a view
+// point; Ctrl+A; a rubber band round every block; a click on nothing. Each changes nothing: no "*"
+// in the title, and a close after the link's click asks nothing. (The link's click marked the
+// scheme changed, and its close asked to save it.) Dragged 20 pixels down, the run moves: the
+// scheme is changed.
+TEST_F(ProgramTest, SelectingChangesNothingAndALinksRunDraggedChangesTheScheme) {
+  const std::wstring path = TempFolder() + L"dalv link click.dalv";
+  WriteBytes(path, ReadBytes(DALV_PLOOP_PATH));
+  const SchemePlaces places = PlacesOfScheme(path);
+  ASSERT_GE(places.run.x, 0) << "ploop.dalv's feedback link";
+  ASSERT_GE(places.point.x, 0);
+  ASSERT_GE(places.block.x, 0);
+  Program program(L"\"" + path + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = DocumentTitled(main, L"dalv link click.dalv");
+  ASSERT_NE(editor, nullptr);
+  const std::vector<std::string> scroll = DumpFields(Lines(program.Dump(main), "scroll").at(0));
+  auto client = [&scroll](POINT scheme) {
+    return POINT{scheme.x - std::stoi(scroll.at(1)), scheme.y - std::stoi(scroll.at(2))};
+  };
+  const POINT run = client(places.run), nothing = client(places.beyond);
+  const struct {
+    const char* name;
+    std::function<void()> select;
+  } doors[] = {
+      {"a click on the feedback line", [&] { UserClicks(editor, run, 1); }},
+      {"a second click on it", [&] { UserClicks(editor, run, 1); }},
+      {"a click on a block", [&] { UserClicks(editor, client(places.block), 1); }},
+      {"a click on a view point", [&] { UserClicks(editor, client(places.point), 1); }},
+      {"Ctrl+A", [] { UserChord(VK_CONTROL, 'A'); }},
+      {"a rubber band round every block", [&] { UserDragIn(editor, POINT{2, 2}, nothing); }},
+      {"a click on nothing", [&] { UserClicks(editor, nothing, 1); }},
+  };
+  for (const auto& door : doors) {
+    door.select();
+    program.TakeInput();
+    const std::vector<std::string> fields = SchemeWindowFields(program, main);
+    ASSERT_EQ(fields.size(), 6u);
+    EXPECT_EQ(fields[2] + " " + fields[4], "dalv link click.dalv 0") << door.name << ": nothing changed";
+    if (door.name == doors[0].name) {
+      EXPECT_TRUE(SaveScreenshot(editor, u"program_link_clicked.png"));
+    }
+  }
+
+  UserDragIn(editor, run, POINT{run.x, run.y + 20});
+  program.TakeInput();
+  const std::vector<std::string> dragged = SchemeWindowFields(program, main);
+  ASSERT_EQ(dragged.size(), 6u);
+  EXPECT_EQ(dragged[2] + " " + dragged[4], "dalv link click.dalv * 1") << "the drag moved the run";
+  ASSERT_TRUE(ClickCloseButton(main));
+  EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv link click.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(program.ExitCode(), 0u);
+
+  // Clicked only, the scheme closes without a question.
+  Program again(L"\"" + path + L"\"");
+  ASSERT_TRUE(again.Started());
+  main = again.MainWindow();
+  ASSERT_NE(main, nullptr);
+  editor = DocumentTitled(main, L"dalv link click.dalv");
+  ASSERT_NE(editor, nullptr);
+  UserClicks(editor, run, 1);
+  again.TakeInput();
+  ASSERT_TRUE(ClickCloseButton(main));
+  EXPECT_EQ(again.ExitCode(), 0u) << "closed without a question";
+  EXPECT_EQ(ReadBytes(path), ReadBytes(DALV_PLOOP_PATH));
+  DeleteFileW(path.c_str());
+}
+
+// "Сохранить как…" chosen by the keys, the name of another existing scheme typed into the system's
+// save dialog and Enter: the dialog's question whether to replace that file is titled by the dialog
+// ("Сохранить как"), not «Ошибка»; its "Нет" (a click) keeps the dialog, Escape leaves it, and the
+// other file keeps its bytes.
+TEST_F(ProgramTest, SaveAsOntoAnExistingFileAsksUnderTheDialogsCaption) {
+  const std::wstring own = TempFolder() + L"dalv save as own.dalv", other = TempFolder() + L"dalv save as other.dalv";
+  WriteBytes(own, ReadBytes(DALV_PLOOP_PATH));
+  WriteBytes(other, ReadBytes(DALV_TRANSIENT_FIXTURE));
+  Program program(L"\"" + own + L"\"", {L"*"});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND editor = DocumentTitled(main, L"dalv save as own.dalv");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(ClickCaption(editor));
+  program.TakeInput();
+  ChooseSaveAsByKeys();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = program.FindBox()) != nullptr; })) << "the save dialog";
+  ASSERT_TRUE(WaitForFocus(dialog));
+  UserType(other.c_str());
+  UserKey(VK_RETURN);
+  HWND question = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (question = program.FindBox(dialog)) != nullptr; })) << "the question";
+  wchar_t caption[128] = {}, text[512] = {};
+  GetWindowTextW(question, caption, 128);
+  GetDlgItemTextW(question, 0xFFFF, text, 512);
+  EXPECT_EQ(std::wstring(caption), L"Сохранить как") << Utf8(text);
+  EXPECT_TRUE(SaveScreenshot(question, u"save_as_replace_question.png"));
+  ClickDialogButton(question, IDNO);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }));
+  EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays";
+  ASSERT_TRUE(WaitForFocus(dialog));
+  UserKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_EQ(ReadBytes(other), ReadBytes(DALV_TRANSIENT_FIXTURE));
+  EXPECT_EQ(SchemeWindowFields(program, main).at(2), "dalv save as own.dalv");
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(own.c_str());
+  DeleteFileW(other.c_str());
 }
 
 }  // namespace

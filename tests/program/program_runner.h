@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands.h"
 #include "support/mouse_move.h"
 #include "support/screen_pixels_ui.h"
 #include "support/typed_char.h"
@@ -445,6 +446,20 @@ inline void UserClicks(HWND window, POINT client, int count) {
 
 inline void UserDoubleClick(HWND window, POINT client) { UserClicks(window, client, 2); }
 
+// A user's click at the middle of a window (a button).
+inline void UserClicksMiddle(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  UserClicks(window, POINT{r.right / 2, r.bottom / 2}, 1);
+}
+
+// A user's click on the button of that id in a dialog (a message box's IDYES, IDNO …).
+inline void ClickDialogButton(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  ASSERT_NE(button, nullptr) << id;
+  UserClicksMiddle(button);
+}
+
 // Waits until the program's keyboard focus is in `window` or one of its children.
 inline bool WaitForFocus(HWND window) {
   return WaitUntil([window] {
@@ -729,6 +744,31 @@ inline HWND ToolbarButton(HWND window, int command) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// "Фаз.портрет" clicked; in its dialog X "out" chosen (the last point) by the keyboard, Y left at
+// dX/dt, OK by Enter; returns once the portrait has been computed.
+inline void PhasePortraitOfOut(Program& program, HWND main) {
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_PHASE_PORTRAIT));
+  HWND dialog = program.FindForm(L"Настройка фазового портрета");
+  ASSERT_NE(dialog, nullptr);
+  std::vector<HWND> lists = Children(dialog, L"SysListView32");
+  ASSERT_EQ(lists.size(), 3u);  // X, Y, variables
+  RECT r;
+  GetClientRect(lists[0], &r);
+  UserClicks(lists[0], POINT{r.right / 2, r.bottom - 4}, 1);  // below the entries: the list takes the keys
+  program.TakeInput();  // the list follows the press until the release: the key comes after
+  UserKey(VK_END);
+  program.TakeInput();
+  std::vector<std::string> setup = Lines(program.Dump(main), "ppsetup");
+  ASSERT_EQ(setup.size(), 1u);
+  ASSERT_EQ(setup[0], "in|out\tdX/dt|in|out\tK\t1\t0\t-1\t1") << "X out, Y dX/dt, OK enabled";
+  UserKey(VK_RETURN);
+  for (DWORD until = GetTickCount() + 2 * kWaitMs; GetTickCount() < until; Sleep(100)) {
+    std::vector<std::string> portrait = Lines(program.Dump(main), "portrait");
+    if (portrait.size() == 1 && portrait[0].find("\t0\t") != std::string::npos) return;
+  }
+  FAIL() << "the phase portrait was not computed";
 }
 
 // A transient run as a user starts it: a click on the ribbon's "Переходный процесс", Enter in the

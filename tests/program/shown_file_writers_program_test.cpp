@@ -33,15 +33,6 @@ ProgramDialog WaitForProgramDialog(Program& program, HWND except) {
   return found;
 }
 
-// A user's click on the button of that id in a dialog.
-void ClickDialogButton(HWND dialog, int id) {
-  HWND button = GetDlgItem(dialog, id);
-  ASSERT_NE(button, nullptr) << id;
-  RECT r;
-  GetClientRect(button, &r);
-  UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);
-}
-
 // "Экспорт в Excel" clicked in the transient window; the path typed into the system's save dialog
 // and Enter pressed; its question whether to replace the existing file answered "Да" by a click.
 // The program's message then, or "<…>" saying what did not come.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTransientCommand = 16288;
 constexpr int kExitCommand = SC_CLOSE;  // the application menu's "Выход"
+constexpr int kTransientWindowExport = 59255;
 // A million steps: the copy of their table runs for seconds, long past the key that closes it.
 constexpr wchar_t kMillionRowsStep[] = L"0.001";
 constexpr wchar_t kMillionRowsPeriod[] = L"1000";
@@ -171,6 +172,140 @@ TEST_F(ProgramTest, CtrlF4RightAfterALongCopyClosesTheWindow) {
   EXPECT_TRUE(WaitUntil([window] { return !IsWindow(window); })) << "the window closed";
   EXPECT_EQ(Lines(program.Dump(main), "child").size(), 1u);
   EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+// The analyses of the running scheme that the ribbon shows enabled, from the dump.
+std::vector<int> EnabledAnalyses(const std::vector<std::string>& dump) {
+  std::vector<int> enabled;
+  for (const int command : {CMD_TRANSIENT, CMD_PHASE_PORTRAIT, CMD_FREQUENCY_RESPONSE, CMD_POPOV, CMD_HODOGRAPH,
+                            CMD_TRANSFER_FUNCTION, CMD_SIMPLIFY, CMD_SYNTHESIZE_CONTROLLER, CMD_OPTIMIZATION,
+                            CMD_GENERATE_CODE})
+    for (const std::string& line : Lines(dump, "enabled"))
+      if (line == std::to_string(command)) enabled.push_back(command);
+  return enabled;
+}
+
+// During a long copy of the transient, the scheme's editor clicked to the front: the ribbon shows
+// the scheme's analyses disabled, as with the transient's window in front (they showed enabled,
+// and a click on "Переходный процесс" did nothing, no word); once the copy has ended they show
+// enabled, and that click opens the run's setup.
+TEST_F(ProgramTest, TheSchemesAnalysesShowDisabledWhileItsTableIsCopiedWhicheverWindowIsInFront) {
+  Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"");
+  HWND main = nullptr;
+  WindowButtons buttons;
+  HWND window = CopyingMillionRows(program, main, &buttons);
+  ASSERT_NE(window, nullptr) << "no copy of the transient showed its progress";
+  EXPECT_EQ(EnabledAnalyses(program.Dump(main)), std::vector<int>{}) << "the transient's window in front";
+  UserClicksAtScreen(buttons.schemeCaption, 1);
+  ASSERT_TRUE(WaitUntil([&] { return ActiveDocumentOf(main) != window; })) << "the scheme's window in front";
+  const std::vector<std::string> during = program.Dump(main);
+  ASSERT_EQ(TableTransferFields(program, main).size(), 5u) << "the copy still runs";
+  EXPECT_EQ(EnabledAnalyses(during), std::vector<int>{}) << "the scheme's window in front";
+  ASSERT_TRUE(TableTransfersEnded(program, main));
+  EXPECT_EQ(EnabledAnalyses(program.Dump(main)).size(), 10u) << "after the copy";
+  ASSERT_TRUE(ClickRibbonButton(program, main, CMD_TRANSIENT));
+  HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+  ASSERT_NE(setup, nullptr) << "the click on \"Переходный процесс\" after the copy";
+  SetForegroundWindow(setup);
+  UserKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([setup] { return !IsWindow(setup); }));
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+}
+
+// The program's question, once it shows, answered by a click on the button; its text.
+std::wstring AnswerQuestionByClick(Program& program, int id) {
+  HWND box = nullptr;
+  if (!WaitUntil([&] { return (box = program.FindBox()) != nullptr; })) return L"<no question>";
+  wchar_t text[512] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 512);
+  ClickDialogButton(box, id);
+  WaitUntil([box] { return !IsWindow(box); });
+  return text;
+}
+
+// The transient's window brought to the front by the user's Ctrl+F6; false when it does not come.
+bool TransientForwardByKeys(Program& program, HWND main, HWND window) {
+  SetForegroundWindow(main);
+  for (int i = 0; i < 4 && ActiveDocumentOf(main) != window; ++i) {
+    UserChord(VK_CONTROL, VK_F6);
+    program.TakeInput();
+  }
+  return ActiveDocumentOf(main) == window;
+}
+
+// A close asked for during a long copy or export of the changed scheme's transient, the program's
+// (Alt+F4, its close button, "Выход") or the scheme window's (Ctrl+F4, the window clicked to the
+// front): the save question comes
+// while the transfer waits under it. "Отмена" leaves the transfer running to its end, the table
+// copied or written, every window open (the program's close had stopped it first, and its
+// question's "Отмена" left it stopped with no word); asked again, "Нет" stops it and the program
+// ends.
+TEST_F(ProgramTest, ACloseCancelledAtItsQuestionLeavesTheCopyOrExportRunning) {
+  const std::wstring exported = TempFolder() + L"dalv cancelled close.xls";
+  DeleteFileW(exported.c_str());
+  const std::wstring question = L"Файл \"step_lag.dalv\" не сохранен! Сохранить?";
+  Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"", {exported});
+  HWND main = nullptr;
+  WindowButtons buttons;
+  HWND window = CopyingMillionRows(program, main, &buttons, true);
+  ASSERT_NE(window, nullptr) << "no copy of the transient showed its progress";
+  std::string table;
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+  } doors[] = {
+      {"Alt+F4", [] { UserChord(VK_MENU, VK_F4); }},
+      {"the program's close button", [&] { ASSERT_TRUE(ClickCloseButton(main)); }},
+      {"the application menu's \"Выход\", the menu opened by Alt",
+       [&] {
+         UserKey(VK_MENU);
+         ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"menuBar2Class", nullptr)); }))
+             << "the application menu";
+         ASSERT_TRUE(ClickMenuEntry(program, main, kExitCommand));
+       }},
+      {"Ctrl+F4 in the scheme's window",
+       [&] {
+         UserClicksAtScreen(buttons.schemeCaption, 1);
+         UserChord(VK_CONTROL, VK_F4);
+       }},
+  };
+  for (const auto& door : doors) {
+    SCOPED_TRACE(door.name);
+    if (table.size()) {
+      ASSERT_TRUE(TransientForwardByKeys(program, main, window));
+      ASSERT_TRUE(StartLongCopy(program, main));
+    }
+    door.ask();
+    EXPECT_EQ(AnswerQuestionByClick(program, IDCANCEL), question);
+    const std::vector<std::string> copying = TableTransferFields(program, main);
+    ASSERT_EQ(copying.size(), 5u) << "the copy goes on";
+    EXPECT_EQ(copying[4], "0") << "and was not asked to stop";
+    ASSERT_TRUE(TableTransfersEnded(program, main));
+    table = ClipboardUtf16();
+    EXPECT_EQ(table.substr(0, 4), std::string("t\0\t\0", 4)) << "the table copied";
+    EXPECT_EQ(Lines(program.Dump(main), "child").size(), 2u) << "both windows stay";
+  }
+
+  // The export of the same table, the same close; the question brought the scheme's window forward.
+  ASSERT_TRUE(TransientForwardByKeys(program, main, window));
+  HWND exportButton = ToolbarButton(window, kTransientWindowExport);
+  ASSERT_NE(exportButton, nullptr);
+  UserClicksMiddle(exportButton);
+  std::vector<std::string> exporting;
+  ASSERT_TRUE(WaitUntil([&] { return (exporting = TableTransferFields(program, main)).size() == 5 && exporting[3] == "1"; }));
+  UserChord(VK_MENU, VK_F4);
+  EXPECT_EQ(AnswerQuestionByClick(program, IDCANCEL), question);
+  ASSERT_TRUE(TableTransfersEnded(program, main));
+  EXPECT_TRUE(ReadBytes(exported) == std::string("\xFF\xFE", 2) + table) << "the whole table written";
+  EXPECT_TRUE(IsWindow(main));
+
+  ASSERT_TRUE(TransientForwardByKeys(program, main, window));
+  ASSERT_TRUE(StartLongCopy(program, main));
+  UserChord(VK_MENU, VK_F4);
+  EXPECT_EQ(AnswerQuestionByClick(program, IDNO), question);
+  EXPECT_EQ(program.ExitCode(), 0u) << "the program closed";
+  EXPECT_TRUE(ClipboardWideText() == kBeforeTheCopy) << "the copy was stopped";
+  DeleteFileW(exported.c_str());
 }
 
 }  // namespace
