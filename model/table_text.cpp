@@ -60,23 +60,34 @@ bool DecodeUtf8(const uint8_t* bytes, size_t size, std::u16string& text) {
 
 bool HasUtf16Mark(const uint8_t* data, int64_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xFE; }
 
-// Whether unmarked bytes are UTF-16: the high bytes (at odd offsets) of at least half its first
-// characters are zeros (every ASCII character's is), and more of them than of the low bytes. A
-// stray zero in 8-bit text is no evidence, nor are the zeros that end the bytes: an 8-bit text
-// copied as a C string, or a block padded, ends in them whatever its length. A Cyrillic letter's
-// high byte is no zero, so a Cyrillic heading counts on the digits, tabs and line ends of the rows
-// below it.
-bool HoldsUtf16Zeros(const uint8_t* data, int64_t size) {
-  const int64_t whole = size;
+// A byte no 8-bit text holds: a control character other than the tab and the line breaks, the
+// zero among them. In UTF-16 it is the high byte of every ASCII character (0) and of every letter
+// of an alphabet such as Cyrillic (0x04).
+bool IsNoTextByte(uint8_t b) { return b < 0x20 && b != '\t' && b != '\n' && b != '\r'; }
+
+bool IsNoTextCharacter(char16_t c) { return c < 0x20 && IsNoTextByte(static_cast<uint8_t>(c)); }
+
+// Whether unmarked bytes are UTF-16, on the evidence of the bytes as a whole. Bytes that read as
+// 8-bit text holding no byte that no text holds are 8-bit: so is a text too short to tell ("7;5").
+// Otherwise the characters tell: no low byte (at an even offset) a zero, and the high bytes (at the
+// odd ones) as regular as a text's, a zero (ASCII) or one alphabet's byte (0x04 for Cyrillic), all
+// but a few (a dash, a minus sign, a thin space). The zeros that end the bytes are left out: a
+// terminator or padding, which 8-bit text copied as a C string ends in too; a last character they
+// cut short is no evidence.
+bool IsUtf16OnEvidence(const uint8_t* data, int64_t size) {
   while (size > 0 && data[size - 1] == 0) --size;
-  const int64_t probed = std::min(size, limits::kTextTableProbeBytes);
-  int64_t high = 0, low = 0;
-  for (int64_t at = 0; at < probed; ++at)
-    if (data[at] == 0) ++(at % 2 ? high : low);
-  // Cut short within a character, the text left the zero high byte of its last one behind.
-  if (probed == size && size < whole && size % 2) ++high;
-  const int64_t characters = (probed + 1) / 2;
-  return high > low && 2 * high >= characters;
+  if (std::none_of(data, data + size, IsNoTextByte)) return false;
+  const int64_t characters = size / 2;
+  int64_t zeroHigh = 0;
+  int64_t alphabetHigh[0x20] = {};
+  for (int64_t at = 0; at < characters; ++at) {
+    const uint8_t low = data[2 * at], high = data[2 * at + 1];
+    if (low == 0) return false;
+    if (high == 0) ++zeroHigh;
+    else if (IsNoTextByte(high)) ++alphabetHigh[high];
+  }
+  const int64_t regular = zeroHigh + *std::max_element(alphabetHigh, alphabetHigh + 0x20);
+  return characters > 0 && regular * limits::kUtf16IrregularShare >= characters * (limits::kUtf16IrregularShare - 1);
 }
 
 // Whether the text holds "<html" in any case: an HTML file or a web page's table, wherever the tag
@@ -142,9 +153,10 @@ bool ReadQuoted(const char16_t*& at, const char16_t* end, std::u16string& field)
 // between every two of them, empty ones too ("1;;2" has three); blanks in a run are one separator,
 // and the blanks at the line's ends separate nothing. A field that opens with a quote holds the
 // separators up to its closing quote; what follows the closing quote up to the separator is its
-// text too. `starts`, where given, gets where each cell's text begins.
+// text too. `starts`, where given, gets where each cell's text begins; `quoteRunsOn` is set where
+// text follows a closing quote in its cell.
 void SplitLine(const char16_t* begin, const char16_t* end, CellSeparator separator, std::vector<std::u16string>& cells,
-               std::vector<const char16_t*>* starts = nullptr) {
+               std::vector<const char16_t*>* starts = nullptr, bool* quoteRunsOn = nullptr) {
   const bool blanks = separator == CellSeparator::kBlanks;
   const char16_t* p = begin;
   for (;;) {
@@ -161,7 +173,9 @@ void SplitLine(const char16_t* begin, const char16_t* end, CellSeparator separat
     if (at < end && *at == kQuote && ReadQuoted(at, end, field)) {
       const char16_t* rest = at;
       while (at < end && !IsSeparator(*at, separator)) ++at;
-      field += Trimmed(rest, at);
+      const std::u16string after = Trimmed(rest, at);
+      if (quoteRunsOn && !after.empty()) *quoteRunsOn = true;
+      field += after;
       cells.push_back(Trimmed(field.data(), field.data() + field.size()));
     } else {
       at = p;
@@ -205,6 +219,166 @@ std::u16string HtmlCellText(const std::u16string& content) {
   return Trimmed(text.data() + begin, text.data() + end);
 }
 
+
+// A tab or a line break of a page's source: a blank in the text it shows.
+bool IsSourceBreak(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// One step through an HTML text: a character of its text (an entity read), or a tag by its name
+// (ASCII letters in upper case) and whether it closes; kEnd at the end of the text, or of a tag or
+// a comment left open there. Comments are passed over whatever tags they show.
+struct HtmlStep {
+  enum Kind { kCharacter, kTag, kEnd } kind = kEnd;
+  char16_t c = 0;
+  std::u16string tag;
+  bool closing = false;
+};
+
+// The character an HTML entity at `at` ('&') stands for; `at` moves behind it. Without a known
+// entity there, '&' itself.
+char16_t ReadEntity(const std::u16string& text, size_t& at) {
+  static const struct {
+    const char16_t* name;
+    char16_t c;
+  } kEntities[] = {{u"nbsp", 0x00A0}, {u"minus", 0x2212}, {u"amp", u'&'},    {u"lt", u'<'},
+                   {u"gt", u'>'},     {u"quot", u'"'},    {u"apos", u'\''},  {u"thinsp", 0x2009},
+                   {u"ensp", 0x2002}, {u"emsp", 0x2003},  {u"ndash", 0x2013}, {u"mdash", 0x2014},
+                   {u"times", 0x00D7}};
+  const size_t semicolon = text.find(u';', at);
+  if (semicolon == std::u16string::npos || semicolon - at > static_cast<size_t>(limits::kHtmlEntityChars) ||
+      semicolon == at + 1)
+    return text[at++];
+  const std::u16string name = text.substr(at + 1, semicolon - at - 1);
+  char32_t c = 0;
+  if (name[0] == u'#') {
+    const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+    for (size_t i = hex ? 2 : 1; i < name.size() && c <= 0xFFFF; ++i) {
+      const char16_t d = name[i];
+      const int digit = d >= u'0' && d <= u'9'                    ? d - u'0'
+                        : hex && d >= u'a' && d <= u'f'            ? d - u'a' + 10
+                        : hex && d >= u'A' && d <= u'F'            ? d - u'A' + 10
+                                                                   : -1;
+      if (digit < 0) return text[at++];
+      c = c * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    // A character beyond one unit, or none, is no cell's: the entity stays text.
+    if (c == 0 || c > 0xFFFF || name.size() == (hex ? 2u : 1u)) return text[at++];
+  } else {
+    for (const auto& entity : kEntities)
+      if (name == entity.name) c = entity.c;
+    if (c == 0) return text[at++];
+  }
+  at = semicolon + 1;
+  return static_cast<char16_t>(c);
+}
+
+HtmlStep NextHtmlStep(const std::u16string& text, size_t& at) {
+  HtmlStep step;
+  while (at < text.size()) {
+    if (text[at] != u'<') {
+      step.kind = HtmlStep::kCharacter;
+      step.c = text[at] == u'&' ? ReadEntity(text, at) : text[at++];
+      return step;
+    }
+    if (text.compare(at, 4, u"<!--") == 0) {
+      const size_t end = text.find(u"-->", at + 4);
+      if (end == std::u16string::npos) break;
+      at = end + 3;
+      continue;
+    }
+    const size_t tagEnd = text.find(u'>', at);
+    if (tagEnd == std::u16string::npos) break;
+    size_t name = at + 1;
+    step.closing = name < tagEnd && text[name] == u'/';
+    if (step.closing) ++name;
+    for (; name < tagEnd && IsAsciiLetterOrDigit(text[name]); ++name)
+      step.tag.push_back(static_cast<char16_t>(FoldAscii(text[name])));
+    at = tagEnd + 1;
+    step.kind = HtmlStep::kTag;
+    return step;
+  }
+  at = text.size();
+  step.kind = HtmlStep::kEnd;
+  return step;
+}
+
+// The rows of an HTML text's tables (see TextTableReader::HtmlRows).
+std::vector<TextRow> HtmlTableRows(const std::u16string& text) {
+  std::vector<TextRow> rows;
+  TextRow row;
+  std::u16string content;
+  bool inRow = false, inCell = false, inHeading = false;
+  auto closeCell = [&] {
+    if (inCell) row.cells.push_back(HtmlCellText(content));
+    content.clear();
+    inCell = false;
+  };
+  auto closeRow = [&] {
+    closeCell();
+    inHeading = false;
+    if (!inRow && row.cells.empty()) return;
+    row.number = static_cast<int32_t>(rows.size() + 1);
+    DropIfEmpty(row);
+    rows.push_back(std::move(row));
+    row = TextRow();
+    inRow = false;
+  };
+  size_t at = 0;
+  for (HtmlStep step = NextHtmlStep(text, at); step.kind != HtmlStep::kEnd; step = NextHtmlStep(text, at)) {
+    if (step.kind == HtmlStep::kCharacter) {
+      if (inCell && !inHeading) content.push_back(IsSourceBreak(step.c) ? u' ' : step.c);
+      continue;
+    }
+    const std::u16string& tag = step.tag;
+    if (tag == u"TR" || (tag == u"TABLE" && step.closing)) {
+      closeRow();
+      inRow = tag == u"TR" && !step.closing;
+    } else if (tag == u"TD") {
+      closeCell();
+      inHeading = false;
+      inCell = !step.closing;
+    } else if (tag == u"TH") {
+      closeCell();
+      inHeading = !step.closing;
+    } else if (inCell && BreaksLine(tag)) {
+      content.push_back(kCellLineBreak);
+    }
+  }
+  closeRow();
+  return rows;
+}
+
+// Whether an HTML element's content is never shown: a page's head, its styles and scripts.
+bool HidesContent(const std::u16string& tag) {
+  return tag == u"HEAD" || tag == u"TITLE" || tag == u"STYLE" || tag == u"SCRIPT";
+}
+
+// The text an HTML page without a table shows, a line a paragraph: of a clipboard block the copied
+// fragment it marks (else the page from its first tag, behind the block's header of offsets), tags
+// left out (with what a head, a style or a script holds), entities read, blanks made one.
+std::u16string HtmlShownText(const std::u16string& page) {
+  static const std::u16string kFragmentBegin = u"<!--StartFragment-->", kFragmentEnd = u"<!--EndFragment-->";
+  const size_t fragment = page.find(kFragmentBegin);
+  const size_t fragmentEnd = fragment == std::u16string::npos ? fragment : page.find(kFragmentEnd, fragment);
+  const std::u16string shown =
+      fragmentEnd != std::u16string::npos
+          ? page.substr(fragment + kFragmentBegin.size(), fragmentEnd - fragment - kFragmentBegin.size())
+          : page.substr(std::min(page.find(u'<'), page.size()));
+  std::u16string content;
+  int hidden = 0;  // open elements whose content is not shown
+  size_t at = 0;
+  for (HtmlStep step = NextHtmlStep(shown, at); step.kind != HtmlStep::kEnd; step = NextHtmlStep(shown, at)) {
+    if (step.kind == HtmlStep::kCharacter) {
+      if (!hidden) content.push_back(IsSourceBreak(step.c) ? u' ' : step.c);
+    } else if (HidesContent(step.tag)) {
+      hidden = std::max(hidden + (step.closing ? -1 : 1), 0);
+    } else if (!hidden && BreaksLine(step.tag)) {
+      // Paragraphs one after another are lines one after another, never blank lines between.
+      while (!content.empty() && content.back() == u' ') content.pop_back();
+      if (!content.empty() && content.back() != kCellLineBreak) content.push_back(kCellLineBreak);
+    }
+  }
+  return HtmlCellText(content);
+}
 }  // namespace
 
 bool IsDigitGroupBlank(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x202F || c == 0x2009; }
@@ -218,10 +392,11 @@ TextTableReader::TextTableReader(CMemoryStream* stream, bool isHtml) : html_(isH
     if (zero) size = static_cast<const uint8_t*>(zero) - data;
     DecodeEightBit(data, size);
   } else {
-    utf16_ = HasUtf16Mark(data, size) || HoldsUtf16Zeros(data, size);
+    utf16_ = HasUtf16Mark(data, size) || IsUtf16OnEvidence(data, size);
     Decode(data, size);
   }
   Prepare();
+  misread_ = !isHtml && std::any_of(text_.begin(), text_.end(), IsNoTextCharacter);
 }
 
 TextTableReader::TextTableReader(std::u16string text, bool isHtml)
@@ -230,9 +405,14 @@ TextTableReader::TextTableReader(std::u16string text, bool isHtml)
 }
 
 // A text copied as a C string ends with its terminator: zeros at the very end are no characters.
+// An HTML text without a table is the text it shows: "<p>1 000</p>" is the number "1 000" is.
 void TextTableReader::Prepare() {
   while (!text_.empty() && text_.back() == 0) text_.pop_back();
   html_ = html_ || HoldsHtmlTag(text_);
+  if (html_ && HtmlRows().empty()) {
+    text_ = HtmlShownText(text_);
+    html_ = false;
+  }
   FindLines();
 }
 
@@ -295,106 +475,19 @@ size_t TextTableReader::CellStart(int32_t number, CellSeparator separator, int32
   return static_cast<size_t>(starts[static_cast<size_t>(column - 1)] - text_.data());
 }
 
-// Rows are TR elements: a row ends at its "</tr>", at the next "<tr" or at "</table>"; the rows are
-// numbered as they come, those without TD cells (headings of TH cells) too.
-std::vector<TextRow> TextTableReader::HtmlRows() const {
-  std::vector<TextRow> rows;
-  TextRow row;
-  std::u16string content;
-  bool inRow = false, inCell = false, inHeading = false;
-  auto closeCell = [&] {
-    if (inCell) row.cells.push_back(HtmlCellText(content));
-    content.clear();
-    inCell = false;
-  };
-  auto closeRow = [&] {
-    closeCell();
-    inHeading = false;
-    if (!inRow && row.cells.empty()) return;
-    row.number = static_cast<int32_t>(rows.size() + 1);
-    DropIfEmpty(row);
-    rows.push_back(std::move(row));
-    row = TextRow();
-    inRow = false;
-  };
-  size_t at = 0;
-  while (at < text_.size()) {
-    if (text_[at] != u'<') {
-      if (!inCell || inHeading) {
-        ++at;
-      } else if (text_[at] == u'&') {
-        content.push_back(ReadEntity(at));
-      } else {
-        const char16_t c = text_[at++];
-        content.push_back(c == u'\t' || c == u'\r' || c == u'\n' ? u' ' : c);
-      }
-      continue;
-    }
-    // A comment holds no rows and no cells, whatever tags it shows; one left open holds the rest.
-    if (text_.compare(at, 4, u"<!--") == 0) {
-      const size_t end = text_.find(u"-->", at + 4);
-      if (end == std::u16string::npos) break;
-      at = end + 3;
-      continue;
-    }
-    const size_t tagEnd = text_.find(u'>', at);
-    if (tagEnd == std::u16string::npos) break;  // a tag without its end ends the text
-    size_t name = at + 1;
-    const bool closing = name < tagEnd && text_[name] == u'/';
-    if (closing) ++name;
-    std::u16string tag;
-    for (; name < tagEnd && IsAsciiLetterOrDigit(text_[name]); ++name) tag.push_back(static_cast<char16_t>(FoldAscii(text_[name])));
-    at = tagEnd + 1;
-    if (tag == u"TR" || (tag == u"TABLE" && closing)) {
-      closeRow();
-      inRow = tag == u"TR" && !closing;
-    } else if (tag == u"TD") {
-      closeCell();
-      inHeading = false;
-      inCell = !closing;
-    } else if (tag == u"TH") {
-      closeCell();
-      inHeading = !closing;
-    } else if (inCell && BreaksLine(tag)) {
-      content.push_back(kCellLineBreak);
-    }
+bool TextTableReader::QuotesCloseCells(CellSeparator separator) const {
+  if (html_) return true;
+  bool runsOn = false;
+  std::vector<std::u16string> cells;
+  for (const Line& line : lines_) {
+    if (std::find(text_.begin() + line.begin, text_.begin() + line.end, kQuote) == text_.begin() + line.end) continue;
+    cells.clear();
+    SplitLine(text_.data() + line.begin, text_.data() + line.end, separator, cells, nullptr, &runsOn);
+    if (runsOn) return false;
   }
-  closeRow();
-  return rows;
+  return true;
 }
 
-char16_t TextTableReader::ReadEntity(size_t& at) const {
-  static const struct {
-    const char16_t* name;
-    char16_t c;
-  } kEntities[] = {{u"nbsp", 0x00A0}, {u"minus", 0x2212}, {u"amp", u'&'},    {u"lt", u'<'},
-                   {u"gt", u'>'},     {u"quot", u'"'},    {u"apos", u'\''},  {u"thinsp", 0x2009},
-                   {u"ensp", 0x2002}, {u"emsp", 0x2003},  {u"ndash", 0x2013}, {u"mdash", 0x2014},
-                   {u"times", 0x00D7}};
-  const size_t semicolon = text_.find(u';', at);
-  if (semicolon == std::u16string::npos || semicolon - at > static_cast<size_t>(limits::kHtmlEntityChars) ||
-      semicolon == at + 1)
-    return text_[at++];
-  const std::u16string name = text_.substr(at + 1, semicolon - at - 1);
-  char32_t c = 0;
-  if (name[0] == u'#') {
-    const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
-    for (size_t i = hex ? 2 : 1; i < name.size() && c <= 0xFFFF; ++i) {
-      const char16_t d = name[i];
-      const int digit = d >= u'0' && d <= u'9'                    ? d - u'0'
-                        : hex && d >= u'a' && d <= u'f'            ? d - u'a' + 10
-                        : hex && d >= u'A' && d <= u'F'            ? d - u'A' + 10
-                                                                   : -1;
-      if (digit < 0) return text_[at++];
-      c = c * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-    }
-    // A character beyond one unit, or none, is no cell's: the entity stays text.
-    if (c == 0 || c > 0xFFFF || name.size() == (hex ? 2u : 1u)) return text_[at++];
-  } else {
-    for (const auto& entity : kEntities)
-      if (name == entity.name) c = entity.c;
-    if (c == 0) return text_[at++];
-  }
-  at = semicolon + 1;
-  return static_cast<char16_t>(c);
-}
+// Rows are TR elements: a row ends at its "</tr>", at the next "<tr" or at "</table>"; the rows are
+// numbered as they come, those without TD cells (headings of TH cells) too.
+std::vector<TextRow> TextTableReader::HtmlRows() const { return HtmlTableRows(text_); }
