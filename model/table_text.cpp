@@ -63,30 +63,29 @@ bool HasUtf16Mark(const uint8_t* data, int64_t size) { return size >= 2 && data[
 // A byte no 8-bit text holds: a control character other than the tab and the line breaks, the
 // zero among them. In UTF-16 it is the high byte of every ASCII character (0) and of every letter
 // of an alphabet such as Cyrillic (0x04).
-bool IsNoTextByte(uint8_t b) { return b < 0x20 && b != '\t' && b != '\n' && b != '\r'; }
+constexpr uint8_t kFirstPrintableByte = 0x20;
+bool IsNoTextByte(uint8_t b) { return b < kFirstPrintableByte && b != '\t' && b != '\n' && b != '\r'; }
 
-bool IsNoTextCharacter(char16_t c) { return c < 0x20 && IsNoTextByte(static_cast<uint8_t>(c)); }
+bool IsNoTextCharacter(char16_t c) { return c < kFirstPrintableByte && IsNoTextByte(static_cast<uint8_t>(c)); }
 
-// Whether unmarked bytes are UTF-16, on the evidence of the bytes as a whole. Bytes that read as
-// 8-bit text holding no byte that no text holds are 8-bit: so is a text too short to tell ("7;5").
-// Otherwise the characters tell: no low byte (at an even offset) a zero, and the high bytes (at the
-// odd ones) as regular as a text's, a zero (ASCII) or one alphabet's byte (0x04 for Cyrillic), all
-// but a few (a dash, a minus sign, a thin space). The zeros that end the bytes are left out: a
-// terminator or padding, which 8-bit text copied as a C string ends in too; a last character they
-// cut short is no evidence.
+// Whether unmarked bytes are UTF-16, on the evidence of the bytes as a whole: no character's low
+// byte (at an even offset) a zero, and their high bytes (at the odd ones) as regular as a text's,
+// a zero (ASCII) or one alphabet's byte no 8-bit text holds (0x04 for Cyrillic), all but a few (a
+// dash, a minus sign, a thin space). The zeros that end the bytes are left out: a terminator or
+// padding, which 8-bit text copied as a C string ends in too. A last character they cut short is
+// no evidence, so a text too short to tell ("7;5" and zeros) is 8-bit.
 bool IsUtf16OnEvidence(const uint8_t* data, int64_t size) {
   while (size > 0 && data[size - 1] == 0) --size;
-  if (std::none_of(data, data + size, IsNoTextByte)) return false;
   const int64_t characters = size / 2;
   int64_t zeroHigh = 0;
-  int64_t alphabetHigh[0x20] = {};
+  int64_t alphabetHigh[kFirstPrintableByte] = {};
   for (int64_t at = 0; at < characters; ++at) {
     const uint8_t low = data[2 * at], high = data[2 * at + 1];
     if (low == 0) return false;
     if (high == 0) ++zeroHigh;
     else if (IsNoTextByte(high)) ++alphabetHigh[high];
   }
-  const int64_t regular = zeroHigh + *std::max_element(alphabetHigh, alphabetHigh + 0x20);
+  const int64_t regular = zeroHigh + *std::max_element(alphabetHigh, alphabetHigh + kFirstPrintableByte);
   return characters > 0 && regular * limits::kUtf16IrregularShare >= characters * (limits::kUtf16IrregularShare - 1);
 }
 

@@ -149,15 +149,16 @@ TEST(TableText, AnHtmlFormatBlockIsAPageWhateverTagsItHolds) {
     bool table;
     const char* shown;  // the table's rows, or the text
   } cases[] = {
-      {"a table without an html tag", "<table><tr><td>1</td><td>2</td></tr></table>", true, "1:1|2"},
+      {"a table", "<table><tr><td>1</td><td>2</td></tr></table>", true, "1:1|2"},
       {"a paragraph", "<p>1 000</p>", false, "1 000"},
       {"a span", "<span>2,5</span>", false, "2,5"},
       {"paragraphs and an entity", "<p>1&nbsp;000</p>\r\n<p> 2 </p><br>", false, "1\xC2\xA0" "000\n2"},
   };
   for (const auto& c : cases) {
-    const std::string bytes = "Version:0.9\r\nStartHTML:0000000097\r\nEndHTML:0000000999\r\n<html><head><title>7 "
+    // A page without an html tag, as some programs put it there.
+    const std::string bytes = "Version:0.9\r\nStartHTML:0000000091\r\nEndHTML:0000000999\r\n<head><title>7 "
                               "</title><style>p{margin:0}</style></head><body><!--StartFragment-->" +
-                              c.fragment + "<!--EndFragment--></body></html>";
+                              c.fragment + "<!--EndFragment--></body>";
     CMemoryStream stream;
     stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
     TextTableReader reader(&stream, true);
