@@ -31,14 +31,18 @@ constexpr int kTableXColumnMiddle = 100;         // the "Вход" column is 200
 enum TableButton { kAddRow, kDeleteRow, kRowUp, kRowDown, kCopyTable, kPasteTable, kExportTable, kImportTable };
 
 // A scheme file with a table characteristic at (100, 100) holding its default table
-// (0 0, 0.1 0.5, 0.5 1).
-std::wstring WriteTableScheme(const wchar_t* name) {
+// (0 0, 0.1 0.5, 0.5 1), or with a table generator there (0 0, 1 3, 3 2, 4 2).
+std::wstring WriteTableScheme(const wchar_t* name, bool generator = false) {
   BuildBlockPalette();
   BlockHarness h;
-  auto* block = static_cast<blk::TabletNonlinear*>(h.Create("TabletNonlinear"));
+  blk::Block* block = h.Create(generator ? "TabletGenerator" : "TabletNonlinear");
   block->x = 100;
   block->y = 100;
-  block->InsertDefaultPoints();
+  if (generator) {
+    static_cast<blk::TabletGenerator*>(block)->InsertDefaultPoints();
+  } else {
+    static_cast<blk::TabletNonlinear*>(block)->InsertDefaultPoints();
+  }
   const std::wstring file = TempFolder() + name;
   WriteBytes(file, SchemeFileBytes(h.scheme));
   return file;
@@ -50,12 +54,12 @@ struct TableDialogWindows {
   std::vector<HWND> buttons;
 };
 
-TableDialogWindows OpenTableDialog(Program& program) {
+TableDialogWindows OpenTableDialog(Program& program, const wchar_t* title = kTableDialogTitle) {
   TableDialogWindows opened;
   HWND editor = OpenedDocument(program);
   if (!editor) return opened;
   UserDoubleClick(editor, kTableBlockMiddle);
-  opened.dialog = program.FindForm(kTableDialogTitle);
+  opened.dialog = program.FindForm(title);
   if (!opened.dialog) return opened;
   HWND toolbar = GetWindow(opened.dialog, GW_CHILD);
   for (HWND child = GetWindow(toolbar, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -411,6 +415,85 @@ TEST(TableDialogProgram, WebTablesOfEitherLengthAndGroupedNumbersPasteWhereAimed
   EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1", "2|3"}));
   DeleteFileW(imported.c_str());
+}
+
+// Lines of numbers with blanks (plain, no-break) between digit groups are a column in both table
+// dialogs: pasted on a cell of either column with real keys (Ctrl+V or Shift+Ins on the closed cell,
+// Ctrl+V in its editor), a number a line down that column, the other column as it was; through
+// "Вставить" and "Импорт из файла", which want pairs, refused naming the first line. A web page's
+// number without a table pastes as the number.
+TEST(TableDialogProgram, AColumnOfGroupedNumbersIsANumberALineByEveryDoorOfBothDialogs) {
+  const std::wstring pairsRefusal = L"строка 1, столбец 2: В строке одно число \"%s\": строки текста — столбец "
+                                    L"чисел с пробелами между разрядами, а не пары чисел; разделите числа пары "
+                                    L"табуляцией или точкой с запятой";
+  auto refusalOf = [&](const wchar_t* first) {
+    std::wstring words = pairsRefusal;
+    return words.replace(words.find(L"%s"), 2, first);
+  };
+  const struct {
+    const wchar_t* title;
+    bool generator;
+    std::vector<std::string> table;  // the default table, its heading first
+  } dialogs[] = {
+      {kTableDialogTitle, false, {"x|y", "0|0", "0.1|0.5", "0.5|1"}},
+      {L"Табличный генератор", true, {"Время [сек]|Значение", "0|0", "1|3", "3|2", "4|2"}},
+  };
+  for (const auto& d : dialogs) {
+    const std::wstring imported = TempFolder() + L"dalv table column.txt";
+    Program program(PrepareTableRun(d.generator ? L"dalv generator column.dalv" : L"dalv table column.dalv", imported,
+                                    "1 234,5\r\n2 345,25\r\n17,5\r\n"),
+                    {imported});
+    ASSERT_TRUE(program.Started());
+    // Opened as the user opens it (the generator's own dialog, whose toolbar is the same).
+    TableDialogWindows table = OpenTableDialog(program, d.title);
+    ASSERT_TRUE(TableDialogOpened(table));
+    const std::string& heading = d.table[0];
+    std::vector<std::string> expected = d.table;
+    const struct {
+      const char* door;
+      const wchar_t* pasted;
+      int column;
+      WORD modifier, key;  // none: Ctrl+V in the cell's editor
+      std::vector<std::string> lines;  // the column's cells from row 1 down
+    } pastes[] = {
+        {"Ctrl+V on a closed \"Вход\" cell", L"1 000\r\n2 000\r\n3 000", 0, VK_CONTROL, 'V', {"1000", "2000", "3000"}},
+        {"Shift+Ins on a closed \"Выход\" cell", L"1 234,5\r\n2 345,25\r\n17,5", 1, VK_SHIFT, VK_INSERT,
+         {"1234.5", "2345.25", "17.5"}},
+        {"Ctrl+V in a \"Вход\" cell's editor", L"5\u00A0000,5\r\n6\u00A0000,5\r\n", 0, 0, 0, {"5000.5", "6000.5"}},
+    };
+    for (const auto& p : pastes) {
+      PutTableOnClipboard(p.pasted);
+      if (p.key) {
+        PasteOnClosedCell(program, table, p.column, 1, p.modifier, p.key);
+      } else {
+        ClickTableCell(table, p.column, 1);  // its editor opens
+        program.TakeInput();
+        UserChord(VK_CONTROL, 'V');
+        program.TakeInput();
+      }
+      EXPECT_FALSE(program.HasMessageBox()) << p.door << ": " << Utf8(program.AnswerMessageBox());
+      for (size_t i = 0; i < p.lines.size(); ++i) {
+        std::string& row = expected[i + 1];
+        const size_t bar = row.find('|');
+        row = p.column == 0 ? p.lines[i] + row.substr(bar) : row.substr(0, bar + 1) + p.lines[i];
+      }
+      EXPECT_EQ(CopiedTable(program, table), expected) << p.door;
+    }
+
+    PutTableOnClipboard(L"1 000\r\n2 000\r\n3 000\r\n");
+    PasteWithTheButton(table);
+    EXPECT_EQ(program.AnswerMessageBox(), L"Не удалось разобрать текст в буфере обмена: " + refusalOf(L"1 000"));
+    ClickTableButton(table, kImportTable);
+    EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка разбора файла: " + refusalOf(L"1 234,5"));
+    EXPECT_EQ(CopiedTable(program, table), expected) << "refused by \"Вставить\" and \"Импорт из файла\"";
+
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, "<p>1 000</p>", HtmlBlockLength::kEven));
+    PasteOnClosedCell(program, table, 1, 3, VK_CONTROL, 'V');
+    EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+    expected[3] = expected[3].substr(0, expected[3].find('|') + 1) + "1000";
+    EXPECT_EQ(CopiedTable(program, table), expected) << heading << ": a web page's number";
+    DeleteFileW(imported.c_str());
+  }
 }
 
 // The decimal mark of the prefix's settings now (Wine's registry, read afresh: a program's own
