@@ -84,10 +84,9 @@ constexpr int kMaxPathSignals = 1000;
 
 // ---- Text tables (pasted and imported)
 // Of each this many characters of an unmarked UTF-16 text, at most one may have a high byte that
-// is neither a zero nor its alphabet's (a dash, a minus sign, a thin space under a Cyrillic heading);
-// and the longest HTML character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it
-// stands.
+// is neither a zero nor its alphabet's (a dash, a minus sign, a thin space under a Cyrillic heading).
 constexpr int64_t kUtf16IrregularShare = 4;
+// The longest HTML character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
 constexpr int kHtmlEntityChars = 10;
 
 

@@ -43,11 +43,10 @@ class TextTableReader {
   // reading is not the text its writer meant, and no refusal shows it as theirs.
   bool IsMisread() const { return misread_; }
 
-  // The rows of the text in order, the rows without cells too: an HTML text's table rows (TD
-  // cells; TH cells are headings, never cells; comments hold nothing; tags inside a cell left out
-  // but a line break's, which stays a line break, entities read, blanks made one), whatever
-  // `separator`; a plain text's lines split by `separator` (kHtml splits nothing: each line one
-  // cell). A separator inside a quoted field belongs to the field.
+  // The rows of the text in order, the rows without cells too: an HTML text's table rows
+  // (HtmlTableRows, model/table_html.h), whatever `separator`; a plain text's lines split by
+  // `separator` (kHtml splits nothing: each line one cell). A separator inside a quoted field
+  // belongs to the field.
   std::vector<TextRow> Rows(CellSeparator separator) const;
   // Where the text of cell `column` (from 1) of row `number` begins as Rows(separator) splits a
   // plain text, as an offset into Text(): a column beyond the row's cells, the line's end (where a
@@ -77,6 +76,11 @@ class TextTableReader {
   std::u16string text_;
   std::vector<Line> lines_;
 };
+
+// The text [begin, end) without the blanks around it (spaces, tabs, blank-like characters).
+std::u16string TrimmedText(const char16_t* begin, const char16_t* end);
+// A row whose cells hold nothing holds no cells.
+void DropIfEmpty(TextRow& row);
 
 // Whether `c` may stand between the digit groups of a number ("1 250,5" as a Russian spreadsheet
 // copies it): the space, the no-break space U+00A0, the narrow no-break space U+202F and the thin

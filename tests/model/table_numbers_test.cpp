@@ -2,9 +2,10 @@
 // the whole text (the mark its cells show, else a semicolon text's comma, else the user's), one
 // cell a number (decimal commas, digit groups, a text that reads two ways or shows two marks
 // refused), rows with a cell missing, empty or too many refused by row and column, nothing paired
-// across rows, one number pasted in place kept in its cell; and 540 tables written by Python's csv
-// module or as web pages (tools/gen_table_texts.py) read to the points meant or refused where they
-// must be, in the locale that wrote them and in the other.
+// across rows, one number pasted in place kept in its cell, lines of grouped numbers a column; and
+// 540 tables written by Python's csv module or as web pages, 3 000 lines of one number and 1 500
+// columns of grouped numbers (tools/gen_table_texts.py) read as meant or refused where they must
+// be, in the locale that wrote them and in the other.
 #include "model/table_numbers.h"
 
 #include <gtest/gtest.h>

@@ -496,6 +496,33 @@ TEST(TableDialogProgram, AColumnOfGroupedNumbersIsANumberALineByEveryDoorOfBothD
   }
 }
 
+// A web page's table alone on the clipboard pastes by a cell editor's own menu as Ctrl+V pastes it:
+// the user's right click in the open editor, then "Вставить" chosen with the keys (Home, three
+// times Down past "Отменить", "Вырезать" and "Копировать", Enter).
+TEST(TableDialogProgram, TheCellEditorsMenuPastesAWebTableAsCtrlVDoes) {
+  const std::wstring file = WriteTableScheme(L"dalv table editor menu.dalv");
+  EmptyTableClipboard();
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_TRUE(TableDialogOpened(table));
+  ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, "<table><tr><td>4</td><td>5</td></tr></table>", HtmlBlockLength::kOdd));
+  ClickTableCell(table, 0, 2);  // its editor opens
+  program.TakeInput();
+  POINT screen = {kTableXColumnMiddle, 2 * kTableRowHeight + kTableRowHeight / 2};
+  ClientToScreen(table.grid, &screen);
+  SendMouseMove(screen);
+  INPUT buttons[2] = {AbsoluteMouseInput(screen, MOUSEEVENTF_RIGHTDOWN), AbsoluteMouseInput(screen, MOUSEEVENTF_RIGHTUP)};
+  SendInput(2, buttons, sizeof(INPUT));
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"#32768", nullptr)) != FALSE; }))
+      << "the editor's menu";
+  for (WORD key : {WORD{VK_HOME}, WORD{VK_DOWN}, WORD{VK_DOWN}, WORD{VK_DOWN}, WORD{VK_RETURN}}) UserKey(key);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0", "4|5", "0.5|1"}));
+  DeleteFileW(file.c_str());
+}
+
 // The decimal mark of the prefix's settings now (Wine's registry, read afresh: a program's own
 // reading of it is kept once read).
 std::wstring TableSettingsDecimalMark() {

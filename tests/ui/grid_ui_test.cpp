@@ -154,12 +154,6 @@ void Button(bool down) {
   PumpFor(30);
 }
 
-std::u16string WindowText(HWND window) {
-  wchar_t buffer[256] = {};
-  GetWindowTextW(window, buffer, 256);
-  return AsU16(buffer);
-}
-
 TEST(Grid, KeysMoveWithinBoundsAndOverSpans) {
   GridOwner* form = MakeGridOwner();
   CQelGrid* grid = MakeGrid(form, 4, 6);
