@@ -23,7 +23,8 @@
 namespace {
 
 constexpr wchar_t kTableDialogTitle[] = L"Табличная нелинейность";
-constexpr POINT kTableBlockMiddle = {150, 130};  // the block at (100, 100), 100 x 60
+constexpr POINT kTableBlockMiddle = {150, 130};      // the block at (100, 100), 100 x 60
+constexpr POINT kGeneratorBlockMiddle = {125, 125};  // the generator there, 50 x 50
 constexpr int kTableRowHeight = 23;              // the grid's rows, its header row as high
 constexpr int kTableXColumnMiddle = 100;         // the "Вход" column is 200 wide
 
@@ -54,11 +55,12 @@ struct TableDialogWindows {
   std::vector<HWND> buttons;
 };
 
-TableDialogWindows OpenTableDialog(Program& program, const wchar_t* title = kTableDialogTitle) {
+TableDialogWindows OpenTableDialog(Program& program, const wchar_t* title = kTableDialogTitle,
+                                   POINT blockMiddle = kTableBlockMiddle) {
   TableDialogWindows opened;
   HWND editor = OpenedDocument(program);
   if (!editor) return opened;
-  UserDoubleClick(editor, kTableBlockMiddle);
+  UserDoubleClick(editor, blockMiddle);
   opened.dialog = program.FindForm(title);
   if (!opened.dialog) return opened;
   HWND toolbar = GetWindow(opened.dialog, GW_CHILD);
@@ -300,12 +302,14 @@ TEST(TableDialogProgram, OnePastedNumberReadsByTheCommaInTheRussianLocale) {
   ExpectOneMarkAndPastesWhereAimed(L"dalv table marks ru.dalv");
 }
 
-// Writes the file the import's dialog answers with and a table scheme, and empties the clipboard:
-// the program's command line (the scheme's path) for a test that starts with them.
-std::wstring PrepareTableRun(const wchar_t* schemeName, const std::wstring& imported, const std::string& bytes) {
+// Writes the file the import's dialog answers with and a table scheme (a generator's where
+// `generator`), and empties the clipboard: the program's command line (the scheme's path) for a
+// test that starts with them.
+std::wstring PrepareTableRun(const wchar_t* schemeName, const std::wstring& imported, const std::string& bytes,
+                             bool generator = false) {
   WriteBytes(imported, bytes);
   EmptyTableClipboard();
-  return L"\"" + WriteTableScheme(schemeName) + L"\"";
+  return L"\"" + WriteTableScheme(schemeName, generator) + L"\"";
 }
 
 ::testing::AssertionResult TableDialogOpened(const TableDialogWindows& table) {
@@ -441,11 +445,11 @@ TEST(TableDialogProgram, AColumnOfGroupedNumbersIsANumberALineByEveryDoorOfBothD
   for (const auto& d : dialogs) {
     const std::wstring imported = TempFolder() + L"dalv table column.txt";
     Program program(PrepareTableRun(d.generator ? L"dalv generator column.dalv" : L"dalv table column.dalv", imported,
-                                    "1 234,5\r\n2 345,25\r\n17,5\r\n"),
+                                    "1 234,5\r\n2 345,25\r\n17,5\r\n", d.generator),
                     {imported});
     ASSERT_TRUE(program.Started());
-    // Opened as the user opens it (the generator's own dialog, whose toolbar is the same).
-    TableDialogWindows table = OpenTableDialog(program, d.title);
+    TableDialogWindows table =
+        OpenTableDialog(program, d.title, d.generator ? kGeneratorBlockMiddle : kTableBlockMiddle);
     ASSERT_TRUE(TableDialogOpened(table));
     const std::string& heading = d.table[0];
     std::vector<std::string> expected = d.table;
@@ -482,6 +486,8 @@ TEST(TableDialogProgram, AColumnOfGroupedNumbersIsANumberALineByEveryDoorOfBothD
 
     PutTableOnClipboard(L"1 000\r\n2 000\r\n3 000\r\n");
     PasteWithTheButton(table);
+    ASSERT_TRUE(WaitUntil([&] { return program.HasMessageBox(); }));
+    SaveScreenshot(program.FindBox(), d.generator ? u"table_generator_column_refused.png" : u"table_column_refused.png");
     EXPECT_EQ(program.AnswerMessageBox(), L"Не удалось разобрать текст в буфере обмена: " + refusalOf(L"1 000"));
     ClickTableButton(table, kImportTable);
     EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка разбора файла: " + refusalOf(L"1 234,5"));
@@ -497,8 +503,7 @@ TEST(TableDialogProgram, AColumnOfGroupedNumbersIsANumberALineByEveryDoorOfBothD
 }
 
 // A web page's table alone on the clipboard pastes by a cell editor's own menu as Ctrl+V pastes it:
-// the user's right click in the open editor, then "Вставить" chosen with the keys (Home, three
-// times Down past "Отменить", "Вырезать" and "Копировать", Enter).
+// the user's right click in the open editor, then "Вставить" chosen by its key, "в".
 TEST(TableDialogProgram, TheCellEditorsMenuPastesAWebTableAsCtrlVDoes) {
   const std::wstring file = WriteTableScheme(L"dalv table editor menu.dalv");
   EmptyTableClipboard();
@@ -516,7 +521,7 @@ TEST(TableDialogProgram, TheCellEditorsMenuPastesAWebTableAsCtrlVDoes) {
   SendInput(2, buttons, sizeof(INPUT));
   ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"#32768", nullptr)) != FALSE; }))
       << "the editor's menu";
-  for (WORD key : {WORD{VK_HOME}, WORD{VK_DOWN}, WORD{VK_DOWN}, WORD{VK_DOWN}, WORD{VK_RETURN}}) UserKey(key);
+  UserType(L"в");  // the item's key
   program.TakeInput();
   EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0", "4|5", "0.5|1"}));

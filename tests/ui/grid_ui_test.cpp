@@ -510,6 +510,7 @@ TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
   // A read-only grid takes no number anywhere, and says so.
   grid->readOnly = true;
   g_recordingDialogs.messages.clear();
+  form->texts.clear();
   grid->SelectCell(1, 1);
   ASSERT_TRUE(PasteOnCurrentCell(grid, false, false));
   EXPECT_TRUE(form->texts.empty());
@@ -599,47 +600,53 @@ TEST(GridEditing, APastedNumberIsItsCellsAndAWebTableFillsCells) {
 }
 
 // The menu a user opens on a cell's editor (a real right click) offers "Вставить" wherever Ctrl+V
-// there would paste: a web page's table alone on the clipboard, which its click then pastes.
+// there would paste: a web page's table alone on the clipboard, which the item's click then pastes,
+// in a cell that takes numbers; in one that takes none (a name) it is not offered.
 TEST(GridEditing, TheEditorsMenuOffersPasteWhereCtrlVPastes) {
   GridOwner* form = MakeGridOwner();
   CQelGrid* grid = MakeGrid(form, 3, 6);
   grid->readOnly = false;
   for (int column : {1, 2}) form->takesNumber[{column, 3}] = true;
-  ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, "<table><tr><td>4</td><td>5</td></tr></table>",
-                                     HtmlBlockLength::kEven));
-  grid->SelectCell(1, 3);
-  grid->BeginEdit();
-  ASSERT_NE(grid->editor, nullptr);
-  bool menuShown = false, pasteOffered = false;
-  DriveModal({[&] {
-    HWND menuWindow = FindWindowW(L"#32768", nullptr);
-    if (!menuWindow || !IsWindowVisible(menuWindow)) return false;
-    menuShown = true;
-    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      RECT item;
-      if (GetMenuItemID(menu, i) != WM_PASTE || !GetMenuItemRect(nullptr, menu, i, &item)) continue;
-      pasteOffered = (GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
-      if (!pasteOffered) break;
-      user_mouse::MoveScreen({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-      user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
-      user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+  for (int column : {1, 0}) {
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, "<table><tr><td>4</td><td>5</td></tr></table>",
+                                       HtmlBlockLength::kEven));
+    form->texts.clear();
+    grid->SelectCell(column, 3);
+    grid->BeginEdit();
+    ASSERT_NE(grid->editor, nullptr);
+    bool menuShown = false, pasteOffered = false;
+    DriveModal({[&] {
+      HWND menuWindow = FindWindowW(L"#32768", nullptr);
+      if (!menuWindow || !IsWindowVisible(menuWindow)) return false;
+      menuShown = true;
+      HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        RECT item;
+        if (GetMenuItemID(menu, i) != WM_PASTE || !GetMenuItemRect(nullptr, menu, i, &item)) continue;
+        pasteOffered = (GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
+        if (!pasteOffered) break;
+        user_mouse::MoveScreen({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+        user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+        return true;
+      }
+      EndMenu();
       return true;
+    }});
+    RECT editor;
+    GetClientRect(grid->editor->hwnd, &editor);
+    user_mouse::MoveTo(grid->editor->hwnd, {editor.right / 2, editor.bottom / 2});
+    user_mouse::SendButton(MOUSEEVENTF_RIGHTDOWN);
+    user_mouse::SendButton(MOUSEEVENTF_RIGHTUP);
+    for (int i = 0; i < 100 && !ModalStepsDone(); ++i) user_mouse::RunLoopFor(20);
+    user_mouse::RunLoopFor(50);
+    EXPECT_TRUE(menuShown) << column;
+    EXPECT_EQ(pasteOffered, column == 1) << column;
+    if (column == 1) {
+      EXPECT_EQ(form->texts, (std::map<std::pair<int, int>, std::u16string>{{{1, 3}, u"4"}, {{2, 3}, u"5"}}));
     }
-    EndMenu();
-    return true;
-  }});
-  RECT editor;
-  GetClientRect(grid->editor->hwnd, &editor);
-  user_mouse::MoveTo(grid->editor->hwnd, {editor.right / 2, editor.bottom / 2});
-  user_mouse::SendButton(MOUSEEVENTF_RIGHTDOWN);
-  user_mouse::SendButton(MOUSEEVENTF_RIGHTUP);
-  for (int i = 0; i < 100 && !ModalStepsDone(); ++i) user_mouse::RunLoopFor(20);
-  user_mouse::RunLoopFor(50);
-  EXPECT_TRUE(menuShown);
-  EXPECT_TRUE(pasteOffered);
-  EXPECT_EQ(form->texts, (std::map<std::pair<int, int>, std::u16string>{{{1, 3}, u"4"}, {{2, 3}, u"5"}}));
-  grid->EndEdit();
+    grid->EndEdit();
+  }
   delete form;
 }
 
