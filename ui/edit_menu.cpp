@@ -30,7 +30,7 @@ bool Acts(HWND edit, UINT message, bool pasteOffered) {
     case WM_CLEAR: return !readOnly && start != end;
     case WM_COPY: return start != end;
     case WM_PASTE: return !readOnly && pasteOffered;
-    default: return start != 0 || end != length;
+    default: return start != 0 || end != length;  // select all: where not all of it is selected
   }
 }
 
