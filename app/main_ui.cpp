@@ -38,7 +38,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   g_instance = instance;
   InitialiseProgramSettings();  // the program's folder becomes the current one; "config.txt" read
   _wsetlocale(LC_CTYPE, L"Russian");
-  HoldUserDecimalMark();  // the settings as this program started, whatever programs start later
+  HoldSettingsDecimalMark();  // the settings as this program started, whatever programs start later
   SeedRand(static_cast<unsigned>(std::time(nullptr)) + static_cast<unsigned>(GetTickCount()));
   SetHelpFilePath();
   g_appIcon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));

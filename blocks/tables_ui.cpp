@@ -405,7 +405,7 @@ bool TableDialog::Apply() {
 
 TableImport TableDialog::ImportTable(const TextTableReader& reader) {
   ArrayOf<POINT2D> pairs;
-  TableImport import = ReadTablePairs(reader, pairs, UserDecimalMark(), ColumnRule(0));
+  TableImport import = ReadTablePairs(reader, pairs, ColumnRule(0));
   if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
   if (import.result != TableImportResult::kImported) return import;
   storedRows_.ShowNew(grid->rowCount);
@@ -428,7 +428,7 @@ void TableDialog::ImportTableFromFile() {
   if (!GetUserDialogs().GetOpenFile(&request)) return;
   path[kOpenFileChars - 1] = 0;
   ArrayOf<POINT2D> pairs;
-  TableImport import = ReadTablePairsFromFile(path, pairs, UserDecimalMark(), ColumnRule(0));
+  TableImport import = ReadTablePairsFromFile(path, pairs, ColumnRule(0));
   if (import.result == TableImportResult::kImported && !FillGrid(grid, pairs)) import = TableImport();
   if (import.result != TableImportResult::kImported) {
     ShowError(hwnd, TableImportErrorText(import, path).c_str());

@@ -11,9 +11,7 @@ namespace {
 
 // A point's row: its x cell (under `xRule`) and its y cell; a row without cells is no point and no
 // place.
-TableShape PointRows(char16_t userDecimalMark, const NumberFieldRule& xRule) {
-  return {2, 2, true, false, {xRule}, userDecimalMark};
-}
+TableShape PointRows(const NumberFieldRule& xRule) { return {2, 2, true, false, {xRule}, UserDecimalMark()}; }
 
 void FreePairs(ArrayOf<POINT2D>& pairs) {
   std::free(pairs.items);
@@ -24,10 +22,9 @@ void FreePairs(ArrayOf<POINT2D>& pairs) {
 
 }  // namespace
 
-TableImport ReadTablePairs(const TextTableReader& reader, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
-                           const NumberFieldRule& xRule) {
+TableImport ReadTablePairs(const TextTableReader& reader, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule) {
   FreePairs(pairs);
-  const TableNumbers numbers = ReadTableNumbers(reader, PointRows(userDecimalMark, xRule));
+  const TableNumbers numbers = ReadTableNumbers(reader, PointRows(xRule));
   TableImport import;
   if (numbers.result == TableReadResult::kRefused) {
     import.result = TableImportResult::kRefusedCell;
@@ -46,13 +43,11 @@ TableImport ReadTablePairs(const TextTableReader& reader, ArrayOf<POINT2D>& pair
   return import;
 }
 
-TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
-                           const NumberFieldRule& xRule) {
-  return ReadTablePairs(TextTableReader(stream), pairs, userDecimalMark, xRule);
+TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule) {
+  return ReadTablePairs(TextTableReader(stream), pairs, xRule);
 }
 
-TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
-                                   const NumberFieldRule& xRule) {
+TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule) {
   FreePairs(pairs);
   CMemoryStream stream;
   if (!stream.LoadFromFile(path)) {
@@ -60,7 +55,7 @@ TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs
     failed.result = TableImportResult::kReadFailed;
     return failed;
   }
-  return ReadTablePairs(&stream, pairs, userDecimalMark, xRule);
+  return ReadTablePairs(&stream, pairs, xRule);
 }
 
 std::u16string TableImportErrorText(const TableImport& import, const char16_t* path) {

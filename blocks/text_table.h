@@ -28,18 +28,15 @@ struct TableImport {
 
 // The pairs of a table: every row after the headings is one point, its x cell and its y cell,
 // each one plain number; a row with a cell missing, empty or too many, or a cell that is no
-// number, refuses the whole table. A text whose cells show no decimal mark reads by
-// `userDecimalMark`, the user's own (TableShape). A refused cell offers a text to type only where
-// its column holds the value (`xRule` for the x cells, any number for the y cells). Unless
-// kImported, `pairs` holds nothing.
-TableImport ReadTablePairs(const TextTableReader& reader, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
-                           const NumberFieldRule& xRule = {});
+// number, refuses the whole table; so does a column of numbers (table_numbers.h). A text whose
+// cells show no decimal mark reads by the user's own, as the program holds it (UserDecimalMark).
+// A refused cell offers a text to type only where its column holds the value (`xRule` for the x
+// cells, any number for the y cells). Unless kImported, `pairs` holds nothing.
+TableImport ReadTablePairs(const TextTableReader& reader, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule = {});
 // The same of a stream's bytes, read from its start.
-TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
-                           const NumberFieldRule& xRule = {});
+TableImport ReadTablePairs(CMemoryStream* stream, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule = {});
 // The pairs of a table file (read whole into memory).
-TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs, char16_t userDecimalMark,
-                                   const NumberFieldRule& xRule = {});
+TableImport ReadTablePairsFromFile(const char16_t* path, ArrayOf<POINT2D>& pairs, const NumberFieldRule& xRule = {});
 // The message that reports a failed import of the file `path` (empty for success).
 std::u16string TableImportErrorText(const TableImport& import, const char16_t* path);
 // The message that reports a failed paste of the clipboard's text (empty for success).

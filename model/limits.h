@@ -83,9 +83,10 @@ constexpr int32_t kMaxMacroPortIndex = 65535;
 constexpr int kMaxPathSignals = 1000;
 
 // ---- Text tables (pasted and imported)
-// The bytes at the start of an unmarked text probed for UTF-16's zero high bytes, and the longest
-// HTML character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
-constexpr int64_t kTextTableProbeBytes = 1024;
+// Of each this many characters of an unmarked UTF-16 text, at most one may have a high byte that
+// is neither a zero nor its alphabet's (a dash, a minus sign, a thin space under a Cyrillic heading).
+constexpr int64_t kUtf16IrregularShare = 4;
+// The longest HTML character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
 constexpr int kHtmlEntityChars = 10;
 
 

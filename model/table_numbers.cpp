@@ -377,8 +377,9 @@ Reading ReadWholeLines(const TextTableReader& reader, const TableShape& shape) {
 
 // A plain text without a tab or a semicolon split by blanks or by commas, each with the mark its own
 // cells show. Where both read as numbers the text reads two ways and is refused; where neither
-// does, the one whose cells are numbers (its rows' shape aside) says why, else the one that reads
-// further into the text.
+// does, the one its quotes show (their fields closing where its cells end), else the one whose
+// cells are numbers (its rows' shape aside), else the one that reads further into the text says
+// why.
 Reading DecideSplit(const TextTableReader& reader, const TableShape& shape) {
   Reading blanks = ReadWith(reader, CellSeparator::kBlanks, shape);
   const int32_t fromLine = blanks.rows.empty() ? 0 : blanks.rows.front().number;
@@ -397,6 +398,9 @@ Reading DecideSplit(const TextTableReader& reader, const TableShape& shape) {
   }
   if (blanks.read) return blanks;
   if (commas.read) return commas;
+  // A quoted field closes where its cell ends only in the reading its writer meant.
+  const bool blankQuotes = reader.QuotesCloseCells(CellSeparator::kBlanks);
+  if (blankQuotes != reader.QuotesCloseCells(CellSeparator::kComma)) return blankQuotes ? blanks : commas;
   const bool blankNumbers = CellsAreNumbers(blanks), commaNumbers = CellsAreNumbers(commas);
   if (blankNumbers != commaNumbers) return commaNumbers ? commas : blanks;
   if (!blankNumbers) return RefusesFurther(reader, commas, blanks) ? commas : blanks;
@@ -407,18 +411,42 @@ Reading DecideSplit(const TextTableReader& reader, const TableShape& shape) {
   return HoldsPlainBlank(commas) ? blanks : commas;
 }
 
+// Whether the text is a column of numbers: each of its lines one number by the cell rule (headings
+// and blank lines aside), and blanks between digit groups on one of them at least ("1 000" over
+// "2 000,5", "17,5"). Split at its blanks or at its commas it would read as other numbers.
+bool IsGroupedColumn(const TextTableReader& reader, const TableShape& shape) {
+  const TableShape oneColumn = {1, 1, true, true, {}, shape.userDecimalMark};
+  const Reading lines = ReadWholeLines(reader, oneColumn);
+  if (!lines.read) return false;
+  for (const TextRow& row : lines.rows)
+    for (const std::u16string& cell : row.cells)
+      if (std::any_of(cell.begin(), cell.end(), IsDigitGroupBlank)) return true;
+  return false;
+}
+
+// A column where pairs are wanted, refused at its first line: a column is no pairs.
+Reading RefusedColumn(const TextTableReader& reader, const TableShape& shape) {
+  Reading column = ReadWholeLines(reader, shape);
+  const TextRow& first = column.rows.front();
+  column.read = false;
+  column.refused = {first.number, 2, FormatString(kColumnRefusal, first.cells.front().c_str())};
+  return column;
+}
+
 // The reading of the text, its separator and decimal mark decided together, once: an HTML table's
 // cells; the tab or the semicolon where the text holds one anywhere (its headings too: "t;y" over
-// "614,716" is one cell, 614.716, not two); else blanks or commas, each with the mark its own cells
+// "614,716" is one cell, 614.716, not two); a column of grouped numbers (IsGroupedColumn) a number a
+// line, refused where pairs are wanted; else blanks or commas, each with the mark its own cells
 // show (DecideSplit); but a single number pasted in place, which is that cell's, and lines that
 // neither split reads but the cell rule reads as one number each, pasted in place ("1 000" over
-// "2 000" on the last column, where the blanks run past the grid's edge): a number a line, the one
-// reading that fits.
+// "2 abc" on the last column says what the second line is): the one reading that fits.
 Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
   if (reader.IsHtml()) return ReadWith(reader, CellSeparator::kHtml, shape);
   for (CellSeparator only : {CellSeparator::kTab, CellSeparator::kSemicolon})
     if (reader.Text().find(only == CellSeparator::kTab ? u'\t' : u';') != std::u16string::npos)
       return ReadWith(reader, only, shape);
+  if (IsGroupedColumn(reader, shape))
+    return shape.cellsInPlace ? ReadWholeLines(reader, shape) : RefusedColumn(reader, shape);
   if (!shape.cellsInPlace) return DecideSplit(reader, shape);
   Reading whole = ReadWholeLines(reader, shape);
   if (IsOneNumber(whole)) return whole;
@@ -443,9 +471,19 @@ TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& s
   failed.separator = reading.numbers.separator;
   failed.row = reading.refused.row;
   failed.column = reading.refused.column;
-  failed.refusal = std::move(reading.refused.words);
+  failed.refusal = reader.IsMisread() ? kMisreadRefusal : std::move(reading.refused.words);
   return failed;
 }
+
+namespace {
+
+char16_t g_userDecimalMark = u'.';
+
+}  // namespace
+
+void HoldUserDecimalMark(char16_t mark) { g_userDecimalMark = mark == u',' ? u',' : u'.'; }
+
+char16_t UserDecimalMark() { return g_userDecimalMark; }
 
 std::u16string ClipboardTableRefusal(const TableNumbers& numbers) {
   if (numbers.result != TableReadResult::kRefused)

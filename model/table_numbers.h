@@ -23,9 +23,9 @@ struct TableShape {
   // What the text's first columns hold, for the text a refused cell offers to type (a column
   // beyond them holds any number).
   std::vector<NumberFieldRule> columnRules;
-  // The decimal mark of the user's own settings ('.' or ','): a text whose cells show neither mark
-  // ("1,125" beside whole numbers) reads by it, as the spreadsheet that wrote it on this machine
-  // read it.
+  // The decimal mark of the user's own settings ('.' or ','; the doors pass UserDecimalMark()): a
+  // text whose cells show neither mark ("1,125" beside whole numbers) reads by it, as the
+  // spreadsheet that wrote it on this machine read it.
   char16_t userDecimalMark = u'.';
 };
 
@@ -49,6 +49,12 @@ struct TableNumbers {
   bool ok() const { return result == TableReadResult::kRead; }
 };
 
+// The decimal mark of the user's own settings, held for every door that reads a table's text: the
+// program holds its settings' mark as it starts (ui/clipboard_text.h), since under Wine another
+// program starting later may rewrite those settings. '.' until a mark is held.
+void HoldUserDecimalMark(char16_t mark);
+char16_t UserDecimalMark();
+
 // Reads the table's text. The separator of a plain text is the tab where the text holds tabs, else
 // the semicolon, else the comma or blanks, whichever reads as the shape's numbers (a text both read
 // as numbers is refused as reading two ways; of two that do not, the one whose cells are numbers,
@@ -61,8 +67,11 @@ struct TableNumbers {
 // comma of a semicolon text, else the shape's userDecimalMark. Each cell must then be one plain
 // number (model/typed_number.h) by that mark: digit groups split by a no-break, thin or plain
 // space, or by commas in a text of decimal points, are one number; "1,250" is 1.25 with the comma,
-// 1250 with the point. The first row or cell refused (in text order, a row's cells from the left, then its
-// missing or extra cell) refuses the whole text.
+// 1250 with the point. The first row or cell refused (in text order, a row's cells from the left,
+// then its missing or extra cell) refuses the whole text. Lines that the cell rule reads as one
+// number each, with blanks between digit groups on one at least, are a column: a number a line
+// pasted in place, refused at its first line where pairs are wanted. A text that the evidence of
+// its bytes misread (TextTableReader::IsMisread) is refused without being shown.
 TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& shape);
 
 // The refusal of a table pasted from the clipboard: «Не удалось разобрать текст в буфере обмена:
@@ -74,6 +83,12 @@ constexpr const char16_t* kEmptyCellRefusal = u"Пустая ячейка: в к
 constexpr const char16_t* kTwoReadingsRefusal =
     u"Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или точкой с "
     u"запятой";
+constexpr const char16_t* kColumnRefusal =
+    u"В строке одно число \"%s\": строки текста — столбец чисел с пробелами между разрядами, а не пары чисел; "
+    u"разделите числа пары табуляцией или точкой с запятой";
+constexpr const char16_t* kMisreadRefusal =
+    u"Текст не читается: в нём есть байты, которых не бывает в тексте; сохраните файл как текст в кодировке "
+    u"UTF-8 или UTF-16";
 constexpr const char16_t* kTwoMarksRefusal =
     u"Число \"%s\" записано с десятичной %s, а \"%s\" в строке %d — с десятичной %s: у чисел таблицы должна быть "
     u"одна десятичная метка";

@@ -24,29 +24,38 @@ class TextTableReader {
  public:
   // Reads the stream's bytes from its start, in the encoding their door states. `isHtml`: the
   // clipboard's "HTML Format", an HTML page whatever tags it holds, 8-bit text up to its first zero
-  // byte (the block's terminator and padding). Otherwise (a file) the bytes are UTF-16 on evidence
-  // alone: a byte-order mark FF FE, or zeros at the odd offsets of at least half the first
-  // characters, more than at even ones (the zeros that end the bytes left out, which a terminator
-  // or padding leaves in 8-bit text too). 8-bit text is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251
-  // otherwise. The stream is read only here.
+  // byte (the block's terminator and padding). Otherwise (a file) the bytes are UTF-16 on the
+  // evidence of the bytes as a whole: a byte-order mark FF FE; or, where they hold bytes no 8-bit
+  // text holds (zeros, controls), no zero low byte and high bytes as regular as a text's (zeros,
+  // or one alphabet's byte such as Cyrillic's 0x04); the zeros that end the bytes left out. 8-bit
+  // text is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251 otherwise. The stream is
+  // read only here.
   explicit TextTableReader(CMemoryStream* stream, bool isHtml = false);
   // A text as it stands (the clipboard's).
   explicit TextTableReader(std::u16string text, bool isHtml = false);
 
   bool IsUtf16() const { return utf16_; }
-  // The text holds "<html" (in any case) anywhere: its rows are its HTML table's rows.
+  // The text holds "<html" (in any case) anywhere, or came as the clipboard's "HTML Format": its
+  // rows are its HTML tables' rows. A page without a table is read as the text it shows, a plain
+  // text.
   bool IsHtml() const { return html_; }
+  // Bytes read in the encoding their evidence gave hold a control character no text holds: the
+  // reading is not the text its writer meant, and no refusal shows it as theirs.
+  bool IsMisread() const { return misread_; }
 
-  // The rows of the text in order, the rows without cells too: an HTML text's table rows (TD
-  // cells; TH cells are headings, never cells; comments hold nothing; tags inside a cell left out
-  // but a line break's, which stays a line break, entities read, blanks made one), whatever
-  // `separator`; a plain text's lines split by `separator` (kHtml splits nothing: each line one
-  // cell). A separator inside a quoted field belongs to the field.
+  // The rows of the text in order, the rows without cells too: an HTML text's table rows
+  // (HtmlTableRows, model/table_html.h), whatever `separator`; a plain text's lines split by
+  // `separator` (kHtml splits nothing: each line one cell). A separator inside a quoted field
+  // belongs to the field.
   std::vector<TextRow> Rows(CellSeparator separator) const;
   // Where the text of cell `column` (from 1) of row `number` begins as Rows(separator) splits a
   // plain text, as an offset into Text(): a column beyond the row's cells, the line's end (where a
   // missing cell would stand). 0 for an HTML text or a row it does not have.
   size_t CellStart(int32_t number, CellSeparator separator, int32_t column) const;
+  // Whether every quoted field of a plain text, its lines split by `separator`, closes where its
+  // cell ends, as a CSV writer quotes: "8,207,314",112.829 is two cells between commas, never one
+  // between blanks.
+  bool QuotesCloseCells(CellSeparator separator) const;
   // The lines of a plain text as [begin, end) offsets into Text(), the line breaks left out.
   struct Line {
     size_t begin, end;
@@ -60,15 +69,18 @@ class TextTableReader {
   void Prepare();
   void FindLines();
   std::vector<TextRow> HtmlRows() const;
-  // The character an HTML entity at `at` ('&') stands for; `at` moves behind it. Without a known
-  // entity there, '&' itself.
-  char16_t ReadEntity(size_t& at) const;
 
   bool utf16_ = false;
   bool html_ = false;
+  bool misread_ = false;
   std::u16string text_;
   std::vector<Line> lines_;
 };
+
+// The text [begin, end) without the blanks around it (spaces, tabs, blank-like characters).
+std::u16string TrimmedText(const char16_t* begin, const char16_t* end);
+// A row whose cells hold nothing holds no cells.
+void DropIfEmpty(TextRow& row);
 
 // Whether `c` may stand between the digit groups of a number ("1 250,5" as a Russian spreadsheet
 // copies it): the space, the no-break space U+00A0, the narrow no-break space U+202F and the thin

@@ -24,6 +24,13 @@ number as a spreadsheet or a document writes it, its digits grouped by a plain, 
 narrow no-break space or by commas, with a line end or none, for the engine test of a number
 pasted in place. Each case is one line "M<TAB>text<TAB>value": the user's decimal mark of the
 locale that wrote it, the text (escaped as above) and the number it holds.
+
+Writes tests/fixtures/table_import/number_columns.txt as well: texts of two to four lines, each
+line one number as one locale writes it, blanks (plain, no-break, thin or narrow no-break spaces)
+between the digit groups of one line at least, some lines without groups, under a heading at
+times, for the engine test of a column of numbers. Each case is one line
+"M<TAB>first<TAB>text<TAB>values": the user's decimal mark of the locale that wrote it, the text's
+line of the first number, the text (escaped as above) and the numbers, a line each.
 Run with /usr/bin/python3 from anywhere; the output is committed.
 """
 import csv
@@ -253,6 +260,52 @@ def write_one_number_lines(rng):
         f.write('\n'.join(lines) + '\n')
 
 
+NUMBER_COLUMNS = 1500
+COLUMN_HEADINGS = ['Вход', 'x', 'Время [сек]', 'Значение']
+
+
+def column_line(rng, russian_locale, grouped):
+    """One line of a column: (text, value); grouped lines have digits to group."""
+    if grouped:
+        value = one_number_value(rng)
+        while abs(value) < 1000:
+            value = one_number_value(rng)
+    elif rng.random() < 0.5:
+        value = float(rng.randint(-999, 999))
+    else:
+        value = round(rng.uniform(-999, 999), rng.randint(1, 3))
+    blank = rng.choice(ALL_GROUP_BLANKS)
+    if russian_locale:
+        return russian(value, grouped, blank), value
+    return english(value, grouped).replace(',', blank), value
+
+
+def number_column(rng):
+    """A column as one locale writes it: (text, user mark, first number's line, values)."""
+    russian_locale = rng.random() < 0.5
+    count = rng.randint(2, 4)
+    grouped = [rng.random() < 0.7 for _ in range(count)]
+    grouped[rng.randrange(count)] = True
+    lines, values = [], []
+    for line_grouped in grouped:
+        text, value = column_line(rng, russian_locale, line_grouped)
+        lines.append(text)
+        values.append(value)
+    heading = [rng.choice(COLUMN_HEADINGS)] if rng.random() < 0.3 else []
+    end = rng.choice(['\r\n', '\n'])
+    text = end.join(heading + lines) + rng.choice(['', end])
+    return text, ',' if russian_locale else '.', len(heading) + 1, values
+
+
+def write_number_columns(rng):
+    cases = []
+    for _ in range(NUMBER_COLUMNS):
+        text, mark, first, values = number_column(rng)
+        cases.append('%s\t%d\t%s\t%s' % (mark, first, escape(text), ' '.join(repr(v) for v in values)))
+    with open(os.path.join(OUT, 'number_columns.txt'), 'w', encoding='utf-8', newline='\n') as f:
+        f.write('\n'.join(cases) + '\n')
+
+
 def main():
     rng = random.Random(SEED)
     lines = ['# Tables written by tools/gen_table_texts.py (Python csv module or HTML, seed %d): "mark" the'
@@ -281,6 +334,7 @@ def main():
     with open(os.path.join(OUT, 'csv_tables.txt'), 'w', encoding='utf-8', newline='\n') as f:
         f.write('\n'.join(lines) + '\n')
     write_one_number_lines(random.Random(SEED))
+    write_number_columns(random.Random(SEED + 1))
 
 
 if __name__ == '__main__':

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/stream.h"
+#include "model/table_numbers.h"
 #include "ui/clipboard.h"
 
 namespace {
@@ -18,8 +19,6 @@ struct LockScope {
   HANDLE handle;
   const unsigned char* bytes;
 };
-
-char16_t g_heldDecimalMark = 0;  // none held yet
 
 // The format a browser or a spreadsheet puts a copied table in as HTML (UTF-8, a header of offsets
 // before the page).
@@ -87,15 +86,10 @@ ClipboardRead ReadClipboardTable(HWND owner, std::optional<TextTableReader>& tab
   return ClipboardRead::kText;
 }
 
-void HoldUserDecimalMark() {
+void HoldSettingsDecimalMark() {
   wchar_t mark[4] = {};
-  g_heldDecimalMark =
-      GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, mark, 4) > 0 && mark[0] == L',' ? u',' : u'.';
-}
-
-char16_t UserDecimalMark() {
-  if (!g_heldDecimalMark) HoldUserDecimalMark();
-  return g_heldDecimalMark;
+  HoldUserDecimalMark(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, mark, 4) > 0 && mark[0] == L',' ? u','
+                                                                                                          : u'.');
 }
 
 bool WriteClipboardText(HWND owner, const char16_t* text, size_t length) {

@@ -28,14 +28,11 @@ bool ClipboardHoldsTable();
 // The clipboard's table, for a paste of numbers: its Unicode text, or where it holds none, the page
 // of its "HTML Format" (its table read as an HTML table). kNoText: neither.
 ClipboardRead ReadClipboardTable(HWND owner, std::optional<TextTableReader>& table);
-// Reads the decimal mark of the user's own settings ('.' or ',') and holds it for UserDecimalMark:
-// the program does so as it starts. Under Wine those settings are rewritten by every program that
-// starts in the prefix in another locale, so a later reading could be another program's.
-void HoldUserDecimalMark();
-// The decimal mark held as the program started, for every door that reads a table's text whose
-// numbers show none (import, the dialogs' paste, a paste on a grid or in its cell's editor); read
-// at the first call where nothing held it (a test).
-char16_t UserDecimalMark();
+// Reads the decimal mark of the user's own settings ('.' or ',') and holds it for every door that
+// reads a table's text (UserDecimalMark, model/table_numbers.h): the program does so as it starts.
+// Under Wine those settings are rewritten by every program that starts in the prefix in another
+// locale, so a later reading could be another program's.
+void HoldSettingsDecimalMark();
 // Empties the clipboard and places the text (length units, a terminator added) as
 // CF_UNICODETEXT; an empty text only empties it. False when any step fails (a copy: the clipboard
 // is opened as ClipboardScope does).

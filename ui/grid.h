@@ -72,7 +72,8 @@ class CQelGrid : public CQelContainer, public grid::GridModel {
   // numbers read by the rule of pasted tables (model/table_numbers.h): a row of the text a row of
   // the grid, a cell a cell. Every cell it reaches must take a pasted number (TakesPastedNumber),
   // and rows beyond the last must be ones the grid adds (AddsRowsForPaste); else, or where the text
-  // is no such table, nothing changes and a message box says which row and column of the text.
+  // is no such table, nothing changes and a message box says which row and column of the text, or
+  // that the cell at `at` takes no number.
   void PasteClipboardCells(grid::Cell at);
   void PasteCells(grid::Cell at, const TextTableReader& table);
   // The numbers of a table's text pasted at `at`, read as PasteCells reads them (a single number is

@@ -6,6 +6,7 @@
 #include "model/format.h"
 #include "platform/wide.h"
 #include "ui/clipboard_text.h"
+#include "ui/edit_menu.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
 #include "ui/qel_messages.h"
@@ -120,6 +121,14 @@ LRESULT CGridEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       grid->ForgetEditor(this);
       break;
+    case WM_CONTEXTMENU: {
+      // The system's menu offers its paste for plain text alone; the paste below takes a web
+      // table too, so the menu offers it whenever Ctrl+V here would paste.
+      const bool takesTable = grid->TakesPastedNumber(grid->editCell.column, grid->editCell.row);
+      ShowEditMenu(hwnd, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
+                   IsClipboardFormatAvailable(CF_UNICODETEXT) || (takesTable && ClipboardHoldsTable()));
+      return 0;
+    }
     case WM_PASTE: {
       // Into a cell that takes numbers, a table's text is read as a paste on the cell reads it: one
       // number is this cell's (put in the place of the selection, as the number it reads); a table

@@ -29,7 +29,13 @@ bool CQelStringGrid::TakesPastedNumber(int column, int row) {
 }
 
 void CQelGrid::PasteClipboardCells(grid::Cell at) {
-  if (!TakesPastedNumber(at.column, at.row)) return;
+  if (!Inside(at.column, at.row) || IsHeaderRow(at.row)) return;
+  // A paste aimed at a cell that takes no number (one that shows a value, a tick, a read-only
+  // table) says so, as one that runs into such a cell does.
+  if (!TakesPastedNumber(at.column, at.row)) {
+    RefusePaste(this, u"Не удалось вставить текст из буфера обмена: выбранная ячейка таблицы не принимает чисел.");
+    return;
+  }
   std::optional<TextTableReader> table;
   const ClipboardRead read = ReadClipboardTable(hwnd, table);
   if (read == ClipboardRead::kNoText) RefusePaste(this, u"Не удалось вставить: в буфере обмена нет текста.");

@@ -19,6 +19,7 @@
 #include "platform/wide.h"
 #include "support/fixtures.h"
 #include "support/window_capture_ui.h"
+#include "ui/clipboard_text.h"
 #include "ui/framework.h"
 #include "ui/image.h"
 #include "ui/painter.h"
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
   FormatText(g_helpFilePath, kHelpPathLength, u"%s", u"Z:\\dalv2023.chm");
   SetUserDialogs(&g_appDialogs);
   g_hintsEnabled = false;
+  HoldSettingsDecimalMark();  // as the program does as it starts
   BuildBlockPalette();
   g_theMainForm = new MainForm();  // the first form: g_mainForm, as in the program
   if (!g_theMainForm->hwnd) {

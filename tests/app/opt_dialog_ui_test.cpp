@@ -399,6 +399,7 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
        "<table><tr><td>0,5</td><td>8</td></tr><tr><td>-3</td><td>5 </td></tr></table>", HtmlBlockLength::kEven},
       {"one spreadsheet cell", 3, u"1\u00A0250,5\r\n", 0.5, 1250.5, -3, 5, u""},
       {"one number in plain-space groups on the last column", 3, u"1 250,25\r\n", 0.5, 1250.25, -3, 5, u""},
+      {"a column of grouped numbers where two columns fit", 2, u"1 000\r\n2 000\r\n", 1000, 1250.25, 2000, 5, u""},
   };
   for (const auto& c : cases) {
     boxes.messages.clear();
@@ -421,6 +422,26 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
     for (const auto& m : boxes.messages) said.push_back(m.text);
     EXPECT_EQ(said, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
         << c.name;
+  }
+  // The variable's value and its tick take no number: a paste there says so and changes nothing.
+  WriteClipboardText(d->hwnd, u"7", 1);
+  const bool ticked = Entry(d, u"K")->range.ticked;
+  RECT value;
+  ASSERT_TRUE(grid->GetCellRect(1, 1, &value));
+  UserClick(grid->hwnd, {(value.left + value.right) / 2, (value.top + value.bottom) / 2});
+  for (WORD move : {WORD{0}, WORD{VK_LEFT}}) {
+    if (move) UserPress(move);
+    boxes.messages.clear();
+    UserPress('V', {VK_CONTROL});
+    PumpPending();
+    const int column = move ? 0 : 1;
+    EXPECT_EQ(grid->currentCell.column, column);
+    ASSERT_EQ(boxes.messages.size(), 1u) << column;
+    EXPECT_EQ(boxes.messages[0].text,
+              u"Не удалось вставить текст из буфера обмена: выбранная ячейка таблицы не принимает чисел.")
+        << column;
+    EXPECT_EQ(Entry(d, u"K")->range.ticked, ticked) << column;
+    EXPECT_EQ(Entry(d, u"K")->range.minimum, 1000) << column;
   }
   Close(d);
 }

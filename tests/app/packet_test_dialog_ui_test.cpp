@@ -251,6 +251,7 @@ TEST(PacketTestDialog, APastedColumnFillsTheTestValuesDownwards) {
       {"one line with its break", u"9\r\n", {0x7E, 0x09, 0x00, 0x00, 0x00}, u""},
       {"one number, no-break thousands", u"1\u00A0000\r\n", {0x7E, 0xE8, 0x03, 0x00, 0x00}, u""},
       {"one number, plain-space thousands", u"1 000\r\n", {0x7E, 0xE8, 0x03, 0x00, 0x00}, u""},
+      {"a column of grouped numbers", u"1 000\r\n2 000\r\n", {0x7E, 0xE8, 0x03, 0xD0, 0x07}, u""},
       {"a web page's column alone (odd block)", u"", {0x7E, 0x05, 0x00, 0x07, 0x00}, u"",
        "<table><tr><td>5</td></tr><tr><td>7</td></tr></table>"},
       {"a web page's column alone (even block)", u"", {0x7E, 0x05, 0x00, 0x07, 0x00}, u"",

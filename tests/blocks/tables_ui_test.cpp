@@ -16,6 +16,7 @@
 #include "app/undo_history.h"
 #include "model/stream.h"
 #include "model/variables.h"
+#include "platform/file.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
 #include "support/clipboard_html_ui.h"
@@ -337,6 +338,50 @@ TEST_F(TableDialogTest, GeneratorTakesWebTablesAndGroupedNumbersByEveryPaste) {
   pasteInEditor(1, 2);
   EXPECT_EQ(GridRows(dialog), Rows({{u"2", u"-3226761.4472"}, {u"2", u"1000"}}));
   EXPECT_TRUE(dialogs.messages.empty()) << Utf8(dialogs.messages.empty() ? u"" : dialogs.messages[0]);
+}
+
+// Lines of numbers with blanks between digit groups are a column in both dialogs: pasted on a cell,
+// a number a line in that column; through "Вставить" and "Импорт из файла", which want pairs,
+// refused naming the first line. A web page's number without a table pastes as the number.
+TEST_F(TableDialogTest, AColumnOfGroupedNumbersIsANumberALineOrNoPairs) {
+  const std::u16string column = u"1 000\r\n2 000\r\n3 000";
+  const std::u16string refusal =
+      u"строка 1, столбец 2: В строке одно число \"1 000\": строки текста — столбец чисел с пробелами между "
+      u"разрядами, а не пары чисел; разделите числа пары табуляцией или точкой с запятой";
+  const std::u16string file = ScratchPath(u"grouped column.txt");
+  {
+    CFileStream out;
+    ASSERT_TRUE(out.Open(file.c_str(), "wb"));
+    ASSERT_TRUE(out.WriteText("1 234,5\r\n2 345,25\r\n17,5\r\n"));
+  }
+  for (blk::Block* block : {static_cast<blk::Block*>(characteristic), static_cast<blk::Block*>(generator)}) {
+    blk::TableDialog* dialog = OpenDialog(block);
+    const Rows sevens = {{u"7", u"7"}, {u"7", u"7"}, {u"7", u"7"}};
+    SetRows(dialog, sevens);
+    dialogs.messages.clear();
+    PutClipboardUnits(dialog->hwnd, column + u'\0');
+    for (int cell : {0, 1}) {
+      dialog->grid->SelectCell(cell, 1);
+      SendMessageW(dialog->grid->hwnd, WM_PASTE, 0, 0);
+      PumpPending();
+    }
+    EXPECT_EQ(GridRows(dialog), Rows({{u"1000", u"1000"}, {u"2000", u"2000"}, {u"3000", u"3000"}}));
+    SetRows(dialog, sevens);
+    Press(dialog->pasteButton);
+    dialogs.openAnswer = file;
+    Press(dialog->importButton);
+    EXPECT_EQ(GridRows(dialog), sevens);
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::u16string>({u"Не удалось разобрать текст в буфере обмена: " + refusal,
+                                           u"Ошибка разбора файла: " +
+                                               std::u16string(refusal).replace(refusal.find(u"1 000"), 5, u"1 234,5")}));
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(dialog->hwnd, "<p>1 000</p>", HtmlBlockLength::kOdd));
+    dialog->grid->SelectCell(1, 2);
+    SendMessageW(dialog->grid->hwnd, WM_PASTE, 0, 0);
+    PumpPending();
+    EXPECT_EQ(GridRows(dialog), Rows({{u"7", u"7"}, {u"7", u"1000"}, {u"7", u"7"}}));
+  }
+  DeleteFileAt(file.c_str());
 }
 
 TEST_F(TableDialogTest, ImportFromFiles) {

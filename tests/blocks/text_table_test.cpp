@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/format.h"
@@ -34,7 +35,7 @@ Pairs Read(const std::string& bytes, TableImport& import) {
   CMemoryStream stream;
   stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
   ArrayOf<POINT2D> pairs;
-  import = ReadTablePairs(&stream, pairs, u'.');
+  import = ReadTablePairs(&stream, pairs);
   Pairs result;
   for (int64_t i = 0; i < pairs.count; ++i) result.emplace_back(pairs.items[i].x, pairs.items[i].y);
   return result;
@@ -104,8 +105,13 @@ TEST(TextTableReader, PairsOfTables) {
       {"HTML entity without end stays text", "  <html><tr><td>-&-&5</td><td>6</td></tr></html>", {}, 1, 1},
       {"out-of-range number", "1 2\n3 1e999\n5 6", {}, 2, 2},
       {"number too small for a double", "1 1e-400", {}, 1, 2},
-      {"Cyrillic UTF-16 start without mark reads as 8-bit, and its cell is no number",
-       Wide(std::u16string(600, u'Ж') + u"1 2", false), {}, 1, 1},  // 0x0416: bytes 16 04, no zero
+      {"Cyrillic UTF-16 without mark: its alphabet's high bytes tell, and its cell is no number",
+       Wide(std::u16string(600, u'Ж') + u"1 2", false), {}, 1, 1},
+      {"UTF-16 without mark under a long Cyrillic heading",
+       Wide(u"Входное напряжение регулятора\tВыходное напряжение регулятора\r\n0\t1,5\r\n1\t2", false),
+       {{0, 1.5}, {1, 2}}},
+      {"three bytes and zeros are too short for UTF-16", std::string("7;5\0\0\0\0", 7), {{7, 5}}},
+      {"a column of grouped numbers is no pairs", "1 000\n2 000\n3 000", {}, 1, 2},
   };
   for (const PairCase& c : cases) {
     TableImport import;
@@ -161,6 +167,42 @@ TEST(TextTableReader, CellsThatAreNoPlainNumberAreRefusedWithTheTypedRulesWord) 
   EXPECT_EQ(TablePasteErrorText(TableImport()), u"Не удалось разобрать текст в буфере обмена!");
 }
 
+// Bytes whose encoding their evidence cannot tell hold characters no text holds as they are read:
+// the refusal says so and shows none of them.
+TEST(TextTableReader, AFileItsEvidenceMisreadsIsRefusedWithoutShowingIt) {
+  for (const std::string& bytes : {Wide(u"日本語の表\t1\r\n2\t3", false), std::string("x\x01y\t1\n2\t3")}) {
+    TableImport import;
+    EXPECT_TRUE(Read(bytes, import).empty());
+    EXPECT_EQ(import.result, TableImportResult::kRefusedCell);
+    EXPECT_EQ(import.refusal, kMisreadRefusal);
+  }
+}
+
+// Both doors of the table dialogs, "Вставить" and "Импорт из файла", read a text whose cells show no
+// decimal mark by the one the program holds as the user's.
+TEST(TextTableReader, TheDialogsDoorsReadByTheUsersHeldMark) {
+  const std::u16string path = ScratchPath(u"table_mark.txt");
+  {
+    CFileStream file;
+    ASSERT_TRUE(file.Open(path.c_str(), "wb"));
+    ASSERT_TRUE(file.WriteText("1\t1,250\r\n"));
+  }
+  const std::string text = "1\t1,250\r\n";
+  for (const auto& mark : {std::make_pair(u',', 1.25), std::make_pair(u'.', 1250.0)}) {
+    HoldUserDecimalMark(mark.first);
+    TableImport pasted;
+    const Pairs read = Read(text, pasted);
+    ArrayOf<POINT2D> imported;
+    const TableImport fromFile = ReadTablePairsFromFile(path.c_str(), imported);
+    HoldUserDecimalMark(u'.');
+    ASSERT_EQ(read.size(), 1u) << static_cast<char>(mark.first);
+    EXPECT_EQ(read[0].second, mark.second) << static_cast<char>(mark.first);
+    ASSERT_EQ(fromFile.result, TableImportResult::kImported) << static_cast<char>(mark.first);
+    EXPECT_EQ(imported.items[0].y, mark.second) << static_cast<char>(mark.first);
+  }
+  EXPECT_TRUE(DeleteFileAt(path.c_str()));
+}
+
 // The numbers of a table are taken as they stand, to the last bit, and shown so they read back.
 TEST(TextTableReader, NumbersAreTakenExactlyAndShownSoTheyReadBack) {
   TableImport import;
@@ -194,13 +236,13 @@ TEST(TextTableImport, FileAndMessages) {
     ASSERT_TRUE(file.WriteText("t;v\r\n0;1,5\r\n2;-3\r\n"));
   }
   ArrayOf<POINT2D> pairs;
-  EXPECT_EQ(ReadTablePairsFromFile(path.c_str(), pairs, u'.').result, TableImportResult::kImported);
+  EXPECT_EQ(ReadTablePairsFromFile(path.c_str(), pairs).result, TableImportResult::kImported);
   ASSERT_EQ(pairs.count, 2);
   EXPECT_EQ(pairs.items[1].x, 2);
   EXPECT_EQ(pairs.items[1].y, -3);
   ASSERT_TRUE(DeleteFileAt(path.c_str()));
 
-  const TableImport failed = ReadTablePairsFromFile(path.c_str(), pairs, u'.');
+  const TableImport failed = ReadTablePairsFromFile(path.c_str(), pairs);
   EXPECT_EQ(failed.result, TableImportResult::kReadFailed);
   EXPECT_EQ(pairs.count, 0);
   EXPECT_EQ(TableImportErrorText(failed, u"C:\\a.txt"), u"Ошибка чтения файла \"C:\\a.txt\"!");

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CMemoryStream stream;
   stream.AttachReadOnly(data, static_cast<int64_t>(size));
   ArrayOf<POINT2D> pairs;
-  ReadTablePairs(&stream, pairs, size % 2 ? u',' : u'.');
+  HoldUserDecimalMark(size % 2 ? u',' : u'.');
+  ReadTablePairs(&stream, pairs);
   if (pairs.count > static_cast<int64_t>(size)) __builtin_trap();
 
   // Each row holds at least one character of the text, or its line break: at most one row more

@@ -2,9 +2,10 @@
 // the whole text (the mark its cells show, else a semicolon text's comma, else the user's), one
 // cell a number (decimal commas, digit groups, a text that reads two ways or shows two marks
 // refused), rows with a cell missing, empty or too many refused by row and column, nothing paired
-// across rows, one number pasted in place kept in its cell; and 540 tables written by Python's csv
-// module or as web pages (tools/gen_table_texts.py) read to the points meant or refused where they
-// must be, in the locale that wrote them and in the other.
+// across rows, one number pasted in place kept in its cell, lines of grouped numbers a column; and
+// 540 tables written by Python's csv module or as web pages, 3 000 lines of one number and 1 500
+// columns of grouped numbers (tools/gen_table_texts.py) read as meant or refused where they must
+// be, in the locale that wrote them and in the other.
 #include "model/table_numbers.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,9 @@ TEST(TableNumbers, ATableReadsAsItsTextMeansIt) {
       {"a refusal names a cell of the reading it names", u"x,f(x)\n-45 409 857,abc",
        "refuse 2 2: Введено не число: \"abc\""},
       {"the same where the blanks read further", u"x y\n1,5 abc", "refuse 2 2: Введено не число: \"abc\""},
+      // Its quotes show a CSV: between blanks "8,207,314",112.829 would be one cell nobody wrote.
+      {"a damaged English CSV names its fault where the user wrote it",
+       u"t,f(t)\n1.2.3,-1730400.0\n\"8,207,314\",112.829\n7264885,3", "refuse 2 1: Введено не число: \"1.2.3\""},
       {"a point among thousands points", u"1\t1.234.567", "refuse 1 2: Введено не число: \"1.234.567\""},
       {"the typed rule's refusals and hints", u"0\t\u22125", "refuse 1 2: Введено не число: \"\u22125\"; введите: -5"},
       {"not a plain number", u"0\t(8-2)-1", "refuse 1 2: Введено не число: \"(8-2)-1\""},
@@ -199,16 +203,16 @@ TEST(TableNumbers, OneNumberPastedInPlaceIsThatCellsWhateverGroupsItsDigits) {
       EXPECT_EQ(TableNumbersOf(c.text, column), c.shown) << c.name << " on one column";
     }
   }
-  // Lines of grouped numbers: on one column, where no split fits, a number a line; on two, a table
-  // split by blanks as before (`10 200` over `30 400` is one as well).
+  // Lines of grouped numbers are a number a line on either; lines that are no number each fill
+  // cells as before.
   const struct {
     const char* name;
     std::u16string text;
     const char* onOne;
     const char* onTwo;
   } lines[] = {
-      {"plain-space groups", u"1 000\n2 000\n", "1000 / 2000", "1 0 / 2 0"},
-      {"groups and decimal commas", u"-3 226,5\r\n1 000\r\n", "-3226.5 / 1000", "-3 226.5 / 1 0"},
+      {"plain-space groups", u"1 000\n2 000\n", "1000 / 2000", "1000 / 2000"},
+      {"groups and decimal commas", u"-3 226,5\r\n1 000\r\n", "-3226.5 / 1000", "-3226.5 / 1000"},
       {"no number a line", u"0.5 12\n3 4", "refuse 1 2: В строке 2 ячейки, а в таблице от ячейки вставки до её края 1 столбец",
        "0.5 12 / 3 4"},
       {"a line no number", u"1 000\n2 abc", "refuse 2 1: Введено не число: \"2 abc\"",
@@ -217,6 +221,74 @@ TEST(TableNumbers, OneNumberPastedInPlaceIsThatCellsWhateverGroupsItsDigits) {
   for (const auto& c : lines) {
     EXPECT_EQ(TableNumbersOf(c.text, column), c.onOne) << c.name << " on one column";
     EXPECT_EQ(TableNumbersOf(c.text, upToTwo), c.onTwo) << c.name << " on two columns";
+  }
+}
+
+// Where blanks and commas both split a text into numbers and only their rows' widths are wrong, the
+// split with fewer rows of the wrong width names the fault; with as many, the commas, unless their
+// cells hold a plain space, which between blanks separates.
+TEST(TableNumbers, OfTwoSplitsWithRowsOfWrongWidthsTheFewerNamesTheFault) {
+  const std::string wrongWidth = "В строке 1 ячейка вместо 2 (ячейки разделены ";
+  const struct {
+    const char* name;
+    std::u16string text;
+    std::string shown;
+  } cases[] = {
+      {"fewer rows of the wrong width between commas", u"1,2 345\n5,6\n6\n7,8 901",
+       "refuse 3 2: " + wrongWidth + "запятыми)"},
+      {"fewer between blanks", u"1,2 ,3\n4 ,5\n6 ,7\n8", "refuse 4 2: " + wrongWidth + "пробелами)"},
+      {"as many: a plain space in a cell between commas", u"1,2 345\n6\n7,8 901",
+       "refuse 2 2: " + wrongWidth + "пробелами)"},
+      {"as many: none", u"1 ,2\n3\n4 ,5", "refuse 2 2: " + wrongWidth + "запятыми)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TableNumbersOf(c.text), c.shown) << c.name;
+}
+
+// Lines that the cell rule reads as one number each, with blanks (plain, no-break, thin) between
+// digit groups on one at least, are a column: pasted in place a number a line on any width, never
+// spread into the next column nor split at a decimal comma; where pairs are wanted, refused at the
+// first line. Texts without such groups keep their readings.
+TEST(TableNumbers, LinesOfGroupedNumbersAreAColumnInEveryDoor) {
+  const std::string firstLine = "refuse 1 2: В строке одно число \"";
+  const std::string column =
+      "\": строки текста — столбец чисел с пробелами между разрядами, а не пары чисел; разделите числа пары "
+      "табуляцией или точкой с запятой";
+  const struct {
+    const char* name;
+    std::u16string text;
+    const char* inPlace;  // the same on every place from `narrowest` to three wide
+    std::string pairs;
+    int32_t narrowest = 1;
+  } cases[] = {
+      {"plain-space groups", u"1 000\r\n2 000\r\n3 000", "1000 / 2000 / 3000", firstLine + "1 000" + column},
+      {"a Russian column: groups, decimal commas, a line without groups", u"1 234,5\n2 345,25\n17,5",
+       "1234.5 / 2345.25 / 17.5", firstLine + "1 234,5" + column},
+      {"no-break groups", u"1\u00A0234,5\n2\u00A0345,25\n17,5", "1234.5 / 2345.25 / 17.5",
+       firstLine + "1\u00A0234,5" + column},
+      {"groups of a million", u"1 000 000\n2 000 000\n", "1e+06 / 2e+06", firstLine + "1 000 000" + column},
+      {"thin-space groups and decimal points, the first line without", u"7.25\n12\u2009345.5",
+       "7.25 / 12345.5", firstLine + "7.25" + column},
+      {"narrow no-break groups under a heading", u"Вход\n-7\u202F000,25\n3",
+       "-7000.25 / 3", "refuse 2 2: В строке одно число \"-7\u202F000,25" + column},
+      {"decimal commas that read two ways between blanks and commas", u"1 000,5\n2 000,5", "1000.5 / 2000.5",
+       firstLine + "1 000,5" + column},
+      // No groups: as before.
+      {"three decimals or thousands", u"1,125\n2,250",
+       "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
+       "точкой с запятой",
+       "1 125 / 2 250", 2},
+      {"an English CSV of whole numbers", u"x,y\n1,125\n2,250", nullptr, "1 125 / 2 250"},
+      {"blanks between numbers", u"0.5 12\n1 2", "0.5 12 / 1 2", "0.5 12 / 1 2", 2},
+      {"a line that no digit groups read", u"1 250\n0 500", "1 250 / 0 500", "1 250 / 0 500", 2},
+      {"tabs", u"1 000\t2\n3 000\t4", "1000 2 / 3000 4", "1000 2 / 3000 4", 2},
+      {"semicolons", u"1 000;2\n3 000;4", "1000 2 / 3000 4", "1000 2 / 3000 4", 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TableNumbersOf(c.text), c.pairs) << c.name << " as pairs";
+    if (!c.inPlace) continue;
+    for (int32_t width = c.narrowest; width <= 3; ++width)
+      EXPECT_EQ(TableNumbersOf(c.text, TableShape{1, width, false, true, {}}), c.inPlace) << c.name << ", " << width
+                                                                                         << " wide";
   }
 }
 
@@ -363,6 +435,43 @@ TEST(TableNumbers, GeneratedOneNumberLinesPastedInPlaceAreThatCellsNumber) {
   }
   EXPECT_EQ(lines, 3000);
   EXPECT_GT(otherwise, 0);
+}
+
+// Texts of two to four lines of numbers as either locale writes them, blanks between the digit
+// groups of some lines (tools/gen_table_texts.py): pasted in place on a one-, two- or three-wide
+// place, a number a line, by the user's mark of the locale that wrote them (by the other, still a
+// number a line); where pairs are wanted, refused at the first number's line.
+TEST(TableNumbers, GeneratedColumnsOfGroupedNumbersAreANumberALine) {
+  const std::string fixture = ReadFileBytes(FixturePath("table_import/number_columns.txt"));
+  ASSERT_FALSE(fixture.empty());
+  int texts = 0;
+  for (size_t at = 0; at < fixture.size();) {
+    size_t end = fixture.find('\n', at);
+    if (end == std::string::npos) end = fixture.size();
+    const std::string line = fixture.substr(at, end - at);
+    at = end + 1;
+    const size_t textBegin = line.find('\t', 2) + 1, textEnd = line.find('\t', textBegin);
+    ASSERT_NE(textEnd, std::string::npos) << line;
+    const int32_t first = std::stoi(line.substr(2, textBegin - 3));
+    const std::u16string text = TableNumbersUnescaped(line.substr(textBegin, textEnd - textBegin));
+    const std::vector<double> values = TableNumbersMeant("pairs " + line.substr(textEnd + 1));
+    const char16_t mark = line[0] == ',' ? u',' : u'.', otherMark = mark == u',' ? u'.' : u',';
+    ++texts;
+    for (int32_t width = 1; width <= 3; ++width) {
+      const TableShape place = {1, width, false, true, {}};
+      const TableNumbers own = ReadTableNumbers(TextTableReader(text), WithUserMark(place, mark));
+      ASSERT_TRUE(own.ok()) << line << ": " << TableNumbersShown(own);
+      EXPECT_EQ(own.columns, 1) << line;
+      EXPECT_EQ(own.values, values) << line;
+      const TableNumbers other = ReadTableNumbers(TextTableReader(text), WithUserMark(place, otherMark));
+      ASSERT_TRUE(other.ok()) << line << ": " << TableNumbersShown(other);
+      EXPECT_EQ(other.values.size(), values.size()) << line;
+    }
+    const std::string refused = "refuse " + std::to_string(first) + " 2: В строке одно число";
+    const TableNumbers pairs = ReadTableNumbers(TextTableReader(text), WithUserMark(kTablePointRows, mark));
+    EXPECT_EQ(TableNumbersShown(pairs).substr(0, refused.size()), refused) << line;
+  }
+  EXPECT_EQ(texts, 1500);
 }
 
 }  // namespace

@@ -85,12 +85,21 @@ TEST(TableText, DetectsEncodingAndHtml) {
       {"8-bit with a stray zero at an odd offset", std::string("1\t2\n3\0\t4\n5\t6\n", 12), false, false},
       {"zero byte only at an even offset", std::string("\0a1 2", 5), false, false},
       {"zero beyond the probed bytes", std::string(1100, 'a') + std::string("\0\0", 2), false, false},
-      {"html tag at the first byte", "<html><body><table>", false, true},
-      {"html tag later, any case", "<!doctype html>\n<HtMl> ", false, true},
+      {"html tag at the first byte", "<html><body><table><tr><td>1", false, true},
+      {"html tag later, any case", "<!doctype html>\n<HtMl> <td>1", false, true},
       {"a bare <htm is no tag", "<htm", false, false},
-      {"UTF-16 html at its first character", TableTextUtf16(u"<html>", true), true, true},
-      // 0x0416: bytes 16 04, no zero byte in the probe: read as 8-bit.
-      {"Cyrillic UTF-16 start without mark", TableTextUtf16(std::u16string(600, u'Ж') + u"1 2", false), false, false},
+      {"UTF-16 html at its first character", TableTextUtf16(u"<html><tr>", true), true, true},
+      {"a page without a table is the text it shows", "<html><p>1 000</p>", false, false},
+      // The evidence of the bytes as a whole.
+      {"UTF-16 ending in a terminator and padding", TableTextUtf16(u"1\t2\r\n3\t4", false) + std::string(4, '\0'),
+       true, false},
+      {"a Cyrillic alphabet's high bytes", TableTextUtf16(std::u16string(600, u'Ж') + u"1 2", false), true, false},
+      {"a long Cyrillic heading over a short table, a dash in it",
+       TableTextUtf16(u"Входное напряжение — регулятора\tВыходное напряжение регулятора\r\n0\t1,5\r\n1\t2", false),
+       true, false},
+      {"zeros at even offsets too", std::string("1\0" "2\0" "\0" "3" "4\0" "5\0", 10), false, false},
+      {"high bytes too irregular to tell", TableTextUtf16(u"日本語の表\t1\r\n2\t3", false), false, false},
+      {"three bytes and zeros: too short to tell", std::string("7;5\0\0\0\0\0", 8), false, false},
   };
   for (const auto& c : cases) {
     CMemoryStream stream;
@@ -118,7 +127,8 @@ TEST(TableText, HtmlFormatBlocksOfEitherLengthReadAsTheirTable) {
     const std::string block = TableTextHtmlBlock(
         std::string("<table><tr><td>Вход</td><td>Выход</td></tr><tr><td>7</td><td>1,125</td></tr></table>") + tail);
     for (size_t zeros = 0; zeros <= 7; ++zeros) {
-      const std::string bytes = block + std::string(zeros, '\0');
+      // What follows the zeros is no text of the block's, nor UTF-8.
+      const std::string bytes = block + std::string(zeros, '\0') + (zeros ? "\xC0\xFF" : "");
       CMemoryStream stream;
       stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
       TextTableReader reader(&stream, true);
@@ -127,6 +137,33 @@ TEST(TableText, HtmlFormatBlocksOfEitherLengthReadAsTheirTable) {
       EXPECT_TRUE(reader.IsHtml()) << name;
       EXPECT_EQ(TableTextRowsShown(reader.Rows(CellSeparator::kTab)), "1:Вход|Выход / 2:7|1,125") << name;
     }
+  }
+}
+
+// The clipboard's "HTML Format" is a page whatever tags it holds; a page without a table is the text
+// it shows (the copied fragment, tags, heads and styles left out, entities read).
+TEST(TableText, AnHtmlFormatBlockIsAPageWhateverTagsItHolds) {
+  const struct {
+    const char* name;
+    std::string fragment;
+    bool table;
+    const char* shown;  // the table's rows, or the text
+  } cases[] = {
+      {"a table", "<table><tr><td>1</td><td>2</td></tr></table>", true, "1:1|2"},
+      {"a paragraph", "<p>1 000</p>", false, "1 000"},
+      {"a span", "<span>2,5</span>", false, "2,5"},
+      {"paragraphs and an entity", "<p>1&nbsp;000</p>\r\n<p> 2 </p><br>", false, "1\xC2\xA0" "000\n2"},
+  };
+  for (const auto& c : cases) {
+    // A page without an html tag, as some programs put it there.
+    const std::string bytes = "Version:0.9\r\nStartHTML:0000000091\r\nEndHTML:0000000999\r\n<head><title>7 "
+                              "</title><style>p{margin:0}</style></head><body><!--StartFragment-->" +
+                              c.fragment + "<!--EndFragment--></body>";
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+    TextTableReader reader(&stream, true);
+    EXPECT_EQ(reader.IsHtml(), c.table) << c.name;
+    EXPECT_EQ(c.table ? TableTextRowsShown(reader.Rows(CellSeparator::kTab)) : Utf8(reader.Text()), c.shown) << c.name;
   }
 }
 

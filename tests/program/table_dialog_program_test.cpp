@@ -23,7 +23,8 @@
 namespace {
 
 constexpr wchar_t kTableDialogTitle[] = L"Табличная нелинейность";
-constexpr POINT kTableBlockMiddle = {150, 130};  // the block at (100, 100), 100 x 60
+constexpr POINT kTableBlockMiddle = {150, 130};      // the block at (100, 100), 100 x 60
+constexpr POINT kGeneratorBlockMiddle = {125, 125};  // the generator there, 50 x 50
 constexpr int kTableRowHeight = 23;              // the grid's rows, its header row as high
 constexpr int kTableXColumnMiddle = 100;         // the "Вход" column is 200 wide
 
@@ -31,14 +32,18 @@ constexpr int kTableXColumnMiddle = 100;         // the "Вход" column is 200
 enum TableButton { kAddRow, kDeleteRow, kRowUp, kRowDown, kCopyTable, kPasteTable, kExportTable, kImportTable };
 
 // A scheme file with a table characteristic at (100, 100) holding its default table
-// (0 0, 0.1 0.5, 0.5 1).
-std::wstring WriteTableScheme(const wchar_t* name) {
+// (0 0, 0.1 0.5, 0.5 1), or with a table generator there (0 0, 1 3, 3 2, 4 2).
+std::wstring WriteTableScheme(const wchar_t* name, bool generator = false) {
   BuildBlockPalette();
   BlockHarness h;
-  auto* block = static_cast<blk::TabletNonlinear*>(h.Create("TabletNonlinear"));
+  blk::Block* block = h.Create(generator ? "TabletGenerator" : "TabletNonlinear");
   block->x = 100;
   block->y = 100;
-  block->InsertDefaultPoints();
+  if (generator) {
+    static_cast<blk::TabletGenerator*>(block)->InsertDefaultPoints();
+  } else {
+    static_cast<blk::TabletNonlinear*>(block)->InsertDefaultPoints();
+  }
   const std::wstring file = TempFolder() + name;
   WriteBytes(file, SchemeFileBytes(h.scheme));
   return file;
@@ -50,12 +55,13 @@ struct TableDialogWindows {
   std::vector<HWND> buttons;
 };
 
-TableDialogWindows OpenTableDialog(Program& program) {
+TableDialogWindows OpenTableDialog(Program& program, const wchar_t* title = kTableDialogTitle,
+                                   POINT blockMiddle = kTableBlockMiddle) {
   TableDialogWindows opened;
   HWND editor = OpenedDocument(program);
   if (!editor) return opened;
-  UserDoubleClick(editor, kTableBlockMiddle);
-  opened.dialog = program.FindForm(kTableDialogTitle);
+  UserDoubleClick(editor, blockMiddle);
+  opened.dialog = program.FindForm(title);
   if (!opened.dialog) return opened;
   HWND toolbar = GetWindow(opened.dialog, GW_CHILD);
   for (HWND child = GetWindow(toolbar, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -296,12 +302,14 @@ TEST(TableDialogProgram, OnePastedNumberReadsByTheCommaInTheRussianLocale) {
   ExpectOneMarkAndPastesWhereAimed(L"dalv table marks ru.dalv");
 }
 
-// Writes the file the import's dialog answers with and a table scheme, and empties the clipboard:
-// the program's command line (the scheme's path) for a test that starts with them.
-std::wstring PrepareTableRun(const wchar_t* schemeName, const std::wstring& imported, const std::string& bytes) {
+// Writes the file the import's dialog answers with and a table scheme (a generator's where
+// `generator`), and empties the clipboard: the program's command line (the scheme's path) for a
+// test that starts with them.
+std::wstring PrepareTableRun(const wchar_t* schemeName, const std::wstring& imported, const std::string& bytes,
+                             bool generator = false) {
   WriteBytes(imported, bytes);
   EmptyTableClipboard();
-  return L"\"" + WriteTableScheme(schemeName) + L"\"";
+  return L"\"" + WriteTableScheme(schemeName, generator) + L"\"";
 }
 
 ::testing::AssertionResult TableDialogOpened(const TableDialogWindows& table) {
@@ -411,6 +419,113 @@ TEST(TableDialogProgram, WebTablesOfEitherLengthAndGroupedNumbersPasteWhereAimed
   EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
   EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1", "2|3"}));
   DeleteFileW(imported.c_str());
+}
+
+// Lines of numbers with blanks (plain, no-break) between digit groups are a column in both table
+// dialogs: pasted on a cell of either column with real keys (Ctrl+V or Shift+Ins on the closed cell,
+// Ctrl+V in its editor), a number a line down that column, the other column as it was; through
+// "Вставить" and "Импорт из файла", which want pairs, refused naming the first line. A web page's
+// number without a table pastes as the number.
+TEST(TableDialogProgram, AColumnOfGroupedNumbersIsANumberALineByEveryDoorOfBothDialogs) {
+  const std::wstring pairsRefusal = L"строка 1, столбец 2: В строке одно число \"%s\": строки текста — столбец "
+                                    L"чисел с пробелами между разрядами, а не пары чисел; разделите числа пары "
+                                    L"табуляцией или точкой с запятой";
+  auto refusalOf = [&](const wchar_t* first) {
+    std::wstring words = pairsRefusal;
+    return words.replace(words.find(L"%s"), 2, first);
+  };
+  const struct {
+    const wchar_t* title;
+    bool generator;
+    std::vector<std::string> table;  // the default table, its heading first
+  } dialogs[] = {
+      {kTableDialogTitle, false, {"x|y", "0|0", "0.1|0.5", "0.5|1"}},
+      {L"Табличный генератор", true, {"Время [сек]|Значение", "0|0", "1|3", "3|2", "4|2"}},
+  };
+  for (const auto& d : dialogs) {
+    const std::wstring imported = TempFolder() + L"dalv table column.txt";
+    Program program(PrepareTableRun(d.generator ? L"dalv generator column.dalv" : L"dalv table column.dalv", imported,
+                                    "1 234,5\r\n2 345,25\r\n17,5\r\n", d.generator),
+                    {imported});
+    ASSERT_TRUE(program.Started());
+    TableDialogWindows table =
+        OpenTableDialog(program, d.title, d.generator ? kGeneratorBlockMiddle : kTableBlockMiddle);
+    ASSERT_TRUE(TableDialogOpened(table));
+    const std::string& heading = d.table[0];
+    std::vector<std::string> expected = d.table;
+    const struct {
+      const char* door;
+      const wchar_t* pasted;
+      int column;
+      WORD modifier, key;  // none: Ctrl+V in the cell's editor
+      std::vector<std::string> lines;  // the column's cells from row 1 down
+    } pastes[] = {
+        {"Ctrl+V on a closed \"Вход\" cell", L"1 000\r\n2 000\r\n3 000", 0, VK_CONTROL, 'V', {"1000", "2000", "3000"}},
+        {"Shift+Ins on a closed \"Выход\" cell", L"1 234,5\r\n2 345,25\r\n17,5", 1, VK_SHIFT, VK_INSERT,
+         {"1234.5", "2345.25", "17.5"}},
+        {"Ctrl+V in a \"Вход\" cell's editor", L"5\u00A0000,5\r\n6\u00A0000,5\r\n", 0, 0, 0, {"5000.5", "6000.5"}},
+    };
+    for (const auto& p : pastes) {
+      PutTableOnClipboard(p.pasted);
+      if (p.key) {
+        PasteOnClosedCell(program, table, p.column, 1, p.modifier, p.key);
+      } else {
+        ClickTableCell(table, p.column, 1);  // its editor opens
+        program.TakeInput();
+        UserChord(VK_CONTROL, 'V');
+        program.TakeInput();
+      }
+      EXPECT_FALSE(program.HasMessageBox()) << p.door << ": " << Utf8(program.AnswerMessageBox());
+      for (size_t i = 0; i < p.lines.size(); ++i) {
+        std::string& row = expected[i + 1];
+        const size_t bar = row.find('|');
+        row = p.column == 0 ? p.lines[i] + row.substr(bar) : row.substr(0, bar + 1) + p.lines[i];
+      }
+      EXPECT_EQ(CopiedTable(program, table), expected) << p.door;
+    }
+
+    PutTableOnClipboard(L"1 000\r\n2 000\r\n3 000\r\n");
+    PasteWithTheButton(table);
+    ASSERT_TRUE(WaitUntil([&] { return program.HasMessageBox(); }));
+    SaveScreenshot(program.FindBox(), d.generator ? u"table_generator_column_refused.png" : u"table_column_refused.png");
+    EXPECT_EQ(program.AnswerMessageBox(), L"Не удалось разобрать текст в буфере обмена: " + refusalOf(L"1 000"));
+    ClickTableButton(table, kImportTable);
+    EXPECT_EQ(program.AnswerMessageBox(), L"Ошибка разбора файла: " + refusalOf(L"1 234,5"));
+    EXPECT_EQ(CopiedTable(program, table), expected) << "refused by \"Вставить\" and \"Импорт из файла\"";
+
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, "<p>1 000</p>", HtmlBlockLength::kEven));
+    PasteOnClosedCell(program, table, 1, 3, VK_CONTROL, 'V');
+    EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+    expected[3] = expected[3].substr(0, expected[3].find('|') + 1) + "1000";
+    EXPECT_EQ(CopiedTable(program, table), expected) << heading << ": a web page's number";
+    DeleteFileW(imported.c_str());
+  }
+}
+
+// A web page's table alone on the clipboard pastes by a cell editor's own menu as Ctrl+V pastes it:
+// the user's right click in the open editor, then "Вставить" chosen by its key, "в".
+TEST(TableDialogProgram, TheCellEditorsMenuPastesAWebTableAsCtrlVDoes) {
+  const std::wstring file = WriteTableScheme(L"dalv table editor menu.dalv");
+  EmptyTableClipboard();
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_TRUE(TableDialogOpened(table));
+  ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, "<table><tr><td>4</td><td>5</td></tr></table>", HtmlBlockLength::kOdd));
+  ClickTableCell(table, 0, 2);  // its editor opens
+  program.TakeInput();
+  POINT screen = {kTableXColumnMiddle, 2 * kTableRowHeight + kTableRowHeight / 2};
+  ClientToScreen(table.grid, &screen);
+  SendMouseMove(screen);
+  INPUT buttons[2] = {AbsoluteMouseInput(screen, MOUSEEVENTF_RIGHTDOWN), AbsoluteMouseInput(screen, MOUSEEVENTF_RIGHTUP)};
+  SendInput(2, buttons, sizeof(INPUT));
+  ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowExW(nullptr, nullptr, L"#32768", nullptr)) != FALSE; }))
+      << "the editor's menu";
+  UserType(L"в");  // the item's key
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0", "4|5", "0.5|1"}));
+  DeleteFileW(file.c_str());
 }
 
 // The decimal mark of the prefix's settings now (Wine's registry, read afresh: a program's own

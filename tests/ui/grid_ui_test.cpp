@@ -12,6 +12,8 @@
 
 #include "platform/wide.h"
 #include "support/clipboard_html_ui.h"
+#include "support/modal_steps_ui.h"
+#include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/clipboard.h"
 #include "ui/clipboard_text.h"
@@ -150,12 +152,6 @@ void Button(bool down) {
   input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof(input));
   PumpFor(30);
-}
-
-std::u16string WindowText(HWND window) {
-  wchar_t buffer[256] = {};
-  GetWindowTextW(window, buffer, 256);
-  return AsU16(buffer);
 }
 
 TEST(Grid, KeysMoveWithinBoundsAndOverSpans) {
@@ -455,6 +451,7 @@ TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
     for (int column : {1, 2})
       if (!(column == 2 && row == 2)) form->takesNumber[{column, row}] = true;
   const std::u16string kRefusedHere = u"Не удалось вставить текст из буфера обмена: ";
+  const std::u16string kNoNumberHere = kRefusedHere + u"выбранная ячейка таблицы не принимает чисел.";
   const struct {
     const char* name;
     std::u16string clipboard;
@@ -468,6 +465,11 @@ TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
       {"a column of lines", u"5\n6\n7\n", {1, 1}, false, {{{1, 1}, u"5"}, {{1, 2}, u"6"}, {{1, 3}, u"7"}}, u""},
       {"lines of grouped numbers on the last column", u"1 000\n-2 000,5\n", {2, 3}, false,
        {{{2, 3}, u"1000"}, {{2, 4}, u"-2000.5"}}, u""},
+      {"lines of grouped numbers where two columns fit", u"1 000\r\n2 000\r\n3 000", {1, 1}, false,
+       {{{1, 1}, u"1000"}, {{1, 2}, u"2000"}, {{1, 3}, u"3000"}}, u""},
+      {"a Russian column in the editor", u"1 234,5\n2\u00A0345,25\n17,5", {1, 3}, true,
+       {{{1, 3}, u"1234.5"}, {{1, 4}, u"2345.25"}, {{1, 5}, u"17.5"}}, u""},
+      {"a paste on a cell that takes no number", u"5", {0, 1}, false, {}, kNoNumberHere},
       {"past the grid's edge", u"1\t2\n", {2, 3}, false, {},
        u"Не удалось разобрать текст в буфере обмена: строка 1, столбец 2: В строке 2 ячейки, а в таблице от ячейки "
        u"вставки до её края 1 столбец"},
@@ -505,6 +507,16 @@ TEST(GridEditing, PastedTableFillsTheCellsInPlaceOrIsRefused) {
   PumpPending();
   EXPECT_TRUE(WindowText(grid->editor->hwnd) == u"42");
   grid->EndEdit();
+  // A read-only grid takes no number anywhere, and says so.
+  grid->readOnly = true;
+  g_recordingDialogs.messages.clear();
+  form->texts.clear();
+  grid->SelectCell(1, 1);
+  ASSERT_TRUE(PasteOnCurrentCell(grid, false, false));
+  EXPECT_TRUE(form->texts.empty());
+  EXPECT_EQ(g_recordingDialogs.messages, std::vector<std::u16string>{kNoNumberHere});
+  grid->readOnly = false;
+  g_recordingDialogs.messages.clear();
   ASSERT_TRUE(WriteClipboardText(form->hwnd, u"a\r\nb", 4));
   grid->SelectCell(0, 1);
   grid->BeginEdit();
@@ -538,6 +550,7 @@ TEST(GridEditing, APastedNumberIsItsCellsAndAWebTableFillsCells) {
     std::map<std::pair<int, int>, std::u16string> texts;
     int column = 1;  // the cell pasted on, in row 3
     HtmlBlockLength web = HtmlBlockLength::kOdd;
+    const char* page = nullptr;  // the web page's fragment instead of webRow
   } cases[] = {
       {"one spreadsheet cell on the grid", u"1,125\r\n", false, u"", {{{1, 3}, oneCell}}},
       {"plain-space thousands on the grid", u"1 000\r\n", false, u"", {{{1, 3}, u"1000"}}},
@@ -558,12 +571,16 @@ TEST(GridEditing, APastedNumberIsItsCellsAndAWebTableFillsCells) {
       {"a web page's table alone (even block), in the editor", u"", true, u"", {{{1, 3}, u"1.5"}, {{2, 3}, u"-2"}}, 1,
        HtmlBlockLength::kEven},
       {"an expression is the editor's own paste", u"2*K", true, u"2*K", {}},
+      {"a web page's number without a table, on the grid", u"", false, u"", {{{1, 3}, u"1000"}}, 1,
+       HtmlBlockLength::kEven, "<p>1 000</p>"},
+      {"a web page's number without a table, in the editor", u"", true, u"2.5", {}, 1, HtmlBlockLength::kOdd,
+       "<span>2,5</span>"},
   };
   for (const auto& c : cases) {
     form->texts.clear();
     g_recordingDialogs.messages.clear();
     if (c.clipboard.empty()) {
-      ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, webRow, c.web)) << c.name;
+      ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, c.page ? c.page : webRow, c.web)) << c.name;
     } else {
       ASSERT_TRUE(WriteClipboardText(form->hwnd, c.clipboard.c_str(), c.clipboard.size())) << c.name;
     }
@@ -576,6 +593,57 @@ TEST(GridEditing, APastedNumberIsItsCellsAndAWebTableFillsCells) {
     } else {
       ASSERT_NE(grid->editor, nullptr) << c.name;
       EXPECT_TRUE(WindowText(grid->editor->hwnd) == c.editorText) << c.name << ": " << Utf8(WindowText(grid->editor->hwnd));
+    }
+    grid->EndEdit();
+  }
+  delete form;
+}
+
+// The menu a user opens on a cell's editor (a real right click) offers "Вставить" wherever Ctrl+V
+// there would paste: a web page's table alone on the clipboard, which the item's click then pastes,
+// in a cell that takes numbers; in one that takes none (a name) it is not offered.
+TEST(GridEditing, TheEditorsMenuOffersPasteWhereCtrlVPastes) {
+  GridOwner* form = MakeGridOwner();
+  CQelGrid* grid = MakeGrid(form, 3, 6);
+  grid->readOnly = false;
+  for (int column : {1, 2}) form->takesNumber[{column, 3}] = true;
+  for (int column : {1, 0}) {
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, "<table><tr><td>4</td><td>5</td></tr></table>",
+                                       HtmlBlockLength::kEven));
+    form->texts.clear();
+    grid->SelectCell(column, 3);
+    grid->BeginEdit();
+    ASSERT_NE(grid->editor, nullptr);
+    bool menuShown = false, pasteOffered = false;
+    DriveModal({[&] {
+      HWND menuWindow = FindWindowW(L"#32768", nullptr);
+      if (!menuWindow || !IsWindowVisible(menuWindow)) return false;
+      menuShown = true;
+      HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        RECT item;
+        if (GetMenuItemID(menu, i) != WM_PASTE || !GetMenuItemRect(nullptr, menu, i, &item)) continue;
+        pasteOffered = (GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
+        if (!pasteOffered) break;
+        user_mouse::MoveScreen({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        user_mouse::SendButton(MOUSEEVENTF_LEFTDOWN);
+        user_mouse::SendButton(MOUSEEVENTF_LEFTUP);
+        return true;
+      }
+      EndMenu();
+      return true;
+    }});
+    RECT editor;
+    GetClientRect(grid->editor->hwnd, &editor);
+    user_mouse::MoveTo(grid->editor->hwnd, {editor.right / 2, editor.bottom / 2});
+    user_mouse::SendButton(MOUSEEVENTF_RIGHTDOWN);
+    user_mouse::SendButton(MOUSEEVENTF_RIGHTUP);
+    for (int i = 0; i < 100 && !ModalStepsDone(); ++i) user_mouse::RunLoopFor(20);
+    user_mouse::RunLoopFor(50);
+    EXPECT_TRUE(menuShown) << column;
+    EXPECT_EQ(pasteOffered, column == 1) << column;
+    if (column == 1) {
+      EXPECT_EQ(form->texts, (std::map<std::pair<int, int>, std::u16string>{{{1, 3}, u"4"}, {{2, 3}, u"5"}}));
     }
     grid->EndEdit();
   }
