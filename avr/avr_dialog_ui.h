@@ -154,10 +154,14 @@ class CQelEdit;
 class AvrPortBox : public CQelForm {
  public:
   AvrPortBox(AVRForm* form, bool input, int32_t index);
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   std::u16string Name();
   // The chosen pin, 0 for none.
   int32_t Pin();
 
+  const blk::AVR& block;
+  const bool input;
+  const int32_t index;
   CQelEdit* nameEdit = nullptr;
   CQelComboBox* pinList = nullptr;
   CQelButton* okButton = nullptr;

@@ -5,6 +5,8 @@
 #include "model/macro_ui.h"
 
 #include <cstdlib>
+#include <string>
+#include <type_traits>
 
 #include "app/block_help.h"
 #include "app/editor_form.h"
@@ -19,6 +21,7 @@
 #include "ui/painter.h"
 #include "ui/qel_messages.h"
 #include "ui/spin_edit.h"
+#include "ui/user_dialogs.h"
 
 namespace blk {
 
@@ -85,10 +88,23 @@ Input* PortRecord(Macro* macro, MacroInput* block) { return macro->inputs[block-
 Output* PortRecord(Macro* macro, MacroOutput* block) { return macro->outputs[block->portIndex]; }
 
 // The port blocks' dialog: the input box proposes the port's name; a cancelled or empty answer
-// keeps it. After any answer the block fits its name and the macro's editor shows the change.
+// keeps it, a name another port of the kind has or looks like is refused and the box asks again
+// with the typed text. After any answer the block fits its name and the macro's editor shows the
+// change.
 template <typename PortBlock>
 int RenamePort(PortBlock* block, const char16_t* prompt, ChangeCallback onChange, void* userValue) {
-  char16_t* text = InputBox(GetMainForm(), block->displayName, prompt, block->GetPortName());
+  constexpr bool isInput = std::is_same_v<PortBlock, MacroInput>;
+  std::u16string shown = block->GetPortName() ? block->GetPortName() : u"";
+  char16_t* text = nullptr;
+  while ((text = InputBox(GetMainForm(), block->displayName, prompt, shown.c_str())) != nullptr) {
+    Macro* macro = block->GetAttachedMacro();
+    const std::u16string refusal = macro ? PortNameRefusal(*macro, isInput, block->portIndex, text) : u"";
+    if (refusal.empty()) break;
+    GetUserDialogs().ShowMessage(GetMainForm() ? GetMainForm()->hwnd : nullptr, refusal.c_str(), u"Ошибка",
+                                 MB_ICONERROR);
+    shown = text;
+    std::free(text);
+  }
   if (text) {
     if (onChange) onChange(userValue);
     if (Macro* macro = block->GetAttachedMacro()) PortRecord(macro, block)->SetName(text);

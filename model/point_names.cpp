@@ -27,32 +27,6 @@ constexpr char16_t kAlikeNamesRenamed[] = u"Названия точек схем
 // Renames that the message lists one by one; it counts the rest.
 constexpr size_t kRenamesListed = 10;
 
-// `text` as a point's name is kept: the blanks at either end dropped, every other visible blank a
-// plain space, and the characters nobody sees (invisible ones, the zero-width space) left out;
-// the first of those in `unseen` (0 for none).
-std::u16string PlainPointName(const char16_t* text, char32_t& unseen) {
-  unseen = 0;
-  // Blanks are single UTF-16 units: those at either end go unit by unit.
-  const auto isBlank = [](char16_t c) { return ClassOfCharacter(c) == TypedCharacterClass::kBlank; };
-  const char16_t* begin = text ? text : u"";
-  const char16_t* end = begin + StringLength(begin);
-  while (begin < end && isBlank(*begin)) ++begin;
-  while (end > begin && isBlank(end[-1])) --end;
-  std::u16string name;
-  size_t units = 0;
-  for (const char16_t* p = begin; p < end; p += units) {
-    const char32_t c = CharacterAt(p, &units);
-    if (IsVisibleBlank(c)) {
-      name += u' ';
-    } else if (IsInvisibleCharacter(c)) {
-      if (!unseen) unseen = c;
-    } else {
-      name.append(p, units);
-    }
-  }
-  return name;
-}
-
 // The view points of the pasted blocks: the blocks themselves, and the points inside pasted macro
 // blocks, in list order.
 void CollectPastedPoints(Block* pasted, std::vector<Point*>& points) {
@@ -137,7 +111,7 @@ char16_t FirstFreeLetter(const PointNames& names, const Point* point) {
 TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed) {
   TypedPointName read;
   char32_t unseen = 0;
-  read.name = PlainPointName(typed, unseen);
+  read.name = PlainName(typed, unseen);
   if (unseen) {
     read.refusal = FormatString(kUnseenCharacter, ShownCharacter(unseen).c_str());
   } else if (read.name.empty()) {
@@ -161,7 +135,7 @@ namespace {
 bool GiveFreeName(PointNames& names, Point* point, const ComparedName& compared,
                   std::unordered_map<std::u16string, int>& nextNumber) {
   char32_t unseen = 0;
-  const std::u16string own = PlainPointName(point->name, unseen);
+  const std::u16string own = PlainName(point->name, unseen);
   if (const char16_t letter = FirstFreeLetter(names, point)) {
     const char16_t name[2] = {letter, 0};
     names.Rename(point, compared, name, ComparedLetter(letter));
