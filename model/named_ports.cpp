@@ -231,19 +231,13 @@ std::vector<AlikePortRename> RenameAlikePortsOfTree(Scheme* root, const std::fun
 
 std::u16string AlikePortRenamesMessage(const std::vector<AlikePortRename>& renamed) {
   if (renamed.empty()) return {};
-  std::u16string list;
-  for (size_t i = 0; i < renamed.size(); ++i) {
-    if (i == kRenamesListed) {
-      list += FormatString(u" и еще %d", static_cast<int>(renamed.size() - i));
-      break;
-    }
+  const std::u16string list = ListedItems(renamed.size(), kRenamesListed, [&](size_t i) {
     const AlikePortRename& r = renamed[i];
-    if (i > 0) list += u", ";
-    list += FormatString(u"%s %s рядом с %s %s на \"%s\" в блоке %s", r.isInput ? u"вход" : u"выход",
-                         NameWithAlphabets(r.stored.c_str()).c_str(), r.alikeIsInput ? u"входом" : u"выходом",
-                         NameWithAlphabets(r.alike.c_str()).c_str(), r.given.c_str(),
-                         BlockPlaceWords(PlaceOfBlock(*r.block), u"схемы").c_str());
-  }
+    return FormatString(u"%s %s рядом с %s %s на \"%s\" в блоке %s", r.isInput ? u"вход" : u"выход",
+                        NameWithAlphabets(r.stored.c_str()).c_str(), r.alikeIsInput ? u"входом" : u"выходом",
+                        NameWithAlphabets(r.alike.c_str()).c_str(), r.given.c_str(),
+                        BlockPlaceWords(PlaceOfBlock(*r.block), u"схемы").c_str());
+  });
   return FormatString(kAlikeRenamed, list.c_str());
 }
 

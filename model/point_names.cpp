@@ -208,16 +208,10 @@ std::vector<AlikePointRename> RenameAlikePoints(Scheme* root, const std::functio
 
 std::u16string AlikePointRenamesMessage(const std::vector<AlikePointRename>& renamed) {
   if (renamed.empty()) return {};
-  std::u16string list;
-  for (size_t i = 0; i < renamed.size(); ++i) {
-    if (i == kRenamesListed) {
-      list += FormatString(u" и еще %d", static_cast<int>(renamed.size() - i));
-      break;
-    }
-    if (i > 0) list += u", ";
-    list += FormatString(u"%s рядом с %s на \"%s\"", NameWithAlphabets(renamed[i].stored.c_str()).c_str(),
-                         NameWithAlphabets(renamed[i].alike.c_str()).c_str(), renamed[i].given.c_str());
-  }
+  const std::u16string list = ListedItems(renamed.size(), kRenamesListed, [&](size_t i) {
+    return FormatString(u"%s рядом с %s на \"%s\"", NameWithAlphabets(renamed[i].stored.c_str()).c_str(),
+                        NameWithAlphabets(renamed[i].alike.c_str()).c_str(), renamed[i].given.c_str());
+  });
   return FormatString(kAlikeNamesRenamed, list.c_str());
 }
 

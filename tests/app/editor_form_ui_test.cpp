@@ -19,9 +19,11 @@
 #include "app/main_form.h"
 #include "app_test_env.h"
 #include "comm/dll_block_ui.h"
+#include "comm/uart.h"
 #include "frequency_test_env.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
+#include "model/macro.h"
 #include "model/points.h"
 #include "model/points_ui.h"
 #include "model/registry.h"
@@ -371,6 +373,40 @@ TEST_F(EditorFormTest, HostileClipboardBytesChangeNothing) {
   EXPECT_FALSE(editor->modified);
   EXPECT_FALSE(editor->CanUndo());
   EXPECT_TRUE(a->flags & blk::BLOCK_SELECTED) << "the selection stays";
+}
+
+// Blocks on the clipboard with ports stored alike (a UART transmitter's two inputs "V", another
+// inside a macro block, copied from a scheme of an older program) are pasted with the later ones
+// renamed, and a word naming them; Undo takes the paste back whole.
+TEST_F(EditorFormTest, PastedPortsAlikeComeInRenamedWithAWord) {
+  Scheme copied;
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&copied, "UARTTransmitter"));
+  auto* macro = static_cast<blk::Macro*>(CreateBlock(&copied, "Macro"));
+  auto* inner = static_cast<blk::UARTTransmitter*>(CreateBlock(macro->inner, "UARTTransmitter"));
+  for (blk::UARTTransmitter* block : {tx, inner})
+    for (const char16_t* name : {u"V", u"V"}) block->AddDataInput(name, u"Вход данных");
+  const std::string bytes = SchemeBytes(&copied);
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
+  GlobalUnlock(global);
+  ASSERT_TRUE(OpenClipboard(editor->hwnd));
+  EmptyClipboard();
+  SetClipboardData(RegisterSchemeClipboardFormat(), global);
+  CloseClipboard();
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_PASTE, 0);
+  ASSERT_EQ(editor->scheme->CountBlocks(), 4);
+  blk::Block* pasted = a->next->next;
+  blk::Block* pastedInner = pasted->next->GetInnerScheme()->firstBlock;
+  EXPECT_EQ(std::u16string(pasted->inputs[1]->name), u"V_2");
+  EXPECT_EQ(std::u16string(pastedInner->inputs[1]->name), u"V_2");
+  EXPECT_EQ(g_appDialogs.messages,
+            std::vector<std::u16string>{
+                u"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же блока, "
+                u"заменены: вход \"V\" (латиница) рядом с входом \"V\" (латиница) на \"V_2\" в блоке "
+                u"\"UART-передатчик\" (3-й блок схемы), вход \"V\" (латиница) рядом с входом \"V\" (латиница) на "
+                u"\"V_2\" в блоке \"UART-передатчик\" (1-й блок макроблока \"Макроблок\", 4-й блок схемы)!"});
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_UNDO, 0);
+  EXPECT_EQ(editor->scheme->CountBlocks(), 2) << "one change";
 }
 
 // "Вставить" (the ribbon's and the scheme's menu) follows the clipboard: blocks another program
