@@ -308,6 +308,9 @@ TEST_F(ProgramTest, PortsStoredAlikeOpenRenamedAndAUartInputNamedAsAnotherIsRefu
   WriteBytes(file, AlikePortsScheme());
   Program program(L"\"" + file + L"\"");
   ASSERT_TRUE(program.Started());
+  HWND word = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (word = program.FindBox()) != nullptr; }));
+  EXPECT_TRUE(SaveScreenshot(word, u"ports_renamed_at_open.png"));
   EXPECT_EQ(Utf8(program.AnswerMessageBox()),
             Utf8(L"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же блока, "
                  L"заменены: вход \"V\" (латиница) рядом с входом \"V\" (латиница) на \"V_2\" в блоке "
@@ -330,6 +333,9 @@ TEST_F(ProgramTest, PortsStoredAlikeOpenRenamedAndAUartInputNamedAsAnotherIsRefu
   program.TakeInput();
   UserType(L"V");
   UserKey(VK_RETURN);
+  HWND refusal = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (refusal = program.FindBox()) != nullptr; }));
+  EXPECT_TRUE(SaveScreenshot(refusal, u"uart_input_name_refused.png"));
   EXPECT_EQ(Utf8(program.AnswerMessageBox()), Utf8(L"Вход с названием \"V\" (латиница) уже существует!"));
 
   ASSERT_TRUE(ClickUartTabsUntil(program, uart, lists[1])) << "the page \"Протокол\"";
@@ -345,6 +351,7 @@ TEST_F(ProgramTest, PortsStoredAlikeOpenRenamedAndAUartInputNamedAsAnotherIsRefu
   for (HWND box : Children(itemDialog, L"ComboBox"))
     if (IsWindowVisible(box) && DropDownItems(box).size() == 3) offered = DropDownItems(box);
   EXPECT_EQ(offered, (std::vector<std::wstring>{L"V", L"U", L"V_2"})) << "the \"Вход:\" list";
+  EXPECT_TRUE(SaveScreenshot(itemDialog, u"packet_item_ports_apart.png"));
   for (HWND form : {itemDialog, packetDialog, uart}) ASSERT_TRUE(CloseFormBy(form, L"Отмена"));
 
   ASSERT_TRUE(ClickCaption(editor));
