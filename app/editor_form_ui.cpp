@@ -14,6 +14,7 @@
 #include "model/chunked_file_reader.h"
 #include "model/dalv_file.h"
 #include "model/format.h"
+#include "model/macro.h"
 #include "model/named_ports.h"
 #include "model/pasted_variables.h"
 #include "model/ports.h"
@@ -426,8 +427,14 @@ void EditorForm::Paste() {
     if (b->flags & blk::BLOCK_SELECTED) pasted.push_back(b);
   blk::RenameTakenPoints(pasted);
   // The clipboard's blocks may hold ports stored alike (copied from a scheme of an older program):
-  // they come in renamed as an open renames them, within the paste's one change.
-  const std::u16string renamedPorts = blk::AlikePortRenamesMessage(blk::RenameAlikePorts(pasted));
+  // they come in renamed as an open renames them, within the paste's one change. Port blocks pasted
+  // into a macro block's inner scheme name ports of the macro block itself.
+  std::vector<blk::AlikePortRename> renamed = blk::RenameAlikePorts(pasted);
+  if (scheme->ownerBlock) {
+    const std::vector<blk::AlikePortRename> own = blk::RenameAlikePortsOfBlock(*scheme->ownerBlock);
+    renamed.insert(renamed.end(), own.begin(), own.end());
+  }
+  const std::u16string renamedPorts = blk::AlikePortRenamesMessage(renamed);
   pristine = false;
   edit.keyMoveSnapshotPending = true;
   edit.DropHighlight();

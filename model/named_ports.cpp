@@ -110,7 +110,7 @@ std::u16string GiveFreeName(const BlockPortNames& names, const NamedPorts& rule,
 }
 
 // Renames the block's ports alike an earlier port of it, adding each rename to `renamed`.
-void RenameAlikePortsOfBlock(Block& block, std::vector<AlikePortRename>& renamed, const std::function<void()>& before) {
+void RenameAlikePortsOf(Block& block, std::vector<AlikePortRename>& renamed, const std::function<void()>& before) {
   NamedPorts* rule = PortNamingOf(&block);
   if (!rule) return;
   // `all` holds every port under its name now (and a renamed one under its stored name too, which
@@ -151,7 +151,7 @@ void RenameAlikePortsOfScheme(Scheme* scheme, std::vector<AlikePortRename>& rena
                               const std::function<void()>& before);
 
 void RenameAlikePortsWithin(Block& block, std::vector<AlikePortRename>& renamed, const std::function<void()>& before) {
-  RenameAlikePortsOfBlock(block, renamed, before);
+  RenameAlikePortsOf(block, renamed, before);
   if (Scheme* inner = block.GetInnerScheme()) RenameAlikePortsOfScheme(inner, renamed, before);
 }
 
@@ -220,6 +220,12 @@ std::vector<AlikePortRename> RenameAlikePorts(const std::vector<Block*>& blocks,
                                               const std::function<void()>& beforeChange) {
   std::vector<AlikePortRename> renamed;
   for (Block* b : blocks) RenameAlikePortsWithin(*b, renamed, beforeChange);
+  return renamed;
+}
+
+std::vector<AlikePortRename> RenameAlikePortsOfBlock(Block& block, const std::function<void()>& beforeChange) {
+  std::vector<AlikePortRename> renamed;
+  RenameAlikePortsOf(block, renamed, beforeChange);
   return renamed;
 }
 

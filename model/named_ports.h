@@ -78,6 +78,9 @@ struct AlikePortRename {
 // when given, is called once before the first name changes. The renames in order.
 std::vector<AlikePortRename> RenameAlikePorts(const std::vector<Block*>& blocks,
                                               const std::function<void()>& beforeChange = {});
+// The same for `block` alone, not the blocks of its inner scheme: a macro block whose inner scheme
+// took pasted port blocks, which name the macro block's ports.
+std::vector<AlikePortRename> RenameAlikePortsOfBlock(Block& block, const std::function<void()>& beforeChange = {});
 // The same for every block of the tree of `root`.
 std::vector<AlikePortRename> RenameAlikePortsOfTree(Scheme* root, const std::function<void()>& beforeChange = {});
 // The user's word of those renames: each port's name as stored beside the other's, the name given

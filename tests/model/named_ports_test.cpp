@@ -81,6 +81,13 @@ TEST(NamedPorts, TypedNamesLikeAnotherPortsAreRefusedNamingBoth) {
         << "case " << i;
   tx->inputs[1]->SetName(nullptr);
   EXPECT_EQ(Utf8(blk::PortNameRefusal(*tx, true, 2, u"")), Utf8(u"Вход без названия уже существует!"));
+  // A receiver's data outputs the same.
+  auto* rx = static_cast<blk::UARTReceiver*>(CreateBlock(&scheme, "UARTReceiver"));
+  rx->AddDataOutput(u"Y", nullptr);
+  rx->AddDataOutput(u"Z", nullptr);
+  EXPECT_EQ(Utf8(blk::PortNameRefusal(*rx, false, 1, u"\u03A5")),
+            Utf8(u"Название \"\u03A5\" (греческий алфавит) похоже на название выхода \"Y\" (латиница)!"));
+  EXPECT_EQ(blk::PortNameRefusal(*rx, false, 1, u"RX"), u"") << "the line input stands on the other side";
   // A block whose ports are its own has no rule.
   EXPECT_EQ(blk::PortNamingOf(CreateBlock(&scheme, "Point")), nullptr);
 }
