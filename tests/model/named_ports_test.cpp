@@ -110,9 +110,10 @@ TEST(NamedPorts, NewPortsAreOfferedFreeNames) {
 // A scheme file whose blocks store ports alike opens, by the engine's reading, with them as stored;
 // each later port of a pair then takes its name as shown numbered, or a free word where it shows
 // nothing, and the word names each beside the earlier one with its block: a script's input "x"
-// beside "x" and the object replacement character (the script read both as "x"), two unnamed
+// beside "x" and the object replacement character (which no script text can spell), two unnamed
 // inputs, "x" twice, an output named as an input; a UART transmitter's two inputs "V" and two
-// unnamed ones, inside a macro block too. The first of each, the line output and ports alone stay.
+// unnamed ones, inside a macro block too; the macro block's own two inputs "a"; an AVR block's two
+// inputs "Вход". The first of each, the line output and ports alone stay.
 TEST(NamedPorts, StoredPortsAlikeAreRenamedTheLaterOnesWithAWord) {
   BuildBlockPalette();
   Scheme stored;
@@ -120,13 +121,22 @@ TEST(NamedPorts, StoredPortsAlikeAreRenamedTheLaterOnesWithAWord) {
   ScriptWithPorts(&stored, {u"x", u"x"}, {u"x", u"x_2"});
   TransmitterWithInputs(&stored, {u"V", u"U", u"V", nullptr, nullptr});
   auto* macro = static_cast<blk::Macro*>(CreateBlock(&stored, "Macro"));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(static_cast<blk::MacroInput*>(CreateBlock(macro->inner, "MacroInput"))->AttachAsNewPort());
+    macro->inputs[i]->SetName(u"a");
+  }
   TransmitterWithInputs(macro->inner, {u"V", u"V"});
+  auto* avr = static_cast<blk::AVR*>(CreateBlock(&stored, "AVR"));
+  avr->SetInputCount(2);
+  for (blk::Input* input : avr->inputs) input->SetName(u"Вход");
   Scheme scheme;
   ASSERT_TRUE(LoadSchemeFileBytes(scheme, SchemeFileBytes(stored)));
   blk::Block* first = scheme.firstBlock;
   blk::Block* second = first->next;
   blk::Block* tx = second->next;
-  blk::Block* innerTx = tx->next->GetInnerScheme()->firstBlock;
+  blk::Block* loadedMacro = tx->next;
+  blk::Block* innerTx = loadedMacro->GetInnerScheme()->firstBlock->next->next;
+  blk::Block* loadedAvr = loadedMacro->next;
   EXPECT_EQ(InputNames(*first), (std::vector<std::u16string>{u"x", u"x\uFFFC", u"y", u"(none)", u"(none)"}))
       << "read as stored";
 
@@ -141,8 +151,10 @@ TEST(NamedPorts, StoredPortsAlikeAreRenamedTheLaterOnesWithAWord) {
   EXPECT_EQ(OutputNames(*second), (std::vector<std::u16string>{u"x_4", u"x_2"}));
   EXPECT_EQ(InputNames(*tx), (std::vector<std::u16string>{u"V", u"U", u"V_2", u"(none)", u"Вход"}));
   EXPECT_EQ(OutputNames(*tx), std::vector<std::u16string>{u"TX"});
+  EXPECT_EQ(InputNames(*loadedMacro), (std::vector<std::u16string>{u"a", u"a_2"}));
   EXPECT_EQ(InputNames(*innerTx), (std::vector<std::u16string>{u"V", u"V_2"}));
-  ASSERT_EQ(renamed.size(), 7u);
+  EXPECT_EQ(InputNames(*loadedAvr), (std::vector<std::u16string>{u"Вход", u"Вход_2"}));
+  ASSERT_EQ(renamed.size(), 9u);
   EXPECT_EQ(Utf8(blk::AlikePortRenamesMessage(renamed)),
             Utf8(u"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же блока, "
                  u"заменены: вход \"x\uFFFC\" (латиница; U+FFFC) рядом с входом \"x\" (латиница) на \"x_2\" в блоке "
@@ -155,8 +167,12 @@ TEST(NamedPorts, StoredPortsAlikeAreRenamedTheLaterOnesWithAWord) {
                  u"вход \"V\" (латиница) рядом с входом \"V\" (латиница) на \"V_2\" в блоке \"UART-передатчик\" "
                  u"(3-й блок схемы), "
                  u"вход \"\" рядом с входом \"\" на \"Вход\" в блоке \"UART-передатчик\" (3-й блок схемы), "
+                 u"вход \"a\" (латиница) рядом с входом \"a\" (латиница) на \"a_2\" в блоке \"Макроблок\" "
+                 u"(4-й блок схемы), "
                  u"вход \"V\" (латиница) рядом с входом \"V\" (латиница) на \"V_2\" в блоке \"UART-передатчик\" "
-                 u"(1-й блок макроблока \"Макроблок\", 4-й блок схемы)!"));
+                 u"(3-й блок макроблока \"Макроблок\", 4-й блок схемы), "
+                 u"вход \"Вход\" (кириллица) рядом с входом \"Вход\" (кириллица) на \"Вход_2\" в блоке "
+                 u"\"Микропроцессор AVR\" (5-й блок схемы)!"));
   EXPECT_TRUE(blk::RenameAlikePortsOfTree(&scheme, [&] { namesAtCall.clear(); }).empty()) << "no two alike left";
   EXPECT_EQ(namesAtCall.size(), 1u) << "nothing changed, no call";
 }
