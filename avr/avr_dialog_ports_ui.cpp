@@ -110,11 +110,12 @@ AvrPortBox::AvrPortBox(AVRForm* form, bool input, int32_t index)
 // OK takes a name no other port of the kind has nor looks like; the box waits for another.
 LRESULT AvrPortBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == kCmdAvrPortBoxOk) {
-    const std::u16string refusal = blk::PortNameRefusal(block, input, index, Name().c_str());
-    if (refusal.empty()) {
+    const blk::TypedPortName read = blk::ReadTypedPortName(block, input, index, Name().c_str());
+    if (read.refusal.empty()) {
+      taken = read.name;
       PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
     } else {
-      GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), u"Ошибка", MB_ICONERROR);
+      GetUserDialogs().ShowMessage(hwnd, read.refusal.c_str(), u"Ошибка", MB_ICONERROR);
       SetFocus(nameEdit->hwnd);
     }
     return 0;
@@ -142,7 +143,7 @@ bool RunAvrPortBox(AVRForm* form, bool input, int32_t index) {
   // The window owns the box; it is still there, with its controls, when ShowModal returns.
   if (box->ShowModal() != kModalOk) return false;
   form->NotifyChange();
-  avr_ports::EditPort(*form->avrBlock, input, index, box->Name(), box->Pin());
+  avr_ports::EditPort(*form->avrBlock, input, index, box->taken, box->Pin());
   return true;
 }
 

@@ -196,21 +196,22 @@ void CommBlockIOEditor::AddPort() {
 
 void CommBlockIOEditor::RenamePort(int row, const char16_t* text) {
   if (row < 0 || row >= DataPortCount()) return;
-  const std::u16string refusal = blk::PortNameRefusal(*block, inputs, PortIndex(row), text ? text : u"");
-  if (!refusal.empty()) {
+  const blk::TypedPortName read = blk::ReadTypedPortName(*block, inputs, PortIndex(row), text ? text : u"");
+  if (!read.refusal.empty()) {
     // The list shows the typed text already: the port keeps its name, and the row shows it again.
     const char16_t* kept = inputs ? block->inputs[PortIndex(row)]->name : block->outputs[PortIndex(row)]->name;
     SetListCellText(list, row, 0, kept);
-    GetUserDialogs().ShowMessage(host->hwnd, refusal.c_str(), u"Ошибка", MB_ICONERROR);
+    GetUserDialogs().ShowMessage(host->hwnd, read.refusal.c_str(), u"Ошибка", MB_ICONERROR);
     return;
   }
   host->NotifyChange();
-  const char16_t* name = text && *text ? text : nullptr;
+  const char16_t* name = read.name.empty() ? nullptr : read.name.c_str();
   if (inputs) {
     block->inputs[PortIndex(row)]->SetName(name);
   } else {
     block->outputs[PortIndex(row)]->SetName(name);
   }
+  SetListCellText(list, row, 0, name);  // the blanks typed at either end are gone
 }
 
 void CommBlockIOEditor::DeletePort(int row) {

@@ -95,24 +95,25 @@ template <typename PortBlock>
 int RenamePort(PortBlock* block, const char16_t* prompt, ChangeCallback onChange, void* userValue) {
   constexpr bool isInput = std::is_same_v<PortBlock, MacroInput>;
   std::u16string shown = block->GetPortName() ? block->GetPortName() : u"";
-  char16_t* text = nullptr;
-  while ((text = InputBox(GetMainForm(), block->displayName, prompt, shown.c_str())) != nullptr) {
-    Macro* macro = block->GetAttachedMacro();
-    const std::u16string refusal = macro ? PortNameRefusal(*macro, isInput, block->portIndex, text) : u"";
-    if (refusal.empty()) break;
-    GetUserDialogs().ShowMessage(GetMainForm() ? GetMainForm()->hwnd : nullptr, refusal.c_str(), u"Ошибка",
-                                 MB_ICONERROR);
+  TypedPortName read;
+  while (char16_t* text = InputBox(GetMainForm(), block->displayName, prompt, shown.c_str())) {
     shown = text;
     std::free(text);
+    Macro* macro = block->GetAttachedMacro();
+    read = macro ? ReadTypedPortName(*macro, isInput, block->portIndex, shown.c_str()) : TypedPortName{shown, u""};
+    if (read.refusal.empty()) break;
+    GetUserDialogs().ShowMessage(GetMainForm() ? GetMainForm()->hwnd : nullptr, read.refusal.c_str(), u"Ошибка",
+                                 MB_ICONERROR);
+    read = {};
   }
-  if (text) {
+  const bool named = !read.name.empty();
+  if (named) {
     if (onChange) onChange(userValue);
-    if (Macro* macro = block->GetAttachedMacro()) PortRecord(macro, block)->SetName(text);
-    std::free(text);
+    if (Macro* macro = block->GetAttachedMacro()) PortRecord(macro, block)->SetName(read.name.c_str());
   }
   block->FitWidthToName();
   if (Macro* macro = block->GetAttachedMacro()) RepaintEditorOf(macro->scheme);
-  return text ? kModalOk : kModalCancel;
+  return named ? kModalOk : kModalCancel;
 }
 
 // A port block just placed in an inner scheme becomes the macro's next port and may be renamed

@@ -26,7 +26,6 @@ constexpr char16_t kLikeOutput[] = u"Название %s похоже на на�
 constexpr char16_t kAlikeRenamed[] =
     u"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же блока, заменены: %s!";
 
-
 const char16_t* PortName(const Block& block, bool isInput, int32_t index) {
   const char16_t* name = isInput ? block.inputs[index]->name : block.outputs[index]->name;
   return name ? name : u"";
@@ -38,10 +37,7 @@ class BlockPortNames {
  public:
   // With `withNames`, every port of the block under its name; else none yet.
   BlockPortNames(const Block& block, const NamedPorts& rule, bool withNames)
-      : block_(block),
-        shared_(rule.InputsMeetOutputs()),
-        inputs_(rule.NameCases()),
-        outputs_(rule.NameCases()) {
+      : block_(block), shared_(rule.InputsMeetOutputs()) {
     if (!withNames) return;
     for (int32_t place = 0; place < PortCount(); ++place) Add(place, Compared(NameAt(place)));
   }
@@ -175,9 +171,6 @@ NamedPorts::OwnNameRule NamedPorts::OwnNameRefusals() const {
 
 std::u16string NamedPorts::UnnamedPortWord(bool isInput) const { return isInput ? u"Вход" : u"Выход"; }
 
-Block& NamedPorts::NamedBlock() { return dynamic_cast<Block&>(*this); }
-const Block& NamedPorts::NamedBlock() const { return dynamic_cast<const Block&>(*this); }
-
 NamedPorts* PortNamingOf(Block* block) { return dynamic_cast<NamedPorts*>(block); }
 const NamedPorts* PortNamingOf(const Block* block) { return dynamic_cast<const NamedPorts*>(block); }
 
@@ -197,6 +190,17 @@ std::u16string PortNameRefusal(const Block& block, bool isInput, int32_t index, 
   const char16_t* kind = otherIsInput ? u"Вход" : u"Выход";
   if (text.empty()) return FormatString(u"%s без названия уже существует!", kind);
   return FormatString(u"%s с названием %s уже существует!", kind, NameWithAlphabets(text.c_str()).c_str());
+}
+
+TypedPortName ReadTypedPortName(const Block& block, bool isInput, int32_t index, const char16_t* typed) {
+  TypedPortName read;
+  const NamedPorts* rule = PortNamingOf(&block);
+  read.refusal = rule ? rule->OwnNameRefusals()(typed, isInput) : u"";
+  if (!read.refusal.empty()) return read;
+  char32_t unseen = 0;
+  read.name = PlainName(typed, unseen);
+  read.refusal = PortNameRefusal(block, isInput, index, read.name.c_str());
+  return read;
 }
 
 std::u16string FreePortName(const Block& block, bool isInput, int32_t index, const std::u16string& base) {

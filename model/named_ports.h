@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class LetterCases;
 class Scheme;
 
 namespace blk {
@@ -27,8 +26,6 @@ class NamedPorts {
   // Whether inputs and outputs are one list of names (a script reads both by name); else each kind
   // is compared within itself, an input standing apart from an output on the block's other side.
   virtual bool InputsMeetOutputs() const { return false; }
-  // How the names are compared: null for letters as they are, else the reader's cases.
-  virtual const LetterCases* NameCases() const { return nullptr; }
   // The block's own rule, before a name meets the other ports: why `name` cannot name a port of
   // the kind, empty when it may. Made once where many names are tried. The base: a name may hold
   // no character that nobody sees.
@@ -41,8 +38,6 @@ class NamedPorts {
 
  protected:
   ~NamedPorts() = default;
-  Block& NamedBlock();
-  const Block& NamedBlock() const;
 };
 
 // The block's rule for its port names; null for a block whose ports are its own.
@@ -54,6 +49,14 @@ const NamedPorts* PortNamingOf(const Block* block);
 // unnamed port), or one that looks like it, named both. Empty when the name may be given; always
 // empty for a block without the rule.
 std::u16string PortNameRefusal(const Block& block, bool isInput, int32_t index, const char16_t* name);
+// A name typed for a port (index as above): the text kept (PlainName: the blanks at either end
+// dropped, every other blank a plain space) and, where it cannot be given, why (a character nobody
+// sees named, then PortNameRefusal of the text kept). Empty `refusal`: taken.
+struct TypedPortName {
+  std::u16string name;
+  std::u16string refusal;
+};
+TypedPortName ReadTypedPortName(const Block& block, bool isInput, int32_t index, const char16_t* typed);
 // `base` when it may name the port (index as above), else "base_2", "base_3" … the first that may.
 std::u16string FreePortName(const Block& block, bool isInput, int32_t index, const std::u16string& base);
 // The first of `form` with n = first, first + 1 … ("Вход%d") that may name the port (index as

@@ -8,7 +8,6 @@
 #include "model/format.h"
 #include "model/points.h"
 #include "model/scheme.h"
-#include "model/text.h"
 #include "model/typed_characters.h"
 
 namespace blk {

@@ -1460,7 +1460,7 @@ TEST_F(AvrDialogTest, APortNameLikeAnotherInputsIsRefusedNamingBoth) {
       {L"Вход", u"Вход с названием \"Вход\" (кириллица) уже существует!"},
       {L"Bxo\u0434",
        u"Название \"Bxo\u0434\" (латиница и кириллица) похоже на название входа \"Вход\" (кириллица)!"},
-      {L"Кнопка", u""},
+      {L"Кнопка ", u""},
   };
   struct Seen {
     bool open = false;

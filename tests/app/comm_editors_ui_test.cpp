@@ -148,7 +148,7 @@ TEST_F(CommEditorsTest, AddingAPortOffersItsNameInAnEditAndRenamingTakesTheEdit)
 // one alike it (Latin "Bx" beside the Cyrillic "Вх"), or to one holding a character nobody sees is
 // refused naming both, or the character: the port keeps its name and its row shows it (it took any
 // name, and a packet's lists then offered two ports nobody told apart). A name of its own is
-// taken.
+// taken, without the blank typed after it.
 TEST_F(CommEditorsTest, ANameLikeAnotherInputsIsRefusedNamingBoth) {
   tx->AddDataInput(u"V", u"Вход данных");
   tx->AddDataInput(u"U", u"Вход данных");
@@ -161,7 +161,7 @@ TEST_F(CommEditorsTest, ANameLikeAnotherInputsIsRefusedNamingBoth) {
       {L"V", u"Вход с названием \"V\" (латиница) уже существует!"},
       {L"Bx", u"Название \"Bx\" (латиница) похоже на название входа \"Вх\" (кириллица)!"},
       {L"U\uFFFC", u"Название входа не может содержать невидимый символ U+FFFC!"},
-      {L"W", u""},
+      {L"W ", u""},
   };
   for (const auto& c : cases) {
     g_appDialogs.messages.clear();
@@ -173,7 +173,7 @@ TEST_F(CommEditorsTest, ANameLikeAnotherInputsIsRefusedNamingBoth) {
     UserPress(VK_RETURN);
     PumpPending();
     const std::u16string refusal = c.refusal;
-    const std::u16string kept = refusal.empty() ? AsU16(c.typed) : u"U";
+    const std::u16string kept = refusal.empty() ? u"W" : u"U";
     EXPECT_EQ(g_appDialogs.messages, refusal.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{refusal})
         << Utf8(AsU16(c.typed));
     EXPECT_EQ(std::u16string(tx->inputs[2]->name), kept) << Utf8(AsU16(c.typed));

@@ -147,7 +147,8 @@ std::function<bool()> TypeIntoInputBox(const wchar_t* text, std::u16string* seen
 
 // A port renamed in the input box to the name the other input has, or to one alike it (Latin "B"
 // and "x" beside the Cyrillic "Вх1"), is refused naming both, and the box asks again with the text
-// typed; a free name is taken. The change comes once, with the name taken.
+// typed; a free name is taken, without the blank typed after it. The change comes once, with the
+// name taken.
 TEST(MacroPortDialog, ANameLikeAnotherInputsIsRefusedNamingBoth) {
   RecordingNotifier notifier;
   BuildBlockPalette();
@@ -159,7 +160,7 @@ TEST(MacroPortDialog, ANameLikeAnotherInputsIsRefusedNamingBoth) {
   MacroPortMessages shown;
   std::u16string proposed[3];
   DriveModal({TypeIntoInputBox(L"Вх1", &proposed[0]), TypeIntoInputBox(L"Bx1", &proposed[1]),
-              TypeIntoInputBox(L"Скорость", &proposed[2])});
+              TypeIntoInputBox(L"Скорость ", &proposed[2])});
   int changes = 0;
   EXPECT_EQ(second->PropertyDialog(&CountChange, &changes), kModalOk);
   FinishModalSteps();

@@ -53,9 +53,9 @@ blk::IScript* ScriptWithPorts(Scheme* scheme, std::initializer_list<const char16
 }  // namespace
 
 // A name typed for a UART block's data port: the same as another input's, or alike it (Latin "A"
-// beside Cyrillic "А", a no-break space after it), is refused naming both; a character nobody sees
+// beside Cyrillic "А"; with a no-break space after it, which goes), is refused naming both; a character nobody sees
 // is refused naming it; an empty name beside another unnamed input too. The port's own name, an
-// input named as the line output, and an unnamed port alone pass.
+// input named as the line output, and an unnamed port alone pass; blanks at either end go.
 TEST(NamedPorts, TypedNamesLikeAnotherPortsAreRefusedNamingBoth) {
   BuildBlockPalette();
   Scheme scheme;
@@ -69,7 +69,7 @@ TEST(NamedPorts, TypedNamesLikeAnotherPortsAreRefusedNamingBoth) {
       {u"V", 2, u"Вход с названием \"V\" (латиница) уже существует!"},
       {u"V", -1, u"Вход с названием \"V\" (латиница) уже существует!"},
       {u"\u0410", 0, u"Название \"\u0410\" (кириллица) похоже на название входа \"A\" (латиница)!"},
-      {u"V\u00A0", 2, u"Название \"V\u00A0\" (латиница; U+00A0) похоже на название входа \"V\" (латиница)!"},
+      {u"V\u00A0", 2, u"Вход с названием \"V\" (латиница) уже существует!"},  // the blank typed after it goes
       {u"x\uFFFC", 2, u"Название входа не может содержать невидимый символ U+FFFC!"},
       {u"V", 0, u""},   // its own name again
       {u"TX", 2, u""},  // an output stands on the other side
@@ -77,8 +77,12 @@ TEST(NamedPorts, TypedNamesLikeAnotherPortsAreRefusedNamingBoth) {
       {u"W", 2, u""},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(Utf8(blk::PortNameRefusal(*tx, true, cases[i].index, cases[i].name)), Utf8(cases[i].refusal))
+    EXPECT_EQ(Utf8(blk::ReadTypedPortName(*tx, true, cases[i].index, cases[i].name).refusal), Utf8(cases[i].refusal))
         << "case " << i;
+  // The blanks typed at either end go, the others are plain spaces.
+  const blk::TypedPortName read = blk::ReadTypedPortName(*tx, true, 2, u" W\u00A01\u00A0");
+  EXPECT_EQ(read.name, u"W 1");
+  EXPECT_EQ(read.refusal, u"");
   tx->inputs[1]->SetName(nullptr);
   EXPECT_EQ(Utf8(blk::PortNameRefusal(*tx, true, 2, u"")), Utf8(u"Вход без названия уже существует!"));
   // A receiver's data outputs the same.
