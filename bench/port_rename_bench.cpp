@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "bench/growth.h"
 #include "bench/thread_clock.h"
 #include "blocks/script.h"
 #include "comm/uart.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-// Seconds of the rename of a scheme holding one block of `count` inputs all named "V".
+// Seconds of the rename of a scheme holding one block of `count` inputs all named "V"; negative
+// when not every later one was renamed.
 double TimeRename(bool script, int count) {
   Scheme scheme;
   blk::Block* block = CreateBlock(&scheme, script ? "IScript" : "UARTTransmitter");
@@ -38,21 +40,10 @@ void BM_AlikePortRenamesGrowth(benchmark::State& state) {
   BuildBlockPalette();
   constexpr int kSmall = 4000, kLarge = 16000;
   const bool script = state.range(0) != 0;
-  double smallSeconds = 0, largeSeconds = 0;
-  for (auto _ : state) {
-    const double s = TimeRename(script, kSmall), l = TimeRename(script, kLarge);
-    if (s < 0 || l < 0) state.SkipWithError("not every later port was renamed");
-    smallSeconds += s;
-    largeSeconds += l;
-  }
-  const double runs = static_cast<double>(state.iterations());
-  const double ratio = (largeSeconds / kLarge) / (smallSeconds / kSmall);
-  state.counters["small_s"] = smallSeconds / runs;
-  state.counters["large_s"] = largeSeconds / runs;
-  state.counters["per_port_ratio"] = ratio;
+  const GrowthTimes growth =
+      MeasureGrowth(state, kSmall, kLarge, "port", [script](int count) { return TimeRename(script, count); });
   std::printf("%s, inputs all \"V\": %d %.4f s, %d %.4f s, per port x%.2f\n",
-              script ? "script block" : "UART transmitter", kSmall, smallSeconds / runs, kLarge, largeSeconds / runs,
-              ratio);
+              script ? "script block" : "UART transmitter", kSmall, growth.small, kLarge, growth.large, growth.ratio);
 }
 
 }  // namespace
