@@ -118,9 +118,10 @@ class EditorForm : public CustomMDIChild, private EditView {
   // LoadFromFile's reading: the signature and the scheme from `bytes` (the file's, through
   // `stream`, which the reading closes), stamped `stamp`.
   bool LoadFromStream(CStream* bytes, CFileStream& stream, const char16_t* path, const FileStamp& stamp);
-  // After the open: view points stored with names that earlier ones hold or look like are renamed
-  // in one change that Undo takes back, with a word naming them.
-  void RenameAlikeStoredPoints();
+  // After the open: view points stored with names that earlier ones hold or look like, and ports
+  // named like an earlier port of their block, are renamed in one change that Undo takes back,
+  // with a word naming them.
+  void RenameAlikeStoredNames();
   // EditView.
   void Repaint() override;
   void SetCursor(int index, bool now) override;

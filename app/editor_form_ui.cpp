@@ -14,6 +14,8 @@
 #include "model/chunked_file_reader.h"
 #include "model/dalv_file.h"
 #include "model/format.h"
+#include "model/macro.h"
+#include "model/named_ports.h"
 #include "model/pasted_variables.h"
 #include "model/ports.h"
 #include "model/point_names.h"
@@ -426,6 +428,15 @@ void EditorForm::Paste() {
   for (blk::Block* b = scheme->firstBlock; b; b = b->next)
     if (b->flags & blk::BLOCK_SELECTED) pasted.push_back(b);
   blk::RenameTakenPoints(pasted);
+  // The clipboard's blocks may hold ports stored alike (copied from a scheme of an older program):
+  // they come in renamed as an open renames them, within the paste's one change. Port blocks pasted
+  // into a macro block's inner scheme name ports of the macro block itself.
+  std::vector<blk::AlikePortRename> renamed = blk::RenameAlikePorts(pasted);
+  if (scheme->ownerBlock) {
+    const std::vector<blk::AlikePortRename> own = blk::RenameAlikePortsOfBlock(*scheme->ownerBlock);
+    renamed.insert(renamed.end(), own.begin(), own.end());
+  }
+  const std::u16string renamedPorts = blk::AlikePortRenamesMessage(renamed);
   pristine = false;
   edit.keyMoveSnapshotPending = true;
   edit.DropHighlight();
@@ -433,6 +444,8 @@ void EditorForm::Paste() {
   RefreshUndoCommands();
   MarkModified(this, true);
   AfterStructuralChange();
+  if (!renamedPorts.empty())
+    GetUserDialogs().ShowMessage(hwnd, renamedPorts.c_str(), u"Предупреждение", MB_ICONWARNING);
 }
 
 // ---- Properties and help -----------------------------------------------------------------------
@@ -473,20 +486,30 @@ bool EditorForm::LoadFromFile(const char16_t* path) {
   CFileStream stream(file);
   if (!ReadFileInChunks(stream, [&](CStream* bytes) { return LoadFromStream(bytes, stream, path, stamp); }))
     return false;
-  RenameAlikeStoredPoints();
+  RenameAlikeStoredNames();
   return true;
 }
 
-void EditorForm::RenameAlikeStoredPoints() {
+void EditorForm::RenameAlikeStoredNames() {
   // The file's names are what Undo brings back. Without memory for them the names are given all
-  // the same: two points nobody tells apart are worse than a change that cannot be undone.
-  const std::vector<blk::AlikePointRename> renamed = blk::RenameAlikePoints(scheme, [this] { PushUndo(this, true); });
-  if (renamed.empty()) return;
+  // the same: two points or ports nobody tells apart are worse than a change that cannot be undone.
+  bool saved = false;
+  const auto beforeChange = [this, &saved] {
+    if (!saved) PushUndo(this, true);
+    saved = true;
+  };
+  const std::vector<blk::AlikePointRename> points = blk::RenameAlikePoints(scheme, beforeChange);
+  const std::vector<blk::AlikePortRename> ports = blk::RenameAlikePortsOfTree(scheme, beforeChange);
+  if (!saved) return;
   MarkModified(this, true);
   UpdateScrollRange();
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateCommandState();
-  GetUserDialogs().ShowMessage(hwnd, blk::AlikePointRenamesMessage(renamed).c_str(), u"Предупреждение", MB_ICONWARNING);
+  std::u16string word = blk::AlikePointRenamesMessage(points);
+  const std::u16string portsWord = blk::AlikePortRenamesMessage(ports);
+  if (!word.empty() && !portsWord.empty()) word += u"\n";
+  word += portsWord;
+  GetUserDialogs().ShowMessage(hwnd, word.c_str(), u"Предупреждение", MB_ICONWARNING);
 }
 
 bool EditorForm::LoadFromStream(CStream* bytes, CFileStream& stream, const char16_t* path, const FileStamp& stamp) {

@@ -13,6 +13,7 @@
 
 #include "avr/avr.h"
 #include "model/block.h"
+#include "model/named_ports.h"
 
 // Called before each instruction with its user data and the step time not yet run; false ends
 // the step at once (the debugger's breakpoints).
@@ -20,7 +21,7 @@ using AvrDebugHook = bool (*)(void* data, double remainingTime);
 
 namespace blk {
 
-class AVR : public Block {
+class AVR : public Block, public NamedPorts {
  public:
   static constexpr int32_t kInitialWidth = 300;
   static constexpr int32_t kInitialHeight = 40;
@@ -56,6 +57,7 @@ class AVR : public Block {
   // Width from the widest input and output names (at least 10 each) + 90 where text can be
   // measured, height max(40, 24 × ports + 20); then the connectors.
   void FitToPorts();
+  void FitToPortNamesGiven() override { FitToPorts(); }
   // The first pin whose whole name equals the description (converted to UTF-8), 0 when none.
   int32_t FindPin(const char16_t* description) const;
   // The part description file of `modelName`; empty when there is none or the name could leave

@@ -9,6 +9,7 @@
 #include "avr/port_mapping.h"
 #include "comm/comm_editors_ui.h"
 #include "model/format.h"
+#include "model/named_ports.h"
 #include "model/ports.h"
 #include "platform/wide.h"
 #include "ui/buttons.h"
@@ -37,6 +38,7 @@ enum PortButton { kEditButton = 0, kDeleteButton, kUpButton, kDownButton };
 // The box: 520 x 160, a label column of 150 and fields of 320.
 constexpr int kBoxWidth = 520, kBoxHeight = 160, kBoxLabelWidth = 150, kBoxFieldWidth = 320, kBoxRowHeight = 22;
 constexpr int kBoxButtonWidth = 90, kBoxButtonHeight = 28, kNameChars = 255;
+constexpr int kCmdAvrPortBoxOk = 0x5A40;
 
 // The texts of the two lists that differ.
 struct PortTexts {
@@ -74,8 +76,8 @@ bool Ask(HWND owner, const std::u16string& text, const char16_t* caption, UINT i
 
 }  // namespace
 
-AvrPortBox::AvrPortBox(AVRForm* form, bool input, int32_t index) {
-  const blk::AVR& block = *form->avrBlock;
+AvrPortBox::AvrPortBox(AVRForm* form, bool input, int32_t index)
+    : block(*form->avrBlock), input(input), index(index) {
   Create(form, input ? u"Правка входа" : u"Правка выхода", QEL_POS_CENTERSCREEN, kBoxWidth, kBoxHeight, 0, false,
          false, true, true);
   if (!hwnd) return;
@@ -98,11 +100,27 @@ AvrPortBox::AvrPortBox(AVRForm* form, bool input, int32_t index) {
   }
   rows->NewLine();
   rows->BeginCenteredRows();
-  okButton = new CQelButton(this, u"OK", BS_DEFPUSHBUTTON, 0, QEL_POS_AUTO, kBoxButtonWidth, kBoxButtonHeight,
-                            nullptr, kModalOk);
+  okButton = new CQelButton(this, u"OK", BS_DEFPUSHBUTTON, kCmdAvrPortBoxOk, QEL_POS_AUTO, kBoxButtonWidth,
+                            kBoxButtonHeight, nullptr, 0);
   new CQelButton(this, u"Отмена", 0, 0, QEL_POS_AUTO, kBoxButtonWidth, kBoxButtonHeight, nullptr, kModalCancel);
   rows->CenterRows();
   SetFocus(nameEdit->hwnd);
+}
+
+// OK takes a name no other port of the kind has nor looks like; the box waits for another.
+LRESULT AvrPortBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kCmdAvrPortBoxOk) {
+    const blk::TypedPortName read = blk::ReadTypedPortName(block, input, index, Name().c_str());
+    if (read.refusal.empty()) {
+      taken = read.name;
+      PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
+    } else {
+      GetUserDialogs().ShowMessage(hwnd, read.refusal.c_str(), u"Ошибка", MB_ICONERROR);
+      SetFocus(nameEdit->hwnd);
+    }
+    return 0;
+  }
+  return CQelForm::WndProc(message, wParam, lParam);
 }
 
 std::u16string AvrPortBox::Name() {
@@ -125,7 +143,7 @@ bool RunAvrPortBox(AVRForm* form, bool input, int32_t index) {
   // The window owns the box; it is still there, with its controls, when ShowModal returns.
   if (box->ShowModal() != kModalOk) return false;
   form->NotifyChange();
-  avr_ports::EditPort(*form->avrBlock, input, index, box->Name(), box->Pin());
+  avr_ports::EditPort(*form->avrBlock, input, index, box->taken, box->Pin());
   return true;
 }
 

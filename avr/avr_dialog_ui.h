@@ -154,10 +154,16 @@ class CQelEdit;
 class AvrPortBox : public CQelForm {
  public:
   AvrPortBox(AVRForm* form, bool input, int32_t index);
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The name field's text.
   std::u16string Name();
   // The chosen pin, 0 for none.
   int32_t Pin();
 
+  const blk::AVR& block;
+  const bool input;
+  const int32_t index;
+  std::u16string taken;  // the name OK took (blanks at either end dropped)
   CQelEdit* nameEdit = nullptr;
   CQelComboBox* pinList = nullptr;
   CQelButton* okButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/named_ports.h"
 #include "model/ports.h"
 #include "model/text.h"
 
@@ -46,11 +47,12 @@ int32_t AddPort(blk::AVR& block, bool input, int32_t pin) {
   else
     block.SetOutputCount(index + 1);
   if (Count(block, input) != index + 1) return -1;
-  const std::u16string name = pin == 0 ? std::u16string(input ? u"Вход" : u"Выход") : u"pin" + [&] {
+  const std::u16string word = pin == 0 ? std::u16string(input ? u"Вход" : u"Выход") : u"pin" + [&] {
     const std::string digits = std::to_string(pin);
     return std::u16string(digits.begin(), digits.end());
   }();
-  EditPort(block, input, index, name, pin);
+  // A second port without a pin, or on the same pin, is told from the first by its number.
+  EditPort(block, input, index, blk::FreePortName(block, input, index, word), pin);
   return index;
 }
 

@@ -15,8 +15,8 @@ std::u16string PinText(const blk::AVR& block, int32_t pin);
 // Supply, reference, crystal, reset or not connected.
 bool IsSystemPin(const blk::AVR& block, int32_t pin);
 
-// A new port after the others: named "Вход"/"Выход" for pin 0, else "pin<n>" on that pin. Its
-// index.
+// A new port after the others: named "Вход"/"Выход" for pin 0, else "pin<n>" on that pin, numbered
+// ("Вход_2") where another port has that name. Its index.
 int32_t AddPort(blk::AVR& block, bool input, int32_t pin);
 // Name (empty: none) and pin (0: none) of a port.
 void EditPort(blk::AVR& block, bool input, int32_t index, const std::u16string& name, int32_t pin);

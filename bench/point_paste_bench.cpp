@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/growth.h"
 #include "bench/thread_clock.h"
 #include "lib/loader.h"
 #include "model/block.h"
@@ -183,22 +184,12 @@ void BM_PointsGrowth(benchmark::State& state) {
   SchemePoint (*const layouts[])(int) = {InRows, InASteppedRow, OnOnePlace};
   const std::string small = NamedPoints(kSmall, u"P", layouts[state.range(1)]);
   const std::string large = NamedPoints(kLarge, u"P", layouts[state.range(1)]);
-  double smallSeconds = 0, largeSeconds = 0;
-  for (auto _ : state) {
-    const double s = TimeDoor(door, small), l = TimeDoor(door, large);
-    if (s < 0 || l < 0) state.SkipWithError("the load failed");
-    smallSeconds += s;
-    largeSeconds += l;
-  }
-  const double runs = static_cast<double>(state.iterations());
-  const double ratio = (largeSeconds / kLarge) / (smallSeconds / kSmall);
-  state.counters["small_s"] = smallSeconds / runs;
-  state.counters["large_s"] = largeSeconds / runs;
-  state.counters["per_point_ratio"] = ratio;
+  const GrowthTimes growth = MeasureGrowth(state, kSmall, kLarge, "point",
+                                           [&](int count) { return TimeDoor(door, count == kSmall ? small : large); });
   static const char* const kDoors[] = {"paste into as many", "open", "library load"};
   static const char* const kLayouts[] = {"in rows", "in a stepped row", "on one place"};
   std::printf("%s, points %s: %d %.4f s, %d %.4f s, per point x%.2f\n", kDoors[door], kLayouts[state.range(1)], kSmall,
-              smallSeconds / runs, kLarge, largeSeconds / runs, ratio);
+              growth.small, kLarge, growth.large, growth.ratio);
 }
 
 BENCHMARK(BM_PasteCheckedByLook)

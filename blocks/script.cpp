@@ -14,6 +14,7 @@
 #include "model/text.h"
 #include "model/variables.h"
 #include "platform/system.h"
+#include "script/port_names.h"
 #include "script/script_text.h"
 
 namespace blk {
@@ -256,6 +257,10 @@ void IScript::Tick(double) {
   if (finished) return;
   for (int32_t i = 0; i < OutputCount(); ++i)
     if (outputCells[i]) Block::OutputValue(size_t(i)) = outputCells[i]->ToDouble();
+}
+
+NamedPorts::OwnNameRule IScript::OwnNameRefusals() const {
+  return [reserved = ReservedNames(scheme)](const char16_t* name, bool) { return ScriptNameRefusal(name, reserved); };
 }
 
 bool IScript::Save(CStream* stream) {

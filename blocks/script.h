@@ -3,12 +3,16 @@
 // block resumes the script, each synchronisation of the script gives the step back.
 #pragma once
 #include "model/block.h"
+#include "model/named_ports.h"
 #include "platform/fiber.h"
 #include "script/engine.h"
 
 namespace blk {
 
-class IScript : public Block, public CScriptEngine::SyncCallback, public CScriptEngine::PortHost {
+class IScript : public Block,
+                public CScriptEngine::SyncCallback,
+                public CScriptEngine::PortHost,
+                public NamedPorts {
  public:
   static Block* Create(Scheme* scheme);
   explicit IScript(Scheme* scheme);
@@ -50,6 +54,12 @@ class IScript : public Block, public CScriptEngine::SyncCallback, public CScript
   int32_t FindOutput(const char16_t* name) const override;
   double InputValue(int32_t index) const override;
   ScriptValue* OutputCell(int32_t index) const override;
+  // The ports' names are the script's globals: inputs and outputs are one list, each name one the
+  // lexer reads whole and neither a name of the language nor a scheme variable, nor alike one.
+  bool InputsMeetOutputs() const override { return true; }
+  OwnNameRule OwnNameRefusals() const override;
+  std::u16string UnnamedPortWord(bool isInput) const override { return isInput ? u"in" : u"out"; }
+  void FitToPortNamesGiven() override { FitToPortNames(); }
 
   fiber::Fiber scriptFiber = nullptr;
   bool finished = true;  // the fiber ran to its end (or none could be made): never switched to

@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "comm/packet_dialog_ui.h"
 #include "model/format.h"
+#include "model/named_ports.h"
 #include "model/ports.h"
 #include "model/scheme.h"
 #include "platform/wide.h"
@@ -178,9 +179,11 @@ void CommBlockIOEditor::UpdateButtons() {
 }
 
 // The port takes the offered name at once: the name the user keeps when he leaves the edit as it
-// is (Wine's list view reports no end of an edit that changed nothing).
+// is (Wine's list view reports no end of an edit that changed nothing). The row count names it,
+// or the next number no other port's name has.
 void CommBlockIOEditor::AddPort() {
-  const std::u16string offered = FormatString(inputs ? u"Вход%d" : u"Выход%d", RowCount() + 1);
+  const std::u16string offered =
+      blk::FirstFreeNumberedPortName(*block, inputs, -1, inputs ? u"Вход%d" : u"Выход%d", RowCount() + 1);
   host->NotifyChange();
   void* port = inputs ? static_cast<void*>(block->AddDataInput(offered.c_str(), u"Вход данных"))
                       : static_cast<void*>(block->AddDataOutput(offered.c_str(), u"Выход данных"));
@@ -193,13 +196,22 @@ void CommBlockIOEditor::AddPort() {
 
 void CommBlockIOEditor::RenamePort(int row, const char16_t* text) {
   if (row < 0 || row >= DataPortCount()) return;
+  const blk::TypedPortName read = blk::ReadTypedPortName(*block, inputs, PortIndex(row), text ? text : u"");
+  if (!read.refusal.empty()) {
+    // The list shows the typed text already: the port keeps its name, and the row shows it again.
+    const char16_t* kept = inputs ? block->inputs[PortIndex(row)]->name : block->outputs[PortIndex(row)]->name;
+    SetListCellText(list, row, 0, kept);
+    GetUserDialogs().ShowMessage(host->hwnd, read.refusal.c_str(), u"Ошибка", MB_ICONERROR);
+    return;
+  }
   host->NotifyChange();
-  const char16_t* name = text && *text ? text : nullptr;
+  const char16_t* name = read.name.empty() ? nullptr : read.name.c_str();
   if (inputs) {
     block->inputs[PortIndex(row)]->SetName(name);
   } else {
     block->outputs[PortIndex(row)]->SetName(name);
   }
+  SetListCellText(list, row, 0, name);  // the blanks typed at either end are gone
 }
 
 void CommBlockIOEditor::DeletePort(int row) {

@@ -12,14 +12,19 @@
 #include "comm/data_packet.h"
 #include "model/array.h"
 #include "model/block.h"
+#include "model/named_ports.h"
 #include "model/stream.h"
 
 namespace blk {
 
-class CommunicationBlock : public Block {
+class CommunicationBlock : public Block, public NamedPorts {
  public:
   explicit CommunicationBlock(Scheme* scheme);
   ~CommunicationBlock() override;
+  // The user names the data ports; the line ports are the block's own.
+  bool IsNamedByUser(bool isInput, int32_t index) const override {
+    return index >= (isInput ? fixedInputs : fixedOutputs);
+  }
 
   bool Save(CStream* stream) override;
   bool Load(CStream* stream) override;

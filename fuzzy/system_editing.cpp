@@ -317,20 +317,14 @@ std::vector<NameChange> RenameUnnamable(FuzzySystem& system) {
 std::u16string NameChangesMessage(const FuzzySystem& system, const std::vector<NameChange>& changes,
                                   NamesFrom from) {
   if (changes.empty()) return {};
-  std::u16string list;
-  for (size_t i = 0; i < changes.size(); ++i) {
+  const std::u16string list = ListedItems(changes.size(), kNameChangesListed, [&](size_t i) {
     const NameChange& c = changes[i];
-    if (i == kNameChangesListed) {
-      list += FormatString(u" и еще %d", static_cast<int>(changes.size() - i));
-      break;
-    }
-    if (i > 0) list += u", ";
     const FuzzyVariable* v = Side(system, c.isOutput)[static_cast<size_t>(c.variable)];
     const char16_t* what = c.function < 0 ? (c.isOutput ? u"выход" : u"вход")
                                           : (c.isOutput ? u"функция выхода \"%s\"" : u"функция входа \"%s\"");
     const std::u16string owner = FormatString(what, v && v->name ? v->name : u"");
-    list += FormatString(u"\"%s\" (%s) на \"%s\"", c.from.c_str(), owner.c_str(), c.to.c_str());
-  }
+    return FormatString(u"\"%s\" (%s) на \"%s\"", c.from.c_str(), owner.c_str(), c.to.c_str());
+  });
   return FormatString(u"Названия из %s, которые нельзя записать в правилах, заменены: %s!",
                       from == NamesFrom::kFisFile ? u"FIS-файла" : u"схемы", list.c_str());
 }

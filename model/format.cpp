@@ -371,6 +371,19 @@ std::u16string FormatString(const char16_t* format, ...) {
   return result;
 }
 
+std::u16string ListedItems(size_t count, size_t listed, const std::function<std::u16string(size_t)>& item) {
+  std::u16string list;
+  for (size_t i = 0; i < count; ++i) {
+    if (i == listed) {
+      list += FormatString(u" и еще %d", static_cast<int>(count - i));
+      break;
+    }
+    if (i > 0) list += u", ";
+    list += item(i);
+  }
+  return list;
+}
+
 std::string FormatString(const char* format, ...) {
   va_list args;
   va_start(args, format);

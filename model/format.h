@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Supported: flags "-+ 0#", width and precision (digits or '*'), length modifiers
@@ -20,6 +21,10 @@ std::u16string FormatString(const char16_t* format, ...);
 std::string FormatString(const char* format, ...);
 std::u16string FormatStringV(const char16_t* format, va_list args);
 std::string FormatStringV(const char* format, va_list args);
+
+// The first `listed` of `count` items (`item` gives each by its index) joined by ", ", and
+// " и еще N" for the rest: the list of a word that names many things.
+std::u16string ListedItems(size_t count, size_t listed, const std::function<std::u16string(size_t)>& item);
 
 // The shortest text that reads back to `value` exactly (to its single where `singlePrecision`):
 // to_chars' shortest form, fixed or with an exponent, whichever is shorter ("0.1", "1e-08",

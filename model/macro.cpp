@@ -89,6 +89,13 @@ void Macro::UpdateHeight() {
   LayoutPorts();
 }
 
+void Macro::FitToPortNamesGiven() {
+  for (MacroInput* port : inputPorts)
+    if (port) port->FitWidthToName();
+  for (MacroOutput* port : outputPorts)
+    if (port) port->FitWidthToName();
+}
+
 void Macro::RemoveInputPort(int32_t index) {
   if (index < 0 || index >= InputCount()) return;
   RemoveInputAt(index);
@@ -255,7 +262,8 @@ Macro* MacroInput::GetAttachedMacro() const {
 bool MacroInput::AttachAsNewPort() {
   Macro* macro = OwnerMacro(this);
   if (!macro || !macro->ClaimInputPort(this, macro->InputCount())) return false;
-  std::u16string name = FormatString(u"Вх%d", portIndex + 1);
+  // The count names a new port, unless a port left after a deletion has that name already.
+  const std::u16string name = FirstFreeNumberedPortName(*macro, true, portIndex, u"Вх%d", portIndex + 1);
   macro->inputs[portIndex]->SetName(name.c_str());
   FitWidthToName();
   macro->UpdateHeight();
@@ -324,7 +332,7 @@ Macro* MacroOutput::GetAttachedMacro() const {
 bool MacroOutput::AttachAsNewPort() {
   Macro* macro = OwnerMacro(this);
   if (!macro || !macro->ClaimOutputPort(this, macro->OutputCount())) return false;
-  std::u16string name = FormatString(u"Вых%d", portIndex + 1);
+  const std::u16string name = FirstFreeNumberedPortName(*macro, false, portIndex, u"Вых%d", portIndex + 1);
   macro->outputs[portIndex]->SetName(name.c_str());
   FitWidthToName();
   macro->UpdateHeight();

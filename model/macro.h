@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "model/block.h"
+#include "model/named_ports.h"
 
 namespace blk {
 
 class MacroInput;
 class MacroOutput;
 
-class Macro : public Block {
+class Macro : public Block, public NamedPorts {
  public:
   static Block* Create(Scheme* scheme);
   // 220 × 80, no ports, caption "Макроблок", an inner scheme sharing this scheme's variables.
@@ -44,6 +45,8 @@ class Macro : public Block {
   bool SetPortCounts(int32_t inputCount, int32_t outputCount);
   // Height max(80, 20 × (ports + 1)), then LayoutPorts.
   void UpdateHeight();
+  // The port blocks, which show the names, fit them.
+  void FitToPortNamesGiven() override;
   // Removes port `index` and its entry; later ports and their port blocks move down one index.
   void RemoveInputPort(int32_t index);
   void RemoveOutputPort(int32_t index);

@@ -5,6 +5,8 @@
 #include "model/macro_ui.h"
 
 #include <cstdlib>
+#include <string>
+#include <type_traits>
 
 #include "app/block_help.h"
 #include "app/editor_form.h"
@@ -19,6 +21,7 @@
 #include "ui/painter.h"
 #include "ui/qel_messages.h"
 #include "ui/spin_edit.h"
+#include "ui/user_dialogs.h"
 
 namespace blk {
 
@@ -85,18 +88,32 @@ Input* PortRecord(Macro* macro, MacroInput* block) { return macro->inputs[block-
 Output* PortRecord(Macro* macro, MacroOutput* block) { return macro->outputs[block->portIndex]; }
 
 // The port blocks' dialog: the input box proposes the port's name; a cancelled or empty answer
-// keeps it. After any answer the block fits its name and the macro's editor shows the change.
+// keeps it, a name another port of the kind has or looks like is refused and the box asks again
+// with the typed text. After any answer the block fits its name and the macro's editor shows the
+// change.
 template <typename PortBlock>
 int RenamePort(PortBlock* block, const char16_t* prompt, ChangeCallback onChange, void* userValue) {
-  char16_t* text = InputBox(GetMainForm(), block->displayName, prompt, block->GetPortName());
-  if (text) {
-    if (onChange) onChange(userValue);
-    if (Macro* macro = block->GetAttachedMacro()) PortRecord(macro, block)->SetName(text);
+  constexpr bool isInput = std::is_same_v<PortBlock, MacroInput>;
+  std::u16string shown = block->GetPortName() ? block->GetPortName() : u"";
+  TypedPortName read;
+  while (char16_t* text = InputBox(GetMainForm(), block->displayName, prompt, shown.c_str())) {
+    shown = text;
     std::free(text);
+    Macro* macro = block->GetAttachedMacro();
+    read = macro ? ReadTypedPortName(*macro, isInput, block->portIndex, shown.c_str()) : TypedPortName{shown, u""};
+    if (read.refusal.empty()) break;
+    GetUserDialogs().ShowMessage(GetMainForm() ? GetMainForm()->hwnd : nullptr, read.refusal.c_str(), u"Ошибка",
+                                 MB_ICONERROR);
+    read = {};
+  }
+  const bool named = !read.name.empty();
+  if (named) {
+    if (onChange) onChange(userValue);
+    if (Macro* macro = block->GetAttachedMacro()) PortRecord(macro, block)->SetName(read.name.c_str());
   }
   block->FitWidthToName();
   if (Macro* macro = block->GetAttachedMacro()) RepaintEditorOf(macro->scheme);
-  return text ? kModalOk : kModalCancel;
+  return named ? kModalOk : kModalCancel;
 }
 
 // A port block just placed in an inner scheme becomes the macro's next port and may be renamed

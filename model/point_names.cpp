@@ -8,7 +8,6 @@
 #include "model/format.h"
 #include "model/points.h"
 #include "model/scheme.h"
-#include "model/text.h"
 #include "model/typed_characters.h"
 
 namespace blk {
@@ -26,32 +25,6 @@ constexpr char16_t kUnseenCharacter[] = u"Название точки не мо�
 constexpr char16_t kAlikeNamesRenamed[] = u"Названия точек схемы, которые не отличить от других, заменены: %s!";
 // Renames that the message lists one by one; it counts the rest.
 constexpr size_t kRenamesListed = 10;
-
-// `text` as a point's name is kept: the blanks at either end dropped, every other visible blank a
-// plain space, and the characters nobody sees (invisible ones, the zero-width space) left out;
-// the first of those in `unseen` (0 for none).
-std::u16string PlainPointName(const char16_t* text, char32_t& unseen) {
-  unseen = 0;
-  // Blanks are single UTF-16 units: those at either end go unit by unit.
-  const auto isBlank = [](char16_t c) { return ClassOfCharacter(c) == TypedCharacterClass::kBlank; };
-  const char16_t* begin = text ? text : u"";
-  const char16_t* end = begin + StringLength(begin);
-  while (begin < end && isBlank(*begin)) ++begin;
-  while (end > begin && isBlank(end[-1])) --end;
-  std::u16string name;
-  size_t units = 0;
-  for (const char16_t* p = begin; p < end; p += units) {
-    const char32_t c = CharacterAt(p, &units);
-    if (IsVisibleBlank(c)) {
-      name += u' ';
-    } else if (IsInvisibleCharacter(c)) {
-      if (!unseen) unseen = c;
-    } else {
-      name.append(p, units);
-    }
-  }
-  return name;
-}
 
 // The view points of the pasted blocks: the blocks themselves, and the points inside pasted macro
 // blocks, in list order.
@@ -137,7 +110,7 @@ char16_t FirstFreeLetter(const PointNames& names, const Point* point) {
 TypedPointName ReadTypedPointName(const Point* point, const char16_t* typed) {
   TypedPointName read;
   char32_t unseen = 0;
-  read.name = PlainPointName(typed, unseen);
+  read.name = PlainName(typed, unseen);
   if (unseen) {
     read.refusal = FormatString(kUnseenCharacter, ShownCharacter(unseen).c_str());
   } else if (read.name.empty()) {
@@ -161,7 +134,7 @@ namespace {
 bool GiveFreeName(PointNames& names, Point* point, const ComparedName& compared,
                   std::unordered_map<std::u16string, int>& nextNumber) {
   char32_t unseen = 0;
-  const std::u16string own = PlainPointName(point->name, unseen);
+  const std::u16string own = PlainName(point->name, unseen);
   if (const char16_t letter = FirstFreeLetter(names, point)) {
     const char16_t name[2] = {letter, 0};
     names.Rename(point, compared, name, ComparedLetter(letter));
@@ -234,16 +207,10 @@ std::vector<AlikePointRename> RenameAlikePoints(Scheme* root, const std::functio
 
 std::u16string AlikePointRenamesMessage(const std::vector<AlikePointRename>& renamed) {
   if (renamed.empty()) return {};
-  std::u16string list;
-  for (size_t i = 0; i < renamed.size(); ++i) {
-    if (i == kRenamesListed) {
-      list += FormatString(u" и еще %d", static_cast<int>(renamed.size() - i));
-      break;
-    }
-    if (i > 0) list += u", ";
-    list += FormatString(u"%s рядом с %s на \"%s\"", NameWithAlphabets(renamed[i].stored.c_str()).c_str(),
-                         NameWithAlphabets(renamed[i].alike.c_str()).c_str(), renamed[i].given.c_str());
-  }
+  const std::u16string list = ListedItems(renamed.size(), kRenamesListed, [&](size_t i) {
+    return FormatString(u"%s рядом с %s на \"%s\"", NameWithAlphabets(renamed[i].stored.c_str()).c_str(),
+                        NameWithAlphabets(renamed[i].alike.c_str()).c_str(), renamed[i].given.c_str());
+  });
   return FormatString(kAlikeNamesRenamed, list.c_str());
 }
 

@@ -1,10 +1,28 @@
-// The words naming the block record that failed a load (see scheme_load_report.h).
+// The words naming a block by its place: the record that failed a load, a block renamed (see
+// scheme_load_report.h).
 #include "model/scheme_load_report.h"
 
+#include "model/block.h"
 #include "model/format.h"
+#include "model/macro.h"
+#include "model/scheme.h"
 
-std::u16string FailedBlockWords(const SchemeLoadReport& report, const char16_t* outermost) {
-  const std::vector<BlockRecordPlace>& path = report.failedBlock;
+std::vector<BlockRecordPlace> PlaceOfBlock(const blk::Block& block) {
+  std::vector<BlockRecordPlace> path;
+  for (const blk::Block* b = &block; b && b->scheme; b = b->scheme->ownerBlock) {
+    BlockRecordPlace place;
+    place.name = b->displayName ? b->displayName : u"";
+    if (const auto* macro = dynamic_cast<const blk::Macro*>(b); macro && macro->caption)
+      place.macroCaption = macro->caption;
+    for (const blk::Block* before = b->scheme->firstBlock; before && before != b; before = before->next)
+      ++place.number;
+    ++place.number;
+    path.push_back(std::move(place));
+  }
+  return path;
+}
+
+std::u16string BlockPlaceWords(const std::vector<BlockRecordPlace>& path, const char16_t* outermost) {
   if (path.empty()) return u"";
   std::u16string place;
   for (size_t i = 0; i < path.size(); ++i) {
@@ -17,5 +35,10 @@ std::u16string FailedBlockWords(const SchemeLoadReport& report, const char16_t* 
       place += caption.empty() ? u"макроблока" : FormatString(u"макроблока \"%s\"", caption.c_str());
     }
   }
-  return FormatString(u"Не удалось прочитать запись блока \"%s\" (%s).", path[0].name.c_str(), place.c_str());
+  return FormatString(u"\"%s\" (%s)", path[0].name.c_str(), place.c_str());
+}
+
+std::u16string FailedBlockWords(const SchemeLoadReport& report, const char16_t* outermost) {
+  if (report.failedBlock.empty()) return u"";
+  return u"Не удалось прочитать запись блока " + BlockPlaceWords(report.failedBlock, outermost) + u".";
 }

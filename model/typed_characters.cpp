@@ -7,6 +7,7 @@
 
 #include "model/expression_tokens.h"
 #include "model/format.h"
+#include "model/text.h"
 #include "model/typed_character_table.h"
 
 namespace {
@@ -324,6 +325,29 @@ bool IsVisibleBlank(char32_t c) {
 bool IsInvisibleCharacter(char32_t c) {
   const TypedCharacterClass kind = ClassOfCharacter(c);
   return kind == TypedCharacterClass::kInvisible || kind == TypedCharacterClass::kBlank;
+}
+
+std::u16string PlainName(const char16_t* text, char32_t& unseen) {
+  unseen = 0;
+  // Blanks are single UTF-16 units: those at either end go unit by unit.
+  const auto isBlank = [](char16_t c) { return ClassOfCharacter(c) == TypedCharacterClass::kBlank; };
+  const char16_t* begin = text ? text : u"";
+  const char16_t* end = begin + StringLength(begin);
+  while (begin < end && isBlank(*begin)) ++begin;
+  while (end > begin && isBlank(end[-1])) --end;
+  std::u16string name;
+  size_t units = 0;
+  for (const char16_t* p = begin; p < end; p += units) {
+    const char32_t c = CharacterAt(p, &units);
+    if (IsVisibleBlank(c)) {
+      name += u' ';
+    } else if (IsInvisibleCharacter(c)) {
+      if (!unseen) unseen = c;
+    } else {
+      name.append(p, units);
+    }
+  }
+  return name;
 }
 
 std::u16string ShownCharacter(char32_t c) {

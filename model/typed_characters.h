@@ -71,6 +71,11 @@ bool IsInvisibleCharacter(char32_t c);
 // reader passes over as a blank but nobody sees in a name.
 bool IsVisibleBlank(char32_t c);
 
+// `text` as a name is shown: the blanks at either end dropped, every other visible blank a plain
+// space, and the characters nobody sees (invisible ones, the zero-width space) left out; the first
+// of those in `unseen` (0 for none).
+std::u16string PlainName(const char16_t* text, char32_t& unseen);
+
 // Whether two names look alike: the same once each letter and mark is decomposed canonically ("é"
 // typed as one character or as "e" and its accent; a letter that stands for another, "ϔ" for "Ϋ",
 // as that one), each character with a form is written in it, invisible characters and the blanks

@@ -79,8 +79,10 @@ const char16_t* ReservedNames::LookedLike(const char16_t* name, bool& language) 
   return alike->name.c_str();
 }
 
-std::u16string ValidatePortName(const char16_t* name, bool isInput, int32_t index, const blk::Block& block,
-                                const ReservedNames& reserved) {
+namespace {
+
+// The checks of a name that no port takes part in: the characters the lexer reads as one name.
+std::u16string CharacterRefusal(const char16_t* name) {
   if (!name || !*name) return u"Название не должно быть пустым!";
   if (*name >= u'0' && *name <= u'9') return u"Название не должно начинаться с цифры!";
   const std::u16string_view text(name);
@@ -89,18 +91,46 @@ std::u16string ValidatePortName(const char16_t* name, bool isInput, int32_t inde
   // A longer name would read as two tokens: the script could never reach the port.
   if (text.size() > static_cast<size_t>(script_limits::kMaxNameLength))
     return FormatString(u"Название не должно быть длиннее %d символов!", script_limits::kMaxNameLength);
+  return u"";
+}
+
+// A reserved name that is `name` itself.
+std::u16string HeldRefusal(const char16_t* name, const ReservedNames& reserved) {
   bool language = false;
-  if (reserved.Holds(name, language)) {
-    if (language)
-      return u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!";
-    // A scheme variable is none of the language's names: the refusal names it.
-    return LookAlikeRefusal(kLikeSchemeVariable, name, name);
-  }
+  if (!reserved.Holds(name, language)) return u"";
+  if (language)
+    return u"Название не должно совпадать с названием операторов или иными встроенными идентификаторами языка!";
+  // A scheme variable is none of the language's names: the refusal names it.
+  return LookAlikeRefusal(kLikeSchemeVariable, name, name);
+}
+
+// A reserved name that `name` looks like without being it.
+std::u16string LookedLikeRefusal(const char16_t* name, const ReservedNames& reserved) {
+  bool language = false;
+  const char16_t* alike = reserved.LookedLike(name, language);
+  if (!alike) return u"";
+  return LookAlikeRefusal(language ? u"Название %s похоже на встроенный идентификатор языка %s!" : kLikeSchemeVariable,
+                          name, alike);
+}
+
+}  // namespace
+
+std::u16string ScriptNameRefusal(const char16_t* name, const ReservedNames& reserved) {
+  std::u16string refusal = CharacterRefusal(name);
+  if (refusal.empty()) refusal = HeldRefusal(name, reserved);
+  if (refusal.empty()) refusal = LookedLikeRefusal(name, reserved);
+  return refusal;
+}
+
+std::u16string ValidatePortName(const char16_t* name, bool isInput, int32_t index, const blk::Block& block,
+                                const ReservedNames& reserved) {
+  std::u16string refusal = CharacterRefusal(name);
+  if (refusal.empty()) refusal = HeldRefusal(name, reserved);
+  if (!refusal.empty()) return refusal;
   if (NameTaken(block.inputs, name, isInput ? index : -1)) return u"Вход с таким названем уже существует!";
   if (NameTaken(block.outputs, name, isInput ? -1 : index)) return u"Выход с таким названем уже существует!";
-  if (const char16_t* alike = reserved.LookedLike(name, language))
-    return LookAlikeRefusal(language ? u"Название %s похоже на встроенный идентификатор языка %s!" : kLikeSchemeVariable,
-                            name, alike);
+  refusal = LookedLikeRefusal(name, reserved);
+  if (!refusal.empty()) return refusal;
   const ComparedName compared(name);
   if (const char16_t* alike = PortLookedLike(block.inputs, compared, isInput ? index : -1))
     return LookAlikeRefusal(u"Название %s похоже на название входа %s!", name, alike);

@@ -35,6 +35,10 @@ class ReservedNames {
   LookAlikeIndex<bool> index_;  // by name, whether the language's
 };
 
+// Why `name` cannot name a port by the rules no other port takes part in: the characters the lexer
+// reads as one name, and neither a reserved name nor one that looks like it. Empty when it passes.
+std::u16string ScriptNameRefusal(const char16_t* name, const ReservedNames& reserved);
+
 // Why `name` cannot name input (isInput) or output `index` of `block`: the message the user sees,
 // empty when the name passes. The port at `index` of its own kind is left out of the duplicate
 // checks (-1: none), so a port may take its own name again. After the exact checks, a name that

@@ -1432,6 +1432,71 @@ TEST_F(AvrDialogTest, ClockAndSupplyTypedAsAUserTypes) {
   EXPECT_EQ(g_changes, 1) << "one change notification for the opening";
 }
 
+// Ports added without a pin are "Вход" and "Вход_2" (two inputs "Вход" nobody told apart). A name
+// typed over the field of a port's box like another input's ("Вход"), or alike it (Latin "B", "x"
+// and "o" in "Bxoд"), is refused naming both when OK is clicked, and the box waits for another; a
+// free name is taken.
+TEST_F(AvrDialogTest, APortNameLikeAnotherInputsIsRefusedNamingBoth) {
+  Open();
+  for (int i = 0; i < 2; ++i) {
+    DriveModal({[] {
+      auto* box = OpenForm<AvrPortBox>();
+      if (!box) return false;
+      PostMessageW(box->hwnd, WM_CLOSE, kModalCancel, 0);
+      return true;
+    }});
+    SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrInputAdd, 0);
+    PumpPending();
+    ASSERT_TRUE(ModalStepsDone()) << i;
+  }
+  ASSERT_EQ(block->InputCount(), 2);
+  EXPECT_EQ(std::u16string(block->inputs[0]->name), u"Вход");
+  EXPECT_EQ(std::u16string(block->inputs[1]->name), u"Вход_2");
+
+  const struct {
+    const wchar_t* typed;
+    std::u16string refusal;  // empty: taken
+  } cases[] = {
+      {L"Вход", u"Вход с названием \"Вход\" (кириллица) уже существует!"},
+      {L"Bxo\u0434",
+       u"Название \"Bxo\u0434\" (латиница и кириллица) похоже на название входа \"Вход\" (кириллица)!"},
+      {L"Кнопка ", u""},
+  };
+  struct Seen {
+    bool open = false;
+    std::vector<std::u16string> messages;
+  };
+  std::vector<Seen> seen(std::size(cases));
+  InstalledAppDialogs dialogs;
+  std::vector<std::function<bool()>> steps;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    steps.push_back([&, i] {
+      auto* box = OpenForm<AvrPortBox>();
+      if (!box || GetFocus() != box->nameEdit->hwnd) return false;
+      dialogs.messages.clear();
+      UserTypeOver(box->nameEdit->hwnd, cases[i].typed);
+      UserClickButtonReleasedInLoop(box->okButton->hwnd);
+      return true;
+    });
+    steps.push_back([&, i] {
+      auto* box = OpenForm<AvrPortBox>();
+      if (box && dialogs.messages.empty()) return false;
+      seen[i] = {box != nullptr, dialogs.messages};
+      return true;
+    });
+  }
+  DriveModal(steps);
+  dialog->inputList->SelectItem(1);
+  SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrInputEdit, 0);
+  FinishModalSteps();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::u16string& refusal = cases[i].refusal;
+    EXPECT_EQ(seen[i].open, !refusal.empty()) << i << ": the box waits after a refusal";
+    EXPECT_EQ(seen[i].messages, AvrMessages(refusal)) << i;
+  }
+  EXPECT_EQ(std::u16string(block->inputs[1]->name), u"Кнопка");
+}
+
 // A clock of 100 MHz and a supply of 50 V from a stored scheme (the block runs them; the fields
 // take up to 40): the fields show them, a refused typing leaves them in force and in the block,
 // and an arrow up steps no further from the limit. (The fields showed 40, and their arrows stored

@@ -20,7 +20,9 @@
 #include "model/scheme.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "ui/clipboard.h"
 #include "ui/clipboard_text.h"
 #include "ui/framework.h"
@@ -117,7 +119,8 @@ TEST_F(CommEditorsTest, AddingAPortOffersItsNameInAnEditAndRenamingTakesTheEdit)
   GetWindowTextW(edit, text, 32);
   EXPECT_EQ(std::u16string(AsU16(text)), u"Вход2");
   EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{kSeveralLinesRefusal});
-  // Left as offered, the name is the offered one; the offer counts rows, not free names.
+  // Left as offered, the name is the offered one: the rows counted, or the next number no other
+  // port's name has (two inputs "Вход3" nobody could tell apart in a packet's lists).
   SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
   PumpPending();
   EXPECT_EQ(std::u16string(tx->inputs[1]->name), u"Вход2");
@@ -125,7 +128,7 @@ TEST_F(CommEditorsTest, AddingAPortOffersItsNameInAnEditAndRenamingTakesTheEdit)
   Command(ports, kCmdCommAdd);
   SendMessageW(reinterpret_cast<HWND>(ports->list->Send(LVM_GETEDITCONTROL)), WM_KEYDOWN, VK_ESCAPE, 0);
   PumpPending();
-  EXPECT_EQ(std::u16string(tx->inputs[2]->name), u"Вход3");
+  EXPECT_EQ(std::u16string(tx->inputs[2]->name), u"Вход4");
   EXPECT_EQ(calls, 1) << "one change notice per opening";
 
   // Renaming to an empty text leaves the port without a name and the row empty.
@@ -139,6 +142,44 @@ TEST_F(CommEditorsTest, AddingAPortOffersItsNameInAnEditAndRenamingTakesTheEdit)
   EXPECT_EQ(tx->inputs[0]->name, nullptr);
   EXPECT_EQ(RowText(ports->list, 0), u"");
   EXPECT_EQ(tx->height, 18 * 3 + 20) << "a rename does not resize";
+}
+
+// A data input renamed with the keys (F2, the name typed, Enter) to the name another input has, to
+// one alike it (Latin "Bx" beside the Cyrillic "Вх"), or to one holding a character nobody sees is
+// refused naming both, or the character: the port keeps its name and its row shows it (it took any
+// name, and a packet's lists then offered two ports nobody told apart). A name of its own is
+// taken, without the blank typed after it.
+TEST_F(CommEditorsTest, ANameLikeAnotherInputsIsRefusedNamingBoth) {
+  tx->AddDataInput(u"V", u"Вход данных");
+  tx->AddDataInput(u"U", u"Вход данных");
+  CommBlockIOEditor* ports = Ports(tx, true);
+  SetForegroundWindow(host->hwnd);
+  const struct {
+    const wchar_t* typed;
+    const char16_t* refusal;  // empty: taken
+  } cases[] = {
+      {L"V", u"Вход с названием \"V\" (латиница) уже существует!"},
+      {L"Bx", u"Название \"Bx\" (латиница) похоже на название входа \"Вх\" (кириллица)!"},
+      {L"U\uFFFC", u"Название входа не может содержать невидимый символ U+FFFC!"},
+      {L"W ", u""},
+  };
+  for (const auto& c : cases) {
+    g_appDialogs.messages.clear();
+    ports->list->SelectItem(2);
+    SetFocus(ports->list->hwnd);
+    UserPress(VK_F2);
+    ASSERT_NE(ports->list->Send(LVM_GETEDITCONTROL), 0) << Utf8(AsU16(c.typed)) << ": F2 edits the row";
+    UserType(c.typed);
+    UserPress(VK_RETURN);
+    PumpPending();
+    const std::u16string refusal = c.refusal;
+    const std::u16string kept = refusal.empty() ? u"W" : u"U";
+    EXPECT_EQ(g_appDialogs.messages, refusal.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{refusal})
+        << Utf8(AsU16(c.typed));
+    EXPECT_EQ(std::u16string(tx->inputs[2]->name), kept) << Utf8(AsU16(c.typed));
+    EXPECT_EQ(RowText(ports->list, 2), kept) << Utf8(AsU16(c.typed));
+  }
+  EXPECT_EQ(calls, 1) << "the change notice came with the name taken";
 }
 
 TEST_F(CommEditorsTest, MovingEnablesByPlaceAndLinkedInputsKeepTheirLinks) {

@@ -19,9 +19,11 @@
 #include "app/main_form.h"
 #include "app_test_env.h"
 #include "comm/dll_block_ui.h"
+#include "comm/uart.h"
 #include "frequency_test_env.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
+#include "model/macro.h"
 #include "model/points.h"
 #include "model/points_ui.h"
 #include "model/registry.h"
@@ -59,6 +61,19 @@ class DialogBlock : public blk::Block {
 
 std::string StreamBytes(CMemoryStream& stream) {
   return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+// The clipboard holds `bytes` as blocks copied in the program, and nothing else.
+bool PutSchemeBytesOnClipboard(const std::string& bytes) {
+  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!global) return false;
+  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
+  GlobalUnlock(global);
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const bool put = SetClipboardData(RegisterSchemeClipboardFormat(), global) != nullptr;
+  CloseClipboard();
+  return put;
 }
 
 std::string SchemeBytes(Scheme* scheme) {
@@ -373,6 +388,66 @@ TEST_F(EditorFormTest, HostileClipboardBytesChangeNothing) {
   EXPECT_TRUE(a->flags & blk::BLOCK_SELECTED) << "the selection stays";
 }
 
+// Blocks on the clipboard with ports stored alike (a UART transmitter's two inputs "V", another
+// inside a macro block, copied from a scheme of an older program) are pasted with the later ones
+// renamed, and a word naming them; Undo takes the paste back whole.
+TEST_F(EditorFormTest, PastedPortsAlikeComeInRenamedWithAWord) {
+  Scheme copied;
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&copied, "UARTTransmitter"));
+  auto* macro = static_cast<blk::Macro*>(CreateBlock(&copied, "Macro"));
+  auto* inner = static_cast<blk::UARTTransmitter*>(CreateBlock(macro->inner, "UARTTransmitter"));
+  for (blk::UARTTransmitter* block : {tx, inner})
+    for (const char16_t* name : {u"V", u"V"}) block->AddDataInput(name, u"Вход данных");
+  const std::string bytes = SchemeBytes(&copied);
+  ASSERT_TRUE(PutSchemeBytesOnClipboard(bytes));
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_PASTE, 0);
+  ASSERT_EQ(editor->scheme->CountBlocks(), 4);
+  blk::Block* pasted = a->next->next;
+  blk::Block* pastedInner = pasted->next->GetInnerScheme()->firstBlock;
+  EXPECT_EQ(std::u16string(pasted->inputs[1]->name), u"V_2");
+  EXPECT_EQ(std::u16string(pastedInner->inputs[1]->name), u"V_2");
+  EXPECT_EQ(g_appDialogs.messages,
+            std::vector<std::u16string>{
+                u"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же блока, "
+                u"заменены: вход \"V\" (латиница) рядом с входом \"V\" (латиница) на \"V_2\" в блоке "
+                u"\"UART-передатчик\" (3-й блок схемы), вход \"V\" (латиница) рядом с входом \"V\" (латиница) на "
+                u"\"V_2\" в блоке \"UART-передатчик\" (1-й блок макроблока \"Макроблок\", 4-й блок схемы)!"});
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_UNDO, 0);
+  EXPECT_EQ(editor->scheme->CountBlocks(), 2) << "one change";
+}
+
+// A macro input block copied from another macro block, where its port was the third and named
+// "Вх1", pasted into the inner scheme of a macro block with the ports "Вх1" and "Вх2" becomes the
+// third port of that macro block: named "Вх1" beside "Вх1", it is renamed, with the word.
+TEST_F(EditorFormTest, APortBlockPastedIntoAnInnerSchemeNamesItsPortApart) {
+  auto* macro = static_cast<blk::Macro*>(CreateBlock(editor->scheme, "Macro"));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(static_cast<blk::MacroInput*>(CreateBlock(macro->inner, "MacroInput"))->AttachAsNewPort());
+  Scheme copied;
+  auto* other = static_cast<blk::Macro*>(CreateBlock(&copied, "Macro"));
+  blk::Block* third = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    third = CreateBlock(other->inner, "MacroInput");
+    ASSERT_TRUE(static_cast<blk::MacroInput*>(third)->AttachAsNewPort());
+  }
+  other->inputs[2]->SetName(u"Вх1");
+  third->flags |= blk::BLOCK_SELECTED;
+  CMemoryStream stream;
+  ASSERT_TRUE(other->inner->Save(&stream, true));
+  const std::string bytes = StreamBytes(stream);
+  ASSERT_TRUE(PutSchemeBytesOnClipboard(bytes));
+  auto* innerEditor = new EditorForm(macro->inner);  // the window owns it
+  PumpPending();
+  ASSERT_EQ(main->ActiveChild(), innerEditor);
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_PASTE, 0);
+  ASSERT_EQ(macro->InputCount(), 3);
+  EXPECT_EQ(std::u16string(macro->inputs[2]->name), u"Вх1_2");
+  EXPECT_EQ(g_appDialogs.messages,
+            std::vector<std::u16string>{
+                u"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же блока, "
+                u"заменены: вход \"Вх1\" (кириллица) рядом с входом \"Вх1\" (кириллица) на \"Вх1_2\" в блоке "
+                u"\"Макроблок\" (3-й блок схемы)!"});
+}
+
 // "Вставить" (the ribbon's and the scheme's menu) follows the clipboard: blocks another program
 // copies enable it at once, an emptied clipboard disables it.
 TEST_F(EditorFormTest, PasteFollowsTheClipboardAnotherProgramFills) {
@@ -388,13 +463,7 @@ TEST_F(EditorFormTest, PasteFollowsTheClipboardAnotherProgramFills) {
   };
   EXPECT_FALSE(menuPaste());
   const std::string bytes = SchemeBytes(editor->scheme);
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  std::memcpy(GlobalLock(global), bytes.data(), bytes.size());
-  GlobalUnlock(global);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  SetClipboardData(RegisterSchemeClipboardFormat(), global);
-  CloseClipboard();
+  ASSERT_TRUE(PutSchemeBytesOnClipboard(bytes));
   PumpPending();
   EXPECT_TRUE(Button(CMD_PASTE)->enabled);
   EXPECT_TRUE(menuPaste());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "blocks/script.h"
+#include "comm/uart.h"
 #include "engine_runs.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
@@ -276,6 +277,44 @@ TEST_F(DalvLibTest, ScriptBlockStopsAtANumberItsReadingDoesNotTakeWhole) {
     DalvScheme* scheme = Load(FileBytes(root));
     ASSERT_NE(scheme, nullptr) << c.number;
     EXPECT_EQ(LibrarySamples(scheme, u"y", 0.125, 3).back(), c.last) << c.number;
+    FreeDalvScheme(scheme);
+  }
+}
+
+// Ports stored alike keep their names in a host: the library cannot tell its host of a rename, and
+// the engine reads them one way. A script block's input "x" with the object replacement character,
+// which no script text can spell, is no variable of the script beside the input "x", which the
+// script reads; of two inputs "x" the script reads the later, a variable defined later being found
+// first. A UART transmitter's two inputs "V" stay as they are (it reads its ports by place).
+TEST_F(DalvLibTest, PortsStoredAlikeKeepTheirNamesAsTheEngineReadsThem) {
+  const struct {
+    const char16_t* later;
+    double read;
+  } cases[] = {{u"x\uFFFC", 1.0}, {u"x", 2.0}};
+  for (const auto& c : cases) {
+    Scheme root;
+    auto* one = new StepFixture(&root);
+    auto* two = new StepFixture(&root);
+    two->firstParameter->SetText(u"2");
+    auto* script = new blk::IScript(&root);
+    ASSERT_TRUE(script->SetInputCount(2) && script->SetOutputCount(1));
+    script->inputs[0]->SetName(u"x");
+    script->inputs[1]->SetName(c.later);
+    script->outputs[0]->SetName(u"y");
+    ASSERT_TRUE(script->SetText("while (true) { y = x; sync(); }"));
+    BlockHarness::Connect(one, 0, script, 0);
+    BlockHarness::Connect(two, 0, script, 1);
+    BlockHarness::Connect(script, 0, AddPoint(&root, u"y"), 0);
+    auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&root, "UARTTransmitter"));
+    tx->AddDataInput(u"V", nullptr);
+    tx->AddDataInput(u"V", nullptr);
+    tx->line.baud = 8;  // a bit lasts the step
+    DalvScheme* scheme = Load(FileBytes(root));
+    ASSERT_NE(scheme, nullptr);
+    const blk::Block* loaded = Inside(scheme)->firstBlock->next->next;
+    EXPECT_EQ(std::u16string(loaded->inputs[1]->name), c.later);
+    EXPECT_EQ(std::u16string(loaded->next->next->inputs[1]->name), u"V");
+    EXPECT_EQ(LibrarySamples(scheme, u"y", 0.125, 3).back(), c.read) << Utf8(c.later);
     FreeDalvScheme(scheme);
   }
 }

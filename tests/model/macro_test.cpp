@@ -438,6 +438,13 @@ TEST(Macro, PlacedPortBlocksAttachInOrder) {
   auto* loose = new blk::MacroInput(&root);
   EXPECT_FALSE(loose->AttachAsNewPort());  // a root scheme has no macro to attach to
   EXPECT_EQ(loose->portIndex, -1);
+  // After the first input went, the count would name the next one as the one left: it takes the
+  // next free number.
+  in1->Delete();
+  auto* in3 = new blk::MacroInput(m->inner);
+  ASSERT_TRUE(in3->AttachAsNewPort());
+  EXPECT_EQ(std::u16string(m->inputs[0]->name), u"Вх2");
+  EXPECT_EQ(std::u16string(m->inputs[1]->name), u"Вх3");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/scheme.h"
 #include "platform/wide.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_steps_ui.h"
 #include "support/recording_notifier.h"
 #include "tests/model/canvas_ui.h"
 #include "ui/buttons.h"
@@ -23,6 +25,7 @@
 #include "ui/image.h"
 #include "ui/labels.h"
 #include "ui/spin_edit.h"
+#include "ui/user_dialogs.h"
 
 // The GUI test program's support (its header's PainterCanvas would clash with this folder's): dispatches
 // every waiting message; saves a window as the screen shows it in the screenshot folder.
@@ -111,6 +114,64 @@ TEST(MacroPortDialog, RenamesThePortAndCancelKeepsTheName) {
     EXPECT_EQ(c.block->width, c.width) << i;
     EXPECT_EQ(changes, c.changes) << i;
   }
+}
+
+// The messages the program shows, answered at once.
+class MacroPortMessages : public UserDialogs {
+ public:
+  MacroPortMessages() : previous_(&GetUserDialogs()) { SetUserDialogs(this); }
+  ~MacroPortMessages() override { SetUserDialogs(previous_); }
+  int ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) override {
+    messages.push_back(text ? text : u"");
+    return IDOK;
+  }
+  std::vector<std::u16string> messages;
+
+ private:
+  UserDialogs* previous_;
+};
+
+// A step: the open input box's field typed over with `text` and its OK clicked, as a user does;
+// what the box proposed in `seen`.
+std::function<bool()> TypeIntoInputBox(const wchar_t* text, std::u16string* seen) {
+  return [=] {
+    CQelForm* box = OpenForm<CQelForm>();
+    HWND edit = GetFocus();
+    if (!box || !edit || GetParent(edit) != box->hwnd) return false;
+    *seen = WindowText(edit);
+    UserTypeOver(edit, text);
+    UserClickButtonReleasedInLoop(FindWindowExW(box->hwnd, nullptr, nullptr, L"OK"));
+    return true;
+  };
+}
+
+// A port renamed in the input box to the name the other input has, or to one alike it (Latin "B"
+// and "x" beside the Cyrillic "Вх1"), is refused naming both, and the box asks again with the text
+// typed; a free name is taken, without the blank typed after it. The change comes once, with the
+// name taken.
+TEST(MacroPortDialog, ANameLikeAnotherInputsIsRefusedNamingBoth) {
+  RecordingNotifier notifier;
+  BuildBlockPalette();
+  Scheme root;
+  auto* macro = static_cast<blk::Macro*>(CreateBlock(&root, "Macro"));
+  auto* first = static_cast<blk::MacroInput*>(CreateBlock(macro->inner, "MacroInput"));
+  auto* second = static_cast<blk::MacroInput*>(CreateBlock(macro->inner, "MacroInput"));
+  ASSERT_TRUE(first->AttachAsNewPort() && second->AttachAsNewPort());
+  MacroPortMessages shown;
+  std::u16string proposed[3];
+  DriveModal({TypeIntoInputBox(L"Вх1", &proposed[0]), TypeIntoInputBox(L"Bx1", &proposed[1]),
+              TypeIntoInputBox(L"Скорость ", &proposed[2])});
+  int changes = 0;
+  EXPECT_EQ(second->PropertyDialog(&CountChange, &changes), kModalOk);
+  FinishModalSteps();
+  EXPECT_EQ(shown.messages,
+            (std::vector<std::u16string>{u"Вход с названием \"Вх1\" (кириллица) уже существует!",
+                                         u"Название \"Bx1\" (латиница) похоже на название входа \"Вх1\" (кириллица)!"}));
+  EXPECT_EQ(proposed[0], u"Вх2");
+  EXPECT_EQ(proposed[1], u"Вх1") << "the box asks again with the text typed";
+  EXPECT_EQ(proposed[2], u"Bx1");
+  EXPECT_EQ(std::u16string(macro->inputs[1]->name), u"Скорость");
+  EXPECT_EQ(changes, 1);
 }
 
 TEST(MacroPortInsert, PortBlockInARootSchemeStaysUnattached) {

@@ -131,16 +131,7 @@ bool SavedFirstItem(const std::wstring& file, int32_t& type, int32_t& width, uin
 }
 
 // The user's double click on a row of a report list, below its header.
-void DoubleClickListRow(HWND list, int row) {
-  RECT header = {};
-  if (HWND h = FindWindowExW(list, nullptr, L"SysHeader32", nullptr); h && IsWindowVisible(h)) {
-    GetWindowRect(h, &header);
-    MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
-  }
-  RECT item = {LVIR_BOUNDS, 0, 0, 0};
-  const int rowHeight = SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)) ? item.bottom - item.top : 16;
-  UserDoubleClick(list, POINT{40, header.bottom + rowHeight * row + rowHeight / 2});
-}
+void DoubleClickListRow(HWND list, int row) { UserClicksListRow(list, row, 2); }
 void DoubleClickFirstListRow(HWND list) { DoubleClickListRow(list, 0); }
 
 // The user's click in the middle of a window.

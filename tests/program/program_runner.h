@@ -3,6 +3,7 @@
 // saved, and the recent-file registry values kept around each test.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -458,6 +459,18 @@ inline void ClickDialogButton(HWND dialog, int id) {
   HWND button = GetDlgItem(dialog, id);
   ASSERT_NE(button, nullptr) << id;
   UserClicksMiddle(button);
+}
+
+// The user's clicks (`count` of them) on a row of a report list, below its header when it shows one.
+inline void UserClicksListRow(HWND list, int row, int count) {
+  RECT header = {};
+  if (HWND h = FindWindowExW(list, nullptr, L"SysHeader32", nullptr); h && IsWindowVisible(h)) {
+    GetWindowRect(h, &header);
+    MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
+  }
+  RECT item = {LVIR_BOUNDS, 0, 0, 0};
+  const int height = SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)) ? item.bottom - item.top : 16;
+  UserClicks(list, POINT{40, header.bottom + height * row + height / 2}, count);
 }
 
 // Waits until the program's keyboard focus is in `window` or one of its children.

@@ -1,6 +1,7 @@
 // Names typed into the real program that look like a name the scheme has: a user on a Russian
 // keyboard layout types a Cyrillic "К" into a block's parameter beside the scheme's Latin "K"; a
-// view point renamed with a blank after the name, or with a letter that stands for another's.
+// view point renamed with a blank after the name, or with a letter that stands for another's; a
+// UART block's input named as another; and names stored alike, renamed at the open.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "blocks/script.h"
+#include "comm/uart.h"
 #include "model/block.h"
 #include "model/registry.h"
 #include "model/parameter.h"
@@ -224,6 +227,141 @@ TEST_F(ProgramTest, StoredViewPointsAlikeOpenWithTheLaterRenamedAndUndoBringsThe
   UserChord(VK_CONTROL, 'S');
   const std::vector<std::u16string> back = {u"keep", u"keep\u2800", u"keep\uFFFC"};
   EXPECT_TRUE(WaitUntil([&] { return PointNamesOfFile(file) == back; })) << "Ctrl+Z brought the stored names back";
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "saved: no question at the close";
+  DeleteFileW(file.c_str());
+}
+
+namespace {
+
+// A UART transmitter at (100, 100) with the data inputs "V", "U" and "V" (kept so by a scheme of an
+// older program), whose packet sends the first; and a script block at (100, 300) with the inputs
+// "x" and "x" with the object replacement character.
+std::string AlikePortsScheme() {
+  BuildBlockPalette();
+  Scheme scheme;
+  auto* tx = static_cast<blk::UARTTransmitter*>(CreateBlock(&scheme, "UARTTransmitter"));
+  for (const char16_t* name : {u"V", u"U", u"V"}) tx->AddDataInput(name, u"Вход данных");
+  tx->AddBytePacket(true, u"Отправка байта", 0.01, 0);
+  tx->x = 100;
+  tx->y = 100;
+  auto* script = static_cast<blk::IScript*>(CreateBlock(&scheme, "IScript"));
+  script->SetInputCount(2);
+  script->inputs[0]->SetName(u"x");
+  script->inputs[1]->SetName(u"x\uFFFC");
+  script->x = 100;
+  script->y = 300;
+  return SchemeFileBytes(scheme);
+}
+
+// The data inputs' names of the UART transmitter of a scheme file; "<unread>" when it does not load.
+std::vector<std::u16string> UartInputNamesOfFile(const std::wstring& file) {
+  Scheme scheme;
+  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return {u"<unread>"};
+  std::vector<std::u16string> names;
+  for (const blk::Input* input : scheme.firstBlock->inputs) names.push_back(input->name ? input->name : u"");
+  return names;
+}
+
+// The texts of a drop-down list's items.
+std::vector<std::wstring> DropDownItems(HWND box) {
+  std::vector<std::wstring> items;
+  const LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t text[64] = {};
+    if (SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 64)
+      SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    items.push_back(text);
+  }
+  return items;
+}
+
+// Clicks along the tabs' row of the UART dialog from the left until `shown` shows.
+bool ClickUartTabsUntil(Program& program, HWND uart, HWND shown) {
+  for (int x = 8; x < 400 && !IsWindowVisible(shown); x += 16) {
+    UserClicks(uart, POINT{x, 10}, 1);
+    program.TakeInput();
+  }
+  return IsWindowVisible(shown);
+}
+
+// A form's button clicked, and the form gone.
+bool CloseFormBy(HWND form, const wchar_t* button) {
+  HWND b = ButtonTitled(form, button);
+  if (!b) return false;
+  RECT r;
+  GetClientRect(b, &r);
+  UserClicks(b, POINT{r.right / 2, r.bottom / 2}, 1);
+  return WaitUntil([&] { return !IsWindow(form); });
+}
+
+}  // namespace
+
+// A scheme file whose UART transmitter holds the inputs "V", "U", "V" and whose script block holds
+// "x" and "x" with the object replacement character opens with the later of each pair renamed and
+// a word naming them (it showed two "V" and two "x"; the packet's list offered "V", "U", "V"). The
+// input "U" renamed with real keys (F2, "V", Enter) is refused naming both, and the packet item's
+// "Вход:" list offers "V", "U", "V_2". Ctrl+S writes the new names; Ctrl+Z brings the stored ones
+// back.
+TEST_F(ProgramTest, PortsStoredAlikeOpenRenamedAndAUartInputNamedAsAnotherIsRefused) {
+  const std::wstring file = TempFolder() + L"dalv alike ports.dalv";
+  WriteBytes(file, AlikePortsScheme());
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND word = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (word = program.FindBox()) != nullptr; }));
+  EXPECT_TRUE(SaveScreenshot(word, u"ports_renamed_at_open.png"));
+  EXPECT_EQ(Utf8(program.AnswerMessageBox()),
+            Utf8(L"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же блока, "
+                 L"заменены: вход \"V\" (латиница) рядом с входом \"V\" (латиница) на \"V_2\" в блоке "
+                 L"\"UART-передатчик\" (1-й блок схемы), вход \"x\uFFFC\" (латиница; U+FFFC) рядом с входом \"x\" "
+                 L"(латиница) на \"x_2\" в блоке \"Блок на основе iScript\" (2-й блок схемы)!"));
+  HWND main = nullptr, editor = nullptr;
+  ASSERT_TRUE(TypedNamesMainAndDocument(program, main, editor));
+  EXPECT_EQ(Lines(program.Dump(main), "child"), std::vector<std::string>{"0\tEditorForm\tdalv alike ports.dalv *\t0\t1\t2"})
+      << "changed";
+
+  UserDoubleClick(editor, POINT{120, 120});
+  HWND uart = program.FindForm(L"UART-передатчик");
+  ASSERT_NE(uart, nullptr);
+  const std::vector<HWND> lists = Children(uart, L"SysListView32");  // the ports', the packets'
+  ASSERT_EQ(lists.size(), 2u);
+  ASSERT_TRUE(ClickUartTabsUntil(program, uart, lists[0])) << "the page of the data inputs";
+  UserClicksListRow(lists[0], 1, 1);
+  program.TakeInput();
+  UserKey(VK_F2);
+  program.TakeInput();
+  UserType(L"V");
+  UserKey(VK_RETURN);
+  HWND refusal = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (refusal = program.FindBox()) != nullptr; }));
+  EXPECT_TRUE(SaveScreenshot(refusal, u"uart_input_name_refused.png"));
+  EXPECT_EQ(Utf8(program.AnswerMessageBox()), Utf8(L"Вход с названием \"V\" (латиница) уже существует!"));
+
+  ASSERT_TRUE(ClickUartTabsUntil(program, uart, lists[1])) << "the page \"Протокол\"";
+  UserClicksListRow(lists[1], 0, 2);
+  HWND packetDialog = program.FindForm(L"Редактор пакета данных");
+  ASSERT_NE(packetDialog, nullptr);
+  const std::vector<HWND> items = Children(packetDialog, L"SysListView32");
+  ASSERT_EQ(items.size(), 1u);
+  UserClicksListRow(items[0], 0, 2);
+  HWND itemDialog = program.FindForm(L"Правка элемента пакета данных");
+  ASSERT_NE(itemDialog, nullptr);
+  std::vector<std::wstring> offered;
+  for (HWND box : Children(itemDialog, L"ComboBox"))
+    if (IsWindowVisible(box) && DropDownItems(box).size() == 3) offered = DropDownItems(box);
+  EXPECT_EQ(offered, (std::vector<std::wstring>{L"V", L"U", L"V_2"})) << "the \"Вход:\" list";
+  EXPECT_TRUE(SaveScreenshot(itemDialog, u"packet_item_ports_apart.png"));
+  for (HWND form : {itemDialog, packetDialog, uart}) ASSERT_TRUE(CloseFormBy(form, L"Отмена"));
+
+  ASSERT_TRUE(ClickCaption(editor));
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_TRUE(WaitUntil([&] { return UartInputNamesOfFile(file) == std::vector<std::u16string>{u"V", u"U", u"V_2"}; }))
+      << "the new names saved, \"U\" kept";
+  UserChord(VK_CONTROL, 'Z');
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_TRUE(WaitUntil([&] { return UartInputNamesOfFile(file) == std::vector<std::u16string>{u"V", u"U", u"V"}; }))
+      << "Ctrl+Z brought the stored names back";
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u) << "saved: no question at the close";
   DeleteFileW(file.c_str());
