@@ -172,7 +172,9 @@ bool CQelComboBox::FollowOpenList(WORD notification) {
     case CBN_CLOSEUP:
       // Only a close the toolkit calls cancelled: an owner that kept the confirmation from the
       // box must not see its choice undone.
-      if (list.open && ((list.cancelled && !list.confirmed) || list.confirmedHeld)) {
+      if (list.open && list.confirmedHeld) {
+        TellOwnerTheListClosedUnchosen();  // the box shows the held choice: a text as it was
+      } else if (list.open && list.cancelled && !list.confirmed) {
         ShowHeldChoice();
       } else if (list.open) {
         SendMessageW(GetOwnerForm(hwnd), QM_LISTCLOSED, 1, reinterpret_cast<LPARAM>(hwnd));
@@ -185,13 +187,17 @@ bool CQelComboBox::FollowOpenList(WORD notification) {
 }
 
 void CQelComboBox::ShowHeldChoice() {
-  const OpenList closed = list;
-  list = OpenList();
   Send(CB_SETCURSEL, static_cast<WPARAM>(held.item));
   // An editable box's text may be one typed, which no item holds.
   if (Editable()) Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(held.text.c_str())));
-  // An owner that followed the highlight goes back to what it showed before the list opened: by
-  // itself where it kept that, else by taking the held choice back as the box reports a change.
+  TellOwnerTheListClosedUnchosen();
+}
+
+// An owner that followed the highlight goes back to what it showed before the list opened: by
+// itself where it kept that, else by taking the held choice back as the box reports a change.
+void CQelComboBox::TellOwnerTheListClosedUnchosen() {
+  const OpenList closed = list;
+  list = OpenList();
   const bool ownerWentBack =
       SendMessageW(GetOwnerForm(hwnd), QM_LISTCLOSED, 0, reinterpret_cast<LPARAM>(hwnd)) != 0;
   if (closed.highlighted && !ownerWentBack) {

@@ -61,6 +61,7 @@ class CQelComboBox : public CQelControl {
   LRESULT ItemBesideShownText(bool down, LRESULT items);
   bool FollowOpenList(WORD notification);
   void ShowHeldChoice();
+  void TellOwnerTheListClosedUnchosen();
 
   // The choice held when the user's step began: its item and, in an editable box, its text.
   struct Choice {
