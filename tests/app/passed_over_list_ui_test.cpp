@@ -1,8 +1,10 @@
 // A dialog that shows the item highlighted in a drop-down list (its panel, its plot, its suffix)
 // acts only on a confirmed choice: each item of the list highlighted in turn with real keys (the
-// list opened by a click or by F4) and the list left every way without a choice (Tab, Escape, Alt+Up, F4, a click elsewhere, an arrow walk
-// back to the choice in force and Enter) leaves the whole dialog as it was before the list opened,
-// and OK then keeps the item as it was, byte for byte.
+// list opened by a click or by F4) and the list left every way without a choice (Tab, Escape,
+// Alt+Up, F4, a click elsewhere, an arrow walk back to the choice in force and Enter) leaves the
+// whole dialog as it was before the list opened, painted as a repaint paints it, and OK then keeps
+// the item as it was, byte for byte. And a choice confirmed again of the item in force changes
+// nothing, in every box of the program.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -48,6 +50,7 @@
 #include "support/fuzzy_systems.h"
 #include "support/modal_steps_ui.h"
 #include "support/opt_settings_guard.h"
+#include "support/repaint_check_ui.h"
 #include "support/user_keys_ui.h"
 #include "ui/framework.h"
 #include "ui/grid.h"
@@ -178,9 +181,13 @@ std::vector<std::function<bool()>> PassOverEveryItem(const FollowedList& list, s
     if (!pass->box || !IsWindow(pass->box->hwnd)) return true;
     if (pass->box->Send(CB_GETDROPPEDSTATE) && GetTickCount() - pass->left < 2000) return false;
     const std::string after = state();
-    if (after != pass->before)
-      faults.push_back(list.name + ": item " + std::to_string(pass->item) + " highlighted, left by " +
-                       NameOf(kLeavings[pass->leaving]) + "\n--- before\n" + pass->before + "--- after\n" + after);
+    const std::string where = list.name + ": item " + std::to_string(pass->item) + " highlighted, left by " +
+                              NameOf(kLeavings[pass->leaving]);
+    if (after != pass->before) faults.push_back(where + "\n--- before\n" + pass->before + "--- after\n" + after);
+    // Nothing a highlight moved, showed or hid is left painted where it stood (looked at once an
+    // item, after Tab: the check takes a while).
+    const std::string leftPainted = kLeavings[pass->leaving] == Leaving::kTab ? DifferenceFromARepaint(pass->root) : "";
+    if (!leftPainted.empty()) faults.push_back(where + ": the screen differs from a repaint by " + leftPainted);
     if (++pass->leaving == std::size(kLeavings)) {
       pass->leaving = 0;
       ++pass->item;
