@@ -35,8 +35,8 @@ inline std::string DifferenceFromARepaint(HWND window) {
   const std::vector<uint32_t> repainted = ScreenPixelsOfClient(window, area);
   if (shown.size() != repainted.size()) return "another size";
   int differing = 0;
-  RECT where = {area.right, area.bottom, area.left, area.top};
-  const int width = area.right - area.left;
+  const LONG width = area.right - area.left, height = area.bottom - area.top;
+  RECT where = {width, height, 0, 0};
   for (size_t i = 0; i < shown.size(); ++i) {
     if (shown[i] == repainted[i]) continue;
     ++differing;
