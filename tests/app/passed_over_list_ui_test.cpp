@@ -220,16 +220,6 @@ LRESULT HeldItemOf(CQelComboBox* box) {
   return box->Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(AsWide(shown.c_str())));
 }
 
-// A click on item `index` of the box's open list.
-void ClickItemOfOpenList(HWND box, LRESULT index) {
-  COMBOBOXINFO info = {};
-  info.cbSize = sizeof info;
-  GetComboBoxInfo(box, &info);
-  const LRESULT row = SendMessageW(box, CB_GETITEMHEIGHT, 0, 0);
-  const LRESULT top = SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0);
-  UserClick(info.hwndList, {20, static_cast<LONG>(row * (index - top) + row / 2)});
-}
-
 // The steps that confirm the choice the box holds once more every way, each time comparing the
 // dialog with what it showed before; failures into `faults`.
 std::vector<std::function<bool()>> ConfirmTheHeldChoiceEveryWay(const FollowedList& list,
@@ -288,7 +278,7 @@ std::vector<std::function<bool()>> ConfirmTheHeldChoiceEveryWay(const FollowedLi
       return true;
     }
     if (way == Confirming::kClickOnTheHeldItem) {
-      ClickItemOfOpenList(round->box->hwnd, round->held);
+      UserClickOpenListItem(round->box->hwnd, round->held);
     } else {
       if (way == Confirming::kArrowWalkBackAndEnter) {
         const bool down = round->held + 1 < round->box->Send(CB_GETCOUNT);
@@ -370,6 +360,16 @@ std::string RecordOf(const DataPacket::Item& item) {
   CMemoryStream stream;
   item.Save(&stream);
   return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
+// A new document of the main window, with the fixture's scheme loaded where one is named; null
+// when either fails.
+EditorForm* NewDocumentOf(MainForm* main, const char* fixture) {
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+  PumpPending();
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  if (!editor || (fixture && !editor->LoadFromFile(FixturePath(fixture).c_str()))) return nullptr;
+  return editor;
 }
 
 // The log-frequency window's value ranges and the program's units.
@@ -502,11 +502,7 @@ TEST_F(PassedOverListTest, ThePacketConditionListChangesNothingUnlessChosen) {
 // quality (the targets' group).
 TEST_F(PassedOverListTest, TheOptimisationListsChangeNothingUnlessChosen) {
   MainForm* main = TheMainForm();
-  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
-  PumpPending();
-  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
-  ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(editor->LoadFromFile(FixturePath("phase_portrait/oscillator_k.dalv").c_str()));
+  ASSERT_NE(NewDocumentOf(main, "phase_portrait/oscillator_k.dalv"), nullptr);
   const struct {
     const char* name;
     CQelComboBox* OptDialog::*box;
@@ -529,7 +525,8 @@ TEST_F(PassedOverListTest, TheOptimisationListsChangeNothingUnlessChosen) {
 }
 
 // The log-frequency window follows its unit lists (the pictures, their value ranges and the
-// read-out): a range the user narrowed stays through every unit passed over.
+// read-out): a range the user narrowed stays through every unit passed over, and through the unit
+// in force confirmed once more every way.
 TEST_F(PassedOverListTest, TheFrequencyUnitListsChangeNothingUnlessChosen) {
   MainForm* main = TheMainForm();
   ScopedProgramNotifier notifier;
@@ -558,6 +555,7 @@ TEST_F(PassedOverListTest, TheFrequencyUnitListsChangeNothingUnlessChosen) {
     std::vector<std::string> faults;
     FollowedList list{c.name, c.items, [] {}, [form, &c] { return form->*c.box; }, ranges};
     RunStepsHere(PassOverEveryItem(list, faults));
+    RunStepsHere(ConfirmTheHeldChoiceEveryWay(list, faults));
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
   }
   CloseAllChildren();
@@ -595,11 +593,7 @@ bool CancelTheModalDialog() {
 // compared with the whole dialog (what OK reads) and what the dialog holds.
 TEST_F(PassedOverListTest, EveryModalDialogsBoxConfirmedOnItsChoiceChangesNothing) {
   MainForm* main = TheMainForm();
-  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
-  PumpPending();
-  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
-  ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(editor->LoadFromFile(FixturePath("phase_portrait/oscillator_k.dalv").c_str()));
+  ASSERT_NE(NewDocumentOf(main, "phase_portrait/oscillator_k.dalv"), nullptr);
   // The optimisation's points chosen, as a search before left them.
   OptSettingsGuard settings;
   for (char16_t** point : {&g_optInputPoint, &g_optOutputPoint, &g_optLoadPoint}) {
@@ -787,10 +781,7 @@ TEST_F(PassedOverListTest, TheFuzzyBoxesConfirmedOnTheirChoiceChangeNothing) {
 // The AVR block's model and package confirmed once more every way: the dialog and the block's
 // record stay as they were (the model made again was read again, its package list refilled).
 TEST_F(PassedOverListTest, TheAvrBoxesConfirmedOnTheirChoiceChangeNothing) {
-  MainForm* main = TheMainForm();
-  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
-  PumpPending();
-  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  EditorForm* editor = NewDocumentOf(TheMainForm(), nullptr);
   ASSERT_NE(editor, nullptr);
   auto* block = static_cast<blk::AVR*>(CreateBlock(editor->scheme, "AVR"));
   ASSERT_NE(block, nullptr);
@@ -807,26 +798,5 @@ TEST_F(PassedOverListTest, TheAvrBoxesConfirmedOnTheirChoiceChangeNothing) {
   EXPECT_EQ(BlockHarness::SaveRecord(block), record);
   DestroyWindow(dialog->hwnd);
   PumpPending();
-  CloseAllChildren();
-}
-
-// The log-frequency window's units confirmed once more every way, a value range narrowed: the
-// window, its ranges and the units stay as they were.
-TEST_F(PassedOverListTest, TheFrequencyUnitsConfirmedOnTheirChoiceChangeNothing) {
-  MainForm* main = TheMainForm();
-  ScopedProgramNotifier notifier;
-  g_lfrFrequencyUnit = g_lfrAmplitudeUnit = g_lfrPhaseUnit = 0;
-  FrequencyScheme s(main);
-  s.Chain({s.Add("Aperiodic", {u"1", u"1"})});
-  RunWithSteps(main, CMD_FREQUENCY_RESPONSE, {AnswerContour(u"a", u"b")});
-  auto* form = static_cast<LFRForm*>(main->FindChildForm(typeid(LFRForm), s.scheme));
-  ASSERT_NE(form, nullptr);
-  form->amplitudeBar->low += 1;
-  form->amplitudeBar->high -= 1;
-  auto ranges = [form] { return FrequencyRangesAndUnits(form); };
-  for (auto [name, box] : {std::make_pair("frequency unit", form->frequencyUnit),
-                           std::make_pair("amplitude unit", form->amplitudeUnit),
-                           std::make_pair("phase unit", form->phaseUnit)})
-    CheckConfirmsHere({name, 0, [] {}, [box = box] { return box; }, ranges});
   CloseAllChildren();
 }

@@ -193,16 +193,6 @@ TEST(ComboBox, ListClosedWithoutAConfirmedChoiceShowsTheHeldChoice) {
   delete form;
 }
 
-// A click on item `index` of the box's open list.
-void ClickOpenListItem(HWND combo, LRESULT index) {
-  COMBOBOXINFO info = {};
-  info.cbSize = sizeof info;
-  GetComboBoxInfo(combo, &info);
-  const LRESULT row = SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
-  const LRESULT top = SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0);
-  UserClick(info.hwndList, {20, static_cast<LONG>(row * (index - top) + row / 2)});
-}
-
 void PressInTurn(std::initializer_list<WORD> keys) {
   for (WORD key : keys) UserPressInProgramLoop(key);
 }
@@ -219,7 +209,15 @@ void PressInTurn(std::initializer_list<WORD> keys) {
 // with nothing highlighted keeps a text no item holds (it was cleared).
 TEST(ComboBox, TheHeldChoiceConfirmedAgainIsNoChange) {
   const wchar_t* const items[] = {L"300", L"600", L"1200", L"9600"};
-  auto openByClick = [](HWND combo) { UserClick(combo, ComboButton(combo)); };
+  auto clickOnTheHeldItem = [](HWND combo) {
+    UserClick(combo, ComboButton(combo));
+    UserClickOpenListItem(combo, 1);
+  };
+  auto walkAwayAndBack = [](HWND combo) {
+    UserClick(combo, ComboButton(combo));
+    PressInTurn({VK_DOWN, VK_UP, VK_RETURN});
+  };
+  auto f4AndEnter = [](HWND) { PressInTurn({VK_F4, VK_RETURN}); };
   struct Door {
     const char* name;
     bool editable;
@@ -229,23 +227,14 @@ TEST(ComboBox, TheHeldChoiceConfirmedAgainIsNoChange) {
     bool walks = false;  // highlights another item on the way
   };
   const Door doors[] = {
-      {"F4, Enter", false, 1, nullptr, [](HWND) { PressInTurn({VK_F4, VK_RETURN}); }},
+      {"F4, Enter", false, 1, nullptr, f4AndEnter},
       {"Alt+Down, Enter", false, 1, nullptr,
        [](HWND) {
          UserPressInProgramLoop(VK_DOWN, {VK_MENU});
          UserPressInProgramLoop(VK_RETURN);
        }},
-      {"a click on the held item", false, 1, nullptr,
-       [&](HWND combo) {
-         openByClick(combo);
-         ClickOpenListItem(combo, 1);
-       }},
-      {"Down, Up, Enter", false, 1, nullptr,
-       [&](HWND combo) {
-         openByClick(combo);
-         PressInTurn({VK_DOWN, VK_UP, VK_RETURN});
-       },
-       true},
+      {"a click on the held item", false, 1, nullptr, clickOnTheHeldItem},
+      {"Down, Up, Enter", false, 1, nullptr, walkAwayAndBack, true},
       {"Home on the first item", false, 0, nullptr, [](HWND) { PressInTurn({VK_HOME}); }},
       {"End on the last item", false, 3, nullptr, [](HWND) { PressInTurn({VK_END}); }},
       {"Up on the first item", false, 0, nullptr, [](HWND) { PressInTurn({VK_UP}); }},
@@ -263,22 +252,13 @@ TEST(ComboBox, TheHeldChoiceConfirmedAgainIsNoChange) {
          SendInput(1, &wheel, sizeof wheel);
          user_mouse::RunLoopFor(100);
        }},
-      {"F4, Enter", true, 1, nullptr, [](HWND) { PressInTurn({VK_F4, VK_RETURN}); }},
+      {"F4, Enter", true, 1, nullptr, f4AndEnter},
       {"F4, Enter on an item's text", true, CB_ERR, L"600",
-       [](HWND) { PressInTurn({VK_F4, VK_RETURN}); }},
+       f4AndEnter},
       {"F4, Enter on a text no item holds", true, CB_ERR, L"12345",
-       [](HWND) { PressInTurn({VK_F4, VK_RETURN}); }},
-      {"a click on the held item", true, 1, nullptr,
-       [&](HWND combo) {
-         openByClick(combo);
-         ClickOpenListItem(combo, 1);
-       }},
-      {"Down, Up, Enter", true, 1, nullptr,
-       [&](HWND combo) {
-         openByClick(combo);
-         PressInTurn({VK_DOWN, VK_UP, VK_RETURN});
-       },
-       true},
+       f4AndEnter},
+      {"a click on the held item", true, 1, nullptr, clickOnTheHeldItem},
+      {"Down, Up, Enter", true, 1, nullptr, walkAwayAndBack, true},
       {"Up on the first item", true, 0, nullptr, [](HWND) { PressInTurn({VK_UP}); }},
       {"Down on the last item", true, 3, nullptr, [](HWND) { PressInTurn({VK_DOWN}); }},
       {"Page Up on the first item", true, 0, nullptr, [](HWND) { PressInTurn({VK_PRIOR}); }},
