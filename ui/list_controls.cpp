@@ -141,9 +141,9 @@ void CQelComboBox::ShowChosenItemText() {
 // The toolkit leaves the list's highlight in the box when the list closes without a choice (it
 // says CBN_SELENDCANCEL, and a click elsewhere even puts back the item without a word); the box
 // tracks the open list so that it shows the choice it held instead, as the owner holds it.
-// It also confirms the held choice again with a click on it, with Enter, or with Home on the first
-// item of the closed box (after CBN_SELENDOK comes CBN_SELCHANGE, of the list closed by then):
-// those the owner does not hear. True: the notification is kept from the owner.
+// The toolkit also confirms the held choice again (Enter or a click on it in the list, Home on the
+// first item of the closed box; after a click's or a closed box's CBN_SELENDOK comes CBN_SELCHANGE,
+// the list closed by then): the owner hears none of that. True: the notification is kept from it.
 bool CQelComboBox::FollowOpenList(WORD notification) {
   switch (notification) {
     case CBN_DROPDOWN:
@@ -265,7 +265,8 @@ LRESULT CQelComboBox::PageStep() {
   info.cbSize = sizeof(info);
   RECT r = {};
   const LRESULT itemHeight = Send(CB_GETITEMHEIGHT, 0);
-  if (!GetComboBoxInfo(hwnd, &info) || !info.hwndList || !::GetClientRect(info.hwndList, &r) || itemHeight <= 0) return 1;
+  if (!GetComboBoxInfo(hwnd, &info) || !info.hwndList || !::GetClientRect(info.hwndList, &r) || itemHeight <= 0)
+    return 1;
   return std::max<LRESULT>(r.bottom / itemHeight - 1, 1);
 }
 

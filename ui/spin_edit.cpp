@@ -349,7 +349,8 @@ void CQelSpinEdit::Step(bool up) {
 // white, where any other painting of them shows their own).
 LRESULT CQelSpinEdit::PaintingOverArrows(UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CQelCustomEdit::WndProc(message, wParam, lParam);
-  if (hwnd && arrows && arrows->hwnd) RedrawWindow(arrows->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  if (hwnd && arrows && arrows->hwnd)
+    RedrawWindow(arrows->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   return result;
 }
 

@@ -27,6 +27,7 @@
 #include "app_test_env.h"
 #include "avr/avr_block.h"
 #include "avr/avr_dialog_ui.h"
+#include "avr/port_mapping.h"
 #include "blocks/discrete.h"
 #include "blocks/tables.h"
 #include "codegen/avr_language.h"
@@ -778,8 +779,8 @@ TEST_F(PassedOverListTest, TheFuzzyBoxesConfirmedOnTheirChoiceChangeNothing) {
   }
 }
 
-// The AVR block's model and package confirmed once more every way: the dialog and the block's
-// record stay as they were (the model made again was read again, its package list refilled).
+// The AVR block's model and package, and an input's pin in the box of its name and pin, confirmed
+// once more every way: the dialog and the block's record stay as they were.
 TEST_F(PassedOverListTest, TheAvrBoxesConfirmedOnTheirChoiceChangeNothing) {
   EditorForm* editor = NewDocumentOf(TheMainForm(), nullptr);
   ASSERT_NE(editor, nullptr);
@@ -788,6 +789,7 @@ TEST_F(PassedOverListTest, TheAvrBoxesConfirmedOnTheirChoiceChangeNothing) {
   block->modelName = CopyString(u"ATmega328P");
   block->avr->packageName = CopyStringA("PDIP");
   ASSERT_TRUE(block->LoadPartDescription());
+  ASSERT_EQ(avr_ports::AddPort(*block, true, 15), 0);  // an input on pin 15
   auto* dialog = new AVRForm(block, &NoChangeCallback, nullptr);
   ShowWindow(dialog->hwnd, SW_SHOW);
   PumpPending();
@@ -795,6 +797,18 @@ TEST_F(PassedOverListTest, TheAvrBoxesConfirmedOnTheirChoiceChangeNothing) {
   auto held = [block] { return BlockHarness::SaveRecord(block); };
   CheckConfirmsHere({"AVR model", 0, [] {}, [dialog] { return dialog->modelList; }, held});
   CheckConfirmsHere({"AVR package", 0, [] {}, [dialog] { return dialog->packageList; }, held});
+  // The pin of the input, in the box its edit opens.
+  const FollowedList pin{"AVR input's pin", 0,
+                         [dialog] {
+                           dialog->inputList->SelectItem(0);
+                           SendMessageW(dialog->hwnd, WM_COMMAND, kCmdAvrInputEdit, 0);
+                         },
+                         []() -> CQelComboBox* {
+                           auto* box = OpenForm<AvrPortBox>();
+                           return box ? box->pinList : nullptr;
+                         },
+                         held};
+  CheckInModalDialog(pin, ConfirmTheHeldChoiceEveryWay, CancelTheModalDialog);
   EXPECT_EQ(BlockHarness::SaveRecord(block), record);
   DestroyWindow(dialog->hwnd);
   PumpPending();

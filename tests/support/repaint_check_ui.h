@@ -41,7 +41,8 @@ inline std::string DifferenceFromARepaint(HWND window) {
     if (shown[i] == repainted[i]) continue;
     ++differing;
     const LONG x = static_cast<LONG>(i % width), y = static_cast<LONG>(i / width);
-    where = {std::min(where.left, x), std::min(where.top, y), std::max(where.right, x + 1), std::max(where.bottom, y + 1)};
+    where = {std::min(where.left, x), std::min(where.top, y), std::max(where.right, x + 1),
+             std::max(where.bottom, y + 1)};
   }
   if (differing == 0) return std::string();
   return std::to_string(differing) + " pixels from (" + std::to_string(where.left) + ", " + std::to_string(where.top) +
