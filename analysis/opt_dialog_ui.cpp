@@ -186,10 +186,14 @@ std::u16string SelectedText(CQelComboBox* combo) {
   return index >= 0 ? combo->ItemText(index) : std::u16string();
 }
 
+// The rows move one after another, each through a place another one still covers: a move that
+// took its pixels along would carry the other's (a spin arrow on the quality box) and keep them
+// there, so the moved control paints itself anew.
 void MoveDown(CQelControl* control, int dy) {
   if (dy == 0) return;
   const POINT at = control->GetPosition();
-  SetWindowPos(control->hwnd, nullptr, at.x, at.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(control->hwnd, nullptr, at.x, at.y + dy, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 int Selection(CQelComboBox* combo) { return static_cast<int>(combo->Send(CB_GETCURSEL)); }

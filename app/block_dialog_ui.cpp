@@ -218,7 +218,7 @@ LRESULT StdPropertyDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kControlId:
       UpdateEnabledFields();
-      return CQelForm::WndProc(message, wParam, lParam);  // a choice's box follows its own list
+      return CQelForm::WndProc(message, wParam, lParam);
     case kCmdBlockHelp:
       OpenBlockHelp(hwnd, *block);
       return 0;

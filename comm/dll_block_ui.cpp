@@ -244,7 +244,7 @@ LRESULT DLLBlockDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
           const LRESULT chosen = libraryBox->Send(CB_GETCURSEL, 0, 0);
           if (chosen >= 0 && static_cast<size_t>(chosen) < listed.size()) ChooseLibrary(listed[chosen]);
         }
-        break;  // the box follows its own list
+        break;
       }
       switch (LOWORD(wParam)) {
         case kCmdApplyKind: ApplyKind(); return 0;

@@ -442,7 +442,7 @@ LRESULT DataPacketItemDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam
         if (from == kindBox->hwnd) OnKindChanged();
         if (from == methodBox->hwnd) UpdateChecksumControls();
       }
-      return CQelForm::WndProc(message, wParam, lParam);  // the box follows its own list
+      return CQelForm::WndProc(message, wParam, lParam);
     }
     if (from == hexBox->hwnd && (code == BN_CLICKED || code == 1)) OnHexToggled();
     else if (from == okButton->hwnd && (code == BN_CLICKED || code == 1)) Apply();

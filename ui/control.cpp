@@ -311,6 +311,8 @@ LRESULT CQelControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DROPFILES:
       return SendMessageW(GetOwnerForm(hwnd), QM_DROPFILES, wParam, self);
+    case QM_NOTICEFIRST:
+      return 0;  // the notice goes on; never the system control's to see
     default:
       break;
   }

@@ -280,8 +280,8 @@ bool TakesEscapeItself(HWND window) {
   return lstrcmpiW(className, WC_LISTVIEWW) == 0 || lstrcmpiW(className, WC_TREEVIEWW) == 0;
 }
 
-// A drop-down list whose list is open, seen from the window with the keyboard: the combo box
-// itself, or the edit of an editable one.
+}  // namespace
+
 bool IsDroppedComboBox(HWND window) {
   for (HWND w = window; w; w = GetParent(w)) {
     wchar_t className[32] = {};
@@ -291,8 +291,6 @@ bool IsDroppedComboBox(HWND window) {
   }
   return false;
 }
-
-}  // namespace
 
 bool HasEscapeHandler(HWND window) {
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {

@@ -66,6 +66,9 @@ constexpr WPARAM kWindowListCommand = 0xFF09;
 constexpr WPARAM kMdiChildCommandBits = 0xFF00;
 
 bool HasEscapeHandler(HWND window);
+// A drop-down list whose list is open, seen from the window with the keyboard: the combo box
+// itself, or the edit of an editable one. Enter and Escape there are the list's.
+bool IsDroppedComboBox(HWND window);
 // The window of the innermost form whose ShowModal runs now, or null.
 HWND GetModalWindow();
 // The window the user must answer before any other window of the program takes input: the

@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "platform/wide.h"
 #include "ui/control.h"
+#include "ui/qel_messages.h"
 
 HINSTANCE g_instance = nullptr;
 HICON g_appIcon = nullptr;
@@ -90,11 +91,21 @@ static LRESULT DispatchPress(CQelControl* object, HWND window, WPARAM wParam, LP
   return result;
 }
 
+// A control's notice is the control's to see first, before its parent or any owner hears it: a
+// box's confirmed choice of the item it already held is no change for anyone.
+static bool NoticeKeptByItsControl(HWND parent, WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == kRibbonCommandCode || !lParam) return false;  // a ribbon command carries no window
+  HWND from = reinterpret_cast<HWND>(lParam);
+  return IsWindow(from) && GetParent(from) == parent && GetQelObject(from) &&
+         SendMessageW(from, QM_NOTICEFIRST, wParam, lParam) != 0;
+}
+
 // Slot 9 inside a catch-all: no exception may cross the window procedure.
 static LRESULT Dispatch(CQelControl* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                         bool mdiChild) {
   try {
     if (message == WM_LBUTTONDOWN) return DispatchPress(object, window, wParam, lParam);
+    if (message == WM_COMMAND && NoticeKeptByItsControl(window, wParam, lParam)) return 0;
     return object->WndProc(message, wParam, lParam);
   } catch (...) {
   }

@@ -150,7 +150,9 @@ void PreTranslateKeyboard(MSG* message) {
     return;
   }
   if (keyUp || message->wParam != VK_RETURN) return;
-  if (DialogCode(GetFocus()) & (DLGC_WANTALLKEYS | DLGC_BUTTON)) return;
+  // Over an open list Enter chooses the item highlighted, an editable box's too, whose keyboard is
+  // in its edit (which wants Enter only when asked with the key).
+  if (DialogCode(GetFocus()) & (DLGC_WANTALLKEYS | DLGC_BUTTON) || IsDroppedComboBox(GetFocus())) return;
   // A field's typed text is taken first; one refused or corrected is shown before anything acts.
   if (SendMessageW(GetFocus(), QM_COMMITTYPED, 0, 0) == kKeepEnter) {
     message->message = 0;

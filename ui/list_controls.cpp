@@ -39,13 +39,16 @@ LRESULT CQelListBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- Combo box.
 
 // The edit part of an editable combo box also reports its key presses to the combo box, and an
-// arrow there steps from the value its text shows.
+// arrow or page key there steps from the value its text shows.
 static LRESULT CALLBACK ComboEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_KEYDOWN) PostMessageW(GetParent(window), QM_KEYDOWN, wParam, lParam);
-  if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && GetKeyState(VK_MENU) >= 0) {
-    auto* box = dynamic_cast<CQelComboBox*>(GetQelObject(GetParent(window)));
-    if (box && box->StepFromShownText(wParam == VK_DOWN)) return 0;
+  auto* box = dynamic_cast<CQelComboBox*>(GetQelObject(GetParent(window)));
+  if (box && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR)) box->HoldShownChoice();
+  const bool arrow = wParam == VK_UP || wParam == VK_DOWN, page = wParam == VK_PRIOR || wParam == VK_NEXT;
+  if (box && message == WM_KEYDOWN && (arrow || page) && GetKeyState(VK_MENU) >= 0) {
+    const bool down = wParam == VK_DOWN || wParam == VK_NEXT;
+    if (box->StepFromShownText(down, arrow ? 1 : box->PageStep())) return 0;
   }
   if (HandleEditClipboard(window, message, wParam)) return 0;
   if (!previous) return DefWindowProcW(window, message, wParam, lParam);
@@ -95,15 +98,37 @@ LRESULT CQelComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORLISTBOX:
     case QM_CTLCOLOR:
       return background.Answer(reinterpret_cast<HDC>(wParam), textColor, backColor);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_MOUSEWHEEL:
+      HoldShownChoice();
+      break;
+    case QM_NOTICEFIRST:
+      return FollowOpenList(HIWORD(wParam)) ? 1 : 0;
     case QM_COMMAND:
-      // Seen before the owner hears the notification.
-      FollowOpenList(HIWORD(wParam));
       if (HIWORD(wParam) == CBN_SELENDOK) return 0;
       break;
     default:
       break;
   }
   return CQelControl::WndProc(message, wParam, lParam);
+}
+
+bool CQelComboBox::Editable() { return (GetWindowLongW(hwnd, GWL_STYLE) & 3) == CBS_DROPDOWN; }
+
+void CQelComboBox::HoldShownChoice() {
+  if (!hwnd || Send(CB_GETDROPPEDSTATE)) return;  // the open list holds the choice it opened on
+  held.item = Send(CB_GETCURSEL);
+  held.text = TakeHeapText(GetText());
+}
+
+// Whether the box's choice is still the one held: the same item, or in an editable box the same
+// text (typed or stored, which no item may hold). No item chosen chooses nothing.
+bool CQelComboBox::ShowsHeldChoice() {
+  const LRESULT index = Send(CB_GETCURSEL);
+  if (index < 0) return true;
+  return Editable() ? ItemText(index) == held.text : index == held.item;
 }
 
 // The owner reads the new choice as the window text when its WM_COMMAND arrives.
@@ -116,54 +141,71 @@ void CQelComboBox::ShowChosenItemText() {
 // The toolkit leaves the list's highlight in the box when the list closes without a choice (it
 // says CBN_SELENDCANCEL, and a click elsewhere even puts back the item without a word); the box
 // tracks the open list so that it shows the choice it held instead, as the owner holds it.
-void CQelComboBox::FollowOpenList(WORD notification) {
+// The toolkit also confirms the held choice again (Enter or a click on it in the list, Home on the
+// first item of the closed box; after a click's or a closed box's CBN_SELENDOK comes CBN_SELCHANGE,
+// the list closed by then): the owner hears none of that. True: the notification is kept from it.
+bool CQelComboBox::FollowOpenList(WORD notification) {
   switch (notification) {
     case CBN_DROPDOWN:
       list = OpenList();
       list.open = true;
-      list.heldItem = Send(CB_GETCURSEL);
-      list.heldText = TakeHeapText(GetText());
-      break;
+      held.item = Send(CB_GETCURSEL);
+      held.text = TakeHeapText(GetText());
+      return false;
     case CBN_SELCHANGE:
-      if (list.open) list.highlighted = true;
-      break;
+      if (list.open) {
+        list.highlighted = true;
+        return false;
+      }
+      return !reportingHeld && ShowsHeldChoice();
     case CBN_SELENDOK:
+      if (ShowsHeldChoice()) {
+        list.confirmedHeld = list.open;
+        return true;
+      }
       list.confirmed = true;
       ShowChosenItemText();
-      break;
+      return false;
     case CBN_SELENDCANCEL:
       list.cancelled = true;
-      break;
-    case CBN_CLOSEUP: {
+      return false;
+    case CBN_CLOSEUP:
       // Only a close the toolkit calls cancelled: an owner that kept the confirmation from the
       // box must not see its choice undone.
-      if (list.open && list.cancelled && !list.confirmed) {
+      if (list.open && list.confirmedHeld) {
+        TellOwnerTheListClosedUnchosen();  // the box shows the held choice: a text as it was
+      } else if (list.open && list.cancelled && !list.confirmed) {
         ShowHeldChoice();
       } else if (list.open) {
         SendMessageW(GetOwnerForm(hwnd), QM_LISTCLOSED, 1, reinterpret_cast<LPARAM>(hwnd));
       }
       list = OpenList();
-      break;
-    }
+      return false;
     default:
-      break;
+      return false;
   }
 }
 
 void CQelComboBox::ShowHeldChoice() {
+  Send(CB_SETCURSEL, static_cast<WPARAM>(held.item));
+  // An editable box's text may be one typed, which no item holds.
+  if (Editable()) Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(held.text.c_str())));
+  TellOwnerTheListClosedUnchosen();
+}
+
+// An owner that followed the highlight goes back to what it showed before the list opened: by
+// itself where it kept that, else by taking the held choice back as the box reports a change.
+void CQelComboBox::TellOwnerTheListClosedUnchosen() {
   const OpenList closed = list;
   list = OpenList();
-  Send(CB_SETCURSEL, static_cast<WPARAM>(closed.heldItem));
-  // An editable box's text may be one typed, which no item holds.
-  if ((GetWindowLongW(hwnd, GWL_STYLE) & 3) == CBS_DROPDOWN)
-    Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(AsWide(closed.heldText.c_str())));
-  // An owner that followed the highlight goes back to what it showed before the list opened: by
-  // itself where it kept that, else by taking the held choice back as the box reports a change.
   const bool ownerWentBack =
       SendMessageW(GetOwnerForm(hwnd), QM_LISTCLOSED, 0, reinterpret_cast<LPARAM>(hwnd)) != 0;
-  if (closed.highlighted && !ownerWentBack)
+  if (closed.highlighted && !ownerWentBack) {
+    reportingHeld = true;
     SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(hwnd));
+    reportingHeld = false;
+  }
 }
 
 std::u16string CQelComboBox::ItemText(LRESULT index) {
@@ -175,42 +217,57 @@ std::u16string CQelComboBox::ItemText(LRESULT index) {
   return text;
 }
 
-// The item an arrow reaches from the text shown, where the text is not the chosen item's: from
-// the item of that text, or from a number between the items' numbers (ascending), the item beside
-// it that way. -1: the text shows neither (the box steps from its choice as usual); -2: no item
-// lies that way.
-LRESULT CQelComboBox::ItemBesideShownText(bool down) {
+// The item `items` steps from the text shown, where the text is not the chosen item's: from the
+// item of that text, or from a number between the items' numbers (ascending), the first step to the
+// item beside it that way. -1: the text shows neither (the box steps from its choice as usual); -2:
+// no item lies that way.
+LRESULT CQelComboBox::ItemBesideShownText(bool down, LRESULT items) {
   const std::u16string shown = TakeHeapText(GetText());
   const LRESULT count = Send(CB_GETCOUNT), chosen = Send(CB_GETCURSEL);
   if (chosen >= 0 && ItemText(chosen) == shown) return -1;
-  for (LRESULT i = 0; i < count; ++i)
-    if (ItemText(i) == shown) return down ? (i + 1 < count ? i + 1 : -2) : (i > 0 ? i - 1 : -2);
-  const TypedNumber value = ReadTypedNumber(shown.c_str());
-  if (value.kind != TypedNumberKind::kNumber || count == 0) return -1;
-  LRESULT below = 0;  // items whose number lies below the value
-  double previous = -HUGE_VAL;
-  for (LRESULT i = 0; i < count; ++i) {
-    const TypedNumber item = ReadTypedNumber(ItemText(i).c_str());
-    if (item.kind != TypedNumberKind::kNumber || !(item.value > previous)) return -1;
-    previous = item.value;
-    if (item.value < value.value) below = i + 1;
+  // The position of the text among the items: on item `at`, or just above the `below` items whose
+  // numbers lie below its value.
+  LRESULT at = -1, below = 0;
+  for (LRESULT i = 0; i < count && at < 0; ++i)
+    if (ItemText(i) == shown) at = i;
+  if (at < 0) {
+    const TypedNumber value = ReadTypedNumber(shown.c_str());
+    if (value.kind != TypedNumberKind::kNumber || count == 0) return -1;
+    double previous = -HUGE_VAL;
+    for (LRESULT i = 0; i < count; ++i) {
+      const TypedNumber item = ReadTypedNumber(ItemText(i).c_str());
+      if (item.kind != TypedNumberKind::kNumber || !(item.value > previous)) return -1;
+      previous = item.value;
+      if (item.value < value.value) below = i + 1;
+    }
   }
-  if (down) return below < count ? below : -2;
-  return below > 0 ? below - 1 : -2;
+  const LRESULT first = down ? (at >= 0 ? at + 1 : below) : (at >= 0 ? at - 1 : below - 1);
+  if (first < 0 || first >= count) return -2;
+  return down ? std::min(first + items - 1, count - 1) : std::max<LRESULT>(first - (items - 1), 0);
 }
 
-bool CQelComboBox::StepFromShownText(bool down) {
+bool CQelComboBox::StepFromShownText(bool down, LRESULT items) {
   if (Send(CB_GETDROPPEDSTATE)) return false;
-  const LRESULT target = ItemBesideShownText(down);
+  const LRESULT target = ItemBesideShownText(down, std::max<LRESULT>(items, 1));
   if (target == -1) return false;
   if (target >= 0) {
     Send(CB_SETCURSEL, static_cast<WPARAM>(target));
-    // As the box's own step reports it: a choice made by the arrow.
+    // As the box's own step reports it: a choice made by the key.
     for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK})
       SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), notification),
                    reinterpret_cast<LPARAM>(hwnd));
   }
   return true;
+}
+
+LRESULT CQelComboBox::PageStep() {
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof(info);
+  RECT r = {};
+  const LRESULT itemHeight = Send(CB_GETITEMHEIGHT, 0);
+  if (!GetComboBoxInfo(hwnd, &info) || !info.hwndList || !::GetClientRect(info.hwndList, &r) || itemHeight <= 0)
+    return 1;
+  return std::max<LRESULT>(r.bottom / itemHeight - 1, 1);
 }
 
 int CQelComboBox::AddItem(const char16_t* text, LPARAM data) {

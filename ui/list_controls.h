@@ -24,8 +24,12 @@ class CQelListBox : public CQelControl {
 // F4, a click elsewhere or on the box) shows again the choice the box held when the list opened,
 // and an owner that followed the highlight through the list (CBN_SELCHANGE) goes back to all it
 // showed before (QM_LISTCLOSED) or hears the change back.
-// The box follows its list through the notifications the core reflects to it: an owner that is
-// the box's parent passes them on to its base handling.
+// A confirmed choice of the item the box held when the user's step began (Enter on the list opened
+// on it, a click on it, an arrow walk back to it and Enter, Home on the first item of the closed box,
+// in an editable box the item of the text shown) is no change: the owner hears nothing of it, and
+// the list closes as without a choice. So no owner rebuilds what it holds for a choice made again.
+// The box follows its list through its own notifications, which the core shows it before its
+// parent hears them (QM_NOTICEFIRST).
 class CQelComboBox : public CQelControl {
  public:
   CQelComboBox(CQelContainer* parent, int controlId, bool editable, uint32_t positionCode, int width, int height);
@@ -36,9 +40,14 @@ class CQelComboBox : public CQelControl {
   int AddItem(const char16_t* text, LPARAM data);
   // The text of the list's item `index`; empty for none.
   std::u16string ItemText(LRESULT index);
-  // An arrow in the closed editable box: steps from the value its text shows (a rate typed or
-  // stored as text, which no item was chosen for); true when the key is taken.
-  bool StepFromShownText(bool down);
+  // An arrow or page key in the closed editable box: steps `items` items from the value its text
+  // shows (a rate typed or stored as text, which no item was chosen for); true when the key is taken.
+  bool StepFromShownText(bool down, LRESULT items);
+  // How many items Page Up and Page Down move the closed box's choice: the open list's page less
+  // the item kept in view, as the toolkit steps.
+  LRESULT PageStep();
+  // A user's step in the closed box begins (a key, the wheel): what it shows is the choice held.
+  void HoldShownChoice();
   // A new heap copy of the window text, or null when it is empty.
   char16_t* GetText();
 
@@ -46,20 +55,28 @@ class CQelComboBox : public CQelControl {
   static constexpr int kDroppedHeight = 100;  // edit part plus the drop-down list
 
  private:
+  bool Editable();
   void ShowChosenItemText();
-  LRESULT ItemBesideShownText(bool down);
-  void FollowOpenList(WORD notification);
+  bool ShowsHeldChoice();
+  LRESULT ItemBesideShownText(bool down, LRESULT items);
+  bool FollowOpenList(WORD notification);
   void ShowHeldChoice();
+  void TellOwnerTheListClosedUnchosen();
 
-  // The choice held while the list is open: its item and, in an editable box, its text.
+  // The choice held when the user's step began: its item and, in an editable box, its text.
+  struct Choice {
+    LRESULT item = CB_ERR;
+    std::u16string text;
+  } held;
+  // The list while it is open.
   struct OpenList {
     bool open = false;
     bool confirmed = false;    // the list closes on a confirmed choice
+    bool confirmedHeld = false;  // ... of the choice held, which is none
     bool cancelled = false;    // the list closes without one
     bool highlighted = false;  // the owner heard a highlight as a change
-    LRESULT heldItem = CB_ERR;
-    std::u16string heldText;
   } list;
+  bool reportingHeld = false;  // the box itself tells the owner of the held choice
 };
 
 class CQelTreeView : public CQelControl {

@@ -61,11 +61,16 @@ constexpr unsigned QM_CAMEBACK = 0x99FE;
 // dialog: 1 in reply means the window ends an edit of its own with Escape (a grid's cell editor), so
 // the key goes to it and the dialog stays open.
 constexpr unsigned QM_OWNESCAPE = 0x99FF;
-// A drop-down box to its owner form as its open list closes (wParam 1: on a confirmed choice, 0:
-// without one, the box showing its held choice again; lParam: the box's window). 1 in reply means
+// A drop-down box to its owner form as its open list closes (wParam 1: on a confirmed choice of
+// another item, 0: without one or on the held item again, the box showing its held choice;
+// lParam: the box's window). 1 in reply means
 // the owner, which followed the highlight through the list, shows again all it showed before the
 // list opened; otherwise the box reports its held choice as a change (CBN_SELCHANGE).
 constexpr unsigned QM_LISTCLOSED = 0x9A00;
+// The core to a framework control whose notice (WM_COMMAND) its parent has just received, before
+// the parent handles it (wParam and lParam: the notice's). 1 in reply keeps the notice from the
+// parent and from the owner form it would go on to (a drop-down box's choice of the item it held).
+constexpr unsigned QM_NOTICEFIRST = 0x9A01;
 
 // Position codes: x | y << 16 (unsigned 16 bits each) for an explicit position; a code with both
 // bits 0x80008000 set is a layout code.

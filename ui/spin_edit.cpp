@@ -345,10 +345,12 @@ void CQelSpinEdit::Step(bool up) {
 
 // The edit class paints through its parent's clipping (CS_PARENTDC), so its own painting, and the
 // whole-box repaint it does itself when the focus comes or goes, covers the arrows, which are its
-// child: they are drawn again over it.
+// child: they are drawn again over it, their ground too (the gap between them kept the edit's
+// white, where any other painting of them shows their own).
 LRESULT CQelSpinEdit::PaintingOverArrows(UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CQelCustomEdit::WndProc(message, wParam, lParam);
-  if (hwnd && arrows && arrows->hwnd) RedrawWindow(arrows->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (hwnd && arrows && arrows->hwnd)
+    RedrawWindow(arrows->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   return result;
 }
 

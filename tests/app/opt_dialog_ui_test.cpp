@@ -32,9 +32,11 @@
 #include "support/opt_settings_guard.h"
 #include "support/ploop_example.h"
 #include "support/reference_data.h"
+#include "support/repaint_check_ui.h"
 #include "support/screen_pixels_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "support/window_capture_ui.h"
 #include "ui/buttons.h"
 #include "ui/clipboard.h"
 #include "ui/clipboard_text.h"
@@ -266,13 +268,6 @@ TEST_F(OptDialogTest, ShownFieldsFollowTheLoadMethodAndQuality) {
   Close(d);
 }
 
-// The screen's pixels of the window's client area.
-std::vector<uint32_t> ScreenPixelsOf(HWND window, RECT& area) {
-  GetClientRect(window, &area);
-  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-  return ScreenPixels(area);
-}
-
 // The methods page, first shown by a click on its tab, shows what a whole repaint of it shows:
 // no frame of a field left where it stood before the rows closed up.
 TEST_F(OptDialogTest, MethodsPageFirstShownAsRepainted) {
@@ -281,26 +276,36 @@ TEST_F(OptDialogTest, MethodsPageFirstShownAsRepainted) {
   PumpPending();
   UserClick(d->tabs->hwnd, {(d->tabs->tabRightEdges[1] + d->tabs->tabRightEdges[2]) / 2, d->tabs->tabHeight / 2});
   ASSERT_EQ(d->tabs->activeTab, 2);
-  HWND page = d->tabs->pages[2]->hwnd;
-  RECT area;
-  const std::vector<uint32_t> first = ScreenPixelsOf(page, area);
+  EXPECT_EQ(DifferenceFromARepaint(d->tabs->pages[2]->hwnd), "") << "of the page";
   EXPECT_TRUE(SaveScreenshot(d->hwnd, u"opt_methods_first_shown.png"));
-  RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Close(d);
+}
+
+// Every method passed over in the open list (the rows under it shown, hidden and moved for each)
+// and the list left by Tab leaves the page as a whole repaint of it shows it. (After "Покоординатный
+// спуск" a spin arrow of the rows moved away stayed on the quality box's first letter.)
+TEST_F(OptDialogTest, MethodsPassedOverLeaveNothingPaintedBehind) {
+  g_optMethod = 0;
+  OptDialog* d = Open();
+  SetForegroundWindow(d->hwnd);
   PumpPending();
-  const std::vector<uint32_t> repainted = ScreenPixelsOf(page, area);
-  ASSERT_EQ(first.size(), repainted.size());
-  int differing = 0;
-  RECT where = {area.right, area.bottom, area.left, area.top};
-  const int width = area.right - area.left;
-  for (size_t i = 0; i < first.size(); ++i) {
-    if (first[i] == repainted[i]) continue;
-    ++differing;
-    const int x = area.left + static_cast<int>(i) % width, y = area.top + static_cast<int>(i) / width;
-    where = {std::min<LONG>(where.left, x), std::min<LONG>(where.top, y), std::max<LONG>(where.right, x + 1),
-             std::max<LONG>(where.bottom, y + 1)};
+  UserClick(d->tabs->hwnd, {(d->tabs->tabRightEdges[1] + d->tabs->tabRightEdges[2]) / 2, d->tabs->tabHeight / 2});
+  ASSERT_EQ(d->tabs->activeTab, 2);
+  HWND page = d->tabs->pages[2]->hwnd;
+  for (int method = 1; method < 5; ++method) {
+    RECT r;
+    GetClientRect(d->methodBox->hwnd, &r);
+    UserClick(d->methodBox->hwnd, {r.right / 2 + (method % 2 ? 10 : -10), r.bottom / 2});
+    ASSERT_NE(d->methodBox->Send(CB_GETDROPPEDSTATE), 0) << method;
+    for (int i = 0; i < method; ++i) UserPressInProgramLoop(VK_DOWN);
+    UserPressInProgramLoop(VK_TAB);
+    EXPECT_EQ(d->methodBox->Send(CB_GETCURSEL), 0) << method;
+    CImage shot;  // as the screen shows it, before the repaint
+    if (method == kOptCoordinate) {
+      EXPECT_TRUE(CaptureShownWindowPng(d->hwnd, u"opt_coordinate_descent_passed_over.png", &shot));
+    }
+    EXPECT_EQ(DifferenceFromARepaint(page), "") << "of the page, " << Utf8(kOptMethodNames[method]) << " passed over";
   }
-  EXPECT_EQ(differing, 0) << "pixels from (" << where.left - area.left << ", " << where.top - area.top << ") to ("
-                          << where.right - area.left << ", " << where.bottom - area.top << ") of the page";
   Close(d);
 }
 

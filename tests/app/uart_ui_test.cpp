@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "model/scheme.h"
 #include "platform/wide.h"
 #include "support/block_harness.h"
+#include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "support/user_keys_ui.h"
 #include "ui/framework.h"
@@ -202,9 +204,11 @@ TEST(UartDialog, OkWritesTheLineAndCancelLeavesIt) {
   EXPECT_EQ(rx->line.baud, INT32_MAX);
 }
 
-// Up and Down in the closed rate box step from the rate its text shows (a stored or typed rate is
-// shown as text, chosen in no item): from 9600 Down gives 19200, where it gave the first rate, 300.
-TEST(UartDialog, TheRateArrowsStepFromTheRateShown) {
+// Up and Down, Page Up and Page Down in the closed rate box step from the rate its text shows (a
+// stored or typed rate is shown as text, chosen in no item): from 9600 Down gives 19200 and Page
+// Down 115200 (the list's page of five less one, as from the item 9600 chosen), where they gave
+// the first rate, 300.
+TEST(UartDialog, TheRateArrowsAndPageKeysStepFromTheRateShown) {
   BlockHarness h;
   auto* rx = h.Add<blk::UARTReceiver>();
   rx->line.baud = 9600;
@@ -212,15 +216,28 @@ TEST(UartDialog, TheRateArrowsStepFromTheRateShown) {
     const char16_t* shown;
     WORD key;
     const char16_t* after;
-  } cases[] = {{nullptr, VK_DOWN, u"19200"},    {u"9600", VK_UP, u"4800"},          {u"10000", VK_DOWN, u"19200"},
-               {u"10000", VK_UP, u"9600"},     {u"50", VK_DOWN, u"300"},           {u"300", VK_UP, u"300"},
-               {u"2000000", VK_DOWN, u"2000000"}, {u"2000000", VK_UP, u"1000000"}};
+    bool itemChosen = false;  // the item of the text chosen too: the list's own step
+  } cases[] = {{nullptr, VK_DOWN, u"19200"},         {u"9600", VK_UP, u"4800"},
+               {u"10000", VK_DOWN, u"19200"},        {u"10000", VK_UP, u"9600"},
+               {u"50", VK_DOWN, u"300"},             {u"300", VK_UP, u"300"},
+               {u"2000000", VK_DOWN, u"2000000"},    {u"2000000", VK_UP, u"1000000"},
+               {u"9600", VK_NEXT, u"115200", true},  {u"9600", VK_PRIOR, u"600", true},
+               {u"9600", VK_NEXT, u"115200"},        {u"9600", VK_PRIOR, u"600"},
+               {u"10000", VK_NEXT, u"115200"},       {u"10000", VK_PRIOR, u"1200"},
+               {u"50", VK_NEXT, u"2400"},            {u"300", VK_PRIOR, u"300"},
+               {u"2000000", VK_NEXT, u"2000000"},    {u"2000000", VK_PRIOR, u"230400"}};
   std::vector<std::u16string> after;
   std::vector<std::function<bool()>> steps;
   for (const auto& c : cases) {
     steps.push_back(OnDialog([&c](BlockDialog*, CQelTabControl* tabs) {
       CQelComboBox* rate = LinePage(tabs).lists[0];
-      if (c.shown) SetWindowTextW(rate->hwnd, AsWide(c.shown));
+      if (c.shown) {
+        rate->Send(CB_SETCURSEL, static_cast<WPARAM>(-1));
+        SetWindowTextW(rate->hwnd, AsWide(c.shown));
+      }
+      if (c.itemChosen)
+        rate->Send(CB_SETCURSEL, rate->Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(AsWide(c.shown))));
       SetFocus(GetWindow(rate->hwnd, GW_CHILD));
       user_keys::SendKey(c.key, false);
       user_keys::SendKey(c.key, true);
@@ -235,8 +252,11 @@ TEST(UartDialog, TheRateArrowsStepFromTheRateShown) {
   int calls = 0;
   RunDialog(rx, &calls, steps);
   ASSERT_EQ(after.size(), std::size(cases));
+  const std::map<WORD, const char*> keyNames = {
+      {VK_DOWN, "Down"}, {VK_UP, "Up"}, {VK_NEXT, "Page Down"}, {VK_PRIOR, "Page Up"}};
   for (size_t i = 0; i < after.size(); ++i)
-    EXPECT_EQ(after[i], cases[i].after) << i << ": " << (cases[i].key == VK_DOWN ? "Down" : "Up");
+    EXPECT_EQ(after[i], cases[i].after) << i << ": " << keyNames.at(cases[i].key) << " from "
+                                        << (cases[i].shown ? Utf8(cases[i].shown) : "the rate stored");
 }
 
 TEST(UartDialog, ChangeCallbackOnceOverPanelChangesWhichCancelKeeps) {

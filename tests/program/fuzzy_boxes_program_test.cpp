@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,15 +35,15 @@ const char kFuzzyBoxesSystem[] =
     "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=1\nMF1='mid':'trimf',[-1 0 1]\n"
     "[Rules]\n1, 1 (1) : 1\n";
 
-// A ".dalv" file: a sine into the fuzzy block of kFuzzyBoxesSystem, its output into the point "u".
-std::wstring FuzzyBoxesSchemeFile(const wchar_t* name) {
+// A ".dalv" file: a sine into the fuzzy block of `system`, its output into the point "u".
+std::wstring FuzzyBoxesSchemeFile(const wchar_t* name, const char* system = kFuzzyBoxesSystem) {
   BuildBlockPalette();
   BlockHarness h;
   auto* sine = h.Add<blk::SinGenerator>();
   sine->x = 40;
   sine->y = kFuzzyBoxesBlockAt.y;
   auto* block = h.Add<blk::Fuzzy>();
-  EXPECT_TRUE(LoadFis(block->system, kFuzzyBoxesSystem));
+  EXPECT_TRUE(LoadFis(block->system, system));
   block->UpdatePorts();
   block->x = kFuzzyBoxesBlockAt.x;
   block->y = kFuzzyBoxesBlockAt.y;
@@ -116,6 +119,33 @@ std::string CloseAndSave(Program& program, HWND dialog, const std::wstring& file
   std::string saved;
   WaitUntil([&] { return (saved = ReadBytes(file)) != before && !saved.empty(); });
   return saved;
+}
+
+// Whether the program's first document holds changes not saved (its "modified" mark).
+bool FirstDocumentModified(Program& program) {
+  const std::vector<std::string> children = Lines(program.Dump(program.MainWindow()), "child");
+  if (children.empty()) return true;
+  std::vector<std::string> fields;
+  std::istringstream in(children[0]);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields.size() < 5 || fields[4] != "0";
+}
+
+// A click on item `index` of the box's open list (the program's list window of the box's class).
+void ClickItemOfProgramsOpenList(HWND box, LRESULT index) {
+  HWND list = nullptr;
+  DWORD process = 0;
+  GetWindowThreadProcessId(box, &process);
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"ComboLBox", nullptr); w && !list;
+       w = FindWindowExW(nullptr, w, L"ComboLBox", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == process && IsWindowVisible(w)) list = w;
+  }
+  if (!list) return;
+  const LRESULT row = SendMessageW(box, CB_GETITEMHEIGHT, 0, 0);
+  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  UserClicks(list, POINT{20, static_cast<LONG>(row * (index - top) + row / 2)}, 1);
 }
 
 // The first variable's plot (the dialog's bordered window of the plots' height).
@@ -216,5 +246,79 @@ TEST_F(ProgramTest, FuzzyBoxesLeftWithoutAChoiceShowTheChoiceInForce) {
   EXPECT_TRUE(WaitUntil([&] { return TextShownBy(styleBox) == nextStyle; })) << Utf8(TextShownBy(styleBox));
   EXPECT_TRUE(WaitUntil([&] { return TextShownBy(rules) != styledRules; })) << "the rules in the style chosen";
   EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(file.c_str());
+}
+
+// "Форма:" of the function "mid" (the triangle -10, 0, 10 between "lo" and "hi") confirmed on the
+// kind it has with real keys and clicks: the list opened by a click and Enter, F4 and Enter, a click
+// on the highlighted held kind, and Down, Up and Enter. The parameters stay -10, 0, 10, the scheme
+// stays unchanged, and saved, the record holds the three functions as they were, in their order.
+// (Each threw the parameters away, -0.5, 0, 0.5, and moved "mid" to the end of the list.)
+TEST_F(ProgramTest, TheFuzzyKindConfirmedOnTheKindInForceChangesNothing) {
+  const char kMiddleTriangle[] =
+      "[System]\nNumInputs=1\nNumOutputs=1\nNumRules=1\n"
+      "[Input1]\nName='err'\nRange=[-10 10]\nNumMFs=3\n"
+      "MF1='lo':'trimf',[-20 -10 0]\nMF2='mid':'trimf',[-10 0 10]\nMF3='hi':'trimf',[0 10 20]\n"
+      "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=1\nMF1='z':'trimf',[-1 0 1]\n"
+      "[Rules]\n2, 1 (1) : 1\n";
+  const std::wstring file = FuzzyBoxesSchemeFile(L"dalv program fuzzy kind again.dalv", kMiddleTriangle);
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  constexpr int kMidRow = 3;  // Входы, err, lo, mid
+  HWND dialog = OpenFuzzyBoxesDialog(program, kMidRow);
+  ASSERT_NE(dialog, nullptr);
+  const std::wstring triangle = L"tri - треугольник";
+  HWND kindBox = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (kindBox = VisibleBoxStartingWith(dialog, L"tri")) != nullptr; }));
+  ASSERT_EQ(TextShownBy(kindBox), triangle);
+  const LRESULT held = SendMessageW(kindBox, CB_GETCURSEL, 0, 0);
+  auto parametersShown = [&] {
+    for (const wchar_t* parameter : {L"-10", L"0", L"10"})
+      if (!VisibleShowing(dialog, L"Edit", parameter)) return false;
+    return true;
+  };
+  ASSERT_TRUE(parametersShown());
+  auto opened = [&] { return WaitUntil([&] { return SendMessageW(kindBox, CB_GETDROPPEDSTATE, 0, 0) != 0; }); };
+  auto openByClick = [&] {
+    RECT r;
+    GetClientRect(kindBox, &r);
+    UserClicks(kindBox, POINT{r.right / 2, r.bottom / 2}, 1);
+    program.TakeInput();
+    return opened();
+  };
+  auto openByF4 = [&] {
+    UserKey(VK_F4);
+    program.TakeInput();
+    return opened();
+  };
+  auto keys = [](std::initializer_list<WORD> pressed) {
+    for (WORD key : pressed) UserKey(key);
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> open;
+    std::function<void()> confirm;
+  } ways[] = {
+      {"a click and Enter", openByClick, [&] { keys({VK_RETURN}); }},
+      {"F4 and Enter", openByF4, [&] { keys({VK_RETURN}); }},
+      {"a click on the highlighted held kind", openByClick, [&] { ClickItemOfProgramsOpenList(kindBox, held); }},
+      {"Down, Up and Enter", openByClick, [&] { keys({VK_DOWN, VK_UP, VK_RETURN}); }},
+  };
+  for (const auto& way : ways) {
+    ASSERT_TRUE(way.open()) << way.name << ": the list opened";
+    way.confirm();
+    program.TakeInput();
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(kindBox, CB_GETDROPPEDSTATE, 0, 0) == 0; })) << way.name;
+    EXPECT_EQ(TextShownBy(kindBox), triangle) << way.name;
+    EXPECT_TRUE(parametersShown()) << way.name << ": the parameters -10, 0, 10";
+    EXPECT_FALSE(FirstDocumentModified(program)) << way.name << ": the scheme changed";
+    EXPECT_FALSE(program.HasMessageBox()) << way.name;
+  }
+  EXPECT_TRUE(SaveScreenshot(dialog, u"fuzzy_kind_confirmed_again.png"));
+  const std::string saved = CloseAndSave(program, dialog, file);
+  for (const char* function : {"MF1='lo':'trimf',[-20.000000 -10.000000 0.000000]",
+                               "MF2='mid':'trimf',[-10.000000 0.000000 10.000000]",
+                               "MF3='hi':'trimf',[0.000000 10.000000 20.000000]"})
+    EXPECT_NE(saved.find(function), std::string::npos) << function << " in\n" << saved;
   DeleteFileW(file.c_str());
 }

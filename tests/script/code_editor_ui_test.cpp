@@ -475,6 +475,59 @@ TEST_F(CodeEditorTest, FindBoxLeftWithoutAChoiceKeepsTheTextTyped) {
   EXPECT_EQ(editor->GetSelectedText(), u"gamma");
 }
 
+// Enter over the open list of earlier texts takes the one highlighted into the box, as a click on
+// it does, and looks for nothing: the dialog stays, the list closed, and only the next Enter looks.
+// (Enter pressed "Найти" past the list, with the list left open.)
+TEST_F(CodeEditorTest, EnterOverTheFindBoxsOpenListTakesTheTextHighlighted) {
+  editor->SetText(u"alpha beta gamma");
+  while (g_findHistory.count > 0) {  // the list holds this test's search alone
+    std::free(g_findHistory.items[0]);
+    g_findHistory.RemoveAt(0);
+  }
+  AnsweringDialogs dialogs;
+  FindReplaceDialog* dialog = nullptr;
+  bool dropped = true;
+  std::u16string shown, selected;
+  const auto press = [](WORD key) {
+    user_keys::SendKey(key, false);
+    user_keys::SendKey(key, true);
+  };
+  DriveModal({[&] {
+                dialog = OpenForm<FindReplaceDialog>();
+                if (!dialog) return false;
+                SetCtrlShift(false, false);  // Ctrl+F's Ctrl let go: a plain Enter follows
+                SetWindowTextW(dialog->findBox->hwnd, L"beta");
+                Press(dialog, dialog->findButton);  // "beta" goes into the list, and is found
+                SetWindowTextW(dialog->findBox->hwnd, L"");
+                SetFocus(dialog->findBox->hwnd);
+                UserType(L"gamma");
+                RECT r;
+                GetClientRect(dialog->findBox->hwnd, &r);
+                UserClick(dialog->findBox->hwnd, {r.right - 8, r.bottom / 2});
+                press(VK_DOWN);  // "beta"
+                return true;
+              },
+              [&] {
+                if (WindowText(dialog->findBox->hwnd) != u"beta") return false;  // the highlight shown
+                press(VK_RETURN);
+                return true;
+              },
+              [&, since = GetTickCount()]() mutable {
+                dropped = dialog->findBox->Send(CB_GETDROPPEDSTATE) != 0;
+                if (dropped && GetTickCount() - since < 2000) return false;
+                shown = WindowText(dialog->findBox->hwnd);
+                selected = editor->GetSelectedText();
+                PostMessageW(dialog->hwnd, WM_CLOSE, kModalCancel, 0);
+                return true;
+              }});
+  Key('F', true);
+  EXPECT_TRUE(ModalStepsDone());
+  EXPECT_FALSE(dropped);
+  EXPECT_EQ(shown, u"beta");
+  EXPECT_EQ(selected, u"beta") << "the first search's find, no other";
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(CodeEditorTest, ReplaceDialogReplacesOneOrAll) {
   editor->SetText(u"a1 a2 a3\r\nb");
   AnsweringDialogs dialogs;

@@ -1,5 +1,6 @@
 // A window's whole shown state as one text, to compare before and after a user's step: every
-// control below it with its class, place, text, visibility, enabled state, check and list choice.
+// control below it with its class, place, text, visibility, enabled state, check and list choice
+// (an editable box's text).
 // The keyboard focus and the selected part of a text are not in it (leaving a list by Tab moves them).
 #pragma once
 #include <windows.h>
@@ -31,7 +32,10 @@ inline std::string Line(HWND root, HWND window, int depth) {
   if (kind == L"Button") state += " check " + std::to_string(SendMessageW(window, BM_GETCHECK, 0, 0));
   if (kind == L"ComboBox") {
     const LRESULT count = SendMessageW(window, CB_GETCOUNT, 0, 0);
-    state += " choice " + std::to_string(SendMessageW(window, CB_GETCURSEL, 0, 0)) + " of";
+    // An editable box's choice is the text it shows, whichever item its list marks for it.
+    const bool editable = (GetWindowLongW(window, GWL_STYLE) & 3) == CBS_DROPDOWN;
+    if (!editable) state += " choice " + std::to_string(SendMessageW(window, CB_GETCURSEL, 0, 0));
+    state += " of";
     for (LRESULT i = 0; i < count; ++i) {
       wchar_t item[128] = {};
       if (SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 128)

@@ -87,6 +87,16 @@ inline void ClickSpinArrow(CQelSpinEdit* spin, bool up, DWORD holdMilliseconds =
   UserClick(spin->arrows->hwnd, SpinArrowPoint(spin, up), holdMilliseconds);
 }
 
+// A click on item `index` of a drop-down box's open list.
+inline void UserClickOpenListItem(HWND box, LRESULT index) {
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof info;
+  GetComboBoxInfo(box, &info);
+  const LRESULT row = SendMessageW(box, CB_GETITEMHEIGHT, 0, 0);
+  const LRESULT top = SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0);
+  UserClick(info.hwndList, {20, static_cast<LONG>(row * (index - top) + row / 2)});
+}
+
 // A point of the window's frame where it answers `hitTest` (HTCAPTION, HTCLOSE …), found by asking
 // the window itself along the top of its frame, from the right; false where there is none.
 inline bool FindFramePoint(HWND window, LRESULT hitTest, POINT& client) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ class ListOwner : public RecordingForm {
       const WORD code = HIWORD(wParam);
       if (code == CBN_SELCHANGE || code == CBN_SELENDOK) followedItem = combo->Send(CB_GETCURSEL);
       confirmedChoices += code == CBN_SELENDOK;
+      changesHeard += code == CBN_SELCHANGE || code == CBN_SELENDOK;
     }
+    if (message == QM_LISTCLOSED) listsClosed.push_back(wParam);
     if (message == QM_LABELEDITED) {
       auto* item = reinterpret_cast<LVITEMW*>(lParam);
       edited.push_back(item->pszText ? reinterpret_cast<const char16_t*>(item->pszText) : u"<null>");
@@ -50,6 +53,8 @@ class ListOwner : public RecordingForm {
   CQelComboBox* combo = nullptr;
   LRESULT followedItem = CB_ERR;
   int confirmedChoices = 0;
+  int changesHeard = 0;                // highlights and confirmed choices
+  std::vector<WPARAM> listsClosed;     // QM_LISTCLOSED's wParam, in order
   std::vector<std::u16string> textsAtCommand, edited;
   std::vector<int> editedItems;
 };
@@ -186,6 +191,109 @@ TEST(ComboBox, ListClosedWithoutAConfirmedChoiceShowsTheHeldChoice) {
   EXPECT_EQ(form->followedItem, 2);
   EXPECT_EQ(form->confirmedChoices, 1);
   delete form;
+}
+
+void PressInTurn(std::initializer_list<WORD> keys) {
+  for (WORD key : keys) UserPressInProgramLoop(key);
+}
+
+// The choice the box held confirmed again is no change, whichever way the user makes it: the owner
+// hears no confirmed choice (nor a change after it), an open list closes as without a choice
+// (QM_LISTCLOSED 0), and the box shows what it held. The box told its owner of each, so that an
+// owner rebuilt what it holds for the choice it already had (a fuzzy function's parameters were
+// reset). The list's own ways: Enter on it opened by F4 or Alt+Down, a click on the highlighted held
+// item, an arrow walk away and back and Enter (its highlights are heard, as every highlight is); the
+// closed box's keys that land on the item held: Home, End, Up on the first item, Down on the last,
+// Page Up, Page Down, the initial only the held item has, the wheel. In an editable box the item of
+// the text shown is the choice held, whether or not an item was chosen for it, and Enter on a list
+// with nothing highlighted keeps a text no item holds (it was cleared).
+TEST(ComboBox, TheHeldChoiceConfirmedAgainIsNoChange) {
+  const wchar_t* const items[] = {L"300", L"600", L"1200", L"9600"};
+  auto clickOnTheHeldItem = [](HWND combo) {
+    UserClick(combo, ComboButton(combo));
+    UserClickOpenListItem(combo, 1);
+  };
+  auto walkAwayAndBack = [](HWND combo) {
+    UserClick(combo, ComboButton(combo));
+    PressInTurn({VK_DOWN, VK_UP, VK_RETURN});
+  };
+  auto f4AndEnter = [](HWND) { PressInTurn({VK_F4, VK_RETURN}); };
+  struct Door {
+    const char* name;
+    bool editable;
+    LRESULT held;              // the item chosen before, or none
+    const wchar_t* shownText;  // an editable box's text set without choosing its item
+    std::function<void(HWND combo)> confirm;
+    bool walks = false;  // highlights another item on the way
+  };
+  const Door doors[] = {
+      {"F4, Enter", false, 1, nullptr, f4AndEnter},
+      {"Alt+Down, Enter", false, 1, nullptr,
+       [](HWND) {
+         UserPressInProgramLoop(VK_DOWN, {VK_MENU});
+         UserPressInProgramLoop(VK_RETURN);
+       }},
+      {"a click on the held item", false, 1, nullptr, clickOnTheHeldItem},
+      {"Down, Up, Enter", false, 1, nullptr, walkAwayAndBack, true},
+      {"Home on the first item", false, 0, nullptr, [](HWND) { PressInTurn({VK_HOME}); }},
+      {"End on the last item", false, 3, nullptr, [](HWND) { PressInTurn({VK_END}); }},
+      {"Up on the first item", false, 0, nullptr, [](HWND) { PressInTurn({VK_UP}); }},
+      {"Down on the last item", false, 3, nullptr, [](HWND) { PressInTurn({VK_DOWN}); }},
+      {"Page Up on the first item", false, 0, nullptr, [](HWND) { PressInTurn({VK_PRIOR}); }},
+      {"Page Down on the last item", false, 3, nullptr, [](HWND) { PressInTurn({VK_NEXT}); }},
+      {"the held item's initial", false, 1, nullptr, [](HWND) { PressInTurn({'6'}); }},
+      {"the wheel up on the first item", false, 0, nullptr,
+       [](HWND combo) {
+         user_mouse::MoveTo(combo, {10, 8});
+         INPUT wheel = {};
+         wheel.type = INPUT_MOUSE;
+         wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+         wheel.mi.mouseData = WHEEL_DELTA;
+         SendInput(1, &wheel, sizeof wheel);
+         user_mouse::RunLoopFor(100);
+       }},
+      {"F4, Enter", true, 1, nullptr, f4AndEnter},
+      {"F4, Enter on an item's text", true, CB_ERR, L"600",
+       f4AndEnter},
+      {"F4, Enter on a text no item holds", true, CB_ERR, L"12345",
+       f4AndEnter},
+      {"a click on the held item", true, 1, nullptr, clickOnTheHeldItem},
+      {"Down, Up, Enter", true, 1, nullptr, walkAwayAndBack, true},
+      {"Up on the first item", true, 0, nullptr, [](HWND) { PressInTurn({VK_UP}); }},
+      {"Down on the last item", true, 3, nullptr, [](HWND) { PressInTurn({VK_DOWN}); }},
+      {"Page Up on the first item", true, 0, nullptr, [](HWND) { PressInTurn({VK_PRIOR}); }},
+      {"Page Down on the last item", true, 3, nullptr, [](HWND) { PressInTurn({VK_NEXT}); }},
+  };
+  for (const Door& door : doors) {
+    const std::string name = std::string(door.editable ? "editable box, " : "drop-down list, ") + door.name;
+    // Away from where the list drops: an item under a resting mouse would be highlighted.
+    user_mouse::SettleCursor({0, 0});
+    ListOwner* form = MakeListOwner();
+    form->combo = new CQelComboBox(form, 7, door.editable, MakePosition(10, 10), 150, 22);
+    for (const wchar_t* item : items) form->combo->AddItem(AsU16(item), 0);
+    form->combo->Send(CB_SETCURSEL, static_cast<WPARAM>(door.held));
+    if (door.shownText) SetWindowTextW(form->combo->hwnd, door.shownText);
+    const std::u16string shown = TextOf(form->combo->hwnd);
+    form->followedItem = door.held;
+    SetFocus(form->combo->hwnd);
+    door.confirm(form->combo->hwnd);
+    user_mouse::RunLoopFor(100);
+    EXPECT_EQ(form->combo->Send(CB_GETDROPPEDSTATE), 0) << name;
+    EXPECT_EQ(form->confirmedChoices, 0) << name << ": a choice heard";
+    if (!door.walks) {
+      EXPECT_EQ(form->changesHeard, 0) << name << ": a change heard";
+    }
+    EXPECT_EQ(form->followedItem, door.held) << name << ": the owner holds what the box held";
+    if (!form->listsClosed.empty()) {
+      EXPECT_EQ(form->listsClosed.back(), 0u) << name << ": the list closed as unchosen";
+    }
+    if (door.editable) {
+      EXPECT_EQ(TextOf(form->combo->hwnd), shown) << name;
+    } else {
+      EXPECT_EQ(form->combo->Send(CB_GETCURSEL), door.held) << name;
+    }
+    delete form;
+  }
 }
 
 std::u16string ItemText(CQelListView* list, int index) {
