@@ -2,6 +2,7 @@
 #include "ui/foreground.h"
 
 #include "ui/form.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -70,12 +71,19 @@ void TakeForeground(HWND window) {
   }
   g_takenFor = window;
   g_takenAt = GetTickCount();
+  // A window manager takes no such request from Wine: the keyboard would stay in the other
+  // program's window, which then drops the user's keys, as this program is in front for Wine alone.
+  const bool fromAnotherProgram = !ProgramIsInFront();
   if (GetForegroundWindow() != window) {
     SetForegroundWindow(window);
+    if (fromAnotherProgram && WindowsManagedByWindowManager()) BringForwardThroughWindowManager(window);
     return;
   }
   // Shown in front already, put there by another program (a start that ended and left it the
-  // front), which gave it no keyboard: the keyboard is taken again.
+  // front), which gave it no keyboard: the keyboard is taken again. Not while a window of the
+  // program holds the mouse: the user is pressing a button there, so the input is there already,
+  // and the focus taken away and back would end the press and lose the click.
+  if (GetCapture()) return;
   HWND focus = GetFocus();
   SetFocus(nullptr);
   SetFocus(focus && IsWindow(focus) ? focus : window);

@@ -273,6 +273,7 @@ class Program {
   }
   // The program's file of that name in its test folder.
   std::string TestFile(const wchar_t* name) { return ReadBytes(folder_ + L"\\" + name); }
+  void WriteTestFile(const wchar_t* name, const std::string& bytes) { WriteBytes(folder_ + L"\\" + name, bytes); }
   // Exit code after WM_CLOSE; STILL_ACTIVE when it did not end.
   DWORD CloseAndWait(HWND main) {
     PostMessageW(main, WM_CLOSE, 0, 0);
