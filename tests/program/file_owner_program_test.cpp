@@ -861,6 +861,57 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   EXPECT_EQ(a.CloseAndWait(mainA), 0u);
 }
 
+// Program C asks its close question for its changed file, and program B, started since, covers it
+// whole, as a desktop has them. In B, Ctrl+O of C's file waits, and the question comes in front as
+// the screen shows it, with the keyboard: Tab and Enter answer "Нет", C ends, and B opens the file
+// with the keyboard in its window, where a typed change marks it "*".
+TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
+  OwnedFiles files;
+  Program c(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(c.Started());
+  HWND mainC = c.MainWindow();
+  ASSERT_NE(mainC, nullptr);
+  HWND firstC = DocumentTitled(mainC, L"dalv owned first.dalv");
+  ASSERT_NE(firstC, nullptr);
+  MoveEveryBlock(c, firstC);
+  ASSERT_TRUE(ClickCloseButton(mainC));
+  HWND question = ModalShown(mainC);
+  ASSERT_NE(question, nullptr);
+  const std::vector<uint32_t> asked = ShownClientPixels(question);
+
+  Program b(L"", {files.first});
+  ASSERT_TRUE(b.Started());
+  HWND mainB = b.MainWindow();
+  ASSERT_NE(mainB, nullptr);
+  ASSERT_NE(OpenedDocument(b), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  b.TakeInput();
+  UserChord(VK_CONTROL, 'O');
+  ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B waits";
+  if (!WaitUntil([&] { return QuestionInFront(question, asked); })) {
+    ADD_FAILURE() << "the question in front, not " << DescribeFront();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_open_question_not_forward.png");
+  }
+  UserKey(VK_TAB);
+  UserKey(VK_RETURN);
+  EXPECT_EQ(c.ExitCode(), 0u) << "C ended without saving";
+  HWND opened = DocumentTitled(mainB, L"dalv owned first.dalv");
+  ASSERT_NE(opened, nullptr) << "B opened the file";
+  b.TakeUpNews(mainB);
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
+  EXPECT_TRUE(WaitForFocus(opened)) << "the keyboard in the opened file's window";
+  UserChord(VK_CONTROL, 'A');
+  UserKey(VK_DELETE);
+  b.TakeInput();
+  EXPECT_EQ(Lines(b.Dump(mainB), "child"),
+            std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t0"})
+      << "the keys changed the opened scheme";
+  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_the_question.png"));
+  ASSERT_TRUE(ClickCloseButton(mainB));
+  EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(b.ExitCode(), 0u);
+}
+
 // The program's "Сохранить как…" from its document window onto the file (the program's scripted
 // answer) that a busy program shows: refused however busy that program is, the file's bytes as
 // they were, and the program's windows too.
@@ -918,6 +969,16 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
     EXPECT_FALSE(ShowsMainWindow(cancelled.ProcessId()));
     ASSERT_TRUE(ClickButtonTitled(word, L"Отмена"));
     EXPECT_EQ(cancelled.ExitCode(), 0u) << "ends with nothing opened";
+  }
+  {
+    // Escape, the key of its "Отмена", in the word that has the keyboard.
+    Program escaped(L"\"" + files.first + L"\"");
+    ASSERT_TRUE(escaped.Started());
+    HWND word = escaped.FindForm(L"Открытие файла");
+    ASSERT_NE(word, nullptr);
+    ASSERT_TRUE(WaitForFocus(word)) << "the keyboard in the word; " << DescribeFront();
+    UserKey(VK_ESCAPE);
+    EXPECT_EQ(escaped.ExitCode(), 0u) << "Escape ends the wait with nothing opened";
   }
   // Program 2's Ctrl+O of the file waits with the same word.
   ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));

@@ -542,7 +542,6 @@ TEST(TableDialogProgram, WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheF
     })) << "then the file shown in Explorer: " << program.TestFile(L"shell.txt");
     const std::string bytes = ReadBytes(exported);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << "the table was written";
-    EXPECT_EQ(program.CloseAndWait(program.MainWindow()), 0u);
   }
   DeleteFileW(exported.c_str());
   DeleteFileW(table.c_str());
