@@ -64,7 +64,7 @@ endif()
 
 # Starts the real program and drives it from outside.
 set(DALV_WINDOW_MANAGER_PROGRAM_TESTS
-    "*AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard:*AFileHandedToAMinimisedProgramComesBackInFront:*AFileHandedToAProgramBehindAnotherComesToTheFront:*OpeningAnOpenFileBringsItsWindowToTheFront:*WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheFile")
+    "*AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard:*AFileHandedToAProgramBehindAnotherComesToTheFront:*OpeningAnOpenFileBringsItsWindowToTheFront:*WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheFile")
 if(TARGET Dalv2023)
   file(GLOB DALV_PROGRAM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/program/*_test.cpp)
   add_executable(program_tests ${DALV_PROGRAM_TEST_SOURCES})
