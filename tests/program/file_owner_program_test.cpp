@@ -19,6 +19,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "platform/file.h"
+#include "display_keys.h"
 #include "program_runner.h"
 #include "support/linux_commands.h"
 #include "support/scratch_file_system.h"
@@ -886,26 +887,24 @@ TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
   ASSERT_NE(OpenedDocument(b), nullptr);
   ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
   b.TakeInput();
-  UserChord(VK_CONTROL, 'O');
+  ASSERT_TRUE(DisplayKeys("ctrl+o"));
   ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B waits";
   if (!WaitUntil([&] { return QuestionInFront(question, asked); })) {
     ADD_FAILURE() << "the question in front, not " << DescribeFront();
     SaveScreenshot(GetDesktopWindow(), u"waiting_open_question_not_forward.png");
   }
-  UserKey(VK_TAB);
-  UserKey(VK_RETURN);
+  ASSERT_TRUE(DisplayKeys("Tab Return"));
   EXPECT_EQ(c.ExitCode(), 0u) << "C ended without saving";
   HWND opened = DocumentTitled(mainB, L"dalv owned first.dalv");
   ASSERT_NE(opened, nullptr) << "B opened the file";
   b.TakeUpNews(mainB);
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
   EXPECT_TRUE(WaitForFocus(opened)) << "the keyboard in the opened file's window";
-  UserChord(VK_CONTROL, 'A');
-  UserKey(VK_DELETE);
-  b.TakeInput();
-  EXPECT_EQ(Lines(b.Dump(mainB), "child"),
-            std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t0"})
-      << "the keys changed the opened scheme";
+  ASSERT_TRUE(DisplayKeys("ctrl+a Delete"));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Lines(b.Dump(mainB), "child") ==
+           std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t0"};
+  })) << "the keys changed the opened scheme";
   EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_the_question.png"));
   ASSERT_TRUE(ClickCloseButton(mainB));
   EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "display_keys.h"
 #include "program_runner.h"
 
 namespace {
@@ -330,6 +331,8 @@ TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
   RECT shownAt = {0, 0, 640, 240};
   MapWindowPoints(scheme, nullptr, reinterpret_cast<POINT*>(&shownAt), 2);
   const std::vector<uint32_t> shown = StillScreenPixels(shownAt, kWaitMs);
+  const bool mainZoomed = IsZoomed(mainS) != FALSE, schemeZoomed = IsZoomed(scheme) != FALSE;
+  const RECT mainPlace = ScreenRectOf(mainS), schemePlace = ScreenRectOf(scheme);
   Program z(L"");
   ASSERT_TRUE(z.Started());
   HWND mainZ = z.MainWindow();
@@ -350,9 +353,13 @@ TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainS; }))
       << WindowOfWhom(GetForegroundWindow(), {{"S", s.ProcessId()}, {"Z", z.ProcessId()}});
   EXPECT_TRUE(WaitForFocus(scheme)) << "the keyboard in the scheme's window";
-  UserChord(VK_CONTROL, 'N');
-  s.TakeInput();
-  EXPECT_EQ(Lines(s.Dump(mainS), "child").size(), 2u) << "Ctrl+N made a new scheme in S";
+  EXPECT_EQ(IsZoomed(mainS) != FALSE, mainZoomed);
+  EXPECT_EQ(IsZoomed(scheme) != FALSE, schemeZoomed);
+  const RECT mainNow = ScreenRectOf(mainS), schemeNow = ScreenRectOf(scheme);
+  EXPECT_TRUE(EqualRect(&mainPlace, &mainNow)) << "S's window where it was";
+  EXPECT_TRUE(EqualRect(&schemePlace, &schemeNow)) << "the scheme's window where it was";
+  ASSERT_TRUE(DisplayKeys("ctrl+n"));
+  EXPECT_TRUE(WaitUntil([&] { return Lines(s.Dump(mainS), "child").size() == 2u; })) << "Ctrl+N made a new scheme in S";
   EXPECT_EQ(Lines(z.Dump(mainZ), "child"), documentsZ) << "Z took no key";
   EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"hand_over_behind_another.png"));
   EXPECT_EQ(z.CloseAndWait(mainZ), 0u);
