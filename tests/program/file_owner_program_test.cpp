@@ -911,6 +911,91 @@ TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
   EXPECT_EQ(b.ExitCode(), 0u);
 }
 
+// Program C asks its close question for its changed file, and program B, started since, covers
+// it. A start naming the file waits with its word, and the question comes in front with the
+// display's keyboard: Escape answers it "Отмена", the start hands the file to C, and C is in front
+// with its windows as they were and the keyboard in the file's window, where Ctrl+N acts.
+TEST_F(ProgramTest, AWaitingStartBringsTheQuestionForwardWithTheKeyboard) {
+  OwnedFiles files;
+  Program c(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(c.Started());
+  HWND mainC = c.MainWindow();
+  ASSERT_NE(mainC, nullptr);
+  HWND firstC = DocumentTitled(mainC, L"dalv owned first.dalv");
+  ASSERT_NE(firstC, nullptr);
+  MoveEveryBlock(c, firstC);
+  const bool mainZoomed = IsZoomed(mainC) != FALSE, documentZoomed = IsZoomed(firstC) != FALSE;
+  RECT mainPlace, documentPlace;
+  GetWindowRect(mainC, &mainPlace);
+  GetWindowRect(firstC, &documentPlace);
+  ASSERT_TRUE(ClickCloseButton(mainC));
+  HWND question = ModalShown(mainC);
+  ASSERT_NE(question, nullptr);
+  const std::vector<uint32_t> asked = ShownClientPixels(question);
+  Program b(L"");
+  ASSERT_TRUE(b.Started());
+  HWND mainB = b.MainWindow();
+  ASSERT_NE(mainB, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  const auto front = [&] {
+    return WindowOfWhom(GetForegroundWindow(), {{"C", c.ProcessId()}, {"B", b.ProcessId()}}) +
+           (IsIconic(mainC) ? "; C minimised" : "");
+  };
+
+  Program start(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(start.Started());
+  ASSERT_NE(start.FindForm(L"Открытие файла"), nullptr) << "the start waits";
+  if (!WaitUntil([&] { return QuestionInFront(question, asked); })) {
+    ADD_FAILURE() << "the question in front, not " << front();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_start_question_not_forward.png");
+  }
+  ASSERT_TRUE(DisplayKeys("Escape"));
+  EXPECT_EQ(start.ExitCode(), 0u) << "the file handed to C";
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question); })) << "Escape answered the question";
+  c.TakeUpNews(mainC);
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainC; })) << front();
+  EXPECT_TRUE(WaitForFocus(firstC)) << "the keyboard in the file's window";
+  EXPECT_EQ(IsZoomed(mainC) != FALSE, mainZoomed);
+  EXPECT_EQ(IsZoomed(firstC) != FALSE, documentZoomed);
+  RECT mainNow, documentNow;
+  GetWindowRect(mainC, &mainNow);
+  GetWindowRect(firstC, &documentNow);
+  EXPECT_TRUE(EqualRect(&mainPlace, &mainNow)) << "C's window where it was";
+  EXPECT_TRUE(EqualRect(&documentPlace, &documentNow)) << "the file's window where it was";
+  ASSERT_TRUE(DisplayKeys("ctrl+n"));
+  EXPECT_TRUE(WaitUntil([&] { return Lines(c.Dump(mainC), "child").size() == 2u; })) << "Ctrl+N acted in C";
+  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_start_answered.png"));
+  EXPECT_EQ(Lines(b.Dump(mainB), "child").size(), 1u) << "B took no key";
+  EXPECT_EQ(b.CloseAndWait(mainB), 0u);
+  PostMessageW(mainC, WM_CLOSE, 0, 0);
+  EXPECT_EQ(c.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(c.ExitCode(), 0u);
+}
+
+// A start naming the file a busy program shows waits with its word, which has the display's
+// keyboard: Escape there, the key of its "Отмена", ends the start with nothing opened.
+TEST_F(ProgramTest, EscapeInTheWaitingWordEndsTheStart) {
+  OwnedFiles files;
+  Program one(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(one.Started());
+  HWND mainOne = one.MainWindow();
+  ASSERT_NE(mainOne, nullptr);
+  ASSERT_NE(DocumentTitled(mainOne, L"dalv owned first.dalv"), nullptr);
+  HeldProgram held(mainOne);
+  ASSERT_TRUE(held.Held()) << "program 1 busy";
+  ASSERT_TRUE(WaitUntil([&] { return !AnswersWithin(mainOne, 200); }));
+  Program start(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(start.Started());
+  HWND word = start.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr);
+  ASSERT_TRUE(WaitForFocus(word)) << "the keyboard in the word; " << DescribeFront();
+  ASSERT_TRUE(DisplayKeys("Escape"));
+  EXPECT_EQ(start.ExitCode(), 0u) << "Escape ends the wait";
+  EXPECT_FALSE(ShowsMainWindow(start.ProcessId())) << "nothing opened";
+  held.Free();
+  EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
+}
+
 // The program's "Сохранить как…" from its document window onto the file (the program's scripted
 // answer) that a busy program shows: refused however busy that program is, the file's bytes as
 // they were, and the program's windows too.
