@@ -1,17 +1,18 @@
-// Keys pressed and clicks made on the display's own keyboard and mouse: the X server's input
-// (xdotool), which goes where the display gives it, as a user's does. SendInput's keys go to the
-// window Wine has in front whatever holds the display's keyboard, so they cannot show a keyboard
-// lost, and its clicks are never seen by a window manager.
+// Keys pressed on the display's own keyboard: the X server's input (xdotool), which goes to the
+// window the display gives the keyboard, as a user's keys do. SendInput's keys go to the window
+// Wine has in front whatever holds the display's keyboard, so they cannot show a keyboard lost.
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "program_runner.h"
 #include "support/linux_commands.h"
 
-// Runs xdotool with the arguments; true once the display has taken all it sent. What the program
-// does with the input is waited for as a user waits: on what it shows.
+// Runs xdotool with the arguments; true once it has ended (the display has taken what it sent).
+// What the program does with the keys is waited for as a user waits: on what it shows.
 inline bool RunDisplayInput(const std::string& arguments) {
   static int runs = 0;
   const std::wstring done = TempFolder() + L"dalv_display_input_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
@@ -28,8 +29,19 @@ inline bool RunDisplayInput(const std::string& arguments) {
 // as a hand types them.
 inline bool DisplayKeys(const std::string& keys) { return RunDisplayInput("key --delay 60 " + keys); }
 
-// A click of the display's mouse at that point of the screen (the display's pixels are the
-// screen's): a window manager sees it, and gives the window there the keyboard.
-inline bool DisplayClick(POINT screen) {
-  return RunDisplayInput("mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y) + " click 1");
+// Waits until the display gives its keyboard to the window's top-level window (Wine's own display
+// window of it), as a user waits to see it drawn active before typing: a window manager gives it a
+// moment after the window shows. False when the keyboard is elsewhere after the wait.
+inline bool WaitForDisplayFocus(HWND window) {
+  const auto wanted = reinterpret_cast<uintptr_t>(GetPropW(GetAncestor(window, GA_ROOT), L"__wine_x11_whole_window"));
+  if (!wanted) return false;
+  const std::wstring answer = TempFolder() + L"dalv_display_focus_" + std::to_wstring(GetCurrentProcessId());
+  const std::string linuxAnswer = LinuxPathOf(std::u16string(answer.begin(), answer.end()));
+  const bool focused = !linuxAnswer.empty() && WaitUntil([&] {
+    DeleteFileW(answer.c_str());
+    return RunDisplayInput("getwindowfocus -f >'" + linuxAnswer + "'") &&
+           std::strtoull(ReadBytes(answer).c_str(), nullptr, 10) == wanted;
+  });
+  DeleteFileW(answer.c_str());
+  return focused;
 }

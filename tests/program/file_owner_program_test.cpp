@@ -325,20 +325,6 @@ bool ClickButtonTitled(HWND form, const wchar_t* title) {
   return true;
 }
 
-// The window the user must answer, once it shows in front of the program's main window with the
-// keyboard focus (a system dialog, a message box or a form of the program's); null otherwise.
-HWND ModalShown(HWND main) {
-  HWND modal = nullptr;
-  WaitUntil([&] {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) || !info.hwndActive) return false;
-    modal = info.hwndActive != main && IsWindowVisible(info.hwndActive) ? info.hwndActive : nullptr;
-    return modal != nullptr;
-  });
-  return modal && WaitForFocus(modal) ? modal : nullptr;
-}
-
 // Whether the window answers a message within the wait: a program busy in a long operation does
 // not.
 bool AnswersWithin(HWND window, UINT milliseconds) {
@@ -893,6 +879,7 @@ TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
     ADD_FAILURE() << "the question in front, not " << DescribeFront();
     SaveScreenshot(GetDesktopWindow(), u"waiting_open_question_not_forward.png");
   }
+  EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
   ASSERT_TRUE(DisplayKeys("Tab Return"));
   EXPECT_EQ(c.ExitCode(), 0u) << "C ended without saving";
   HWND opened = DocumentTitled(mainB, L"dalv owned first.dalv");
@@ -900,6 +887,7 @@ TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
   b.TakeUpNews(mainB);
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
   EXPECT_TRUE(WaitForFocus(opened)) << "the keyboard in the opened file's window";
+  EXPECT_TRUE(WaitForDisplayFocus(mainB)) << "the display's keyboard in B";
   ASSERT_TRUE(DisplayKeys("ctrl+a Delete"));
   EXPECT_TRUE(WaitUntil([&] {
     return Lines(b.Dump(mainB), "child") ==
@@ -949,6 +937,7 @@ TEST_F(ProgramTest, AWaitingStartBringsTheQuestionForwardWithTheKeyboard) {
     ADD_FAILURE() << "the question in front, not " << front();
     SaveScreenshot(GetDesktopWindow(), u"waiting_start_question_not_forward.png");
   }
+  EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
   ASSERT_TRUE(DisplayKeys("Escape"));
   EXPECT_EQ(start.ExitCode(), 0u) << "the file handed to C";
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question); })) << "Escape answered the question";
@@ -962,6 +951,7 @@ TEST_F(ProgramTest, AWaitingStartBringsTheQuestionForwardWithTheKeyboard) {
   GetWindowRect(firstC, &documentNow);
   EXPECT_TRUE(EqualRect(&mainPlace, &mainNow)) << "C's window where it was";
   EXPECT_TRUE(EqualRect(&documentPlace, &documentNow)) << "the file's window where it was";
+  EXPECT_TRUE(WaitForDisplayFocus(mainC)) << "the display's keyboard in C";
   ASSERT_TRUE(DisplayKeys("ctrl+n"));
   EXPECT_TRUE(WaitUntil([&] { return Lines(c.Dump(mainC), "child").size() == 2u; })) << "Ctrl+N acted in C";
   EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_start_answered.png"));
@@ -989,6 +979,7 @@ TEST_F(ProgramTest, EscapeInTheWaitingWordEndsTheStart) {
   HWND word = start.FindForm(L"Открытие файла");
   ASSERT_NE(word, nullptr);
   ASSERT_TRUE(WaitForFocus(word)) << "the keyboard in the word; " << DescribeFront();
+  EXPECT_TRUE(WaitForDisplayFocus(word)) << "the display's keyboard in the word";
   ASSERT_TRUE(DisplayKeys("Escape"));
   EXPECT_EQ(start.ExitCode(), 0u) << "Escape ends the wait";
   EXPECT_FALSE(ShowsMainWindow(start.ProcessId())) << "nothing opened";

@@ -358,6 +358,7 @@ TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
   const RECT mainNow = ScreenRectOf(mainS), schemeNow = ScreenRectOf(scheme);
   EXPECT_TRUE(EqualRect(&mainPlace, &mainNow)) << "S's window where it was";
   EXPECT_TRUE(EqualRect(&schemePlace, &schemeNow)) << "the scheme's window where it was";
+  EXPECT_TRUE(WaitForDisplayFocus(mainS)) << "the display's keyboard in S";
   ASSERT_TRUE(DisplayKeys("ctrl+n"));
   EXPECT_TRUE(WaitUntil([&] { return Lines(s.Dump(mainS), "child").size() == 2u; })) << "Ctrl+N made a new scheme in S";
   EXPECT_EQ(Lines(z.Dump(mainZ), "child"), documentsZ) << "Z took no key";

@@ -456,6 +456,20 @@ inline bool WaitForFocus(HWND window) {
   });
 }
 
+// The window the user must answer, once it shows in front of the program's main window with the
+// keyboard focus (a system dialog, a message box or a form of the program's); null otherwise.
+inline HWND ModalShown(HWND main) {
+  HWND modal = nullptr;
+  WaitUntil([&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) || !info.hwndActive) return false;
+    modal = info.hwndActive != main && IsWindowVisible(info.hwndActive) ? info.hwndActive : nullptr;
+    return modal != nullptr;
+  });
+  return modal && WaitForFocus(modal) ? modal : nullptr;
+}
+
 // A key pressed with modifiers held (Ctrl+Shift+F6), as a user types it into the program in front.
 inline void UserChord(std::initializer_list<WORD> modifiers, WORD key) {
   std::vector<INPUT> keys;
