@@ -117,5 +117,23 @@ void PassFrontOn(HWND going) {
   for (HWND w = GetTopWindow(nullptr); w && w != going && !next; w = GetWindow(w, GW_HWNDNEXT))
     if (TakesFrontFrom(w, going)) next = w;
   // None: nothing the user can work in is left, and whatever the system chooses holds no work.
-  if (next) SetForegroundWindow(next);
+  if (!next) return;
+  SetForegroundWindow(next);
+  // Under a window manager another program's window is then in front for Wine alone: the manager
+  // gave the keyboard to the going window (or to its question, answered just before), and once
+  // that has gone it may give it to nobody. That program, one of this kind, takes it itself.
+  DWORD process = 0;
+  GetWindowThreadProcessId(next, &process);
+  if (process != GetCurrentProcessId() && WindowsManagedByWindowManager())
+    PostMessageW(next, FrontPassedMessage(), 0, 0);
+}
+
+UINT FrontPassedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Dalv2023FrontPassed");
+  return message;
+}
+
+void TakePassedFront(HWND window) {
+  // The user may have gone to another window meanwhile: that one keeps the front.
+  if (GetForegroundWindow() == window) BringForwardThroughWindowManager(window);
 }

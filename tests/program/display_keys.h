@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,22 @@ inline bool RunDisplayInput(const std::string& arguments) {
 // Presses the keys (xdotool's names, e.g. "Tab Return ctrl+o") one after another, a moment apart
 // as a hand types them.
 inline bool DisplayKeys(const std::string& keys) { return RunDisplayInput("key --delay 60 " + keys); }
+
+// The display's window with the keyboard, for the word of a test whose keys went elsewhere: its
+// number, name and program.
+inline std::string DescribeDisplayFocus() {
+  const std::wstring answer = TempFolder() + L"dalv_display_focus_name_" + std::to_wstring(GetCurrentProcessId());
+  const std::string linuxAnswer = LinuxPathOf(std::u16string(answer.begin(), answer.end()));
+  DeleteFileW(answer.c_str());
+  if (linuxAnswer.empty() ||
+      !RunDisplayInput("getwindowfocus -f >'" + linuxAnswer + "'; w=$(cat '" + linuxAnswer +
+                       "'); xprop -id $w WM_NAME WM_CLASS >>'" + linuxAnswer + "' 2>&1; :"))
+    return "the display's keyboard: unknown";
+  std::string described = ReadBytes(answer);
+  DeleteFileW(answer.c_str());
+  std::replace(described.begin(), described.end(), '\n', ' ');
+  return "the display's keyboard in window " + described;
+}
 
 // Waits until the display gives its keyboard to the window's top-level window (Wine's own display
 // window of it), as a user waits to see it drawn active before typing: a window manager gives it a

@@ -1,7 +1,7 @@
 // Where the display's keyboard goes when a window the user worked in goes: a message, a modal
 // form, the system's open dialog or a close question closed by its keys leaves it in the scheme's
-// window; a program closed leaves it to the program under it. Pressed on the display's own
-// keyboard, so they hold under a window manager as on a bare display.
+// window; a program closed by its keys leaves it to the program under it. The keys are the
+// display's own, so the tests hold under a window manager as on a bare display.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -72,4 +72,57 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
   EXPECT_EQ(program.ExitCode(), 0u);
   DeleteFileW(file.c_str());
   DeleteFileW(text.c_str());
+}
+
+// Program C, started over program B, is closed by the user's keys: Alt+F4 with nothing to ask, or
+// its close question answered "Нет" by Tab and Enter. B, the program under it, then has the
+// display's keyboard, where the user's Ctrl+A and Delete empty its scheme.
+TEST_F(ProgramTest, AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt) {
+  const std::wstring fileB = TempFolder() + L"dalv under the closed.dalv";
+  const std::wstring fileC = TempFolder() + L"dalv closed by keys.dalv";
+  struct CloseWay {
+    const char* what;
+    bool changed;  // C's scheme changed: its close asks
+    const char* keys;
+  };
+  const CloseWay ways[] = {{"Alt+F4, nothing to ask", false, "alt+F4"},
+                           {"the close question answered \"Нет\"", true, "Tab Return"}};
+  for (const CloseWay& way : ways) {
+    SCOPED_TRACE(way.what);
+    WriteBytes(fileB, ReadBytes(DALV_EXAMPLE_PATH));
+    WriteBytes(fileC, ReadBytes(DALV_PLOOP_PATH));
+    Program b(L"\"" + fileB + L"\"");
+    ASSERT_TRUE(b.Started());
+    HWND mainB = b.MainWindow();
+    ASSERT_NE(mainB, nullptr);
+    ASSERT_NE(OpenedDocument(b), nullptr);
+    Program c(L"\"" + fileC + L"\"");
+    ASSERT_TRUE(c.Started());
+    HWND mainC = c.MainWindow();
+    ASSERT_NE(mainC, nullptr);
+    ASSERT_NE(OpenedDocument(c), nullptr);
+    ASSERT_TRUE(WaitForDisplayFocus(mainC)) << "C, started last, has the display's keyboard";
+    if (way.changed) {
+      ASSERT_TRUE(DisplayKeys("ctrl+a Right"));
+      ASSERT_TRUE(WaitUntil([&] { return Lines(c.Dump(mainC), "child")[0].find(" *\t") != std::string::npos; }));
+      ASSERT_TRUE(ClickCloseButton(mainC));
+      HWND question = ModalShown(mainC);
+      ASSERT_NE(question, nullptr);
+      EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
+    }
+    ASSERT_TRUE(DisplayKeys(way.keys));
+    EXPECT_EQ(c.ExitCode(), 0u) << "C ended";
+    // On a bare display the keyboard is the display's own window's, which hands it to the window
+    // under the pointer, B's: what counts is where the keys go.
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
+    ASSERT_TRUE(DisplayKeys("ctrl+a Delete"));
+    EXPECT_TRUE(WaitUntil([&] {
+      return Lines(b.Dump(mainB), "child") == std::vector<std::string>{u8"0\tEditorForm\tdalv under the closed.dalv *\t0\t1\t0"};
+    })) << "the keys emptied B's scheme; " << DescribeDisplayFocus();
+    PostMessageW(mainB, WM_CLOSE, 0, 0);
+    EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv under the closed.dalv\" не сохранен! Сохранить?");
+    EXPECT_EQ(b.ExitCode(), 0u);
+  }
+  DeleteFileW(fileB.c_str());
+  DeleteFileW(fileC.c_str());
 }
