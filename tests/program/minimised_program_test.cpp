@@ -315,56 +315,64 @@ TEST_F(ProgramTest, AFileHandedToAMinimisedProgramComesBackInFront) {
   DeleteFileW(second.c_str());
 }
 
-// Program S shows a scheme, and program Z, started since, lies over it whole: a start naming the
-// scheme hands it over, and S comes to the front as the screen shows it, with the keyboard in the
-// scheme's window, where the user's Ctrl+N then acts; Z takes no key.
+// Program S shows a scheme, and program Z, started since, lies over it whole, or S was minimised
+// by the user before: a start naming the scheme hands it over, and S comes to the front as the
+// screen shows it, its windows where they were, with the display's keyboard in the scheme's
+// window, where the user's Ctrl+N then acts; Z takes no key.
 TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
   const std::wstring file = TempFolder() + L"dalv behind another.dalv";
   WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
-  Program s(L"\"" + file + L"\"");
-  ASSERT_TRUE(s.Started());
-  HWND mainS = s.MainWindow();
-  ASSERT_NE(mainS, nullptr);
-  HWND scheme = OpenedDocument(s);
-  ASSERT_NE(scheme, nullptr);
-  // Where the scheme's blocks are drawn: another program's empty document there differs in them.
-  RECT shownAt = {0, 0, 640, 240};
-  MapWindowPoints(scheme, nullptr, reinterpret_cast<POINT*>(&shownAt), 2);
-  const std::vector<uint32_t> shown = StillScreenPixels(shownAt, kWaitMs);
-  const bool mainZoomed = IsZoomed(mainS) != FALSE, schemeZoomed = IsZoomed(scheme) != FALSE;
-  const RECT mainPlace = ScreenRectOf(mainS), schemePlace = ScreenRectOf(scheme);
-  Program z(L"");
-  ASSERT_TRUE(z.Started());
-  HWND mainZ = z.MainWindow();
-  ASSERT_NE(mainZ, nullptr);
-  ASSERT_NE(OpenedDocument(z), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return ShareOfPixelsAlike(StillScreenPixels(shownAt, kWaitMs), shown) < 0.95; }))
-      << "Z lies over S";
-  const std::vector<std::string> documentsZ = Lines(z.Dump(mainZ), "child");
+  for (const bool minimised : {false, true}) {
+    SCOPED_TRACE(minimised ? "S minimised" : "S behind Z");
+    Program s(L"\"" + file + L"\"");
+    ASSERT_TRUE(s.Started());
+    HWND mainS = s.MainWindow();
+    ASSERT_NE(mainS, nullptr);
+    HWND scheme = OpenedDocument(s);
+    ASSERT_NE(scheme, nullptr);
+    // Where the scheme's blocks are drawn: another program's empty document there differs in them.
+    RECT shownAt = {0, 0, 640, 240};
+    MapWindowPoints(scheme, nullptr, reinterpret_cast<POINT*>(&shownAt), 2);
+    const std::vector<uint32_t> shown = StillScreenPixels(shownAt, kWaitMs);
+    const bool mainZoomed = IsZoomed(mainS) != FALSE, schemeZoomed = IsZoomed(scheme) != FALSE;
+    const RECT mainPlace = ScreenRectOf(mainS), schemePlace = ScreenRectOf(scheme);
+    if (minimised) {
+      ASSERT_TRUE(MinimiseByCaptionButton(mainS));
+    }
+    Program z(L"");
+    ASSERT_TRUE(z.Started());
+    HWND mainZ = z.MainWindow();
+    ASSERT_NE(mainZ, nullptr);
+    ASSERT_NE(OpenedDocument(z), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ShareOfPixelsAlike(StillScreenPixels(shownAt, kWaitMs), shown) < 0.95; }))
+        << "Z lies over S";
+    const std::vector<std::string> documentsZ = Lines(z.Dump(mainZ), "child");
 
-  {
-    Program start(L"\"" + file + L"\"");
-    ASSERT_TRUE(start.Started());
-    EXPECT_EQ(start.ExitCode(), 0u) << "handed over";
+    {
+      Program start(L"\"" + file + L"\"");
+      ASSERT_TRUE(start.Started());
+      EXPECT_EQ(start.ExitCode(), 0u) << "handed over";
+    }
+    s.TakeUpNews(mainS);
+    EXPECT_TRUE(WaitUntil([&] { return ShareOfPixelsAlike(StillScreenPixels(shownAt, kWaitMs), shown) > 0.99; }))
+        << "S shows in front";
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainS; }))
+        << WindowOfWhom(GetForegroundWindow(), {{"S", s.ProcessId()}, {"Z", z.ProcessId()}});
+    EXPECT_TRUE(WaitForFocus(scheme)) << "the keyboard in the scheme's window";
+    EXPECT_EQ(IsZoomed(mainS) != FALSE, mainZoomed);
+    EXPECT_EQ(IsZoomed(scheme) != FALSE, schemeZoomed);
+    const RECT mainNow = ScreenRectOf(mainS), schemeNow = ScreenRectOf(scheme);
+    EXPECT_TRUE(EqualRect(&mainPlace, &mainNow)) << "S's window where it was";
+    EXPECT_TRUE(EqualRect(&schemePlace, &schemeNow)) << "the scheme's window where it was";
+    EXPECT_TRUE(WaitForDisplayFocus(mainS)) << "the display's keyboard in S";
+    ASSERT_TRUE(DisplayKeys("ctrl+n"));
+    EXPECT_TRUE(WaitUntil([&] { return Lines(s.Dump(mainS), "child").size() == 2u; }))
+        << "Ctrl+N made a new scheme in S";
+    EXPECT_EQ(Lines(z.Dump(mainZ), "child"), documentsZ) << "Z took no key";
+    EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), minimised ? u"hand_over_minimised.png" : u"hand_over_behind_another.png"));
+    EXPECT_EQ(z.CloseAndWait(mainZ), 0u);
+    EXPECT_EQ(s.CloseAndWait(mainS), 0u);
   }
-  s.TakeUpNews(mainS);
-  EXPECT_TRUE(WaitUntil([&] { return ShareOfPixelsAlike(StillScreenPixels(shownAt, kWaitMs), shown) > 0.99; }))
-      << "S shows in front";
-  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainS; }))
-      << WindowOfWhom(GetForegroundWindow(), {{"S", s.ProcessId()}, {"Z", z.ProcessId()}});
-  EXPECT_TRUE(WaitForFocus(scheme)) << "the keyboard in the scheme's window";
-  EXPECT_EQ(IsZoomed(mainS) != FALSE, mainZoomed);
-  EXPECT_EQ(IsZoomed(scheme) != FALSE, schemeZoomed);
-  const RECT mainNow = ScreenRectOf(mainS), schemeNow = ScreenRectOf(scheme);
-  EXPECT_TRUE(EqualRect(&mainPlace, &mainNow)) << "S's window where it was";
-  EXPECT_TRUE(EqualRect(&schemePlace, &schemeNow)) << "the scheme's window where it was";
-  EXPECT_TRUE(WaitForDisplayFocus(mainS)) << "the display's keyboard in S";
-  ASSERT_TRUE(DisplayKeys("ctrl+n"));
-  EXPECT_TRUE(WaitUntil([&] { return Lines(s.Dump(mainS), "child").size() == 2u; })) << "Ctrl+N made a new scheme in S";
-  EXPECT_EQ(Lines(z.Dump(mainZ), "child"), documentsZ) << "Z took no key";
-  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"hand_over_behind_another.png"));
-  EXPECT_EQ(z.CloseAndWait(mainZ), 0u);
-  EXPECT_EQ(s.CloseAndWait(mainS), 0u);
   DeleteFileW(file.c_str());
 }
 

@@ -15,6 +15,7 @@
 #include "blocks/tables.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "display_keys.h"
 #include "program_runner.h"
 #include "support/block_harness.h"
 #include "support/clipboard_html_ui.h"
@@ -533,9 +534,10 @@ TEST(TableDialogProgram, WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheF
     EXPECT_EQ(std::wstring(text), L"Не удалось запустить Excel. Откройте файл \"" + exported + L"\" самостоятельно!");
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; })) << DescribeFront();
     EXPECT_TRUE(WaitForFocus(box)) << "the keyboard in the message";
+    EXPECT_TRUE(WaitForDisplayFocus(box)) << "the display's keyboard in the message";
     const std::string excel = "excel \"" + Utf8(exported) + "\"\n";
     EXPECT_EQ(program.TestFile(L"shell.txt"), excel) << "nothing else started while the message waits";
-    UserKey(VK_RETURN);
+    ASSERT_TRUE(DisplayKeys("Return"));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "Enter closed the message";
     EXPECT_TRUE(WaitUntil([&] {
       return program.TestFile(L"shell.txt") == excel + "explorer /select,\"" + Utf8(exported) + "\"\n";
