@@ -643,6 +643,23 @@ bool KeepsOff(HWND word, HWND question) {
   return !IntersectRect(&overlap, &a, &b);
 }
 
+// Program C, started on the first file, with the file changed by the user's keys and its close
+// question asked: C's main window, the file's window, and the question with its client area as
+// the user first sees it; a null where C did not come so far.
+struct AskedQuestion {
+  HWND main = nullptr, document = nullptr, question = nullptr;
+  std::vector<uint32_t> asked;
+};
+
+AskedQuestion AskCloseQuestion(Program& c) {
+  AskedQuestion q;
+  if (!c.Started() || !(q.main = c.MainWindow()) || !(q.document = DocumentTitled(q.main, L"dalv owned first.dalv")))
+    return q;
+  MoveEveryBlock(c, q.document);
+  if (ClickCloseButton(q.main) && (q.question = ModalShown(q.main))) q.asked = ShownClientPixels(q.question);
+  return q;
+}
+
 // The program asks its close question, and another program's window lies over it: program 2,
 // maximised, where the user presses Ctrl+O for the program's file, and then a window laid over the
 // question alone, when the program is started again with that file. Each wait shows its word, off
@@ -798,16 +815,10 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   CoveringWindow other(RECT{screenWidth - 240, screenHeight - 180, screenWidth - 40, screenHeight - 40});
 
   Program c(L"\"" + files.first + L"\"");
-  ASSERT_TRUE(c.Started());
-  HWND mainC = c.MainWindow();
-  ASSERT_NE(mainC, nullptr);
-  HWND firstC = DocumentTitled(mainC, L"dalv owned first.dalv");
-  ASSERT_NE(firstC, nullptr);
-  MoveEveryBlock(c, firstC);
-  ASSERT_TRUE(ClickCloseButton(mainC));
-  HWND question = ModalShown(mainC);
-  ASSERT_NE(question, nullptr);
-  const std::vector<uint32_t> asked = ShownClientPixels(question);
+  const AskedQuestion asking = AskCloseQuestion(c);
+  ASSERT_NE(asking.question, nullptr) << "C asks";
+  HWND question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
   ASSERT_TRUE(ClickCaptionInFront(mainB, secondB));
   b.TakeInput();
 
@@ -855,16 +866,10 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
 TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
   OwnedFiles files;
   Program c(L"\"" + files.first + L"\"");
-  ASSERT_TRUE(c.Started());
-  HWND mainC = c.MainWindow();
-  ASSERT_NE(mainC, nullptr);
-  HWND firstC = DocumentTitled(mainC, L"dalv owned first.dalv");
-  ASSERT_NE(firstC, nullptr);
-  MoveEveryBlock(c, firstC);
-  ASSERT_TRUE(ClickCloseButton(mainC));
-  HWND question = ModalShown(mainC);
-  ASSERT_NE(question, nullptr);
-  const std::vector<uint32_t> asked = ShownClientPixels(question);
+  const AskedQuestion asking = AskCloseQuestion(c);
+  ASSERT_NE(asking.question, nullptr) << "C asks";
+  HWND question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
 
   Program b(L"", {files.first});
   ASSERT_TRUE(b.Started());
@@ -906,20 +911,11 @@ TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
 TEST_F(ProgramTest, AWaitingStartBringsTheQuestionForwardWithTheKeyboard) {
   OwnedFiles files;
   Program c(L"\"" + files.first + L"\"");
-  ASSERT_TRUE(c.Started());
-  HWND mainC = c.MainWindow();
-  ASSERT_NE(mainC, nullptr);
-  HWND firstC = DocumentTitled(mainC, L"dalv owned first.dalv");
-  ASSERT_NE(firstC, nullptr);
-  MoveEveryBlock(c, firstC);
-  const bool mainZoomed = IsZoomed(mainC) != FALSE, documentZoomed = IsZoomed(firstC) != FALSE;
-  RECT mainPlace, documentPlace;
-  GetWindowRect(mainC, &mainPlace);
-  GetWindowRect(firstC, &documentPlace);
-  ASSERT_TRUE(ClickCloseButton(mainC));
-  HWND question = ModalShown(mainC);
-  ASSERT_NE(question, nullptr);
-  const std::vector<uint32_t> asked = ShownClientPixels(question);
+  const AskedQuestion asking = AskCloseQuestion(c);
+  ASSERT_NE(asking.question, nullptr) << "C asks";
+  HWND mainC = asking.main, firstC = asking.document, question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
+  const WindowPlaces places = PlacesOf(mainC, firstC);
   Program b(L"");
   ASSERT_TRUE(b.Started());
   HWND mainB = b.MainWindow();
@@ -944,13 +940,7 @@ TEST_F(ProgramTest, AWaitingStartBringsTheQuestionForwardWithTheKeyboard) {
   c.TakeUpNews(mainC);
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainC; })) << front();
   EXPECT_TRUE(WaitForFocus(firstC)) << "the keyboard in the file's window";
-  EXPECT_EQ(IsZoomed(mainC) != FALSE, mainZoomed);
-  EXPECT_EQ(IsZoomed(firstC) != FALSE, documentZoomed);
-  RECT mainNow, documentNow;
-  GetWindowRect(mainC, &mainNow);
-  GetWindowRect(firstC, &documentNow);
-  EXPECT_TRUE(EqualRect(&mainPlace, &mainNow)) << "C's window where it was";
-  EXPECT_TRUE(EqualRect(&documentPlace, &documentNow)) << "the file's window where it was";
+  EXPECT_TRUE(PlacesOf(mainC, firstC) == places) << "C's windows where they were";
   EXPECT_TRUE(WaitForDisplayFocus(mainC)) << "the display's keyboard in C";
   ASSERT_TRUE(DisplayKeys("ctrl+n"));
   EXPECT_TRUE(WaitUntil([&] { return Lines(c.Dump(mainC), "child").size() == 2u; })) << "Ctrl+N acted in C";

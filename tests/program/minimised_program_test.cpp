@@ -334,8 +334,7 @@ TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
     RECT shownAt = {0, 0, 640, 240};
     MapWindowPoints(scheme, nullptr, reinterpret_cast<POINT*>(&shownAt), 2);
     const std::vector<uint32_t> shown = StillScreenPixels(shownAt, kWaitMs);
-    const bool mainZoomed = IsZoomed(mainS) != FALSE, schemeZoomed = IsZoomed(scheme) != FALSE;
-    const RECT mainPlace = ScreenRectOf(mainS), schemePlace = ScreenRectOf(scheme);
+    const WindowPlaces places = PlacesOf(mainS, scheme);
     if (minimised) {
       ASSERT_TRUE(MinimiseByCaptionButton(mainS));
     }
@@ -359,11 +358,7 @@ TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainS; }))
         << WindowOfWhom(GetForegroundWindow(), {{"S", s.ProcessId()}, {"Z", z.ProcessId()}});
     EXPECT_TRUE(WaitForFocus(scheme)) << "the keyboard in the scheme's window";
-    EXPECT_EQ(IsZoomed(mainS) != FALSE, mainZoomed);
-    EXPECT_EQ(IsZoomed(scheme) != FALSE, schemeZoomed);
-    const RECT mainNow = ScreenRectOf(mainS), schemeNow = ScreenRectOf(scheme);
-    EXPECT_TRUE(EqualRect(&mainPlace, &mainNow)) << "S's window where it was";
-    EXPECT_TRUE(EqualRect(&schemePlace, &schemeNow)) << "the scheme's window where it was";
+    EXPECT_TRUE(PlacesOf(mainS, scheme) == places) << "S's windows where they were";
     EXPECT_TRUE(WaitForDisplayFocus(mainS)) << "the display's keyboard in S";
     ASSERT_TRUE(DisplayKeys("ctrl+n"));
     EXPECT_TRUE(WaitUntil([&] { return Lines(s.Dump(mainS), "child").size() == 2u; }))

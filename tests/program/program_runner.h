@@ -456,6 +456,26 @@ inline bool WaitForFocus(HWND window) {
   });
 }
 
+// Where a program's main window and one of its document windows are, and whether each is
+// maximised: a program brought back to the front gives its windows back as they were.
+struct WindowPlaces {
+  bool mainZoomed = false, documentZoomed = false;
+  RECT main = {}, document = {};
+  bool operator==(const WindowPlaces& other) const {
+    return mainZoomed == other.mainZoomed && documentZoomed == other.documentZoomed &&
+           EqualRect(&main, &other.main) && EqualRect(&document, &other.document);
+  }
+};
+
+inline WindowPlaces PlacesOf(HWND main, HWND document) {
+  WindowPlaces places;
+  places.mainZoomed = IsZoomed(main) != FALSE;
+  places.documentZoomed = IsZoomed(document) != FALSE;
+  GetWindowRect(main, &places.main);
+  GetWindowRect(document, &places.document);
+  return places;
+}
+
 // The window the user must answer, once it shows in front of the program's main window with the
 // keyboard focus (a system dialog, a message box or a form of the program's); null otherwise.
 inline HWND ModalShown(HWND main) {
