@@ -104,7 +104,9 @@ TEST_F(ProgramTest, AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt)
     ASSERT_TRUE(WaitForDisplayFocus(mainC)) << "C, started last, has the display's keyboard";
     if (way.changed) {
       ASSERT_TRUE(DisplayKeys("ctrl+a Right"));
-      ASSERT_TRUE(WaitUntil([&] { return Lines(c.Dump(mainC), "child")[0].find(" *\t") != std::string::npos; }));
+      ASSERT_TRUE(WaitUntil([&] {
+        return Lines(c.Dump(mainC), "child") == std::vector<std::string>{u8"0\tEditorForm\tdalv closed by keys.dalv *\t0\t1\t7"};
+      })) << "the keys moved C's blocks";
       ASSERT_TRUE(ClickCloseButton(mainC));
       HWND question = ModalShown(mainC);
       ASSERT_NE(question, nullptr);

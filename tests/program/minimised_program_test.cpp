@@ -330,13 +330,18 @@ TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
     ASSERT_NE(mainS, nullptr);
     HWND scheme = OpenedDocument(s);
     ASSERT_NE(scheme, nullptr);
-    // Where the scheme's blocks are drawn: another program's empty document there differs in them.
-    RECT shownAt = {0, 0, 640, 240};
+    // Where the scheme's blocks are drawn, within its window: another program's empty document
+    // there differs in them.
+    RECT client;
+    GetClientRect(scheme, &client);
+    RECT shownAt = {0, 0, std::min<LONG>(640, client.right), std::min<LONG>(240, client.bottom)};
     MapWindowPoints(scheme, nullptr, reinterpret_cast<POINT*>(&shownAt), 2);
     const std::vector<uint32_t> shown = StillScreenPixels(shownAt, kWaitMs);
     const WindowPlaces places = PlacesOf(mainS, scheme);
     if (minimised) {
-      ASSERT_TRUE(MinimiseByCaptionButton(mainS));
+      // Its own caption button's command; the program may still be taking its place on the screen.
+      PostMessageW(mainS, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      ASSERT_TRUE(WaitUntil([&] { return IsIconic(mainS) != FALSE; })) << "S minimised";
     }
     Program z(L"");
     ASSERT_TRUE(z.Started());
@@ -353,8 +358,13 @@ TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
       EXPECT_EQ(start.ExitCode(), 0u) << "handed over";
     }
     s.TakeUpNews(mainS);
-    EXPECT_TRUE(WaitUntil([&] { return ShareOfPixelsAlike(StillScreenPixels(shownAt, kWaitMs), shown) > 0.99; }))
-        << "S shows in front";
+    // Z's empty document there is less than 95% alike; S's scheme may differ in a few pixels of
+    // what it paints as the window takes the keyboard.
+    double alike = 0;
+    if (!WaitUntil([&] { return (alike = ShareOfPixelsAlike(StillScreenPixels(shownAt, kWaitMs), shown)) > 0.98; })) {
+      ADD_FAILURE() << "S shows in front: " << alike << " of its pixels as before";
+      SaveScreenshot(GetDesktopWindow(), u"hand_over_not_shown_in_front.png");
+    }
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainS; }))
         << WindowOfWhom(GetForegroundWindow(), {{"S", s.ProcessId()}, {"Z", z.ProcessId()}});
     EXPECT_TRUE(WaitForFocus(scheme)) << "the keyboard in the scheme's window";
