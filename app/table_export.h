@@ -24,9 +24,9 @@ struct TableExport {
 // Asks for the file ("Экспорт в Excel"), creates the new file and writes the byte-order mark: the
 // export, or null after a cancel or a reported failure.
 TableExport* ExportTableBegin();
-// Puts the written table in the chosen file and opens it in Excel; when Excel cannot start, shows
-// it selected in Explorer and tells the user. Takes the export (null: nothing). False when the
-// file could not take the table (reported; the chosen file keeps its bytes).
+// Puts the written table in the chosen file and opens it in Excel; when Excel cannot start, tells
+// the user, then shows the file selected in Explorer. Takes the export (null: nothing). False when
+// the file could not take the table (reported; the chosen file keeps its bytes).
 bool ExportTableEnd(TableExport* table);
 // Drops the new file (the chosen file keeps its bytes) and reports the failed write. Takes the
 // export (null allowed).

@@ -88,9 +88,12 @@ bool ExportTableEnd(TableExport* table) {
   }
   std::u16string quoted = u"\"" + g_exportFileName + u"\"";
   if (GetUserDialogs().ShellOpen(nullptr, u"excel", quoted.c_str(), SW_SHOW) > 32) return true;
+  // The word first, in front with the keyboard where the user just chose the file; then the file
+  // shown in Explorer. Started first, Explorer's window would take the front from the word, which
+  // would then wait under it for a click before any key answered it.
+  ShowExportError(u"Не удалось запустить Excel. Откройте файл \"%s\" самостоятельно!");
   std::u16string select = u"/select," + quoted;
   GetUserDialogs().ShellOpen(nullptr, u"explorer", select.c_str(), SW_SHOW);
-  ShowExportError(u"Не удалось запустить Excel. Откройте файл \"%s\" самостоятельно!");
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ constexpr size_t kTestDirLength = 1024;
 // An answer that shows the system's own file dialog (no path holds '*').
 constexpr char16_t kSystemDialogAnswer[] = u"*";
 constexpr INT_PTR kShellSuccess = 42;
+// ShellExecuteW's answer for a program it does not find.
+constexpr INT_PTR kShellFileNotFound = SE_ERR_FNF;
 // How long a scripted file dialog waits for the keys that opened it to be let go.
 constexpr DWORD kKeyReleaseWaitMs = 5000;
 constexpr DWORD kKeyReleasePollMs = 20;
@@ -106,10 +109,13 @@ class ScriptedDialogs : public UserDialogs {
     AppendLine(u"help.txt", topic ? topic : u"");
     return nullptr;
   }
-  // Logged to shell.txt and answered as a success: no program starts under test.
+  // Logged to shell.txt and answered as a success: no program starts under test. A program that
+  // missing-programs.txt names is not found, as on a machine without it.
   INT_PTR ShellOpen(HWND, const char16_t* file, const char16_t* parameters, int) override {
-    AppendLine(u"shell.txt", (std::u16string(file ? file : u"") + u" " + (parameters ? parameters : u"")).c_str());
-    return kShellSuccess;
+    const std::u16string program = file ? file : u"";
+    AppendLine(u"shell.txt", (program + u" " + (parameters ? parameters : u"")).c_str());
+    const std::vector<std::u16string> missing = ReadLines(u"missing-programs.txt");
+    return std::find(missing.begin(), missing.end(), program) != missing.end() ? kShellFileNotFound : kShellSuccess;
   }
 
  private:

@@ -63,6 +63,13 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/main_ui.cpp)
 endif()
 
 # Starts the real program and drives it from outside.
+set(DALV_WINDOW_MANAGER_PROGRAM_TESTS
+    "*AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard:*AWaitingStartBringsTheQuestionForwardWithTheKeyboard"
+    ":*EscapeInTheWaitingWordEndsTheStart:*AFileHandedToAProgramBehindAnotherComesToTheFront"
+    ":*OpeningAnOpenFileBringsItsWindowToTheFront:*WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheFile"
+    ":*AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme:*AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt"
+    ":*CtrlF4RightAfterALongCopyClosesTheWindow")
+string(REPLACE ";" "" DALV_WINDOW_MANAGER_PROGRAM_TESTS "${DALV_WINDOW_MANAGER_PROGRAM_TESTS}")
 if(TARGET Dalv2023)
   file(GLOB DALV_PROGRAM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/program/*_test.cpp)
   add_executable(program_tests ${DALV_PROGRAM_TEST_SOURCES})
@@ -83,6 +90,12 @@ if(TARGET Dalv2023)
   add_dependencies(program_tests Dalv2023 DalvLib ${DALV_TEST_PLUGINS})
   dalv_test_program(program_tests)
   add_test(NAME program_tests_win64 COMMAND program_tests --gtest_brief=1 --gtest_filter=-*InTheRussianLocale)
+  # The ways of the keyboard between programs (a question another waits on, a file handed over, a
+  # wait cancelled, a window or a program closed, a copy's end, a message after the export) once
+  # more under a window manager, as on a desktop: tools/test.sh runs this entry in a session with
+  # openbox. Their keys are the display's own (xdotool), which go where the display's keyboard is.
+  add_test(NAME program_tests_wm_win64 COMMAND program_tests --gtest_brief=1
+           --gtest_filter=${DALV_WINDOW_MANAGER_PROGRAM_TESTS})
   # The program as tools/run.sh starts it, in the Russian locale (setup generates it): Wine takes
   # 1251 as the ANSI code page, for saved code files and copied tables, and the programs a test
   # starts inherit it. The code-generation tests run in both (the entry above gives code page 1252).

@@ -22,11 +22,12 @@ wine=wine
 
 # On a display without a window manager (a bare Xvfb) Wine frames the program's windows itself, so
 # the main window opens maximised to the screen and its caption buttons work; under a window
-# manager the manager frames them.
+# manager the manager frames them. The same for Wine's explorer, which shows an exported table's
+# file: unframed it could be neither moved nor closed, and would cover the program's controls.
 if display_has_window_manager; then
-  wine_windows_managed Dalv2023.exe
+  wine_windows_managed Dalv2023.exe explorer.exe
 else
-  wine_windows_unmanaged Dalv2023.exe
+  wine_windows_unmanaged Dalv2023.exe explorer.exe
 fi
 
 # Scheme files named on the command line reach the program as Windows paths.

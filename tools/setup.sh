@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev binutils
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 fonts-wine xvfb xauth x11-utils
+  openbox  # the tests run the programs under a window manager too, as on a desktop
+  xdotool  # and press the display's own keys, which go where its keyboard is
   googletest libbenchmark-dev
   python3 python3-numpy python3-scipy
   python3-mpmath

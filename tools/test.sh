@@ -24,11 +24,12 @@ timed build-bench env DALV_TARGETS="dalv_bench dalv_ratios dalv_script_run" "$ro
 timed build-ratios cmake --build "$root/build/win64" --target ratios
 
 # Runs the win64 ctest entries a ctest selection names (-R or -E with a pattern) in a Wine session
-# of their own: a fresh copy of the test prefix, its own server and its own display. Output goes
-# to the log file. The copy's name is unique to this run, so two test runs of one user side by side
-# never remove each other's prefixes; it goes when the group ends.
+# of their own: a fresh copy of the test prefix, its own server and its own display (with the
+# session's options: --window-manager for one with a window manager). Output goes to the log file.
+# The copy's name is unique to this run, so two test runs of one user side by side never remove
+# each other's prefixes; it goes when the group ends.
 run_wine_group() {
-  local name="$1" select="$2" pattern="$3" log="$4"
+  local name="$1" select="$2" pattern="$3" log="$4" session="${5:-}"
   (
     DALV_WINEPREFIX="$(mktemp -d "$test_prefix-$name.XXXXXX")"
     export DALV_WINEPREFIX
@@ -36,7 +37,7 @@ run_wine_group() {
     source "$root/tools/wine_env.sh"
     source "$root/tools/wine_session.sh"
     trap 'end_wine_session; rm -rf "$DALV_WINEPREFIX"' EXIT
-    start_wine_session
+    start_wine_session $session
     cd "$root/build/win64" && ctest --output-on-failure "$select" "$pattern"
   ) >"$log" 2>&1
 }
@@ -46,13 +47,16 @@ for b in native win64 win32 fuzz; do
   echo "== ctest $b"
   start=$SECONDS
   if [ "$b" = win64 ]; then
-    # The Windows programs spend most of their time waiting on windows: three sessions side by
-    # side, the two halves of the app tests and everything else.
-    groups=(app0 -R '^app_tests_win64_0$' app1 -R '^app_tests_win64_1$' rest -E '^app_tests_win64_')
+    # The Windows programs spend most of their time waiting on windows: four sessions side by
+    # side, the two halves of the app tests, everything else, and the program tests of the
+    # keyboard's ways between programs once more under a window manager, as a desktop runs them.
+    groups=(app0 -R '^app_tests_win64_0$' '' app1 -R '^app_tests_win64_1$' ''
+            rest -E '^(app_tests_win64_|program_tests_wm_win64$)' ''
+            wm -R '^program_tests_wm_win64$' --window-manager)
     pids=() logs=()
-    for ((i = 0; i < ${#groups[@]}; i += 3)); do
+    for ((i = 0; i < ${#groups[@]}; i += 4)); do
       log="$root/build/win64/ctest-${groups[i]}.log"
-      run_wine_group "${groups[i]}" "${groups[i + 1]}" "${groups[i + 2]}" "$log" &
+      run_wine_group "${groups[i]}" "${groups[i + 1]}" "${groups[i + 2]}" "$log" "${groups[i + 3]}" &
       pids+=($!) logs+=("$log")
     done
     for i in "${!pids[@]}"; do

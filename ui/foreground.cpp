@@ -2,6 +2,7 @@
 #include "ui/foreground.h"
 
 #include "ui/form.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -70,12 +71,19 @@ void TakeForeground(HWND window) {
   }
   g_takenFor = window;
   g_takenAt = GetTickCount();
+  // A window manager takes no such request from Wine: the keyboard would stay in the other
+  // program's window, which then drops the user's keys, as this program is in front for Wine alone.
+  const bool fromAnotherProgram = !ProgramIsInFront();
   if (GetForegroundWindow() != window) {
     SetForegroundWindow(window);
+    if (fromAnotherProgram && WindowsManagedByWindowManager()) BringForwardThroughWindowManager(window);
     return;
   }
   // Shown in front already, put there by another program (a start that ended and left it the
-  // front), which gave it no keyboard: the keyboard is taken again.
+  // front), which gave it no keyboard: the keyboard is taken again. Not while a window of the
+  // program holds the mouse: the user is pressing a button there, so the input is there already,
+  // and the focus taken away and back would end the press and lose the click.
+  if (GetCapture()) return;
   HWND focus = GetFocus();
   SetFocus(nullptr);
   SetFocus(focus && IsWindow(focus) ? focus : window);
@@ -109,5 +117,23 @@ void PassFrontOn(HWND going) {
   for (HWND w = GetTopWindow(nullptr); w && w != going && !next; w = GetWindow(w, GW_HWNDNEXT))
     if (TakesFrontFrom(w, going)) next = w;
   // None: nothing the user can work in is left, and whatever the system chooses holds no work.
-  if (next) SetForegroundWindow(next);
+  if (!next) return;
+  SetForegroundWindow(next);
+  // Under a window manager another program's window is then in front for Wine alone: the manager
+  // gave the keyboard to the going window (or to its question, answered just before), and once
+  // that has gone it may give it to nobody. That program, one of this kind, takes it itself.
+  DWORD process = 0;
+  GetWindowThreadProcessId(next, &process);
+  if (process != GetCurrentProcessId() && WindowsManagedByWindowManager())
+    PostMessageW(next, FrontPassedMessage(), 0, 0);
+}
+
+UINT FrontPassedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Dalv2023FrontPassed");
+  return message;
+}
+
+void TakePassedFront(HWND window) {
+  // The user may have gone to another window meanwhile: that one keeps the front.
+  if (GetForegroundWindow() == window) BringForwardThroughWindowManager(window);
 }

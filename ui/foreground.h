@@ -15,8 +15,18 @@ void TakeForeground(HWND window);
 // system's late news of other windows then put nobody in front, it takes the front again.
 void FollowProgramDeactivation();
 
+// Under a window manager the front passed to another program's window (see PassFrontOn) is
+// Wine's alone, and the manager may give the keyboard to nobody: that program, where it is one of
+// this kind, is asked by this message to take the front through the manager.
+UINT FrontPassedMessage();
+
+// Answers FrontPassedMessage in the window it was posted to: while the window still holds the
+// front, its program comes forward through the window manager, with the keyboard.
+void TakePassedFront(HWND window);
+
 // To be called before a top-level window of this program goes away: where it holds the front, the
 // front goes on as Windows passes it, to its owner or else to the next window under it that the
 // user can work in (shown, enabled, not minimised), not to the next one whatever it is, as Wine
 // passes it, which may be another program's minimised box that then takes the user's keys.
+// Under a window manager another program's window there is told (FrontPassedMessage).
 void PassFrontOn(HWND going);

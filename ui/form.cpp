@@ -216,6 +216,10 @@ void CQelForm::Realign() {
 }
 
 LRESULT CQelForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == FrontPassedMessage() && message) {
+    TakePassedFront(hwnd);
+    return 0;
+  }
   switch (message) {
     case WM_CLOSE:
       // A second WM_CLOSE (a doubly reflected button, a double click) must not post a second result.

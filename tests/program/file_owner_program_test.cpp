@@ -19,6 +19,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "platform/file.h"
+#include "display_keys.h"
 #include "program_runner.h"
 #include "support/linux_commands.h"
 #include "support/scratch_file_system.h"
@@ -322,20 +323,6 @@ bool ClickButtonTitled(HWND form, const wchar_t* title) {
   GetClientRect(button, &r);
   UserClicks(button, POINT{r.right / 2, r.bottom / 2}, 1);
   return true;
-}
-
-// The window the user must answer, once it shows in front of the program's main window with the
-// keyboard focus (a system dialog, a message box or a form of the program's); null otherwise.
-HWND ModalShown(HWND main) {
-  HWND modal = nullptr;
-  WaitUntil([&] {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) || !info.hwndActive) return false;
-    modal = info.hwndActive != main && IsWindowVisible(info.hwndActive) ? info.hwndActive : nullptr;
-    return modal != nullptr;
-  });
-  return modal && WaitForFocus(modal) ? modal : nullptr;
 }
 
 // Whether the window answers a message within the wait: a program busy in a long operation does
@@ -656,6 +643,23 @@ bool KeepsOff(HWND word, HWND question) {
   return !IntersectRect(&overlap, &a, &b);
 }
 
+// Program C, started on the first file, with the file changed by the user's keys and its close
+// question asked: C's main window, the file's window, and the question with its client area as
+// the user first sees it; a null where C did not come so far.
+struct AskedQuestion {
+  HWND main = nullptr, document = nullptr, question = nullptr;
+  std::vector<uint32_t> asked;
+};
+
+AskedQuestion AskCloseQuestion(Program& c) {
+  AskedQuestion q;
+  if (!c.Started() || !(q.main = c.MainWindow()) || !(q.document = DocumentTitled(q.main, L"dalv owned first.dalv")))
+    return q;
+  MoveEveryBlock(c, q.document);
+  if (ClickCloseButton(q.main) && (q.question = ModalShown(q.main))) q.asked = ShownClientPixels(q.question);
+  return q;
+}
+
 // The program asks its close question, and another program's window lies over it: program 2,
 // maximised, where the user presses Ctrl+O for the program's file, and then a window laid over the
 // question alone, when the program is started again with that file. Each wait shows its word, off
@@ -811,16 +815,10 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   CoveringWindow other(RECT{screenWidth - 240, screenHeight - 180, screenWidth - 40, screenHeight - 40});
 
   Program c(L"\"" + files.first + L"\"");
-  ASSERT_TRUE(c.Started());
-  HWND mainC = c.MainWindow();
-  ASSERT_NE(mainC, nullptr);
-  HWND firstC = DocumentTitled(mainC, L"dalv owned first.dalv");
-  ASSERT_NE(firstC, nullptr);
-  MoveEveryBlock(c, firstC);
-  ASSERT_TRUE(ClickCloseButton(mainC));
-  HWND question = ModalShown(mainC);
-  ASSERT_NE(question, nullptr);
-  const std::vector<uint32_t> asked = ShownClientPixels(question);
+  const AskedQuestion asking = AskCloseQuestion(c);
+  ASSERT_NE(asking.question, nullptr) << "C asks";
+  HWND question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
   ASSERT_TRUE(ClickCaptionInFront(mainB, secondB));
   b.TakeInput();
 
@@ -859,6 +857,124 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
   EXPECT_EQ(b.ExitCode(), 0u);
   EXPECT_EQ(a.CloseAndWait(mainA), 0u);
+}
+
+// Program C asks its close question for its changed file, and program B, started since, covers it
+// whole, as a desktop has them. In B, Ctrl+O of C's file waits, and the question comes in front as
+// the screen shows it, with the keyboard: Tab and Enter answer "Нет", C ends, and B opens the file
+// with the keyboard in its window, where a typed change marks it "*".
+TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
+  OwnedFiles files;
+  Program c(L"\"" + files.first + L"\"");
+  const AskedQuestion asking = AskCloseQuestion(c);
+  ASSERT_NE(asking.question, nullptr) << "C asks";
+  HWND question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
+
+  Program b(L"", {files.first});
+  ASSERT_TRUE(b.Started());
+  HWND mainB = b.MainWindow();
+  ASSERT_NE(mainB, nullptr);
+  ASSERT_NE(OpenedDocument(b), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  b.TakeInput();
+  ASSERT_TRUE(DisplayKeys("ctrl+o"));
+  ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B waits";
+  if (!WaitUntil([&] { return QuestionInFront(question, asked); })) {
+    ADD_FAILURE() << "the question in front, not " << DescribeFront();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_open_question_not_forward.png");
+  }
+  EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
+  ASSERT_TRUE(DisplayKeys("Tab Return"));
+  EXPECT_EQ(c.ExitCode(), 0u) << "C ended without saving";
+  HWND opened = DocumentTitled(mainB, L"dalv owned first.dalv");
+  ASSERT_NE(opened, nullptr) << "B opened the file";
+  b.TakeUpNews(mainB);
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
+  EXPECT_TRUE(WaitForFocus(opened)) << "the keyboard in the opened file's window";
+  EXPECT_TRUE(WaitForDisplayFocus(mainB)) << "the display's keyboard in B";
+  ASSERT_TRUE(DisplayKeys("ctrl+a Delete"));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Lines(b.Dump(mainB), "child") ==
+           std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t0"};
+  })) << "the keys changed the opened scheme";
+  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_the_question.png"));
+  ASSERT_TRUE(ClickCloseButton(mainB));
+  EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(b.ExitCode(), 0u);
+}
+
+// Program C asks its close question for its changed file, and program B, started since, covers
+// it. A start naming the file waits with its word, and the question comes in front with the
+// display's keyboard: Escape answers it "Отмена", the start hands the file to C, and C is in front
+// with its windows as they were and the keyboard in the file's window, where Ctrl+N acts.
+TEST_F(ProgramTest, AWaitingStartBringsTheQuestionForwardWithTheKeyboard) {
+  OwnedFiles files;
+  Program c(L"\"" + files.first + L"\"");
+  const AskedQuestion asking = AskCloseQuestion(c);
+  ASSERT_NE(asking.question, nullptr) << "C asks";
+  HWND mainC = asking.main, firstC = asking.document, question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
+  const WindowPlaces places = PlacesOf(mainC, firstC);
+  Program b(L"");
+  ASSERT_TRUE(b.Started());
+  HWND mainB = b.MainWindow();
+  ASSERT_NE(mainB, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  const auto front = [&] {
+    return WindowOfWhom(GetForegroundWindow(), {{"C", c.ProcessId()}, {"B", b.ProcessId()}}) +
+           (IsIconic(mainC) ? "; C minimised" : "");
+  };
+
+  Program start(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(start.Started());
+  ASSERT_NE(start.FindForm(L"Открытие файла"), nullptr) << "the start waits";
+  if (!WaitUntil([&] { return QuestionInFront(question, asked); })) {
+    ADD_FAILURE() << "the question in front, not " << front();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_start_question_not_forward.png");
+  }
+  EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
+  ASSERT_TRUE(DisplayKeys("Escape"));
+  EXPECT_EQ(start.ExitCode(), 0u) << "the file handed to C";
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question); })) << "Escape answered the question";
+  c.TakeUpNews(mainC);
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainC; })) << front();
+  EXPECT_TRUE(WaitForFocus(firstC)) << "the keyboard in the file's window";
+  EXPECT_TRUE(PlacesOf(mainC, firstC) == places) << "C's windows where they were";
+  EXPECT_TRUE(WaitForDisplayFocus(mainC)) << "the display's keyboard in C";
+  ASSERT_TRUE(DisplayKeys("ctrl+n"));
+  EXPECT_TRUE(WaitUntil([&] { return Lines(c.Dump(mainC), "child").size() == 2u; })) << "Ctrl+N acted in C";
+  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_start_answered.png"));
+  EXPECT_EQ(Lines(b.Dump(mainB), "child").size(), 1u) << "B took no key";
+  EXPECT_EQ(b.CloseAndWait(mainB), 0u);
+  PostMessageW(mainC, WM_CLOSE, 0, 0);
+  EXPECT_EQ(c.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(c.ExitCode(), 0u);
+}
+
+// A start naming the file a busy program shows waits with its word, which has the display's
+// keyboard: Escape there, the key of its "Отмена", ends the start with nothing opened.
+TEST_F(ProgramTest, EscapeInTheWaitingWordEndsTheStart) {
+  OwnedFiles files;
+  Program one(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(one.Started());
+  HWND mainOne = one.MainWindow();
+  ASSERT_NE(mainOne, nullptr);
+  ASSERT_NE(DocumentTitled(mainOne, L"dalv owned first.dalv"), nullptr);
+  HeldProgram held(mainOne);
+  ASSERT_TRUE(held.Held()) << "program 1 busy";
+  ASSERT_TRUE(WaitUntil([&] { return !AnswersWithin(mainOne, 200); }));
+  Program start(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(start.Started());
+  HWND word = start.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr);
+  ASSERT_TRUE(WaitForFocus(word)) << "the keyboard in the word; " << DescribeFront();
+  EXPECT_TRUE(WaitForDisplayFocus(word)) << "the display's keyboard in the word";
+  ASSERT_TRUE(DisplayKeys("Escape"));
+  EXPECT_EQ(start.ExitCode(), 0u) << "Escape ends the wait";
+  EXPECT_FALSE(ShowsMainWindow(start.ProcessId())) << "nothing opened";
+  held.Free();
+  EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
 }
 
 // The program's "Сохранить как…" from its document window onto the file (the program's scripted
@@ -918,6 +1034,16 @@ TEST_F(ProgramTest, ABusyProgramKeepsTheFileItShows) {
     EXPECT_FALSE(ShowsMainWindow(cancelled.ProcessId()));
     ASSERT_TRUE(ClickButtonTitled(word, L"Отмена"));
     EXPECT_EQ(cancelled.ExitCode(), 0u) << "ends with nothing opened";
+  }
+  {
+    // Escape, the key of its "Отмена", in the word that has the keyboard.
+    Program escaped(L"\"" + files.first + L"\"");
+    ASSERT_TRUE(escaped.Started());
+    HWND word = escaped.FindForm(L"Открытие файла");
+    ASSERT_NE(word, nullptr);
+    ASSERT_TRUE(WaitForFocus(word)) << "the keyboard in the word; " << DescribeFront();
+    UserKey(VK_ESCAPE);
+    EXPECT_EQ(escaped.ExitCode(), 0u) << "Escape ends the wait with nothing opened";
   }
   // Program 2's Ctrl+O of the file waits with the same word.
   ASSERT_TRUE(ClickCaptionInFront(mainTwo, second));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "display_keys.h"
 #include "program_runner.h"
 
 namespace {
@@ -312,6 +313,72 @@ TEST_F(ProgramTest, AFileHandedToAMinimisedProgramComesBackInFront) {
   EXPECT_EQ(program.ExitCode(), 0u);
   DeleteFileW(first.c_str());
   DeleteFileW(second.c_str());
+}
+
+// Program S shows a scheme, and program Z, started since, lies over it whole, or S was minimised
+// by the user before: a start naming the scheme hands it over, and S comes to the front as the
+// screen shows it, its windows where they were, with the display's keyboard in the scheme's
+// window, where the user's Ctrl+N then acts; Z takes no key.
+TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
+  const std::wstring file = TempFolder() + L"dalv behind another.dalv";
+  WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
+  for (const bool minimised : {false, true}) {
+    SCOPED_TRACE(minimised ? "S minimised" : "S behind Z");
+    Program s(L"\"" + file + L"\"");
+    ASSERT_TRUE(s.Started());
+    HWND mainS = s.MainWindow();
+    ASSERT_NE(mainS, nullptr);
+    HWND scheme = OpenedDocument(s);
+    ASSERT_NE(scheme, nullptr);
+    // Where the scheme's blocks are drawn, within its window: another program's empty document
+    // there differs in them.
+    RECT client;
+    GetClientRect(scheme, &client);
+    RECT shownAt = {0, 0, std::min<LONG>(640, client.right), std::min<LONG>(240, client.bottom)};
+    MapWindowPoints(scheme, nullptr, reinterpret_cast<POINT*>(&shownAt), 2);
+    const std::vector<uint32_t> shown = StillScreenPixels(shownAt, kWaitMs);
+    const WindowPlaces places = PlacesOf(mainS, scheme);
+    if (minimised) {
+      // Its own caption button's command; the program may still be taking its place on the screen.
+      PostMessageW(mainS, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      ASSERT_TRUE(WaitUntil([&] { return IsIconic(mainS) != FALSE; })) << "S minimised";
+    }
+    Program z(L"");
+    ASSERT_TRUE(z.Started());
+    HWND mainZ = z.MainWindow();
+    ASSERT_NE(mainZ, nullptr);
+    ASSERT_NE(OpenedDocument(z), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ShareOfPixelsAlike(StillScreenPixels(shownAt, kWaitMs), shown) < 0.95; }))
+        << "Z lies over S";
+    const std::vector<std::string> documentsZ = Lines(z.Dump(mainZ), "child");
+
+    {
+      Program start(L"\"" + file + L"\"");
+      ASSERT_TRUE(start.Started());
+      EXPECT_EQ(start.ExitCode(), 0u) << "handed over";
+    }
+    s.TakeUpNews(mainS);
+    // Z's empty document there is less than 95% alike; S's scheme may differ in a few pixels of
+    // what it paints as the window takes the keyboard.
+    double alike = 0;
+    if (!WaitUntil([&] { return (alike = ShareOfPixelsAlike(StillScreenPixels(shownAt, kWaitMs), shown)) > 0.98; })) {
+      ADD_FAILURE() << "S shows in front: " << alike << " of its pixels as before";
+      SaveScreenshot(GetDesktopWindow(), u"hand_over_not_shown_in_front.png");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainS; }))
+        << WindowOfWhom(GetForegroundWindow(), {{"S", s.ProcessId()}, {"Z", z.ProcessId()}});
+    EXPECT_TRUE(WaitForFocus(scheme)) << "the keyboard in the scheme's window";
+    EXPECT_TRUE(PlacesOf(mainS, scheme) == places) << "S's windows where they were";
+    EXPECT_TRUE(WaitForDisplayFocus(mainS)) << "the display's keyboard in S";
+    ASSERT_TRUE(DisplayKeys("ctrl+n"));
+    EXPECT_TRUE(WaitUntil([&] { return Lines(s.Dump(mainS), "child").size() == 2u; }))
+        << "Ctrl+N made a new scheme in S";
+    EXPECT_EQ(Lines(z.Dump(mainZ), "child"), documentsZ) << "Z took no key";
+    EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), minimised ? u"hand_over_minimised.png" : u"hand_over_behind_another.png"));
+    EXPECT_EQ(z.CloseAndWait(mainZ), 0u);
+    EXPECT_EQ(s.CloseAndWait(mainS), 0u);
+  }
+  DeleteFileW(file.c_str());
 }
 
 // Program A minimised over programs B and C, and the user works in C: when C goes, closed by its

@@ -275,6 +275,7 @@ class Program {
   }
   // The program's file of that name in its test folder.
   std::string TestFile(const wchar_t* name) { return ReadBytes(folder_ + L"\\" + name); }
+  void WriteTestFile(const wchar_t* name, const std::string& bytes) { WriteBytes(folder_ + L"\\" + name, bytes); }
   // Exit code after WM_CLOSE; STILL_ACTIVE when it did not end.
   DWORD CloseAndWait(HWND main) {
     PostMessageW(main, WM_CLOSE, 0, 0);
@@ -481,6 +482,40 @@ inline bool WaitForFocus(HWND window) {
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus) return false;
     return info.hwndFocus == window || IsChild(window, info.hwndFocus);
   });
+}
+
+// Where a program's main window and one of its document windows are, and whether each is
+// maximised: a program brought back to the front gives its windows back as they were.
+struct WindowPlaces {
+  bool mainZoomed = false, documentZoomed = false;
+  RECT main = {}, document = {};
+  bool operator==(const WindowPlaces& other) const {
+    return mainZoomed == other.mainZoomed && documentZoomed == other.documentZoomed &&
+           EqualRect(&main, &other.main) && EqualRect(&document, &other.document);
+  }
+};
+
+inline WindowPlaces PlacesOf(HWND main, HWND document) {
+  WindowPlaces places;
+  places.mainZoomed = IsZoomed(main) != FALSE;
+  places.documentZoomed = IsZoomed(document) != FALSE;
+  GetWindowRect(main, &places.main);
+  GetWindowRect(document, &places.document);
+  return places;
+}
+
+// The window the user must answer, once it shows in front of the program's main window with the
+// keyboard focus (a system dialog, a message box or a form of the program's); null otherwise.
+inline HWND ModalShown(HWND main) {
+  HWND modal = nullptr;
+  WaitUntil([&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) || !info.hwndActive) return false;
+    modal = info.hwndActive != main && IsWindowVisible(info.hwndActive) ? info.hwndActive : nullptr;
+    return modal != nullptr;
+  });
+  return modal && WaitForFocus(modal) ? modal : nullptr;
 }
 
 // A key pressed with modifiers held (Ctrl+Shift+F6), as a user types it into the program in front.

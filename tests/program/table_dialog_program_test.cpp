@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "blocks/tables.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "display_keys.h"
 #include "program_runner.h"
 #include "support/block_harness.h"
 #include "support/clipboard_html_ui.h"
@@ -603,6 +605,63 @@ TEST(TableDialogProgram, ExportOntoTheSchemeItsWindowShowsIsRefused) {
   EXPECT_TRUE(IsWindowVisible(table.dialog));
   EXPECT_EQ(program.TestFile(L"shell.txt"), "") << "nothing opened in Excel";
   DeleteFileW(file.c_str());
+}
+
+// "Экспорт в Excel" on a machine without Excel, from the table dialog and from the transient
+// window: the message says so in front with the keyboard (Enter closes it), and only then is the
+// file shown in Explorer, whose window would have taken the front from the message.
+TEST(TableDialogProgram, WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheFile) {
+  constexpr int kTransientExport = 59255;
+  const std::wstring table = WriteTableScheme(L"dalv table export without excel.dalv");
+  const std::wstring exported = TempFolder() + L"dalv export without excel.xls";
+  struct Door {
+    const char* what;
+    std::wstring scheme;
+    std::function<bool(Program&)> exportTable;  // with the program showing its scheme
+  };
+  const Door doors[] = {
+      {"the table dialog", table,
+       [](Program& program) {
+         TableDialogWindows dialog = OpenTableDialog(program);
+         if (dialog.buttons.size() != 8u) return false;
+         ClickTableButton(dialog, kExportTable);
+         return true;
+       }},
+      {"the transient window", DALV_TRANSIENT_FIXTURE,
+       [](Program& program) {
+         HWND transient = RunTransientByUser(program, program.MainWindow());
+         HWND button = transient ? ToolbarButton(transient, kTransientExport) : nullptr;
+         if (!button) return false;
+         UserClicks(button, POINT{8, 8}, 1);
+         return true;
+       }},
+  };
+  for (const Door& door : doors) {
+    SCOPED_TRACE(door.what);
+    Program program(L"\"" + door.scheme + L"\"", {exported});
+    ASSERT_TRUE(program.Started());
+    program.WriteTestFile(L"missing-programs.txt", "excel\n");
+    ASSERT_TRUE(door.exportTable(program));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = program.FindBox()) != nullptr; }));
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    EXPECT_EQ(std::wstring(text), L"Не удалось запустить Excel. Откройте файл \"" + exported + L"\" самостоятельно!");
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; })) << DescribeFront();
+    EXPECT_TRUE(WaitForFocus(box)) << "the keyboard in the message";
+    EXPECT_TRUE(WaitForDisplayFocus(box)) << "the display's keyboard in the message";
+    const std::string excel = "excel \"" + Utf8(exported) + "\"\n";
+    EXPECT_EQ(program.TestFile(L"shell.txt"), excel) << "nothing else started while the message waits";
+    ASSERT_TRUE(DisplayKeys("Return"));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "Enter closed the message";
+    EXPECT_TRUE(WaitUntil([&] {
+      return program.TestFile(L"shell.txt") == excel + "explorer /select,\"" + Utf8(exported) + "\"\n";
+    })) << "then the file shown in Explorer: " << program.TestFile(L"shell.txt");
+    const std::string bytes = ReadBytes(exported);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << "the table was written";
+  }
+  DeleteFileW(exported.c_str());
+  DeleteFileW(table.c_str());
 }
 
 TEST(TableDialogProgram, RowCommandsWithACellEditorOpenMoveWholeRows) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "display_keys.h"
 #include "program_runner.h"
 
 namespace {
@@ -160,7 +161,8 @@ TEST_F(ProgramTest, ACloseAskedForDuringALongCopyStopsItAndClosesOnce) {
 }
 
 // The copy's "Отмена" gives way to the window at the copy's end: the keyboard stays in the window,
-// where Ctrl+F4 closes it (it went to no window, and the key did nothing until a click).
+// where the display's Ctrl+F4 closes it (it went to no window, and the key did nothing until a
+// click).
 TEST_F(ProgramTest, CtrlF4RightAfterALongCopyClosesTheWindow) {
   Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"");
   HWND main = nullptr;
@@ -168,7 +170,8 @@ TEST_F(ProgramTest, CtrlF4RightAfterALongCopyClosesTheWindow) {
   ASSERT_NE(window, nullptr) << "no copy of the transient showed its progress";
   ASSERT_TRUE(TableTransfersEnded(program, main));
   EXPECT_EQ(ClipboardWideText().substr(0, 5), L"t\ty\r\n") << "the table copied";
-  UserChord(VK_CONTROL, VK_F4);
+  EXPECT_TRUE(WaitForDisplayFocus(main)) << "the display's keyboard in the program";
+  ASSERT_TRUE(DisplayKeys("ctrl+F4"));
   EXPECT_TRUE(WaitUntil([window] { return !IsWindow(window); })) << "the window closed";
   EXPECT_EQ(Lines(program.Dump(main), "child").size(), 1u);
   EXPECT_EQ(program.CloseAndWait(main), 0u);

@@ -1,0 +1,62 @@
+// Keys pressed on the display's own keyboard: the X server's input (xdotool), which goes to the
+// window the display gives the keyboard, as a user's keys do. SendInput's keys go to the window
+// Wine has in front whatever holds the display's keyboard, so they cannot show a keyboard lost.
+#pragma once
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "program_runner.h"
+#include "support/linux_commands.h"
+
+// Runs the shell command on the test's display; its output, once it has ended, or "<none>" when
+// it did not end (or failed) within the wait.
+inline std::string DisplayCommandOutput(const std::string& command) {
+  static int runs = 0;
+  const std::wstring answer = TempFolder() + L"dalv_display_command_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                              std::to_wstring(++runs);
+  const std::wstring done = answer + L".done";
+  const std::string linuxAnswer = LinuxPathOf(std::u16string(answer.begin(), answer.end()));
+  if (linuxAnswer.empty()) return "<none>";
+  const bool ended = RunOnLinux("/bin/sh -c \"(" + command + ") >'" + linuxAnswer + "' 2>&1 && : >'" + linuxAnswer +
+                                    ".done'\"",
+                                [&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; });
+  const std::string output = ended ? ReadBytes(answer) : "<none>";
+  DeleteFileW(answer.c_str());
+  DeleteFileW(done.c_str());
+  return output;
+}
+
+// Presses the keys (xdotool's names, e.g. "Tab Return ctrl+o") one after another, a moment apart
+// as a hand types them; true once the display has taken them. What the program does with them is
+// waited for as a user waits: on what it shows.
+inline bool DisplayKeys(const std::string& keys) {
+  return DisplayCommandOutput("xdotool key --delay 60 " + keys) != "<none>";
+}
+
+// The display's window with the keyboard, for the word of a test whose keys went elsewhere: its
+// number, name and program.
+inline std::string DescribeDisplayFocus() {
+  std::string described =
+      DisplayCommandOutput("w=$(xdotool getwindowfocus -f); echo $w; xprop -id $w WM_NAME WM_CLASS; :");
+  std::replace(described.begin(), described.end(), '\n', ' ');
+  return "the display's keyboard in window " + described;
+}
+
+// Waits until the display gives its keyboard to the window's top-level window (Wine's own display
+// window of it), as a user waits to see it drawn active before typing: a window manager gives it a
+// moment after the window shows. False when the keyboard is elsewhere after the wait. On a display
+// without a window manager true at once: Wine gives the keyboard itself there, or leaves it to the
+// display, which hands it to the window under the pointer; the keys' effect tells.
+inline bool WaitForDisplayFocus(HWND window) {
+  static const bool managed =
+      DisplayCommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  if (!managed) return true;
+  const auto wanted = reinterpret_cast<uintptr_t>(GetPropW(GetAncestor(window, GA_ROOT), L"__wine_x11_whole_window"));
+  return wanted && WaitUntil([&] {
+           return std::strtoull(DisplayCommandOutput("xdotool getwindowfocus -f").c_str(), nullptr, 10) == wanted;
+         });
+}
