@@ -187,6 +187,7 @@ void HodographForm::BuildToolbar() {
   next.x += FitCaption(hodographToggle);
   ekkuToggle->SetPosition(next);
   FitCaption(ekkuToggle);
+  KeepToolbarInReach(bar->hwnd);
 }
 
 void HodographForm::BuildPaintMenu() {

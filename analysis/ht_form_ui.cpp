@@ -150,6 +150,7 @@ void HtForm::BuildToolbar() {
                                     kButtonSide, nullptr, QEL_POS_AUTO, false);
   exportButton = new CQelSpdBtn(bar, kHtExportCommand, kExportImage, u"Экспорт в Excel", false, kButtonSide,
                                 kButtonSide, nullptr, QEL_POS_AUTO, false);
+  KeepToolbarInReach(bar->hwnd);
 }
 
 void HtForm::BuildPlotMenu() {

@@ -269,6 +269,7 @@ void LFRForm::BuildToolbar() {
                                static_cast<int>(std::size(kAmplitudeUnits)), units.amplitude);
   phaseUnit = MakeUnitList(bar, u"Ед.изм.фазы:", kLfrPhaseUnitId, kPhaseUnits, static_cast<int>(std::size(kPhaseUnits)),
                            units.phase);
+  KeepToolbarInReach(bar->hwnd);
 }
 
 // ---- Curves, ranges and cursor.

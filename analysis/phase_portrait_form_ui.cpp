@@ -139,6 +139,7 @@ void PhasePortraitForm::BuildToolbar() {
   new CQelSpdBtn(toolbar, kPPExportCommand, kExportImage, u"Экспорт в Excel", false, kButtonSide, kButtonSide,
                  nullptr, QEL_POS_AUTO, false);
   new CQelSeparator(toolbar);
+  KeepToolbarInReach(toolbar->hwnd);
 }
 
 void PhasePortraitForm::BuildPlotMenu() {

@@ -110,6 +110,41 @@ LRESULT CQelMDIChildForm::DefWndProc(UINT message, WPARAM wParam, LPARAM lParam)
   return DefMDIChildProcW(hwnd, message, wParam, lParam);
 }
 
+namespace {
+
+// The right edge of the last shown control of `toolbar`, in `form`'s client area, with a small
+// gap after it; 0 without a tool bar.
+int ToolbarReach(HWND form, HWND toolbar) {
+  constexpr int kEndGap = 4;
+  int reach = 0;
+  if (!toolbar || !IsWindow(toolbar)) return 0;
+  for (HWND control = GetWindow(toolbar, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+    if (!(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) continue;
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&r), 2);
+    reach = std::max(reach, static_cast<int>(r.right));
+  }
+  return reach > 0 ? reach + kEndGap : 0;
+}
+
+}  // namespace
+
+void CQelMDIChildForm::KeepToolbarInReach(HWND toolbar) {
+  reachedToolbar = toolbar;
+  WidenToToolbar();
+}
+
+void CQelMDIChildForm::WidenToToolbar() {
+  RECT client;
+  if (!hwnd || IsIconic(hwnd) || IsZoomed(hwnd) || !::GetClientRect(hwnd, &client)) return;
+  if (client.right >= ToolbarReach(hwnd, reachedToolbar)) return;
+  RECT frame;
+  GetWindowRect(hwnd, &frame);
+  // The frame's least width (WM_GETMINMAXINFO) widens it.
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CQelMDIChildForm::BringToFront() {
   if (!hwnd) return;
   SendMessageW(GetParent(hwnd), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -119,6 +154,7 @@ void CQelMDIChildForm::BringToFront() {
 LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == FitCaptionsMessage() && message != 0) {
     FitCaptions(hwnd);  // sizes were written for one font; the system's may be wider
+    WidenToToolbar();
     FitDocumentWindow(hwnd, true);
     return 0;
   }
@@ -141,6 +177,17 @@ LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!IsIconic(hwnd) && focus != hwnd && !IsChild(hwnd, focus)) SetFocus(hwnd);
       return result;
     }
+    case WM_GETMINMAXINFO:
+      if (const int reach = ToolbarReach(hwnd, reachedToolbar); reach > 0) {
+        const LRESULT result = DefWndProc(message, wParam, lParam);
+        RECT frame = {0, 0, reach, 0};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, frame.right - frame.left);
+        return result;
+      }
+      break;
     case WM_NCACTIVATE:
       SendMessageW(hwnd, QM_ENDLAYOUT, wParam, 0);
       PostMessageW(MainOf(hwnd), QM_MDICHILDSTATE, wParam ? kMdiStateActive : kMdiStateClosed, 0);

@@ -13,6 +13,15 @@ class CQelMDIChildForm : public CQelCustomForm {
 
   // Further arguments of the callers are ignored.
   void Create(const char16_t* title, int width, int height);
+  // The window is widened to the right edge of the last of `toolbar`'s controls, and the user's
+  // frame goes no narrower (the edge as the controls are placed then: their captions may grow to
+  // the system's font), so that every control of the window's tool bar stays within reach.
+  void KeepToolbarInReach(HWND toolbar);
+
+ private:
+  void WidenToToolbar();
+
+  HWND reachedToolbar = nullptr;
 };
 
 // Moves a document window into its MDI client's area, shrunk to the area where larger. With

@@ -194,6 +194,28 @@ TEST_F(LfrFormTest, AUnitChosenInOneWindowIsShownAndDrawnInTheOther) {
   EXPECT_TRUE(SaveScreenshot(first->hwnd, u"lfr_units_of_another_window.png"));
 }
 
+// The tool bar's last box, "Ед.изм.фазы:", lies wholly in the window as it opens and after the
+// frame is made narrower than the tool bar: the frame stops at the box's edge. (It was cut off in
+// a window under some 800 pixels, and a narrower frame hid it whole.)
+TEST_F(LfrFormTest, TheToolbarsLastBoxStaysInTheWindowHoweverNarrowTheFrame) {
+  LFRForm* form = Open({u"1", u"1"});
+  ASSERT_NE(form, nullptr);
+  auto boxInside = [form] {
+    RECT box, client;
+    GetWindowRect(form->phaseUnit->hwnd, &box);
+    MapWindowPoints(HWND_DESKTOP, form->hwnd, reinterpret_cast<POINT*>(&box), 2);
+    GetClientRect(form->hwnd, &client);
+    return box.right <= client.right;
+  };
+  EXPECT_TRUE(boxInside()) << "as opened";
+  RECT frame;
+  GetWindowRect(form->hwnd, &frame);
+  SetWindowPos(form->hwnd, nullptr, 0, 0, 300, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+  PumpPending();
+  EXPECT_TRUE(boxInside()) << "narrowed";
+  EXPECT_TRUE(SaveScreenshot(form->hwnd, u"lfr_narrowed.png"));
+}
+
 TEST_F(LfrFormTest, GainOfOneRangesAndTableRows) {
   s = std::make_unique<FrequencyScheme>(main);
   s->Chain({s->Add("Proportional", {u"1"})});

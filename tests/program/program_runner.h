@@ -462,16 +462,28 @@ inline void ClickDialogButton(HWND dialog, int id) {
   UserClicksMiddle(button);
 }
 
-// The user's clicks (`count` of them) on a row of a report list, below its header when it shows one.
+// A list view row's place in the list, asked of the program that owns the list: the rectangle
+// must lie in that program's memory (a pointer of the test's own is not carried across, and the
+// answer came back empty, so every row's click fell on the first).
+inline RECT ListRowRect(HWND list, int row) {
+  RECT rect = {LVIR_BOUNDS, 0, 0, 0};
+  DWORD processId = 0;
+  GetWindowThreadProcessId(list, &processId);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) return RECT{};
+  void* remote = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  const bool asked = remote && WriteProcessMemory(process, remote, &rect, sizeof rect, nullptr) &&
+                     SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote)) &&
+                     ReadProcessMemory(process, remote, &rect, sizeof rect, nullptr);
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return asked ? rect : RECT{};
+}
+
+// The user's clicks (`count` of them) on a row of a list view, where the list shows it.
 inline void UserClicksListRow(HWND list, int row, int count) {
-  RECT header = {};
-  if (HWND h = FindWindowExW(list, nullptr, L"SysHeader32", nullptr); h && IsWindowVisible(h)) {
-    GetWindowRect(h, &header);
-    MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
-  }
-  RECT item = {LVIR_BOUNDS, 0, 0, 0};
-  const int height = SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)) ? item.bottom - item.top : 16;
-  UserClicks(list, POINT{40, header.bottom + height * row + height / 2}, count);
+  const RECT item = ListRowRect(list, row);
+  UserClicks(list, POINT{item.left + std::min<LONG>(40, (item.right - item.left) / 2), (item.top + item.bottom) / 2}, count);
 }
 
 // Waits until the program's keyboard focus is in `window` or one of its children.

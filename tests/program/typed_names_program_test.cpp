@@ -328,9 +328,13 @@ TEST_F(ProgramTest, PortsStoredAlikeOpenRenamedAndAUartInputNamedAsAnotherIsRefu
   ASSERT_EQ(lists.size(), 2u);
   ASSERT_TRUE(ClickUartTabsUntil(program, uart, lists[0])) << "the page of the data inputs";
   UserClicksListRow(lists[0], 1, 1);
-  program.TakeInput();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return SendMessageW(lists[0], LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 1; }))
+      << "the row of \"U\" selected";
   UserKey(VK_F2);
-  program.TakeInput();
+  // Under load the name's editor opens a while after F2; a letter typed before it went to the list.
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(lists[0], LVM_GETEDITCONTROL, 0, 0) != 0; }))
+      << "the name's editor open";
   UserType(L"V");
   UserKey(VK_RETURN);
   HWND refusal = nullptr;
