@@ -151,6 +151,9 @@ class MainForm : public CQelRibbonForm {
   // stopped, and the close that comes once they have ended asks nothing again (unless a document
   // changed meanwhile).
   bool closeAgreed = false;
+  // A close stopped runs (not only transfers of tables) before its questions could come: if the
+  // user then cancels it, the program says the runs were stopped.
+  bool closeStoppedRuns = false;
 };
 
 MainForm* GetMainForm();

@@ -638,6 +638,7 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
       if (!AskEveryDocument(true)) return false;
       closeAgreed = true;
     }
+    if (!OnlyTablesTransfer()) closeStoppedRuns = true;
     LoopGuard::StopAll();
     for (CustomMDIChild* child : Children())
       if (child->IsBusy() || (child->scheme && IsSchemeBusy(child->scheme))) child->RequestStop();
@@ -646,7 +647,16 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
   }
   const bool agreed = closeAgreed || AskEveryDocument(false);
   closeAgreed = false;
-  if (!agreed) return false;
+  const bool runsStopped = closeStoppedRuns;
+  closeStoppedRuns = false;
+  if (!agreed) {
+    // A run cannot wait under the questions (its scheme is not to be saved half run): it was
+    // stopped for the close, and the user who kept the program must not take its end for its own.
+    if (runsStopped)
+      GetUserDialogs().ShowMessage(hwnd, u"Закрытие программы отменено. Расчет, который шел, был остановлен при закрытии.",
+                                   u"Закрытие", MB_ICONINFORMATION);
+    return false;
+  }
   CloseDocumentsAsked();
   return true;
 }

@@ -86,8 +86,17 @@ std::u16string CharacterRefusal(const char16_t* name) {
   if (!name || !*name) return u"Название не должно быть пустым!";
   if (*name >= u'0' && *name <= u'9') return u"Название не должно начинаться с цифры!";
   const std::u16string_view text(name);
-  for (char16_t c : text)
-    if (!IsNameCharacter(c)) return u"Запрещенный символ \"" + std::u16string(1, c) + u"\" в названии!";
+  size_t units = 0;
+  for (size_t at = 0; at < text.size(); at += units) {
+    const char32_t c = CharacterAt(text.data() + at, &units);
+    if (units == 1 && IsNameCharacter(text[at])) continue;
+    // A character the quotes would not show (U+FFFC, a joiner, a combining mark) is named by its
+    // code too; a character beyond U+FFFF is quoted whole, not half of it.
+    std::u16string shown = u"\"" + std::u16string(text.substr(at, units)) + u"\"";
+    if ((c != u' ' && IsInvisibleCharacter(c)) || ClassOfCharacter(c) == TypedCharacterClass::kMark)
+      shown += FormatString(u" (U+%04X)", static_cast<unsigned>(c));
+    return u"Запрещенный символ " + shown + u" в названии!";
+  }
   // A longer name would read as two tokens: the script could never reach the port.
   if (text.size() > static_cast<size_t>(script_limits::kMaxNameLength))
     return FormatString(u"Название не должно быть длиннее %d символов!", script_limits::kMaxNameLength);

@@ -866,6 +866,9 @@ TEST_F(MainFormTest, CloseWaitsForARunningLoop) {
   }
   EXPECT_EQ(loop->questions, 1) << "the close ran once the loop had ended";
   EXPECT_TRUE(IsWindow(main->hwnd)) << "and was refused by the window";
+  // The user who cancelled the close is told the run was stopped for it.
+  EXPECT_EQ(g_appDialogs.messages,
+            std::vector<std::u16string>{u"Закрытие программы отменено. Расчет, который шел, был остановлен при закрытии."});
 }
 
 }  // namespace

@@ -154,6 +154,8 @@ TEST_F(ProgramTest, CtrlCCopiesInEveryAnalysisWindowTheRibbonsCopyActsOn) {
   PhasePortraitOfOut(program, main);
   ASSERT_TRUE(ContourInToOutByUser(program, main, CMD_FREQUENCY_RESPONSE, kLfrContourCaption));
   ASSERT_TRUE(ContourInToOutByUser(program, main, CMD_HODOGRAPH, kHodographContourCaption));
+  const std::string hodographLine = u8"in - out. Ампл.\t";
+  EXPECT_EQ(FirstLineCopiedByCtrlC().substr(0, hodographLine.size()), hodographLine) << "the hodograph just opened";
   ASSERT_TRUE(ClickRibbonButton(program, main, CMD_TRANSFER_FUNCTION));
   ASSERT_TRUE(WaitUntil([&] { return !Lines(program.Dump(main), "ws").empty(); }));
   const std::vector<std::string> dump = program.Dump(main);
@@ -173,7 +175,7 @@ TEST_F(ProgramTest, CtrlCCopiesInEveryAnalysisWindowTheRibbonsCopyActsOn) {
   } windows[] = {
       {"phase portrait", HandleField(DumpFields(Lines(dump, "portrait").at(0)), 0), "out : dX/dt\t"},
       {"log frequency", HandleField(DumpFields(Lines(dump, "lfr").at(0)), 1), "f [рад/сек]\t"},
-      {"hodograph", HandleField(DumpFields(Lines(dump, "hodograph").at(0)), 1), u8"in - out. Ампл.\t"},
+      {"hodograph", HandleField(DumpFields(Lines(dump, "hodograph").at(0)), 1), hodographLine},
       {"transfer function", transferFunction, "W(s) = "},
   };
   for (const auto& w : windows) {

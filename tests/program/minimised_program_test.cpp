@@ -330,6 +330,7 @@ TEST_F(ProgramTest, AFileHandedToAProgramBehindAnotherComesToTheFront) {
     ASSERT_NE(mainS, nullptr);
     HWND scheme = OpenedDocument(s);
     ASSERT_NE(scheme, nullptr);
+    ASSERT_TRUE(WaitForSettledFrame(mainS));
     // Where the scheme's blocks are drawn, within its window: another program's empty document
     // there differs in them.
     RECT client;
