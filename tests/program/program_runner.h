@@ -486,10 +486,10 @@ inline void UserClicksListRow(HWND list, int row, int count) {
   UserClicks(list, POINT{item.left + std::min<LONG>(40, (item.right - item.left) / 2), (item.top + item.bottom) / 2}, count);
 }
 
-// Waits until the program's main window is maximised and its document area has kept one place for
-// half a second: under a window manager the frame is placed more than once as the program starts
-// (by Wine, then by the manager), and a picture of a document taken between two placings shows
-// what is no longer there.
+// Waits until the program's document area has kept one place for half a second: under a window
+// manager the frame is placed more than once as the program starts (by Wine, then by the manager,
+// which may also take back the maximised state while the frame keeps the whole screen), and a
+// picture of a document taken between two placings shows what is no longer there.
 inline bool WaitForSettledFrame(HWND main) {
   HWND client = FindWindowExW(main, nullptr, L"MDICLIENT", nullptr);
   RECT last = {};
@@ -497,7 +497,7 @@ inline bool WaitForSettledFrame(HWND main) {
   return client && WaitUntil([&] {
            RECT now = {};
            GetWindowRect(client, &now);
-           if (!IsZoomed(main) || !EqualRect(&now, &last)) {
+           if (IsIconic(main) || !EqualRect(&now, &last)) {
              last = now;
              since = GetTickCount();
              return false;
