@@ -49,6 +49,8 @@ class CustomMDIChild : public CQelMDIChildForm {
   // question comes again when the save failed or was cancelled), "Нет" drops the changes, "Отмена"
   // answers false (the window stays).
   bool AskToSaveChanges(const std::u16string& name, const std::function<bool()>& unsaved);
+  // True while that question waits for the user's answer: the file may be gone from here after it.
+  bool AskingToSave() const { return askingToSave; }
 
   // For WM_CLOSE: true when the close must wait because a loop on the stack (a run of this
   // window, a modal form, a message box of an operation) may still use the window's scheme; the
@@ -63,6 +65,8 @@ class CustomMDIChild : public CQelMDIChildForm {
   CQelMenuItem2* shortcutMenu = nullptr;
 
  private:
+  bool askingToSave = false;
+
   // Ctrl+S, Ctrl+O and Ctrl+N: carried out, and true; false for any other key.
   bool HandleDocumentShortcut(WPARAM key);
   // A key of `shortcutMenu`, typed in the window or reported from its control `addressed`: carried

@@ -20,8 +20,10 @@ bool CustomMDIChild::AskToSaveChanges(const std::u16string& name, const std::fun
     BringToFront();
     const std::u16string shown = name.substr(0, kCloseQuestionNameLimit);
     const std::u16string text = u"Файл \"" + shown + u"\" не сохранен! Сохранить?";
+    askingToSave = true;
     const int answer =
         GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Закрытие", MB_ICONQUESTION | MB_YESNOCANCEL);
+    askingToSave = false;
     if (answer == IDCANCEL) return false;
     if (answer != IDYES) break;
     Save(false);

@@ -16,6 +16,7 @@ struct FileOwnerLook {
 // every little while until it answers that the wait is over; false when the user cancelled first.
 // `first` is what the look before the word found. Once the word shows, `bringForward` is run for
 // each question the other program asks, once (a question brought forward again would take the
-// keyboard from wherever the user went meanwhile). The program's main form must exist.
+// keyboard from wherever the user went meanwhile); a start (its main form not shown) cancelled by
+// the user runs it once more, for the question still waiting. The program's main form must exist.
 bool WaitForFileOwner(const std::u16string& path, const FileOwnerLook& first,
                       const std::function<FileOwnerLook()>& look, const std::function<void(HWND)>& bringForward);

@@ -77,6 +77,8 @@ class FileOwnerWaitForm : public CQelForm {
     return CQelForm::WndProc(message, wParam, lParam);
   }
 
+  HWND QuestionBroughtForward() const { return broughtForward_; }
+
  private:
   // The word for what the look found, the form as tall as its lines need, and off the question.
   void Show(const FileOwnerLook& found) {
@@ -151,6 +153,14 @@ bool WaitForFileOwner(const std::u16string& path, const FileOwnerLook& first,
   auto* form = new FileOwnerWaitForm(path, first, look, bringForward);
   HWND window = form->hwnd;
   const bool over = form->ShowModal() == kModalOk;
+  // A start the user cancelled leaves nothing of its own in front: the keyboard goes to the
+  // question the word stood beside, which still waits for an answer, not to whatever window lies
+  // over it (the next in the system's order took it on a bare screen).
+  HWND main = GetMainForm() ? GetMainForm()->hwnd : nullptr;
+  if (!over && IsWindow(window) && (!main || !IsWindowVisible(main))) {
+    HWND question = form->QuestionBroughtForward();
+    if (question && IsWindow(question)) bringForward(question);
+  }
   // Gone at once, not once a loop takes up its close: the window that had the activation going
   // later (or with a start that ends now) would leave none in front, not the other program's.
   if (IsWindow(window)) DestroyWindow(window);

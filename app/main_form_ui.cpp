@@ -587,7 +587,8 @@ bool MainForm::WaitForUser(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   std::u16string path;
   const FileRequest request = ReadFileRequest(lParam, path);
-  if (request == FileRequest::kNone || !FindFileEditor(path.c_str())) return kFileNotShownHere;
+  const EditorForm* editor = request == FileRequest::kNone ? nullptr : FindFileEditor(path.c_str());
+  if (!editor) return kFileNotShownHere;
   if (request == FileRequest::kIsOpen) return kFileShownHere;
   // The other program waits for the answer to the question asked here, which may lie under a
   // window of a third: it comes to the front with the keyboard (the asker allowed it).
@@ -598,8 +599,9 @@ LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   // The file stays this program's until its window has gone, but this program may be gone once its
   // close questions are answered (or the session it agreed to end ends), and is going once they
   // were (its windows close from its loop, which still answers meanwhile): the other program asks
-  // again, and shows the file itself once it is no longer shown here.
-  if (askingCloseQuestions || sessionAgreed || closing) return kFileShownAskLater;
+  // again, and shows the file itself once it is no longer shown here. So with the file's own window
+  // asking whether to save it before it closes (the file opened nowhere once "Нет" closed it).
+  if (askingCloseQuestions || sessionAgreed || closing || editor->AskingToSave()) return kFileShownAskLater;
   // Shown from this program's own loop, not inside the request: this program may be answering it
   // from within a command of its own that is still running (the clipboard it waits for), and its
   // windows come forward once it can take the keyboard.

@@ -64,8 +64,8 @@ endif()
 
 # Starts the real program and drives it from outside.
 set(DALV_WINDOW_MANAGER_PROGRAM_TESTS
-    "*AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard:*AWaitingStartBringsTheQuestionForwardWithTheKeyboard"
-    ":*EscapeInTheWaitingWordEndsTheStart:*AFileHandedToAProgramBehindAnotherComesToTheFront"
+    "*AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard:*AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindowCloses:*AWaitingStartBringsTheQuestionForwardWithTheKeyboard"
+    ":*EscapeInTheWaitingWordEndsTheStart:*EscapeInTheWaitingWordGivesTheKeyboardToTheQuestion:*AFileHandedToAProgramBehindAnotherComesToTheFront"
     ":*OpeningAnOpenFileBringsItsWindowToTheFront:*WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheFile"
     ":*AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme:*AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt"
     ":*CtrlF4RightAfterALongCopyClosesTheWindow")

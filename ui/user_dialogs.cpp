@@ -18,7 +18,33 @@ HWND DialogOwner(HWND requested) {
   return modal;
 }
 
+namespace {
+
+// The keyboard goes back where it was once a system dialog has closed. The program's forms do not
+// set their focus on activation (their controls do it themselves), so a form the dialog's end
+// activated again kept the keyboard on itself: a grid refusing a paste with a box lost the user's
+// next keys, with no word.
+class FocusKept {
+ public:
+  FocusKept() : focus_(GetFocus()) {}
+  ~FocusKept() {
+    if (!focus_ || !IsWindow(focus_) || !IsWindowVisible(focus_) || !IsWindowEnabled(focus_)) return;
+    HWND root = GetAncestor(focus_, GA_ROOT);
+    HWND now = GetFocus();
+    // Only where nothing took the keyboard meanwhile: the form itself has it, or nobody.
+    if (GetActiveWindow() == root && (!now || now == root)) SetFocus(focus_);
+  }
+  FocusKept(const FocusKept&) = delete;
+  FocusKept& operator=(const FocusKept&) = delete;
+
+ private:
+  HWND focus_;
+};
+
+}  // namespace
+
 int UserDialogs::ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) {
+  FocusKept focus;
   LoopGuard loop(nullptr);
   return MessageBoxW(DialogOwner(owner), AsWide(text), AsWide(caption), style);
 }
@@ -57,6 +83,7 @@ int UserDialogs::ShowTimedNotice(HWND owner, const char16_t* text, const char16_
   s_timedBox.thread = GetCurrentThreadId();
   s_timedBox.expired = false;
   s_timedBox.timer = SetTimer(nullptr, 0, milliseconds, TimedBoxExpired);
+  FocusKept focus;
   LoopGuard loop(nullptr);
   const int answer = MessageBoxW(DialogOwner(owner), AsWide(text), AsWide(caption), style);
   if (s_timedBox.timer) KillTimer(nullptr, s_timedBox.timer);
@@ -65,18 +92,21 @@ int UserDialogs::ShowTimedNotice(HWND owner, const char16_t* text, const char16_
 }
 
 bool UserDialogs::GetOpenFile(OPENFILENAMEW* request) {
+  FocusKept focus;
   LoopGuard loop(nullptr);
   request->hwndOwner = DialogOwner(request->hwndOwner);
   return GetOpenFileNameW(request) != FALSE;
 }
 
 bool UserDialogs::GetSaveFile(OPENFILENAMEW* request) {
+  FocusKept focus;
   LoopGuard loop(nullptr);
   request->hwndOwner = DialogOwner(request->hwndOwner);
   return GetSaveFileNameW(request) != FALSE;
 }
 
 bool UserDialogs::PickColor(CHOOSECOLORW* request) {
+  FocusKept focus;
   LoopGuard loop(nullptr);
   request->hwndOwner = DialogOwner(request->hwndOwner);
   return ChooseColorW(request) != FALSE;

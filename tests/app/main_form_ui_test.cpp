@@ -599,6 +599,31 @@ TEST_F(MainFormTest, AProgramWhoseCloseIsAgreedHandsNoFileOver) {
   main->closing = false;
 }
 
+// The same while the file's own window, closed by the user, asks whether to save it: "ask again"
+// under the question, and once "Нет" has closed the window the file is shown here no more, so the
+// other program opens it itself. ("Shown here" under the question left it opened nowhere.)
+TEST_F(MainFormTest, AWindowAskingWhetherToSaveItsFileHandsItNotOver) {
+  const std::u16string file = OpenPLoopExample();
+  ASSERT_FALSE(file.empty());
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  EditorForm::MarkModified(editor, true);
+  struct AskingUnderTheQuestion : InstalledAppDialogs {
+    std::function<LRESULT()> ask;
+    std::vector<LRESULT> answers;
+    int ShowMessage(HWND, const char16_t*, const char16_t*, UINT) override {
+      answers.push_back(ask());
+      return IDNO;
+    }
+  } dialogs;
+  dialogs.ask = [&] { return AskToShow(file); };
+  SendMessageW(editor->hwnd, WM_CLOSE, 0, 0);
+  PumpPending();
+  EXPECT_EQ(dialogs.answers, std::vector<LRESULT>{kFileShownAskLater}) << "under the question";
+  EXPECT_EQ(main->FindFileEditor(file.c_str()), nullptr) << "closed by \"Нет\"";
+  EXPECT_EQ(AskToShow(file), kFileNotShownHere);
+}
+
 // The front while the question below is up, seen from within the question's loop, and the question.
 HWND g_frontWhileAsked = nullptr;
 HWND g_questionAsked = nullptr;

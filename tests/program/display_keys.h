@@ -37,6 +37,13 @@ inline bool DisplayKeys(const std::string& keys) {
   return DisplayCommandOutput("xdotool key --delay 60 " + keys) != "<none>";
 }
 
+// A click of the display's own mouse at that point of the screen, as a user's: the display (and a
+// window manager) give the window there the keyboard.
+inline bool DisplayClick(POINT screen) {
+  return DisplayCommandOutput("xdotool mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y) +
+                              " click 1") != "<none>";
+}
+
 // The display's window with the keyboard, for the word of a test whose keys went elsewhere: its
 // number, name and program.
 inline std::string DescribeDisplayFocus() {

@@ -644,19 +644,25 @@ bool KeepsOff(HWND word, HWND question) {
 }
 
 // Program C, started on the first file, with the file changed by the user's keys and its close
-// question asked: C's main window, the file's window, and the question with its client area as
-// the user first sees it; a null where C did not come so far.
+// question asked (the program's, by its close button, or the file's window's own, by Ctrl+F4): C's
+// main window, the file's window, and the question with its client area as the user first sees
+// it; a null where C did not come so far.
 struct AskedQuestion {
   HWND main = nullptr, document = nullptr, question = nullptr;
   std::vector<uint32_t> asked;
 };
 
-AskedQuestion AskCloseQuestion(Program& c) {
+AskedQuestion AskCloseQuestion(Program& c, bool windowOnly = false) {
   AskedQuestion q;
   if (!c.Started() || !(q.main = c.MainWindow()) || !(q.document = DocumentTitled(q.main, L"dalv owned first.dalv")))
     return q;
   MoveEveryBlock(c, q.document);
-  if (ClickCloseButton(q.main) && (q.question = ModalShown(q.main))) q.asked = ShownClientPixels(q.question);
+  if (windowOnly) {
+    if (!DisplayKeys("ctrl+F4")) return q;
+  } else if (!ClickCloseButton(q.main)) {
+    return q;
+  }
+  if ((q.question = ModalShown(q.main))) q.asked = ShownClientPixels(q.question);
   return q;
 }
 
@@ -859,6 +865,41 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   EXPECT_EQ(a.CloseAndWait(mainA), 0u);
 }
 
+// Program C's window of its changed file asks whether to save it, closed by Ctrl+F4, and program B,
+// started since, covers it. In B, Ctrl+O of the file waits, the question comes in front with the
+// keyboard, and Tab and Enter answer "Нет": C closes the window and goes on, and B opens the file.
+// (C answered that it showed the file, and once "Нет" had closed its window the file was opened
+// nowhere, with no word.)
+TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindowCloses) {
+  OwnedFiles files;
+  Program c(L"\"" + files.first + L"\"");
+  const AskedQuestion asking = AskCloseQuestion(c, true);
+  ASSERT_NE(asking.question, nullptr) << "C's window asks";
+  HWND mainC = asking.main, question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
+
+  Program b(L"", {files.first});
+  ASSERT_TRUE(b.Started());
+  HWND mainB = b.MainWindow();
+  ASSERT_NE(mainB, nullptr);
+  ASSERT_NE(OpenedDocument(b), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  b.TakeInput();
+  ASSERT_TRUE(DisplayKeys("ctrl+o"));
+  ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B waits";
+  EXPECT_TRUE(WaitUntil([&] { return QuestionInFront(question, asked); })) << "the question in front, not " << DescribeFront();
+  EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
+  ASSERT_TRUE(DisplayKeys("Tab Return"));
+  if (!DocumentTitled(mainB, L"dalv owned first.dalv")) {
+    ADD_FAILURE() << "B opened the file; " << DescribeFront() << "; question " << IsWindow(question) << "; " << DescribeDisplayFocus();
+    SaveScreenshot(GetDesktopWindow(), u"dbg_window_question.png");
+  }
+  c.TakeUpNews(mainC);
+  EXPECT_TRUE(Lines(c.Dump(mainC), "child").empty()) << "C closed its window and goes on";
+  EXPECT_EQ(b.CloseAndWait(mainB), 0u);
+  EXPECT_EQ(c.CloseAndWait(mainC), 0u);
+}
+
 // Program C asks its close question for its changed file, and program B, started since, covers it
 // whole, as a desktop has them. In B, Ctrl+O of C's file waits, and the question comes in front as
 // the screen shows it, with the keyboard: Tab and Enter answer "Нет", C ends, and B opens the file
@@ -975,6 +1016,47 @@ TEST_F(ProgramTest, EscapeInTheWaitingWordEndsTheStart) {
   EXPECT_FALSE(ShowsMainWindow(start.ProcessId())) << "nothing opened";
   held.Free();
   EXPECT_EQ(one.CloseAndWait(mainOne), 0u);
+}
+
+// Program C asks its close question for its changed file, program Z lies over it, and a start naming
+// the file waits with its word. The user clicks the word and presses Escape: the start ends, and
+// the keyboard goes to the question, which still waits for its answer (on a bare screen Z, the
+// window over it, took it, and the Enter meant for the question brought Z forward): Escape there
+// answers it "Отмена".
+TEST_F(ProgramTest, EscapeInTheWaitingWordGivesTheKeyboardToTheQuestion) {
+  OwnedFiles files;
+  Program c(L"\"" + files.first + L"\"");
+  const AskedQuestion asking = AskCloseQuestion(c);
+  ASSERT_NE(asking.question, nullptr) << "C asks";
+  HWND mainC = asking.main, question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
+  Program z(L"");
+  ASSERT_TRUE(z.Started());
+  HWND mainZ = z.MainWindow();
+  ASSERT_NE(mainZ, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "Z over the question";
+
+  Program start(L"\"" + files.first + L"\"");
+  ASSERT_TRUE(start.Started());
+  HWND word = start.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr) << "the start waits";
+  ASSERT_TRUE(WaitUntil([&] { return QuestionInFront(question, asked); })) << "the question in front";
+  RECT r;
+  GetWindowRect(word, &r);
+  ASSERT_TRUE(DisplayClick(POINT{(r.left + r.right) / 2, r.top + 40}));
+  ASSERT_TRUE(WaitForFocus(word)) << "the keyboard in the word; " << DescribeFront();
+  EXPECT_TRUE(WaitForDisplayFocus(word)) << DescribeDisplayFocus();
+  ASSERT_TRUE(DisplayKeys("Escape"));
+  EXPECT_EQ(start.ExitCode(), 0u) << "Escape ends the wait";
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == question; })) << DescribeFront();
+  EXPECT_TRUE(WaitForDisplayFocus(question)) << DescribeDisplayFocus();
+  ASSERT_TRUE(DisplayKeys("Escape"));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question); })) << "Escape answered the question";
+  EXPECT_TRUE(IsWindow(mainC)) << "\"Отмена\" keeps C";
+  EXPECT_EQ(z.CloseAndWait(mainZ), 0u);
+  PostMessageW(mainC, WM_CLOSE, 0, 0);
+  EXPECT_EQ(c.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(c.ExitCode(), 0u);
 }
 
 // The program's "Сохранить как…" from its document window onto the file (the program's scripted

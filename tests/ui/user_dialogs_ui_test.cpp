@@ -32,4 +32,32 @@ TEST(UserDialogs, ReplacementIsUsedAndRemoved) {
   EXPECT_EQ(&GetUserDialogs(), &before);
 }
 
+// A message box over a window whose field had the keyboard, answered by the user's Enter: the field
+// has the keyboard again. (The window activated again kept it on itself, and the user's next keys
+// in the field were lost.)
+TEST(UserDialogs, TheKeyboardGoesBackWhereItWasOnceAMessageCloses) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"Окно", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  // A window of the system's default handling, which on activation gives the keyboard to itself.
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+  HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, window, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(window);
+  SetFocus(field);
+  ASSERT_EQ(GetFocus(), field);
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+  });
+  UserDialogs system;
+  EXPECT_EQ(system.ShowMessage(window, u"Не удалось вставить текст из буфера обмена!", u"Ошибка", MB_OK), IDOK);
+  EXPECT_EQ(GetFocus(), field);
+  DestroyWindow(window);
+}
+
 }  // namespace
