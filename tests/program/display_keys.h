@@ -44,6 +44,20 @@ inline bool DisplayClick(POINT screen) {
                               " click 1") != "<none>";
 }
 
+// True when a window manager runs on the test's display.
+inline bool DisplayHasWindowManager() {
+  static const bool managed =
+      DisplayCommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  return managed;
+}
+
+// The user's choice of the window in the desktop's list of windows (its task bar, Alt+Tab): the
+// window manager brings it forward with the keyboard. The window must be a top-level one.
+inline bool DisplayChoose(HWND window) {
+  const auto x = reinterpret_cast<uintptr_t>(GetPropW(window, L"__wine_x11_whole_window"));
+  return x && DisplayCommandOutput("xdotool windowactivate " + std::to_string(x)) != "<none>";
+}
+
 // The display's window with the keyboard, for the word of a test whose keys went elsewhere: its
 // number, name and program.
 inline std::string DescribeDisplayFocus() {
@@ -59,9 +73,7 @@ inline std::string DescribeDisplayFocus() {
 // without a window manager true at once: Wine gives the keyboard itself there, or leaves it to the
 // display, which hands it to the window under the pointer; the keys' effect tells.
 inline bool WaitForDisplayFocus(HWND window) {
-  static const bool managed =
-      DisplayCommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-  if (!managed) return true;
+  if (!DisplayHasWindowManager()) return true;
   const auto wanted = reinterpret_cast<uintptr_t>(GetPropW(GetAncestor(window, GA_ROOT), L"__wine_x11_whole_window"));
   return wanted && WaitUntil([&] {
            return std::strtoull(DisplayCommandOutput("xdotool getwindowfocus -f").c_str(), nullptr, 10) == wanted;

@@ -891,8 +891,8 @@ TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindow
   EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
   ASSERT_TRUE(DisplayKeys("Tab Return"));
   if (!DocumentTitled(mainB, L"dalv owned first.dalv")) {
-    ADD_FAILURE() << "B opened the file; " << DescribeFront() << "; question " << IsWindow(question) << "; " << DescribeDisplayFocus();
-    SaveScreenshot(GetDesktopWindow(), u"dbg_window_question.png");
+    ADD_FAILURE() << "B opened the file; " << DescribeFront() << "; " << DescribeDisplayFocus();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_a_windows_question_not_opened.png");
   }
   c.TakeUpNews(mainC);
   EXPECT_TRUE(Lines(c.Dump(mainC), "child").empty()) << "C closed its window and goes on";
@@ -1019,7 +1019,7 @@ TEST_F(ProgramTest, EscapeInTheWaitingWordEndsTheStart) {
 }
 
 // Program C asks its close question for its changed file, program Z lies over it, and a start naming
-// the file waits with its word. The user clicks the word and presses Escape: the start ends, and
+// the file waits with its word. The user goes to the word and presses Escape: the start ends, and
 // the keyboard goes to the question, which still waits for its answer (on a bare screen Z, the
 // window over it, took it, and the Enter meant for the question brought Z forward): Escape there
 // answers it "Отмена".
@@ -1041,9 +1041,16 @@ TEST_F(ProgramTest, EscapeInTheWaitingWordGivesTheKeyboardToTheQuestion) {
   HWND word = start.FindForm(L"Открытие файла");
   ASSERT_NE(word, nullptr) << "the start waits";
   ASSERT_TRUE(WaitUntil([&] { return QuestionInFront(question, asked); })) << "the question in front";
-  RECT r;
-  GetWindowRect(word, &r);
-  ASSERT_TRUE(DisplayClick(POINT{(r.left + r.right) / 2, r.top + 40}));
+  // The user reaches the word: by a click where the screen shows it, or under a window manager
+  // through its list of windows, as the program whose question came forward fills the screen and
+  // the manager keeps it over every window while it has the keyboard.
+  if (DisplayHasWindowManager()) {
+    ASSERT_TRUE(DisplayChoose(word));
+  } else {
+    RECT r;
+    GetWindowRect(word, &r);
+    ASSERT_TRUE(DisplayClick(POINT{(r.left + r.right) / 2, r.top + 40}));
+  }
   ASSERT_TRUE(WaitForFocus(word)) << "the keyboard in the word; " << DescribeFront();
   EXPECT_TRUE(WaitForDisplayFocus(word)) << DescribeDisplayFocus();
   ASSERT_TRUE(DisplayKeys("Escape"));
