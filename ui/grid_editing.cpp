@@ -133,18 +133,23 @@ LRESULT CGridEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // Into a cell that takes numbers, a table's text is read as a paste on the cell reads it: one
       // number is this cell's (put in the place of the selection, as the number it reads); a table
       // of cells fills the cells from here, once this message is done. Only a line that is no table
-      // of numbers and shows no cell separator (an expression, a name) is the edit's own paste.
+      // of numbers and shows no cell separator (an expression, a name) is the edit's own paste; a
+      // web page's line, which the edit cannot read, goes in as the page shows it (it did nothing).
       if (!grid->TakesPastedNumber(grid->editCell.column, grid->editCell.row)) break;
       std::optional<TextTableReader> table;
       if (ReadClipboardTable(hwnd, table) != ClipboardRead::kText) return 0;
       const std::u16string& text = table->Text();
-      if (!table->IsHtml() && IsOneLine(text)) {
+      if (IsOneLine(text)) {
         const TableNumbers numbers = grid->ReadPastedNumbers(grid->editCell, *table);
         if (numbers.ok() && numbers.values.size() == 1) {
           Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(AsWide(FormatShortestNumber(numbers.values[0]).c_str())));
           return 0;
         }
-        if (!numbers.ok() && text.find_first_of(u"\t;") == std::u16string::npos) break;
+        if (!numbers.ok() && text.find_first_of(u"\t;") == std::u16string::npos) {
+          if (IsClipboardFormatAvailable(CF_UNICODETEXT)) break;
+          Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(AsWide(WithoutFinalLineBreak(text).c_str())));
+          return 0;
+        }
       }
       PostMessageW(grid->hwnd, CQelGrid::kPasteCellsPosted, 0, reinterpret_cast<LPARAM>(this));
       return 0;

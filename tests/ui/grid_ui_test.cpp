@@ -650,6 +650,31 @@ TEST(GridEditing, TheEditorsMenuOffersPasteWhereCtrlVPastes) {
   delete form;
 }
 
+// A web page's line on the clipboard alone, pasted in an open editor of a cell that takes numbers:
+// a number is put in place of the selection, as its plain text is; a line that is no number (an
+// expression) goes in as the page shows it. (The expression did nothing and said nothing.)
+TEST(GridEditing, AWebPagesLinePastedInTheEditorIsItsText) {
+  GridOwner* form = MakeGridOwner();
+  CQelGrid* grid = MakeGrid(form, 3, 6);
+  grid->readOnly = false;
+  form->takesNumber[{1, 3}] = true;
+  const struct {
+    const char* page;
+    std::u16string typed;
+  } cases[] = {{"<p>2*K</p>", u"2*K"}, {"<span>1 000</span>", u"1000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_TRUE(PutHtmlOnlyOnClipboard(form->hwnd, c.page, HtmlBlockLength::kEven));
+    grid->SelectCell(1, 3);
+    grid->BeginEdit();
+    ASSERT_NE(grid->editor, nullptr);
+    SendMessageW(grid->editor->hwnd, WM_PASTE, 0, 0);
+    EXPECT_EQ(WindowText(grid->editor->hwnd), c.typed);
+    grid->DropEdit();
+  }
+  delete form;
+}
+
 TEST(GridEditing, CombosTogglesAndReadOnly) {
   GridOwner* form = MakeGridOwner();
   CQelGrid* grid = MakeGrid(form, 4, 6);
