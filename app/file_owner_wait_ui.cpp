@@ -41,7 +41,8 @@ class FileOwnerWaitForm : public CQelForm {
     // shown, a window manager stacked it with that form, under the program whose question came
     // forward, whatever its place above every window.
     MainForm* main = GetMainForm();
-    Create(main && IsWindowVisible(main->hwnd) ? main : nullptr, u"Открытие файла", QEL_POS_CENTERSCREEN, kWidth, kHeight, 0, false, false, true, true);
+    Create(main && IsWindowVisible(main->hwnd) ? main : nullptr, u"Открытие файла", QEL_POS_CENTERSCREEN, kWidth,
+           kHeight, 0, false, false, true, true);
     created = false;
     closesOnEscape = true;
     RECT client;

@@ -655,8 +655,9 @@ bool MainForm::MayCloseNow(WPARAM wParam) {
     // A run cannot wait under the questions (its scheme is not to be saved half run): it was
     // stopped for the close, and the user who kept the program must not take its end for its own.
     if (runsStopped)
-      GetUserDialogs().ShowMessage(hwnd, u"Закрытие программы отменено. Расчет, который шел, был остановлен при закрытии.",
-                                   u"Закрытие", MB_ICONINFORMATION);
+      GetUserDialogs().ShowMessage(
+          hwnd, u"Закрытие программы отменено. Расчет, который шел, был остановлен при закрытии.", u"Закрытие",
+          MB_ICONINFORMATION);
     return false;
   }
   CloseDocumentsAsked();

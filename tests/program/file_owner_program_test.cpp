@@ -887,7 +887,8 @@ TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindow
   b.TakeInput();
   ASSERT_TRUE(DisplayKeys("ctrl+o"));
   ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B waits";
-  EXPECT_TRUE(WaitUntil([&] { return QuestionInFront(question, asked); })) << "the question in front, not " << DescribeFront();
+  EXPECT_TRUE(WaitUntil([&] { return QuestionInFront(question, asked); }))
+      << "the question in front, not " << DescribeFront();
   EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
   ASSERT_TRUE(DisplayKeys("Tab Return"));
   if (!DocumentTitled(mainB, L"dalv owned first.dalv")) {

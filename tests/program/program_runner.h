@@ -483,7 +483,8 @@ inline RECT ListRowRect(HWND list, int row) {
 // The user's clicks (`count` of them) on a row of a list view, where the list shows it.
 inline void UserClicksListRow(HWND list, int row, int count) {
   const RECT item = ListRowRect(list, row);
-  UserClicks(list, POINT{item.left + std::min<LONG>(40, (item.right - item.left) / 2), (item.top + item.bottom) / 2}, count);
+  const POINT middle = {item.left + std::min<LONG>(40, (item.right - item.left) / 2), (item.top + item.bottom) / 2};
+  UserClicks(list, middle, count);
 }
 
 // Waits until the program's document area has kept one place for half a second: under a window
