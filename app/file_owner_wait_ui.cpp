@@ -38,8 +38,8 @@ class FileOwnerWaitForm : public CQelForm {
                     const std::function<void(HWND)>& bringForward)
       : path_(path), look_(look), bringForward_(bringForward) {
     // A start's word has no window of its own program to belong to: owned by its main form, never
-    // shown, a window manager stacked it with that form, under the program whose question came
-    // forward, whatever its place above every window.
+    // shown, it was a dialog of a hidden window to a window manager, which left it out of the
+    // desktop's list of windows, where the user reaches a window the asking program covers.
     MainForm* main = GetMainForm();
     Create(main && IsWindowVisible(main->hwnd) ? main : nullptr, u"Открытие файла", QEL_POS_CENTERSCREEN, kWidth,
            kHeight, 0, false, false, true, true);
@@ -51,9 +51,6 @@ class FileOwnerWaitForm : public CQelForm {
     label_ = new CQelLabel(this, u"", MakePosition(kMargin, kMargin), false, textWidth_, CQelLabel::kDefaultHeight, -1);
     button_ = new CQelButton(this, u"Отмена", BS_DEFPUSHBUTTON, 0, MakePosition(kMargin, kMargin), kButtonWidth,
                              kButtonHeight, nullptr, kModalCancel);
-    // Above every window: the question it waits for comes forward with its program's windows, which
-    // under a window manager covered the word (and its "Отмена") whole.
-    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Show(first);
     SetTimer(hwnd, kLookTimer, kLookIntervalMs, nullptr);
     created = true;

@@ -749,10 +749,14 @@ TEST_F(OptDialogTest, ClosesDuringASearchWaitForIt) {
     EXPECT_TRUE(IsWindow(main->hwnd));
     EXPECT_FALSE(LoopGuard::AnyRunning());
     if (std::string(c.name) == "main window") {
-      // The main close ran after the dialog had gone: it asked about the modified scheme.
-      ASSERT_FALSE(boxes.messages.empty());
-      EXPECT_NE(boxes.messages.back().text.find(u"не сохранен"), std::u16string::npos);
-      EXPECT_FALSE(boxes.messages.back().dialogOpen);
+      // The main close ran after the dialog had gone: it asked about the modified scheme, and once
+      // the question was cancelled it said the search had been stopped for the close.
+      ASSERT_GE(boxes.messages.size(), 2u);
+      const auto& question = boxes.messages[boxes.messages.size() - 2];
+      EXPECT_NE(question.text.find(u"не сохранен"), std::u16string::npos);
+      EXPECT_FALSE(question.dialogOpen);
+      EXPECT_EQ(boxes.messages.back().text,
+                u"Закрытие программы отменено. Расчет, который шел, был остановлен при закрытии.");
     }
   }
 }

@@ -107,7 +107,8 @@ void LongTransientRun(Program& program, HWND main) {
 
 // The program closed while a scheme's run goes on and the scheme's analysis windows are open: the
 // run stops for the questions, and "Отмена" at a later question (after "Нет" for that scheme)
-// leaves every window, the run's window with its curves and the scheme's change.
+// leaves every window, the run's window with its curves and the scheme's change; the program says
+// the run was stopped for the close.
 TEST_F(ProgramTest, CancelAtALaterCloseQuestionLeavesEveryWindow) {
   const std::wstring file = TempFolder() + L"dalv close cancelled.dalv";
   WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
@@ -140,6 +141,8 @@ TEST_F(ProgramTest, CancelAtALaterCloseQuestionLeavesEveryWindow) {
   ASSERT_TRUE(ClickCloseButton(main));
   EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv close cancelled.dalv\" не сохранен! Сохранить?");
   EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), kUnsavedUntitled);
+  EXPECT_EQ(program.AnswerMessageBox(IDOK),
+            L"Закрытие программы отменено. Расчет, который шел, был остановлен при закрытии.");
   program.TakeInput();
   EXPECT_EQ(DocumentLines(program, main), windows) << "every window stays";
   std::vector<std::string> dump = program.Dump(main);
