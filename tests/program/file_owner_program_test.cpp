@@ -867,7 +867,7 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
 
 // Program C's window of its changed file asks whether to save it, closed by Ctrl+F4, and program B,
 // started since, covers it. In B, Ctrl+O of the file waits, the question comes in front with the
-// keyboard, and Tab and Enter answer "Нет": C closes the window and goes on, and B opens the file.
+// keyboard, and a click answers "Нет": C closes the window and goes on, and B opens the file.
 // (C answered that it showed the file, and once "Нет" had closed its window the file was opened
 // nowhere, with no word.)
 TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindowCloses) {
@@ -890,7 +890,9 @@ TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindow
   EXPECT_TRUE(WaitUntil([&] { return QuestionInFront(question, asked); }))
       << "the question in front, not " << DescribeFront();
   EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
-  ASSERT_TRUE(DisplayKeys("Tab Return"));
+  RECT no;
+  ASSERT_TRUE(GetWindowRect(GetDlgItem(question, IDNO), &no));
+  ASSERT_TRUE(DisplayClick(POINT{(no.left + no.right) / 2, (no.top + no.bottom) / 2}));
   if (!DocumentTitled(mainB, L"dalv owned first.dalv")) {
     ADD_FAILURE() << "B opened the file; " << DescribeFront() << "; " << DescribeDisplayFocus();
     SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_a_windows_question_not_opened.png");
