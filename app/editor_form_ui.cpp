@@ -892,7 +892,8 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateScrollRange();
       break;
     case WM_CLOSE:
-      if (CloseMustWait(wParam) || !QueryClose()) return 1;
+      // A second close (keys pressed again) before the window has gone asks nothing again.
+      if (DestructionPosted() || CloseMustWait(wParam) || !QueryClose()) return 1;
       CloseSubschemeEditors();  // its inner schemes' editors and its analysis windows go with it
       break;
     default:

@@ -600,8 +600,10 @@ LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   // close questions are answered (or the session it agreed to end ends), and is going once they
   // were (its windows close from its loop, which still answers meanwhile): the other program asks
   // again, and shows the file itself once it is no longer shown here. So with the file's own window
-  // asking whether to save it before it closes (the file opened nowhere once "Нет" closed it).
-  if (askingCloseQuestions || sessionAgreed || closing || editor->AskingToSave()) return kFileShownAskLater;
+  // asking whether to save it before it closes (the file opened nowhere once "Нет" closed it), and
+  // with the window answered and going (the file opened here again once it had gone).
+  if (askingCloseQuestions || sessionAgreed || closing || editor->AskingToSave() || editor->DestructionPosted())
+    return kFileShownAskLater;
   // Shown from this program's own loop, not inside the request: this program may be answering it
   // from within a command of its own that is still running (the clipboard it waits for), and its
   // windows come forward once it can take the keyboard.

@@ -163,7 +163,8 @@ LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SendMessageW(MainOf(hwnd), QM_MDICHILDSTATE, kMdiStateResized, 0);
       break;
     case WM_CLOSE:
-      PostMessageW(hwnd, QM_DESTROY, wParam, 0);
+      if (!destructionPosted) PostMessageW(hwnd, QM_DESTROY, wParam, 0);
+      destructionPosted = true;
       return 0;
     case WM_MOUSEACTIVATE: {
       // A click on the window (its caption, a plot) gives it the keyboard focus unless one of its

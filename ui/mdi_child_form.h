@@ -17,11 +17,14 @@ class CQelMDIChildForm : public CQelCustomForm {
   // frame goes no narrower (the edge as the controls are placed then: their captions may grow to
   // the system's font), so that every control of the window's tool bar stays within reach.
   void KeepToolbarInReach(HWND toolbar);
+  // The window's close is agreed and its destruction posted: it is going, whatever it still shows.
+  bool DestructionPosted() const { return destructionPosted; }
 
  private:
   void WidenToToolbar();
 
   HWND reachedToolbar = nullptr;
+  bool destructionPosted = false;
 };
 
 // Moves a document window into its MDI client's area, shrunk to the area where larger. With

@@ -600,8 +600,10 @@ TEST_F(MainFormTest, AProgramWhoseCloseIsAgreedHandsNoFileOver) {
 }
 
 // The same while the file's own window, closed by the user, asks whether to save it: "ask again"
-// under the question, and once "Нет" has closed the window the file is shown here no more, so the
-// other program opens it itself. ("Shown here" under the question left it opened nowhere.)
+// under the question, and also after "Нет" until the window's posted destruction is done (the
+// other program's next look comes first: "shown here" then opened the file here again, unchanged,
+// once the window had gone). Then the file is shown here no more, so the other program opens it
+// itself. ("Shown here" under the question left it opened nowhere.)
 TEST_F(MainFormTest, AWindowAskingWhetherToSaveItsFileHandsItNotOver) {
   const std::u16string file = OpenPLoopExample();
   ASSERT_FALSE(file.empty());
@@ -618,10 +620,13 @@ TEST_F(MainFormTest, AWindowAskingWhetherToSaveItsFileHandsItNotOver) {
   } dialogs;
   dialogs.ask = [&] { return AskToShow(file); };
   SendMessageW(editor->hwnd, WM_CLOSE, 0, 0);
-  PumpPending();
   EXPECT_EQ(dialogs.answers, std::vector<LRESULT>{kFileShownAskLater}) << "under the question";
+  EXPECT_EQ(AskToShow(file), kFileShownAskLater) << "answered, before the window's destruction";
+  PumpPending();
   EXPECT_EQ(main->FindFileEditor(file.c_str()), nullptr) << "closed by \"Нет\"";
   EXPECT_EQ(AskToShow(file), kFileNotShownHere);
+  PumpPending();
+  EXPECT_EQ(main->FindFileEditor(file.c_str()), nullptr) << "not opened here again";
 }
 
 // The front while the question below is up, seen from within the question's loop, and the question.

@@ -894,7 +894,10 @@ TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindow
   ASSERT_TRUE(GetWindowRect(GetDlgItem(question, IDNO), &no));
   ASSERT_TRUE(DisplayClick(POINT{(no.left + no.right) / 2, (no.top + no.bottom) / 2}));
   if (!DocumentTitled(mainB, L"dalv owned first.dalv")) {
-    ADD_FAILURE() << "B opened the file; " << DescribeFront() << "; " << DescribeDisplayFocus();
+    ADD_FAILURE() << "B opened the file; in front: "
+                  << WindowOfWhom(GetForegroundWindow(), {{"C", c.ProcessId()}, {"B", b.ProcessId()}})
+                  << (IsWindow(question) ? "; the question still asks" : "; the question answered") << "; "
+                  << DescribeDisplayFocus();
     SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_a_windows_question_not_opened.png");
   }
   c.TakeUpNews(mainC);
