@@ -1064,7 +1064,10 @@ TEST_F(ProgramTest, EscapeInTheWaitingWordGivesTheKeyboardToTheQuestion) {
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == question; })) << DescribeFront();
   EXPECT_TRUE(WaitForDisplayFocus(question)) << DescribeDisplayFocus();
   ASSERT_TRUE(DisplayKeys("Escape"));
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question); })) << "Escape answered the question";
+  if (!WaitUntil([&] { return !IsWindow(question); })) {
+    ADD_FAILURE() << "Escape answered the question; " << DescribeFront() << "; " << DescribeDisplayFocus();
+    SaveScreenshot(GetDesktopWindow(), u"escape_in_the_waiting_word_question_left.png");
+  }
   EXPECT_TRUE(IsWindow(mainC)) << "\"Отмена\" keeps C";
   EXPECT_EQ(z.CloseAndWait(mainZ), 0u);
   PostMessageW(mainC, WM_CLOSE, 0, 0);
