@@ -57,7 +57,11 @@ bool ProgramIsInFront() {
   return foreground && process == GetCurrentProcessId();
 }
 
-void TakeForeground(HWND window) {
+namespace {
+
+enum class FrontCause { kOwn, kAnothersWindowsWent };
+
+void TakeFront(HWND window, FrontCause cause) {
   // Wine gives its display the keyboard change stamped with the time of the message this thread
   // took last, and the display refuses a change older than its last one. After a long command, or
   // while it answers another program's request, that time is older than the other program's last
@@ -73,10 +77,13 @@ void TakeForeground(HWND window) {
   g_takenAt = GetTickCount();
   // A window manager takes no such request from Wine: the keyboard would stay in the other
   // program's window, which then drops the user's keys, as this program is in front for Wine alone.
-  const bool fromAnotherProgram = !ProgramIsInFront();
-  if (GetForegroundWindow() != window) {
+  // Where the other program's windows went, Wine may have put this program in front itself while
+  // the manager gave the keyboard to a window of that one: the manager is asked all the same.
+  const bool throughManager =
+      WindowsManagedByWindowManager() && (!ProgramIsInFront() || cause == FrontCause::kAnothersWindowsWent);
+  if (GetForegroundWindow() != window || throughManager) {
     SetForegroundWindow(window);
-    if (fromAnotherProgram && WindowsManagedByWindowManager()) BringForwardThroughWindowManager(window);
+    if (throughManager) BringForwardThroughWindowManager(window);
     return;
   }
   // Shown in front already, put there by another program (a start that ended and left it the
@@ -88,6 +95,12 @@ void TakeForeground(HWND window) {
   SetFocus(nullptr);
   SetFocus(focus && IsWindow(focus) ? focus : window);
 }
+
+}  // namespace
+
+void TakeForeground(HWND window) { TakeFront(window, FrontCause::kOwn); }
+
+void TakeForegroundAsAnothersWindowsWent(HWND window) { TakeFront(window, FrontCause::kAnothersWindowsWent); }
 
 void FollowProgramDeactivation() {
   if (!g_takenFor) return;

@@ -10,6 +10,10 @@ bool ProgramIsInFront();
 // Brings the window's program to the front with the keyboard, however long ago it last took a
 // message.
 void TakeForeground(HWND window);
+// The same where another program's windows went and the window takes the front back for what the
+// user asked for here: under a window manager the manager is asked even where the system's front
+// is already the window's (Wine's alone).
+void TakeForegroundAsAnothersWindowsWent(HWND window);
 
 // To be called when the program is deactivated: shortly after it took the front, where the
 // system's late news of other windows then put nobody in front, it takes the front again.

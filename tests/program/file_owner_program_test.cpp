@@ -867,9 +867,11 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
 
 // Program C's window of its changed file asks whether to save it, closed by Ctrl+F4, and program B,
 // started since, covers it. In B, Ctrl+O of the file waits, the question comes in front with the
-// keyboard, and a click answers "Нет": C closes the window and goes on, and B opens the file.
-// (C answered that it showed the file, and once "Нет" had closed its window the file was opened
-// nowhere, with no word.)
+// keyboard, and a click answers "Нет": C closes the window and goes on, and B opens the file, in
+// front with the keyboard, where a typed change marks it "*". (C answered that it showed the file,
+// and once "Нет" had closed its window the file was opened nowhere, with no word; then, answered
+// while the window was going, C opened it again itself; and a window manager that refused B the
+// front just after the user's click left the keyboard in C.)
 TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindowCloses) {
   OwnedFiles files;
   Program c(L"\"" + files.first + L"\"");
@@ -893,16 +895,31 @@ TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindow
   RECT no;
   ASSERT_TRUE(GetWindowRect(GetDlgItem(question, IDNO), &no));
   ASSERT_TRUE(DisplayClick(POINT{(no.left + no.right) / 2, (no.top + no.bottom) / 2}));
+  const auto front = [&] {
+    return WindowOfWhom(GetForegroundWindow(), {{"C", c.ProcessId()}, {"B", b.ProcessId()}});
+  };
   if (!DocumentTitled(mainB, L"dalv owned first.dalv")) {
-    ADD_FAILURE() << "B opened the file; in front: "
-                  << WindowOfWhom(GetForegroundWindow(), {{"C", c.ProcessId()}, {"B", b.ProcessId()}})
+    ADD_FAILURE() << "B opened the file; in front: " << front()
                   << (IsWindow(question) ? "; the question still asks" : "; the question answered") << "; "
                   << DescribeDisplayFocus();
     SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_a_windows_question_not_opened.png");
   }
   c.TakeUpNews(mainC);
   EXPECT_TRUE(Lines(c.Dump(mainC), "child").empty()) << "C closed its window and goes on";
-  EXPECT_EQ(b.CloseAndWait(mainB), 0u);
+  b.TakeUpNews(mainB);
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << "B in front, not " << front();
+  if (!WaitForDisplayFocus(mainB)) {
+    ADD_FAILURE() << "the display's keyboard in B, not in " << DescribeDisplayFocus();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_a_windows_question_keyboard_elsewhere.png");
+  }
+  ASSERT_TRUE(DisplayKeys("ctrl+a Delete"));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Lines(b.Dump(mainB), "child") ==
+           std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t0"};
+  })) << "the keys changed the opened scheme in B";
+  ASSERT_TRUE(ClickCloseButton(mainB));
+  EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(b.ExitCode(), 0u);
   EXPECT_EQ(c.CloseAndWait(mainC), 0u);
 }
 
@@ -983,7 +1000,8 @@ TEST_F(ProgramTest, AWaitingStartBringsTheQuestionForwardWithTheKeyboard) {
   EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
   ASSERT_TRUE(DisplayKeys("Escape"));
   EXPECT_EQ(start.ExitCode(), 0u) << "the file handed to C";
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question); })) << "Escape answered the question";
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question); }))
+      << "Escape answered the question; " << front() << "; " << DescribeDisplayFocus();
   c.TakeUpNews(mainC);
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainC; })) << front();
   EXPECT_TRUE(WaitForFocus(firstC)) << "the keyboard in the file's window";
