@@ -70,7 +70,8 @@ class MainForm : public CQelRibbonForm {
   EditorForm* FindFileEditor(const char16_t* path);
   // When the file is open in a window: that window comes to the front (restored when minimised),
   // with the program's window, and the file goes first among the recent ones; false otherwise.
-  bool ShowOpenFile(const char16_t* path);
+  // `atAnothersRequest`: another program hands the file over (see TakeForegroundAtAnothersRequest).
+  bool ShowOpenFile(const char16_t* path, bool atAnothersRequest = false);
   // True when this form built the button (a WM_COMMAND lParam may be anything).
   bool IsOwnRibbonButton(LPARAM lParam) const;
 

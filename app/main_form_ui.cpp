@@ -351,11 +351,14 @@ EditorForm* MainForm::FindFileEditor(const char16_t* path) {
   return nullptr;
 }
 
-bool MainForm::ShowOpenFile(const char16_t* path) {
+bool MainForm::ShowOpenFile(const char16_t* path, bool atAnothersRequest) {
   EditorForm* editor = FindFileEditor(path);
   if (!editor) return false;
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-  TakeForeground(hwnd);
+  if (atAnothersRequest)
+    TakeForegroundAtAnothersRequest(hwnd);
+  else
+    TakeForeground(hwnd);
   if (IsIconic(editor->hwnd)) SendMessageW(mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(editor->hwnd), 0);
   editor->BringToFront();
   applicationMenu->AddRecentFile(editor->fileName.c_str());
@@ -593,7 +596,7 @@ LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   // The other program waits for the answer to the question asked here, which may lie under a
   // window of a third: it comes to the front with the keyboard (the asker allowed it).
   if (request == FileRequest::kShowQuestion) {
-    BringModalWindowForward();
+    BringModalWindowForward(true);
     return kFileShownAskLater;
   }
   // The file stays this program's until its window has gone, but this program may be gone once its
@@ -616,7 +619,8 @@ void MainForm::OpenWaitingFiles() {
   std::vector<std::u16string> files;
   files.swap(waitingFiles);
   // Its window comes to the front; closed meanwhile, the file opens again.
-  for (const std::u16string& path : files) OpenInEditor(path.c_str(), false);
+  for (const std::u16string& path : files)
+    if (!ShowOpenFile(path.c_str(), true)) OpenInEditor(path.c_str(), false);
 }
 
 bool MainForm::AnyLoopRunning() {

@@ -12,6 +12,36 @@ HWND g_takenFor = nullptr;
 DWORD g_takenAt = 0;
 constexpr DWORD kTakenStaysMs = 10000;
 
+// On a bare display a front taken at another program's request may be shown without the display's
+// keyboard: a program's keyboard change carries the time of its own first news of the display,
+// which lags behind the display's time when the program was busy then, so that an earlier change
+// of the other program's, or the display's own (its window with the keyboard gone), wins and the
+// user's keys go nowhere. Asked again a moment later, with a later time, the display grants it:
+// the window, and how many more times it is asked.
+HWND g_askedAgainFor = nullptr;
+int g_asksLeft = 0;
+constexpr UINT kAskAgainMs = 400;
+constexpr int kAsksAgain = 4;
+
+// The keyboard taken away and back, which Wine then asks the display for anew.
+void TakeKeyboardAgain(HWND window) {
+  HWND focus = GetFocus();
+  SetFocus(nullptr);
+  SetFocus(focus && IsWindow(focus) ? focus : window);
+}
+
+void CALLBACK AskDisplayAgain(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND window = g_askedAgainFor;
+  if (--g_asksLeft <= 0 || !window) {
+    KillTimer(nullptr, timer);
+    g_askedAgainFor = nullptr;
+  }
+  // Wine shows no more than its own front: while that is still the window, its keyboard is taken
+  // again (a user who went elsewhere moved the front), unless a press of the user's is under way.
+  if (window && IsWindow(window) && GetForegroundWindow() == GetAncestor(window, GA_ROOT) && !GetCapture())
+    TakeKeyboardAgain(window);
+}
+
 // False while nobody is in front: Wine's desktop there, or no window at all.
 bool SomebodyIsInFront() {
   HWND front = GetForegroundWindow();
@@ -59,7 +89,7 @@ bool ProgramIsInFront() {
 
 namespace {
 
-enum class FrontCause { kOwn, kAnothersWindowsWent };
+enum class FrontCause { kOwn, kAnothersRequest, kAnothersWindowsWent };
 
 void TakeFront(HWND window, FrontCause cause) {
   // Wine gives its display the keyboard change stamped with the time of the message this thread
@@ -79,8 +109,13 @@ void TakeFront(HWND window, FrontCause cause) {
   // program's window, which then drops the user's keys, as this program is in front for Wine alone.
   // Where the other program's windows went, Wine may have put this program in front itself while
   // the manager gave the keyboard to a window of that one: the manager is asked all the same.
-  const bool throughManager =
-      WindowsManagedByWindowManager() && (!ProgramIsInFront() || cause == FrontCause::kAnothersWindowsWent);
+  const bool managed = WindowsManagedByWindowManager();
+  const bool throughManager = managed && (!ProgramIsInFront() || cause == FrontCause::kAnothersWindowsWent);
+  if (cause != FrontCause::kOwn && !managed) {
+    g_askedAgainFor = window;
+    g_asksLeft = kAsksAgain;
+    SetTimer(nullptr, 0, kAskAgainMs, AskDisplayAgain);
+  }
   if (GetForegroundWindow() != window || throughManager) {
     SetForegroundWindow(window);
     if (throughManager) BringForwardThroughWindowManager(window);
@@ -90,15 +125,14 @@ void TakeFront(HWND window, FrontCause cause) {
   // front), which gave it no keyboard: the keyboard is taken again. Not while a window of the
   // program holds the mouse: the user is pressing a button there, so the input is there already,
   // and the focus taken away and back would end the press and lose the click.
-  if (GetCapture()) return;
-  HWND focus = GetFocus();
-  SetFocus(nullptr);
-  SetFocus(focus && IsWindow(focus) ? focus : window);
+  if (!GetCapture()) TakeKeyboardAgain(window);
 }
 
 }  // namespace
 
 void TakeForeground(HWND window) { TakeFront(window, FrontCause::kOwn); }
+
+void TakeForegroundAtAnothersRequest(HWND window) { TakeFront(window, FrontCause::kAnothersRequest); }
 
 void TakeForegroundAsAnothersWindowsWent(HWND window) { TakeFront(window, FrontCause::kAnothersWindowsWent); }
 

@@ -10,6 +10,10 @@ bool ProgramIsInFront();
 // Brings the window's program to the front with the keyboard, however long ago it last took a
 // message.
 void TakeForeground(HWND window);
+// The same where another program's request brings the window forward: on a bare display the
+// display's keyboard may then stay elsewhere whatever the system's front shows, and is asked for
+// again a moment later.
+void TakeForegroundAtAnothersRequest(HWND window);
 // The same where another program's windows went and the window takes the front back for what the
 // user asked for here: under a window manager the manager is asked even where the system's front
 // is already the window's (Wine's alone).

@@ -89,12 +89,15 @@ HWND FrontModalWindow() {
   return front == main ? nullptr : front;
 }
 
-bool BringModalWindowForward() {
+bool BringModalWindowForward(bool atAnothersRequest) {
   HWND front = FrontModalWindow();
   if (!front) return false;
   HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
   if (main && IsIconic(main)) ShowWindow(main, SW_SHOWNOACTIVATE);
-  TakeForeground(front);
+  if (atAnothersRequest)
+    TakeForegroundAtAnothersRequest(front);
+  else
+    TakeForeground(front);
   SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   HWND focus = GetFocus();
   if (focus != front && !IsChild(front, focus)) SetActiveWindow(front);

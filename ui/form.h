@@ -76,5 +76,6 @@ HWND GetModalWindow();
 // null when none is up.
 HWND FrontModalWindow();
 // Brings that window to the front with the keyboard focus (a minimised main form is restored
-// under it); false when none is up.
-bool BringModalWindowForward();
+// under it); false when none is up. `atAnothersRequest`: another program asks for it (see
+// TakeForegroundAtAnothersRequest).
+bool BringModalWindowForward(bool atAnothersRequest = false);
