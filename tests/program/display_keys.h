@@ -70,10 +70,11 @@ inline std::string DescribeDisplayFocus() {
 // Waits until the display gives its keyboard to the window's top-level window (Wine's own display
 // window of it) and keeps it there a moment, as a user waits to see it drawn active before typing:
 // a window manager gives it a moment after the window shows, and under load it may first pass
-// through the window's owner as that comes forward. On a display without a window manager Wine
-// gives the keyboard itself, and the display may refuse it for a while (a busy program's change
-// comes with a late time). False when the keyboard is elsewhere after the wait.
+// through the window's owner as that comes forward. False when the keyboard is elsewhere after the wait. On a display
+// without a window manager true at once: Wine gives the keyboard itself there, or leaves it to the
+// display, which hands it to the window under the pointer; the keys' effect tells.
 inline bool WaitForDisplayFocus(HWND window) {
+  if (!DisplayHasWindowManager()) return true;
   const auto wanted = reinterpret_cast<uintptr_t>(GetPropW(GetAncestor(window, GA_ROOT), L"__wine_x11_whole_window"));
   constexpr DWORD kSteadyMs = 400;
   const auto focused = [&] {
