@@ -141,7 +141,8 @@ void RunContour(Program& program, HWND main, int command, const wchar_t* title, 
 // smaller than the screen without a window manager: it gets the whole screen first.
 int FitAmplitudeBox(Program& program, HWND main, HWND window, int width) {
   ShowWindow(main, SW_RESTORE);
-  SetWindowPos(main, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER);
+  const SIZE screen = ScreenSize();
+  SetWindowPos(main, nullptr, 0, 0, screen.cx, screen.cy, SWP_NOZORDER);
   SendMessageW(GetParent(window), WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
   int shown = -1;
   for (int i = 0; i < 5; ++i) {

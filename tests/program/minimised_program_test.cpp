@@ -239,7 +239,8 @@ TEST_F(ProgramTest, TwoMaximisedProgramsReachEachOtherThroughTheMinimisedBox) {
   ASSERT_NE(secondMain, nullptr);
   ASSERT_NE(OpenedDocument(second), nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsZoomed(firstMain) && IsZoomed(secondMain); }));
-  const POINT middle = {GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+  const SIZE screen = ScreenSize();
+  const POINT middle = {screen.cx / 2, screen.cy / 2};
   auto shownAt = [](POINT p) { return GetAncestor(WindowFromPoint(p), GA_ROOT); };
   ASSERT_TRUE(WaitUntil([&] { return shownAt(middle) == secondMain; })) << "the later one in front";
 

@@ -349,7 +349,8 @@ inline bool SaveScreenshot(HWND window, const char16_t* fileName) {
   GetWindowRect(window, &r);
   // A maximised main window reaches past the screen's edges, and a copy from outside the screen
   // gives no pixels at all: only what the screen shows is taken.
-  const RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const SIZE screen = ScreenSize();
+  const RECT area = {0, 0, screen.cx, screen.cy};
   if (IntersectRect(&shown, &r, &area)) r = shown;
   const std::vector<uint32_t> pixels = StillScreenPixels(r, kWaitMs);
   const int width = r.right - r.left, height = r.bottom - r.top;

@@ -37,8 +37,7 @@ bool RunOnLinux(const std::string& command, const std::function<bool()>& done) {
   if (!wide) return false;
   std::u16string line = wide;  // CreateProcessW writes into its command line
   std::free(wide);
-  // The command gets standard handles of its own: handed the test's, Wine now and then closed the
-  // test's own output once the command had started, and the test's later words went nowhere.
+  // The command gets standard handles of its own: its output is the test's business, not the log's.
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                OPEN_EXISTING, 0, nullptr);
@@ -51,8 +50,9 @@ bool RunOnLinux(const std::string& command, const std::function<bool()>& done) {
                                       nullptr, nullptr, &startup, &process);
   if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);
   if (!started) return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // No handle of the started program is closed: Wine gives a Linux program none, and the values it
+  // hands back are whatever lay on its stack, often handles of this process's own (its output,
+  // a started program's). Closed, they took the test's later words and its hold on its programs.
   for (int i = 0; i < 100 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return done();
 }

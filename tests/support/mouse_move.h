@@ -3,13 +3,30 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
+
+// The screen's size. While another program starts, Wine rereads its list of monitors and may
+// answer an empty screen for a moment: the size is asked again until it is whole, and the desktop
+// window's tells it if the list stays empty.
+inline SIZE ScreenSize() {
+  for (int i = 0; i < 40; ++i) {
+    const SIZE size = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (size.cx > 0 && size.cy > 0) return size;
+    Sleep(50);
+  }
+  RECT desktop = {};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  return SIZE{std::max(1L, desktop.right - desktop.left), std::max(1L, desktop.bottom - desktop.top)};
+}
+
 // A mouse input at the screen point, with these flags besides the absolute move. The system maps
 // 0..65535 onto the screen's width by multiplying and dropping the fraction: rounded up here, the
 // input lands on the point itself, not a pixel before it.
 inline INPUT AbsoluteMouseInput(POINT screen, DWORD flags) {
   INPUT input = {};
   input.type = INPUT_MOUSE;
-  const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const SIZE size = ScreenSize();
+  const LONG width = size.cx, height = size.cy;
   input.mi.dx = (screen.x * 65536 + width - 1) / width;
   input.mi.dy = (screen.y * 65536 + height - 1) / height;
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
