@@ -67,20 +67,51 @@ inline std::string DescribeDisplayFocus() {
   return "the display's keyboard in window " + described;
 }
 
-// Waits until the display gives its keyboard to the window's top-level window (Wine's own display
-// window of it) and keeps it there a moment, as a user waits to see it drawn active before typing:
-// a window manager gives it a moment after the window shows, and under load it may first pass
-// through the window's owner as that comes forward. False when the keyboard is elsewhere after the wait. On a display
-// without a window manager true at once: Wine gives the keyboard itself there, or leaves it to the
-// display, which hands it to the window under the pointer; the keys' effect tells.
+// The display's window with the keyboard, as a number (0 when none could be read).
+inline uintptr_t DisplayFocusWindow() {
+  return std::strtoull(DisplayCommandOutput("xdotool getwindowfocus -f").c_str(), nullptr, 10);
+}
+
+// True when the display's window is one of the program's top-level windows (Wine's own display
+// window of it).
+inline bool IsDisplayWindowOfProgram(uintptr_t display, DWORD processId) {
+  struct Search {
+    uintptr_t display;
+    DWORD processId;
+    bool found;
+  } search = {display, processId, false};
+  EnumWindows(
+      [](HWND top, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(top, &owner);
+        s->found = owner == s->processId &&
+                   reinterpret_cast<uintptr_t>(GetPropW(top, L"__wine_x11_whole_window")) == s->display;
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Waits until the display gives its keyboard where the window's keys go and keeps it there a
+// moment, as a user waits to see the window drawn active before typing. Under a window manager
+// that is the window's top-level window itself (Wine's own display window of it): the manager
+// gives it a moment after the window shows, and under load it may first pass through the window's
+// owner as that comes forward. On a display without one, Wine gives the keyboard itself and leaves
+// it on the program's main window while the program's own boxes ask (it passes the keys on to
+// them): any top-level window of the window's program will do, and a window of another program,
+// or the display's root, is a keyboard not yet there. False when it is elsewhere after the wait.
 inline bool WaitForDisplayFocus(HWND window) {
-  if (!DisplayHasWindowManager()) return true;
+  const bool managed = DisplayHasWindowManager();
   const auto wanted = reinterpret_cast<uintptr_t>(GetPropW(GetAncestor(window, GA_ROOT), L"__wine_x11_whole_window"));
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
   constexpr DWORD kSteadyMs = 400;
   const auto focused = [&] {
-    return std::strtoull(DisplayCommandOutput("xdotool getwindowfocus -f").c_str(), nullptr, 10) == wanted;
+    const uintptr_t display = DisplayFocusWindow();
+    return managed ? display == wanted : IsDisplayWindowOfProgram(display, processId);
   };
-  return wanted && WaitUntil([&] {
+  return (managed ? wanted != 0 : processId != 0) && WaitUntil([&] {
            if (!focused()) return false;
            Sleep(kSteadyMs);
            return focused();
