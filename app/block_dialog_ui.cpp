@@ -17,6 +17,7 @@
 #include "ui/labels.h"
 #include "ui/list_controls.h"
 #include "ui/qel_messages.h"
+#include "ui/screen_size.h"
 #include "ui/spin_edit.h"
 
 namespace {
@@ -148,7 +149,8 @@ void StdPropertyDialog::GrowToFitContents() {
   RECT r;
   GetWindowRect(hwnd, &r);
   const int height = r.bottom - r.top + missing;
-  SetWindowPos(hwnd, nullptr, r.left, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, r.right - r.left, height,
+  const int screenHeight = ScreenMetrics(SM_CXSCREEN, SM_CYSCREEN).cy;
+  SetWindowPos(hwnd, nullptr, r.left, (screenHeight - height) / 2, r.right - r.left, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/grid.h"
 #include "ui/paint_box.h"
 #include "ui/qel_messages.h"
+#include "ui/screen_size.h"
 #include "ui/splitter.h"
 #include "ui/typed_entry.h"
 
@@ -122,7 +123,8 @@ void DataPacketTestDialog::FitToTexts(int splitterWidth) {
   ::GetClientRect(hwnd, &client);
   const int needed = gridWidth + splitterWidth + dumpWidth + (frame.right - frame.left) - client.right;
   if (needed <= frame.right - frame.left) return;
-  const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - needed) / 2);
+  const int screenWidth = ScreenMetrics(SM_CXSCREEN, SM_CYSCREEN).cx;
+  const int left = std::max(0, (screenWidth - needed) / 2);
   SetWindowPos(hwnd, nullptr, left, frame.top, needed, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/menu_bar.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
+#include "ui/screen_size.h"
 
 CQelControl::CQelControl() : backColor(GetSysColor(COLOR_BTNFACE)), textColor(GetSysColor(COLOR_WINDOWTEXT)) {}
 
@@ -73,8 +74,9 @@ void CQelControl::Create(DWORD exStyle, const wchar_t* className, const char16_t
   } else if (positionCode == QEL_POS_AUTO) {
     x = y = CW_USEDEFAULT;
   } else if (positionCode == QEL_POS_CENTERSCREEN) {
-    x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    const SIZE screen = ScreenMetrics(SM_CXSCREEN, SM_CYSCREEN);
+    x = (screen.cx - width) / 2;
+    y = (screen.cy - height) / 2;
   } else if (!IsLayoutPosition(positionCode)) {
     x = static_cast<int>(positionCode & 0xFFFFu);
     y = static_cast<int>(positionCode >> 16);

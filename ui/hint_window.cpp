@@ -10,6 +10,7 @@
 #include "ui/form.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
+#include "ui/screen_size.h"
 
 constexpr int kNullTextWidth = 10;
 constexpr int kNullTextHeight = 18;
@@ -48,8 +49,8 @@ CHintWindow::CHintWindow(const char16_t* hintText) {
   const int w = size.cx + kTextMarginWidth, h = size.cy + kTextMarginHeight;
   POINT cursorAt;
   GetCursorPos(&cursorAt);
-  const POINT at = PlaceHint(w, h, cursorAt.x, cursorAt.y, GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                             GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  const SIZE screen = ScreenMetrics(SM_CXVIRTUALSCREEN, SM_CYVIRTUALSCREEN);
+  const POINT at = PlaceHint(w, h, cursorAt.x, cursorAt.y, screen.cx, screen.cy);
   Create(WS_EX_NOACTIVATE | WS_EX_TOPMOST, nullptr, nullptr, WS_POPUP | WS_BORDER, MakePosition(at.x, at.y), w, h,
          g_mainForm);
   if (hwnd) ShowWindow(hwnd, SW_SHOWNOACTIVATE);

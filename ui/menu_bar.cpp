@@ -13,6 +13,7 @@
 #include "ui/image.h"
 #include "ui/menu_item.h"
 #include "ui/qel_messages.h"
+#include "ui/screen_size.h"
 
 bool g_popupMenuOpen = false;
 
@@ -111,8 +112,9 @@ static void RegisterMenuBarClass() {
 
 void CQelMenuBar2::Show(int x, int y, int w, int h, bool clampToScreen) {
   if (clampToScreen) {
-    x = menu::ClampToScreen(x, w, GetSystemMetrics(SM_CXMAXIMIZED));
-    y = menu::ClampToScreen(y, h, GetSystemMetrics(SM_CYMAXIMIZED));
+    const SIZE screen = ScreenMetrics(SM_CXMAXIMIZED, SM_CYMAXIMIZED);
+    x = menu::ClampToScreen(x, w, screen.cx);
+    y = menu::ClampToScreen(y, h, screen.cy);
   }
   RegisterMenuBarClass();
   doubleBuffered = true;
