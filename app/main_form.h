@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "ui/foreground.h"
 #include "ui/ribbon.h"
 
 class CQelListView;
@@ -70,8 +71,7 @@ class MainForm : public CQelRibbonForm {
   EditorForm* FindFileEditor(const char16_t* path);
   // When the file is open in a window: that window comes to the front (restored when minimised),
   // with the program's window, and the file goes first among the recent ones; false otherwise.
-  // `atAnothersRequest`: another program hands the file over (see TakeForegroundAtAnothersRequest).
-  bool ShowOpenFile(const char16_t* path, bool atAnothersRequest = false);
+  bool ShowOpenFile(const char16_t* path, FrontCause cause = FrontCause::kOwn);
   // True when this form built the button (a WM_COMMAND lParam may be anything).
   bool IsOwnRibbonButton(LPARAM lParam) const;
 

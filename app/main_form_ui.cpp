@@ -351,14 +351,11 @@ EditorForm* MainForm::FindFileEditor(const char16_t* path) {
   return nullptr;
 }
 
-bool MainForm::ShowOpenFile(const char16_t* path, bool atAnothersRequest) {
+bool MainForm::ShowOpenFile(const char16_t* path, FrontCause cause) {
   EditorForm* editor = FindFileEditor(path);
   if (!editor) return false;
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-  if (atAnothersRequest)
-    TakeForegroundAtAnothersRequest(hwnd);
-  else
-    TakeForeground(hwnd);
+  TakeForeground(hwnd, cause);
   if (IsIconic(editor->hwnd)) SendMessageW(mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(editor->hwnd), 0);
   editor->BringToFront();
   applicationMenu->AddRecentFile(editor->fileName.c_str());
@@ -596,7 +593,7 @@ LRESULT MainForm::AnswerFileRequest(LPARAM lParam) {
   // The other program waits for the answer to the question asked here, which may lie under a
   // window of a third: it comes to the front with the keyboard (the asker allowed it).
   if (request == FileRequest::kShowQuestion) {
-    BringModalWindowForward(true);
+    BringModalWindowForward(FrontCause::kAnothersRequest);
     return kFileShownAskLater;
   }
   // The file stays this program's until its window has gone, but this program may be gone once its
@@ -620,7 +617,7 @@ void MainForm::OpenWaitingFiles() {
   files.swap(waitingFiles);
   // Its window comes to the front; closed meanwhile, the file opens again.
   for (const std::u16string& path : files)
-    if (!ShowOpenFile(path.c_str(), true)) OpenInEditor(path.c_str(), false);
+    if (!ShowOpenFile(path.c_str(), FrontCause::kAnothersRequest)) OpenInEditor(path.c_str(), false);
 }
 
 bool MainForm::AnyLoopRunning() {
@@ -675,6 +672,7 @@ bool MainForm::AskEveryDocument(bool skipBusy) {
   // A question runs a loop of its own in which a window may still close by itself (a close that
   // waited for a loop): the windows are looked up again after every answer, each asked once.
   std::vector<HWND> asked;
+  HWND activeBefore = ActiveChild() ? ActiveChild()->hwnd : nullptr;
   askingCloseQuestions = true;
   bool agreed = true;
   while (agreed) {
@@ -690,6 +688,11 @@ bool MainForm::AskEveryDocument(bool skipBusy) {
     agreed = (skipBusy && next->IsBusy()) || next->QueryClose();
   }
   askingCloseQuestions = false;
+  // A question brings its window in front; "Отмена" keeps everything as it was, so the window the
+  // user worked in comes back in front, with the keyboard (looked up again: it may have closed).
+  if (!agreed && activeBefore)
+    for (CustomMDIChild* child : Children())
+      if (child->hwnd == activeBefore && child != ActiveChild()) child->BringToFront();
   return agreed;
 }
 

@@ -149,7 +149,8 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
     // the file opens here, where the user asked for it, so this program takes the front back for
     // it. A start's main window is not shown yet: its showing puts it in front.
     HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
-    if (look == Look::kOpenHere && main && IsWindowVisible(main)) TakeForegroundAsAnothersWindowsWent(main);
+    if (look == Look::kOpenHere && main && IsWindowVisible(main))
+      TakeForeground(main, FrontCause::kAnothersWindowsWent);
   }
   return look == Look::kShownThere ? HandOver::kShownThere : HandOver::kOpenHere;
 }

@@ -65,7 +65,7 @@ endif()
 # Starts the real program and drives it from outside.
 set(DALV_WINDOW_MANAGER_PROGRAM_TESTS
     "*AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard:*AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindowCloses:*AWaitingStartBringsTheQuestionForwardWithTheKeyboard"
-    ":*EscapeInTheWaitingWordEndsTheStart:*EscapeInTheWaitingWordGivesTheKeyboardToTheQuestion:*AFileHandedToAProgramBehindAnotherComesToTheFront"
+    ":*EscapeInTheWaitingWordEndsTheStart:*EscapeInTheWaitingWordGivesTheKeyboardToTheQuestion:*EscapeInTheWaitingWordOfAnOpenKeepsTheKeyboardInItsProgram:*AFileHandedToAProgramBehindAnotherComesToTheFront"
     ":*OpeningAnOpenFileBringsItsWindowToTheFront:*WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheFile"
     ":*AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme:*AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt"
     ":*CtrlF4RightAfterALongCopyClosesTheWindow")

@@ -23,6 +23,9 @@ int g_asksLeft = 0;
 constexpr UINT kAskAgainMs = 400;
 constexpr int kAsksAgain = 4;
 
+// How many times the program was deactivated (see TimesProgramLeft).
+unsigned g_timesLeft = 0;
+
 // The keyboard taken away and back, which Wine then asks the display for anew.
 void TakeKeyboardAgain(HWND window) {
   HWND focus = GetFocus();
@@ -87,11 +90,7 @@ bool ProgramIsInFront() {
   return foreground && process == GetCurrentProcessId();
 }
 
-namespace {
-
-enum class FrontCause { kOwn, kAnothersRequest, kAnothersWindowsWent };
-
-void TakeFront(HWND window, FrontCause cause) {
+void TakeForeground(HWND window, FrontCause cause) {
   // Wine gives its display the keyboard change stamped with the time of the message this thread
   // took last, and the display refuses a change older than its last one. After a long command, or
   // while it answers another program's request, that time is older than the other program's last
@@ -128,15 +127,8 @@ void TakeFront(HWND window, FrontCause cause) {
   if (!GetCapture()) TakeKeyboardAgain(window);
 }
 
-}  // namespace
-
-void TakeForeground(HWND window) { TakeFront(window, FrontCause::kOwn); }
-
-void TakeForegroundAtAnothersRequest(HWND window) { TakeFront(window, FrontCause::kAnothersRequest); }
-
-void TakeForegroundAsAnothersWindowsWent(HWND window) { TakeFront(window, FrontCause::kAnothersWindowsWent); }
-
 void FollowProgramDeactivation() {
+  ++g_timesLeft;
   if (!g_takenFor) return;
   if (GetTickCount() - g_takenAt > kTakenStaysMs) {
     g_takenFor = nullptr;
@@ -153,6 +145,19 @@ void FollowProgramDeactivation() {
   SetTimer(nullptr, 0, 0, TakeForegroundAgain);
 }
 
+unsigned TimesProgramLeft() { return g_timesLeft; }
+
+void KeepFrontAsWindowGoes(HWND going, HWND next, unsigned timesLeftWhenShown) {
+  if (g_timesLeft == timesLeftWhenShown || !WindowsManagedByWindowManager()) return;
+  // A window that no longer holds the front was closed by no user of it here (a wait that ended).
+  if (going && GetForegroundWindow() != going) return;
+  next = next ? GetAncestor(next, GA_ROOT) : nullptr;
+  if (!next || next == going || !IsWindowVisible(next) || !IsWindowEnabled(next)) return;
+  // Hidden first, so that the manager has made its choice when the front is asked for after it.
+  if (going && IsWindowVisible(going)) ShowWindow(going, SW_HIDE);
+  TakeForeground(next, FrontCause::kAnothersWindowsWent);
+}
+
 void PassFrontOn(HWND going) {
   if (!going || GetForegroundWindow() != going) return;
   // An owner the user can work in gets the front from the system itself, as on Windows.
@@ -166,13 +171,14 @@ void PassFrontOn(HWND going) {
   // None: nothing the user can work in is left, and whatever the system chooses holds no work.
   if (!next) return;
   SetForegroundWindow(next);
-  // Under a window manager another program's window is then in front for Wine alone: the manager
+  // Another program's window is then in front for Wine alone. Under a window manager the manager
   // gave the keyboard to the going window (or to its question, answered just before), and once
-  // that has gone it may give it to nobody. That program, one of this kind, takes it itself.
+  // that has gone it may give it to nobody; on a bare display the display may refuse that
+  // program's keyboard change, stamped with the time of its last message, long ago. That program,
+  // one of this kind, takes it itself.
   DWORD process = 0;
   GetWindowThreadProcessId(next, &process);
-  if (process != GetCurrentProcessId() && WindowsManagedByWindowManager())
-    PostMessageW(next, FrontPassedMessage(), 0, 0);
+  if (process != GetCurrentProcessId()) PostMessageW(next, FrontPassedMessage(), 0, 0);
 }
 
 UINT FrontPassedMessage() {
@@ -182,5 +188,9 @@ UINT FrontPassedMessage() {
 
 void TakePassedFront(HWND window) {
   // The user may have gone to another window meanwhile: that one keeps the front.
-  if (GetForegroundWindow() == window) BringForwardThroughWindowManager(window);
+  if (GetForegroundWindow() != window) return;
+  if (WindowsManagedByWindowManager())
+    BringForwardThroughWindowManager(window);
+  else
+    TakeForeground(window, FrontCause::kAnothersRequest);
 }

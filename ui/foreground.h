@@ -7,34 +7,51 @@
 // included).
 bool ProgramIsInFront();
 
+// Why a window takes the front.
+enum class FrontCause {
+  // For what the user did in this program.
+  kOwn,
+  // At another program's request (a question it waits on, a file it hands over): on a bare display
+  // the display's keyboard may then stay elsewhere whatever the system's front shows, and is asked
+  // for again a moment later.
+  kAnothersRequest,
+  // Back for what the user asked for here, where another program's windows went: under a window
+  // manager the manager is asked even where the system's front is already the window's (Wine's
+  // alone).
+  kAnothersWindowsWent,
+};
+
 // Brings the window's program to the front with the keyboard, however long ago it last took a
 // message.
-void TakeForeground(HWND window);
-// The same where another program's request brings the window forward: on a bare display the
-// display's keyboard may then stay elsewhere whatever the system's front shows, and is asked for
-// again a moment later.
-void TakeForegroundAtAnothersRequest(HWND window);
-// The same where another program's windows went and the window takes the front back for what the
-// user asked for here: under a window manager the manager is asked even where the system's front
-// is already the window's (Wine's alone).
-void TakeForegroundAsAnothersWindowsWent(HWND window);
+void TakeForeground(HWND window, FrontCause cause = FrontCause::kOwn);
 
 // To be called when the program is deactivated: shortly after it took the front, where the
 // system's late news of other windows then put nobody in front, it takes the front again.
 void FollowProgramDeactivation();
 
-// Under a window manager the front passed to another program's window (see PassFrontOn) is
-// Wine's alone, and the manager may give the keyboard to nobody: that program, where it is one of
-// this kind, is asked by this message to take the front through the manager.
+// How many times the program has been deactivated so far: a window compares it across its life.
+unsigned TimesProgramLeft();
+
+// To be called as a window of this program the user worked in goes (a modal form, a system
+// dialog), with TimesProgramLeft() from when it showed; `going` is hidden first where it still
+// shows. Where the user went to another program's window meanwhile, a window manager gives the
+// keyboard, as the window goes, to the window focused last before it: that other program's, though
+// the user closed the window here. Then `next`, the window that follows it here, takes the front
+// back through the manager.
+void KeepFrontAsWindowGoes(HWND going, HWND next, unsigned timesLeftWhenShown);
+
+// The front passed to another program's window (see PassFrontOn) is Wine's alone: a window
+// manager may give the keyboard to nobody, and a bare display may refuse it. That program, where
+// it is one of this kind, is asked by this message to take the keyboard itself.
 UINT FrontPassedMessage();
 
 // Answers FrontPassedMessage in the window it was posted to: while the window still holds the
-// front, its program comes forward through the window manager, with the keyboard.
+// front, its program comes forward with the keyboard (through the window manager where one runs).
 void TakePassedFront(HWND window);
 
 // To be called before a top-level window of this program goes away: where it holds the front, the
 // front goes on as Windows passes it, to its owner or else to the next window under it that the
 // user can work in (shown, enabled, not minimised), not to the next one whatever it is, as Wine
 // passes it, which may be another program's minimised box that then takes the user's keys.
-// Under a window manager another program's window there is told (FrontPassedMessage).
+// Another program's window there is told (FrontPassedMessage).
 void PassFrontOn(HWND going);

@@ -89,15 +89,12 @@ HWND FrontModalWindow() {
   return front == main ? nullptr : front;
 }
 
-bool BringModalWindowForward(bool atAnothersRequest) {
+bool BringModalWindowForward(FrontCause cause) {
   HWND front = FrontModalWindow();
   if (!front) return false;
   HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
   if (main && IsIconic(main)) ShowWindow(main, SW_SHOWNOACTIVATE);
-  if (atAnothersRequest)
-    TakeForegroundAtAnothersRequest(front);
-  else
-    TakeForeground(front);
+  TakeForeground(front, cause);
   SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   HWND focus = GetFocus();
   if (focus != front && !IsChild(front, focus)) SetActiveWindow(front);
@@ -322,6 +319,7 @@ int CQelForm::ShowModal() {
   }
   HWND focus = GetFocus();
   HWND activeBefore = GetActiveWindow();
+  const unsigned timesLeftBefore = TimesProgramLeft();
   HWND self = hwnd;
   HWND owner = GetWindow(self, GW_OWNER);
   if (!owner) owner = GetParent(self);
@@ -376,15 +374,16 @@ int CQelForm::ShowModal() {
   // an outer modal loop still holds disabled (activated, it flashed in front of that dialog).
   // Only while this program is in front: another program that came forward meanwhile (one this
   // program handed a file to) keeps the keyboard, which Wine, framing the windows itself, would
-  // give to this program's window at an activation or focus here.
+  // give to this program's window at an activation or focus here. Where the user went to another
+  // program while the form was up, a window manager would give the keyboard to that one as the form
+  // goes: the front is taken back through it.
   auto takesActivation = [self](HWND window) {
     return window && window != self && IsWindow(window) && IsWindowEnabled(window);
   };
   if (ProgramIsInFront()) {
-    if (takesActivation(activeBefore))
-      SetActiveWindow(activeBefore);
-    else if (takesActivation(owner))
-      SetActiveWindow(owner);
+    HWND next = takesActivation(activeBefore) ? activeBefore : takesActivation(owner) ? owner : nullptr;
+    KeepFrontAsWindowGoes(self, next, timesLeftBefore);
+    if (next) SetActiveWindow(next);
     if (focus && IsWindow(focus)) SetFocus(focus);
   }
   // The outer loop must see the quit too, or the program would never end.

@@ -5,6 +5,7 @@
 
 #include "model/array.h"
 #include "ui/container.h"
+#include "ui/foreground.h"
 
 class CQelCustomForm : public CQelContainer {
  public:
@@ -76,6 +77,5 @@ HWND GetModalWindow();
 // null when none is up.
 HWND FrontModalWindow();
 // Brings that window to the front with the keyboard focus (a minimised main form is restored
-// under it); false when none is up. `atAnothersRequest`: another program asks for it (see
-// TakeForegroundAtAnothersRequest).
-bool BringModalWindowForward(bool atAnothersRequest = false);
+// under it); false when none is up.
+bool BringModalWindowForward(FrontCause cause = FrontCause::kOwn);

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "platform/wide.h"
+#include "ui/foreground.h"
 #include "ui/form.h"
 #include "ui/loop_guard.h"
 
@@ -23,22 +24,28 @@ namespace {
 // The keyboard goes back where it was once a system dialog has closed. The program's forms do not
 // set their focus on activation (their controls do it themselves), so a form the dialog's end
 // activated again kept the keyboard on itself: a grid refusing a paste with a box lost the user's
-// next keys, with no word.
+// next keys, with no word. Where the user went to another program while the dialog was up, a
+// window manager gave the keyboard to that one as the dialog went: the front is taken back.
 class FocusKept {
  public:
-  FocusKept() : focus_(GetFocus()) {}
+  FocusKept() : focus_(GetFocus()), timesLeft_(TimesProgramLeft()) {}
   ~FocusKept() {
     if (!focus_ || !IsWindow(focus_) || !IsWindowVisible(focus_) || !IsWindowEnabled(focus_)) return;
     HWND root = GetAncestor(focus_, GA_ROOT);
+    if (answered_) KeepFrontAsWindowGoes(nullptr, root, timesLeft_);
     HWND now = GetFocus();
     // Only where nothing took the keyboard meanwhile: the form itself has it, or nobody.
     if (GetActiveWindow() == root && (!now || now == root)) SetFocus(focus_);
   }
   FocusKept(const FocusKept&) = delete;
   FocusKept& operator=(const FocusKept&) = delete;
+  // The dialog ended by itself (a timed notice): the user may be working elsewhere.
+  void Unanswered() { answered_ = false; }
 
  private:
   HWND focus_;
+  unsigned timesLeft_;
+  bool answered_ = true;
 };
 
 }  // namespace
@@ -88,6 +95,7 @@ int UserDialogs::ShowTimedNotice(HWND owner, const char16_t* text, const char16_
   const int answer = MessageBoxW(DialogOwner(owner), AsWide(text), AsWide(caption), style);
   if (s_timedBox.timer) KillTimer(nullptr, s_timedBox.timer);
   s_timedBox.timer = 0;
+  if (s_timedBox.expired) focus.Unanswered();
   return s_timedBox.expired ? kTimedOut : answer;
 }
 

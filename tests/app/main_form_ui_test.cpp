@@ -872,6 +872,31 @@ class LoopWindow : public CustomMDIChild {
   int questions = 0;
 };
 
+// The program's close asks for a changed scheme behind the window the user works in, which comes
+// in front for its question: "Отмена" keeps the program as it was, with the user's window in front
+// again (it stayed behind the asked one).
+TEST_F(MainFormTest, AProgramCloseCancelledLeavesTheUsersWindowInFront) {
+  EditorForm* changed = NewEditor();
+  ASSERT_NE(changed, nullptr);
+  EditorForm::MarkModified(changed, true);
+  EditorForm* working = NewEditor();
+  ASSERT_NE(working, nullptr);
+  struct Cancelling : InstalledAppDialogs {
+    CustomMDIChild* front = nullptr;
+    int ShowMessage(HWND, const char16_t*, const char16_t*, UINT) override {
+      front = TheMainForm()->ActiveChild();
+      return IDCANCEL;
+    }
+  } dialogs;
+  SendMessageW(main->hwnd, WM_CLOSE, 0, 0);
+  PumpPending();
+  EXPECT_EQ(dialogs.front, changed) << "the asked window in front for its question";
+  ASSERT_TRUE(IsWindow(main->hwnd)) << "cancelled";
+  EXPECT_EQ(main->ActiveChild(), working);
+  EXPECT_TRUE(IsWindow(changed->hwnd));
+  EditorForm::MarkModified(changed, false);
+}
+
 TEST_F(MainFormTest, CloseWaitsForARunningLoop) {
   EditorForm* editor = NewEditor();
   ASSERT_NE(editor, nullptr);

@@ -817,7 +817,8 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   ASSERT_TRUE(WaitUntil([&] { return !IsZoomed(mainB); })) << "B restored";
   b.TakeInput();
   ASSERT_TRUE(DragMainWindowBy(mainB, POINT{160, 120})) << "B moved";
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const SIZE screen = ScreenSize();
+  const int screenWidth = screen.cx, screenHeight = screen.cy;
   CoveringWindow other(RECT{screenWidth - 240, screenHeight - 180, screenWidth - 40, screenHeight - 40});
 
   Program c(L"\"" + files.first + L"\"");
@@ -966,6 +967,56 @@ TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
   ASSERT_TRUE(ClickCloseButton(mainB));
   EXPECT_EQ(b.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
   EXPECT_EQ(b.ExitCode(), 0u);
+}
+
+// Program C asks its close question for its changed file, and program B, started since, covers it.
+// In B, Ctrl+O of the file waits and the question comes in front; the user goes back to B's word
+// and presses Escape: the open is cancelled, and the keyboard stays in B, where Ctrl+N acts, while
+// C's question still waits. (Under a window manager the keyboard went to the question, focused
+// last before the word, though the user had cancelled in B.)
+TEST_F(ProgramTest, EscapeInTheWaitingWordOfAnOpenKeepsTheKeyboardInItsProgram) {
+  OwnedFiles files;
+  Program c(L"\"" + files.first + L"\"");
+  const AskedQuestion asking = AskCloseQuestion(c);
+  ASSERT_NE(asking.question, nullptr) << "C asks";
+  HWND question = asking.question;
+  const std::vector<uint32_t>& asked = asking.asked;
+  Program b(L"", {files.first});
+  ASSERT_TRUE(b.Started());
+  HWND mainB = b.MainWindow();
+  ASSERT_NE(mainB, nullptr);
+  ASSERT_NE(OpenedDocument(b), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  b.TakeInput();
+  ASSERT_TRUE(DisplayKeys("ctrl+o"));
+  HWND word = b.FindForm(L"Открытие файла");
+  ASSERT_NE(word, nullptr) << "B waits";
+  ASSERT_TRUE(WaitUntil([&] { return QuestionInFront(question, asked); })) << "the question in front";
+  EXPECT_TRUE(WaitForDisplayFocus(question)) << "the display's keyboard in the question";
+  if (DisplayHasWindowManager()) {
+    ASSERT_TRUE(DisplayChoose(word));
+  } else {
+    RECT r;
+    GetWindowRect(word, &r);
+    ASSERT_TRUE(DisplayClick(POINT{(r.left + r.right) / 2, r.top + 40}));
+  }
+  ASSERT_TRUE(WaitForFocus(word)) << "the keyboard in the word; " << DescribeFront();
+  EXPECT_TRUE(WaitForDisplayFocus(word)) << DescribeDisplayFocus();
+  ASSERT_TRUE(DisplayKeys("Escape"));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(word); })) << "Escape cancelled the open";
+  b.TakeUpNews(mainB);
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
+  if (!WaitForDisplayFocus(mainB)) {
+    ADD_FAILURE() << "the display's keyboard in B, not in " << DescribeDisplayFocus();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_open_cancelled_keyboard_elsewhere.png");
+  }
+  ASSERT_TRUE(DisplayKeys("ctrl+n"));
+  EXPECT_TRUE(WaitUntil([&] { return Lines(b.Dump(mainB), "child").size() == 2u; })) << "Ctrl+N acted in B";
+  EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"waiting_open_cancelled.png"));
+  EXPECT_TRUE(IsWindow(question)) << "C's question still waits";
+  EXPECT_EQ(b.CloseAndWait(mainB), 0u);
+  EXPECT_EQ(c.AnswerMessageBox(IDNO), L"Файл \"dalv owned first.dalv\" не сохранен! Сохранить?");
+  EXPECT_EQ(c.ExitCode(), 0u);
 }
 
 // Program C asks its close question for its changed file, and program B, started since, covers

@@ -26,13 +26,20 @@ struct ClosedWindow {
 }  // namespace
 
 // After each window is closed by its keys, the user's next Ctrl+N acts in the program (a new
-// scheme), and Ctrl+F4 closes that scheme again.
+// scheme), and Ctrl+F4 closes that scheme again. Under a window manager each is closed once more
+// after the user went to another program's window while it was up, and came back to it (the
+// manager gave the keyboard, as the window went, to that other program's window, focused last
+// before it).
 TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
   const std::wstring file = TempFolder() + L"dalv keyboard return.dalv";
   const std::wstring text = TempFolder() + L"dalv keyboard return.txt";
   WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
   WriteBytes(text, "no scheme");
-  Program program(L"\"" + file + L"\"", {L"*"});
+  Program other(L"");
+  ASSERT_TRUE(other.Started());
+  HWND mainOther = other.MainWindow();
+  ASSERT_NE(mainOther, nullptr);
+  Program program(L"\"" + file + L"\"", {L"*", L"*"});
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
@@ -52,12 +59,20 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
       {"the system's open dialog", [](Program&, HWND) { DisplayKeys("ctrl+o"); }, "Escape"},
       {"the close question", [](Program&, HWND) { DisplayKeys("ctrl+F4"); }, "Escape"},
   };
+  for (const bool visit : {false, true}) {
+  if (visit && !DisplayHasWindowManager()) break;
   for (const ClosedWindow& w : windows) {
-    SCOPED_TRACE(w.what);
+    SCOPED_TRACE(std::string(w.what) + (visit ? ", after a visit to another program" : ""));
     w.open(program, main);
     HWND modal = ModalShown(main);
     ASSERT_NE(modal, nullptr) << "shown with the keyboard";
     EXPECT_TRUE(WaitForDisplayFocus(modal)) << "and the display's keyboard";
+    if (visit) {
+      ASSERT_TRUE(DisplayChoose(mainOther));
+      EXPECT_TRUE(WaitForDisplayFocus(mainOther)) << "the other program has the display's keyboard";
+      ASSERT_TRUE(DisplayChoose(modal));
+      EXPECT_TRUE(WaitForDisplayFocus(modal)) << "back in the window";
+    }
     ASSERT_TRUE(DisplayKeys(w.closingKeys));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by its keys";
     EXPECT_TRUE(WaitForDisplayFocus(main)) << "the display's keyboard back in the program";
@@ -67,6 +82,9 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
     ASSERT_TRUE(DisplayKeys("ctrl+F4"));
     ASSERT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 1u; })) << "closed again";
   }
+  }
+  EXPECT_EQ(Lines(other.Dump(mainOther), "child").size(), 1u) << "the other program took no key";
+  EXPECT_EQ(other.CloseAndWait(mainOther), 0u);
   PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv keyboard return.dalv\" не сохранен! Сохранить?");
   EXPECT_EQ(program.ExitCode(), 0u);
@@ -114,9 +132,10 @@ TEST_F(ProgramTest, AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt)
     }
     ASSERT_TRUE(DisplayKeys(way.keys));
     EXPECT_EQ(c.ExitCode(), 0u) << "C ended";
-    // On a bare display the keyboard is the display's own window's, which hands it to the window
-    // under the pointer, B's: what counts is where the keys go.
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
+    // B takes the display's keyboard itself: on a bare display it was left to the display's root
+    // window, whose keys go to whatever window lies under the pointer.
+    EXPECT_TRUE(WaitForDisplayFocus(mainB)) << DescribeDisplayFocus();
     ASSERT_TRUE(DisplayKeys("ctrl+a Delete"));
     EXPECT_TRUE(WaitUntil([&] {
       return Lines(b.Dump(mainB), "child") == std::vector<std::string>{u8"0\tEditorForm\tdalv under the closed.dalv *\t0\t1\t0"};
