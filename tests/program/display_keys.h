@@ -72,6 +72,19 @@ inline uintptr_t DisplayFocusWindow() {
   return std::strtoull(DisplayCommandOutput("xdotool getwindowfocus -f").c_str(), nullptr, 10);
 }
 
+// The window the display's keys go to: the one with its keyboard, or where that is the display's
+// root window (or the pointer's), the top-level window under the pointer; 0 when none was read.
+inline uintptr_t DisplayKeysWindow() {
+  const std::string read = DisplayCommandOutput(
+      "xdotool getwindowfocus -f; echo; xwininfo -root | grep -o 'Window id: 0x[0-9a-f]*'; echo; "
+      "xdotool getmouselocation");
+  const uintptr_t focus = std::strtoull(read.c_str(), nullptr, 10);
+  const size_t root = read.find("Window id: 0x"), pointer = read.find("window:");
+  if (root == std::string::npos || pointer == std::string::npos) return focus;
+  const bool toPointer = focus == 1 || focus == std::strtoull(read.c_str() + root + 13, nullptr, 16);
+  return toPointer ? std::strtoull(read.c_str() + pointer + 7, nullptr, 10) : focus;
+}
+
 // True when the display's window is one of the program's top-level windows (Wine's own display
 // window of it).
 inline bool IsDisplayWindowOfProgram(uintptr_t display, DWORD processId) {
@@ -99,8 +112,10 @@ inline bool IsDisplayWindowOfProgram(uintptr_t display, DWORD processId) {
 // gives it a moment after the window shows, and under load it may first pass through the window's
 // owner as that comes forward. On a display without one, Wine gives the keyboard itself and leaves
 // it on the program's main window while the program's own boxes ask (it passes the keys on to
-// them): any top-level window of the window's program will do, and a window of another program,
-// or the display's root, is a keyboard not yet there. False when it is elsewhere after the wait.
+// them): any top-level window of the window's program will do, and a window of another program
+// is a keyboard not yet there. There a keyboard change of a program that was busy may be refused
+// as its window goes, leaving the keyboard to the display's root window, which hands the keys to
+// the window under the pointer: that one counts then. False when it is elsewhere after the wait.
 inline bool WaitForDisplayFocus(HWND window) {
   const bool managed = DisplayHasWindowManager();
   const auto wanted = reinterpret_cast<uintptr_t>(GetPropW(GetAncestor(window, GA_ROOT), L"__wine_x11_whole_window"));
@@ -108,8 +123,7 @@ inline bool WaitForDisplayFocus(HWND window) {
   GetWindowThreadProcessId(window, &processId);
   constexpr DWORD kSteadyMs = 400;
   const auto focused = [&] {
-    const uintptr_t display = DisplayFocusWindow();
-    return managed ? display == wanted : IsDisplayWindowOfProgram(display, processId);
+    return managed ? DisplayFocusWindow() == wanted : IsDisplayWindowOfProgram(DisplayKeysWindow(), processId);
   };
   return (managed ? wanted != 0 : processId != 0) && WaitUntil([&] {
            if (!focused()) return false;

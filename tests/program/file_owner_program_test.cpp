@@ -866,6 +866,16 @@ TEST_F(ProgramTest, AWaitingOpenEndsWithTheKeyboardInTheOpenedFile) {
   EXPECT_EQ(a.CloseAndWait(mainA), 0u);
 }
 
+// Program B, started over program C's question, covers it with its scheme's window; `main` gets
+// B's main window.
+void ExpectStartedOverTheQuestion(Program& b, const AskedQuestion& asking, HWND* main) {
+  ASSERT_TRUE(b.Started());
+  *main = b.MainWindow();
+  ASSERT_NE(*main, nullptr);
+  ASSERT_NE(OpenedDocument(b), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(asking.question, asking.asked); })) << "B over the question";
+}
+
 // Program C's window of its changed file asks whether to save it, closed by Ctrl+F4, and program B,
 // started since, covers it. In B, Ctrl+O of the file waits, the question comes in front with the
 // keyboard, and a click answers "Нет": C closes the window and goes on, and B opens the file, in
@@ -882,11 +892,8 @@ TEST_F(ProgramTest, AWaitingOpenOverAWindowsOwnQuestionOpensTheFileOnceTheWindow
   const std::vector<uint32_t>& asked = asking.asked;
 
   Program b(L"", {files.first});
-  ASSERT_TRUE(b.Started());
-  HWND mainB = b.MainWindow();
-  ASSERT_NE(mainB, nullptr);
-  ASSERT_NE(OpenedDocument(b), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  HWND mainB = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ExpectStartedOverTheQuestion(b, asking, &mainB));
   b.TakeInput();
   ASSERT_TRUE(DisplayKeys("ctrl+o"));
   ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B waits";
@@ -937,11 +944,8 @@ TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
   const std::vector<uint32_t>& asked = asking.asked;
 
   Program b(L"", {files.first});
-  ASSERT_TRUE(b.Started());
-  HWND mainB = b.MainWindow();
-  ASSERT_NE(mainB, nullptr);
-  ASSERT_NE(OpenedDocument(b), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  HWND mainB = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ExpectStartedOverTheQuestion(b, asking, &mainB));
   b.TakeInput();
   ASSERT_TRUE(DisplayKeys("ctrl+o"));
   ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B waits";
@@ -982,11 +986,8 @@ TEST_F(ProgramTest, EscapeInTheWaitingWordOfAnOpenKeepsTheKeyboardInItsProgram) 
   HWND question = asking.question;
   const std::vector<uint32_t>& asked = asking.asked;
   Program b(L"", {files.first});
-  ASSERT_TRUE(b.Started());
-  HWND mainB = b.MainWindow();
-  ASSERT_NE(mainB, nullptr);
-  ASSERT_NE(OpenedDocument(b), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return QuestionCovered(question, asked); })) << "B over the question";
+  HWND mainB = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ExpectStartedOverTheQuestion(b, asking, &mainB));
   b.TakeInput();
   ASSERT_TRUE(DisplayKeys("ctrl+o"));
   HWND word = b.FindForm(L"Открытие файла");

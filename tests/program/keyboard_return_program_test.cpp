@@ -133,8 +133,8 @@ TEST_F(ProgramTest, AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt)
     ASSERT_TRUE(DisplayKeys(way.keys));
     EXPECT_EQ(c.ExitCode(), 0u) << "C ended";
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
-    // B takes the display's keyboard itself: on a bare display it was left to the display's root
-    // window, whose keys go to whatever window lies under the pointer.
+    // B takes the display's keyboard itself (on a bare display it was left to the display's root
+    // window, which hands the keys to whatever window lies under the pointer).
     EXPECT_TRUE(WaitForDisplayFocus(mainB)) << DescribeDisplayFocus();
     ASSERT_TRUE(DisplayKeys("ctrl+a Delete"));
     EXPECT_TRUE(WaitUntil([&] {
