@@ -60,28 +60,28 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
       {"the close question", [](Program&, HWND) { DisplayKeys("ctrl+F4"); }, "Escape"},
   };
   for (const bool visit : {false, true}) {
-  if (visit && !DisplayHasWindowManager()) break;
-  for (const ClosedWindow& w : windows) {
-    SCOPED_TRACE(std::string(w.what) + (visit ? ", after a visit to another program" : ""));
-    w.open(program, main);
-    HWND modal = ModalShown(main);
-    ASSERT_NE(modal, nullptr) << "shown with the keyboard";
-    EXPECT_TRUE(WaitForDisplayFocus(modal)) << "and the display's keyboard";
-    if (visit) {
-      ASSERT_TRUE(DisplayChoose(mainOther));
-      EXPECT_TRUE(WaitForDisplayFocus(mainOther)) << "the other program has the display's keyboard";
-      ASSERT_TRUE(DisplayChoose(modal));
-      EXPECT_TRUE(WaitForDisplayFocus(modal)) << "back in the window";
+    if (visit && !DisplayHasWindowManager()) break;
+    for (const ClosedWindow& w : windows) {
+      SCOPED_TRACE(std::string(w.what) + (visit ? ", after a visit to another program" : ""));
+      w.open(program, main);
+      HWND modal = ModalShown(main);
+      ASSERT_NE(modal, nullptr) << "shown with the keyboard";
+      EXPECT_TRUE(WaitForDisplayFocus(modal)) << "and the display's keyboard";
+      if (visit) {
+        ASSERT_TRUE(DisplayChoose(mainOther));
+        EXPECT_TRUE(WaitForDisplayFocus(mainOther)) << "the other program has the display's keyboard";
+        ASSERT_TRUE(DisplayChoose(modal));
+        EXPECT_TRUE(WaitForDisplayFocus(modal)) << "back in the window";
+      }
+      ASSERT_TRUE(DisplayKeys(w.closingKeys));
+      ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by its keys";
+      EXPECT_TRUE(WaitForDisplayFocus(main)) << "the display's keyboard back in the program";
+      ASSERT_TRUE(DisplayKeys("ctrl+n"));
+      EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 2u; }))
+          << "Ctrl+N made a new scheme; " << DescribeFront();
+      ASSERT_TRUE(DisplayKeys("ctrl+F4"));
+      ASSERT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 1u; })) << "closed again";
     }
-    ASSERT_TRUE(DisplayKeys(w.closingKeys));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by its keys";
-    EXPECT_TRUE(WaitForDisplayFocus(main)) << "the display's keyboard back in the program";
-    ASSERT_TRUE(DisplayKeys("ctrl+n"));
-    EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 2u; }))
-        << "Ctrl+N made a new scheme; " << DescribeFront();
-    ASSERT_TRUE(DisplayKeys("ctrl+F4"));
-    ASSERT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 1u; })) << "closed again";
-  }
   }
   EXPECT_EQ(Lines(other.Dump(mainOther), "child").size(), 1u) << "the other program took no key";
   EXPECT_EQ(other.CloseAndWait(mainOther), 0u);
