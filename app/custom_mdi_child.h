@@ -49,7 +49,8 @@ class CustomMDIChild : public CQelMDIChildForm {
   // question comes again when the save failed or was cancelled), "Нет" drops the changes, "Отмена"
   // answers false (the window stays).
   bool AskToSaveChanges(const std::u16string& name, const std::function<bool()>& unsaved);
-  // True while that question waits for the user's answer: the file may be gone from here after it.
+  // True while that question, or the save it leads to, waits for the user's answer: the file may be
+  // gone from here after it.
   bool AskingToSave() const { return askingToSave; }
 
   // For WM_CLOSE: true when the close must wait because a loop on the stack (a run of this

@@ -16,19 +16,25 @@ constexpr size_t kCloseQuestionNameLimit = 259;
 }  // namespace
 
 bool CustomMDIChild::AskToSaveChanges(const std::u16string& name, const std::function<bool()>& unsaved) {
+  // The save "Да" leads to asks questions of its own (a file another program changed meanwhile):
+  // the whole exchange is the asking, after which the file may be gone from here.
+  askingToSave = true;
+  bool kept = false;
   while (unsaved()) {
     BringToFront();
     const std::u16string shown = name.substr(0, kCloseQuestionNameLimit);
     const std::u16string text = u"Файл \"" + shown + u"\" не сохранен! Сохранить?";
-    askingToSave = true;
     const int answer =
         GetUserDialogs().ShowMessage(hwnd, text.c_str(), u"Закрытие", MB_ICONQUESTION | MB_YESNOCANCEL);
-    askingToSave = false;
-    if (answer == IDCANCEL) return false;
+    if (answer == IDCANCEL) {
+      kept = true;
+      break;
+    }
     if (answer != IDYES) break;
     Save(false);
   }
-  return true;
+  askingToSave = false;
+  return !kept;
 }
 
 bool CustomMDIChild::CloseMustWait(WPARAM wParam) {

@@ -41,6 +41,11 @@ LRESULT CQelCustomEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       focusByClick = false;
       return result;
     }
+    case WM_LBUTTONDBLCLK:
+      // The owner hears of the double click, and the edit selects the word under the pointer (a
+      // whole number), which the user's typing then replaces.
+      CQelControl::WndProc(message, wParam, lParam);
+      return hwnd ? DefaultStep(message, wParam, lParam) : 0;
     case WM_SETFOCUS: {
       const LRESULT result = CQelControl::WndProc(message, wParam, lParam);
       if (selectAllOnFocus && !focusByClick && hwnd) {

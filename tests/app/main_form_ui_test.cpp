@@ -629,6 +629,40 @@ TEST_F(MainFormTest, AWindowAskingWhetherToSaveItsFileHandsItNotOver) {
   EXPECT_EQ(main->FindFileEditor(file.c_str()), nullptr) << "not opened here again";
 }
 
+// The same when "Да" saves over a file another program changed meanwhile, which asks once more:
+// "ask again" under that question too. (The asker was told "shown here" there, stopped waiting,
+// and the file, saved and closed, was opened nowhere.)
+TEST_F(MainFormTest, AWindowSavingItsFileAtItsCloseHandsItNotOver) {
+  const std::u16string path = TempFile(u"dalv closing save.dalv", ReadFileBytes(PLoopExamplePath()));
+  g_appDialogs.openAnswers = {path};
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_OPEN, 0);
+  PumpPending();
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  const std::u16string file = editor->fileName;
+  EditorForm::MarkModified(editor, true);
+  TempFile(u"dalv closing save.dalv", "changed by another program");
+  struct SavingUnderTheQuestions : InstalledAppDialogs {
+    std::function<LRESULT()> ask;
+    std::vector<std::u16string> asked;
+    std::vector<LRESULT> answers;
+    int ShowMessage(HWND, const char16_t* text, const char16_t*, UINT) override {
+      asked.push_back(text);
+      answers.push_back(ask());
+      return IDYES;
+    }
+  } dialogs;
+  dialogs.ask = [&] { return AskToShow(file); };
+  SendMessageW(editor->hwnd, WM_CLOSE, 0, 0);
+  ASSERT_EQ(dialogs.asked.size(), 2u) << "the close question, then whether to write over the changed file";
+  EXPECT_EQ(dialogs.answers, (std::vector<LRESULT>{kFileShownAskLater, kFileShownAskLater}));
+  PumpPending();
+  EXPECT_EQ(main->FindFileEditor(file.c_str()), nullptr) << "saved and closed";
+  EXPECT_EQ(AskToShow(file), kFileNotShownHere);
+  EXPECT_NE(ReadFileBytes(path), "changed by another program") << "written over, as answered";
+  DeleteFileW(reinterpret_cast<const wchar_t*>(path.c_str()));
+}
+
 // The front while the question below is up, seen from within the question's loop, and the question.
 HWND g_frontWhileAsked = nullptr;
 HWND g_questionAsked = nullptr;

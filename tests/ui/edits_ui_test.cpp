@@ -10,6 +10,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/edits.h"
 #include "ui/qel_messages.h"
+#include "ui/spin_edit.h"
 
 namespace {
 
@@ -74,6 +75,29 @@ TEST(Edits, SingleLineSelectsAllOnFocusAndCtrlASelectsAll) {
   memo->Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, 6u);
+  delete form;
+}
+
+// A double click selects the number under the pointer, as in any field, in a plain edit and in a
+// spin edit alike: typed then, the new number replaces it. (The double click went to the owner
+// alone, and the typing was appended: "0.0020.01".)
+TEST(Edits, ADoubleClickSelectsTheNumberTypingReplaces) {
+  RecordingForm* form = MakeOwnerForm();
+  CQelCustomEdit* edits[] = {new CQelEdit(form, 0, QEL_POS_AUTO, 100, 21, false, 0),
+                             new CQelSpinEdit(form, 0, false, 0.0001, 100, 2, 0, 100)};
+  for (CQelCustomEdit* edit : edits) {
+    edit->Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0.002"));
+    SetFocus(edit->hwnd);
+    edit->Send(EM_SETSEL, 3, 3);  // where the first press of the click put the caret
+    edit->Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 5));
+    edit->Send(WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
+    DWORD start = 0, end = 0;
+    edit->Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 5u);
+    for (const wchar_t c : std::wstring(L"0.01")) edit->Send(WM_CHAR, c, 0);
+    EXPECT_EQ(TextOf(edit->hwnd), u"0.01");
+  }
   delete form;
 }
 
