@@ -16,8 +16,8 @@ constexpr size_t kCloseQuestionNameLimit = 259;
 }  // namespace
 
 bool CustomMDIChild::AskToSaveChanges(const std::u16string& name, const std::function<bool()>& unsaved) {
-  // The save "Да" leads to asks questions of its own (a file another program changed meanwhile):
-  // the whole exchange is the asking, after which the file may be gone from here.
+  // The save that "Да" starts may ask questions of its own (over a file another program changed
+  // meanwhile): the whole exchange is the asking, after which the file may be gone from here.
   askingToSave = true;
   bool kept = false;
   while (unsaved()) {
