@@ -431,14 +431,17 @@ inline void UserClicksAtScreen(POINT screen, int count) {
 // The same with the window's program in front first, at a point of the window's client area. As a
 // user's eye does, it waits a while for the window itself to show at that point: a window that was
 // in front a moment ago may still be going back, and a child still moving into place would leave
-// the click to whatever lies there now.
+// the click to whatever lies there now. On a busy machine that can take seconds: a click on a
+// program's close button that came first went to the close button of the program lying over it.
 inline void UserClicks(HWND window, POINT client, int count) {
   const HWND root = GetAncestor(window, GA_ROOT);
   SetForegroundWindow(root);
   auto shown = [window](HWND under) { return under == window || IsChild(window, under); };
   POINT screen = client;
   ClientToScreen(window, &screen);
-  for (const DWORD until = GetTickCount() + 2000; !shown(WindowFromPoint(screen)) && GetTickCount() < until;) {
+  constexpr DWORD kShowsWithinMs = 6000;
+  for (const DWORD until = GetTickCount() + kShowsWithinMs;
+       !shown(WindowFromPoint(screen)) && GetTickCount() < until;) {
     Sleep(20);
     screen = client;
     ClientToScreen(window, &screen);
