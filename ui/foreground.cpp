@@ -128,7 +128,9 @@ void TakeForeground(HWND window, FrontCause cause) {
 }
 
 void FollowProgramDeactivation() {
-  ++g_timesLeft;
+  // Another program's window took the front (the user went there); nobody in front for a moment
+  // (a window manager passing its keyboard on) is no visit elsewhere.
+  if (SomebodyIsInFront() && !ProgramIsInFront()) ++g_timesLeft;
   if (!g_takenFor) return;
   if (GetTickCount() - g_takenAt > kTakenStaysMs) {
     g_takenFor = nullptr;
