@@ -23,7 +23,7 @@ int g_asksLeft = 0;
 constexpr UINT kAskAgainMs = 400;
 constexpr int kAsksAgain = 4;
 
-// How many times the program was deactivated (see TimesProgramLeft).
+// How many times another program's window took the front from this one (see TimesProgramLeft).
 unsigned g_timesLeft = 0;
 
 // The keyboard taken away and back, which Wine then asks the display for anew.

@@ -29,7 +29,8 @@ void TakeForeground(HWND window, FrontCause cause = FrontCause::kOwn);
 // system's late news of other windows then put nobody in front, it takes the front again.
 void FollowProgramDeactivation();
 
-// How many times the program has been deactivated so far: a window compares it across its life.
+// How many times another program's window has taken the front from this one so far: a window
+// compares it across its life.
 unsigned TimesProgramLeft();
 
 // To be called as a window of this program the user worked in goes (a modal form, a system
