@@ -26,6 +26,20 @@ constexpr int kAsksAgain = 4;
 // How many times another program's window took the front from this one (see TimesProgramLeft).
 unsigned g_timesLeft = 0;
 
+// TimesProgramLeft() when the program last took the front at another program's request: a window
+// the user then answers here was reached for that program, and the visits elsewhere before it no
+// longer count.
+unsigned g_timesLeftAtRequest = 0;
+
+// A deactivation that left nobody in front, not yet told apart, and since when: a window manager
+// passing its keyboard on for a moment, or the user's visit to another program, whose window takes
+// the front only once that program has read the display's news (on a loaded machine after this
+// one did). Who takes the front next tells.
+bool g_leftForNobody = false;
+DWORD g_leftForNobodyAt = 0;
+constexpr UINT kLookAgainMs = 50;
+constexpr DWORD kLookForMs = 10000;
+
 // The keyboard taken away and back, which Wine then asks the display for anew.
 void TakeKeyboardAgain(HWND window) {
   HWND focus = GetFocus();
@@ -49,6 +63,13 @@ void CALLBACK AskDisplayAgain(HWND, UINT, UINT_PTR timer, DWORD) {
 bool SomebodyIsInFront() {
   HWND front = GetForegroundWindow();
   return front && front != GetDesktopWindow();
+}
+
+void CALLBACK LookWhoTookTheFront(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (g_leftForNobody && !SomebodyIsInFront() && GetTickCount() - g_leftForNobodyAt < kLookForMs) return;
+  KillTimer(nullptr, timer);
+  if (g_leftForNobody && SomebodyIsInFront() && !ProgramIsInFront()) ++g_timesLeft;
+  g_leftForNobody = false;
 }
 
 void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -104,6 +125,7 @@ void TakeForeground(HWND window, FrontCause cause) {
   }
   g_takenFor = window;
   g_takenAt = GetTickCount();
+  if (cause == FrontCause::kAnothersRequest) g_timesLeftAtRequest = g_timesLeft;
   // A window manager takes no such request from Wine: the keyboard would stay in the other
   // program's window, which then drops the user's keys, as this program is in front for Wine alone.
   // Where the other program's windows went, Wine may have put this program in front itself while
@@ -128,9 +150,16 @@ void TakeForeground(HWND window, FrontCause cause) {
 }
 
 void FollowProgramDeactivation() {
-  // Another program's window took the front (the user went there); nobody in front for a moment
-  // (a window manager passing its keyboard on) is no visit elsewhere.
-  if (SomebodyIsInFront() && !ProgramIsInFront()) ++g_timesLeft;
+  if (!SomebodyIsInFront()) {
+    if (!g_leftForNobody) {
+      g_leftForNobody = true;
+      g_leftForNobodyAt = GetTickCount();
+      SetTimer(nullptr, 0, kLookAgainMs, LookWhoTookTheFront);
+    }
+  } else if (!ProgramIsInFront()) {
+    ++g_timesLeft;  // another program's window took the front: the user went there
+    g_leftForNobody = false;
+  }
   if (!g_takenFor) return;
   if (GetTickCount() - g_takenAt > kTakenStaysMs) {
     g_takenFor = nullptr;
@@ -150,7 +179,10 @@ void FollowProgramDeactivation() {
 unsigned TimesProgramLeft() { return g_timesLeft; }
 
 void KeepFrontAsWindowGoes(HWND going, HWND next, unsigned timesLeftWhenShown) {
-  if (g_timesLeft == timesLeftWhenShown || !WindowsManagedByWindowManager()) return;
+  // A window brought forward since at another program's request was reached there: only a visit
+  // elsewhere after that counts (the window answered, that program takes the front itself).
+  const unsigned timesLeftBefore = timesLeftWhenShown > g_timesLeftAtRequest ? timesLeftWhenShown : g_timesLeftAtRequest;
+  if (g_timesLeft == timesLeftBefore || !WindowsManagedByWindowManager()) return;
   // A window that no longer holds the front was closed by no user of it here (a wait that ended).
   if (going && GetForegroundWindow() != going) return;
   next = next ? GetAncestor(next, GA_ROOT) : nullptr;
