@@ -38,7 +38,8 @@ unsigned TimesProgramLeft();
 // shows. Where the user went to another program's window meanwhile, a window manager gives the
 // keyboard, as the window goes, to the window focused last before it: that other program's, though
 // the user closed the window here. Then `next`, the window that follows it here, takes the front
-// back through the manager.
+// back through the manager, unless the program has taken the front for another program's request
+// since the visit.
 void KeepFrontAsWindowGoes(HWND going, HWND next, unsigned timesLeftWhenShown);
 
 // The front passed to another program's window (see PassFrontOn) is Wine's alone: a window

@@ -5,6 +5,8 @@
 
 #include <shellapi.h>
 
+#include <vector>
+
 #include "platform/wide.h"
 #include "ui/foreground.h"
 #include "ui/form.h"
@@ -47,6 +49,72 @@ class FocusKept {
   unsigned timesLeft_;
   bool answered_ = true;
 };
+
+// The boxes a system dialog shows over itself (a path that does not exist) are its own, made and
+// ended inside it. While it runs, their making and end are watched, so that a box closed here after
+// the user went to another program leaves the keyboard in the dialog, as the program's own boxes
+// leave it in the window under them. One system dialog runs at a time.
+class DialogBoxesWatched {
+ public:
+  explicit DialogBoxesWatched(HWND owner) {
+    s_owner = owner;
+    s_boxes.clear();
+    s_hook = SetWindowsHookExW(WH_CBT, Watch, nullptr, GetCurrentThreadId());
+  }
+  ~DialogBoxesWatched() {
+    if (s_hook) UnhookWindowsHookEx(s_hook);
+    s_hook = nullptr;
+    s_boxes.clear();
+  }
+  DialogBoxesWatched(const DialogBoxesWatched&) = delete;
+  DialogBoxesWatched& operator=(const DialogBoxesWatched&) = delete;
+
+ private:
+  struct Box {
+    HWND box;
+    HWND under;  // the dialog it was shown over
+    unsigned timesLeft;
+  };
+
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND) {
+      const CREATESTRUCTW* made = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+      wchar_t className[16] = {};
+      // A dialog owned by another than the one the system dialog was asked for: a box over it.
+      if (!(made->style & WS_CHILD) && made->hwndParent && made->hwndParent != s_owner &&
+          GetClassNameW(window, className, 16) && lstrcmpW(className, L"#32770") == 0)
+        s_boxes.push_back({window, GetAncestor(made->hwndParent, GA_ROOT), TimesProgramLeft()});
+    } else if (code == HCBT_DESTROYWND) {
+      for (auto box = s_boxes.begin(); box != s_boxes.end(); ++box) {
+        if (box->box != window) continue;
+        // After the box has gone, from the dialog's loop.
+        s_ended = *box;
+        SetTimer(nullptr, 0, 0, BoxEnded);
+        s_boxes.erase(box);
+        break;
+      }
+    }
+    return CallNextHookEx(s_hook, code, wParam, lParam);
+  }
+
+  static void CALLBACK BoxEnded(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (IsWindow(s_ended.under) && IsWindowVisible(s_ended.under))
+      KeepFrontAsWindowGoes(nullptr, s_ended.under, s_ended.timesLeft);
+    s_ended = {};
+  }
+
+  static HHOOK s_hook;
+  static HWND s_owner;
+  static std::vector<Box> s_boxes;
+  static Box s_ended;
+};
+
+HHOOK DialogBoxesWatched::s_hook = nullptr;
+HWND DialogBoxesWatched::s_owner = nullptr;
+std::vector<DialogBoxesWatched::Box> DialogBoxesWatched::s_boxes;
+DialogBoxesWatched::Box DialogBoxesWatched::s_ended = {};
 
 }  // namespace
 
@@ -103,6 +171,7 @@ bool UserDialogs::GetOpenFile(OPENFILENAMEW* request) {
   FocusKept focus;
   LoopGuard loop(nullptr);
   request->hwndOwner = DialogOwner(request->hwndOwner);
+  DialogBoxesWatched boxes(request->hwndOwner);
   return GetOpenFileNameW(request) != FALSE;
 }
 
@@ -110,6 +179,7 @@ bool UserDialogs::GetSaveFile(OPENFILENAMEW* request) {
   FocusKept focus;
   LoopGuard loop(nullptr);
   request->hwndOwner = DialogOwner(request->hwndOwner);
+  DialogBoxesWatched boxes(request->hwndOwner);
   return GetSaveFileNameW(request) != FALSE;
 }
 
@@ -117,6 +187,7 @@ bool UserDialogs::PickColor(CHOOSECOLORW* request) {
   FocusKept focus;
   LoopGuard loop(nullptr);
   request->hwndOwner = DialogOwner(request->hwndOwner);
+  DialogBoxesWatched boxes(request->hwndOwner);
   return ChooseColorW(request) != FALSE;
 }
 

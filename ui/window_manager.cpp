@@ -24,6 +24,27 @@ bool WineLeavesWindowsToManager() {
   return true;
 }
 
+// The window last brought forward, and how many more times its main window is looked at.
+HWND s_broughtForward = nullptr;
+int s_looksLeft = 0;
+constexpr UINT_PTR kLookAgainTimer = 0x57A1;
+constexpr UINT kLookAgainMs = 300;
+constexpr int kLooksAfterward = 6;
+
+// The restore activates the main window, which a window over it (a modal form, a dialog) holds
+// disabled: that window takes the activation back, and the manager's keyboard goes to it.
+void ActivateOverMain(HWND main, HWND window) {
+  HWND root = window && IsWindow(window) ? GetAncestor(window, GA_ROOT) : nullptr;
+  if (root && root != main && IsWindowVisible(root) && IsWindowEnabled(root)) SetActiveWindow(root);
+}
+
+void CALLBACK LookAgain(HWND main, UINT, UINT_PTR timer, DWORD) {
+  if (--s_looksLeft <= 0) KillTimer(main, timer);
+  if (!IsIconic(main)) return;
+  ShowWindow(main, SW_RESTORE);
+  ActivateOverMain(main, s_broughtForward);
+}
+
 }  // namespace
 
 bool WindowsManagedByWindowManager() {
@@ -38,4 +59,11 @@ void BringForwardThroughWindowManager(HWND window) {
   if (!main || !IsWindowVisible(main)) return;
   if (!IsIconic(main)) ShowWindow(main, SW_SHOWMINNOACTIVE);
   ShowWindow(main, SW_RESTORE);
+  ActivateOverMain(main, window);
+  // The manager answers the minimise a while later. On a loaded machine that answer may come after
+  // the restore (a second bring-forward soon after the first crossed it), and the window stayed
+  // minimised with the keyboard nowhere: it is looked at again for a moment, and restored.
+  s_broughtForward = window;
+  s_looksLeft = kLooksAfterward;
+  SetTimer(main, kLookAgainTimer, kLookAgainMs, LookAgain);
 }

@@ -961,7 +961,10 @@ TEST_F(ProgramTest, AWaitingOpenOverTheQuestionBringsItForwardWithTheKeyboard) {
   b.TakeUpNews(mainB);
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainB; })) << DescribeFront();
   EXPECT_TRUE(WaitForFocus(opened)) << "the keyboard in the opened file's window";
-  EXPECT_TRUE(WaitForDisplayFocus(mainB)) << "the display's keyboard in B";
+  if (!WaitForDisplayFocus(mainB)) {
+    ADD_FAILURE() << "the display's keyboard in B, not in " << DescribeDisplayFocus();
+    SaveScreenshot(GetDesktopWindow(), u"waiting_open_over_the_question_keyboard_elsewhere.png");
+  }
   ASSERT_TRUE(DisplayKeys("ctrl+a Delete"));
   EXPECT_TRUE(WaitUntil([&] {
     return Lines(b.Dump(mainB), "child") ==

@@ -1,7 +1,8 @@
 // Where the display's keyboard goes when a window the user worked in goes: a message, a modal
-// form, the system's open dialog or a close question closed by its keys leaves it in the scheme's
-// window; a program closed by its keys leaves it to the program under it. The keys are the
-// display's own, so the tests hold under a window manager as on a bare display.
+// form, the system's open dialog, a box of that dialog or a close question closed by its keys
+// leaves it in the window under it; a program closed by its keys leaves it to the program under
+// it. The keys are the display's own, so the tests hold under a window manager as on a bare
+// display.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,15 +22,29 @@ struct ClosedWindow {
   const char* what;
   std::function<void(Program& program, HWND main)> open;  // with the scheme's window in front
   const char* closingKeys;
+  // Keys that then close the window it was shown over, once that has the keyboard again; none for
+  // a window shown over the scheme.
+  const char* underClosingKeys = nullptr;
 };
+
+// The system's open dialog, and in it a name in a folder that does not exist: the dialog's own box
+// says so over it.
+void OpenDialogsBox(HWND main) {
+  DisplayKeys("ctrl+o");
+  HWND dialog = ModalShown(main);
+  if (!dialog || !WaitForDisplayFocus(dialog)) return;
+  DisplayKeys("n o n e backslash x Return");
+  WaitUntil([&] { return ModalShown(main) != dialog; });
+}
 
 }  // namespace
 
-// After each window is closed by its keys, the user's next Ctrl+N acts in the program (a new
-// scheme), and Ctrl+F4 closes that scheme again. Under a window manager each is closed once more
-// after the user went to another program's window while it was up, and came back to it (the
-// manager gave the keyboard, as the window went, to that other program's window, focused last
-// before it).
+// After each window is closed by its keys (and the open dialog under the dialog's own box by its
+// Escape), the user's next Ctrl+N acts in the program (a new scheme), and Ctrl+F4 closes that
+// scheme again. Under a window manager each is closed once more after the user went to another
+// program's window while it was up, and came back to it (the manager gave the keyboard, as the
+// window went, to that other program's window, focused last before it; the dialog's own box is made
+// and ended inside the system's dialog).
 TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
   const std::wstring file = TempFolder() + L"dalv keyboard return.dalv";
   const std::wstring text = TempFolder() + L"dalv keyboard return.txt";
@@ -39,7 +54,7 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
   ASSERT_TRUE(other.Started());
   HWND mainOther = other.MainWindow();
   ASSERT_NE(mainOther, nullptr);
-  Program program(L"\"" + file + L"\"", {L"*", L"*"});
+  Program program(L"\"" + file + L"\"", {L"*", L"*", L"*", L"*"});  // the open dialog, twice a pass
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
@@ -58,6 +73,7 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
       {"a modal form", [](Program& p, HWND m) { ClickRibbonButton(p, m, CMD_SYNTHESIZE_STRUCTURE); }, "Escape"},
       {"the system's open dialog", [](Program&, HWND) { DisplayKeys("ctrl+o"); }, "Escape"},
       {"the close question", [](Program&, HWND) { DisplayKeys("ctrl+F4"); }, "Escape"},
+      {"a box of the system's open dialog", [](Program&, HWND m) { OpenDialogsBox(m); }, "Return", "Escape"},
   };
   for (const bool visit : {false, true}) {
     if (visit && !DisplayHasWindowManager()) break;
@@ -75,6 +91,13 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
       }
       ASSERT_TRUE(DisplayKeys(w.closingKeys));
       ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by its keys";
+      if (w.underClosingKeys) {
+        HWND under = ModalShown(main);
+        ASSERT_NE(under, nullptr) << "the window under it active again";
+        EXPECT_TRUE(WaitForDisplayFocus(under)) << "the display's keyboard in the window under it; " << DescribeDisplayFocus();
+        ASSERT_TRUE(DisplayKeys(w.underClosingKeys));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(under) || !IsWindowVisible(under); })) << "closed by its keys";
+      }
       EXPECT_TRUE(WaitForDisplayFocus(main)) << "the display's keyboard back in the program";
       ASSERT_TRUE(DisplayKeys("ctrl+n"));
       EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 2u; }))
@@ -146,4 +169,48 @@ TEST_F(ProgramTest, AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt)
   }
   DeleteFileW(fileB.c_str());
   DeleteFileW(fileC.c_str());
+}
+
+// Under a window manager a click on a document window's caption started the system's own move,
+// whose grab of the display's pointer stayed once the click was up: no later click reached the
+// program (the ribbon, the scheme) until the user went to another program and back. After a click
+// on the caption, a click on "Переходный процесс" opens the run's setup; a drag by the caption
+// moves the window, and the ribbon takes clicks after it too.
+TEST_F(ProgramTest, AClickOnADocumentsCaptionLeavesTheMouseToTheProgram) {
+  Program program(L"\"" DALV_TRANSIENT_FIXTURE L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND scheme = OpenedDocument(program);
+  ASSERT_NE(scheme, nullptr);
+  ASSERT_TRUE(WaitForDisplayFocus(main));
+  RECT button;
+  ASSERT_TRUE(DumpedRect(program.Dump(main), "button", CMD_TRANSIENT, button));
+  POINT transient = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  ClientToScreen(main, &transient);
+  const auto setupOpensByClick = [&] {
+    if (!DisplayClick(transient)) return false;
+    HWND setup = program.FindForm(L"Настройка параметров переходного процесса");
+    if (!setup) return false;
+    DisplayKeys("Escape");
+    return WaitUntil([setup] { return !IsWindow(setup) || !IsWindowVisible(setup); });
+  };
+  POINT caption;
+  ASSERT_TRUE(VisibleCaptionPoint(scheme, caption));
+  ASSERT_TRUE(DisplayClick(caption));
+  EXPECT_TRUE(setupOpensByClick()) << "a click on the caption, then on the ribbon";
+
+  RECT before;
+  GetWindowRect(scheme, &before);
+  ASSERT_TRUE(VisibleCaptionPoint(scheme, caption));
+  const std::string from = std::to_string(caption.x) + " " + std::to_string(caption.y);
+  const std::string to = std::to_string(caption.x + 60) + " " + std::to_string(caption.y + 40);
+  ASSERT_NE(DisplayCommandOutput("xdotool mousemove " + from + " mousedown 1 mousemove " + to + " mouseup 1"), "<none>");
+  EXPECT_TRUE(WaitUntil([&] {
+    RECT now;
+    GetWindowRect(scheme, &now);
+    return now.left == before.left + 60 && now.top == before.top + 40;
+  })) << "the drag moved the window";
+  EXPECT_TRUE(setupOpensByClick()) << "a drag by the caption, then a click on the ribbon";
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
