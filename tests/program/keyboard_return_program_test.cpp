@@ -214,3 +214,35 @@ TEST_F(ProgramTest, AClickOnADocumentsCaptionLeavesTheMouseToTheProgram) {
   EXPECT_TRUE(setupOpensByClick()) << "a drag by the caption, then a click on the ribbon";
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
+
+// A program started with a file it cannot read while another program has the keyboard says so with
+// the keyboard; once the word is closed by its key, the program the user started has the keyboard,
+// where Ctrl+N acts. (Under a window manager the keyboard went back to the other program as the
+// word went, and the new program lay hidden behind it.)
+TEST_F(ProgramTest, AStartWithAFileItCannotReadEndsWithTheKeyboard) {
+  const std::wstring text = TempFolder() + L"dalv not a scheme.xyz";
+  WriteBytes(text, "no scheme");
+  Program other(L"");
+  ASSERT_TRUE(other.Started());
+  HWND mainOther = other.MainWindow();
+  ASSERT_NE(mainOther, nullptr);
+  ASSERT_TRUE(WaitForDisplayFocus(mainOther));
+  Program program(L"\"" + text + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND word = ModalShown(main);
+  ASSERT_NE(word, nullptr) << "the refusal shows";
+  EXPECT_TRUE(WaitForDisplayFocus(word)) << "with the display's keyboard; " << DescribeDisplayFocus();
+  ASSERT_TRUE(DisplayKeys("Return"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(word) || !IsWindowVisible(word); }));
+  const size_t windows = Lines(program.Dump(main), "child").size();
+  EXPECT_TRUE(WaitForDisplayFocus(main)) << "the display's keyboard in the started program; " << DescribeDisplayFocus();
+  ASSERT_TRUE(DisplayKeys("ctrl+n"));
+  EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == windows + 1; }))
+      << "Ctrl+N acted in it; " << DescribeFront();
+  EXPECT_EQ(Lines(other.Dump(mainOther), "child").size(), 1u) << "the other program took no key";
+  EXPECT_EQ(other.CloseAndWait(mainOther), 0u);
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(text.c_str());
+}
