@@ -3,6 +3,7 @@
 #include "app/block_dialog.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "model/notifier.h"
@@ -37,6 +38,18 @@ class ParameterSnapshot {
       else s.real = *p->DoubleValue();
       saved_.push_back(std::move(s));
     }
+  }
+  // True when every parameter holds the same text and value as in `other`.
+  bool SameAs(const ParameterSnapshot& other) const {
+    if (saved_.size() != other.saved_.size()) return false;
+    for (size_t i = 0; i < saved_.size(); ++i) {
+      const Saved& a = saved_[i];
+      const Saved& b = other.saved_[i];
+      if (a.parameter != b.parameter || a.hadText != b.hadText || a.text != b.text || a.flag != b.flag ||
+          a.integer != b.integer || std::memcmp(&a.real, &b.real, sizeof a.real) != 0)
+        return false;
+    }
+    return true;
   }
   void Restore() const {
     for (const Saved& s : saved_) {
@@ -160,9 +173,10 @@ bool ApplyParameterEdits(blk::Block* block, const std::vector<ParameterEdit>& ty
     before.Restore();
     return false;
   }
-  if (!onChange) return true;
-  // The callback records the block as it was; then the accepted texts and values return.
+  // Confirmed as it showed: nothing changed, so nothing is recorded and the scheme is not marked.
   const ParameterSnapshot after(block);
+  if (!onChange || after.SameAs(before)) return true;
+  // The callback records the block as it was; then the accepted texts and values return.
   before.Restore();
   onChange(userValue);
   after.Restore();

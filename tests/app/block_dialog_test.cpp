@@ -131,6 +131,16 @@ TEST_F(StdPropertyDialogApply, AcceptedEditsCallBackOnceWithTheOldBlockThenWrite
   EXPECT_EQ(block->gain, 3.0);
 }
 
+// The dialog confirmed as it showed changes nothing: no callback, so the scheme records no change
+// and is not marked changed.
+TEST_F(StdPropertyDialogApply, EditsThatChangeNothingCallNothingBack) {
+  const std::u16string gain = GainText(), count = CountText();
+  ASSERT_TRUE(Apply({{block->flag ? 1 : 0, nullptr}, {block->mode, nullptr}, {0, gain.c_str()}, {0, count.c_str()}}));
+  EXPECT_EQ(calls, 0);
+  ASSERT_TRUE(Apply({{block->flag ? 1 : 0, nullptr}, {block->mode, nullptr}, {0, u"0.25"}, {0, count.c_str()}}));
+  EXPECT_EQ(calls, 1) << "a changed gain";
+}
+
 // A text the scheme stored keeps its reading when the user leaves it as it is: only typed texts
 // must be read to their end.
 TEST_F(StdPropertyDialogApply, AStoredTextLeftAsItIsKeepsItsReading) {
