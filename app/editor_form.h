@@ -72,6 +72,7 @@ class EditorForm : public CustomMDIChild, private EditView {
   static bool PushUndo(EditorForm* editor, bool updateCommands);
   // The change callback of block dialogs (user value: the editor): a snapshot and the mark.
   static void OnBlockChanged(void* editor);
+  void RecordBlockChange();
   void UpdateTitle();
   void UpdateCommandState();
   // Closes every other document window whose scheme lies in this editor's scheme tree, their
@@ -101,6 +102,11 @@ class EditorForm : public CustomMDIChild, private EditView {
   blk::Input* HighlightedLink() const { return edit.highlightedLink; }
 
   UndoHistory undoHistory;
+  // While a block's dialog runs: the scheme as it was before its first change, and whether the
+  // dialog announced one (kept until the dialog has gone, when a scheme left as it was records
+  // nothing).
+  CMemoryStream* blockChangeBefore = nullptr;
+  bool blockChangeAnnounced = false;
   bool modified = false;
   std::u16string fileName;
   bool pristine = false;
