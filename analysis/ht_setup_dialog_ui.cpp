@@ -26,7 +26,6 @@ constexpr int kGridSideMargin = 16;
 constexpr int kGridHeightReserve = 100;
 constexpr int kColourColumnWidth = 80;
 constexpr int kScaleColumnWidth = 120;
-constexpr int kStepTextWidth = 90;
 constexpr int kStepTextHeight = 21;
 constexpr int kSpinWidth = 120;
 constexpr double kLeastStep = 1e-12;
@@ -81,7 +80,8 @@ HtSetupDialog::HtSetupDialog(Scheme* scheme, ArrayOf<HtPlot*>& list, double step
   new CQelLabel(this, u"Шаг расчета:", QEL_POS_AUTO, false, kMeasureFromText, kLabelRowHeight, -1);
   if (period <= 0) {
     char16_t text[kNumberBufferSize];
-    stepText = new CQelEdit(this, 0, QEL_POS_AUTO, kStepTextWidth, kStepTextHeight, true, 0);
+    // As wide as the step's field of a first run: a step written with its exponent shows whole.
+    stepText = new CQelEdit(this, 0, QEL_POS_AUTO, kSpinWidth, kStepTextHeight, true, 0);
     stepText->SetBackColor(backColor);
     SetWindowTextW(stepText->hwnd, AsWide(FormatDouble(step, text, 0)));
   } else {

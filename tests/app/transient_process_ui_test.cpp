@@ -207,16 +207,41 @@ TEST_F(TransientProcessTest, SecondRunShowsTheStepReadOnlyAndRenamesTheOldCurve)
   HtForm* w = RunStepLag();
   ASSERT_NE(w, nullptr);
   bool readOnly = false;
+  std::u16string stepShown;
+  bool stepFits = false;
   g_calcStep = 0.01;  // the window's step wins over the process-wide one
   g_dialogAction = [&](HtSetupDialog* d) {
     readOnly = !d->stepEdit && !d->periodEdit && d->stepText;
+    if (d->stepText) {
+      // The step shows whole (its exponent was cut to "1.000000e-0", read as 1).
+      HWND field = d->stepText->hwnd;
+      wchar_t text[64] = {};
+      GetWindowTextW(field, text, 64);
+      stepShown = AsU16(text);
+      HDC dc = GetDC(field);
+      HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+      SIZE size = {};
+      GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+      SelectObject(dc, font);
+      ReleaseDC(field, dc);
+      RECT area = {};
+      SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+      stepFits = size.cx <= area.right - area.left;
+    }
     d->grid->SetCellText(0, 1, nullptr);  // untick the only curve: the run still takes place
     return kModalOk;
   };
   const uint64_t oldCount = w->plots.items[0]->count;
   w->run.time = 123;
+  const double step = w->run.step;
+  w->run.step = 1e-5;  // shown with its exponent
+  g_dialogAction = [&, next = g_dialogAction](HtSetupDialog* d) {
+    w->run.step = step;
+    return next(d);
+  };
   RunCommand();
   EXPECT_TRUE(readOnly);
+  EXPECT_TRUE(stepFits) << "the step shown whole: \"" << Utf8(stepShown) << "\"";
   EXPECT_EQ(g_calcStep, 0.002);
   ASSERT_EQ(w->plots.count, 1) << "no new curve: the window shows the old one only";
   EXPECT_EQ(w->plots.items[0]->point, nullptr);
