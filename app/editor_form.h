@@ -70,8 +70,11 @@ class EditorForm : public CustomMDIChild, private EditView {
   // Records an undo snapshot before a change; false (the change must not be made) when the scheme
   // cannot be saved.
   static bool PushUndo(EditorForm* editor, bool updateCommands);
-  // The change callback of block dialogs (user value: the editor): a snapshot and the mark.
+  // The change callback of block dialogs (user value: the editor): the scheme as it was, kept
+  // until the dialog has gone.
   static void OnBlockChanged(void* editor);
+  // After a block's dialog: its change recorded for undo and the scheme marked, unless the scheme
+  // is exactly as it was (a dialog confirmed as it showed).
   void RecordBlockChange();
   void UpdateTitle();
   void UpdateCommandState();

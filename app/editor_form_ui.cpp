@@ -233,8 +233,6 @@ void EditorForm::OnBlockChanged(void* editor) {
   e->blockChangeBefore = TakeSchemeSnapshot(e->scheme);
 }
 
-// After a block's dialog: a change it announced is recorded for undo and marks the scheme, unless
-// the scheme is exactly as it was (a dialog confirmed as it showed).
 void EditorForm::RecordBlockChange() {
   std::unique_ptr<CMemoryStream> before(blockChangeBefore);
   blockChangeBefore = nullptr;

@@ -124,7 +124,9 @@ static void DragByCaption(HWND window, POINT start) {
   SetCapture(window);
   MSG message = {};
   while (GetCapture() == window) {
-    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
       PostQuitMessage(static_cast<int>(message.wParam));  // the program's own loop ends it
       break;
     }

@@ -11,5 +11,6 @@ bool WindowsManagedByWindowManager();
 // manager takes no request of Wine's for the front, but it activates a window restored from
 // minimised, and gives the keyboard to the window the program shows in front (a question held
 // over the main window among them). The program's main window is minimised without losing the
-// activation and restored at once.
+// activation and restored at once, and looked at again for a moment: a minimise the manager
+// answers only after the restore is undone.
 void BringForwardThroughWindowManager(HWND window);
