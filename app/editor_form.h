@@ -70,12 +70,8 @@ class EditorForm : public CustomMDIChild, private EditView {
   // Records an undo snapshot before a change; false (the change must not be made) when the scheme
   // cannot be saved.
   static bool PushUndo(EditorForm* editor, bool updateCommands);
-  // The change callback of block dialogs (user value: the editor): the scheme as it was, kept
-  // until the dialog has gone.
+  // The change callback of block dialogs (user value: the editor): a snapshot and the mark.
   static void OnBlockChanged(void* editor);
-  // After a block's dialog: its change recorded for undo and the scheme marked, unless the scheme
-  // is exactly as it was (a dialog confirmed as it showed).
-  void RecordBlockChange();
   void UpdateTitle();
   void UpdateCommandState();
   // Closes every other document window whose scheme lies in this editor's scheme tree, their
@@ -105,11 +101,6 @@ class EditorForm : public CustomMDIChild, private EditView {
   blk::Input* HighlightedLink() const { return edit.highlightedLink; }
 
   UndoHistory undoHistory;
-  // While a block's dialog runs: the scheme as it was before its first change, and whether the
-  // dialog announced one (kept until the dialog has gone, when a scheme left as it was records
-  // nothing).
-  CMemoryStream* blockChangeBefore = nullptr;
-  bool blockChangeAnnounced = false;
   bool modified = false;
   std::u16string fileName;
   bool pristine = false;

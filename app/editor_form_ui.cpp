@@ -3,8 +3,6 @@
 #include "app/editor_form.h"
 
 #include <cstring>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "app/block_help.h"
@@ -228,27 +226,8 @@ bool EditorForm::PushUndo(EditorForm* editor, bool updateCommands) {
 
 void EditorForm::OnBlockChanged(void* editor) {
   auto* e = static_cast<EditorForm*>(editor);
-  if (!e || !e->scheme || e->blockChangeAnnounced) return;
-  e->blockChangeAnnounced = true;
-  e->blockChangeBefore = TakeSchemeSnapshot(e->scheme);
-}
-
-void EditorForm::RecordBlockChange() {
-  std::unique_ptr<CMemoryStream> before(blockChangeBefore);
-  blockChangeBefore = nullptr;
-  const bool announced = std::exchange(blockChangeAnnounced, false);
-  if (!announced || !created || !scheme) return;
-  if (before) {
-    std::unique_ptr<CMemoryStream> now(TakeSchemeSnapshot(scheme));
-    if (now && now->GetSize() == before->GetSize() &&
-        std::memcmp(now->GetData(), before->GetData(), static_cast<size_t>(now->GetSize())) == 0)
-      return;
-    pristine = false;
-    edit.keyMoveSnapshotPending = true;
-    undoHistory.Push(before.release());
-    RefreshUndoCommands();
-  }
-  MarkModified(this, true);
+  PushUndo(e, true);
+  MarkModified(e, true);
 }
 
 void EditorForm::AfterStructuralChange() {
@@ -475,7 +454,6 @@ void EditorForm::EditProperties() {
   blk::Block* block = SingleSelected(scheme);
   if (!block) return;
   block->PropertyDialog(&EditorForm::OnBlockChanged, this);
-  RecordBlockChange();
   if (!created || !scheme) return;  // the editor was closed meanwhile
   if (MainForm* main = GetMainForm()) main->UpdateVariables();
   block->CheckParams();

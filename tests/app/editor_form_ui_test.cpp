@@ -43,11 +43,9 @@
 
 namespace {
 
-// A block whose dialog reports its change through the editor's callback and then changes a field
-// (or, with `changes` false, is confirmed as it showed).
+// A block whose dialog reports its change through the editor's callback and then changes a field.
 class DialogBlock : public blk::Block {
  public:
-  static inline bool changes = true;
   explicit DialogBlock(Scheme* scheme) : Block(scheme) {
     new blk::Output(this, nullptr, nullptr);
     LayoutPorts();
@@ -56,7 +54,7 @@ class DialogBlock : public blk::Block {
   const char* GetClassName() const override { return "DialogBlock"; }
   int PropertyDialog(blk::ChangeCallback onChange, void* userValue) override {
     onChange(userValue);
-    if (changes) width += 20;
+    width += 20;
     return IDOK;
   }
 };
@@ -632,21 +630,6 @@ TEST_F(EditorFormTest, BlockDialogChangeCallbackRecordsASnapshot) {
   SendMessageW(editor->hwnd, WM_COMMAND, kCmdBlockHelp, 0);
   ASSERT_EQ(g_appDialogs.helpTopics.size(), 1u);
   EXPECT_EQ(g_appDialogs.helpTopics[0], u"Z:\\dalv2023.chm::/DialogBlock.html");
-}
-
-// A block's dialog confirmed as it showed announces a change but makes none: nothing to undo, and
-// the scheme is not marked changed (its close then asked to save).
-TEST_F(EditorFormTest, ABlockDialogConfirmedAsItShowedMarksNothing) {
-  blk::Block* block = CreateBlock(editor->scheme, "DialogBlock");
-  ASSERT_NE(block, nullptr);
-  block->flags |= blk::BLOCK_SELECTED;
-  editor->modified = false;
-  editor->undoHistory.Clear();
-  DialogBlock::changes = false;
-  SendMessageW(main->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
-  DialogBlock::changes = true;
-  EXPECT_FALSE(editor->modified);
-  EXPECT_FALSE(editor->CanUndo());
 }
 
 TEST_F(EditorFormTest, PointDeletionLeavesNoStaleHighlight) {
