@@ -65,6 +65,7 @@ class FileOwnerWaitForm : public CQelForm {
         const FileOwnerLook found = look_();
         if (found.over && !closing) {
           KillTimer(hwnd, kLookTimer);
+          endsByItself = true;  // the other program may have taken the front for the file
           PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
         } else if (!found.over) {
           Show(found);

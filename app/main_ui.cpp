@@ -72,18 +72,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   UpdateWindow(main->hwnd);
 
   auto* editor = new EditorForm(nullptr);
-  bool refused = false;
   if (file.empty())
     editor->pristine = true;
   else
-    refused = !editor->LoadFromFile(file.c_str());
+    editor->LoadFromFile(file.c_str());
   ShowWindow(main->hwnd, SW_SHOW);
   UpdateWindow(main->hwnd);
   // A window manager may show a program started while another has the keyboard without giving it
-  // the keyboard; the file's refusal then came forward with it, and as it went the manager gave the
-  // keyboard back to that other program, which hid this one. The program the user started comes
-  // forward through the manager.
-  if (refused && WindowsManagedByWindowManager()) TakeForeground(main->hwnd, FrontCause::kAnothersWindowsWent);
+  // the keyboard; a word its open said (a refusal, names it replaced) then came forward alone, and
+  // as it went the manager gave the keyboard back to that other program, which hid this one. The
+  // program the user started comes forward through the manager.
+  if (WindowsManagedByWindowManager()) TakeForeground(main->hwnd, FrontCause::kAnothersWindowsWent);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0)) {

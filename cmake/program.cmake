@@ -68,7 +68,9 @@ set(DALV_WINDOW_MANAGER_PROGRAM_TESTS
     ":*EscapeInTheWaitingWordEndsTheStart:*EscapeInTheWaitingWordGivesTheKeyboardToTheQuestion:*EscapeInTheWaitingWordOfAnOpenKeepsTheKeyboardInItsProgram:*AFileHandedToAProgramBehindAnotherComesToTheFront"
     ":*OpeningAnOpenFileBringsItsWindowToTheFront:*WithoutExcelTheExportSaysSoWithTheKeyboardThenShowsTheFile"
     ":*AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme:*AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt"
-    ":*CtrlF4RightAfterALongCopyClosesTheWindow:*AClickOnADocumentsCaptionLeavesTheMouseToTheProgram:*AStartWithAFileItCannotReadEndsWithTheKeyboard")
+    ":*CtrlF4RightAfterALongCopyClosesTheWindow:*AClickOnADocumentsCaptionLeavesTheMouseToTheProgram:*AStartWhoseOpenSaysAWordEndsWithTheKeyboard"
+    ":*AClickActsAfterTheSystemsMenusAndWindowLoops:*TheMainWindowChosenInTheDesktopsListStaysUnderItsDialog"
+    ":*TheCodeWindowTakesTheKeysAfterTwoGenerationsInARow:*ASecondExchangeBringsTheQuestionForwardAgain")
 string(REPLACE ";" "" DALV_WINDOW_MANAGER_PROGRAM_TESTS "${DALV_WINDOW_MANAGER_PROGRAM_TESTS}")
 if(TARGET Dalv2023)
   file(GLOB DALV_PROGRAM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/program/*_test.cpp)

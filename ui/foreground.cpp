@@ -12,33 +12,20 @@ HWND g_takenFor = nullptr;
 DWORD g_takenAt = 0;
 constexpr DWORD kTakenStaysMs = 10000;
 
-// On a bare display a front taken at another program's request may be shown without the display's
-// keyboard: a program's keyboard change carries the time of its own first news of the display,
-// which lags behind the display's time when the program was busy then, so that an earlier change
-// of the other program's, or the display's own (its window with the keyboard gone), wins and the
-// user's keys go nowhere. Asked again a moment later, with a later time, the display grants it:
-// the window, and how many more times it is asked.
-HWND g_askedAgainFor = nullptr;
+// A front taken where Wine's own request for the keyboard may go unheard (for another program's
+// request, or where another program's windows went) has the desktop asked for the keyboard (see
+// AskDesktopForKeyboard). The desktop grants that, but a window manager passing its keyboard on at
+// that moment may leave it on nobody: while it is on nobody and Wine still shows this program in
+// front, the desktop is asked again, a few times. The window, the timer and the asks left.
+HWND g_askedFor = nullptr;
+UINT_PTR g_askTimer = 0;
 int g_asksLeft = 0;
-constexpr UINT kAskAgainMs = 400;
-constexpr int kAsksAgain = 4;
+constexpr UINT kAskAgainMs = 300;
+constexpr int kAsksAgain = 6;
 
-// How many times another program's window took the front from this one (see TimesProgramLeft).
-unsigned g_timesLeft = 0;
-
-// TimesProgramLeft() when the program last took the front at another program's request: a window
-// the user then answers here was reached for that program, and the visits elsewhere before it no
-// longer count.
-unsigned g_timesLeftAtRequest = 0;
-
-// A deactivation that left nobody in front, not yet told apart, and since when: a window manager
-// passing its keyboard on for a moment, or the user's visit to another program, whose window takes
-// the front only once that program has read the display's news (on a loaded machine after this
-// one did). Who takes the front next tells.
-bool g_leftForNobody = false;
-DWORD g_leftForNobodyAt = 0;
-constexpr UINT kLookAgainMs = 50;
-constexpr DWORD kLookForMs = 10000;
+// How many times the program took the front at another program's request (see
+// FrontsTakenForOthers).
+unsigned g_frontsTakenForOthers = 0;
 
 // The keyboard taken away and back, which Wine then asks the display for anew.
 void TakeKeyboardAgain(HWND window) {
@@ -47,16 +34,38 @@ void TakeKeyboardAgain(HWND window) {
   SetFocus(focus && IsWindow(focus) ? focus : window);
 }
 
-void CALLBACK AskDisplayAgain(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND window = g_askedAgainFor;
-  if (--g_asksLeft <= 0 || !window) {
-    KillTimer(nullptr, timer);
-    g_askedAgainFor = nullptr;
+void StopAsking() {
+  if (g_askTimer) KillTimer(nullptr, g_askTimer);
+  g_askTimer = 0;
+  g_askedFor = nullptr;
+}
+
+void CALLBACK AskDesktopAgain(HWND, UINT, UINT_PTR, DWORD) {
+  HWND window = g_askedFor;
+  // The user moved the front meanwhile (a click, another program): it stays there.
+  if (--g_asksLeft <= 0 || !window || !IsWindow(window) || !ProgramIsInFront()) {
+    StopAsking();
+    return;
   }
-  // Wine shows no more than its own front: while that is still the window, its keyboard is taken
-  // again (a user who went elsewhere moved the front), unless a press of the user's is under way.
-  if (window && IsWindow(window) && GetForegroundWindow() == GetAncestor(window, GA_ROOT) && !GetCapture())
-    TakeKeyboardAgain(window);
+  const DesktopKeyboard keyboard = WhereDesktopKeyboardIs();
+  if (keyboard != DesktopKeyboard::kNobody) {
+    StopAsking();
+    return;
+  }
+  AskDesktopForKeyboard(window);
+}
+
+// Has the desktop give the keyboard to the window, and asked again while it is on nobody; where the
+// desktop cannot be asked, Wine's own request is made anew.
+void AskForKeyboardUntilHere(HWND window) {
+  StopAsking();
+  if (!AskDesktopForKeyboard(window)) {
+    if (!GetCapture()) TakeKeyboardAgain(window);
+    return;
+  }
+  g_askedFor = window;
+  g_asksLeft = kAsksAgain;
+  g_askTimer = SetTimer(nullptr, 0, kAskAgainMs, AskDesktopAgain);
 }
 
 // False while nobody is in front: Wine's desktop there, or no window at all.
@@ -65,21 +74,16 @@ bool SomebodyIsInFront() {
   return front && front != GetDesktopWindow();
 }
 
-void CALLBACK LookWhoTookTheFront(HWND, UINT, UINT_PTR timer, DWORD) {
-  if (g_leftForNobody && !SomebodyIsInFront() && GetTickCount() - g_leftForNobodyAt < kLookForMs) return;
-  KillTimer(nullptr, timer);
-  if (g_leftForNobody && SomebodyIsInFront() && !ProgramIsInFront()) ++g_timesLeft;
-  g_leftForNobody = false;
-}
-
 void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   HWND window = g_takenFor;
   // Put in front meanwhile (the system's next news, or the user's click), the front stays: taken
   // again, it would move the keyboard away from what the user is typing into, or select the text
-  // typed so far in a combo box.
-  if (SomebodyIsInFront()) window = nullptr;
-  if (window && IsWindow(window) && IsWindowVisible(window)) {
+  // typed so far in a combo box. So where the user went to a program Wine does not show (an X
+  // program of the desktop): only the desktop knows of it.
+  if (SomebodyIsInFront() || WhereDesktopKeyboardIs() == DesktopKeyboard::kElsewhere) window = nullptr;
+  // A window its user minimised meanwhile stays so.
+  if (window && IsWindow(window) && IsWindowVisible(window) && !IsIconic(GetAncestor(window, GA_ROOTOWNER))) {
     // A question or modal form shown since holds the window off: brought forward over it, the
     // window would hide the question, which the user could then neither see nor answer.
     if (IsWindowEnabled(window))
@@ -125,41 +129,27 @@ void TakeForeground(HWND window, FrontCause cause) {
   }
   g_takenFor = window;
   g_takenAt = GetTickCount();
-  if (cause == FrontCause::kAnothersRequest) g_timesLeftAtRequest = g_timesLeft;
-  // A window manager takes no such request from Wine: the keyboard would stay in the other
-  // program's window, which then drops the user's keys, as this program is in front for Wine alone.
-  // Where the other program's windows went, Wine may have put this program in front itself while
-  // the manager gave the keyboard to a window of that one: the manager is asked all the same.
-  const bool managed = WindowsManagedByWindowManager();
-  const bool throughManager = managed && (!ProgramIsInFront() || cause == FrontCause::kAnothersWindowsWent);
-  if (cause != FrontCause::kOwn && !managed) {
-    g_askedAgainFor = window;
-    g_asksLeft = kAsksAgain;
-    SetTimer(nullptr, 0, kAskAgainMs, AskDisplayAgain);
-  }
-  if (GetForegroundWindow() != window || throughManager) {
-    SetForegroundWindow(window);
-    if (throughManager) BringForwardThroughWindowManager(window);
+  if (cause == FrontCause::kAnothersRequest) ++g_frontsTakenForOthers;
+  // Wine's request may go unheard: a window manager takes none from a program, and a bare display
+  // may refuse it, or grant it and then give the keyboard to nobody as the other program's windows
+  // go, while the system shows this program in front and its user's keys go nowhere. The desktop is
+  // asked then, as a pager asks it. Where the program is in front for what its user did here, Wine's
+  // request is heard.
+  const bool askDesktop = cause != FrontCause::kOwn || (WindowsManagedByWindowManager() && !ProgramIsInFront());
+  const bool inFront = GetForegroundWindow() == window;
+  if (!inFront) SetForegroundWindow(window);
+  if (askDesktop) {
+    AskForKeyboardUntilHere(window);
     return;
   }
   // Shown in front already, put there by another program (a start that ended and left it the
   // front), which gave it no keyboard: the keyboard is taken again. Not while a window of the
   // program holds the mouse: the user is pressing a button there, so the input is there already,
   // and the focus taken away and back would end the press and lose the click.
-  if (!GetCapture()) TakeKeyboardAgain(window);
+  if (inFront && !GetCapture()) TakeKeyboardAgain(window);
 }
 
 void FollowProgramDeactivation() {
-  if (!SomebodyIsInFront()) {
-    if (!g_leftForNobody) {
-      g_leftForNobody = true;
-      g_leftForNobodyAt = GetTickCount();
-      SetTimer(nullptr, 0, kLookAgainMs, LookWhoTookTheFront);
-    }
-  } else if (!ProgramIsInFront()) {
-    ++g_timesLeft;  // another program's window took the front: the user went there
-    g_leftForNobody = false;
-  }
   if (!g_takenFor) return;
   if (GetTickCount() - g_takenAt > kTakenStaysMs) {
     g_takenFor = nullptr;
@@ -176,13 +166,13 @@ void FollowProgramDeactivation() {
   SetTimer(nullptr, 0, 0, TakeForegroundAgain);
 }
 
-unsigned TimesProgramLeft() { return g_timesLeft; }
+unsigned FrontsTakenForOthers() { return g_frontsTakenForOthers; }
 
-void KeepFrontAsWindowGoes(HWND going, HWND next, unsigned timesLeftWhenShown) {
-  // A window brought forward since at another program's request was reached there: only a visit
-  // elsewhere after that counts (the window answered, that program takes the front itself).
-  const unsigned timesLeftBefore = timesLeftWhenShown > g_timesLeftAtRequest ? timesLeftWhenShown : g_timesLeftAtRequest;
-  if (g_timesLeft == timesLeftBefore || !WindowsManagedByWindowManager()) return;
+void KeepFrontAsWindowGoes(HWND going, HWND next, unsigned frontsTakenWhenShown) {
+  if (!WindowsManagedByWindowManager()) return;
+  // A window brought forward since at another program's request was answered for that program,
+  // which takes the front itself.
+  if (g_frontsTakenForOthers != frontsTakenWhenShown) return;
   // A window that no longer holds the front was closed by no user of it here (a wait that ended).
   if (going && GetForegroundWindow() != going) return;
   next = next ? GetAncestor(next, GA_ROOT) : nullptr;
@@ -223,8 +213,5 @@ UINT FrontPassedMessage() {
 void TakePassedFront(HWND window) {
   // The user may have gone to another window meanwhile: that one keeps the front.
   if (GetForegroundWindow() != window) return;
-  if (WindowsManagedByWindowManager())
-    BringForwardThroughWindowManager(window);
-  else
-    TakeForeground(window, FrontCause::kAnothersRequest);
+  TakeForeground(window, FrontCause::kAnothersWindowsWent);
 }

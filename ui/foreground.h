@@ -7,17 +7,17 @@
 // included).
 bool ProgramIsInFront();
 
-// Why a window takes the front.
+// Why a window takes the front. For another program's sake the desktop itself is asked for the
+// keyboard (see AskDesktopForKeyboard): a window manager takes no program's own request, and a bare
+// display may refuse it or lose it as the other program's windows go.
 enum class FrontCause {
   // For what the user did in this program.
   kOwn,
-  // At another program's request (a question it waits on, a file it hands over): on a bare display
-  // the display's keyboard may then stay elsewhere whatever the system's front shows, and is asked
-  // for again a moment later.
+  // At another program's request (a question it waits on, a file it hands over).
   kAnothersRequest,
-  // Back for what the user asked for here, where another program's windows went: under a window
-  // manager the manager is asked even where the system's front is already the window's (Wine's
-  // alone).
+  // Back for what the user asked for here, where another program's windows went, or where a window
+  // manager may have given the keyboard to another program as a window of this one went: the
+  // desktop is asked even where the system's front is already the window's (Wine's alone).
   kAnothersWindowsWent,
 };
 
@@ -26,21 +26,22 @@ enum class FrontCause {
 void TakeForeground(HWND window, FrontCause cause = FrontCause::kOwn);
 
 // To be called when the program is deactivated: shortly after it took the front, where the
-// system's late news of other windows then put nobody in front, it takes the front again.
+// system's late news of other windows then put nobody in front (and the desktop's keyboard is not
+// with another program, Wine's or not), it takes the front again.
 void FollowProgramDeactivation();
 
-// How many times another program's window has taken the front from this one so far: a window
+// How many times the program has taken the front at another program's request so far: a window
 // compares it across its life.
-unsigned TimesProgramLeft();
+unsigned FrontsTakenForOthers();
 
 // To be called as a window of this program the user worked in goes (a modal form, a system
-// dialog), with TimesProgramLeft() from when it showed; `going` is hidden first where it still
-// shows. Where the user went to another program's window meanwhile, a window manager gives the
-// keyboard, as the window goes, to the window focused last before it: that other program's, though
-// the user closed the window here. Then `next`, the window that follows it here, takes the front
-// back through the manager, unless the program has taken the front for another program's request
-// since the visit.
-void KeepFrontAsWindowGoes(HWND going, HWND next, unsigned timesLeftWhenShown);
+// dialog), with FrontsTakenForOthers() from when it showed; `going` is hidden first where it still
+// shows. A window manager gives the keyboard, as the window goes, to the window focused last before
+// it: another program's where the user went there meanwhile (Wine's or not), though the user closed
+// the window here. So under a window manager `next`, the window that follows it here, takes the
+// front, unless the program has taken the front for another program's request since the window
+// showed (the window was answered for that program, which takes the front itself).
+void KeepFrontAsWindowGoes(HWND going, HWND next, unsigned frontsTakenWhenShown);
 
 // The front passed to another program's window (see PassFrontOn) is Wine's alone: a window
 // manager may give the keyboard to nobody, and a bare display may refuse it. That program, where

@@ -319,10 +319,22 @@ int CQelForm::ShowModal() {
   }
   HWND focus = GetFocus();
   HWND activeBefore = GetActiveWindow();
-  const unsigned timesLeftBefore = TimesProgramLeft();
+  const unsigned frontsTakenBefore = FrontsTakenForOthers();
   HWND self = hwnd;
   HWND owner = GetWindow(self, GW_OWNER);
   if (!owner) owner = GetParent(self);
+  // A form without an owner belongs to the window it was opened from (the main window where none of
+  // the program's is active): the system and a window manager keep it over that window, so that a
+  // user who brings the main window forward (from the desktop's list of windows) still sees the
+  // form he must answer.
+  if (!owner) {
+    HWND from = activeBefore ? GetAncestor(activeBefore, GA_ROOT) : nullptr;
+    if (!from || from == self || !IsWindowVisible(from)) from = g_mainForm ? g_mainForm->hwnd : nullptr;
+    if (from && from != self && IsWindowVisible(from)) {
+      SetWindowLongPtrW(self, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(from));
+      owner = from;
+    }
+  }
   FitCaptions(self);  // sizes were written for one font; the system's may be wider
   ShowWindow(self, SW_SHOW);
   SetActiveWindow(self);
@@ -331,6 +343,7 @@ int CQelForm::ShowModal() {
   s_modalWindows.push_back(self);
 
   int result = kModalCancel;
+  bool endedByItself = false;
   bool quit = false;
   WPARAM quitCode = 0;
   MSG message;
@@ -358,6 +371,7 @@ int CQelForm::ShowModal() {
     }
     if (message.message == QM_MODALRESULT && message.hwnd == self) {
       result = static_cast<int>(static_cast<uint32_t>(message.wParam));
+      endedByItself = endsByItself;  // read while the form still lives
       break;
     }
     PreTranslateKeyboard(&message);
@@ -374,15 +388,15 @@ int CQelForm::ShowModal() {
   // an outer modal loop still holds disabled (activated, it flashed in front of that dialog).
   // Only while this program is in front: another program that came forward meanwhile (one this
   // program handed a file to) keeps the keyboard, which Wine, framing the windows itself, would
-  // give to this program's window at an activation or focus here. Where the user went to another
-  // program while the form was up, a window manager would give the keyboard to that one as the form
-  // goes: the front is taken back through it.
+  // give to this program's window at an activation or focus here. A window manager may give the
+  // keyboard, as the form goes, to another program (the one the user went to while it was up): the
+  // front is taken back through it.
   auto takesActivation = [self](HWND window) {
     return window && window != self && IsWindow(window) && IsWindowEnabled(window);
   };
   if (ProgramIsInFront()) {
     HWND next = takesActivation(activeBefore) ? activeBefore : takesActivation(owner) ? owner : nullptr;
-    KeepFrontAsWindowGoes(self, next, timesLeftBefore);
+    if (!endedByItself) KeepFrontAsWindowGoes(self, next, frontsTakenBefore);
     if (next) SetActiveWindow(next);
     if (focus && IsWindow(focus)) SetFocus(focus);
   }

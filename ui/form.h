@@ -52,6 +52,9 @@ class CQelForm : public CQelCustomForm {
   // In ShowModal, an Escape no child takes closes the form with Cancel (forms without a button
   // that takes it, such as lists to choose from); otherwise it goes to the focused control.
   bool closesOnEscape = false;
+  // Set by a modal form that closes itself, with no user's word (a wait that ended): the user may
+  // be working in another program, whose front the form's end then leaves alone.
+  bool endsByItself = false;
   // Asked before OK (result 1) closes the form: false keeps it open (a field's text refused or
   // corrected, which the check has shown).
   std::function<bool()> acceptOk;

@@ -1,8 +1,6 @@
 // Document windows in the main form's MDI client and their state reports to the main form.
 #include "ui/mdi_child_form.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 
 #include "platform/wide.h"
@@ -108,49 +106,7 @@ void CQelMDIChildForm::Create(const char16_t* title, int width, int height) {
   SendMessageW(GetOwnerForm(g_mainForm->hwnd), QM_MDICHILDSTATE, kMdiStateActive, 0);
 }
 
-// Moves the window by its caption as the mouse drags it, from the press at `start` (screen) until
-// the button is up; Escape puts it back. The system's own move confines the pointer to the
-// client while it runs, which Wine does with a grab of the display's pointer: a click that is up
-// before that grab has begun ends the move nowhere, and the grab stayed, so that no click reached
-// the program until the user went to another program and back.
-static void DragByCaption(HWND window, POINT start) {
-  HWND client = GetParent(window);
-  RECT from;
-  GetWindowRect(window, &from);
-  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&from), 2);
-  const auto moveTo = [&](int x, int y) {
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  SetCapture(window);
-  MSG message = {};
-  while (GetCapture() == window) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == -1) break;
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(message.wParam));  // the program's own loop ends it
-      break;
-    }
-    if (message.message == WM_LBUTTONUP) break;
-    if (message.message == WM_MOUSEMOVE) {
-      moveTo(from.left + message.pt.x - start.x, from.top + message.pt.y - start.y);
-      continue;
-    }
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-      moveTo(from.left, from.top);
-      break;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  if (GetCapture() == window) ReleaseCapture();
-  FitDocumentWindow(window, false);
-}
-
 LRESULT CQelMDIChildForm::DefWndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCLBUTTONDOWN && wParam == HTCAPTION && !IsZoomed(hwnd) && !IsIconic(hwnd)) {
-    DragByCaption(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    return 0;
-  }
   return DefMDIChildProcW(hwnd, message, wParam, lParam);
 }
 

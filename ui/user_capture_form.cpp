@@ -179,6 +179,31 @@ bool CQelUserCaptureForm::HandleChildButton(HWND button) {
   return true;
 }
 
+bool CQelUserCaptureForm::FramelessMaximised() const {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+  return (style & WS_MAXIMIZE) && (style & WS_CAPTION) == WS_CAPTION;
+}
+
+SIZE CQelUserCaptureForm::FrameWidth() const {
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, kUserCaptionStyle, FALSE, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+  return {-frame.left, -frame.top};
+}
+
+void CQelUserCaptureForm::FollowMaximised() {
+  // A window without a caption that covers the screen is taken for a full-screen game by Wine: it
+  // confines the pointer to it, and under a window manager has it kept above every other window,
+  // the program's own dialogs included. The grab that confines the pointer is let go by every menu
+  // and every move or size of a window that ends, while the window that confines it stays over the
+  // screen: each click after that went nowhere until the user went to another program and back. A
+  // maximised form therefore carries the caption style, which tells a maximised window, and keeps
+  // no frame (a maximised window's frame lies off the screen anyway): its caption stays its own.
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  const bool maximised = (style & WS_MAXIMIZE) != 0;
+  if (maximised == ((style & WS_CAPTION) == WS_CAPTION)) return;
+  SetWindowLongW(hwnd, GWL_STYLE, maximised ? (style | WS_CAPTION) : (style & ~WS_CAPTION));
+}
+
 LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (TakesRestoringClick(message)) return 0;
   LRESULT minimised = 0;
@@ -234,15 +259,28 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       MONITORINFO monitor = {};
       monitor.cbSize = sizeof(monitor);
       if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        info->ptMaxTrackSize = {monitor.rcWork.right - monitor.rcWork.left + kMaximumTrackExtra,
-                                monitor.rcWork.bottom - monitor.rcWork.top + kMaximumTrackExtra};
+        const RECT& work = monitor.rcWork;
+        info->ptMaxTrackSize = {work.right - work.left + kMaximumTrackExtra,
+                                work.bottom - work.top + kMaximumTrackExtra};
+        // Maximised, the form has no frame (see FollowMaximised): it takes the work area exactly.
+        info->ptMaxPosition = {work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
+        info->ptMaxSize = {work.right - work.left, work.bottom - work.top};
         return 0;
       }
       break;
     }
+    case WM_WINDOWPOSCHANGING:
+      FollowMaximised();
+      break;
+    case WM_NCCALCSIZE:
+      if (wParam && FramelessMaximised()) return 0;  // the whole window is client
+      break;
     case WM_NCHITTEST: {
+      // Measured from where the frame's outer edge lies in either state, the frameless maximised
+      // one included, so that a point of the bar is the same part of it whether maximised or not.
       RECT window;
       GetWindowRect(hwnd, &window);
+      if (FramelessMaximised()) InflateRect(&window, FrameWidth().cx, FrameWidth().cy);
       const int x = static_cast<short>(LOWORD(lParam)) - window.left;
       const int y = static_cast<short>(HIWORD(lParam)) - window.top - caption::kHitTestFrameAllowance;
       const int code = CaptionHitTest(x, y, window.right - window.left, window.bottom - window.top);

@@ -15,7 +15,8 @@ constexpr int kCloseImageId = 102;
 constexpr int kMaximizeImageId = 112;
 constexpr int kMinimizeImageId = 113;
 constexpr int kRestoreImageId = 119;
-// The form's window style: a popup with a sizing frame and a minimize box, no system caption.
+// The form's window style: a popup with a sizing frame and a minimize box, no system caption (the
+// maximised form carries the caption style instead of its frame).
 constexpr DWORD kUserCaptionStyle = 0x82060000;
 constexpr int kUserCaptionFormWidth = 800;
 constexpr int kUserCaptionFormHeight = 600;
@@ -94,6 +95,12 @@ class CQelUserCaptureForm : public CQelForm {
  private:
   void ShowChildButtons();
   bool HandleChildButton(HWND button);
+  // The caption style and the frame follow the maximised state: maximised, the form carries the
+  // caption style and no frame (see FollowMaximised in the source).
+  void FollowMaximised();
+  bool FramelessMaximised() const;
+  // The frame a restored form has on each side.
+  SIZE FrameWidth() const;
   // The minimised form (without a window manager the system leaves it on the screen as a small box
   // of the form's frame, which the form paints and answers itself).
   bool HandleMinimised(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

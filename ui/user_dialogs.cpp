@@ -26,15 +26,15 @@ namespace {
 // The keyboard goes back where it was once a system dialog has closed. The program's forms do not
 // set their focus on activation (their controls do it themselves), so a form the dialog's end
 // activated again kept the keyboard on itself: a grid refusing a paste with a box lost the user's
-// next keys, with no word. Where the user went to another program while the dialog was up, a
-// window manager gave the keyboard to that one as the dialog went: the front is taken back.
+// next keys, with no word. A window manager may give the keyboard, as the dialog goes, to another
+// program (the one the user went to while it was up): the front is taken back through it.
 class FocusKept {
  public:
-  FocusKept() : focus_(GetFocus()), timesLeft_(TimesProgramLeft()) {}
+  FocusKept() : focus_(GetFocus()), frontsTaken_(FrontsTakenForOthers()) {}
   ~FocusKept() {
     if (!focus_ || !IsWindow(focus_) || !IsWindowVisible(focus_) || !IsWindowEnabled(focus_)) return;
     HWND root = GetAncestor(focus_, GA_ROOT);
-    if (answered_) KeepFrontAsWindowGoes(nullptr, root, timesLeft_);
+    if (answered_) KeepFrontAsWindowGoes(nullptr, root, frontsTaken_);
     HWND now = GetFocus();
     // Only where nothing took the keyboard meanwhile: the form itself has it, or nobody.
     if (GetActiveWindow() == root && (!now || now == root)) SetFocus(focus_);
@@ -46,14 +46,14 @@ class FocusKept {
 
  private:
   HWND focus_;
-  unsigned timesLeft_;
+  unsigned frontsTaken_;
   bool answered_ = true;
 };
 
 // The boxes a system dialog shows over itself (a path that does not exist) are its own, made and
-// ended inside it. While it runs, their making and end are watched, so that a box closed here after
-// the user went to another program leaves the keyboard in the dialog, as the program's own boxes
-// leave it in the window under them. One system dialog runs at a time.
+// ended inside it. While it runs, their making and end are watched, so that a box closed here
+// leaves the keyboard in the dialog under a window manager too, as the program's own boxes leave it
+// in the window under them. One system dialog runs at a time.
 class DialogBoxesWatched {
  public:
   explicit DialogBoxesWatched(HWND owner) {
@@ -73,7 +73,7 @@ class DialogBoxesWatched {
   struct Box {
     HWND box;
     HWND under;  // the dialog it was shown over
-    unsigned timesLeft;
+    unsigned frontsTaken;
   };
 
   static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
@@ -84,7 +84,7 @@ class DialogBoxesWatched {
       // A dialog owned by another than the one the system dialog was asked for: a box over it.
       if (!(made->style & WS_CHILD) && made->hwndParent && made->hwndParent != s_owner &&
           GetClassNameW(window, className, 16) && lstrcmpW(className, L"#32770") == 0)
-        s_boxes.push_back({window, GetAncestor(made->hwndParent, GA_ROOT), TimesProgramLeft()});
+        s_boxes.push_back({window, GetAncestor(made->hwndParent, GA_ROOT), FrontsTakenForOthers()});
     } else if (code == HCBT_DESTROYWND) {
       for (auto box = s_boxes.begin(); box != s_boxes.end(); ++box) {
         if (box->box != window) continue;
@@ -101,7 +101,7 @@ class DialogBoxesWatched {
   static void CALLBACK BoxEnded(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     if (IsWindow(s_ended.under) && IsWindowVisible(s_ended.under))
-      KeepFrontAsWindowGoes(nullptr, s_ended.under, s_ended.timesLeft);
+      KeepFrontAsWindowGoes(nullptr, s_ended.under, s_ended.frontsTaken);
     s_ended = {};
   }
 

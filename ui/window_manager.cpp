@@ -1,7 +1,11 @@
-// Whether a window manager frames the program's windows, read from Wine's settings.
+// Whether a window manager frames the program's windows, and the desktop's keyboard.
 #include "ui/window_manager.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "ui/desktop_tool.h"
 
 namespace {
 
@@ -24,25 +28,31 @@ bool WineLeavesWindowsToManager() {
   return true;
 }
 
-// The window last brought forward, and how many more times its main window is looked at.
-HWND s_broughtForward = nullptr;
-int s_looksLeft = 0;
-constexpr UINT_PTR kLookAgainTimer = 0x57A1;
-constexpr UINT kLookAgainMs = 300;
-constexpr int kLooksAfterward = 6;
-
-// The restore activates the main window, which a window over it (a modal form, a dialog) holds
-// disabled: that window takes the activation back, and the manager's keyboard goes to it.
-void ActivateOverMain(HWND main, HWND window) {
-  HWND root = window && IsWindow(window) ? GetAncestor(window, GA_ROOT) : nullptr;
-  if (root && root != main && IsWindowVisible(root) && IsWindowEnabled(root)) SetActiveWindow(root);
+// The window the user can work in that stands for `window`: its top-level window, or the window a
+// modal form or box holds it disabled for.
+HWND KeyboardWindowFor(HWND window) {
+  HWND root = GetAncestor(window, GA_ROOT);
+  if (!root || IsWindowEnabled(root)) return root;
+  HWND popup = GetLastActivePopup(GetAncestor(root, GA_ROOTOWNER));
+  return popup && IsWindowVisible(popup) && IsWindowEnabled(popup) ? popup : root;
 }
 
-void CALLBACK LookAgain(HWND main, UINT, UINT_PTR timer, DWORD) {
-  if (--s_looksLeft <= 0) KillTimer(main, timer);
-  if (!IsIconic(main)) return;
-  ShowWindow(main, SW_RESTORE);
-  ActivateOverMain(main, s_broughtForward);
+// Whether the desktop's window is one of this program's top-level windows.
+bool ShowsWindowOfThisProgram(uint64_t desktopWindow) {
+  struct Search {
+    uint64_t wanted;
+    bool found;
+  } search = {desktopWindow, false};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && DesktopWindowOf(window) == s->wanted) s->found = true;
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 }  // namespace
@@ -54,16 +64,23 @@ bool WindowsManagedByWindowManager() {
   return managed;
 }
 
-void BringForwardThroughWindowManager(HWND window) {
-  HWND main = GetAncestor(window, GA_ROOTOWNER);
-  if (!main || !IsWindowVisible(main)) return;
-  if (!IsIconic(main)) ShowWindow(main, SW_SHOWMINNOACTIVE);
-  ShowWindow(main, SW_RESTORE);
-  ActivateOverMain(main, window);
-  // The manager answers the minimise a while later. On a loaded machine that answer may come after
-  // the restore (a second bring-forward soon after the first crossed it), and the window stayed
-  // minimised with the keyboard nowhere: it is looked at again for a moment, and restored.
-  s_broughtForward = window;
-  s_looksLeft = kLooksAfterward;
-  SetTimer(main, kLookAgainTimer, kLookAgainMs, LookAgain);
+bool AskDesktopForKeyboard(HWND window) {
+  const uint64_t desktopWindow = window ? DesktopWindowOf(KeyboardWindowFor(window)) : 0;
+  if (!desktopWindow) return false;
+  char arguments[64];
+  std::snprintf(arguments, sizeof arguments, "%s %llu",
+                WindowsManagedByWindowManager() ? "windowactivate" : "windowfocus",
+                static_cast<unsigned long long>(desktopWindow));
+  return StartDesktopTool(arguments);
+}
+
+DesktopKeyboard WhereDesktopKeyboardIs() {
+  bool ran = false;
+  // The window manager's active window; without one the display's own focus, which is the root
+  // window's (PointerRoot, 1) or none (0) where no window has it.
+  const std::string answer = AskDesktopTool(WindowsManagedByWindowManager() ? "getactivewindow" : "getwindowfocus", &ran);
+  if (!ran) return DesktopKeyboard::kUnknown;
+  const uint64_t window = std::strtoull(answer.c_str(), nullptr, 10);
+  if (window <= 1) return DesktopKeyboard::kNobody;
+  return ShowsWindowOfThisProgram(window) ? DesktopKeyboard::kHere : DesktopKeyboard::kElsewhere;
 }

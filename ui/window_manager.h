@@ -1,5 +1,5 @@
-// Whether a window manager frames the program's windows (under Wine on a desktop), and how a
-// window of the program is brought to the front through it.
+// Whether a window manager frames the program's windows (under Wine on a desktop), and how the
+// program asks the desktop for the keyboard and learns where it is.
 #pragma once
 #include <windows.h>
 
@@ -7,10 +7,15 @@
 // tools/run.sh keeps on a display with one; on a bare display it has Wine frame them itself).
 bool WindowsManagedByWindowManager();
 
-// Asks the window manager to bring the window's program forward with the keyboard: the window
-// manager takes no request of Wine's for the front, but it activates a window restored from
-// minimised, and gives the keyboard to the window the program shows in front (a question held
-// over the main window among them). The program's main window is minimised without losing the
-// activation and restored at once, and looked at again for a moment: a minimise the manager
-// answers only after the restore is undone.
-void BringForwardThroughWindowManager(HWND window);
+// Asks the desktop to give the keyboard to `window`'s top-level window (or, where a modal window
+// holds that one disabled, to the window in front of it), the way a pager or task bar asks it: a
+// window manager grants that whichever program had the keyboard (it takes no program's own request
+// for the front), and on a bare display the display's keyboard is set on it at the display's own
+// time, which the display never refuses as older than its last change. Does not wait for it.
+// False where the desktop cannot be asked (not under Wine, or without the desktop's tool).
+bool AskDesktopForKeyboard(HWND window);
+
+// Where the desktop's keyboard is: on a window of this program, on nobody (the window manager
+// passing it on, or the display's root), or on another program's window, Wine's or not.
+enum class DesktopKeyboard { kUnknown, kHere, kNobody, kElsewhere };
+DesktopKeyboard WhereDesktopKeyboardIs();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "display_keys.h"
 #include "program_runner.h"
 
 namespace {
@@ -122,6 +123,15 @@ bool TypeLine(HWND text, const wchar_t* typed) {
 // Waits until the code window at that index of the dump shows that caption.
 bool WaitForTitle(Program& program, HWND main, size_t index, const std::string& title) {
   return WaitUntil([&] { return ChildTitle(program, main, index) == title; });
+}
+
+// The display's click in the middle of the window (a button, a list row), as a user's.
+bool DisplayClickOn(HWND window, POINT client = {-1, -1}) {
+  RECT r;
+  GetClientRect(window, &r);
+  if (client.x < 0) client = {r.right / 2, r.bottom / 2};
+  ClientToScreen(window, &client);
+  return DisplayClick(client);
 }
 
 TEST_F(ProgramTest, CodeWindowAsksBeforeItDropsTypedText) {
@@ -407,5 +417,67 @@ TEST_F(ProgramTest, PastesWaitForTheClipboardAnotherProgramHoldsAndSaySoWhenItNe
   EXPECT_EQ(BlockCount(program, main, 0), 3 * blocks) << "nothing pasted while held";
   EXPECT_FALSE(program.HasMessageBox());
 }
+
+// Two generations in a row by the user's clicks and keys on the display, as at a desktop: C/C++ with
+// the contour A → B chosen in the point lists, then, back in the scheme (Ctrl+F6), C# chosen by the
+// keys in the language list. Each new code window has the display's keyboard, where Ctrl+A and typed
+// text replace its text. (Under a window manager the second window showed its caret while the
+// keyboard was on the manager's own window.)
+TEST_F(ProgramTest, TheCodeWindowTakesTheKeysAfterTwoGenerationsInARow) {
+  Program program(L"\"" DALV_CODEGEN_FIXTURES L"/example_loop.dalv\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(OpenedDocument(program), nullptr);
+  ASSERT_TRUE(WaitForDisplayFocus(main));
+  RECT button;
+  ASSERT_TRUE(DumpedRect(program.Dump(main), "button", CMD_GENERATE_CODE, button));
+  const POINT generate = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  const wchar_t* const options[] = {L"Опции C/C++", L"Опции C#"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "C/C++" : "C#, the second generation");
+    const size_t before = CodeLines(program, main).size();
+    ASSERT_TRUE(DisplayClickOn(main, generate));
+    HWND dialog = program.FindForm(L"Генератор кода программ");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitForDisplayFocus(dialog));
+    if (round == 0) {
+      const std::vector<HWND> lists = Children(dialog, L"SysListView32");
+      ASSERT_EQ(lists.size(), 2u);
+      ASSERT_TRUE(DisplayClickOn(lists[0], {20, 8}));  // A, the first point
+      ASSERT_TRUE(DisplayClickOn(lists[1], {20, 8}));
+      ASSERT_TRUE(DisplayKeys("End"));  // B, the last
+    } else {
+      const std::vector<HWND> combos = Children(dialog, L"ComboBox");
+      ASSERT_EQ(combos.size(), 1u);
+      ASSERT_TRUE(DisplayClickOn(combos[0]));  // "Язык программирования:" opens its list
+      ASSERT_TRUE(DisplayKeys("Down Return"));  // C#
+    }
+    ASSERT_TRUE(DisplayClickOn(ButtonTitled(dialog, L"OK")));
+    HWND form = program.FindForm(options[round]);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitForDisplayFocus(form));
+    ASSERT_TRUE(DisplayClickOn(ButtonTitled(form, L"OK")));
+    HWND text = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::vector<std::string> code = CodeLines(program, main);
+      if (code.size() != before + 1) return false;
+      text = reinterpret_cast<HWND>(std::stoll(code[0].substr(code[0].rfind('\t') + 1)));
+      return true;
+    })) << "a new code window";
+    if (!WaitForDisplayFocus(text)) {
+      ADD_FAILURE() << "the display's keyboard in the code window; " << DescribeDisplayFocus();
+    }
+    ASSERT_TRUE(DisplayKeys("ctrl+a x y"));
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(text) == L"xy"; })) << "the keys replaced the text; " << DescribeDisplayFocus();
+    if (round == 0) {
+      ASSERT_TRUE(DisplayKeys("ctrl+F6"));  // back to the scheme
+    }
+  }
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(program.AnswerMessageBox(IDNO), kQuestion);
+  EXPECT_EQ(program.ExitCode(), 0u);
+}
+
 
 }  // namespace

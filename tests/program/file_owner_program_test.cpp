@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1432,6 +1433,116 @@ TEST_F(ProgramTest, ALogOffKeepsTheFileUntilItsWindowGoes) {
   ASSERT_TRUE(ClickCloseButton(main));
   EXPECT_EQ(program.AnswerMessageBox(IDNO), question);
   EXPECT_EQ(program.ExitCode(), 0u);
+}
+
+// Two exchanges in a row, as a desktop has them: program A minimised by its own button, program C
+// asking its close question for its changed file, program B over the whole screen. A start naming
+// the file waits, the question comes forward with the keyboard, and Tab and Enter answer "Нет": C
+// ends and the start, W, shows the file with the keyboard. The user changes it there and W's close
+// asks in turn; then a second start naming the file (or B's Ctrl+O of it) waits, and W's question
+// comes forward again, not minimised, with the keyboard. Answered "Нет", the second start (or B)
+// shows the file with the keyboard, where a typed change marks it "*"; answered "Отмена" (Escape),
+// W keeps it, in front with the keyboard, where Ctrl+N acts. (Under a window manager the second
+// exchange left W minimised with the waiting word swallowing the keys, and after "Отмена" the
+// waiting program on top drawn inactive with the keys going nowhere.)
+TEST_F(ProgramTest, ASecondExchangeBringsTheQuestionForwardAgain) {
+  struct SecondExchange {
+    const char* what;
+    bool byOpen;  // B's Ctrl+O; else a second start
+    bool no;      // "Нет"; else "Отмена"
+  };
+  const SecondExchange exchanges[] = {
+      {"a waiting start answered \"Нет\"", false, true},
+      {"a waiting open answered \"Нет\"", true, true},
+      {"a waiting open answered \"Отмена\"", true, false},
+  };
+  for (const SecondExchange& exchange : exchanges) {
+    SCOPED_TRACE(exchange.what);
+    OwnedFiles files;
+    Program a(L"");
+    ASSERT_TRUE(a.Started());
+    HWND mainA = a.MainWindow();
+    ASSERT_NE(mainA, nullptr);
+    ASSERT_TRUE(WaitForDisplayFocus(mainA));
+    const std::vector<HWND> buttonsA = MainCaptionButtons(mainA);  // close, maximise, minimise
+    ASSERT_EQ(buttonsA.size(), 3u);
+    RECT minimise;
+    GetWindowRect(buttonsA[2], &minimise);
+    ASSERT_TRUE(DisplayClick(POINT{(minimise.left + minimise.right) / 2, (minimise.top + minimise.bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(mainA) != FALSE; })) << "A minimised by its own button";
+    Program c(L"\"" + files.first + L"\"");
+    const AskedQuestion asking = AskCloseQuestion(c);
+    ASSERT_NE(asking.question, nullptr) << "C asks";
+    Program b(L"", {files.first});
+    HWND mainB = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ExpectStartedOverTheQuestion(b, asking, &mainB));
+
+    Program w(L"\"" + files.first + L"\"");
+    ASSERT_TRUE(w.Started());
+    ASSERT_NE(w.FindForm(L"Открытие файла"), nullptr) << "the first start waits";
+    EXPECT_TRUE(WaitUntil([&] { return QuestionInFront(asking.question, asking.asked); })) << DescribeFront();
+    EXPECT_TRUE(WaitForDisplayFocus(asking.question)) << "the display's keyboard in C's question";
+    ASSERT_TRUE(DisplayKeys("Tab Return"));
+    EXPECT_EQ(c.ExitCode(), 0u) << "C ended without saving";
+    HWND mainW = w.MainWindow();
+    ASSERT_NE(mainW, nullptr);
+    HWND documentW = DocumentTitled(mainW, L"dalv owned first.dalv");
+    ASSERT_NE(documentW, nullptr) << "W shows the file";
+    ASSERT_TRUE(WaitForDisplayFocus(mainW)) << "with the display's keyboard; " << DescribeDisplayFocus();
+
+    // The second exchange: W asks now.
+    ASSERT_TRUE(DisplayKeys("ctrl+a Right"));
+    ASSERT_TRUE(WaitUntil([&] {
+      return Lines(w.Dump(mainW), "child") == std::vector<std::string>{u8"0\tEditorForm\tdalv owned first.dalv *\t0\t1\t7"};
+    })) << "the keys changed W's scheme";
+    ASSERT_TRUE(ClickCloseButton(mainW));
+    HWND question = ModalShown(mainW);
+    ASSERT_NE(question, nullptr) << "W asks";
+    EXPECT_TRUE(WaitForDisplayFocus(question));
+    std::unique_ptr<Program> second;
+    if (exchange.byOpen) {
+      ASSERT_TRUE(DisplayChoose(mainB));
+      ASSERT_TRUE(WaitForDisplayFocus(mainB)) << "the user went to B";
+      ASSERT_TRUE(DisplayKeys("ctrl+o"));
+      ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B's open waits";
+    } else {
+      second = std::make_unique<Program>(L"\"" + files.first + L"\"");
+      ASSERT_TRUE(second->Started());
+      ASSERT_NE(second->FindForm(L"Открытие файла"), nullptr) << "the second start waits";
+    }
+    const auto front = [&] {
+      return WindowOfWhom(GetForegroundWindow(), {{"W", w.ProcessId()}, {"B", b.ProcessId()}, {"A", a.ProcessId()}}) +
+             (IsIconic(mainW) ? "; W minimised" : "") + "; " + DescribeDisplayFocus();
+    };
+    if (!WaitForDisplayFocus(question)) {
+      ADD_FAILURE() << "the display's keyboard in W's question; " << front();
+      SaveScreenshot(GetDesktopWindow(), u"second_exchange_question_not_forward.png");
+    }
+    EXPECT_FALSE(IsIconic(mainW)) << "W shown, not minimised";
+    ASSERT_TRUE(DisplayKeys(exchange.no ? "Tab Return" : "Escape"));
+    HWND mainTaker = exchange.no ? (exchange.byOpen ? mainB : nullptr) : mainW;
+    Program& taker = exchange.no ? (exchange.byOpen ? b : *second) : w;
+    if (exchange.no) {
+      EXPECT_EQ(w.ExitCode(), 0u) << "W ended without saving";
+      if (!exchange.byOpen) mainTaker = second->MainWindow();
+      ASSERT_NE(mainTaker, nullptr);
+      ASSERT_NE(DocumentTitled(mainTaker, L"dalv owned first.dalv"), nullptr) << "the file opened there";
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question); })) << "Escape answered the question";
+    }
+    taker.TakeUpNews(mainTaker);
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == mainTaker; })) << front();
+    if (!WaitForDisplayFocus(mainTaker)) {
+      ADD_FAILURE() << "the display's keyboard there; " << front();
+      SaveScreenshot(GetDesktopWindow(), u"second_exchange_keyboard_elsewhere.png");
+    }
+    const size_t windows = Lines(taker.Dump(mainTaker), "child").size();
+    ASSERT_TRUE(DisplayKeys("ctrl+n"));
+    EXPECT_TRUE(WaitUntil([&] { return Lines(taker.Dump(mainTaker), "child").size() == windows + 1; }))
+        << "Ctrl+N acted there; " << front();
+    EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"second_exchange_answered.png"));
+    // The programs left end with the test's case, their changes unsaved.
+  }
 }
 
 }  // namespace

@@ -13,7 +13,11 @@
 
 #include "app/commands.h"
 #include "display_keys.h"
+#include "model/points.h"
+#include "model/registry.h"
 #include "program_runner.h"
+#include "support/block_harness.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -25,10 +29,6 @@ struct ClosedWindow {
   // Keys that then close the window it was shown over, once that has the keyboard again; none for
   // a window shown over the scheme.
   const char* underClosingKeys = nullptr;
-  // Closed once more after a visit to another program. The system dialog's own box takes the
-  // keyboard back after a visit on an idle machine, but not on every run of a loaded one: it is
-  // closed after no visit here.
-  bool visited = true;
 };
 
 // The system's open dialog, and in it a name in a folder that does not exist: the dialog's own box
@@ -47,7 +47,8 @@ void OpenDialogsBox(HWND main) {
 // Escape), the user's next Ctrl+N acts in the program (a new scheme), and Ctrl+F4 closes that
 // scheme again. Under a window manager each is closed once more after the user went to another
 // program's window while it was up, and came back to it (the manager gave the keyboard, as the
-// window went, to that other program's window, focused last before it).
+// window went, to that other program's window, focused last before it), and once more after a visit
+// to a program of the desktop that is not Wine's (its visit went uncounted).
 TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
   const std::wstring file = TempFolder() + L"dalv keyboard return.dalv";
   const std::wstring text = TempFolder() + L"dalv keyboard return.txt";
@@ -57,7 +58,7 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
   ASSERT_TRUE(other.Started());
   HWND mainOther = other.MainWindow();
   ASSERT_NE(mainOther, nullptr);
-  Program program(L"\"" + file + L"\"", {L"*", L"*", L"*"});  // the open dialog's three showings
+  Program program(L"\"" + file + L"\"", {L"*", L"*", L"*", L"*", L"*", L"*"});  // the open dialog's six showings
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
@@ -76,20 +77,37 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
       {"a modal form", [](Program& p, HWND m) { ClickRibbonButton(p, m, CMD_SYNTHESIZE_STRUCTURE); }, "Escape"},
       {"the system's open dialog", [](Program&, HWND) { DisplayKeys("ctrl+o"); }, "Escape"},
       {"the close question", [](Program&, HWND) { DisplayKeys("ctrl+F4"); }, "Escape"},
-      {"a box of the system's open dialog", [](Program&, HWND m) { OpenDialogsBox(m); }, "Return", "Escape", false},
+      {"a box of the system's open dialog", [](Program&, HWND m) { OpenDialogsBox(m); }, "Return", "Escape"},
   };
-  for (const bool visit : {false, true}) {
-    if (visit && !DisplayHasWindowManager()) break;
+  // A program of the desktop that is not Wine's: Wine hears of no window of it.
+  const std::string native = "dalv-native-visit-" + std::to_string(GetCurrentProcessId());
+  enum class Visit { kNone, kWineProgram, kNativeProgram };
+  for (const Visit visit : {Visit::kNone, Visit::kWineProgram, Visit::kNativeProgram}) {
+    if (visit != Visit::kNone && !DisplayHasWindowManager()) break;
+    if (visit == Visit::kNativeProgram) {
+      ASSERT_NE(DisplayCommandOutput("(xmessage -name " + native + " -geometry +200+200 'another program' &) ; sleep 1"),
+                "<none>");
+      ASSERT_TRUE(DisplayChoose(main));  // the X program came up with the keyboard: back to the scheme
+      ASSERT_TRUE(WaitForDisplayFocus(main));
+    }
     for (const ClosedWindow& w : windows) {
-      if (visit && !w.visited) continue;
-      SCOPED_TRACE(std::string(w.what) + (visit ? ", after a visit to another program" : ""));
+      SCOPED_TRACE(std::string(w.what) + (visit == Visit::kWineProgram     ? ", after a visit to another program"
+                                          : visit == Visit::kNativeProgram ? ", after a visit to an X program"
+                                                                           : ""));
       w.open(program, main);
       HWND modal = ModalShown(main);
       ASSERT_NE(modal, nullptr) << "shown with the keyboard";
       EXPECT_TRUE(WaitForDisplayFocus(modal)) << "and the display's keyboard";
-      if (visit) {
+      if (visit == Visit::kWineProgram) {
         ASSERT_TRUE(DisplayChoose(mainOther));
         EXPECT_TRUE(WaitForDisplayFocus(mainOther)) << "the other program has the display's keyboard";
+      } else if (visit == Visit::kNativeProgram) {
+        ASSERT_NE(DisplayCommandOutput("xdotool search --classname " + native + " windowactivate"), "<none>");
+        EXPECT_TRUE(WaitUntil([&] { return DescribeDisplayFocus().find(native) != std::string::npos; }))
+            << "the X program has the display's keyboard; " << DescribeDisplayFocus();
+      }
+      if (visit != Visit::kNone) {
+        Sleep(2000);  // the user looks there a moment
         ASSERT_TRUE(DisplayChoose(modal));
         EXPECT_TRUE(WaitForDisplayFocus(modal)) << "back in the window";
       }
@@ -110,6 +128,7 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
       ASSERT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 1u; })) << "closed again";
     }
   }
+  DisplayCommandOutput("pkill -f " + native + "; :");
   EXPECT_EQ(Lines(other.Dump(mainOther), "child").size(), 1u) << "the other program took no key";
   EXPECT_EQ(other.CloseAndWait(mainOther), 0u);
   PostMessageW(main, WM_CLOSE, 0, 0);
@@ -219,34 +238,62 @@ TEST_F(ProgramTest, AClickOnADocumentsCaptionLeavesTheMouseToTheProgram) {
   EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
 
-// A program started with a file it cannot read while another program has the keyboard says so with
-// the keyboard; once the word is closed by its key, the program the user started has the keyboard,
-// where Ctrl+N acts. (Under a window manager the keyboard went back to the other program as the
-// word went, and the new program lay hidden behind it.)
-TEST_F(ProgramTest, AStartWithAFileItCannotReadEndsWithTheKeyboard) {
+// A program started while another program has the keyboard, with a file whose open says a word (a
+// file it cannot read, a scheme with two view points of one name, which the open renames), shows the
+// word with the keyboard; once the word is closed by its key, the program the user started has the
+// keyboard, where Ctrl+N acts. (Under a window manager the keyboard went back to the other program
+// as the word went, and the new program lay hidden behind it.)
+TEST_F(ProgramTest, AStartWhoseOpenSaysAWordEndsWithTheKeyboard) {
   const std::wstring text = TempFolder() + L"dalv not a scheme.xyz";
   WriteBytes(text, "no scheme");
+  const std::wstring renamed = TempFolder() + L"dalv alike points.dalv";
+  {
+    BuildBlockPalette();
+    BlockHarness h;
+    for (int i = 0; i < 2; ++i) {
+      auto* point = static_cast<blk::Point*>(h.Create("Point"));
+      point->SetName(u"p");
+      point->x = 100 + 100 * i;
+      point->y = 100;
+    }
+    WriteBytes(renamed, SchemeFileBytes(h.scheme));
+  }
   Program other(L"");
   ASSERT_TRUE(other.Started());
   HWND mainOther = other.MainWindow();
   ASSERT_NE(mainOther, nullptr);
-  ASSERT_TRUE(WaitForDisplayFocus(mainOther));
-  Program program(L"\"" + text + L"\"");
-  ASSERT_TRUE(program.Started());
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  HWND word = ModalShown(main);
-  ASSERT_NE(word, nullptr) << "the refusal shows";
-  EXPECT_TRUE(WaitForDisplayFocus(word)) << "with the display's keyboard; " << DescribeDisplayFocus();
-  ASSERT_TRUE(DisplayKeys("Return"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(word) || !IsWindowVisible(word); }));
-  const size_t windows = Lines(program.Dump(main), "child").size();
-  EXPECT_TRUE(WaitForDisplayFocus(main)) << "the display's keyboard in the started program; " << DescribeDisplayFocus();
-  ASSERT_TRUE(DisplayKeys("ctrl+n"));
-  EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == windows + 1; }))
-      << "Ctrl+N acted in it; " << DescribeFront();
+  for (const std::wstring& file : {text, renamed}) {
+    SCOPED_TRACE(Utf8(file));
+    if (DisplayHasWindowManager()) {
+      ASSERT_TRUE(DisplayChoose(mainOther));
+    } else {  // a click low in its window, where its document area lies empty
+      RECT r;
+      GetWindowRect(mainOther, &r);
+      ASSERT_TRUE(DisplayClick(POINT{(r.left + r.right) / 2, r.bottom - 20}));
+    }
+    ASSERT_TRUE(WaitForDisplayFocus(mainOther)) << "the other program has the keyboard";
+    Program program(L"\"" + file + L"\"");
+    ASSERT_TRUE(program.Started());
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    HWND word = ModalShown(main);
+    ASSERT_NE(word, nullptr) << "the open says a word";
+    EXPECT_TRUE(WaitForDisplayFocus(word)) << "with the display's keyboard; " << DescribeDisplayFocus();
+    ASSERT_TRUE(DisplayKeys("Return"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(word) || !IsWindowVisible(word); }));
+    const size_t windows = Lines(program.Dump(main), "child").size();
+    EXPECT_TRUE(WaitForDisplayFocus(main)) << "the display's keyboard in the started program; " << DescribeDisplayFocus();
+    ASSERT_TRUE(DisplayKeys("ctrl+n"));
+    EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == windows + 1; }))
+        << "Ctrl+N acted in it; " << DescribeFront();
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (file == renamed) {  // the names replaced are a change of the scheme
+      EXPECT_EQ(program.AnswerMessageBox(IDNO), L"Файл \"dalv alike points.dalv\" не сохранен! Сохранить?");
+    }
+    EXPECT_EQ(program.ExitCode(), 0u);
+  }
   EXPECT_EQ(Lines(other.Dump(mainOther), "child").size(), 1u) << "the other program took no key";
   EXPECT_EQ(other.CloseAndWait(mainOther), 0u);
-  EXPECT_EQ(program.CloseAndWait(main), 0u);
   DeleteFileW(text.c_str());
+  DeleteFileW(renamed.c_str());
 }
