@@ -150,8 +150,11 @@ TEST(MembershipValue, EdgesNoDoubleSpansTakeTheScaledShapesValues) {
   };
   const Case cases[] = {
       {"trimf", {-1.5, 0.5, 1.5}, {-1.25, -0.5, 0.5, 1.0}},
+      {"trimf", {-1.5, -1.25, 1.5}, {-1.3, 0.0, 1.25}},  // the falling edge beyond a double
       {"trapmf", {-1.75, 0.25, 0.5, 1.75}, {-1.0, 0.3, 1.0}},
+      {"trapmf", {-1.75, -1.5, -1.25, 1.5}, {-1.6, 0.0, 1.25}},  // the falling edge beyond a double
       {"pimmf", {-1.75, 0.5, 0.75, 1.75}, {-1.5, -1.0, 0.25, 1.5}},
+      {"pimmf", {-1.75, -1.5, -1.25, 1.5}, {-1.6, -0.5, 0.5, 1.25}},  // the Z edge beyond a double
       {"smf", {0.5, 1.75}, {0.75, 1.25, 1.5}},  // its middle, a + b, beyond a double too
       {"zmf", {-1.5, 1.5}, {-1.0, 1.0}},
       {"linsmf", {-1.5, 1.5}, {-1.0, 1.25}},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzzy/span.h"
 #include "support/fuzzy_systems.h"
 
 using namespace fuzzy;
@@ -228,6 +229,42 @@ TEST(FuzzyInference, SamplingShortcutsChangeNoBit) {
         out->max += 0.5 * pass;
       }
     }
+  }
+}
+
+// A trapezoid that counts the points it is asked for.
+class CountingTrapezoid : public TrapMF {
+ public:
+  void GetValues(const double* x, double* mu, int n) const override {
+    asked += n;
+    TrapMF::GetValues(x, mu, n);
+  }
+  mutable int asked = 0;
+};
+
+// A function whose samples are not kept (the fifth of an output, in a system of the most outputs a
+// file may hold) is asked only for the samples within its support, on a range a double spans and
+// on one it does not (-1.5e308..1.5e308), and the samples are its values there.
+TEST(FuzzyInference, SamplesOutsideASupportAreNotAskedForOnAnyRange) {
+  for (const double end : {10.0, 1.5e308}) {
+    FuzzySystem s;
+    for (int64_t j = 0; j < kMaxOutputs; ++j) {
+      auto* v = new FuzzyVariable();
+      v->min = -end;
+      v->max = end;
+      s.AddOutput(v);
+    }
+    FuzzyVariable& out = *s.outputs[0];
+    for (int k = 0; k < 5; ++k) out.AddMF(new CountingTrapezoid());
+    auto& fifth = *static_cast<CountingTrapezoid*>(out.functions[4]);
+    fifth.a = -end / 10, fifth.b = -end / 20, fifth.c = end / 20, fifth.d = end / 10;
+    fifth.activation = 0.5;
+    s.EvaluateOutput(out, kSamples);
+    EXPECT_GT(fifth.asked, 0) << end;
+    EXPECT_LE(fifth.asked, kOutputSamples / 8) << end;
+    for (int j = 0; j < kOutputSamples; ++j)
+      ASSERT_EQ(kSamples[j], std::min(fifth.GetValue(PointAcross(-end, end, j * (1.0 / kOutputSamples))), 0.5))
+          << end << " sample " << j;
   }
 }
 
