@@ -144,6 +144,9 @@ void MembershipFunction::ForgetSamples() {
 }
 
 double MembershipFunction::GetSugenoOutput(const FuzzySystem&) const { return 0.0; }
+WideNumber MembershipFunction::GetWideSugenoOutput(const FuzzySystem& system) const {
+  return Wide(GetSugenoOutput(system));
+}
 bool MembershipFunction::AdaptToInputs(const FuzzySystem&) { return true; }
 MembershipFunction* MembershipFunction::CreateMirror() const { return nullptr; }
 
@@ -542,17 +545,15 @@ double SugenoLinearMF::GetSugenoOutput(const FuzzySystem& system) const {
   int32_t n = std::min(weightCount, system.InputCount());
   for (int32_t i = 0; i < n; ++i) sum += weights[i] * system.inputs[i]->value;
   if (std::isfinite(sum)) return sum;
-  // A partial sum beyond a double whose terms are within one: the terms in units of the largest.
-  double unit = std::fabs(k);
-  for (int32_t i = 0; i < n; ++i) {
-    const double term = weights[i] * system.inputs[i]->value;
-    if (!std::isfinite(term)) return sum;
-    unit = std::max(unit, std::fabs(term));
-  }
-  if (!std::isfinite(unit)) return sum;
-  double units = k / unit;
-  for (int32_t i = 0; i < n; ++i) units += weights[i] * system.inputs[i]->value / unit;
-  return units * unit;
+  // A term or a partial sum beyond a double: the sum itself may lie within one (2·9e307 - 2·8e307).
+  return ToDouble(GetWideSugenoOutput(system));
+}
+
+WideNumber SugenoLinearMF::GetWideSugenoOutput(const FuzzySystem& system) const {
+  WideNumber sum = Wide(k);
+  int32_t n = std::min(weightCount, system.InputCount());
+  for (int32_t i = 0; i < n; ++i) sum = WideSum(sum, WideProduct(Wide(weights[i]), system.inputs[i]->value));
+  return sum;
 }
 
 // Rebuilds the rows for the system's inputs: the kept weights keep their values, new ones are 0.

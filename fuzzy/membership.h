@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fuzzy/limits.h"
+#include "fuzzy/span.h"
 
 namespace fuzzy {
 
@@ -47,6 +48,9 @@ class MembershipFunction {
   virtual bool GetSupport(double& lo, double& hi) const;
   // The crisp output of a Sugeno rule consequent; 0 for the Mamdani kinds.
   virtual double GetSugenoOutput(const FuzzySystem& system) const;
+  // The same beyond a double's range, for sums whose terms leave a double: GetSugenoOutput exactly
+  // where that is finite.
+  virtual WideNumber GetWideSugenoOutput(const FuzzySystem& system) const;
   // Follows the system's input count (Sugeno linear weights); false when memory runs out.
   virtual bool AdaptToInputs(const FuzzySystem& system);
   // A new unnamed function of the shape with x replaced by -x (see SigMF), or null.
@@ -294,6 +298,7 @@ class SugenoLinearMF : public MembershipFunction {
   ~SugenoLinearMF() override;
   double GetValue(double x) const override;
   double GetSugenoOutput(const FuzzySystem& system) const override;
+  WideNumber GetWideSugenoOutput(const FuzzySystem& system) const override;
   bool AdaptToInputs(const FuzzySystem& system) override;
   // "Вес входа \"%s\":" with the input's name for a weight row.
   const char16_t* FormatLabel(int32_t index, const FuzzySystem& system, char16_t* buffer) const override;

@@ -260,32 +260,30 @@ void Aggregate(const FuzzySystem& s, const FuzzyVariable& output, double* p) {
   }
 }
 
-// The sums of a Sugeno output: Σ A_i·z_i = weighted·aUnit·zUnit and Σ A_i = total·aUnit.
-struct SugenoSums {
-  double weighted = 0.0, total = 0.0, aUnit = 1.0, zUnit = 1.0;
-};
-
-// The sums taken again where a plain one overflowed: each activation in units of the largest and
-// each crisp output in units of the largest, so they stay finite wherever the answer is. Unchanged
-// when an activation or an output is itself not finite, or all are 0.
-void RescaleSugenoSums(const FuzzySystem& s, const FuzzyVariable& output, SugenoSums& sums) {
-  SugenoSums units;
-  units.aUnit = units.zUnit = 0.0;
+// A Sugeno output's value: Σ A_i·z_i / Σ A_i (wtaver; the middle of its range when Σ A_i is not
+// above 0) or Σ A_i·z_i (wtsum). A function with activation 0 adds nothing, whatever its crisp
+// output: a linear function far out on a wide input is inf there, and 0·inf made the output NaN.
+// Where a sum or a crisp output leaves a double on the way, the sums are taken again as wide
+// numbers, so the value is finite wherever the answer is.
+double SugenoValue(const FuzzySystem& s, const FuzzyVariable& output, bool average) {
+  double weighted = 0.0, total = 0.0;
   for (const MembershipFunction* f : output.functions) {
-    if (!f) continue;
-    const double a = f->activation, z = f->GetSugenoOutput(s);
-    if (!std::isfinite(a) || !std::isfinite(z)) return;
-    units.aUnit = std::max(units.aUnit, std::fabs(a));
-    units.zUnit = std::max(units.zUnit, std::fabs(z));
+    if (!f || f->activation == 0) continue;
+    weighted += f->activation * f->GetSugenoOutput(s);
+    total += f->activation;
   }
-  if (units.aUnit == 0 || units.zUnit == 0) return;
+  if (std::isfinite(weighted) && std::isfinite(total)) {
+    if (!average) return weighted;
+    return total > 0 ? weighted / total : Middle(output.min, output.max);
+  }
+  WideNumber wideWeighted, wideTotal;
   for (const MembershipFunction* f : output.functions) {
-    if (!f) continue;
-    const double a = f->activation / units.aUnit;
-    units.weighted += a * (f->GetSugenoOutput(s) / units.zUnit);
-    units.total += a;
+    if (!f || f->activation == 0) continue;
+    wideWeighted = WideSum(wideWeighted, WideProduct(f->GetWideSugenoOutput(s), f->activation));
+    wideTotal = WideSum(wideTotal, Wide(f->activation));
   }
-  sums = units;
+  if (!average) return ToDouble(wideWeighted);
+  return wideTotal.mantissa > 0 ? WideQuotient(wideWeighted, wideTotal) : Middle(output.min, output.max);
 }
 
 // The centroid of the aggregated samples in sample units (c of the defuzzification), kSamples/2
@@ -334,22 +332,9 @@ bool DefuzzMethodFitsType(int32_t type, int32_t method) {
 }
 
 void FuzzySystem::EvaluateOutput(FuzzyVariable& output, double* buffer) const {
-  const size_t count = output.functions.size();
   if (type == TYPE_SUGENO) {
     if (defuzzMethod != DEFUZZ_WTAVER && defuzzMethod != DEFUZZ_WTSUM) return;
-    SugenoSums sums;
-    for (size_t i = 0; i < count; ++i) {
-      const MembershipFunction* f = output.functions[i];
-      if (!f) continue;
-      double z = f->GetSugenoOutput(*this);
-      sums.weighted += f->activation * z;
-      sums.total += f->activation;
-    }
-    if (!std::isfinite(sums.weighted) || !std::isfinite(sums.total)) RescaleSugenoSums(*this, output, sums);
-    if (defuzzMethod == DEFUZZ_WTSUM)
-      output.value = sums.weighted * sums.aUnit * sums.zUnit;
-    else
-      output.value = sums.total > 0 ? sums.weighted / sums.total * sums.zUnit : Middle(output.min, output.max);
+    output.value = SugenoValue(*this, output, defuzzMethod == DEFUZZ_WTAVER);
     return;
   }
   Aggregate(*this, output, buffer);

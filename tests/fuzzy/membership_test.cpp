@@ -150,8 +150,11 @@ TEST(MembershipValue, EdgesNoDoubleSpansTakeTheScaledShapesValues) {
   };
   const Case cases[] = {
       {"trimf", {-1.5, 0.5, 1.5}, {-1.25, -0.5, 0.5, 1.0}},
+      {"trimf", {-1.5, -1.25, 1.5}, {-1.3, 0.0, 1.25}},  // the falling edge beyond a double
       {"trapmf", {-1.75, 0.25, 0.5, 1.75}, {-1.0, 0.3, 1.0}},
+      {"trapmf", {-1.75, -1.5, -1.25, 1.5}, {-1.6, 0.0, 1.25}},  // the falling edge beyond a double
       {"pimmf", {-1.75, 0.5, 0.75, 1.75}, {-1.5, -1.0, 0.25, 1.5}},
+      {"pimmf", {-1.75, -1.5, -1.25, 1.5}, {-1.6, -0.5, 0.5, 1.25}},  // the Z edge beyond a double
       {"smf", {0.5, 1.75}, {0.75, 1.25, 1.5}},  // its middle, a + b, beyond a double too
       {"zmf", {-1.5, 1.5}, {-1.0, 1.0}},
       {"linsmf", {-1.5, 1.5}, {-1.0, 1.25}},
@@ -195,6 +198,54 @@ TEST(MembershipValue, SugenoOutputs) {
     if (std::string(kind.typeName) == "constant" || std::string(kind.typeName) == "linear") continue;
     EXPECT_EQ(Make(kind.typeName, {})->GetSugenoOutput(s), 0) << kind.typeName;
   }
+}
+
+// A linear function whose terms or partial sums leave a double is its value wherever that lies
+// within one (it was inf or NaN), ±inf where the value lies beyond one, and what plain arithmetic
+// gives where an input is not finite. Beyond a double the wide value keeps the exponent.
+TEST(MembershipValue, SugenoLinearTermsBeyondADouble) {
+  const double inf = HUGE_VAL, nan = std::nan("");
+  struct Case {
+    double w1, w2, k, x1, x2, expected;
+  };
+  const Case cases[] = {
+      {2, -2, 0, 9e307, 8e307, 2 * (9e307 - 8e307)},  // 1.8e308 - 1.6e308: was inf
+      {2, -2, 0, 1e308, 1e308, 0},                      // inf - inf: was NaN
+      {2, -1, 0, 1e308, 1e308, 1e308},
+      {1e200, -1e200, 0, 1e200, 1e200, 0},
+      {2, -2, 1, DBL_MAX, DBL_MAX, 0},  // the constant is lost in the first term, as in any sum
+      {1, 1, 0, 1.5e308, 1e308, inf},
+      {-1, -1, 0, 1.5e308, 1e308, -inf},
+      {1, 1, 0, inf, 1, inf},
+      {1, -1, 0, inf, inf, nan},
+      {0, 1, 0, inf, 1, nan},  // 0·inf, as plain arithmetic gives it
+  };
+  FuzzySystem s;
+  for (int i = 0; i < 2; ++i) s.AddInput(new FuzzyVariable());
+  for (const Case& c : cases) {
+    auto lin = Make("linear", {});
+    ASSERT_TRUE(lin->AdaptToInputs(s));
+    *lin->parameters[0].value = c.w1;
+    *lin->parameters[1].value = c.w2;
+    *lin->parameters[2].value = c.k;
+    s.inputs[0]->value = c.x1;
+    s.inputs[1]->value = c.x2;
+    const double z = lin->GetSugenoOutput(s);
+    if (std::isnan(c.expected))
+      EXPECT_TRUE(std::isnan(z)) << c.w1 << " " << c.x1 << " " << c.x2 << ": " << z;
+    else
+      EXPECT_EQ(z, c.expected) << c.w1 << " " << c.x1 << " " << c.x2;
+  }
+  auto lin = Make("linear", {});
+  ASSERT_TRUE(lin->AdaptToInputs(s));
+  *lin->parameters[0].value = std::ldexp(1.0, 1000);
+  *lin->parameters[1].value = 0;
+  s.inputs[0]->value = std::ldexp(1.0, 1000);
+  s.inputs[1]->value = 1;
+  const WideNumber wide = lin->GetWideSugenoOutput(s);
+  EXPECT_EQ(wide.mantissa, 0.5);
+  EXPECT_EQ(wide.exponent, 2001);
+  EXPECT_EQ(lin->GetSugenoOutput(s), inf);
 }
 
 TEST(MembershipRows, SugenoLinearFollowsTheInputCount) {

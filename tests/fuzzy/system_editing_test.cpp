@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/scheme.h"
@@ -247,15 +249,18 @@ TEST(FuzzyEditing, NewFunctionsSitInTheMiddle) {
     EXPECT_EQ(std::string(f->GetTypeName()), "trapmf");
     delete f;
   }
-  // A file's range whose span no double holds: finite points in order, or the scheme saved with
-  // them would no longer load.
-  for (const double end : {1.5e308, 1.7976931348623157e308}) {
-    v.min = -end;
-    v.max = end;
+  // A file's range whose span or whose ends' sum no double holds: finite points in order, or the
+  // scheme saved with them would no longer load; the middle that of the range.
+  const std::pair<double, double> wide[] = {{-1.5e308, 1.5e308}, {-DBL_MAX, DBL_MAX}, {1e308, 1.7e308},
+                                           {-1.7e308, -1e308}, {-DBL_MAX, 1e308}};
+  for (const auto& [min, max] : wide) {
+    v.min = min;
+    v.max = max;
     auto* f = static_cast<TrapMF*>(MakeMiddleTrapezoid(v));
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(std::isfinite(f->a) && std::isfinite(f->d)) << end;
-    EXPECT_TRUE(-end < f->a && f->a < f->b && f->b < f->c && f->c < f->d && f->d < end) << end;
+    EXPECT_TRUE(std::isfinite(f->a) && std::isfinite(f->d)) << min << " " << max;
+    EXPECT_TRUE(min < f->a && f->a < f->b && f->b < f->c && f->c < f->d && f->d < max) << min << " " << max;
+    EXPECT_EQ(f->b / 2 + f->c / 2, min / 2 + max / 2) << min << " " << max;
     delete f;
   }
 }

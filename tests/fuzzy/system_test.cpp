@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzzy/span.h"
+#include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 
 using namespace fuzzy;
@@ -231,6 +233,42 @@ TEST(FuzzyInference, SamplingShortcutsChangeNoBit) {
   }
 }
 
+// A trapezoid that counts the points it is asked for.
+class CountingTrapezoid : public TrapMF {
+ public:
+  void GetValues(const double* x, double* mu, int n) const override {
+    asked += n;
+    TrapMF::GetValues(x, mu, n);
+  }
+  mutable int asked = 0;
+};
+
+// A function whose samples are not kept (the fifth of an output, in a system of the most outputs a
+// file may hold) is asked only for the samples within its support, on a range a double spans and
+// on one it does not (-1.5e308..1.5e308), and the samples are its values there.
+TEST(FuzzyInference, SamplesOutsideASupportAreNotAskedForOnAnyRange) {
+  for (const double end : {10.0, 1.5e308}) {
+    FuzzySystem s;
+    for (int64_t j = 0; j < kMaxOutputs; ++j) {
+      auto* v = new FuzzyVariable();
+      v->min = -end;
+      v->max = end;
+      s.AddOutput(v);
+    }
+    FuzzyVariable& out = *s.outputs[0];
+    for (int k = 0; k < 5; ++k) out.AddMF(new CountingTrapezoid());
+    auto& fifth = *static_cast<CountingTrapezoid*>(out.functions[4]);
+    fifth.a = -end / 10, fifth.b = -end / 20, fifth.c = end / 20, fifth.d = end / 10;
+    fifth.activation = 0.5;
+    s.EvaluateOutput(out, kSamples);
+    EXPECT_GT(fifth.asked, 0) << end;
+    EXPECT_LE(fifth.asked, kOutputSamples / 8) << end;
+    for (int j = 0; j < kOutputSamples; ++j)
+      ASSERT_EQ(kSamples[j], std::min(fifth.GetValue(PointAcross(-end, end, j * (1.0 / kOutputSamples))), 0.5))
+          << end << " sample " << j;
+  }
+}
+
 // The centroid of aggregated samples, written out plainly.
 double PlainCentroid(const FuzzyVariable& out, const double* p) {
   double moment = 0, area = 0;
@@ -355,6 +393,104 @@ TEST(FuzzyInference, SugenoSumsBeyondADoubleOnTheWay) {
   s.inputs[0]->value = 1e308;
   s.inputs[1]->value = 1e308;
   EXPECT_EQ(s.outputs[0]->functions[2]->GetSugenoOutput(s), 1e308);  // 1e308 + 1e308 - 1e308
+}
+
+// Functions that fire with outputs beyond a double (a line of slope 2 at 2^1023, of slope ±1e306 at
+// 1e308): the output is the finite answer wherever there is one (the sums were inf or inf - inf),
+// and beyond a double where the answer is.
+TEST(FuzzyInference, SugenoOutputsBeyondADoubleAverageToTheirAnswer) {
+  FuzzySystem s;
+  ASSERT_TRUE(LoadFis(s, "[System]\nType='sugeno'\nNumInputs=1\nNumOutputs=1\nNumRules=0\n[Input1]\nNumMFs=0\n"
+                         "[Output1]\nRange=[-1 1]\nNumMFs=4\nMF1='twice':'linear',[2 0]\n"
+                         "MF2='back':'linear',[-1 0]\nMF3='up':'linear',[1e306 0]\nMF4='down':'linear',[-1e306 0]\n"));
+  const double top = std::ldexp(1.0, 1023);
+  s.inputs[0]->value = top;
+  EXPECT_EQ(Defuzzify(s, {0.5, 0.5, 0, 0}), top / 2);  // (2^1024 - 2^1023) / 2
+  EXPECT_EQ(Defuzzify(s, {0.75, 0.25, 0, 0}), 1.25 * top);
+  EXPECT_EQ(Defuzzify(s, {1, 0, 0, 0}), HUGE_VAL);
+  s.inputs[0]->value = 1e308;
+  EXPECT_EQ(Defuzzify(s, {0, 0, 0.5, 0.5}), 0);
+  EXPECT_EQ(Defuzzify(s, {0, 0, 0.75, 0.25}), HUGE_VAL);
+  s.defuzzMethod = DEFUZZ_WTSUM;
+  s.inputs[0]->value = top;
+  EXPECT_EQ(Defuzzify(s, {1, 1, 0, 0}), top);
+  EXPECT_EQ(Defuzzify(s, {-1, 1, 0, 0}), -HUGE_VAL);
+  s.inputs[0]->value = 1e308;
+  EXPECT_EQ(Defuzzify(s, {0, 0, 1, 1}), 0);
+}
+
+// Ordinary systems keep their outputs bit for bit: the weighted average and sum over every function
+// as the plain formulas give them, activations of 0, negative ones and above 1 among them.
+TEST(FuzzyInference, OrdinarySugenoOutputsAreThePlainFormulasBitForBit) {
+  TestRandom r(11);
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    for (const int32_t method : {DEFUZZ_WTAVER, DEFUZZ_WTSUM}) {
+      FuzzySystem s;
+      MakeRandomSystem(s, seed, {true, method});
+      for (const auto& x : RandomInputs(s, seed, 3)) {
+        EvaluateSystem(s, x);
+        for (FuzzyVariable* out : s.outputs) {
+          const double activations[] = {0, -0.0, 0.25, 1, -0.5, 3, 1e-300};
+          double weighted = 0, total = 0;
+          for (MembershipFunction* f : out->functions) {
+            f->activation = activations[r.Below(7)];
+            weighted += f->activation * f->GetSugenoOutput(s);
+            total += f->activation;
+          }
+          const double plain =
+              method == DEFUZZ_WTSUM ? weighted : total > 0 ? weighted / total : (out->min + out->max) / 2;
+          s.EvaluateOutput(*out, kSamples);
+          ASSERT_EQ(std::memcmp(&out->value, &plain, sizeof plain), 0) << seed << " " << method;
+        }
+      }
+    }
+  }
+}
+
+// The system of fixtures/fuzzy/sugeno_wide.fis (inputs over -1e308..1e308) minus its last rule, the
+// one firing its steep line [1e306 0 0] near 0.
+void LoadWithoutSteepRule(FuzzySystem& s) {
+  ASSERT_TRUE(LoadFis(s, ReadFileBytes(FixturePath("fuzzy/sugeno_wide.fis"))));
+  ASSERT_TRUE(s.SetRuleCount(s.RuleCount() - 1));
+}
+
+// The scheme of a user's report over 1999 rows across its inputs' range: wherever the steep line's
+// rule does not fire, the line is beyond a double and the output is that of the system without the
+// rule (it was NaN: 0·inf); weighted 0, the rule adds nothing at any row, 0 included, nor where
+// its function's value is no number at all.
+TEST(FuzzyInference, ARuleThatDoesNotFireAddsNothingToASugenoOutput) {
+  FuzzySystem s, without;
+  ASSERT_TRUE(LoadFis(s, ReadFileBytes(FixturePath("fuzzy/sugeno_wide.fis"))));
+  LoadWithoutSteepRule(without);
+  for (const double weight : {1.0, 0.0}) {
+    s.rules.back()->weight = weight;
+    int notFiring = 0, beyond = 0;
+    for (int row = 0; row < 1999; ++row) {
+      const std::vector<double> x = {PointAcross(-1e308, 1e308, row / 1998.0),
+                                     PointAcross(-1e308, 1e308, (row * 7 % 1999) / 1998.0)};
+      const double u = EvaluateSystem(s, x)[0];
+      ASSERT_TRUE(std::isfinite(u)) << "row " << row << " weight " << weight;
+      const MembershipFunction& steep = *s.outputs[0]->functions[0];
+      if (steep.activation != 0) continue;
+      ++notFiring;
+      beyond += !std::isfinite(steep.GetSugenoOutput(s));
+      EXPECT_EQ(u, EvaluateSystem(without, x)[0]) << "row " << row << " weight " << weight;
+    }
+    EXPECT_EQ(notFiring, weight == 0 ? 1999 : 1998);  // the middle row lies at 0
+    EXPECT_EQ(beyond, 1998);
+  }
+  // An input that is no number (a signal gone to inf or NaN before the block) read only by a
+  // function whose rule is weighted 0: the output is the constant the other rule fires.
+  FuzzySystem far;
+  ASSERT_TRUE(LoadFis(far, "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=2\n"
+                           "[Input1]\nRange=[0 1]\nNumMFs=1\nMF1='on':'trimf',[0 0.5 1]\n[Input2]\nNumMFs=0\n"
+                           "[Output1]\nRange=[0 1]\nNumMFs=2\nMF1='c':'constant',[3]\nMF2='l':'linear',[0 1 0]\n"
+                           "[Rules]\n1 0, 1 (1) : 1\n0 0, 2 (0) : 1\n"));
+  for (const int32_t method : {DEFUZZ_WTAVER, DEFUZZ_WTSUM})
+    for (const double x : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+      far.defuzzMethod = method;
+      EXPECT_EQ(EvaluateSystem(far, {0.5, x})[0], 3) << method << " " << x;
+    }
 }
 
 TEST(FuzzyInference, BisectorEqualsCentroidOnRandomSystems) {

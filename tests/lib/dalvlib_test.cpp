@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "blocks/generators.h"
 #include "blocks/script.h"
 #include "comm/uart.h"
 #include "engine_runs.h"
+#include "fuzzy/fuzzy_block.h"
 #include "lib/dalvlib.h"
 #include "model/block.h"
 #include "model/dalv_file.h"
@@ -23,12 +25,15 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
+#include "model/text.h"
 #include "model/variables.h"
 #include "platform/file.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
+#include "support/fuzzy_reference.h"
 #include "support/fuzzy_scheme_file.h"
 #include "support/fuzzy_systems.h"
+#include "support/number_lines.h"
 #include "support/stream_builder.h"
 #include "support/test_blocks.h"
 
@@ -391,6 +396,62 @@ TEST_F(DalvLibTest, FuzzyOutputRangeNoDoubleSpansComputesTheScaledSystemsOutputs
   }
   EXPECT_EQ(outputs[0], 0.04296875);
   EXPECT_EQ(outputs[1], outputs[0] * factor);
+}
+
+// Generators into a fuzzy block running `system` (taken over) into points: the point "x<i>" sees
+// input i's generator (forcing it sets the input), "u<j>" output j.
+void AddFuzzySystemChain(Scheme* scheme, fuzzy::FuzzySystem& system) {
+  auto* block = new blk::Fuzzy(scheme);
+  block->system.Swap(system);
+  block->UpdatePorts();
+  char16_t name[16];
+  for (int32_t i = 0; i < block->system.InputCount(); ++i) {
+    auto* source = new blk::IdentityGenerator(scheme);
+    BlockHarness::Connect(source, 0, block, i);
+    FormatText(name, 16, u"x%d", static_cast<int>(i + 1));
+    BlockHarness::Connect(source, 0, AddPoint(scheme, name), 0);
+  }
+  for (int32_t j = 0; j < block->system.OutputCount(); ++j) {
+    FormatText(name, 16, u"u%d", static_cast<int>(j + 1));
+    BlockHarness::Connect(block, j, AddPoint(scheme, name), 0);
+  }
+}
+
+// A scheme with a fuzzy block of each system compared with fuzzylite, loaded and ticked by the
+// library with its inputs forced to each point: the committed fuzzylite numbers within the same
+// tolerance as the engine's. Among them Sugeno systems near the largest double, where a function
+// no rule fires lies beyond a double and sums leave one on the way (their outputs were NaN or inf).
+TEST_F(DalvLibTest, FuzzyOutputsMatchFuzzyliteAtOrdinaryAndWideRanges) {
+  const std::vector<NumberLine> lines = ReadNumberLines("fuzzy/fuzzylite_reference.txt");
+  ASSERT_FALSE(lines.empty());
+  int compared = 0, wide = 0;
+  for (const ReferenceCase& c : ReferenceCases()) {
+    fuzzy::FuzzySystem s, ranges;  // the block takes s; ranges keeps the outputs' ranges
+    ASSERT_TRUE(c.make(s) && c.make(ranges)) << c.name;
+    Scheme root;
+    AddFuzzySystemChain(&root, s);
+    DalvScheme* handle = Load(FileBytes(root));
+    ASSERT_NE(handle, nullptr) << c.name;
+    ASSERT_TRUE(ResetDalvScheme(handle, 0.1)) << c.name;
+    for (size_t p = 0; p < c.points.size(); ++p) {
+      const std::vector<double> numbers = FindNumberLine(lines, c.name + "_" + std::to_string(p));
+      if (numbers.empty()) continue;  // fuzzylite has no value there
+      const std::vector<double>& x = c.points[p];
+      for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE(SetDalvPointValue(GetDalvPointA(handle, ("x" + std::to_string(i + 1)).c_str()), x[i]));
+      TickDalvScheme(handle, 0.1);
+      for (int32_t j = 0; j < ranges.OutputCount(); ++j) {
+        const double u = GetDalvPointValue(GetDalvPointA(handle, ("u" + std::to_string(j + 1)).c_str()));
+        EXPECT_NEAR(u, numbers[x.size() + j], ReferenceTolerance(*ranges.outputs[j]))
+            << c.name << " point " << p << " output " << j;
+      }
+      ++compared;
+      wide += c.scale != 1;
+    }
+    FreeDalvScheme(handle);
+  }
+  EXPECT_GT(compared, 400);
+  EXPECT_GT(wide, 150);
 }
 
 TEST_F(DalvLibTest, LargestStepIsTheSmallestOfTheTopLevelBlocksAtMostOneTenth) {

@@ -569,10 +569,12 @@ bool SchemeMarkedChanged(Program& program, HWND main) {
   return children.size() == 1 && DumpFields(children[0]).at(4) == "1";
 }
 
-// A scheme whose fuzzy output's range no double spans (a file's -1.1e308..1.1e308), opened and run
-// by the user: every row of the run's table is finite, the same scheme's with a range 2^1020 times
-// smaller, times 2^1020 (every row was "inf" or "nan").
-TEST_F(ProgramTest, AFuzzyOutputRangeNoDoubleSpansRunsToFiniteOutputs) {
+// Schemes whose fuzzy output lies near the largest double, opened and run by the user: every row of
+// the run's table is finite, the same scheme's with an output 2^1020 (Sugeno 2^1022) times smaller,
+// times that. A Mamdani range no double spans (-1.1e308..1.1e308; every row was "inf" or "nan");
+// a Sugeno line that no rule fires where the sine passes 2/3, and lies beyond a double there (those
+// rows were "nan"), beside one whose partial sums leave a double from 1/3 on.
+TEST_F(ProgramTest, AFuzzyOutputNearTheLargestDoubleRunsToFiniteOutputs) {
   const char kRangeFis[] =
       "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=4\n"
       "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=2\nMF1='neg':'zmf',[-0.8 0.8]\nMF2='pos':'smf',[-0.8 0.8]\n"
@@ -580,33 +582,48 @@ TEST_F(ProgramTest, AFuzzyOutputRangeNoDoubleSpansRunsToFiniteOutputs) {
       "[Output1]\nName='u'\nRange=[-10 10]\nNumMFs=3\nMF1='up':'trimf',[0 5 10]\nMF2='hold':'trimf',[-5 0 5]\n"
       "MF3='down':'trimf',[-10 -5 0]\n"
       "[Rules]\n1 1, 1 (1) : 1\n2 2, 3 (1) : 1\n1 2, 2 (0.7) : 1\n2 1, 2 (0.7) : 1\n";
-  const double factor = std::ldexp(1.0, 1020);
-  std::vector<double> outputs[2];
-  for (int wide = 0; wide < 2; ++wide) {
-    fuzzy::FuzzySystem system;
-    ASSERT_TRUE(LoadFis(system, kRangeFis));
-    if (wide) ScaleOutputs(system, factor);
-    const std::wstring file =
-        FuzzySchemeFile(FisText(system).c_str(), wide ? L"dalv program fuzzy wide.dalv" : L"dalv program fuzzy.dalv");
-    Program program(L"\"" + file + L"\"");
-    ASSERT_TRUE(program.Started());
-    HWND main = program.MainWindow();
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(IsWindow(RunTransientByUser(program, main)));
-    const std::vector<std::vector<std::string>> rows = Rows(CopyTransientTable(main));
-    ASSERT_GT(rows.size(), 10u);
-    for (size_t r = 1; r < rows.size(); ++r) {
-      std::string cell = rows[r].back();
-      std::replace(cell.begin(), cell.end(), ',', '.');
-      outputs[wide].push_back(std::strtod(cell.c_str(), nullptr));
+  const char kSugenoFis[] =
+      "[System]\nType='sugeno'\nNumInputs=2\nNumOutputs=1\nNumRules=3\n"
+      "[Input1]\nName='x'\nRange=[-1 1]\nNumMFs=3\nMF1='neg':'linzmf',[-0.6 0]\nMF2='pos':'linsmf',[0 0.6]\n"
+      "MF3='zero':'trimf',[-0.1 0 0.1]\n"
+      "[Input2]\nName='s'\nRange=[0 2]\nNumMFs=1\nMF1='one':'trimf',[0 1 2]\n"
+      "[Output1]\nName='u'\nRange=[-3 3]\nNumMFs=3\nMF1='up':'linear',[3 2 0]\nMF2='down':'linear',[3 -3 3]\n"
+      "MF3='mid':'constant',[0.5]\n"
+      "[Rules]\n1 0, 1 (1) : 1\n2 0, 2 (1) : 1\n3 1, 3 (1) : 1\n";
+  const struct {
+    const char* name;
+    const char* fis;
+    int exponent;
+  } cases[] = {{"mamdani", kRangeFis, 1020}, {"sugeno", kSugenoFis, 1022}};
+  for (const auto& c : cases) {
+    const double factor = std::ldexp(1.0, c.exponent);
+    std::vector<double> outputs[2];
+    for (int wide = 0; wide < 2; ++wide) {
+      fuzzy::FuzzySystem system;
+      ASSERT_TRUE(LoadFis(system, c.fis)) << c.name;
+      if (wide) ScaleOutputs(system, factor);
+      const std::wstring file =
+          FuzzySchemeFile(FisText(system).c_str(), wide ? L"dalv program fuzzy wide.dalv" : L"dalv program fuzzy.dalv");
+      Program program(L"\"" + file + L"\"");
+      ASSERT_TRUE(program.Started()) << c.name;
+      HWND main = program.MainWindow();
+      ASSERT_NE(main, nullptr) << c.name;
+      ASSERT_TRUE(IsWindow(RunTransientByUser(program, main))) << c.name;
+      const std::vector<std::vector<std::string>> rows = Rows(CopyTransientTable(main));
+      ASSERT_GT(rows.size(), 10u) << c.name;
+      for (size_t r = 1; r < rows.size(); ++r) {
+        std::string cell = rows[r].back();
+        std::replace(cell.begin(), cell.end(), ',', '.');
+        outputs[wide].push_back(std::strtod(cell.c_str(), nullptr));
+      }
+      DeleteFileW(file.c_str());
     }
-    DeleteFileW(file.c_str());
-  }
-  ASSERT_EQ(outputs[1].size(), outputs[0].size());
-  for (size_t r = 0; r < outputs[0].size(); ++r) {
-    ASSERT_TRUE(std::isfinite(outputs[1][r])) << "row " << r + 1;
-    EXPECT_NEAR(outputs[1][r], outputs[0][r] * factor, 1e-6 * std::fabs(outputs[1][r]) + 1e-15 * factor)
-        << "row " << r + 1;
+    ASSERT_EQ(outputs[1].size(), outputs[0].size()) << c.name;
+    for (size_t r = 0; r < outputs[0].size(); ++r) {
+      ASSERT_TRUE(std::isfinite(outputs[1][r])) << c.name << " row " << r + 1;
+      EXPECT_NEAR(outputs[1][r], outputs[0][r] * factor, 1e-6 * std::fabs(outputs[1][r]) + 1e-15 * factor)
+          << c.name << " row " << r + 1;
+    }
   }
 }
 

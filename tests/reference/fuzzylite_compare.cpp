@@ -41,22 +41,32 @@ class FuzzyliteComparison : public testing::Test {
     std::fclose(f);
   }
 
-  // Compares every point of the case; points where no rule fires (fuzzylite: NaN) are skipped.
+  // Compares every point of the case; points where no rule fires (fuzzylite: NaN) or whose answer
+  // lies beyond a double are skipped. A case near the largest double is computed by fuzzylite
+  // scaled down (see ReferenceCase::scale).
   void Compare(const ReferenceCase& c, FuzzySystem& s) {
-    std::unique_ptr<fl::Engine> engine = ToFuzzylite(s);
+    FuzzySystem scaledDown;
+    FuzzySystem& reference = c.scale == 1 ? s : scaledDown;
+    if (c.scale != 1) {
+      ASSERT_TRUE(c.makeScaledDown(scaledDown)) << c.name;
+    }
+    std::unique_ptr<fl::Engine> engine = ToFuzzylite(reference);
     ASSERT_NE(engine, nullptr) << c.name;
     int compared = 0;
     for (size_t p = 0; p < c.points.size(); ++p) {
-      std::vector<double> theirs = FuzzyliteOutputs(*engine, s, c.points[p]);
+      std::vector<double> x = c.points[p];
+      for (double& v : x) v /= c.scale;
+      std::vector<double> theirs = FuzzyliteOutputs(*engine, reference, x);
       std::vector<double> ours = EvaluateSystem(s, c.points[p]);
-      bool fired = true;
-      for (double v : theirs) fired = fired && !std::isnan(v);
-      if (!fired) continue;
-      ++compared;
-      for (size_t j = 0; j < ours.size(); ++j) {
-        double range = s.outputs[j]->max - s.outputs[j]->min;
-        EXPECT_NEAR(ours[j], theirs[j], 1e-9 * range) << c.name << " point " << p << " output " << j;
+      bool answered = true;
+      for (double& v : theirs) {
+        v *= c.scale;
+        answered = answered && std::isfinite(v);
       }
+      if (!answered) continue;
+      ++compared;
+      for (size_t j = 0; j < ours.size(); ++j)
+        EXPECT_NEAR(ours[j], theirs[j], ReferenceTolerance(*s.outputs[j])) << c.name << " point " << p << " output " << j;
       std::string line = c.name + "_" + std::to_string(p);
       char number[40];
       for (double v : c.points[p]) std::snprintf(number, sizeof number, " %.17g", v), line += number;

@@ -195,11 +195,32 @@ void ScaleOutputs(FuzzySystem& s, double factor) {
   }
 }
 
+void ScaleSystem(FuzzySystem& s, double factor) {
+  for (FuzzyVariable* v : s.inputs) {
+    v->min *= factor;
+    v->max *= factor;
+    for (MembershipFunction* f : v->functions) ScaleFunction(*f, factor);
+  }
+  for (FuzzyVariable* v : s.outputs) {
+    v->min *= factor;
+    v->max *= factor;
+    for (MembershipFunction* f : v->functions) {
+      if (auto* linear = dynamic_cast<SugenoLinearMF*>(f))
+        linear->k *= factor;  // the weights meet inputs already scaled
+      else
+        ScaleFunction(*f, factor);
+    }
+  }
+}
+
 bool MakeRandomSystemAndScaled(FuzzySystem& system, FuzzySystem& scaled, uint32_t seed,
-                               const RandomSystemOptions& options, double factor) {
+                               const RandomSystemOptions& options, double factor, ScaledPart part) {
   MakeRandomSystem(system, seed, options);
   MakeRandomSystem(scaled, seed, options);
-  ScaleOutputs(scaled, factor);
+  if (part == ScaledPart::kWhole)
+    ScaleSystem(scaled, factor);
+  else
+    ScaleOutputs(scaled, factor);
   return FisText(scaled).find("inf") == std::string::npos;
 }
 

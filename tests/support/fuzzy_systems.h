@@ -67,10 +67,18 @@ void ScaleFunction(fuzzy::MembershipFunction& function, double factor);
 // Every output's range and functions scaled so. With a power of two the outputs are the system's
 // times it, exactly where no exp or pow is taken.
 void ScaleOutputs(fuzzy::FuzzySystem& system, double factor);
-// A random system (MakeRandomSystem) and the same with its outputs scaled by `factor`; false when a
-// number of the scaled one is past a double.
+// Every input and output scaled so: ranges and functions times `factor`, a Sugeno linear function's
+// constant too but not its weights, so the outputs at inputs `factor` times larger are the system's
+// times it (exactly with a power of two where no exp or pow is taken).
+void ScaleSystem(fuzzy::FuzzySystem& system, double factor);
+// What a random system's twin is scaled by: its outputs (ScaleOutputs) or its inputs and outputs
+// (ScaleSystem).
+enum class ScaledPart { kOutputs, kWhole };
+// A random system (MakeRandomSystem) and the same with its outputs, or the whole, scaled by `factor`;
+// false when a number of the scaled one is past a double.
 bool MakeRandomSystemAndScaled(fuzzy::FuzzySystem& system, fuzzy::FuzzySystem& scaled, uint32_t seed,
-                               const RandomSystemOptions& options, double factor);
+                               const RandomSystemOptions& options, double factor,
+                               ScaledPart part = ScaledPart::kOutputs);
 // A membership function's clipboard block as any program may write one: the type name, a 0, then
 // `rows` as little-endian doubles, whatever they hold.
 std::string MembershipFunctionBlockBytes(const std::string& type, const std::vector<double>& rows);
