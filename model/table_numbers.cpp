@@ -471,7 +471,7 @@ TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& s
   failed.separator = reading.numbers.separator;
   failed.row = reading.refused.row;
   failed.column = reading.refused.column;
-  failed.refusal = reader.IsMisread() ? kMisreadRefusal : std::move(reading.refused.words);
+  failed.refusal = reader.IsMisread() ? MisreadRefusal(reader.Encoding()) : std::move(reading.refused.words);
   return failed;
 }
 
@@ -484,6 +484,14 @@ char16_t g_userDecimalMark = u'.';
 void HoldUserDecimalMark(char16_t mark) { g_userDecimalMark = mark == u',' ? u',' : u'.'; }
 
 char16_t UserDecimalMark() { return g_userDecimalMark; }
+
+std::u16string MisreadRefusal(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf16LittleEndian: return FormatString(kMisreadUtf16Refusal, u"UTF-16 LE");
+    case TextEncoding::kUtf16BigEndian: return FormatString(kMisreadUtf16Refusal, u"UTF-16 BE");
+    default: return kMisreadRefusal;
+  }
+}
 
 std::u16string ClipboardTableRefusal(const TableNumbers& numbers) {
   if (numbers.result != TableReadResult::kRefused)

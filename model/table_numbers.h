@@ -74,6 +74,10 @@ char16_t UserDecimalMark();
 // its bytes misread (TextTableReader::IsMisread) is refused without being shown.
 TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& shape);
 
+// The refusal of a text whose bytes, read in `encoding` as their evidence gave it, hold characters
+// no text holds (TextTableReader::IsMisread): it names what the bytes were read as.
+std::u16string MisreadRefusal(TextEncoding encoding);
+
 // The refusal of a table pasted from the clipboard: «Не удалось разобрать текст в буфере обмена:
 // строка N, столбец M: …» (no row: the message alone).
 std::u16string ClipboardTableRefusal(const TableNumbers& numbers);
@@ -87,8 +91,11 @@ constexpr const char16_t* kColumnRefusal =
     u"В строке одно число \"%s\": строки текста — столбец чисел с пробелами между разрядами, а не пары чисел; "
     u"разделите числа пары табуляцией или точкой с запятой";
 constexpr const char16_t* kMisreadRefusal =
-    u"Текст не читается: в нём есть байты, которых не бывает в тексте; сохраните файл как текст в кодировке "
-    u"UTF-8 или UTF-16";
+    u"Текст не читается: в нём есть байты, которых не бывает в тексте ни в кодировке UTF-8 или Windows-1251, ни в "
+    u"UTF-16; сохраните файл как текст в одной из них";
+constexpr const char16_t* kMisreadUtf16Refusal =
+    u"Текст не читается: по его байтам это текст в кодировке %s, но в нём есть знаки, которых не бывает в "
+    u"тексте; сохраните файл как текст заново";
 constexpr const char16_t* kTwoMarksRefusal =
     u"Число \"%s\" записано с десятичной %s, а \"%s\" в строке %d — с десятичной %s: у чисел таблицы должна быть "
     u"одна десятичная метка";

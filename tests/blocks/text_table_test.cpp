@@ -167,14 +167,29 @@ TEST(TextTableReader, CellsThatAreNoPlainNumberAreRefusedWithTheTypedRulesWord) 
   EXPECT_EQ(TablePasteErrorText(TableImport()), u"Не удалось разобрать текст в буфере обмена!");
 }
 
-// Bytes whose encoding their evidence cannot tell hold characters no text holds as they are read:
-// the refusal says so and shows none of them.
-TEST(TextTableReader, AFileItsEvidenceMisreadsIsRefusedWithoutShowingIt) {
-  for (const std::string& bytes : {Wide(u"日本語の表\t1\r\n2\t3", false), std::string("x\x01y\t1\n2\t3")}) {
+// Bytes that hold characters no text holds as their evidence reads them are refused without
+// showing any of them, in words that say what the bytes were read as: no text of any encoding the
+// reader knows, or UTF-16 of one order holding such characters (a UTF-32 file).
+TEST(TextTableReader, AFileItsEvidenceMisreadsIsRefusedNamingWhatItIs) {
+  std::string utf32;
+  for (char c : std::string("1\t2\r\n3\t4\r\n")) utf32 += std::string(1, c) + std::string(3, '\0');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::u16string refusal;
+  } cases[] = {
+      {"a control byte in 8-bit text", std::string("x\x01y\t1\n2\t3"), kMisreadRefusal},
+      {"a Chinese text that shows too few characters of a table", Wide(u"日本語の表のテキスト\t1", false),
+       kMisreadRefusal},
+      {"UTF-32", utf32, FormatString(kMisreadUtf16Refusal, u"UTF-16 LE")},
+      {"UTF-32 big-endian, marked as UTF-16", "\xFE\xFF" + std::string(utf32.rbegin(), utf32.rend()),
+       FormatString(kMisreadUtf16Refusal, u"UTF-16 BE")},
+  };
+  for (const auto& c : cases) {
     TableImport import;
-    EXPECT_TRUE(Read(bytes, import).empty());
-    EXPECT_EQ(import.result, TableImportResult::kRefusedCell);
-    EXPECT_EQ(import.refusal, kMisreadRefusal);
+    EXPECT_TRUE(Read(c.bytes, import).empty()) << c.name;
+    EXPECT_EQ(import.result, TableImportResult::kRefusedCell) << c.name;
+    EXPECT_EQ(import.refusal, c.refusal) << c.name;
   }
 }
 
