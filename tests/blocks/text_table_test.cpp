@@ -205,11 +205,15 @@ TEST(TextTableReader, TheDialogsDoorsReadByTheUsersHeldMark) {
   const std::string text = "1\t1,250\r\n";
   for (const auto& mark : {std::make_pair(u',', 1.25), std::make_pair(u'.', 1250.0)}) {
     HoldUserDecimalMark(mark.first);
-    TableImport pasted;
-    const Pairs read = Read(text, pasted);
+    ArrayOf<POINT2D> pasted;  // "Вставить" reads the clipboard's own text
+    const TableImport fromClipboard = ReadTablePairs(TextTableReader(std::u16string(u"1\t1,250\r\n")), pasted);
+    TableImport bytesRead;
+    const Pairs read = Read(text, bytesRead);
     ArrayOf<POINT2D> imported;
     const TableImport fromFile = ReadTablePairsFromFile(path.c_str(), imported);
     HoldUserDecimalMark(u'.');
+    ASSERT_EQ(fromClipboard.result, TableImportResult::kImported) << static_cast<char>(mark.first);
+    EXPECT_EQ(pasted.items[0].y, mark.second) << static_cast<char>(mark.first);
     ASSERT_EQ(read.size(), 1u) << static_cast<char>(mark.first);
     EXPECT_EQ(read[0].second, mark.second) << static_cast<char>(mark.first);
     ASSERT_EQ(fromFile.result, TableImportResult::kImported) << static_cast<char>(mark.first);
