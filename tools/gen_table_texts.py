@@ -475,7 +475,10 @@ def groups_text(rng):
     user's mark."""
     locale = rng.choice(['en', 'ru'])
     lines = [grouped_line(rng, locale) for _ in range(rng.randint(1, 4))]
-    odd = '%d %d' % (rng.randint(-99, 99), rng.randint(0, 99)) if rng.random() < 0.6 else grouped_line(rng, locale, True)
+    if rng.random() < 0.6:
+        odd = '%d %d' % (rng.randint(-99, 99), rng.randint(0, 99))
+    else:
+        odd = grouped_line(rng, locale, True)
     at = rng.randint(0, len(lines))
     lines.insert(at, odd)
     heading = ['Вход'] if rng.random() < 0.2 else []

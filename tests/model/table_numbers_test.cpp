@@ -254,8 +254,8 @@ TEST(TableNumbers, LinesOfGroupedNumbersAreAColumnInEveryDoor) {
       "\": строки текста — столбец чисел с пробелами между разрядами, а не пары чисел; разделите числа пары "
       "табуляцией или точкой с запятой";
   const std::string groupsSplit =
-      "refuse 1 1: В строке одно число \"1 250\" с пробелами между разрядами, а в строке 2 — не одно: \"0 500\"; пишите в "
-      "строке одно число или разделяйте числа табуляцией или точкой с запятой";
+      "refuse 1 1: В строке одно число \"1 250\" с пробелами между разрядами, а в строке 2 — не одно: \"0 500\"; "
+      "пишите в строке одно число или разделяйте числа табуляцией или точкой с запятой";
   const struct {
     const char* name;
     std::u16string text;
@@ -276,7 +276,7 @@ TEST(TableNumbers, LinesOfGroupedNumbersAreAColumnInEveryDoor) {
       {"decimal commas that read two ways between blanks and commas", u"1 000,5\n2 000,5", "1000.5 / 2000.5",
        firstLine + "1 000,5" + column},
       // A line of grouped digits beside a line that splits: no column and no pairs.
-      {"a line that no digit groups read", u"1 250\n0 500", groupsSplit.c_str(), groupsSplit, 2},
+      {"a grouped line over a line led by a zero", u"1 250\n0 500", groupsSplit.c_str(), groupsSplit, 2},
       // No groups: as before, the commas between cells by the user's point mark.
       {"three decimals or thousands", u"1,125\n2,250", "1 125 / 2 250", "1 125 / 2 250", 2},
       {"an English CSV of whole numbers", u"x,y\n1,125\n2,250", nullptr, "1 125 / 2 250"},
@@ -356,9 +356,10 @@ std::string TableNumbersUtf16(const std::u16string& text, bool bigEndian) {
 // splits is no column and no pairs.
 TEST(TableNumbers, ATextReadsOneWayInEveryDoorWithEitherMark) {
   const std::string twoWays = "refuse 1 1: Текст читается двояко: запятая в \"";
-  const std::string twoWaysEnd = "\" — десятичная или разделяет ячейки; разделите ячейки табуляцией или точкой с запятой";
+  const std::string twoWaysEnd =
+      "\" — десятичная или разделяет ячейки; разделите ячейки табуляцией или точкой с запятой";
   const std::string groupsEnd = "\"; пишите в строке одно число или разделяйте числа табуляцией или точкой с запятой";
-  const auto everywhere = [](const std::string& shown) { return shown + " | " + shown + " | " + shown + " | " + shown; };
+  const auto everywhere = [](const std::string& s) { return s + " | " + s + " | " + s + " | " + s; };
   const std::string webPage = "Version:0.9\r\nStartHTML:0000000105\r\n<html><body><!--StartFragment--><p>2,5</p>"
                               "<!--EndFragment--></body></html>";
   const struct {
@@ -578,16 +579,18 @@ TEST(TableNumbers, GeneratedSplitTextsReadOneWayInEveryDoor) {
     ASSERT_GT(commaAt, pointAt) << line;
     const std::u16string text = TableNumbersUnescaped(line.substr(0, pointAt - 1));
     const TextTableReader reader(text);
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     const size_t numberLines = std::count_if(reader.Lines().begin(), reader.Lines().end(), [&](const auto& l) {
-      return std::any_of(text.begin() + l.begin, text.begin() + l.end, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+      return std::any_of(text.begin() + l.begin, text.begin() + l.end, isDigit);
     });
+    const bool oneNumber = numberLines == 1 && text.find(u'"') == std::u16string::npos;
+    const std::pair<TableShape, bool> doors[] = {{kTablePointRows, false},
+                                                 {TableShape{1, 2, false, true, {}}, oneNumber},
+                                                 {TableShape{1, 3, false, true, {}}, oneNumber}};
     ++texts;
     for (char16_t mark : {u'.', u','}) {
       const std::string expected = mark == u'.' ? line.substr(pointAt, commaAt - 1 - pointAt) : line.substr(commaAt);
       const std::string name = line + (mark == u'.' ? " with the point mark" : " with the comma mark");
-      std::vector<std::pair<TableShape, bool>> doors = {{kTablePointRows, false}};
-      const bool oneNumber = numberLines == 1 && text.find(u'"') == std::u16string::npos;
-      for (int32_t width : {2, 3}) doors.push_back({TableShape{1, width, false, true, {}}, oneNumber});
       for (const auto& door : doors) {
         const TableNumbers numbers = ReadTableNumbers(reader, WithUserMark(door.first, mark));
         if (door.second) {

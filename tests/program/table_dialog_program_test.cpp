@@ -624,7 +624,8 @@ TEST(TableDialogProgram, TextsThatReadTwoWaysAreRefusedByEveryDoorInTheRussianLo
 
   PutTableOnClipboard(L"0,5\r\n1,5\r\n2,5\r\n");
   PasteWithTheButton(table);
-  if (WaitUntil([&] { return program.HasMessageBox(); })) SaveScreenshot(program.FindBox(), u"table_two_ways_refused.png");
+  if (WaitUntil([&] { return program.HasMessageBox(); }))
+    SaveScreenshot(program.FindBox(), u"table_two_ways_refused.png");
   EXPECT_EQ(program.AnswerMessageBox(), pasteRefused + twoWays(L"0,5")) << "\"Вставить\"";
   PutTableOnClipboard(L"0,5\r\n1,5\r\n2,5\r\n");
   PasteOnClosedCell(program, table, 0, 1, VK_CONTROL, 'V');
