@@ -83,9 +83,10 @@ constexpr int32_t kMaxMacroPortIndex = 65535;
 constexpr int kMaxPathSignals = 1000;
 
 // ---- Text tables (pasted and imported)
-// Of each this many characters of an unmarked UTF-16 text, at most one may have a high byte that
-// is neither a zero nor its alphabet's (a dash, a minus sign, a thin space under a Cyrillic heading).
-constexpr int64_t kUtf16IrregularShare = 4;
+// Of each this many characters of an unmarked UTF-16 text, more than one have a high byte that is
+// a zero or its alphabet's: a table's digits, separators and line ends are ASCII, whatever letters
+// its heading holds (Chinese ones too). A stray zero in a few 8-bit bytes falls short of it.
+constexpr int64_t kUtf16RegularShare = 2;
 // The longest HTML character entity read ("&thinsp;", "&#x2212;"); a longer one is text as it stands.
 constexpr int kHtmlEntityChars = 10;
 

@@ -224,10 +224,11 @@ const char16_t* MarkWords(DecimalMark mark) { return mark == DecimalMark::kComma
 // The decimal mark of the rows' text, decided once before any cell is read: the mark its cells
 // show (a point, or commas that group digits, in any number: the point; a comma that can only be
 // decimal, "0,5" or "2,25": the comma); where none shows, the comma of a semicolon text (as a
-// decimal-comma spreadsheet writes one), else the user's own. False, with the refusal at the first
-// cell that shows the other mark, where the cells show both.
+// decimal-comma spreadsheet writes one), else the user's own; `shown` says whether a cell showed
+// it. False, with the refusal at the first cell that shows the other mark, where the cells show
+// both.
 bool DecideMark(const std::vector<TextRow>& rows, CellSeparator separator, char16_t userMark, DecimalMark& mark,
-                Refusal& refused) {
+                bool& shown, Refusal& refused) {
   mark = DecimalMark::kNone;
   const TextRow* shownRow = nullptr;
   const std::u16string* shownCell = nullptr;
@@ -246,7 +247,8 @@ bool DecideMark(const std::vector<TextRow>& rows, CellSeparator separator, char1
                               shownRow->number, MarkWords(mark))};
       return false;
     }
-  if (mark == DecimalMark::kNone)
+  shown = mark != DecimalMark::kNone;
+  if (!shown)
     mark = separator == CellSeparator::kSemicolon || userMark == u',' ? DecimalMark::kComma : DecimalMark::kPoint;
   return true;
 }
@@ -304,6 +306,7 @@ bool ReadRows(const std::vector<TextRow>& rows, CellSeparator separator, Decimal
 struct Reading {
   std::vector<TextRow> rows;
   DecimalMark mark = DecimalMark::kNone;  // none: the cells show two
+  bool markShown = false;                 // a cell shows the mark, not the user's settings
   TableNumbers numbers;
   Refusal refused{0, 0, {}};
   bool read = false;
@@ -313,7 +316,7 @@ Reading ReadWith(const TextTableReader& reader, CellSeparator separator, const T
   Reading reading;
   reading.rows = DataRows(reader.Rows(separator));
   reading.numbers.separator = separator;
-  if (!DecideMark(reading.rows, separator, shape.userDecimalMark, reading.mark, reading.refused)) {
+  if (!DecideMark(reading.rows, separator, shape.userDecimalMark, reading.mark, reading.markShown, reading.refused)) {
     reading.mark = DecimalMark::kNone;
     return reading;
   }
@@ -375,27 +378,78 @@ Reading ReadWholeLines(const TextTableReader& reader, const TableShape& shape) {
   return ReadWith(reader, CellSeparator::kHtml, shape);
 }
 
+// Whether the text itself shows that its commas separate cells: the user's own decimal mark is the
+// point (a spreadsheet of this machine writes its decimals with points and its CSV with commas), a
+// heading before the numbers holds names split by commas ("t,y"), or quoted fields close where the
+// commas' cells end ("0",5). A cell with a decimal point shows it too, but a text that shows it so
+// never also reads with its commas in numbers as decimal ones.
+bool ShowsCommasSeparate(const TextTableReader& reader, const Reading& commas, char16_t userMark) {
+  if (userMark == u'.') return true;
+  const int32_t firstNumbers = commas.rows.front().number;
+  for (const TextRow& row : reader.Rows(CellSeparator::kComma)) {
+    if (row.number >= firstNumbers) break;
+    if (std::count_if(row.cells.begin(), row.cells.end(), [](const std::u16string& c) { return !c.empty(); }) > 1)
+      return true;
+  }
+  return reader.Text().find(u'"') != std::u16string::npos && reader.QuotesCloseCells(CellSeparator::kComma);
+}
+
+// A text that both splits read as numbers, its commas between cells or in numbers: refused as
+// reading two ways at the first line where the readings part (the first the commas split), but
+// read between commas where the text shows its commas separate and the blanks' reading takes them
+// only as decimal marks (or by the user's mark). Commas between digit groups ("1,234.5", a point
+// shown) and a plain space in a cell between commas ("1,250 500": between blanks it would
+// separate) read two ways whatever shows the commas separate.
+Reading CommasOrTwoWays(const TextTableReader& reader, const TableShape& shape, const Reading& blanks,
+                        Reading commas) {
+  const TextRow* parted = &commas.rows.front();
+  for (const TextRow& row : commas.rows)
+    if (row.cells.size() > 1) {
+      parted = &row;
+      break;
+    }
+  Reading twoWays;
+  twoWays.numbers.separator = CellSeparator::kComma;
+  twoWays.refused = {parted->number, 1, kTwoReadingsRefusal};
+  const bool commasGroupDigits = blanks.markShown && blanks.mark == DecimalMark::kPoint;
+  if (commasGroupDigits || HoldsPlainBlank(commas)) return twoWays;
+  if (ShowsCommasSeparate(reader, commas, shape.userDecimalMark)) return commas;
+  // The blanks' reading takes the comma as a decimal one (the user's is): the word names the number
+  // it makes there.
+  for (const TextRow& row : blanks.rows)
+    if (row.number == parted->number)
+      for (const std::u16string& cell : row.cells)
+        if (cell.find(u',') != std::u16string::npos) {
+          twoWays.refused.words = FormatString(kDecimalCommaOrSeparatorRefusal, cell.c_str());
+          return twoWays;
+        }
+  return twoWays;
+}
+
+// Whether the text split by blanks reads as numbers where the place takes one number a row too: a
+// place of the shape's width in a grid would take it ("0,5" over "1,5" as 0.5 and 1.5).
+bool ReadsANumberALine(const TextTableReader& reader, const TableShape& shape) {
+  if (shape.leastCells <= 1) return false;  // read so already
+  TableShape aNumberALine = shape;
+  aNumberALine.leastCells = 1;
+  return ReadWith(reader, CellSeparator::kBlanks, aNumberALine).read;
+}
+
 // A plain text without a tab or a semicolon split by blanks or by commas, each with the mark its own
-// cells show. Where both read as numbers the text reads two ways and is refused; where neither
-// does, the one its quotes show (their fields closing where its cells end), else the one whose
-// cells are numbers (its rows' shape aside), else the one that reads further into the text says
-// why.
+// cells show. Where both read as numbers, the commas where the text shows they separate, else it
+// reads two ways and is refused (CommasOrTwoWays); where pairs are wanted, the blanks' reading
+// counts as numbers when a place in the grid as wide would take it, a number a line too ("0,5"
+// over "1,5" with the user's decimal comma), so that "Вставить" reads a text as a paste on a cell
+// does. Where neither reads, the one its quotes show (their fields closing where its cells end),
+// else the one whose cells are numbers (its rows' shape aside), else the one that reads further
+// into the text says why.
 Reading DecideSplit(const TextTableReader& reader, const TableShape& shape) {
   Reading blanks = ReadWith(reader, CellSeparator::kBlanks, shape);
   const int32_t fromLine = blanks.rows.empty() ? 0 : blanks.rows.front().number;
   if (!LinesHold(reader, fromLine, u',')) return blanks;
   Reading commas = ReadWith(reader, CellSeparator::kComma, shape);
-  if (blanks.read && commas.read) {
-    // Where the readings differ: the first row the commas split.
-    Reading twoWays;
-    twoWays.refused = {commas.rows.front().number, 1, kTwoReadingsRefusal};
-    for (const TextRow& row : commas.rows)
-      if (row.cells.size() > 1) {
-        twoWays.refused.row = row.number;
-        break;
-      }
-    return twoWays;
-  }
+  if (commas.read && (blanks.read || ReadsANumberALine(reader, shape)))
+    return CommasOrTwoWays(reader, shape, blanks, std::move(commas));
   if (blanks.read) return blanks;
   if (commas.read) return commas;
   // A quoted field closes where its cell ends only in the reading its writer meant.
@@ -433,13 +487,48 @@ Reading RefusedColumn(const TextTableReader& reader, const TableShape& shape) {
   return column;
 }
 
+// The text of a plain text's line, without the blanks around it.
+std::u16string LineText(const TextTableReader& reader, int32_t number) {
+  const TextTableReader::Line& line = reader.Lines()[static_cast<size_t>(number - 1)];
+  return TrimmedText(reader.Text().data() + line.begin, reader.Text().data() + line.end);
+}
+
+bool IsOneNumberText(const std::u16string& text) {
+  const ScannedCell::Kind kind = ScanCell(text).kind;
+  return kind == ScannedCell::kNumber || kind == ScannedCell::kTwoWays;
+}
+
+// A reading between blanks that split a line which is one number with blanks between its digit
+// groups ("1 000" as 1 and 0), beside a line that is not one number ("4 5", "2  000"): the lines
+// are no column, and pairs they are not either; refused at the first such line, naming the other.
+Reading RefusedWhereGroupsSplit(const TextTableReader& reader, Reading reading) {
+  if (!reading.read || reading.numbers.separator != CellSeparator::kBlanks) return reading;
+  const TextRow* grouped = nullptr;
+  const TextRow* other = nullptr;
+  for (const TextRow& row : reading.rows) {
+    if (row.cells.empty()) continue;
+    const bool oneNumber = IsOneNumberText(LineText(reader, row.number));
+    if (oneNumber && row.cells.size() > 1 && !grouped) grouped = &row;
+    if (!oneNumber && !other) other = &row;
+  }
+  if (!grouped) return reading;
+  const std::u16string groupedText = LineText(reader, grouped->number);
+  reading.read = false;
+  reading.refused = {grouped->number, 1,
+                     other ? FormatString(kGroupsSplitRefusal, groupedText.c_str(), other->number,
+                                          LineText(reader, other->number).c_str())
+                           : FormatString(kColumnRefusal, groupedText.c_str())};
+  return reading;
+}
+
 // The reading of the text, its separator and decimal mark decided together, once: an HTML table's
 // cells; the tab or the semicolon where the text holds one anywhere (its headings too: "t;y" over
 // "614,716" is one cell, 614.716, not two); a column of grouped numbers (IsGroupedColumn) a number a
 // line, refused where pairs are wanted; else blanks or commas, each with the mark its own cells
-// show (DecideSplit); but a single number pasted in place, which is that cell's, and lines that
-// neither split reads but the cell rule reads as one number each, pasted in place ("1 000" over
-// "2 abc" on the last column says what the second line is): the one reading that fits.
+// show (DecideSplit), never splitting a line of grouped digits beside lines that split
+// (RefusedWhereGroupsSplit); but a single number pasted in place, which is that cell's, and lines
+// that neither split reads but the cell rule reads as one number each, pasted in place ("1 000"
+// over "2 abc" on the last column says what the second line is): the one reading that fits.
 Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
   if (reader.IsHtml()) return ReadWith(reader, CellSeparator::kHtml, shape);
   for (CellSeparator only : {CellSeparator::kTab, CellSeparator::kSemicolon})
@@ -447,10 +536,10 @@ Reading DecideReading(const TextTableReader& reader, const TableShape& shape) {
       return ReadWith(reader, only, shape);
   if (IsGroupedColumn(reader, shape))
     return shape.cellsInPlace ? ReadWholeLines(reader, shape) : RefusedColumn(reader, shape);
-  if (!shape.cellsInPlace) return DecideSplit(reader, shape);
+  if (!shape.cellsInPlace) return RefusedWhereGroupsSplit(reader, DecideSplit(reader, shape));
   Reading whole = ReadWholeLines(reader, shape);
   if (IsOneNumber(whole)) return whole;
-  Reading split = DecideSplit(reader, shape);
+  Reading split = RefusedWhereGroupsSplit(reader, DecideSplit(reader, shape));
   // The split refused only for the place's width: a number a line where that reads, else the one
   // that reads further says why ("1 000" over "2 abc" on one column: the second line, not the
   // first's blank).
@@ -471,7 +560,7 @@ TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& s
   failed.separator = reading.numbers.separator;
   failed.row = reading.refused.row;
   failed.column = reading.refused.column;
-  failed.refusal = reader.IsMisread() ? kMisreadRefusal : std::move(reading.refused.words);
+  failed.refusal = reader.IsMisread() ? MisreadRefusal(reader.Encoding()) : std::move(reading.refused.words);
   return failed;
 }
 
@@ -484,6 +573,14 @@ char16_t g_userDecimalMark = u'.';
 void HoldUserDecimalMark(char16_t mark) { g_userDecimalMark = mark == u',' ? u',' : u'.'; }
 
 char16_t UserDecimalMark() { return g_userDecimalMark; }
+
+std::u16string MisreadRefusal(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf16LittleEndian: return FormatString(kMisreadUtf16Refusal, u"UTF-16 LE");
+    case TextEncoding::kUtf16BigEndian: return FormatString(kMisreadUtf16Refusal, u"UTF-16 BE");
+    default: return kMisreadRefusal;
+  }
+}
 
 std::u16string ClipboardTableRefusal(const TableNumbers& numbers) {
   if (numbers.result != TableReadResult::kRefused)

@@ -56,9 +56,14 @@ void HoldUserDecimalMark(char16_t mark);
 char16_t UserDecimalMark();
 
 // Reads the table's text. The separator of a plain text is the tab where the text holds tabs, else
-// the semicolon, else the comma or blanks, whichever reads as the shape's numbers (a text both read
-// as numbers is refused as reading two ways; of two that do not, the one whose cells are numbers,
-// else the one read further, names the fault). A text without a tab or a semicolon whose one row
+// the semicolon, else the comma or blanks, whichever reads as the shape's numbers, the blanks' a
+// number a line too where pairs are wanted (a text both read as numbers is refused as reading two
+// ways at the first line the commas split, but read between commas where the text shows they
+// separate, by a heading of names split by commas, quoted fields or the user's point mark, and
+// they stand in no digit groups; of two that do not read, the one whose cells are numbers, else
+// the one read further, names the fault). A line that is one number with blanks between its digit
+// groups, split by blanks beside a line that is not one number ("1 000" over "4 5"), refuses the
+// text: no column and no pairs. A text without a tab or a semicolon whose one row
 // of numbers the cell rule reads as one number ("1 000", "1,125"), pasted in place, is that cell's
 // number whatever groups its digits. Heading rows are passed over (before the first row with a
 // digit, the rows without). The decimal mark is the text's one: the one its cells show (a point,
@@ -74,6 +79,10 @@ char16_t UserDecimalMark();
 // its bytes misread (TextTableReader::IsMisread) is refused without being shown.
 TableNumbers ReadTableNumbers(const TextTableReader& reader, const TableShape& shape);
 
+// The refusal of a text whose bytes, read in `encoding` as their evidence gave it, hold characters
+// no text holds (TextTableReader::IsMisread): it names what the bytes were read as.
+std::u16string MisreadRefusal(TextEncoding encoding);
+
 // The refusal of a table pasted from the clipboard: «Не удалось разобрать текст в буфере обмена:
 // строка N, столбец M: …» (no row: the message alone).
 std::u16string ClipboardTableRefusal(const TableNumbers& numbers);
@@ -86,9 +95,18 @@ constexpr const char16_t* kTwoReadingsRefusal =
 constexpr const char16_t* kColumnRefusal =
     u"В строке одно число \"%s\": строки текста — столбец чисел с пробелами между разрядами, а не пары чисел; "
     u"разделите числа пары табуляцией или точкой с запятой";
+constexpr const char16_t* kDecimalCommaOrSeparatorRefusal =
+    u"Текст читается двояко: запятая в \"%s\" — десятичная или разделяет ячейки; разделите ячейки табуляцией или "
+    u"точкой с запятой";
+constexpr const char16_t* kGroupsSplitRefusal =
+    u"В строке одно число \"%s\" с пробелами между разрядами, а в строке %d — не одно: \"%s\"; пишите в строке "
+    u"одно число или разделяйте числа табуляцией или точкой с запятой";
 constexpr const char16_t* kMisreadRefusal =
-    u"Текст не читается: в нём есть байты, которых не бывает в тексте; сохраните файл как текст в кодировке "
-    u"UTF-8 или UTF-16";
+    u"Текст не читается: в нём есть байты, которых не бывает в тексте ни в кодировке UTF-8 или Windows-1251, ни в "
+    u"UTF-16; сохраните файл как текст в одной из них";
+constexpr const char16_t* kMisreadUtf16Refusal =
+    u"Текст не читается: по его байтам это текст в кодировке %s, но в нём есть знаки, которых не бывает в "
+    u"тексте; сохраните файл как текст заново";
 constexpr const char16_t* kTwoMarksRefusal =
     u"Число \"%s\" записано с десятичной %s, а \"%s\" в строке %d — с десятичной %s: у чисел таблицы должна быть "
     u"одна десятичная метка";

@@ -54,7 +54,12 @@ bool DecodeUtf8(const uint8_t* bytes, size_t size, std::u16string& text) {
   return true;
 }
 
-bool HasUtf16Mark(const uint8_t* data, int64_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xFE; }
+// The byte-order marks of UTF-16: FF FE (little-endian), FE FF (big-endian).
+bool HasMark(const uint8_t* data, int64_t size, uint8_t first, uint8_t second) {
+  return size >= 2 && data[0] == first && data[1] == second;
+}
+bool HasLittleEndianMark(const uint8_t* data, int64_t size) { return HasMark(data, size, 0xFF, 0xFE); }
+bool HasBigEndianMark(const uint8_t* data, int64_t size) { return HasMark(data, size, 0xFE, 0xFF); }
 
 // A byte no 8-bit text holds: a control character other than the tab and the line breaks, the
 // zero among them. In UTF-16 it is the high byte of every ASCII character (0) and of every letter
@@ -64,25 +69,31 @@ bool IsNoTextByte(uint8_t b) { return b < kFirstPrintableByte && b != '\t' && b 
 
 bool IsNoTextCharacter(char16_t c) { return c < kFirstPrintableByte && IsNoTextByte(static_cast<uint8_t>(c)); }
 
-// Whether unmarked bytes are UTF-16, on the evidence of the bytes as a whole: no character's low
-// byte (at an even offset) a zero, and their high bytes (at the odd ones) as regular as a text's,
-// a zero (ASCII) or one alphabet's byte no 8-bit text holds (0x04 for Cyrillic), all but a few (a
-// dash, a minus sign, a thin space). The zeros that end the bytes are left out: a terminator or
-// padding, which 8-bit text copied as a C string ends in too. A last character they cut short is
-// no evidence, so a text too short to tell ("7;5" and zeros) is 8-bit.
-bool IsUtf16OnEvidence(const uint8_t* data, int64_t size) {
+// The encoding of unmarked bytes on the evidence of the bytes as a whole. UTF-16 puts a zero (every
+// ASCII character's: the digits, separators and line ends of a table) or one alphabet's byte no
+// 8-bit text holds (0x04 for Cyrillic) in the high byte of its characters, and a zero in their low
+// byte only now and then (a box line U+2500, an ideographic space U+3000): the bytes are UTF-16
+// in the order whose high bytes hold more zeros than its low ones, where those high bytes are that
+// regular often enough (limits::kUtf16RegularShare), whatever the other characters. The zeros that
+// end the bytes are left out: a terminator or padding, which 8-bit text copied as a C string ends
+// in too. A last character they cut short is no evidence, so a text too short to tell ("7;5" and
+// zeros) is 8-bit, and so is one whose zeros fall at even and odd offsets alike: kUtf8 stands for
+// 8-bit text here (DecodeEightBit tells UTF-8 from Windows-1251).
+TextEncoding Utf16OrderOnEvidence(const uint8_t* data, int64_t size) {
   while (size > 0 && data[size - 1] == 0) --size;
   const int64_t characters = size / 2;
-  int64_t zeroHigh = 0;
-  int64_t alphabetHigh[kFirstPrintableByte] = {};
-  for (int64_t at = 0; at < characters; ++at) {
-    const uint8_t low = data[2 * at], high = data[2 * at + 1];
-    if (low == 0) return false;
-    if (high == 0) ++zeroHigh;
-    else if (IsNoTextByte(high)) ++alphabetHigh[high];
+  int64_t zeros[2] = {};  // at the even offsets, at the odd ones
+  int64_t alphabet[2][kFirstPrintableByte] = {};
+  for (int64_t at = 0; at < 2 * characters; ++at) {
+    const uint8_t b = data[at];
+    if (b == 0) ++zeros[at % 2];
+    else if (IsNoTextByte(b)) ++alphabet[at % 2][b];
   }
-  const int64_t regular = zeroHigh + *std::max_element(alphabetHigh, alphabetHigh + kFirstPrintableByte);
-  return characters > 0 && regular * limits::kUtf16IrregularShare >= characters * (limits::kUtf16IrregularShare - 1);
+  if (zeros[0] == zeros[1]) return TextEncoding::kUtf8;
+  const int high = zeros[1] > zeros[0] ? 1 : 0;
+  const int64_t regular = zeros[high] + *std::max_element(alphabet[high], alphabet[high] + kFirstPrintableByte);
+  if (regular * limits::kUtf16RegularShare <= characters) return TextEncoding::kUtf8;
+  return high == 1 ? TextEncoding::kUtf16LittleEndian : TextEncoding::kUtf16BigEndian;
 }
 
 // A blank: the space, the tab or a blank-like character (no printable ASCII character is one, so
@@ -190,7 +201,6 @@ TextTableReader::TextTableReader(CMemoryStream* stream, bool isHtml) : html_(isH
     if (zero) size = static_cast<const uint8_t*>(zero) - data;
     DecodeEightBit(data, size);
   } else {
-    utf16_ = HasUtf16Mark(data, size) || IsUtf16OnEvidence(data, size);
     Decode(data, size);
   }
   Prepare();
@@ -198,7 +208,7 @@ TextTableReader::TextTableReader(CMemoryStream* stream, bool isHtml) : html_(isH
 }
 
 TextTableReader::TextTableReader(std::u16string text, bool isHtml)
-    : utf16_(true), html_(isHtml), text_(std::move(text)) {
+    : encoding_(TextEncoding::kUtf16LittleEndian), html_(isHtml), text_(std::move(text)) {
   Prepare();
 }
 
@@ -215,20 +225,31 @@ void TextTableReader::Prepare() {
 }
 
 void TextTableReader::Decode(const uint8_t* data, int64_t size) {
-  if (!utf16_) {
+  int64_t start = 2;
+  if (HasLittleEndianMark(data, size)) {
+    encoding_ = TextEncoding::kUtf16LittleEndian;
+  } else if (HasBigEndianMark(data, size)) {
+    encoding_ = TextEncoding::kUtf16BigEndian;
+  } else {
+    encoding_ = Utf16OrderOnEvidence(data, size);
+    start = 0;
+  }
+  if (!IsUtf16()) {
     DecodeEightBit(data, size);
     return;
   }
-  const int64_t start = HasUtf16Mark(data, size) ? 2 : 0;
+  const int highAt = encoding_ == TextEncoding::kUtf16BigEndian ? 0 : 1;  // within a character's two bytes
   text_.reserve(static_cast<size_t>((size - start) / 2));
   for (int64_t at = start; at + 1 < size; at += 2)
-    text_.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
+    text_.push_back(static_cast<char16_t>(data[at + 1 - highAt] | (data[at + highAt] << 8)));
 }
 
 void TextTableReader::DecodeEightBit(const uint8_t* data, int64_t size) {
   int64_t start = 0;
   if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) start = 3;
+  encoding_ = TextEncoding::kUtf8;
   if (DecodeUtf8(data + start, static_cast<size_t>(size - start), text_)) return;
+  encoding_ = TextEncoding::kWindows1251;
   text_.clear();
   for (int64_t at = start; at < size; ++at) text_.push_back(Cp1251ByteToWide(data[at]));
 }

@@ -11,6 +11,9 @@ class CMemoryStream;
 // decided once for the whole text (model/table_numbers.h); an HTML table's rows hold TD cells.
 enum class CellSeparator : int32_t { kTab, kSemicolon, kComma, kBlanks, kHtml };
 
+// What a table's bytes were read as.
+enum class TextEncoding : int32_t { kUtf16LittleEndian, kUtf16BigEndian, kUtf8, kWindows1251 };
+
 // One row of a table's text: where it stands and its cells' texts, each without the blanks around
 // it and, for a quoted CSV field, without its quotes ("" inside a quoted field is one quote).
 struct TextRow {
@@ -24,17 +27,21 @@ class TextTableReader {
  public:
   // Reads the stream's bytes from its start, in the encoding their door states. `isHtml`: the
   // clipboard's "HTML Format", an HTML page whatever tags it holds, 8-bit text up to its first zero
-  // byte (the block's terminator and padding). Otherwise (a file) the bytes are UTF-16 on the
-  // evidence of the bytes as a whole: a byte-order mark FF FE; or, where they hold bytes no 8-bit
-  // text holds (zeros, controls), no zero low byte and high bytes as regular as a text's (zeros,
-  // or one alphabet's byte such as Cyrillic's 0x04); the zeros that end the bytes left out. 8-bit
-  // text is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251 otherwise. The stream is
-  // read only here.
+  // byte (the block's terminator and padding). Otherwise (a file) the bytes are UTF-16 by a
+  // byte-order mark, FF FE little-endian or FE FF big-endian, or on the evidence of the bytes as a
+  // whole: more zeros among the high bytes of its characters than among their low ones (in one
+  // order or the other), and those high bytes a zero or one alphabet's byte such as Cyrillic's 0x04
+  // often enough, whatever the other characters; the zeros that end the bytes left out. 8-bit text
+  // is UTF-8 where it is valid UTF-8 (its mark dropped), Windows-1251 otherwise. The stream is read
+  // only here.
   explicit TextTableReader(CMemoryStream* stream, bool isHtml = false);
   // A text as it stands (the clipboard's).
   explicit TextTableReader(std::u16string text, bool isHtml = false);
 
-  bool IsUtf16() const { return utf16_; }
+  TextEncoding Encoding() const { return encoding_; }
+  bool IsUtf16() const {
+    return encoding_ == TextEncoding::kUtf16LittleEndian || encoding_ == TextEncoding::kUtf16BigEndian;
+  }
   // The text holds "<html" (in any case) anywhere, or came as the clipboard's "HTML Format": its
   // rows are its HTML tables' rows. A page without a table is read as the text it shows, a plain
   // text.
@@ -70,7 +77,7 @@ class TextTableReader {
   void FindLines();
   std::vector<TextRow> HtmlRows() const;
 
-  bool utf16_ = false;
+  TextEncoding encoding_ = TextEncoding::kUtf8;
   bool html_ = false;
   bool misread_ = false;
   std::u16string text_;

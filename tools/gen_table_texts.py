@@ -31,6 +31,14 @@ between the digit groups of one line at least, some lines without groups, under 
 times, for the engine test of a column of numbers. Each case is one line
 "M<TAB>first<TAB>text<TAB>values": the user's decimal mark of the locale that wrote it, the text's
 line of the first number, the text (escaped as above) and the numbers, a line each.
+
+Writes tests/fixtures/table_import/split_texts.txt as well: texts that split at their commas or
+blanks, for the engine test of the rules that read them one way in every door: lines of two whole
+numbers between commas (a heading of names or quoted fields at times), and lines of grouped numbers
+beside one line of two short numbers or of a doubled group blank. Each case is one line
+"text<TAB>with the point<TAB>with the comma": the text (escaped as above) and what the pairs doors
+make of it with the user's point mark and with the comma mark, "pairs x y ..." or "refuse ROW
+COLUMN".
 Run with /usr/bin/python3 from anywhere; the output is committed.
 """
 import csv
@@ -108,6 +116,116 @@ def text_mark(data_rows, delimiter, user_mark):
             if mark:
                 return mark
     return 'comma' if delimiter == ';' else user_mark
+
+
+DIGIT_GROUP_BLANKS = ' \u00a0\u202f\u2009'
+
+
+def are_digit_groups(runs):
+    """Digit runs as a thousands separator makes them: the first of one to three digits, not led by
+    a zero, every other of three."""
+    return bool(runs) and 0 < len(runs[0]) <= 3 and runs[0][0] != '0' and all(len(r) == 3 for r in runs[1:])
+
+
+def scan_cell(cell):
+    """What the reader's cell rule makes of a cell's text on its own: (kind, shows), kind one of
+    'number', 'two ways', None, shows 'point', 'comma' or None (model/table_numbers.cpp)."""
+    if not cell:
+        return None, None
+    at, end = 0, len(cell)
+    if cell[0] in '+-':
+        at = 1
+    runs, marks = [''], []
+    while at < end:
+        c = cell[at]
+        if c.isascii() and c.isdigit():
+            runs[-1] += c
+            at += 1
+            continue
+        blank = c in DIGIT_GROUP_BLANKS
+        if c not in '.,' and not blank:
+            break
+        if not runs[-1] and (marks or blank):
+            return None, None
+        marks.append(' ' if blank else c)
+        runs.append('')
+        at += 1
+    exponent = at < end
+    if at < end and cell[at] in 'eE':
+        at += 1
+        if at < end and cell[at] in '+-':
+            at += 1
+        digits = at
+        while at < end and cell[at].isascii() and cell[at].isdigit():
+            at += 1
+        if at == digits:
+            return None, None
+    if at != end or (not runs[-1] and (not marks or marks[-1] != '.' or not runs[-2])):
+        return None, None
+    points, commas, blanks = marks.count('.'), marks.count(','), marks.count(' ')
+    if not marks:
+        return 'number', None
+    if points > 1:
+        return None, None
+    if points == 1:
+        if marks[-1] != '.' or (commas and blanks) or (len(runs) > 2 and not are_digit_groups(runs[:-1])):
+            return None, None
+        return 'number', 'point'
+    if commas == 0:
+        return ('number', None) if are_digit_groups(runs) else (None, None)
+    if commas == 1 and blanks == 0:
+        if not exponent and are_digit_groups(runs[:2]):
+            return 'two ways', None
+        return 'number', 'comma'
+    if commas == 1 and marks[-1] == ',':
+        return ('number', 'comma') if are_digit_groups(runs[:-1]) else (None, None)
+    return ('number', 'point') if blanks == 0 and are_digit_groups(runs) else (None, None)
+
+
+def is_one_number(text):
+    return scan_cell(text.strip())[0] is not None
+
+
+def lines_one_number_each(lines):
+    """Whether every line is one number of one decimal mark, as the reader reads a line whole."""
+    shown = {scan_cell(line.strip())[1] for line in lines} - {None}
+    return all(is_one_number(line) for line in lines) and len(shown) <= 1
+
+
+def split_outcome(data_lines, first_line, delimiter, user_mark, heading):
+    """What the rules of a plain text without a tab or a semicolon make of its lines (as written,
+    from the first number on): ('column', (line, 2)) for lines of one number each, digit groups
+    split by blanks on one at least, whatever else is wrong; ('split', (line, 1)) for a line of
+    grouped digits split by blanks beside a line that is not one number, or for a comma text whose
+    every line is one number too, its commas decimal or between digit groups, unless the text shows
+    its commas separate (the user's point mark or a heading of names) and they are no digit groups;
+    None where the rows as written hold."""
+    if delimiter not in (',', ' '):
+        return None
+    lines = [(first_line + i, line) for i, line in enumerate(data_lines) if line.strip()]
+    if not lines:
+        return None
+    texts = [line for _, line in lines]
+    if lines_one_number_each(texts) and any(c in DIGIT_GROUP_BLANKS for line in texts for c in line.strip()):
+        return 'column', (lines[0][0], 2)
+    if delimiter == ' ':
+        grouped = [n for n, line in lines if ' ' in line.strip() and is_one_number(line)]
+        if grouped and not all(is_one_number(line) for line in texts):
+            return 'split', (grouped[0], 1)
+        return None
+    if '"' in ''.join(texts) or not lines_one_number_each(texts):
+        return None
+    if 'point' not in {scan_cell(line.strip())[1] for line in texts} and (user_mark == 'point' or heading):
+        return None
+    return 'split', (lines[0][0], 1)
+
+
+def final_outcome(fault, split):
+    """The refusal of a table: a column whatever its faults, else its first fault, else what its
+    splits' rules refuse."""
+    if split and split[0] == 'column':
+        return split[1]
+    return fault or (split[1] if split else None)
 
 
 def expected_outcome(data_rows, first_line):
@@ -215,6 +333,17 @@ def make_table(rng, kind):
     user_mark = 'point' if point_locale else 'comma'
     outcome = expected_outcome(layout, first_line)
     other = other_mark_outcome(layout, delimiter, user_mark) if not outcome else 'same'
+    if delimiter is not None:
+        # The text's own lines from the first number on, as the reader's splits see them.
+        data_lines = re.split(r'\r\n|\n', text)[first_line - 1:]
+        other_mark = 'comma' if user_mark == 'point' else 'point'
+        fault = outcome
+        outcome = final_outcome(fault, split_outcome(data_lines, first_line, delimiter, user_mark, heading))
+        other_outcome = final_outcome(fault, split_outcome(data_lines, first_line, delimiter, other_mark, heading))
+        if outcome != other_outcome:
+            other = 'differs'
+        elif outcome:
+            other = 'same'
     return text, points, outcome, '.' if point_locale else ',', other
 
 
@@ -306,6 +435,70 @@ def write_number_columns(rng):
         f.write('\n'.join(cases) + '\n')
 
 
+SPLIT_TEXTS = 1000
+
+
+def comma_text(rng):
+    """Lines of two whole numbers between commas, as a CSV of whole numbers writes them or as a
+    decimal comma writes one number a line ("0,5" over "1,5"): (text, outcome with the user's point
+    mark, with the comma mark). The commas separate where the text shows it (a heading of names
+    split by commas, quoted fields, the user's point mark); else the text reads two ways and is
+    refused at its first number's line."""
+    rows = []
+    for _ in range(rng.randint(1, 5)):
+        x = rng.randint(-999, 3000)
+        y = rng.choice([rng.randint(0, 99), rng.randint(100, 999), rng.randint(1000, 99999)])
+        rows.append((x, y))
+    heading = rng.random() < 0.25
+    quoted = rng.random() < 0.15
+    end = rng.choice(['\r\n', '\n'])
+    lines = (['x,y'] if heading else []) + [('"%d",%d' if quoted else '%d,%d') % row for row in rows]
+    text = end.join(lines) + rng.choice(['', end])
+    pairs = 'pairs ' + ' '.join('%r %r' % (float(x), float(y)) for x, y in rows)
+    refused = 'refuse %d 1' % (2 if heading else 1)
+    return text, pairs, pairs if heading or quoted else refused
+
+
+def grouped_line(rng, locale, doubled=False):
+    """A number of four to six digits, one plain space between its digit groups (two where
+    `doubled`), with decimals at times, as the locale writes it."""
+    whole = rng.randint(1000, 999999)
+    text = '%d%s%03d' % (whole // 1000, '  ' if doubled else ' ', whole % 1000)
+    if rng.random() < 0.3:
+        text += (',' if locale == 'ru' else '.') + str(rng.randint(1, 99))
+    return text
+
+
+def groups_text(rng):
+    """Lines of grouped numbers (1 000) and one line of two short numbers (4 5) or of a doubled
+    group blank (2  000): no column and no pairs, refused at the first grouped line whatever the
+    user's mark."""
+    locale = rng.choice(['en', 'ru'])
+    lines = [grouped_line(rng, locale) for _ in range(rng.randint(1, 4))]
+    if rng.random() < 0.6:
+        odd = '%d %d' % (rng.randint(-99, 99), rng.randint(0, 99))
+    else:
+        odd = grouped_line(rng, locale, True)
+    at = rng.randint(0, len(lines))
+    lines.insert(at, odd)
+    heading = ['Вход'] if rng.random() < 0.2 else []
+    end = rng.choice(['\r\n', '\n'])
+    text = end.join(heading + lines) + rng.choice(['', end])
+    first_grouped = len(heading) + (1 if at > 0 else 2)
+    refused = 'refuse %d 1' % first_grouped
+    return text, refused, refused
+
+
+def write_split_texts(rng):
+    cases = []
+    for make in (comma_text, groups_text):
+        for _ in range(SPLIT_TEXTS):
+            text, point, comma = make(rng)
+            cases.append('%s\t%s\t%s' % (escape(text), point, comma))
+    with open(os.path.join(OUT, 'split_texts.txt'), 'w', encoding='utf-8', newline='\n') as f:
+        f.write('\n'.join(cases) + '\n')
+
+
 def main():
     rng = random.Random(SEED)
     lines = ['# Tables written by tools/gen_table_texts.py (Python csv module or HTML, seed %d): "mark" the'
@@ -335,6 +528,7 @@ def main():
         f.write('\n'.join(lines) + '\n')
     write_one_number_lines(random.Random(SEED))
     write_number_columns(random.Random(SEED + 1))
+    write_split_texts(random.Random(SEED + 2))
 
 
 if __name__ == '__main__':

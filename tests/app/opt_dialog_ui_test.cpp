@@ -26,6 +26,7 @@
 #include "model/text.h"
 #include "model/typed_number.h"
 #include "model/scheme_busy.h"
+#include "model/table_numbers.h"
 #include "model/variables.h"
 #include "support/clipboard_html_ui.h"
 #include "support/modal_steps_ui.h"
@@ -376,7 +377,8 @@ TEST_F(OptDialogTest, VariableGridWeightsAndHelp) {
 // Ranges copied from a spreadsheet (a row a variable, its minimum and maximum) pasted into the
 // first minimum's editor (a real click, a real Ctrl+V) fill both variables' ranges, as one row of
 // semicolons does, or a web page's table alone on the clipboard; one number is the cell's alone; a
-// table wider than the ranges, or reaching the value column, changes nothing and says where.
+// table wider than the ranges, or reaching the value column, or a text that reads two ways changes
+// nothing and says where.
 TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
   root->variables->Append(u"T", 3.0);
   OptDialog* d = Open();
@@ -390,6 +392,7 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
     std::u16string message;         // empty: none
     const char* webTable = nullptr;  // the clipboard's "HTML Format" alone instead of `clipboard`
     HtmlBlockLength web = HtmlBlockLength::kOdd;
+    char16_t mark = 0;  // the user's decimal mark for the case (0: the settings')
   } cases[] = {
       {"two rows of a Russian copy", 2, u"0,5\t12\r\n-1\t1\u00A0000,5\r\n", 0.5, 12, -1, 1000.5, u""},
       {"three columns for two", 2, u"1\t2\t3\r\n", 0.5, 12, -1, 1000.5,
@@ -405,8 +408,19 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
       {"one spreadsheet cell", 3, u"1\u00A0250,5\r\n", 0.5, 1250.5, -3, 5, u""},
       {"one number in plain-space groups on the last column", 3, u"1 250,25\r\n", 0.5, 1250.25, -3, 5, u""},
       {"a column of grouped numbers where two columns fit", 2, u"1 000\r\n2 000\r\n", 1000, 1250.25, 2000, 5, u""},
+      // Texts that read two ways, refused as "Вставить" refuses them.
+      {"decimal commas a line by the user's decimal comma", 2, u"0,5\r\n1,5\r\n", 1000, 1250.25, 2000, 5,
+       u"Не удалось разобрать текст в буфере обмена: строка 1, столбец 1: Текст читается двояко: запятая в \"0,5\" — "
+       u"десятичная или разделяет ячейки; разделите ячейки табуляцией или точкой с запятой",
+       nullptr, HtmlBlockLength::kOdd, u','},
+      {"a doubled group blank", 2, u"1 000\r\n2  000\r\n", 1000, 1250.25, 2000, 5,
+       u"Не удалось разобрать текст в буфере обмена: строка 1, столбец 1: В строке одно число \"1 000\" с пробелами "
+       u"между разрядами, а в строке 2 — не одно: \"2  000\"; пишите в строке одно число или разделяйте числа "
+       u"табуляцией или точкой с запятой"},
   };
+  const char16_t heldMark = UserDecimalMark();
   for (const auto& c : cases) {
+    HoldUserDecimalMark(c.mark ? c.mark : heldMark);
     boxes.messages.clear();
     if (c.webTable) {
       ASSERT_TRUE(PutHtmlOnlyOnClipboard(d->hwnd, c.webTable, c.web)) << c.name;
@@ -428,6 +442,7 @@ TEST_F(OptDialogTest, PastedRangesFillTheGridFromTheCell) {
     EXPECT_EQ(said, c.message.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.message})
         << c.name;
   }
+  HoldUserDecimalMark(heldMark);
   // The variable's value and its tick take no number: a paste there says so and changes nothing.
   WriteClipboardText(d->hwnd, u"7", 1);
   const bool ticked = Entry(d, u"K")->range.ticked;

@@ -167,14 +167,29 @@ TEST(TextTableReader, CellsThatAreNoPlainNumberAreRefusedWithTheTypedRulesWord) 
   EXPECT_EQ(TablePasteErrorText(TableImport()), u"Не удалось разобрать текст в буфере обмена!");
 }
 
-// Bytes whose encoding their evidence cannot tell hold characters no text holds as they are read:
-// the refusal says so and shows none of them.
-TEST(TextTableReader, AFileItsEvidenceMisreadsIsRefusedWithoutShowingIt) {
-  for (const std::string& bytes : {Wide(u"日本語の表\t1\r\n2\t3", false), std::string("x\x01y\t1\n2\t3")}) {
+// Bytes that hold characters no text holds as their evidence reads them are refused without
+// showing any of them, in words that say what the bytes were read as: no text of any encoding the
+// reader knows, or UTF-16 of one order holding such characters (a UTF-32 file).
+TEST(TextTableReader, AFileItsEvidenceMisreadsIsRefusedNamingWhatItIs) {
+  std::string utf32;
+  for (char c : std::string("1\t2\r\n3\t4\r\n")) utf32 += std::string(1, c) + std::string(3, '\0');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::u16string refusal;
+  } cases[] = {
+      {"a control byte in 8-bit text", std::string("x\x01y\t1\n2\t3"), kMisreadRefusal},
+      {"a Chinese text that shows too few characters of a table", Wide(u"日本語の表のテキスト\t1", false),
+       kMisreadRefusal},
+      {"UTF-32", utf32, FormatString(kMisreadUtf16Refusal, u"UTF-16 LE")},
+      {"UTF-32 big-endian, marked as UTF-16", "\xFE\xFF" + std::string(utf32.rbegin(), utf32.rend()),
+       FormatString(kMisreadUtf16Refusal, u"UTF-16 BE")},
+  };
+  for (const auto& c : cases) {
     TableImport import;
-    EXPECT_TRUE(Read(bytes, import).empty());
-    EXPECT_EQ(import.result, TableImportResult::kRefusedCell);
-    EXPECT_EQ(import.refusal, kMisreadRefusal);
+    EXPECT_TRUE(Read(c.bytes, import).empty()) << c.name;
+    EXPECT_EQ(import.result, TableImportResult::kRefusedCell) << c.name;
+    EXPECT_EQ(import.refusal, c.refusal) << c.name;
   }
 }
 
@@ -190,11 +205,15 @@ TEST(TextTableReader, TheDialogsDoorsReadByTheUsersHeldMark) {
   const std::string text = "1\t1,250\r\n";
   for (const auto& mark : {std::make_pair(u',', 1.25), std::make_pair(u'.', 1250.0)}) {
     HoldUserDecimalMark(mark.first);
-    TableImport pasted;
-    const Pairs read = Read(text, pasted);
+    ArrayOf<POINT2D> pasted;  // "Вставить" reads the clipboard's own text
+    const TableImport fromClipboard = ReadTablePairs(TextTableReader(std::u16string(u"1\t1,250\r\n")), pasted);
+    TableImport bytesRead;
+    const Pairs read = Read(text, bytesRead);
     ArrayOf<POINT2D> imported;
     const TableImport fromFile = ReadTablePairsFromFile(path.c_str(), imported);
     HoldUserDecimalMark(u'.');
+    ASSERT_EQ(fromClipboard.result, TableImportResult::kImported) << static_cast<char>(mark.first);
+    EXPECT_EQ(pasted.items[0].y, mark.second) << static_cast<char>(mark.first);
     ASSERT_EQ(read.size(), 1u) << static_cast<char>(mark.first);
     EXPECT_EQ(read[0].second, mark.second) << static_cast<char>(mark.first);
     ASSERT_EQ(fromFile.result, TableImportResult::kImported) << static_cast<char>(mark.first);

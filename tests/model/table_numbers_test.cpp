@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/stream.h"
@@ -148,9 +150,7 @@ TEST(TableNumbers, CellsPastedInPlaceKeepTheirPlaces) {
        "refuse 1 2: В строке 2 ячейки, а в таблице от ячейки вставки до её края 1 столбец"},
       {"two columns where two fit", u"1\t2\n3\t4", upToTwo, "1 2 / 3 4"},
       {"rows unlike the first", u"1\t2\n3\n", upToTwo, "refuse 2 2: В строке 1 ячейка вместо 2 (ячейки разделены табуляцией)"},
-      {"decimal commas or commas between two cells", u"1,5\n2,5\n", upToTwo,
-       "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
-       "точкой с запятой"},
+      {"commas between two cells by the user's point mark", u"1,5\n2,5\n", upToTwo, "1 5 / 2 5"},
       // One line that is one number is that cell's, wherever the grid has room; the same text means
       // the same with a second line.
       {"one decimal-comma number and a line end", u"0,5\r\n", upToTwo, "0.5"},
@@ -253,6 +253,9 @@ TEST(TableNumbers, LinesOfGroupedNumbersAreAColumnInEveryDoor) {
   const std::string column =
       "\": строки текста — столбец чисел с пробелами между разрядами, а не пары чисел; разделите числа пары "
       "табуляцией или точкой с запятой";
+  const std::string groupsSplit =
+      "refuse 1 1: В строке одно число \"1 250\" с пробелами между разрядами, а в строке 2 — не одно: \"0 500\"; "
+      "пишите в строке одно число или разделяйте числа табуляцией или точкой с запятой";
   const struct {
     const char* name;
     std::u16string text;
@@ -272,16 +275,20 @@ TEST(TableNumbers, LinesOfGroupedNumbersAreAColumnInEveryDoor) {
        "-7000.25 / 3", "refuse 2 2: В строке одно число \"-7\u202F000,25" + column},
       {"decimal commas that read two ways between blanks and commas", u"1 000,5\n2 000,5", "1000.5 / 2000.5",
        firstLine + "1 000,5" + column},
-      // No groups: as before.
-      {"three decimals or thousands", u"1,125\n2,250",
-       "refuse 1 1: Текст читается двояко: ячейки разделены запятыми или пробелами; разделите их табуляцией или "
-       "точкой с запятой",
-       "1 125 / 2 250", 2},
+      // A line of grouped digits beside a line that splits: no column and no pairs.
+      {"a grouped line over a line led by a zero", u"1 250\n0 500", groupsSplit.c_str(), groupsSplit, 2},
+      // No groups: as before, the commas between cells by the user's point mark.
+      {"three decimals or thousands", u"1,125\n2,250", "1 125 / 2 250", "1 125 / 2 250", 2},
       {"an English CSV of whole numbers", u"x,y\n1,125\n2,250", nullptr, "1 125 / 2 250"},
       {"blanks between numbers", u"0.5 12\n1 2", "0.5 12 / 1 2", "0.5 12 / 1 2", 2},
-      {"a line that no digit groups read", u"1 250\n0 500", "1 250 / 0 500", "1 250 / 0 500", 2},
       {"tabs", u"1 000\t2\n3 000\t4", "1000 2 / 3000 4", "1000 2 / 3000 4", 2},
       {"semicolons", u"1 000;2\n3 000;4", "1000 2 / 3000 4", "1000 2 / 3000 4", 2},
+      // A tab or a semicolon anywhere, a heading's too, is the separator before any column: its
+      // lines are rows of one cell, a semicolon text's comma decimal.
+      {"a tab in the heading", u"Вход\tВыход\n1 000\n2 000", "1000 / 2000",
+       "refuse 2 2: В строке 1 ячейка вместо 2 (ячейки разделены табуляцией)"},
+      {"a semicolon in the heading", u"t;y\n1 000\n614,716", "1000 / 614.716",
+       "refuse 2 2: В строке 1 ячейка вместо 2 (ячейки разделены точкой с запятой)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TableNumbersOf(c.text), c.pairs) << c.name << " as pairs";
@@ -321,6 +328,91 @@ TEST(TableNumbers, ATextThatShowsNoMarkReadsByTheUsersOwn) {
   }
 }
 
+// What the pairs doors ("Вставить", "Импорт из файла") and a paste on a table dialog's "Вход" cell
+// (two columns to the grid's edge) make of a reader's text, with the user's point mark and with
+// the comma mark: "pairs . / pairs , / in place . / in place ,".
+std::string TableNumbersInEveryDoor(const TextTableReader& reader) {
+  const TableShape inPlace = {1, 2, false, true, {}};
+  std::string shown;
+  for (const TableShape* shape : {&kTablePointRows, &inPlace})
+    for (char16_t mark : {u'.', u','})
+      shown += (shown.empty() ? "" : " | ") + TableNumbersShown(ReadTableNumbers(reader, WithUserMark(*shape, mark)));
+  return shown;
+}
+
+// UTF-16 bytes of a text without a byte-order mark, little-endian or big-endian.
+std::string TableNumbersUtf16(const std::u16string& text, bool bigEndian) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(bigEndian ? c >> 8 : c & 0xFF));
+    bytes.push_back(static_cast<char>(bigEndian ? c & 0xFF : c >> 8));
+  }
+  return bytes;
+}
+
+// The texts that read as other numbers with no word: one reading in every door, or one refusal
+// naming the first line where the readings part. A comma text is pairs only where the text shows
+// its commas separate (here the user's point mark); a line of grouped digits beside a line that
+// splits is no column and no pairs.
+TEST(TableNumbers, ATextReadsOneWayInEveryDoorWithEitherMark) {
+  const std::string twoWays = "refuse 1 1: Текст читается двояко: запятая в \"";
+  const std::string twoWaysEnd =
+      "\" — десятичная или разделяет ячейки; разделите ячейки табуляцией или точкой с запятой";
+  const std::string groupsEnd = "\"; пишите в строке одно число или разделяйте числа табуляцией или точкой с запятой";
+  const auto everywhere = [](const std::string& s) { return s + " | " + s + " | " + s + " | " + s; };
+  const std::string webPage = "Version:0.9\r\nStartHTML:0000000105\r\n<html><body><!--StartFragment--><p>2,5</p>"
+                              "<!--EndFragment--></body></html>";
+  const struct {
+    const char* name;
+    std::u16string text;  // the clipboard's, or the page's where `page`
+    bool page;
+    std::string shown;
+  } cases[] = {
+      {"decimal commas a line through \"Вставить\"", u"0,5\r\n1,5\r\n2,5\r\n", false,
+       "0 5 / 1 5 / 2 5 | " + twoWays + "0,5" + twoWaysEnd + " | 0 5 / 1 5 / 2 5 | " + twoWays + "0,5" + twoWaysEnd},
+      {"a web page showing 2,5", U16(webPage.c_str()), true, "2 5 | " + twoWays + "2,5" + twoWaysEnd + " | 2.5 | 2.5"},
+      {"a heading of names split by commas shows them separate", u"x,y\n0,5\n1,5", false,
+       everywhere("0 5 / 1 5")},
+      {"so do quoted fields", u"\"0\",5\n\"1\",5", false, everywhere("0 5 / 1 5")},
+      {"a column of grouped numbers with a line of two short numbers", u"1 000\n2 000\n4 5", false,
+       everywhere("refuse 1 1: В строке одно число \"1 000\" с пробелами между разрядами, а в строке 3 — не одно: "
+                  "\"4 5" + groupsEnd)},
+      {"the short line first", u"12 5\r\n1 000\r\n", false,
+       everywhere("refuse 2 1: В строке одно число \"1 000\" с пробелами между разрядами, а в строке 1 — не одно: "
+                  "\"12 5" + groupsEnd)},
+      {"a doubled group blank", u"1 000\n2  000", false,
+       everywhere("refuse 1 1: В строке одно число \"1 000\" с пробелами между разрядами, а в строке 2 — не одно: "
+                  "\"2  000" + groupsEnd)},
+      {"lines that split alone keep their pairs", u"4 5\n12 5", false, everywhere("4 5 / 12 5")},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = Utf8(c.text);
+    CMemoryStream stream;
+    stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(TableNumbersInEveryDoor(c.page ? TextTableReader(&stream, true) : TextTableReader(c.text)), c.shown)
+        << c.name;
+    if (!c.page) {
+      EXPECT_EQ(TableNumbersInEveryDoor(TextTableReader(&stream)), c.shown) << c.name << " in a file";
+    }
+  }
+  // UTF-16 files without a mark whose heading holds a character with a zero low byte, and
+  // big-endian files with their mark and without: the table they hold, in every door.
+  const struct {
+    const char* name;
+    bool bigEndian;
+    const char* mark;
+  } forms[] = {{"little-endian", false, ""}, {"big-endian", true, ""}, {"big-endian marked", true, "\xFE\xFF"}};
+  for (char16_t c : {u'\u2500', u'\u2300', u'\u0400', u'\u2200', u'\u0100', u'\u3000'})
+    for (const auto& form : forms) {
+      const std::u16string text = u"Вход " + std::u16string(1, c) + u" x\tВыход\r\n0\t1,5\r\n2\t3\r\n";
+      const std::string bytes = form.mark + TableNumbersUtf16(text, form.bigEndian);
+      CMemoryStream file;
+      file.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+      EXPECT_EQ(TableNumbersInEveryDoor(TextTableReader(&file)), everywhere("0 1.5 / 2 3"))
+          << form.name << " U+" << std::hex << static_cast<int>(c);
+    }
+}
+
 // "\t", "\r", "\n" and "\\" of a fixture line as the characters.
 std::u16string TableNumbersUnescaped(const std::string& line) {
   std::string text;
@@ -349,18 +441,24 @@ std::vector<double> TableNumbersMeant(const std::string& expected) {
   return meant;
 }
 
-// Each table of the fixture, as the clipboard gives it (UTF-16) and as a file holds it (UTF-8), read
-// with the mark of the locale that wrote it (the points meant, or the refusal), and with the other
-// (the same, but where the fixture says its cells show no mark and hold a "1,250").
-TEST(TableNumbers, TablesWrittenByPythonsCsvModuleReadAsMeantOrAreRefused) {
-  const std::string fixture = ReadFileBytes(FixturePath("table_import/csv_tables.txt"));
-  ASSERT_FALSE(fixture.empty());
+// The lines of a fixture of tools/gen_table_texts.py, its final line break left out.
+std::vector<std::string> TableNumbersFixtureLines(const char* name) {
+  const std::string fixture = ReadFileBytes(FixturePath(name));
   std::vector<std::string> lines;
   for (size_t at = 0; at < fixture.size();) {
     const size_t end = fixture.find('\n', at);
     lines.push_back(fixture.substr(at, end == std::string::npos ? std::string::npos : end - at));
     at = end == std::string::npos ? fixture.size() : end + 1;
   }
+  return lines;
+}
+
+// Each table of the fixture, as the clipboard gives it (UTF-16) and as a file holds it (UTF-8), read
+// with the mark of the locale that wrote it (the points meant, or the refusal), and with the other
+// (the same, but where the fixture says its cells show no mark and hold a "1,250").
+TEST(TableNumbers, TablesWrittenByPythonsCsvModuleReadAsMeantOrAreRefused) {
+  const std::vector<std::string> lines = TableNumbersFixtureLines("table_import/csv_tables.txt");
+  ASSERT_FALSE(lines.empty());
   int tables = 0, refused = 0, differing = 0;
   std::string name;
   for (size_t i = 0; i + 3 < lines.size(); ++i) {
@@ -406,14 +504,10 @@ TEST(TableNumbers, TablesWrittenByPythonsCsvModuleReadAsMeantOrAreRefused) {
 // (tools/gen_table_texts.py), pasted in place: each is that cell's number, by the user's mark of
 // the locale that wrote it; by the other mark only a "1,250" reads otherwise, and still as one.
 TEST(TableNumbers, GeneratedOneNumberLinesPastedInPlaceAreThatCellsNumber) {
-  const std::string fixture = ReadFileBytes(FixturePath("table_import/one_number_lines.txt"));
+  const std::vector<std::string> fixture = TableNumbersFixtureLines("table_import/one_number_lines.txt");
   ASSERT_FALSE(fixture.empty());
   int lines = 0, otherwise = 0;
-  for (size_t at = 0; at < fixture.size();) {
-    size_t end = fixture.find('\n', at);
-    if (end == std::string::npos) end = fixture.size();
-    const std::string line = fixture.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& line : fixture) {
     const size_t textEnd = line.find('\t', 2);
     ASSERT_NE(textEnd, std::string::npos) << line;
     const std::u16string text = TableNumbersUnescaped(line.substr(2, textEnd - 2));
@@ -442,14 +536,10 @@ TEST(TableNumbers, GeneratedOneNumberLinesPastedInPlaceAreThatCellsNumber) {
 // place, a number a line, by the user's mark of the locale that wrote them (by the other, still a
 // number a line); where pairs are wanted, refused at the first number's line.
 TEST(TableNumbers, GeneratedColumnsOfGroupedNumbersAreANumberALine) {
-  const std::string fixture = ReadFileBytes(FixturePath("table_import/number_columns.txt"));
+  const std::vector<std::string> fixture = TableNumbersFixtureLines("table_import/number_columns.txt");
   ASSERT_FALSE(fixture.empty());
   int texts = 0;
-  for (size_t at = 0; at < fixture.size();) {
-    size_t end = fixture.find('\n', at);
-    if (end == std::string::npos) end = fixture.size();
-    const std::string line = fixture.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& line : fixture) {
     const size_t textBegin = line.find('\t', 2) + 1, textEnd = line.find('\t', textBegin);
     ASSERT_NE(textEnd, std::string::npos) << line;
     const int32_t first = std::stoi(line.substr(2, textBegin - 3));
@@ -472,6 +562,51 @@ TEST(TableNumbers, GeneratedColumnsOfGroupedNumbersAreANumberALine) {
     EXPECT_EQ(TableNumbersShown(pairs).substr(0, refused.size()), refused) << line;
   }
   EXPECT_EQ(texts, 1500);
+}
+
+// Texts that split at their commas or blanks (tools/gen_table_texts.py): lines of two whole numbers
+// between commas, pairs where the text shows its commas separate (the user's point mark, a heading
+// of names, quotes) and else refused at the first number's line, and lines of grouped numbers
+// beside a line of two short numbers or of a doubled group blank, refused at the first grouped
+// line; read the same by the pairs doors and pasted in place on a two- and a three-wide place (a
+// line alone that is one number, "1681,70", pasted in place is that cell's), with either user mark.
+TEST(TableNumbers, GeneratedSplitTextsReadOneWayInEveryDoor) {
+  const std::vector<std::string> fixture = TableNumbersFixtureLines("table_import/split_texts.txt");
+  ASSERT_FALSE(fixture.empty());
+  int texts = 0, refused = 0;
+  for (const std::string& line : fixture) {
+    const size_t pointAt = line.find('\t') + 1, commaAt = line.find('\t', pointAt) + 1;
+    ASSERT_GT(commaAt, pointAt) << line;
+    const std::u16string text = TableNumbersUnescaped(line.substr(0, pointAt - 1));
+    const TextTableReader reader(text);
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const size_t numberLines = std::count_if(reader.Lines().begin(), reader.Lines().end(), [&](const auto& l) {
+      return std::any_of(text.begin() + l.begin, text.begin() + l.end, isDigit);
+    });
+    const bool oneNumber = numberLines == 1 && text.find(u'"') == std::u16string::npos;
+    const std::pair<TableShape, bool> doors[] = {{kTablePointRows, false},
+                                                 {TableShape{1, 2, false, true, {}}, oneNumber},
+                                                 {TableShape{1, 3, false, true, {}}, oneNumber}};
+    ++texts;
+    for (char16_t mark : {u'.', u','}) {
+      const std::string expected = mark == u'.' ? line.substr(pointAt, commaAt - 1 - pointAt) : line.substr(commaAt);
+      const std::string name = line + (mark == u'.' ? " with the point mark" : " with the comma mark");
+      for (const auto& door : doors) {
+        const TableNumbers numbers = ReadTableNumbers(reader, WithUserMark(door.first, mark));
+        if (door.second) {
+          EXPECT_TRUE(numbers.ok() && numbers.values.size() == 1) << name << ": " << TableNumbersShown(numbers);
+        } else if (expected.rfind("refuse ", 0) == 0) {
+          ++refused;
+          EXPECT_EQ(TableNumbersShown(numbers).substr(0, expected.size() + 1), expected + ":") << name;
+        } else {
+          ASSERT_TRUE(numbers.ok()) << name << ": " << TableNumbersShown(numbers);
+          EXPECT_EQ(numbers.values, TableNumbersMeant(expected)) << name;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(texts, 2000);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

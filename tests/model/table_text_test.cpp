@@ -12,12 +12,13 @@
 
 namespace {
 
-// UTF-16 little-endian bytes of a text, with an optional byte-order mark.
-std::string TableTextUtf16(const std::u16string& text, bool mark) {
-  std::string bytes = mark ? std::string("\xFF\xFE", 2) : std::string();
+// UTF-16 bytes of a text, little-endian or big-endian, with an optional byte-order mark.
+std::string TableTextUtf16(const std::u16string& text, bool mark, bool bigEndian = false) {
+  std::string bytes = mark ? std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2) : std::string();
   for (char16_t c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
+    const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+    bytes.push_back(bigEndian ? high : low);
+    bytes.push_back(bigEndian ? low : high);
   }
   return bytes;
 }
@@ -69,43 +70,58 @@ TEST(TableText, CellsOfRowsByEachSeparator) {
 }
 
 TEST(TableText, DetectsEncodingAndHtml) {
+  constexpr TextEncoding kLittle = TextEncoding::kUtf16LittleEndian, kBig = TextEncoding::kUtf16BigEndian;
+  constexpr TextEncoding kUtf8 = TextEncoding::kUtf8, k1251 = TextEncoding::kWindows1251;
+  const std::u16string table = u"x\ty\r\n0\t1,5\r\n2\t3\r\n";
   const struct {
     const char* name;
     std::string bytes;
-    bool utf16;
+    TextEncoding encoding;
     bool html;
   } cases[] = {
-      {"8-bit", "1 2", false, false},
-      {"mark", TableTextUtf16(u"1 2", true), true, false},
-      {"zeros at the odd offsets of its characters", TableTextUtf16(u"1 2", false), true, false},
+      {"8-bit", "1 2", kUtf8, false},
+      {"Windows-1251", "\xC2\xF5\xEE\xE4 1 2", k1251, false},
+      {"mark", TableTextUtf16(u"1 2", true), kLittle, false},
+      {"big-endian mark", TableTextUtf16(table, true, true), kBig, false},
+      {"zeros at the odd offsets of its characters", TableTextUtf16(u"1 2", false), kLittle, false},
+      {"zeros at the even offsets of its characters", TableTextUtf16(table, false, true), kBig, false},
       {"a Cyrillic heading over numbers, no mark", TableTextUtf16(u"Время\tЗначение\r\n0\t1\r\n2\t3\r\n", false),
-       true, false},
-      {"8-bit ending in a zero at an odd offset", std::string("1\t2\n3\t4\0", 8), false, false},
-      {"8-bit padded with zeros", std::string("1\t2\n3\t4\0\0\0", 10), false, false},
-      {"8-bit with a stray zero at an odd offset", std::string("1\t2\n3\0\t4\n5\t6\n", 12), false, false},
-      {"zero byte only at an even offset", std::string("\0a1 2", 5), false, false},
-      {"zero beyond the probed bytes", std::string(1100, 'a') + std::string("\0\0", 2), false, false},
-      {"html tag at the first byte", "<html><body><table><tr><td>1", false, true},
-      {"html tag later, any case", "<!doctype html>\n<HtMl> <td>1", false, true},
-      {"a bare <htm is no tag", "<htm", false, false},
-      {"UTF-16 html at its first character", TableTextUtf16(u"<html><tr>", true), true, true},
-      {"a page without a table is the text it shows", "<html><p>1 000</p>", false, false},
-      // The evidence of the bytes as a whole.
+       kLittle, false},
+      {"the same big-endian", TableTextUtf16(u"Время\tЗначение\r\n0\t1\r\n2\t3\r\n", false, true), kBig, false},
+      {"8-bit ending in a zero at an odd offset", std::string("1\t2\n3\t4\0", 8), kUtf8, false},
+      {"8-bit padded with zeros", std::string("1\t2\n3\t4\0\0\0", 10), kUtf8, false},
+      {"8-bit with a stray zero at an odd offset", std::string("1\t2\n3\0\t4\n5\t6\n", 12), kUtf8, false},
+      {"zero byte only at an even offset", std::string("\0a1 2", 5), kUtf8, false},
+      {"zero beyond the probed bytes", std::string(1100, 'a') + std::string("\0\0", 2), kUtf8, false},
+      {"html tag at the first byte", "<html><body><table><tr><td>1", kUtf8, true},
+      {"html tag later, any case", "<!doctype html>\n<HtMl> <td>1", kUtf8, true},
+      {"a bare <htm is no tag", "<htm", kUtf8, false},
+      {"UTF-16 html at its first character", TableTextUtf16(u"<html><tr>", true), kLittle, true},
+      {"a page without a table is the text it shows", "<html><p>1 000</p>", kUtf8, false},
+      // The evidence of the bytes as a whole: the order whose high bytes hold more zeros than its
+      // low ones, those high bytes a zero or one alphabet's byte often enough.
       {"UTF-16 ending in a terminator and padding", TableTextUtf16(u"1\t2\r\n3\t4", false) + std::string(4, '\0'),
-       true, false},
-      {"a Cyrillic alphabet's high bytes", TableTextUtf16(std::u16string(600, u'Ж') + u"1 2", false), true, false},
+       kLittle, false},
+      {"big-endian ending in a terminator", TableTextUtf16(u"1\t2\r\n3\t4", false, true) + std::string(2, '\0'), kBig,
+       false},
+      {"a Cyrillic alphabet's high bytes", TableTextUtf16(std::u16string(600, u'Ж') + u"1 2", false), kLittle, false},
       {"a long Cyrillic heading over a short table, a dash in it",
        TableTextUtf16(u"Входное напряжение — регулятора\tВыходное напряжение регулятора\r\n0\t1,5\r\n1\t2", false),
-       true, false},
-      {"zeros at even offsets too", std::string("1\0" "2\0" "\0" "3" "4\0" "5\0", 10), false, false},
-      {"high bytes too irregular to tell", TableTextUtf16(u"日本語の表\t1\r\n2\t3", false), false, false},
-      {"three bytes and zeros: too short to tell", std::string("7;5\0\0\0\0\0", 8), false, false},
+       kLittle, false},
+      {"a character with a zero low byte among them", std::string("1\0" "2\0" "\0" "3" "4\0" "5\0", 10), kLittle,
+       false},
+      {"a Chinese heading over a table", TableTextUtf16(u"日本語の表\t1\r\n2\t3", false), kLittle, false},
+      {"the same big-endian", TableTextUtf16(u"日本語の表\t1\r\n2\t3", false, true), kBig, false},
+      {"high bytes too irregular to tell", TableTextUtf16(u"日本語の表のテキスト\t1", false), k1251, false},
+      {"zeros at even and odd offsets alike", std::string("1\0\0\0\0\0\0\0\0 2", 11), kUtf8, false},
+      {"three bytes and zeros: too short to tell", std::string("7;5\0\0\0\0\0", 8), kUtf8, false},
   };
   for (const auto& c : cases) {
     CMemoryStream stream;
     stream.AttachReadOnly(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
     TextTableReader reader(&stream);
-    EXPECT_EQ(reader.IsUtf16(), c.utf16) << c.name;
+    EXPECT_EQ(reader.Encoding(), c.encoding) << c.name;
+    EXPECT_EQ(reader.IsUtf16(), c.encoding == kLittle || c.encoding == kBig) << c.name;
     EXPECT_EQ(reader.IsHtml(), c.html) << c.name;
   }
   EXPECT_TRUE(TextTableReader(std::u16string(u"<html><table><tr><td>1</td></tr></table></html>")).IsHtml());

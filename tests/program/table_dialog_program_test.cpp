@@ -587,6 +587,90 @@ TEST(TableDialogProgram, TheDecimalMarkIsTheProgramsAsItStartedInTheRussianLocal
   DeleteFileW(imported.c_str());
 }
 
+// UTF-16 bytes of a text, little-endian, or big-endian after its mark FE FF.
+std::string TableUtf16Bytes(const std::wstring& text, bool bigEndianMarked) {
+  std::string bytes = bigEndianMarked ? "\xFE\xFF" : "";
+  for (wchar_t c : text) {
+    const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+    bytes += bigEndianMarked ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// With the user's decimal comma a text that reads two ways is refused by "Вставить" as a paste on a
+// "Вход" cell refuses it, naming its first line: decimal commas a line ("0,5" over "1,5"), a web
+// page showing "2,5" (on a cell it is that cell's 2.5); grouped numbers beside a line that splits
+// (a doubled group blank on a "Вход" cell, with Ctrl+V on the closed cell and in its editor; "4 5"
+// in a file) fill no column and no pairs, the "Выход" column kept. UTF-16 files import whatever
+// their heading holds and whichever their byte order: a box line U+2500 without a mark, a
+// big-endian file after its mark.
+TEST(TableDialogProgram, TextsThatReadTwoWaysAreRefusedByEveryDoorInTheRussianLocale) {
+  ASSERT_TRUE(TableUserMarkIsComma()) << "run in the Russian locale";
+  const std::wstring groups = TempFolder() + L"dalv table split groups.txt";
+  const std::wstring boxLine = TempFolder() + L"dalv table box line.txt";
+  const std::wstring bigEndian = TempFolder() + L"dalv table big-endian.txt";
+  WriteBytes(boxLine, TableUtf16Bytes(L"Вход \u2500 x\tВыход\r\n4\t5,5\r\n", false));
+  WriteBytes(bigEndian, TableUtf16Bytes(L"Вход\tВыход\r\n0\t1,5\r\n2\t3\r\n", true));
+  Program program(PrepareTableRun(L"dalv table two ways.dalv", groups, "1 000\r\n2 000\r\n4 5\r\n"),
+                  {groups, boxLine, bigEndian});
+  ASSERT_TRUE(program.Started());
+  TableDialogWindows table = OpenTableDialog(program);
+  ASSERT_TRUE(TableDialogOpened(table));
+  const std::wstring pasteRefused = L"Не удалось разобрать текст в буфере обмена: строка ";
+  auto twoWays = [](const wchar_t* number) {
+    return std::wstring(L"1, столбец 1: Текст читается двояко: запятая в \"") + number +
+           L"\" — десятичная или разделяет ячейки; разделите ячейки табуляцией или точкой с запятой";
+  };
+
+  PutTableOnClipboard(L"0,5\r\n1,5\r\n2,5\r\n");
+  PasteWithTheButton(table);
+  if (WaitUntil([&] { return program.HasMessageBox(); }))
+    SaveScreenshot(program.FindBox(), u"table_two_ways_refused.png");
+  EXPECT_EQ(program.AnswerMessageBox(), pasteRefused + twoWays(L"0,5")) << "\"Вставить\"";
+  PutTableOnClipboard(L"0,5\r\n1,5\r\n2,5\r\n");
+  PasteOnClosedCell(program, table, 0, 1, VK_CONTROL, 'V');
+  EXPECT_EQ(program.AnswerMessageBox(), pasteRefused + twoWays(L"0,5")) << "Ctrl+V on a \"Вход\" cell";
+  EXPECT_EQ(CopiedTable(program, table), kDefaultTable);
+
+  ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, "<p>2,5</p>", HtmlBlockLength::kEven));
+  PasteWithTheButton(table);
+  EXPECT_EQ(program.AnswerMessageBox(), pasteRefused + twoWays(L"2,5")) << "a web page's 2,5 by \"Вставить\"";
+  ASSERT_TRUE(PutHtmlOnlyOnClipboard(nullptr, "<p>2,5</p>", HtmlBlockLength::kEven));
+  PasteOnClosedCell(program, table, 0, 2, VK_CONTROL, 'V');
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0", "2.5|0.5", "0.5|1"}));
+
+  const std::wstring doubled = L"1, столбец 1: В строке одно число \"1 000\" с пробелами между разрядами, а в строке "
+                               L"2 — не одно: \"2  000\"; пишите в строке одно число или разделяйте числа табуляцией "
+                               L"или точкой с запятой";
+  PutTableOnClipboard(L"1 000\r\n2  000\r\n");
+  PasteOnClosedCell(program, table, 0, 1, VK_CONTROL, 'V');
+  EXPECT_EQ(program.AnswerMessageBox(), pasteRefused + doubled) << "Ctrl+V on a closed \"Вход\" cell";
+  PutTableOnClipboard(L"1 000\r\n2  000\r\n");
+  ClickTableCell(table, 0, 1);  // its editor opens
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'V');
+  program.TakeInput();
+  EXPECT_EQ(program.AnswerMessageBox(), pasteRefused + doubled) << "Ctrl+V in a \"Вход\" cell's editor";
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|0", "2.5|0.5", "0.5|1"}))
+      << "the \"Выход\" column kept";
+
+  ClickTableButton(table, kImportTable);
+  EXPECT_EQ(program.AnswerMessageBox(),
+            L"Ошибка разбора файла: строка 1, столбец 1: В строке одно число \"1 000\" с пробелами между разрядами, а "
+            L"в строке 3 — не одно: \"4 5\"; пишите в строке одно число или разделяйте числа табуляцией или точкой с "
+            L"запятой");
+  ClickTableButton(table, kImportTable);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "4|5.5"})) << "a box line in the heading";
+  ClickTableButton(table, kImportTable);
+  program.TakeInput();
+  EXPECT_FALSE(program.HasMessageBox()) << Utf8(program.AnswerMessageBox());
+  EXPECT_EQ(CopiedTable(program, table), std::vector<std::string>({"x|y", "0|1.5", "2|3"})) << "big-endian";
+  for (const std::wstring& f : {groups, boxLine, bigEndian}) DeleteFileW(f.c_str());
+}
+
 // "Экспорт в Excel" of the table onto the scheme file whose window shows the block: refused with
 // the words of "Сохранить как…", the scheme unchanged and the dialog open.
 TEST(TableDialogProgram, ExportOntoTheSchemeItsWindowShowsIsRefused) {
