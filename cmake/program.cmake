@@ -70,7 +70,8 @@ set(DALV_WINDOW_MANAGER_PROGRAM_TESTS
     ":*AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme:*AProgramClosedByItsKeysLeavesTheKeyboardToTheProgramUnderIt"
     ":*CtrlF4RightAfterALongCopyClosesTheWindow:*AClickOnADocumentsCaptionLeavesTheMouseToTheProgram:*AStartWhoseOpenSaysAWordEndsWithTheKeyboard"
     ":*AClickActsAfterTheSystemsMenusAndWindowLoops:*TheMainWindowChosenInTheDesktopsListStaysUnderItsDialog"
-    ":*TheCodeWindowTakesTheKeysAfterTwoGenerationsInARow:*ASecondExchangeBringsTheQuestionForwardAgain")
+    ":*TheCodeWindowTakesTheKeysAfterTwoGenerationsInARow:*ASecondExchangeBringsTheQuestionForwardAgain"
+    ":*ThePacketTestGridKeepsTheKeysAfterEachOfItsRefusals:*EveryGridKeepsTheKeysAfterItsRefusals")
 string(REPLACE ";" "" DALV_WINDOW_MANAGER_PROGRAM_TESTS "${DALV_WINDOW_MANAGER_PROGRAM_TESTS}")
 if(TARGET Dalv2023)
   file(GLOB DALV_PROGRAM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/program/*_test.cpp)
@@ -93,9 +94,10 @@ if(TARGET Dalv2023)
   dalv_test_program(program_tests)
   add_test(NAME program_tests_win64 COMMAND program_tests --gtest_brief=1 --gtest_filter=-*InTheRussianLocale)
   # The ways of the keyboard between programs (a question another waits on, a file handed over, a
-  # wait cancelled, a window or a program closed, a copy's end, a message after the export) once
-  # more under a window manager, as on a desktop: tools/test.sh runs this entry in a session with
-  # openbox. Their keys are the display's own (xdotool), which go where the display's keyboard is.
+  # wait cancelled, a window or a program closed, a copy's end, a message after the export) and
+  # within one (a grid's refusal closed) once more under a window manager, as on a desktop:
+  # tools/test.sh runs this entry in a session with openbox. Their keys are the display's own
+  # (xdotool), which go where the display's keyboard is.
   add_test(NAME program_tests_wm_win64 COMMAND program_tests --gtest_brief=1
            --gtest_filter=${DALV_WINDOW_MANAGER_PROGRAM_TESTS})
   # The program as tools/run.sh starts it, in the Russian locale (setup generates it): Wine takes

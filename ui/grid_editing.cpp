@@ -22,6 +22,15 @@ void PlaceOver(CQelControl* editor, const RECT& cell, int height) {
   }
 }
 
+// A box, a system dialog or a modal form shown over the grid's form disables that form and takes
+// the keyboard from the editor: the user has not left the cell. The edit goes on, its text not yet
+// stored, and the keyboard comes back to the editor as that window goes: a paste the grid refuses
+// with a box leaves the editor as it was, where the next keys type, paste again or end the edit.
+bool FormHeldByModalWindow(HWND editor) {
+  HWND form = GetAncestor(editor, GA_ROOT);
+  return form && !IsWindowEnabled(form);
+}
+
 }  // namespace
 
 // ---- Opening and closing editors.
@@ -116,7 +125,7 @@ LRESULT CGridEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case QM_OWNESCAPE:
       return 1;
     case WM_KILLFOCUS:
-      grid->EndEdit();  // deletes this object
+      if (!FormHeldByModalWindow(hwnd)) grid->EndEdit();  // deletes this object
       return 0;
     case WM_DESTROY:
       grid->ForgetEditor(this);
@@ -209,7 +218,7 @@ LRESULT CGridCombo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // Leaving an open list (Tab, a click elsewhere) chooses nothing: the list closes cancelled,
       // showing the cell's choice again, before the edit ends with it.
       if (IsDropped()) Send(CB_SHOWDROPDOWN, FALSE);
-      grid->EndEdit();
+      if (!FormHeldByModalWindow(hwnd)) grid->EndEdit();
       return 0;
     case WM_DESTROY:
       grid->ForgetEditor(this);
@@ -218,7 +227,8 @@ LRESULT CGridCombo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // An editable combo's focus is on its edit part, whose focus loss the combo only reports;
       // the combo is still inside that report, so it is closed afterwards.
       if (HIWORD(wParam) == CBN_KILLFOCUS) {
-        PostMessageW(grid->hwnd, CQelGrid::kEndEditPosted, 0, reinterpret_cast<LPARAM>(this));
+        if (!FormHeldByModalWindow(hwnd))
+          PostMessageW(grid->hwnd, CQelGrid::kEndEditPosted, 0, reinterpret_cast<LPARAM>(this));
         return 1;
       }
       break;

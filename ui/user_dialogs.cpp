@@ -10,6 +10,7 @@
 #include "platform/wide.h"
 #include "ui/foreground.h"
 #include "ui/form.h"
+#include "ui/keyboard_place.h"
 #include "ui/loop_guard.h"
 
 HWND DialogOwner(HWND requested) {
@@ -26,18 +27,21 @@ namespace {
 // The keyboard goes back where it was once a system dialog has closed. The program's forms do not
 // set their focus on activation (their controls do it themselves), so a form the dialog's end
 // activated again kept the keyboard on itself: a grid refusing a paste with a box lost the user's
-// next keys, with no word. A window manager may give the keyboard, as the dialog goes, to another
-// program (the one the user went to while it was up): the front is taken back through it.
+// next keys, with no word. Where the window that had the keyboard went while the dialog was up,
+// the control around it takes the keyboard (KeyboardPlace). A window manager may give the keyboard,
+// as the dialog goes, to another program (the one the user went to while it was up): the front is
+// taken back through it.
 class FocusKept {
  public:
-  FocusKept() : focus_(GetFocus()), frontsTaken_(FrontsTakenForOthers()) {}
+  FocusKept() : frontsTaken_(FrontsTakenForOthers()) {}
   ~FocusKept() {
-    if (!focus_ || !IsWindow(focus_) || !IsWindowVisible(focus_) || !IsWindowEnabled(focus_)) return;
-    HWND root = GetAncestor(focus_, GA_ROOT);
+    HWND focus = place_.Window();
+    if (!focus) return;
+    HWND root = GetAncestor(focus, GA_ROOT);
     if (answered_) KeepFrontAsWindowGoes(nullptr, root, frontsTaken_);
     HWND now = GetFocus();
     // Only where nothing took the keyboard meanwhile: the form itself has it, or nobody.
-    if (GetActiveWindow() == root && (!now || now == root)) SetFocus(focus_);
+    if (GetActiveWindow() == root && (!now || now == root)) SetFocus(focus);
   }
   FocusKept(const FocusKept&) = delete;
   FocusKept& operator=(const FocusKept&) = delete;
@@ -45,7 +49,7 @@ class FocusKept {
   void Unanswered() { answered_ = false; }
 
  private:
-  HWND focus_;
+  KeyboardPlace place_;
   unsigned frontsTaken_;
   bool answered_ = true;
 };

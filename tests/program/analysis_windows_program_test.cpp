@@ -13,31 +13,6 @@
 
 namespace {
 
-constexpr wchar_t kLfrContourCaption[] = L"Контур для построения ЛАЧХ/ФЧХ";
-constexpr wchar_t kHodographContourCaption[] = L"Контур для построения годографа";
-
-// The contour dialog of the ribbon's command, its points chosen by the user's keys: "in" first in
-// "От точки:" (Home), "out" last in "К точке:" (End), then Enter for OK. False when the dialog
-// did not come or stays.
-bool ContourInToOutByUser(Program& program, HWND main, int command, const wchar_t* caption) {
-  if (!ClickRibbonButton(program, main, command)) return false;
-  HWND dialog = program.FindForm(caption);
-  if (!dialog) return false;
-  const std::vector<HWND> lists = Children(dialog, L"SysListView32");
-  if (lists.size() < 2) return false;
-  const WORD keys[] = {VK_HOME, VK_END};
-  for (size_t i = 0; i < 2; ++i) {
-    RECT r;
-    GetClientRect(lists[i], &r);
-    UserClicks(lists[i], POINT{r.right / 2, r.bottom - 4}, 1);  // below the entries: the list takes the keys
-    program.TakeInput();
-    UserKey(keys[i]);
-  }
-  program.TakeInput();
-  UserKey(VK_RETURN);
-  return WaitUntil([dialog] { return !IsWindow(dialog); });
-}
-
 // The fields of the dump line of that key whose field `handleField` is the window's handle.
 std::vector<std::string> DumpLineOfWindow(Program& program, HWND main, const char* key, size_t handleField,
                                           HWND window) {

@@ -32,17 +32,6 @@ constexpr int kOptRun = 21802;
 constexpr int kFullSearch = 4;
 constexpr wchar_t kDialogTitle[] = L"Параметрическая оптимизация";
 
-// The value of "key\t..." lines whose first field is `name`: the rest of the line.
-std::string Field(const std::vector<std::string>& dump, const std::string& key, const std::string& name) {
-  for (const std::string& line : Lines(dump, key))
-    if (line.compare(0, name.size() + 1, name + "\t") == 0) return line.substr(name.size() + 1);
-  return "<none>";
-}
-
-HWND Handle(const std::string& field) {
-  return reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(field.substr(0, field.find('\t')))));
-}
-
 // A drop-down list's item of that text chosen as a user's choice reports it.
 void Choose(HWND dialog, HWND combo, int index) {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -57,7 +46,7 @@ void Type(HWND edit, const wchar_t* text) {
 // Clicks the variable grid's cell from the dump's rectangle and types into the editor it opens.
 void TypeIntoCell(Program& program, HWND main, const std::vector<std::string>& dump, int row, int column,
                   const wchar_t* text) {
-  HWND grid = Handle(Field(dump, "opt_control", "grid"));
+  HWND grid = DumpedHandle(NamedDumpField(dump, "opt_control", "grid"));
   const std::string prefix = std::to_string(row) + "\t" + std::to_string(column) + "\t";
   int l = 0, t = 0, r = 0, b = 0;
   for (const std::string& cell : Lines(dump, "opt_cell"))
@@ -150,13 +139,13 @@ TEST_F(ProgramTest, OptimisationOfThePLoopGain) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(Field(program.Dump(main), "variable", "K"), "0.1");
+  EXPECT_EQ(NamedDumpField(program.Dump(main), "variable", "K"), "0.1");
 
   PostMessageW(main, WM_COMMAND, kCmdOptimization, 0);
   HWND dialog = program.FindForm(kDialogTitle);
   ASSERT_NE(dialog, nullptr);
   std::vector<std::string> dump = program.Dump(main);
-  auto control = [&](const char* name) { return Handle(Field(dump, "opt_control", name)); };
+  auto control = [&](const char* name) { return DumpedHandle(NamedDumpField(dump, "opt_control", name)); };
   HWND input = control("input");
   HWND output = control("output");
   Choose(dialog, input, static_cast<int>(SendMessageW(input, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -179,8 +168,8 @@ TEST_F(ProgramTest, OptimisationOfThePLoopGain) {
   dump = program.Dump(main);
   ASSERT_EQ(Lines(dump, "opt_row").size(), 2u);
   EXPECT_EQ(Lines(dump, "opt_row")[1], "1\t1\t0.1\t0.1\t10") << "K ticked, 0.1..10";
-  EXPECT_EQ(Field(dump, "opt_control", "gridPoints").back(), '1') << "shown for the full search";
-  EXPECT_EQ(Field(dump, "opt_control", "iterations").back(), '0') << "hidden for the full search";
+  EXPECT_EQ(NamedDumpField(dump, "opt_control", "gridPoints").back(), '1') << "shown for the full search";
+  EXPECT_EQ(NamedDumpField(dump, "opt_control", "iterations").back(), '0') << "hidden for the full search";
   const std::vector<std::string> weights = Lines(dump, "opt_weight");
   ASSERT_EQ(weights.size(), 4u);
   EXPECT_EQ(weights[0] + " " + weights[1] + " " + weights[2] + " " + weights[3], "0\t20 1\t70 2\t70 3\t70");
@@ -188,9 +177,9 @@ TEST_F(ProgramTest, OptimisationOfThePLoopGain) {
   PostMessageW(dialog, WM_COMMAND, kOptRun, 0);
   EXPECT_EQ(ReadTimedBox(program), L"Оптимизация: Оптимизация завершена. Оптимальное решение было применено.");
   dump = program.Dump(main);
-  EXPECT_EQ(Field(dump, "variable", "K"), ShownNumber(bestK));
+  EXPECT_EQ(NamedDumpField(dump, "variable", "K"), ShownNumber(bestK));
   EXPECT_EQ(Lines(dump, "opt_tab")[0], "2\t3");
-  EXPECT_EQ(Field(dump, "opt_control", "transient").back(), '1');
+  EXPECT_EQ(NamedDumpField(dump, "opt_control", "transient").back(), '1');
 
   // Saved from the editor, the file holds the engine's K.
   CloseDialog(dialog);

@@ -729,6 +729,20 @@ inline std::vector<std::string> DumpFields(const std::string& line) {
   }
 }
 
+// The value of the dump's "key\t..." lines whose first field is `name`: the rest of the line
+// ("<none>" without one).
+inline std::string NamedDumpField(const std::vector<std::string>& dump, const std::string& key,
+                                  const std::string& name) {
+  for (const std::string& line : Lines(dump, key))
+    if (line.compare(0, name.size() + 1, name + "\t") == 0) return line.substr(name.size() + 1);
+  return "<none>";
+}
+
+// The window whose handle a dump field starts with; null for a field that starts with none.
+inline HWND DumpedHandle(const std::string& field) {
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(std::strtoll(field.c_str(), nullptr, 10)));
+}
+
 // The window of the transient process once it is idle, from the dump's "transient" line (child
 // index, idle, curves, window handle); null when none is within the wait.
 inline HWND WaitForIdleTransientWindow(Program& program, HWND main) {
@@ -866,6 +880,31 @@ inline HWND RunTransientByUser(Program& program, HWND main) {
   SetForegroundWindow(setup);
   UserKey(VK_RETURN);
   return WaitForIdleTransientWindow(program, main);
+}
+
+constexpr wchar_t kLfrContourCaption[] = L"Контур для построения ЛАЧХ/ФЧХ";
+constexpr wchar_t kHodographContourCaption[] = L"Контур для построения годографа";
+
+// The contour dialog of the ribbon's command, its points chosen by the user's keys: "in" first in
+// "От точки:" (Home), "out" last in "К точке:" (End), then Enter for OK. False when the dialog
+// did not come or stays.
+inline bool ContourInToOutByUser(Program& program, HWND main, int command, const wchar_t* caption) {
+  if (!ClickRibbonButton(program, main, command)) return false;
+  HWND dialog = program.FindForm(caption);
+  if (!dialog) return false;
+  const std::vector<HWND> lists = Children(dialog, L"SysListView32");
+  if (lists.size() < 2) return false;
+  const WORD keys[] = {VK_HOME, VK_END};
+  for (size_t i = 0; i < 2; ++i) {
+    RECT r;
+    GetClientRect(lists[i], &r);
+    UserClicks(lists[i], POINT{r.right / 2, r.bottom - 4}, 1);  // below the entries: the list takes the keys
+    program.TakeInput();
+    UserKey(keys[i]);
+  }
+  program.TakeInput();
+  UserKey(VK_RETURN);
+  return WaitUntil([dialog] { return !IsWindow(dialog); });
 }
 
 // A point of the window's caption bar that the window itself shows (no other window lies over it),

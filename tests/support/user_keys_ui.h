@@ -39,6 +39,19 @@ inline void UserType(const wchar_t* text) {
   }
 }
 
+// The user's Enter in a moment, when the modal loop running by then (a message box) takes it; `first`
+// (if any) runs just before, inside that loop.
+inline void PressEnterSoon(void (*first)() = nullptr) {
+  static void (*s_first)() = nullptr;
+  s_first = first;
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (s_first) s_first();
+    user_keys::SendKey(VK_RETURN, false);
+    user_keys::SendKey(VK_RETURN, true);
+  });
+}
+
 // Presses the key with the modifiers held and dispatches what follows for a while through a loop
 // that pre-translates keys as the program's own loops do: Tab moves the focus, Enter reaches a
 // field before the default button.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/wide.h"
 #include "support/clipboard_html_ui.h"
 #include "support/modal_steps_ui.h"
+#include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/clipboard.h"
@@ -760,6 +762,62 @@ TEST(GridEditing, FocusStealingSetTextHandlerStoresOnce) {
   grid->SelectCell(0, 3);
   Key(grid->hwnd, VK_RETURN);
   ASSERT_NE(grid->editor, nullptr);
+  delete form;
+}
+
+// A window shown over a cell's open editor, which takes the keyboard from it: the system's own box
+// of a refusal closed by the user's Enter (the grid's when a pasted table runs into a cell that
+// takes no number, the editor's own when a text of two lines is pasted into a cell that takes no
+// number), and a modal form. The focus loss ended the edit: the typed text was stored and the
+// keyboard, given back to an editor no longer there, was lost. The edit goes on: the editor with
+// its text and the keyboard, nothing stored.
+TEST(GridEditing, AWindowOverTheEditorLeavesTheEditAsItWas) {
+  GridOwner* form = MakeGridOwner();
+  CQelGrid* grid = MakeGrid(form, 3, 6);
+  grid->readOnly = false;
+  form->takesNumber[{1, 1}] = true;
+  const auto pasteRefused = [](HWND edit) {
+    PressEnterSoon();
+    SendMessageW(edit, WM_CHAR, 0x16, 0);  // Ctrl+V
+    PumpFor(100);
+  };
+  const struct {
+    const char* name;
+    grid::Cell cell;
+    std::function<void(HWND edit)> showOver;
+  } cases[] = {
+      {"the grid's refusal", {1, 1}, pasteRefused},
+      {"the editor's own refusal", {0, 1}, pasteRefused},
+      {"a modal form", {0, 1},
+       [form](HWND) {
+         auto* dialog = new RecordingForm;
+         dialog->Create(form, u"Диалог", QEL_POS_CENTERSCREEN, 200, 120, 0, false, false, true, true);
+         PostMessageW(dialog->hwnd, WM_CLOSE, 1, 0);
+         dialog->ShowModal();
+         PumpPending();
+       }},
+  };
+  // The system's own boxes for this test alone: a failed step must not leave them to the next tests.
+  struct SystemBoxes {
+    SystemBoxes() { SetUserDialogs(nullptr); }
+    ~SystemBoxes() { SetUserDialogs(&g_recordingDialogs); }
+  } systemBoxes;
+  for (const auto& c : cases) {
+    form->notes.clear();
+    ASSERT_TRUE(WriteClipboardText(form->hwnd, u"1\r\n2\r\n", 6)) << c.name;
+    grid->SelectCell(c.cell.column, c.cell.row);
+    SetFocus(grid->hwnd);
+    grid->Send(WM_CHAR, '9', 0);
+    PumpPending();
+    ASSERT_NE(grid->editor, nullptr) << c.name;
+    HWND edit = grid->editor->hwnd;
+    c.showOver(edit);
+    EXPECT_TRUE(grid->editor && grid->editor->hwnd == edit) << c.name << ": the editor is still open";
+    EXPECT_TRUE(IsWindow(edit) && WindowText(edit) == u"9") << c.name;
+    EXPECT_EQ(GetFocus(), edit) << c.name << ": the keyboard in the editor";
+    EXPECT_EQ(form->Count(kGridSetText), 0) << c.name << ": nothing stored";
+    grid->EndEdit();
+  }
   delete form;
 }
 

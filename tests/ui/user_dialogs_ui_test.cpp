@@ -1,9 +1,11 @@
 // The system layer of user dialogs: the program's own timed box closes by itself (Wine keeps
-// MessageBoxTimeoutW open), and help on a missing file fails quietly.
+// MessageBoxTimeoutW open), help on a missing file fails quietly, and the keyboard goes back where
+// it was once a box closes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "support/user_keys_ui.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -46,17 +48,37 @@ TEST(UserDialogs, TheKeyboardGoesBackWhereItWasOnceAMessageCloses) {
   SetForegroundWindow(window);
   SetFocus(field);
   ASSERT_EQ(GetFocus(), field);
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-  });
+  PressEnterSoon();
   UserDialogs system;
   EXPECT_EQ(system.ShowMessage(window, u"Не удалось вставить текст из буфера обмена!", u"Ошибка", MB_OK), IDOK);
   EXPECT_EQ(GetFocus(), field);
+  DestroyWindow(window);
+}
+
+// The field that had the keyboard went while the box was up (a grid's cell editor closed by what
+// the box answered): the keyboard goes to the control around it that takes the keyboard, not to
+// the window, whose keys would go nowhere.
+TEST(UserDialogs, TheKeyboardGoesToTheControlAroundAFieldThatWentUnderTheBox) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"Окно", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+  // A panel that takes no keyboard, in it a control that does (a grid), in that the field.
+  HWND panel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 160, window, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  HWND control = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 260, 140, panel,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+  static HWND s_field;
+  s_field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, control, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(window);
+  SetFocus(s_field);
+  ASSERT_EQ(GetFocus(), s_field);
+  PressEnterSoon([] { DestroyWindow(s_field); });
+  UserDialogs system;
+  EXPECT_EQ(system.ShowMessage(window, u"Не удалось вставить текст из буфера обмена!", u"Ошибка", MB_OK), IDOK);
+  EXPECT_FALSE(IsWindow(s_field));
+  EXPECT_EQ(GetFocus(), control);
   DestroyWindow(window);
 }
 
