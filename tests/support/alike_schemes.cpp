@@ -137,7 +137,7 @@ void AddRandomUartPair(Scheme* scheme, Draw& draw) {
 void AddRandomAvr(Scheme* scheme, Draw& draw) {
   auto* avr = static_cast<blk::AVR*>(CreateBlock(scheme, "AVR"));
   avr->modelName = CopyString(u"ATmega328P");
-  if (!avr->LoadPartDescription()) return;  // the test of the runs finds no toggling then
+  if (!avr->LoadPartDescription()) return;  // no part description beside the program: a block that runs nothing
   const std::string hex = ReadFileBytes(FixturePath("avr/toggle.hex"));
   avr::LoadHexText(*avr->avr, hex.data(), hex.size());
   avr->SetOutputCount(2);
