@@ -205,7 +205,9 @@ void HtSetupDialog::ShowOnScheme() {
     GetUserDialogs().ShowMessage(hwnd, u"Выберите точку!", u"Ошибка", MB_ICONERROR);
     return;
   }
-  blk::Point* point = root->FindPoint(curve->name ? curve->name : u"", nullptr);
+  ArrayOf<blk::Point*> tree;
+  root->CollectPoints(tree);
+  blk::Point* point = CurvePoint(tree, *curve);
   if (!point) {
     GetUserDialogs().ShowMessage(hwnd, u"Точка не найдена!", u"Ошибка", MB_ICONERROR);
     return;

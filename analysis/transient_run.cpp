@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/limits.h"
@@ -83,6 +84,18 @@ HtPlot* MakePlot(blk::Point* point) {
   plot->colour = point->colour;
   plot->point = point;
   return plot;
+}
+
+blk::Point* CurvePoint(const ArrayOf<blk::Point*>& tree, const HtPlot& plot) {
+  const std::u16string_view name = plot.name ? plot.name : u"";
+  blk::Point* first = nullptr;
+  for (int64_t i = 0; i < tree.count; ++i) {
+    blk::Point* point = tree.items[i];
+    if (name != (point->name ? point->name : u"")) continue;
+    if (point == plot.point) return point;
+    if (!first) first = point;
+  }
+  return first;
 }
 
 void FreePlots(ArrayOf<HtPlot*>& plots) {
@@ -186,9 +199,11 @@ RunResult RunPeriod(TransientRun& run, ArrayOf<HtPlot*>& plots, TransientRunHost
   if (IsSchemeBusy(root)) return RunResult::kBusy;
   SchemeBusyMark busy(root);
   run.stopFlag = false;
+  ArrayOf<blk::Point*> tree;
+  root->CollectPoints(tree);
   for (int64_t i = 0; i < plots.count; ++i) {
     HtPlot* plot = plots.items[i];
-    if (plot->point) plot->point = root->FindPoint(NameOrEmpty(plot), nullptr);
+    if (plot->point) plot->point = CurvePoint(tree, *plot);
   }
   run.viewStart = run.time;
   double end = run.time + run.period;

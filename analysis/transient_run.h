@@ -69,6 +69,10 @@ extern SampleReallocator g_sampleReallocator;
 
 // A curve for `point` with the point's name and plot settings, no samples.
 HtPlot* MakePlot(blk::Point* point);
+// The point a curve samples, among the points of a tree (`tree`, Scheme::CollectPoints): its own
+// point while the tree still holds it under the curve's name, so that each of two points of one
+// name (unnamed ones) keeps its curve; else the first point of that name; null for none.
+blk::Point* CurvePoint(const ArrayOf<blk::Point*>& tree, const HtPlot& plot);
 // Frees every curve of the list and empties it.
 void FreePlots(ArrayOf<HtPlot*>& plots);
 
@@ -104,7 +108,7 @@ struct TransientRun {
 };
 
 // Runs one period from run.time: every step samples the curves that still sample (each looked up
-// again by name first), ticks the root's blocks and adds the step to the time, while the time
+// again first, CurvePoint), ticks the root's blocks and adds the step to the time, while the time
 // reached before the step is at most the start + period. A run from time 0 leaves its first three
 // samples out of the minima and maxima. Holds the root's busy mark throughout. The scheme must
 // have been reset by the caller for a run from time 0.

@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "app/shell.h"
 #include "app/shown_file_refusal.h"
+#include "model/alike_names.h"
 #include "model/block.h"
 #include "model/chunked_file_reader.h"
 #include "model/dalv_file.h"
@@ -498,18 +499,14 @@ void EditorForm::RenameAlikeStoredNames() {
     if (!saved) PushUndo(this, true);
     saved = true;
   };
-  const std::vector<blk::AlikePointRename> points = blk::RenameAlikePoints(scheme, beforeChange);
-  const std::vector<blk::AlikePortRename> ports = blk::RenameAlikePortsOfTree(scheme, beforeChange);
+  const blk::AlikeNameRenames renamed = blk::RenameAlikeStoredNames(scheme, beforeChange);
   if (!saved) return;
   MarkModified(this, true);
   UpdateScrollRange();
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateCommandState();
-  std::u16string word = blk::AlikePointRenamesMessage(points);
-  const std::u16string portsWord = blk::AlikePortRenamesMessage(ports);
-  if (!word.empty() && !portsWord.empty()) word += u"\n";
-  word += portsWord;
-  GetUserDialogs().ShowMessage(hwnd, word.c_str(), u"Предупреждение", MB_ICONWARNING);
+  GetUserDialogs().ShowMessage(hwnd, blk::AlikeNameRenamesMessage(renamed).c_str(), u"Предупреждение",
+                               MB_ICONWARNING);
 }
 
 bool EditorForm::LoadFromStream(CStream* bytes, CFileStream& stream, const char16_t* path, const FileStamp& stamp) {

@@ -3,8 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "model/notifier.h"
 #include "model/ports.h"
@@ -16,6 +20,7 @@
 #include "platform/system.h"
 #include "script/port_names.h"
 #include "script/script_text.h"
+#include "script/text_names.h"
 
 namespace blk {
 
@@ -34,16 +39,32 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-// A global of the engine named by a port or variable name (Windows-1251); null without a name. A name
-// with a character the code page has no byte for ("Kα") gets none: cut short it would stand for
-// another name ("K"), and no script text can spell it.
+// Whether a port or variable named `name` makes a global of the script: not without a name, nor
+// with a character the code page has no byte for ("Kα"), since cut short the name would stand for
+// another ("K") and no script text can spell it.
+bool MakesGlobal(const char16_t* name) {
+  return name && name[0] && FindUnwritableCp1251(name) == kCp1251AllWritable;
+}
+
+// A global of the engine named by a port or variable name; null without one.
 ScriptValue* DefineNamed(CScriptEngine& engine, const char16_t* name) {
-  if (!name || !name[0] || FindUnwritableCp1251(name) != kCp1251AllWritable) return nullptr;
+  if (!MakesGlobal(name)) return nullptr;
   char* narrow = WideToCp1251(name);
   if (!narrow) return nullptr;
   ScriptValue* value = engine.DefineGlobal(narrow);
   std::free(narrow);
   return value;
+}
+
+// The name of the global a port or variable named `name` makes, in the code page's bytes; empty
+// without one. Throws std::bad_alloc without memory.
+std::string GlobalName(const char16_t* name) {
+  if (!MakesGlobal(name)) return {};
+  char* narrow = WideToCp1251(name);
+  if (!narrow) throw std::bad_alloc();
+  std::string global = narrow;
+  std::free(narrow);
+  return global;
 }
 
 }  // namespace
@@ -79,28 +100,40 @@ bool IScript::SetText(const char* text) {
   return true;
 }
 
-// Name characters as the script's lexer reads them: Latin letters, digits, '_' and the
-// Windows-1251 letters from 0xC0 on.
-static bool IsScriptNamePart(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0xC0;
-}
-
 bool IScript::UsesName(const char16_t* name) {
-  if (!scriptText || !name || !name[0] || FindUnwritableCp1251(name) != kCp1251AllWritable) return false;
+  if (!scriptText || !MakesGlobal(name)) return false;
   char* narrow = WideToCp1251(name);
   if (!narrow) return true;  // cannot tell without memory: keep the variable
-  const size_t length = std::strlen(narrow);
-  bool found = false;
-  if (length == 0) {
-    std::free(narrow);
-    return false;
-  }
-  for (const char* at = std::strstr(scriptText, narrow); at && !found; at = std::strstr(at + 1, narrow)) {
-    const bool startsWord = at == scriptText || !IsScriptNamePart(static_cast<unsigned char>(at[-1]));
-    found = startsWord && !IsScriptNamePart(static_cast<unsigned char>(at[length]));
-  }
+  const bool found = ScriptTextHoldsWord(scriptText, narrow);
   std::free(narrow);
   return found;
+}
+
+NamedPorts::NamesRead IScript::ReadByName() const {
+  auto words = std::make_shared<const std::unordered_set<std::string>>(ScriptTextWords(scriptText));
+  NamesRead read;
+  read.name = [words](const char16_t* name) { return words->count(GlobalName(name)) != 0; };
+  // From the last port on: a port whose name a later one has is shadowed by it.
+  read.ports.resize(size_t(InputCount() + OutputCount()));
+  std::unordered_set<std::u16string_view> later;
+  for (size_t place = read.ports.size(); place-- > 0;) {
+    const char16_t* name = place < size_t(InputCount()) ? inputs[place]->name : outputs[place - InputCount()]->name;
+    if (!name || !later.insert(name).second) continue;
+    const std::string global = GlobalName(name);
+    read.ports[place] = !global.empty() && IsScriptNameToken(global.c_str()) && words->count(global) != 0;
+  }
+  return read;
+}
+
+bool IScript::FollowPortRenames(const PortRenames& renames) {
+  if (!scriptText) return true;
+  std::unordered_map<std::string, std::string> narrow;
+  for (const auto& r : renames) {
+    const std::string from = GlobalName(r.first.c_str()), to = GlobalName(r.second.c_str());
+    if (from.empty() || to.empty()) return false;
+    narrow.emplace(from, to);
+  }
+  return SetText(RenameInScriptText(scriptText, narrow).c_str());
 }
 
 bool IScript::SetInputCount(int n) {

@@ -60,6 +60,12 @@ class IScript : public Block,
   OwnNameRule OwnNameRefusals() const override;
   std::u16string UnnamedPortWord(bool isInput) const override { return isInput ? u"in" : u"out"; }
   void FitToPortNamesGiven() override { FitToPortNames(); }
+  // A port is read where its global is the one the script finds under its name (no later port has
+  // the name: the later shadows the earlier, an output an input), a name the text can spell, and
+  // the text mentions it; a name is read where the text mentions it, comments and strings included.
+  NamesRead ReadByName() const override;
+  // The text's code and comments say each new name wherever they said the old one.
+  bool FollowPortRenames(const PortRenames& renames) override;
 
   fiber::Fiber scriptFiber = nullptr;
   bool finished = true;  // the fiber ran to its end (or none could be made): never switched to

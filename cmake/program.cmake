@@ -82,6 +82,8 @@ if(TARGET Dalv2023)
                              DALV_EXAMPLE_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/step_lag.dalv"
                              DALV_TRANSIENT_FIXTURE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/step_lag.dalv"
                              DALV_TRANSIENT_TABLE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/step_lag.table.txt"
+                             DALV_ALIKE_FIXTURE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/alike_names.dalv"
+                             DALV_ALIKE_TABLE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/transient/alike_names.table.txt"
                              DALV_ALL_BLOCKS_PATH=L"Z:${CMAKE_SOURCE_DIR}/examples/all_blocks.dalv"
                              DALV_PORTRAIT_FIXTURE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/phase_portrait/oscillator_k.dalv"
                              DALV_OPTIMISATION_REFERENCE=L"Z:${CMAKE_SOURCE_DIR}/tests/fixtures/optimisation/reference.txt"

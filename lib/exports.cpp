@@ -180,7 +180,7 @@ double DALVLIB_CALL GetDalvMaxDT(DalvScheme* handle) {
 
 DalvPoint* DALVLIB_CALL GetDalvPointW(DalvScheme* scheme, const DalvWChar* name) {
   if (!scheme || !name) return nullptr;
-  return Guarded<DalvPoint*>(nullptr, [&] { return AsHandle(AsScheme(scheme)->FindPoint(FromHost(name), nullptr)); });
+  return Guarded<DalvPoint*>(nullptr, [&] { return AsHandle(AsScheme(scheme)->FindPointByName(FromHost(name))); });
 }
 
 DalvPoint* DALVLIB_CALL GetDalvPointA(DalvScheme* scheme, const char* name) {
@@ -188,7 +188,7 @@ DalvPoint* DALVLIB_CALL GetDalvPointA(DalvScheme* scheme, const char* name) {
   return Guarded<DalvPoint*>(nullptr, [&]() -> DalvPoint* {
     ConvertedName wide(name);
     if (!wide.get()) return nullptr;
-    return AsHandle(AsScheme(scheme)->FindPoint(wide.get(), nullptr));
+    return AsHandle(AsScheme(scheme)->FindPointByName(wide.get()));
   });
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "model/alike_names.h"
 #include "model/chunked_file_reader.h"
 #include "model/dalv_file.h"
 #include "model/registry.h"
@@ -50,7 +51,16 @@ LoadedScheme* LoadSchemeFromStream(CStream* stream) {
     WriteLoadMessage(u"Can't load scheme from stream!\n");
     return nullptr;
   }
+  // The library's only reports are load failures: the renames go unsaid.
+  scheme->renamedPoints = blk::RenameAlikeStoredNames(scheme.get()).points;
   return scheme.release();
+}
+
+blk::Point* LoadedScheme::FindPointByName(const char16_t* name) {
+  if (blk::Point* point = FindPoint(name, nullptr)) return point;
+  for (const blk::AlikePointRename& renamed : renamedPoints)
+    if (renamed.stored == (name ? name : u"")) return const_cast<blk::Point*>(renamed.point);
+  return nullptr;
 }
 
 LoadedScheme* LoadSchemeFromFile(FILE* file) {

@@ -2,7 +2,9 @@
 // messages on the standard error stream.
 #pragma once
 #include <cstdio>
+#include <vector>
 
+#include "model/point_names.h"
 #include "model/scheme.h"
 
 class CStream;
@@ -13,12 +15,18 @@ namespace dalvlib {
 // no run state at all.
 class LoadedScheme : public Scheme {
  public:
+  // The first view point named `name` (Scheme::FindPoint), else the first point renamed at the load
+  // whose stored name it is: a host keeps reaching a point by the name the file gave it.
+  blk::Point* FindPointByName(const char16_t* name);
+
   bool prepared = false;
+  std::vector<blk::AlikePointRename> renamedPoints;  // at the load
 };
 
-// Reads the signature and a root scheme from the stream's position; null, after its message, on
-// failure (nothing of the scheme survives). The first call of the process builds the block
-// registry (and, on Windows, sets LC_CTYPE to "Russian"), whatever its outcome.
+// Reads the signature and a root scheme from the stream's position, its names stored alike renamed
+// as the program's open renames them (RenameAlikeStoredNames); null, after its message, on failure
+// (nothing of the scheme survives). The first call of the process builds the block registry (and,
+// on Windows, sets LC_CTYPE to "Russian"), whatever its outcome.
 LoadedScheme* LoadSchemeFromStream(CStream* stream);
 
 // Loads the scheme of an open file (and closes it): the file is read front to back in large chunks

@@ -1,7 +1,9 @@
 // The names a user gives a block's ports (see named_ports.h).
 #include "model/named_ports.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "model/block.h"
 #include "model/format.h"
@@ -79,21 +81,22 @@ class BlockPortNames {
   LookAlikeIndex<int32_t> outputs_;
 };
 
-// The first name from `base` on ("V", then "V_2", "V_3" …) that the block's own rule takes and no
-// port other than the one at `except` holds or looks like; with `baseTaken` (a port's own name
-// beside an earlier one alike), the numbered ones alone. The numbers tried for each base are
-// counted in `nextNumber`, so that many ports of one name cost one try each. A base the rule
-// refuses numbered gives way to the kind's word.
+// The first name from `base` on ("V", then "V_2", "V_3" …) that the block's own rule takes, the
+// block does not read (`read`, NamesRead::name), and no port other than the one at `except` holds
+// or looks like; with
+// `baseTaken` (a port's own name beside another alike), the numbered ones alone. The numbers tried
+// for each base are counted in `nextNumber`, so that many ports of one name cost one try each. A
+// base the rule refuses numbered gives way to the kind's word.
 std::u16string GiveFreeName(const BlockPortNames& names, const NamedPorts& rule, const NamedPorts::OwnNameRule& own,
-                            bool isInput, int32_t except, std::u16string base, bool baseTaken,
-                            std::unordered_map<std::u16string, int>& nextNumber) {
+                            const std::function<bool(const char16_t*)>& read, bool isInput, int32_t except,
+                            std::u16string base, bool baseTaken, std::unordered_map<std::u16string, int>& nextNumber) {
   const auto numbered = [](const std::u16string& b, int n) { return FormatString(u"%s_%d", b.c_str(), n); };
   if (base.empty() || !own(numbered(base, kFirstCopyNumber).c_str(), isInput).empty()) {
     base = rule.UnnamedPortWord(isInput);
     baseTaken = false;
   }
   const auto free = [&](const std::u16string& name) {
-    return own(name.c_str(), isInput).empty() &&
+    return own(name.c_str(), isInput).empty() && !(read && read(name.c_str())) &&
            !names.Taking(isInput, names.Compared(name.c_str()), name.c_str(), except);
   };
   if (!baseTaken && free(base)) return base;
@@ -105,42 +108,86 @@ std::u16string GiveFreeName(const BlockPortNames& names, const NamedPorts& rule,
   return given;
 }
 
-// Renames the block's ports alike an earlier port of it, adding each rename to `renamed`.
+// Whether the block reads the port at `place` by its name (NamesRead::ports).
+bool ReadsPort(const NamedPorts::NamesRead& read, int32_t place) {
+  return static_cast<size_t>(place) < read.ports.size() && read.ports[static_cast<size_t>(place)];
+}
+
+// The order in which the block's ports claim their names, by their places: the ports the block
+// makes itself, then those it reads by name, then the others, each in the block's order. What it
+// reads is told before any port is renamed: a rename may end the shadowing that left a port unread.
+std::vector<int32_t> ClaimOrder(const BlockPortNames& names, const NamedPorts& rule, const NamedPorts::NamesRead& read) {
+  std::vector<int32_t> own, reads, others;
+  for (int32_t place = 0; place < names.PortCount(); ++place) {
+    if (!rule.IsNamedByUser(names.IsInput(place), names.IndexOf(place))) {
+      own.push_back(place);
+    } else if (ReadsPort(read, place)) {
+      reads.push_back(place);
+    } else {
+      others.push_back(place);
+    }
+  }
+  own.insert(own.end(), reads.begin(), reads.end());
+  own.insert(own.end(), others.begin(), others.end());
+  return own;
+}
+
+// Gives the port at `place` of `block` the name `name`.
+void SetPortName(Block& block, const BlockPortNames& names, int32_t place, const char16_t* name) {
+  if (names.IsInput(place)) {
+    block.inputs[static_cast<size_t>(names.IndexOf(place))]->SetName(name);
+  } else {
+    block.outputs[static_cast<size_t>(names.IndexOf(place))]->SetName(name);
+  }
+}
+
+// Renames the block's ports alike a port of it that claimed its name first, adding each rename to
+// `renamed` in the block's order of ports. The block's text follows the ports it reads, all in one
+// go; where it cannot, those keep their names.
 void RenameAlikePortsOf(Block& block, std::vector<AlikePortRename>& renamed, const std::function<void()>& before) {
   NamedPorts* rule = PortNamingOf(&block);
   if (!rule) return;
   // `all` holds every port under its name now (and a renamed one under its stored name too, which
-  // an earlier port holds or looks like anyway), `met` the ports before the one looked at: a port
-  // meets an earlier one alike in `met` at once, and a name given is free in `all`.
+  // a kept port holds or looks like anyway), `met` the ports that claimed before the one looked at:
+  // a port meets a kept one alike in `met` at once, and a name given is free in `all`.
   BlockPortNames all(block, *rule, true), met(block, *rule, false);
   const NamedPorts::OwnNameRule own = rule->OwnNameRefusals();
+  const NamedPorts::NamesRead read = rule->ReadByName();
   std::unordered_map<std::u16string, int> nextNumber;  // by a base, the next number to try
-  bool changed = false;
-  for (int32_t place = 0; place < all.PortCount(); ++place) {
+  std::vector<std::pair<int32_t, AlikePortRename>> ofBlock;  // by place
+  NamedPorts::PortRenames textFollows;  // the renames of ports the block reads
+  for (const int32_t place : ClaimOrder(all, *rule, read)) {
     const bool isInput = all.IsInput(place);
-    const int32_t index = all.IndexOf(place);
     ComparedName compared = all.Compared(all.NameAt(place));
-    const auto* earlier = met.Taking(isInput, compared, all.NameAt(place), place);
-    if (earlier && rule->IsNamedByUser(isInput, index)) {
-      if (renamed.empty() && before) before();
+    const auto* kept = met.Taking(isInput, compared, all.NameAt(place), place);
+    if (kept && rule->IsNamedByUser(isInput, all.IndexOf(place))) {
+      if (renamed.empty() && ofBlock.empty() && before) before();
       char32_t unseen = 0;
       const std::u16string stored = all.NameAt(place);
-      // The name as shown looks like the earlier one's: only its numbered forms can be free.
-      const std::u16string given =
-          GiveFreeName(all, *rule, own, isInput, place, PlainName(stored.c_str(), unseen), true, nextNumber);
-      if (isInput) {
-        block.inputs[index]->SetName(given.c_str());
-      } else {
-        block.outputs[index]->SetName(given.c_str());
-      }
+      // The name as shown looks like the kept one's: only its numbered forms can be free.
+      const std::u16string given = GiveFreeName(all, *rule, own, read.name, isInput, place,
+                                                PlainName(stored.c_str(), unseen), true, nextNumber);
+      const bool followed = ReadsPort(read, place);
+      if (followed) textFollows.push_back({stored, given});
+      SetPortName(block, all, place, given.c_str());
       compared = all.Compared(given.c_str());
       all.Add(place, compared);
-      renamed.push_back({&block, isInput, index, stored, given, all.IsInput(earlier->owner), earlier->name});
-      changed = true;
+      ofBlock.push_back({place, {&block, isInput, all.IndexOf(place), stored, given, all.IsInput(kept->owner),
+                                 kept->name, followed}});
     }
     met.Add(place, std::move(compared));
   }
-  if (changed) rule->FitToPortNamesGiven();
+  if (ofBlock.empty()) return;
+  if (!textFollows.empty() && !rule->FollowPortRenames(textFollows)) {
+    // Ports left alike are better than a text that reads another port than it did.
+    for (auto& r : ofBlock)
+      if (r.second.followed) SetPortName(block, all, r.first, r.second.stored.c_str());
+    ofBlock.erase(std::remove_if(ofBlock.begin(), ofBlock.end(), [](const auto& r) { return r.second.followed; }),
+                  ofBlock.end());
+  }
+  std::sort(ofBlock.begin(), ofBlock.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& r : ofBlock) renamed.push_back(std::move(r.second));
+  rule->FitToPortNamesGiven();
 }
 
 void RenameAlikePortsOfScheme(Scheme* scheme, std::vector<AlikePortRename>& renamed,
@@ -208,8 +255,8 @@ std::u16string FreePortName(const Block& block, bool isInput, int32_t index, con
   if (!rule) return base;
   const BlockPortNames names(block, *rule, true);
   std::unordered_map<std::u16string, int> nextNumber;
-  return GiveFreeName(names, *rule, rule->OwnNameRefusals(), isInput, index >= 0 ? names.PlaceOf(isInput, index) : -1,
-                      base, false, nextNumber);
+  return GiveFreeName(names, *rule, rule->OwnNameRefusals(), rule->ReadByName().name, isInput,
+                      index >= 0 ? names.PlaceOf(isInput, index) : -1, base, false, nextNumber);
 }
 
 std::u16string FirstFreeNumberedPortName(const Block& block, bool isInput, int32_t index, const char16_t* form,
@@ -243,10 +290,11 @@ std::u16string AlikePortRenamesMessage(const std::vector<AlikePortRename>& renam
   if (renamed.empty()) return {};
   const std::u16string list = ListedItems(renamed.size(), kRenamesListed, [&](size_t i) {
     const AlikePortRename& r = renamed[i];
-    return FormatString(u"%s %s рядом с %s %s на \"%s\" в блоке %s", r.isInput ? u"вход" : u"выход",
+    return FormatString(u"%s %s рядом с %s %s на \"%s\" в блоке %s%s", r.isInput ? u"вход" : u"выход",
                         NameWithAlphabets(r.stored.c_str()).c_str(), r.alikeIsInput ? u"входом" : u"выходом",
                         NameWithAlphabets(r.alike.c_str()).c_str(), r.given.c_str(),
-                        BlockPlaceWords(PlaceOfBlock(*r.block), u"схемы").c_str());
+                        BlockPlaceWords(PlaceOfBlock(*r.block), u"схемы").c_str(),
+                        r.followed ? u" и в его тексте" : u"");
   });
   return FormatString(kAlikeRenamed, list.c_str());
 }

@@ -125,6 +125,8 @@ ScriptPunct ReadOperator(const char* p, int& length) {
 
 }  // namespace
 
+bool ScriptNamePart(unsigned char c) { return IsNamePart(c); }
+
 const char* ScriptPunctText(ScriptPunct punct) { return punct < PUNCT_COUNT ? kPunctText[punct] : ""; }
 
 const char* ScriptSkipSpace(const char* position) {

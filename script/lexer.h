@@ -45,6 +45,10 @@ struct ScriptLexeme {
   std::string text;
 };
 
+// Whether a byte stands inside a name after its first: a Latin letter, a digit, '_' or a
+// Windows-1251 letter from 0xC0 on.
+bool ScriptNamePart(unsigned char c);
+
 // Position of the next character that is neither blank (TAB, LF, CR, space) nor in a comment.
 const char* ScriptSkipSpace(const char* position);
 // Reads the next token after blanks and comments into `token` and returns the position just after

@@ -3,9 +3,12 @@
 equal scipy.signal.dlsim of the blocks' explicit Euler recurrences to 1e-12, with the window's
 default step and period (step 0.002, period 10 for these schemes); a lag inside a macro block
 with its own tick (2^-9, run with the outer step 2^-7: four inner steps each) equals the lag's
-recurrence at the inner step, sampled every fourth step. The window's text table of step_lag.dalv
-(what the program copies to the clipboard) equals the committed step_lag.table.txt, which the
-program's own test compares with; --write-table writes it anew.
+recurrence at the inner step, sampled every fourth step. alike_names.dalv, stored with a script's
+two inputs both "x" and two view points "y", reads as the file computes it (the script reads the
+later "x": a = 11, b = -5; each point its own constant), renamed as the program's open renames it,
+with the renames said on the error stream. The window's text tables of step_lag.dalv and
+alike_names.dalv (what the program copies to the clipboard) equal the committed *.table.txt, which
+the program's own tests compare with; --write-table writes them anew.
 
 usage: check_dalvrun.py path/to/dalvrun tests/fixtures/transient [--write-table]
 """
@@ -21,12 +24,21 @@ TOLERANCE = 1e-12  # the recurrences in another order of operations: rounding on
 
 MACRO_OUTER_STEP = 2.0 ** -7
 MACRO_INNER_STEP = 2.0 ** -9
-TABLE_FILE = "step_lag.table.txt"
+TABLES = {"step_lag.dalv": "step_lag.table.txt", "alike_names.dalv": "alike_names.table.txt"}
+ALIKE_RENAMES = [
+    "dalvrun: Названия точек схемы, которые не отличить от других, заменены: \"y\" (латиница) рядом с "
+    "\"y\" (латиница) на \"A\", \"у\" (кириллица) рядом с \"y\" (латиница) на \"B\"!",
+    "dalvrun: Названия входов и выходов блоков, которые не отличить от других входов и выходов того же "
+    "блока, заменены: вход \"x\" (латиница) рядом с входом \"x\" (латиница) на \"x_3\" в блоке "
+    "\"Блок на основе iScript\" (3-й блок схемы)!",
+]
 
 
-def run_dalvrun(dalvrun, scheme, *options):
-    out = subprocess.run([dalvrun, scheme, "--exact", *options], check=True, capture_output=True).stdout
-    lines = out.decode("cp1251").split("\r\n")
+def run_dalvrun(dalvrun, scheme, *options, errors=None):
+    run = subprocess.run([dalvrun, scheme, "--exact", *options], check=True, capture_output=True)
+    if errors is not None:
+        errors.extend(run.stderr.decode("utf-8").splitlines())
+    lines = run.stdout.decode("cp1251").split("\r\n")
     assert lines[-1] == "", "table must end with CR LF"
     rows = [line.split("\t") for line in lines[1:-1]]
     return lines[0].split("\t"), np.array([[float(c) for c in row] for row in rows])
@@ -84,7 +96,9 @@ def check(dalvrun, folder):
             print(f"  against 5(1 - e^(-t/2)): {rel:.3g} of the final value")
             failures += not rel <= 5e-4
     failures += check_macro(dalvrun, folder)
-    failures += check_table(dalvrun, folder, write=False)
+    failures += check_alike_names(dalvrun, folder)
+    for scheme in TABLES:
+        failures += check_table(dalvrun, folder, scheme, write=False)
     return failures
 
 
@@ -101,19 +115,33 @@ def check_macro(dalvrun, folder):
     return not ok
 
 
-def check_table(dalvrun, folder, write):
-    table = subprocess.run([dalvrun, f"{folder}/step_lag.dalv"], check=True, capture_output=True).stdout
-    path = f"{folder}/{TABLE_FILE}"
+def check_alike_names(dalvrun, folder):
+    errors = []
+    header, table = run_dalvrun(dalvrun, f"{folder}/alike_names.dalv", errors=errors)
+    # The script's outputs are 0 until its first step; the constants hold from the reset.
+    first = list(table[0, 1:]) == [0, 0, 1, 2, 3]
+    rest = bool(np.all(table[1:, 1:] == np.array([11.0, -5.0, 1.0, 2.0, 3.0])))
+    ok = header == ["t", "a", "b", "y", "A", "B"] and first and rest and errors == ALIKE_RENAMES
+    print(f"alike_names.dalv: columns {header}, a = 11, b = -5, y 1, A 2, B 3: {'ok' if ok else 'FAIL'}")
+    if errors != ALIKE_RENAMES:
+        print("  error stream:", *errors, sep="\n  ")
+    return not ok
+
+
+def check_table(dalvrun, folder, scheme, write):
+    table = subprocess.run([dalvrun, f"{folder}/{scheme}"], check=True, capture_output=True).stdout
+    path = f"{folder}/{TABLES[scheme]}"
     if write:
         with open(path, "wb") as f:
             f.write(table)
     with open(path, "rb") as f:
         ok = f.read() == table
-    print(f"{TABLE_FILE}: {'ok' if ok else 'FAIL (differs from dalvrun; --write-table writes it anew)'}")
+    print(f"{TABLES[scheme]}: {'ok' if ok else 'FAIL (differs from dalvrun; --write-table writes it anew)'}")
     return not ok
 
 
 if __name__ == "__main__":
     if len(sys.argv) > 3 and sys.argv[3] == "--write-table":
-        check_table(sys.argv[1], sys.argv[2], write=True)
+        for name in TABLES:
+            check_table(sys.argv[1], sys.argv[2], name, write=True)
     sys.exit(1 if check(sys.argv[1], sys.argv[2]) else 0)

@@ -2,8 +2,9 @@
 // its view points, as the transient-process window copies it (Windows-1251, TAB, CR LF).
 //   dalvrun scheme.dalv [--step dt] [--period T] [--out file] [--exact]
 // What is not given follows the window's default rule. --exact writes every number with 17
-// significant digits (reads back to the same double), for reference checks. Exit 0; 1 on a failure (its message on the
-// standard error stream); 2 on a usage error.
+// significant digits (reads back to the same double), for reference checks. Names stored alike are
+// renamed as the program's open renames them, the renames said on the standard error stream.
+// Exit 0; 1 on a failure (its message on the standard error stream); 2 on a usage error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "analysis/transient_run.h"
 #include "analysis/transient_table.h"
 #include "blocks/sampling.h"
+#include "model/alike_names.h"
 #include "model/block.h"
 #include "model/format.h"
 #include "model/notifier.h"
@@ -73,6 +75,13 @@ bool LoadScheme(const std::u16string& path, Scheme& scheme) {
     PrintError((u"Ошибка чтения схемы из файла \"" + path + u"\"!").c_str());
     return false;
   }
+  // Names stored alike are renamed as the program's open renames them, each block keeping what it
+  // reads, so the table holds the program's columns under the program's names; the word goes to
+  // the standard error stream, a line for the points and one for the ports.
+  const blk::AlikeNameRenames renamed = blk::RenameAlikeStoredNames(&scheme);
+  for (const std::u16string& word :
+       {blk::AlikePointRenamesMessage(renamed.points), blk::AlikePortRenamesMessage(renamed.ports)})
+    if (!word.empty()) PrintError(word.c_str());
   return true;
 }
 

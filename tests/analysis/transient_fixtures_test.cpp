@@ -1,6 +1,7 @@
-// The ".dalv" schemes that tools/check_dalvrun.py runs through dalvrun against scipy, and the
-// phase portrait's oscillator that the program's test drives: made here by the engine, compared
-// with the committed files (DALV_WRITE_FIXTURES=1 writes them anew).
+// The ".dalv" schemes that tools/check_dalvrun.py runs through dalvrun against scipy, one with
+// names stored alike that it and the program read to one table, and the phase portrait's
+// oscillator that the program's test drives: made here by the engine, compared with the committed
+// files (DALV_WRITE_FIXTURES=1 writes them anew).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "model/macro.h"
 #include "model/points.h"
 #include "model/variables.h"
+#include "support/alike_schemes.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/stream_builder.h"
@@ -75,6 +77,10 @@ void BuildOscillatorK(BlockHarness& h) {
   BlockHarness::Connect(link, 0, x, 0);
 }
 
+// The script whose two inputs are both "x" and the view points "y", "y" and Cyrillic "у"
+// (support/alike_schemes.h): what dalvrun and the program read to the same table.
+void BuildAlikeNames(BlockHarness& h) { BuildAlikeNamesScheme(h.scheme); }
+
 // Left to right, 60 pixels apart, as a user would draw the chain (the files double as examples).
 void LayOutInARow(Scheme& scheme) {
   int32_t x = 40;
@@ -116,6 +122,7 @@ TEST(TransientFixtures, MadeByTheEngine) {
   CheckFixture(BuildStepLag, "transient/step_lag.dalv");
   CheckFixture(BuildSineOscillatory, "transient/sine_oscillatory.dalv");
   CheckFixture(BuildMacroOwnTick, "transient/macro_own_tick.dalv");
+  CheckFixture(BuildAlikeNames, "transient/alike_names.dalv");
   CheckFixture(BuildOscillatorK, "phase_portrait/oscillator_k.dalv");
 }
 

@@ -294,6 +294,37 @@ TEST(TransientRun, DeletedPointStopsItsCurveWhichKeepsItsSamples) {
   EXPECT_EQ(s.plots.items[0]->count, kept);
 }
 
+// Points that share a name (unnamed ones, which no open renames; a scheme read as stored) each
+// keep their own curve: two unnamed points on the constants 1 and 2, and two "y" on 3 and 4, give
+// four curves of their own values, not the first point's of the name under both.
+TEST(TransientRun, PointsOfOneNameKeepTheirOwnCurves) {
+  BlockHarness h;
+  ArrayOf<HtPlot*> plots;
+  const struct {
+    const char16_t* name;
+    const char16_t* value;
+  } points[] = {{nullptr, u"1"}, {nullptr, u"2"}, {u"y", u"3"}, {u"y", u"4"}};
+  for (const auto& p : points) {
+    auto* source = h.Add<blk::IdentityGenerator>();
+    BlockHarness::SetTexts(source, {p.value});
+    auto* point = h.Add<blk::Point>();
+    point->SetName(p.name);
+    BlockHarness::Connect(source, 0, point, 0);
+    plots.Add(MakePlot(point));
+  }
+  ASSERT_TRUE(h.Prepare(0.1));
+  TransientRun run;
+  run.root = &h.scheme;
+  run.step = 0.1;
+  run.period = 0.5;
+  ASSERT_EQ(RunPeriod(run, plots, nullptr), RunResult::kCompleted);
+  for (int64_t i = 0; i < plots.count; ++i) {
+    ASSERT_GT(plots.items[i]->count, 1u);
+    EXPECT_EQ(plots.items[i]->samples[plots.items[i]->count - 1], static_cast<double>(i + 1)) << "curve " << i;
+  }
+  FreePlots(plots);
+}
+
 TEST(TransientRun, OlderCurvesGiveTheirNameAndStopSampling) {
   BlockHarness h;
   auto* x = h.Add<blk::Point>();

@@ -19,10 +19,14 @@
 #include "analysis/transient_view.h"
 #include "app_test_env.h"
 #include "blocks/sampling.h"
+#include "model/dalv_file.h"
+#include "model/points.h"
+#include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
 #include "platform/wide.h"
 #include "platform/file.h"
+#include "support/block_harness.h"
 #include "support/file_links.h"
 #include "support/fixtures.h"
 #include "support/user_keys_ui.h"
@@ -83,12 +87,15 @@ class TransientProcessTest : public ::testing::Test {
   }
 
   EditorForm* OpenFixture(const char* name) {
+    return OpenFile(FixturePath((std::string("transient/") + name).c_str()));
+  }
+  EditorForm* OpenFile(const std::u16string& path) {
     SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
     PumpPending();
     auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
     EXPECT_NE(editor, nullptr);
     if (!editor) return nullptr;
-    EXPECT_TRUE(editor->LoadFromFile(FixturePath((std::string("transient/") + name).c_str()).c_str()));
+    EXPECT_TRUE(editor->LoadFromFile(path.c_str()));
     return editor;
   }
   void RunCommand() { SendMessageW(main->hwnd, WM_COMMAND, CMD_TRANSIENT, 0); }
@@ -278,6 +285,43 @@ TEST_F(TransientProcessTest, ColourDialogAndCancel) {
   EXPECT_EQ(noRowMessage, u"Выберите точку!");
   EXPECT_EQ(missingMessage, u"Точка не найдена!");
   EXPECT_EQ(Window(editor->scheme), nullptr) << "cancel: no window";
+}
+
+// Two view points without names (a stored file's; the open renames none of them) on the constants
+// 1 and 2: the setup dialog's "show on the scheme" on the second curve selects the second point,
+// and each curve samples its own point, not the first of the name twice.
+TEST_F(TransientProcessTest, TwoUnnamedPointsEachShowAndSampleTheirOwn) {
+  Scheme stored;
+  blk::Block* points[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    blk::Block* source = CreateBlock(&stored, "IdentityGenerator");
+    BlockHarness::SetTexts(source, {i == 0 ? u"1" : u"2"});
+    points[i] = CreateBlock(&stored, "Point");
+    BlockHarness::Connect(source, 0, points[i], 0);
+  }
+  const std::u16string path = ScratchPath(u"unnamed points.dalv");
+  ASSERT_EQ(SaveDalvFile(path.c_str(), &stored), DalvSaveResult::Ok);
+  editor = OpenFile(path);
+  ASSERT_NE(editor, nullptr);
+  std::vector<bool> selected;
+  g_dialogAction = [&](HtSetupDialog* d) {
+    d->grid->currentCell = {0, 2};
+    SendMessageW(d->hwnd, WM_COMMAND, kShowOnSchemeCommand, 0);
+    for (blk::Block* b = editor->scheme->firstBlock; b; b = b->next)
+      if (dynamic_cast<blk::Point*>(b)) selected.push_back((b->flags & blk::BLOCK_SELECTED) != 0);
+    return kModalOk;
+  };
+  RunCommand();
+  EXPECT_EQ(selected, (std::vector<bool>{false, true})) << "the second curve's point shown";
+  HtForm* w = Window(editor->scheme);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->plots.count, 2);
+  for (int64_t i = 0; i < 2; ++i) {
+    const HtPlot* plot = w->plots.items[i];
+    ASSERT_GT(plot->count, 1u);
+    EXPECT_EQ(plot->samples[plot->count - 1], static_cast<double>(i + 1)) << "curve " << i;
+  }
+  DeleteFileAt(path.c_str());
 }
 
 TEST_F(TransientProcessTest, NestedRequestsDuringARunWaitForIt) {

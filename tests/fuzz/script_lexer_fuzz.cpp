@@ -1,11 +1,13 @@
-// Fuzz target: random bytes through the token reader and the integer constants, and the token
-// form an engine builds of a text.
+// Fuzz target: random bytes through the token reader and the integer constants, the token form an
+// engine builds of a text, and a port's rename followed by the text (which keeps every byte but the
+// names it renames).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "script/engine.h"
 #include "script/lexer.h"
+#include "script/text_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated copy
@@ -17,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ScriptParseInteger(lexeme.text.c_str(), error);
     }
   }
+  // "x" and "y" each one byte: renamed one to the other, the text keeps its length.
+  const std::string renamed = RenameInScriptText(text.c_str(), {{"x", "y"}});
+  if (renamed.size() != std::string(text.c_str()).size()) __builtin_trap();
+  if (ScriptTextHoldsWord(renamed.c_str(), "x") && !ScriptTextHoldsWord(text.c_str(), "x")) __builtin_trap();
+  if (ScriptTextWords(renamed.c_str()).count("x") && !ScriptTextWords(text.c_str()).count("x")) __builtin_trap();
   CScriptEngine engine;
   CScriptFile* file = engine.AddText("fuzz", text.c_str());
   if (file && file->tokens.empty()) __builtin_trap();

@@ -286,16 +286,18 @@ TEST_F(DalvLibTest, ScriptBlockStopsAtANumberItsReadingDoesNotTakeWhole) {
   }
 }
 
-// Ports stored alike keep their names in a host: the library cannot tell its host of a rename, and
-// the engine reads them one way. A script block's input "x" with the object replacement character,
+// Ports stored alike are renamed at the load as the program's open renames them, and the script
+// reads what it read as stored. A script block's input "x" with the object replacement character,
 // which no script text can spell, is no variable of the script beside the input "x", which the
-// script reads; of two inputs "x" the script reads the later, a variable defined later being found
-// first. A UART transmitter's two inputs "V" stay as they are (it reads its ports by place).
-TEST_F(DalvLibTest, PortsStoredAlikeKeepTheirNamesAsTheEngineReadsThem) {
+// script reads: the later is renamed. Of two inputs "x" the script reads the later, a variable
+// defined later being found first: the earlier is renamed. A UART transmitter's two inputs "V"
+// (it reads its ports by place) give the later the name "V_2".
+TEST_F(DalvLibTest, PortsStoredAlikeAreRenamedKeepingThePortsTheScriptReads) {
   const struct {
     const char16_t* later;
+    std::vector<std::u16string> renamed;
     double read;
-  } cases[] = {{u"x\uFFFC", 1.0}, {u"x", 2.0}};
+  } cases[] = {{u"x\uFFFC", {u"x", u"x_2"}, 1.0}, {u"x", {u"x_2", u"x"}, 2.0}};
   for (const auto& c : cases) {
     Scheme root;
     auto* one = new StepFixture(&root);
@@ -317,8 +319,9 @@ TEST_F(DalvLibTest, PortsStoredAlikeKeepTheirNamesAsTheEngineReadsThem) {
     DalvScheme* scheme = Load(FileBytes(root));
     ASSERT_NE(scheme, nullptr);
     const blk::Block* loaded = Inside(scheme)->firstBlock->next->next;
-    EXPECT_EQ(std::u16string(loaded->inputs[1]->name), c.later);
-    EXPECT_EQ(std::u16string(loaded->next->next->inputs[1]->name), u"V");
+    EXPECT_EQ(std::u16string(loaded->inputs[0]->name), c.renamed[0]) << Utf8(c.later);
+    EXPECT_EQ(std::u16string(loaded->inputs[1]->name), c.renamed[1]) << Utf8(c.later);
+    EXPECT_EQ(std::u16string(loaded->next->next->inputs[1]->name), u"V_2");
     EXPECT_EQ(LibrarySamples(scheme, u"y", 0.125, 3).back(), c.read) << Utf8(c.later);
     FreeDalvScheme(scheme);
   }
@@ -543,7 +546,8 @@ TEST_F(DalvLibTest, PointsOfInnerSchemesComeAfterTheOwnOnesDepthFirst) {
   ASSERT_NE(scheme, nullptr);
   char list[64];
   EXPECT_EQ(GetDalvPointListA(scheme, list, sizeof list), 15u);
-  EXPECT_STREQ(list, "p\np\ndeep\nr\nq\ns");
+  // The inner "p" comes after the root's own: the load renames it, as the program's open does.
+  EXPECT_STREQ(list, "p\nA\ndeep\nr\nq\ns");
   EXPECT_EQ(reinterpret_cast<blk::Point*>(GetDalvPointA(scheme, "p"))->scheme, Inside(scheme));
   auto* q = reinterpret_cast<blk::Point*>(GetDalvPointW(scheme, W(u"q")));
   ASSERT_NE(q, nullptr);

@@ -180,3 +180,50 @@ TEST(NamedPorts, StoredPortsAlikeAreRenamedTheLaterOnesWithAWord) {
   EXPECT_TRUE(blk::RenameAlikePortsOfTree(&scheme, [&] { namesAtCall.clear(); }).empty()) << "no two alike left";
   EXPECT_EQ(namesAtCall.size(), 1u) << "nothing changed, no call";
 }
+
+// Of a script's ports stored alike, the one its text reads keeps its name, so that the script
+// computes what it did: of two inputs "x" the later (a global defined later is found first), of an
+// input and an output "y" the output; a port the text reads nowhere, or of two the first, gives
+// way as before. A name given is one the text does not mention ("x_2" read as nothing in the file
+// would read the renamed input; the word for an unnamed input, "in", likewise). Latin "x" and
+// Cyrillic "х" both read: the later is renamed in the text's code and comments too, its strings
+// left as they are, and the word says so.
+TEST(NamedPorts, OfScriptPortsAlikeTheOneTheTextReadsKeepsItsName) {
+  BuildBlockPalette();
+  const struct Case {
+    std::initializer_list<const char16_t*> inputs, outputs;
+    const char* text;
+    std::vector<std::u16string> inputsGiven, outputsGiven;
+    const char* textGiven;
+  } cases[] = {
+      {{u"x", u"x"}, {u"a", u"b"}, "a = x * 2 + 1; b = x_2 * 10 - x;", {u"x_3", u"x"}, {u"a", u"b"}, nullptr},
+      {{u"y"}, {u"y"}, "y = y + 1;", {u"y_2"}, {u"y"}, nullptr},
+      {{u"x", u"x"}, {u"a"}, "a = 1;", {u"x", u"x_2"}, {u"a"}, nullptr},
+      {{u"x", u"\u0445"}, {u"a"}, "a = \xF5;", {u"x_2", u"\u0445"}, {u"a"}, nullptr},
+      {{nullptr, nullptr}, {u"a"}, "a = in;", {u"(none)", u"in_2"}, {u"a"}, nullptr},
+      {{u"x", u"\u0445"},
+       {u"a"},
+       "// \xF5\r\na = x + \xF5; s = '\xF5';",
+       {u"x", u"\u0445_2"},
+       {u"a"},
+       "// \xF5_2\r\na = x + \xF5_2; s = '\xF5';"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Scheme scheme;
+    blk::IScript* script = ScriptWithPorts(&scheme, c.inputs, c.outputs);
+    ASSERT_TRUE(script->SetText(c.text));
+    const std::vector<blk::AlikePortRename> renamed = blk::RenameAlikePortsOfTree(&scheme);
+    EXPECT_EQ(InputNames(*script), c.inputsGiven) << "case " << i;
+    EXPECT_EQ(OutputNames(*script), c.outputsGiven) << "case " << i;
+    EXPECT_STREQ(script->scriptText, c.textGiven ? c.textGiven : c.text) << "case " << i;
+    ASSERT_EQ(renamed.size(), 1u) << "case " << i;
+    EXPECT_EQ(renamed[0].followed, c.textGiven != nullptr) << "case " << i;
+    if (c.textGiven) {
+      EXPECT_EQ(Utf8(blk::AlikePortRenamesMessage(renamed)),
+                Utf8(u"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же "
+                     u"блока, заменены: вход \"х\" (кириллица) рядом с входом \"x\" (латиница) на \"х_2\" в блоке "
+                     u"\"Блок на основе iScript\" (1-й блок схемы) и в его тексте!"));
+    }
+  }
+}

@@ -1,7 +1,8 @@
 // Names typed into the real program that look like a name the scheme has: a user on a Russian
 // keyboard layout types a Cyrillic "К" into a block's parameter beside the scheme's Latin "K"; a
 // view point renamed with a blank after the name, or with a letter that stands for another's; a
-// UART block's input named as another; and names stored alike, renamed at the open.
+// UART block's input named as another; and names stored alike, renamed at the open so that the
+// scheme computes what the file did.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "model/scheme.h"
 #include "model/variables.h"
 #include "program_runner.h"
+#include "support/alike_schemes.h"
 #include "support/stream_builder.h"
 
 namespace {
@@ -366,6 +368,106 @@ TEST_F(ProgramTest, PortsStoredAlikeOpenRenamedAndAUartInputNamedAsAnotherIsRefu
   UserChord(VK_CONTROL, 'S');
   EXPECT_TRUE(WaitUntil([&] { return UartInputNamesOfFile(file) == std::vector<std::u16string>{u"V", u"U", u"V"}; }))
       << "Ctrl+Z brought the stored names back";
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u) << "saved: no question at the close";
+  DeleteFileW(file.c_str());
+}
+
+namespace {
+
+// A text table of 8-bit ASCII text (dalvrun's) as the UTF-16 bytes of a copy.
+std::string AsciiAsUtf16(const std::string& text) {
+  std::string utf16;
+  for (char c : text) utf16 += std::string{c, '\0'};
+  return utf16;
+}
+
+// The names of the first script block's inputs in a scheme file; "<unread>" when it does not load.
+std::vector<std::u16string> ScriptInputNamesOfFile(const std::wstring& file) {
+  Scheme scheme;
+  if (!LoadSchemeFileBytes(scheme, ReadBytes(file))) return {u"<unread>"};
+  for (blk::Block* b = scheme.firstBlock; b; b = b->next)
+    if (dynamic_cast<blk::IScript*>(b)) return {b->inputs[0]->name, b->inputs[1]->name};
+  return {u"<no script>"};
+}
+
+// A copied table's rows after its header.
+std::vector<std::vector<std::string>> BodyRows(std::vector<std::vector<std::string>> rows) {
+  if (!rows.empty()) rows.erase(rows.begin());
+  return rows;
+}
+
+}  // namespace
+
+// The scheme file of a script block whose two inputs are both "x" (a sine, then the constant 5)
+// under "a = x * 2 + 1; b = x_2 * 10 - x", and of the view points "y" on 1, "y" on 2 and Cyrillic
+// "у" on 3, opens with a word naming the earlier "x" renamed "x_3" (the script reads the later; its
+// text reads "x_2", which would then be the sine) and the later points renamed "A" and "B". The
+// transient process, started by a click on the ribbon and Enter, copies by Ctrl+C to dalvrun's
+// table of the same file: a = 11, b = -5 and each point its own constant, as the engine and the
+// library read the file as stored. Ctrl+S writes the new names, and the engine reads the file saved
+// to the same numbers. Ctrl+Z brings the stored names back (Ctrl+S writes them): a new run, the
+// window closed by Ctrl+F4 and the script's console by Alt+F4 first, copies the same numbers under
+// the stored names.
+TEST_F(ProgramTest, AScriptsTwoInputsXOpenRenamedAndComputeAsTheFileDid) {
+  const std::wstring file = TempFolder() + L"dalv alike names.dalv";
+  WriteBytes(file, ReadBytes(DALV_ALIKE_FIXTURE));
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND word = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (word = program.FindBox()) != nullptr; }));
+  EXPECT_TRUE(SaveScreenshot(word, u"script_inputs_renamed_at_open.png"));
+  EXPECT_EQ(Utf8(program.AnswerMessageBox()),
+            Utf8(L"Названия точек схемы, которые не отличить от других, заменены: \"y\" (латиница) рядом с \"y\" "
+                 L"(латиница) на \"A\", \"у\" (кириллица) рядом с \"y\" (латиница) на \"B\"!\n"
+                 L"Названия входов и выходов блоков, которые не отличить от других входов и выходов того же блока, "
+                 L"заменены: вход \"x\" (латиница) рядом с входом \"x\" (латиница) на \"x_3\" в блоке "
+                 L"\"Блок на основе iScript\" (3-й блок схемы)!"));
+  HWND main = nullptr, editor = nullptr;
+  ASSERT_TRUE(TypedNamesMainAndDocument(program, main, editor));
+
+  HWND transient = RunTransientByUser(program, main);
+  ASSERT_TRUE(IsWindow(transient));
+  EXPECT_TRUE(SaveScreenshot(main, u"alike_names_transient.png"));
+  const std::vector<std::vector<std::string>> copied = Rows(CopyTransientTable(main));
+  const std::vector<std::vector<std::string>> dalvrun = Rows(AsciiAsUtf16(ReadBytes(DALV_ALIKE_TABLE)));
+  ASSERT_EQ(copied.size(), dalvrun.size());
+  EXPECT_EQ(copied[0], (std::vector<std::string>{"t", "a", "b", "y", "A", "B"}));
+  EXPECT_TRUE(copied == dalvrun) << "the copy is dalvrun's table";
+  EXPECT_EQ(copied.back(), (std::vector<std::string>{"9.998", "11", "-5", "1", "2", "3"}));
+  UserChord(VK_CONTROL, VK_F4);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(transient); })) << "Ctrl+F4 closed the run's window";
+  // The script's console, which shows its word of the undefined "x_2" (under a window manager
+  // over the ribbon), clicked and closed by Alt+F4.
+  HWND console = program.FindForm(L"Dalv 2023 консоль");
+  ASSERT_NE(console, nullptr);
+  RECT area;
+  GetClientRect(console, &area);
+  UserClicks(console, POINT{area.right / 2, area.bottom / 2}, 1);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == console; })) << "the console in front";
+  UserChord(VK_MENU, VK_F4);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(console) || !IsWindowVisible(console); })) << "the console closed";
+  ASSERT_TRUE(IsWindow(main));
+
+  const auto fileComputes = [&](const std::vector<std::u16string>& inputs) {
+    Scheme saved;
+    if (ScriptInputNamesOfFile(file) != inputs || !LoadSchemeFileBytes(saved, ReadBytes(file))) return false;
+    const std::vector<std::vector<double>> rows = PointRows(saved);
+    return !rows.empty() && rows.back() == std::vector<double>{11, -5, 1, 2, 3};
+  };
+  ASSERT_TRUE(ClickCaption(editor));
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_TRUE(WaitUntil([&] { return fileComputes({u"x_3", u"x"}); })) << "the new names saved, a, b, y, A, B as before";
+  UserChord(VK_CONTROL, 'Z');
+  UserChord(VK_CONTROL, 'S');
+  EXPECT_TRUE(WaitUntil([&] { return fileComputes({u"x", u"x"}); })) << "Ctrl+Z brought the stored names back";
+
+  transient = RunTransientByUser(program, main);
+  ASSERT_TRUE(IsWindow(transient));
+  const std::vector<std::vector<std::string>> stored = Rows(CopyTransientTable(main));
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored[0], (std::vector<std::string>{"t", "a", "b", "y", "y", u8"у"}));
+  EXPECT_TRUE(BodyRows(stored) == BodyRows(dalvrun)) << "the stored names compute the same numbers";
   EXPECT_FALSE(program.HasMessageBox());
   EXPECT_EQ(program.CloseAndWait(main), 0u) << "saved: no question at the close";
   DeleteFileW(file.c_str());
