@@ -105,6 +105,15 @@ bool WaitUntil(Condition reached) {
   return reached();
 }
 
+// Whether `holds()` stays true for `milliseconds`: what the program does a moment after the input
+// (its timers) is given the time to show.
+template <typename Condition>
+bool HoldsFor(DWORD milliseconds, Condition holds) {
+  for (DWORD until = GetTickCount() + milliseconds; GetTickCount() < until; Sleep(20))
+    if (!holds()) return false;
+  return holds();
+}
+
 // Sends the input mark (a key no keyboard has, carrying a number of its own) after the input sent
 // so far and waits until a program of the test has taken it: it has then taken all that input,
 // and what that input posted. False when none did within the wait.
