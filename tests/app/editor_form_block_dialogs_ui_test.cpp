@@ -25,6 +25,7 @@
 #include "model/stream.h"
 #include "platform/wide.h"
 #include "script/script_dialog_ui.h"
+#include "support/child_windows_ui.h"
 #include "support/window_text_ui.h"
 #include "tests/blocks/block_dialog_driver_ui.h"
 
@@ -37,29 +38,9 @@ std::string SchemeBytes(Scheme* scheme) {
   return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
 
-// Every window of that class below `dialog`, on its pages and panels too, in the order the system
-// lists them.
-std::vector<HWND> Descendants(HWND dialog, const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    std::vector<HWND> found;
-  } search = {className, {}};
-  EnumChildWindows(
-      dialog,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[32] = {};
-        GetClassNameW(window, name, 32);
-        if (lstrcmpiW(name, s->className) == 0) s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The dialog's button of that caption, on a panel of it too, clicked as the mouse does.
 void Click(HWND dialog, const wchar_t* caption) {
-  for (HWND button : Descendants(dialog, L"Button"))
+  for (HWND button : ChildWindowsOfClass(dialog, L"Button"))
     if (WindowText(button) == AsU16(caption)) {
       SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
       SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
@@ -78,7 +59,7 @@ void ClickOk(HWND dialog) { Click(dialog, L"OK"); }
 
 // The number the first field shows, one more typed over it, and OK.
 void CountOneMoreAndOk(HWND dialog) {
-  HWND count = Descendants(dialog, L"Edit").at(0);
+  HWND count = ChildWindowsOfClass(dialog, L"Edit").at(0);
   const int shown = std::atoi(Utf8(WindowText(count)).c_str());
   TypeInto(count, std::to_wstring(shown + 1).c_str());
   ClickOk(dialog);
@@ -86,7 +67,7 @@ void CountOneMoreAndOk(HWND dialog) {
 
 // The UART dialog's data bits and parity both chosen anew (two changes of one opening), and OK.
 void OtherUartFramingAndOk(HWND dialog) {
-  const std::vector<HWND> lists = Descendants(dialog, L"ComboBox");  // rate, data bits, parity, stop bits
+  const std::vector<HWND> lists = ChildWindowsOfClass(dialog, L"ComboBox");  // rate, data bits, parity, stop bits
   for (size_t i : {size_t{1}, size_t{2}}) {
     const LRESULT shown = SendMessageW(lists.at(i), CB_GETCURSEL, 0, 0);
     SendMessageW(lists.at(i), CB_SETCURSEL, shown == 0 ? 1 : 0, 0);
@@ -161,7 +142,7 @@ TEST_F(EditorBlockDialogsTest, ADialogConfirmedAsItShowedRecordsNothingAndAChang
   const auto closeByCaption = [](HWND dialog) { CloseByCaption(dialog); };
   const auto typeInFirstField = [](const wchar_t* text) {
     return [text](HWND dialog) {
-      TypeInto(Descendants(dialog, L"Edit").at(0), text);
+      TypeInto(ChildWindowsOfClass(dialog, L"Edit").at(0), text);
       ClickOk(dialog);
     };
   };
