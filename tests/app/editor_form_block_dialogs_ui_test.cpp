@@ -17,6 +17,9 @@
 #include "app_test_env.h"
 #include "blocks/comment.h"
 #include "blocks/tables.h"
+#include "comm/comm_editors_ui.h"
+#include "comm/packet_dialog_ui.h"
+#include "comm/packet_item_dialog_ui.h"
 #include "comm/uart.h"
 #include "model/block.h"
 #include "model/points.h"
@@ -25,7 +28,10 @@
 #include "model/stream.h"
 #include "platform/wide.h"
 #include "script/script_dialog_ui.h"
+#include "ui/framework.h"
 #include "support/child_windows_ui.h"
+#include "support/modal_steps_ui.h"
+#include "support/user_steps_ui.h"
 #include "support/window_text_ui.h"
 #include "tests/blocks/block_dialog_driver_ui.h"
 
@@ -223,6 +229,65 @@ TEST_F(EditorBlockDialogsTest, ADialogConfirmedAsItShowedRecordsNothingAndAChang
     }
     CloseAllChildren();
   }
+}
+
+// The UART transmitter's packet and the packet's item, each opened from the dialog that lists
+// it and confirmed by its "OK" as it showed, then the UART dialog's "OK": nothing is marked and
+// the undo list stays as it was. (Their "OK" told the editor of a change all the same.)
+TEST_F(EditorBlockDialogsTest, ThePacketDialogsConfirmedAsTheyShowedRecordNothing) {
+  auto* tx = static_cast<blk::UARTTransmitter*>(NewSchemeWith("UARTTransmitter"));
+  ASSERT_NE(tx, nullptr);
+  tx->AddDefaultPortsAndPacket();
+  ASSERT_GT(tx->sendPackets.count, 0);
+  ASSERT_GT(tx->sendPackets.items[0]->ItemCount(), 0);
+  const std::string before = SchemeBytes(editor->scheme);
+  const UndoState undo = UndoOf(editor);
+  bool itemConfirmed = false, packetConfirmed = false;
+  DriveModal({[&] {  // the packet opened from the UART dialog's list of packets
+                BlockDialog* uart = OpenForm<BlockDialog>();
+                if (!uart) return false;
+                for (HWND panel : ChildWindowsOfClass(uart->hwnd, kMainClassName))
+                  if (auto* packets = dynamic_cast<CommDataPacketListEditor*>(GetQelObject(panel))) {
+                    packets->list->SelectItem(0);
+                    PostMessageW(packets->hwnd, WM_COMMAND, kCmdCommEdit, 0);
+                    return true;
+                  }
+                return false;
+              },
+              [&] {  // its first item opened
+                DataPacketDialog* packet = OpenForm<DataPacketDialog>();
+                if (!packet) return false;
+                packet->list->SelectItem(0);
+                PostMessageW(packet->hwnd, WM_COMMAND, kCmdItemEdit, 0);
+                return true;
+              },
+              [&] {
+                DataPacketItemDialog* item = OpenForm<DataPacketItemDialog>();
+                if (!item) return false;
+                ClickOk(item->hwnd);
+                itemConfirmed = true;
+                return true;
+              },
+              [&] {
+                DataPacketDialog* packet = OpenForm<DataPacketDialog>();
+                if (!packet || OpenForm<DataPacketItemDialog>()) return false;
+                ClickOk(packet->hwnd);
+                packetConfirmed = true;
+                return true;
+              },
+              [&] {
+                BlockDialog* uart = OpenForm<BlockDialog>();
+                if (!uart || OpenForm<DataPacketDialog>()) return false;
+                ClickOk(uart->hwnd);
+                return true;
+              }});
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
+  FinishModalSteps();
+  EXPECT_TRUE(itemConfirmed);
+  EXPECT_TRUE(packetConfirmed);
+  EXPECT_FALSE(editor->modified);
+  EXPECT_TRUE(UndoOf(editor) == undo) << "the undo list as it was: " << editor->undoHistory.count;
+  EXPECT_EQ(SchemeBytes(editor->scheme), before);
 }
 
 }  // namespace editor_block_dialogs
