@@ -123,6 +123,8 @@ TEST_F(ProgramTest, BlockDialogsConfirmedAsTheyShowedMarkNothing) {
       {"TabletNonlinear", Confirm::kClickOk, kTable},  {"TabletGenerator", Confirm::kClickOk, kGenerator},
       {"Aperiodic", Confirm::kEnter, nullptr},         {"Summator", Confirm::kEnter, nullptr},
       {"Macro", Confirm::kClickOk, nullptr},           {"Counter", Confirm::kClickOk, nullptr},
+      {"Decoder", Confirm::kEnter, nullptr},           {"Macro", Confirm::kEnter, nullptr},
+      {"UARTReceiver", Confirm::kEnter, kReceiver},    {"TabletGenerator", Confirm::kEnter, kGenerator},
   };
   std::vector<POINT> middles;
   std::vector<std::wstring> titles;
