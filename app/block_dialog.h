@@ -63,8 +63,8 @@ class BlockDialog : public CQelForm {
   ~BlockDialog() override = default;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // Calls the change callback once, before the dialog's first change to the block: one opening
-  // of the dialog records one undo snapshot however many changes it makes.
+  // Calls the change callback before a change to the block. The editor makes one undo step of all
+  // the changes of one opening of the dialog, and only where they leave the scheme differing.
   void NotifyChange();
 
   blk::Block* block;

@@ -59,10 +59,7 @@ BlockDialog::BlockDialog(blk::Block* block, blk::ChangeCallback onChange, void* 
     : block(block), onChange(onChange), userValue(userValue) {}
 
 void BlockDialog::NotifyChange() {
-  if (!onChange) return;
-  blk::ChangeCallback callback = onChange;
-  onChange = nullptr;
-  callback(userValue);
+  if (onChange) onChange(userValue);
 }
 
 LRESULT BlockDialog::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

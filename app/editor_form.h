@@ -27,6 +27,10 @@ constexpr COLORREF kEditorBackground = 0xCC9966;
 constexpr COLORREF kLinkPreviewColor = 0xCCFFCC;
 constexpr UINT_PTR kAutoScrollTimer = 1000;
 constexpr UINT kAutoScrollPeriod = 100;
+// Looks, once the loop that announced a block dialog's change takes messages again, whether the
+// change made the scheme differ.
+constexpr UINT_PTR kBlockChangeTimer = 1001;
+constexpr UINT kBlockChangeDelay = USER_TIMER_MINIMUM;
 constexpr int kCmdSelectAll = 30890;
 constexpr int kCmdBlockHelp = 8192;
 // Room around the selection on a clipboard picture.
@@ -70,7 +74,9 @@ class EditorForm : public CustomMDIChild, private EditView {
   // Records an undo snapshot before a change; false (the change must not be made) when the scheme
   // cannot be saved.
   static bool PushUndo(EditorForm* editor, bool updateCommands);
-  // The change callback of block dialogs (user value: the editor): a snapshot and the mark.
+  // The change callback of block dialogs (user value: the editor), called before each change: the
+  // scheme as it was before the dialog's first change is kept until the dialog has gone, and the
+  // mark follows meanwhile whether the scheme differs from it (AnnounceBlockChange).
   static void OnBlockChanged(void* editor);
   void UpdateTitle();
   void UpdateCommandState();
@@ -101,6 +107,12 @@ class EditorForm : public CustomMDIChild, private EditView {
   blk::Input* HighlightedLink() const { return edit.highlightedLink; }
 
   UndoHistory undoHistory;
+  // While a block's dialog runs (EditProperties): the scheme's record before the dialog's first
+  // change, and whether the mark shows only because the scheme differs from it.
+  CMemoryStream* blockDialogBefore = nullptr;
+  int blockChangeLoopDepth = 0;  // the depth of the loops on the stack at the last announcement
+  bool blockDialogOpen = false;
+  bool blockDialogMarked = false;
   bool modified = false;
   std::u16string fileName;
   bool pristine = false;
@@ -136,6 +148,18 @@ class EditorForm : public CustomMDIChild, private EditView {
 
   void BuildContextMenu();
   void RefreshUndoCommands();
+  // The editor whose title holds the modified mark: the root scheme's (null when it is not open).
+  EditorForm* MarkHolder();
+  // A block's dialog is about to change its block: the scheme's record is kept, and once the loop
+  // that made the change takes messages again the mark shows whether the scheme now differs.
+  void AnnounceBlockChange();
+  // The mark while a block's dialog runs: set where the scheme differs from its record before the
+  // dialog's change, taken back where it is the same again.
+  void ShowBlockDialogMark();
+  // The block dialog's change ends (the dialog has gone, or another change is recorded): recorded
+  // for undo, with the mark, only where the scheme differs from its record before; else nothing is
+  // recorded and a mark the dialog's change set is taken back.
+  void RecordBlockDialogChange();
   void RestoreSnapshot(CMemoryStream* snapshot);
   void AfterStructuralChange();
   // Cut and Delete after their checks: the snapshot, then every deletable selected block goes.

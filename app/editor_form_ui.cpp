@@ -3,6 +3,8 @@
 #include "app/editor_form.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/block_help.h"
@@ -82,7 +84,11 @@ EditorForm::EditorForm(Scheme* given) {
 
 EditorForm::~EditorForm() {
   created = false;
-  if (hwnd) KillTimer(hwnd, kAutoScrollTimer);
+  if (hwnd) {
+    KillTimer(hwnd, kAutoScrollTimer);
+    KillTimer(hwnd, kBlockChangeTimer);
+  }
+  delete std::exchange(blockDialogBefore, nullptr);
   MainForm* main = GetMainForm();
   if (scheme && !scheme->parent) {
     if (main && scheme->variables == main->shownVariableTable) main->shownVariableTable = nullptr;
@@ -120,17 +126,20 @@ void EditorForm::BuildContextMenu() {
 void EditorForm::MarkModified(EditorForm* editor, bool isModified) {
   if (!editor) return;
   editor->pristine = false;
-  while (editor->scheme && editor->scheme->parent) {
-    MainForm* main = GetMainForm();
-    editor = main ? main->FindEditorForm(editor->scheme->GetRoot()) : nullptr;
-    if (!editor) return;
-    editor->pristine = false;
-  }
+  editor = editor->MarkHolder();
+  if (!editor) return;
+  editor->pristine = false;
   if (editor->modified != isModified) {
     editor->modified = isModified;
     editor->UpdateTitle();
   }
   if (MainForm* main = isModified ? GetMainForm() : nullptr) main->ForgetCloseAgreement();
+}
+
+EditorForm* EditorForm::MarkHolder() {
+  if (!scheme || !scheme->parent) return this;
+  MainForm* main = GetMainForm();
+  return main ? main->FindEditorForm(scheme->GetRoot()) : nullptr;
 }
 
 void EditorForm::UpdateTitle() {
@@ -216,6 +225,8 @@ void EditorForm::CloseSubschemeEditors() {
 
 bool EditorForm::PushUndo(EditorForm* editor, bool updateCommands) {
   if (!editor || !editor->scheme) return false;
+  // A change a block's dialog made before this one is a step of its own, before this one's.
+  editor->RecordBlockDialogChange();
   editor->pristine = false;
   editor->edit.keyMoveSnapshotPending = true;
   CMemoryStream* snapshot = TakeSchemeSnapshot(editor->scheme);
@@ -226,9 +237,55 @@ bool EditorForm::PushUndo(EditorForm* editor, bool updateCommands) {
 }
 
 void EditorForm::OnBlockChanged(void* editor) {
-  auto* e = static_cast<EditorForm*>(editor);
-  PushUndo(e, true);
-  MarkModified(e, true);
+  if (auto* e = static_cast<EditorForm*>(editor)) e->AnnounceBlockChange();
+}
+
+void EditorForm::AnnounceBlockChange() {
+  if (!scheme) return;
+  if (!blockDialogOpen) {  // no dialog's end to wait for: recorded before the change, as any edit
+    PushUndo(this, true);
+    MarkModified(this, true);
+    return;
+  }
+  if (!blockDialogBefore) blockDialogBefore = TakeSchemeSnapshot(scheme);
+  if (!blockDialogBefore) {  // no memory to compare with: the change is marked unasked
+    MarkModified(this, true);
+    return;
+  }
+  // The change is made after this call: it is looked at once the loop running now takes messages
+  // again, not from a box the dialog may open on the way.
+  blockChangeLoopDepth = LoopGuard::Depth();
+  SetTimer(hwnd, kBlockChangeTimer, kBlockChangeDelay, nullptr);
+}
+
+void EditorForm::ShowBlockDialogMark() {
+  KillTimer(hwnd, kBlockChangeTimer);
+  if (!blockDialogBefore || !scheme) return;
+  const bool differs = !SchemeMatchesSnapshot(scheme, blockDialogBefore);
+  EditorForm* holder = MarkHolder();
+  if (differs && holder && !holder->modified) {
+    MarkModified(this, true);
+    blockDialogMarked = true;
+  } else if (!differs && blockDialogMarked) {
+    MarkModified(this, false);
+    blockDialogMarked = false;
+  }
+}
+
+void EditorForm::RecordBlockDialogChange() {
+  if (hwnd) KillTimer(hwnd, kBlockChangeTimer);
+  std::unique_ptr<CMemoryStream> before(std::exchange(blockDialogBefore, nullptr));
+  const bool marked = std::exchange(blockDialogMarked, false);
+  if (!before || !scheme) return;
+  if (SchemeMatchesSnapshot(scheme, before.get())) {
+    if (marked) MarkModified(this, false);
+    return;
+  }
+  pristine = false;
+  edit.keyMoveSnapshotPending = true;
+  undoHistory.Push(before.release());
+  RefreshUndoCommands();
+  MarkModified(this, true);
 }
 
 void EditorForm::AfterStructuralChange() {
@@ -454,7 +511,10 @@ void EditorForm::Paste() {
 void EditorForm::EditProperties() {
   blk::Block* block = SingleSelected(scheme);
   if (!block) return;
+  blockDialogOpen = true;
   block->PropertyDialog(&EditorForm::OnBlockChanged, this);
+  blockDialogOpen = false;
+  RecordBlockDialogChange();
   if (!created || !scheme) return;  // the editor was closed meanwhile
   if (MainForm* main = GetMainForm()) main->UpdateVariables();
   block->CheckParams();
@@ -882,6 +942,10 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kAutoScrollTimer) {
         OnAutoScroll();
+        return 0;
+      }
+      if (wParam == kBlockChangeTimer) {
+        if (LoopGuard::Depth() <= blockChangeLoopDepth) ShowBlockDialogMark();
         return 0;
       }
       break;

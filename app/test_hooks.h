@@ -20,7 +20,8 @@ UINT GetTestDumpMessage();
 UINT GetTestDropMessage();
 // Posts the main window the drop of the files listed in "drop-n.txt".
 void DropTestFiles(MainForm* form, int n);
-// UTF-8 "key\tvalue" lines: children, active child, enabled and checked commands, recent files,
+// UTF-8 "key\tvalue" lines: children (with each editor's scroll and undo history), active child,
+// enabled and checked commands, recent files,
 // current category, pressed palette button, ribbon rectangles, the entries of the popups shown, busy roots, the variables panel
 // (shown, items), the rows of the reference window, the transient windows and the code windows
 // (extension, text length), the current folder

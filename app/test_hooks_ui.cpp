@@ -288,6 +288,11 @@ void WriteTestDump(MainForm* form, int n) {
     if (editor)
       out.Line("scroll", FormatString(u"%d\t%d\t%d", static_cast<int>(i), static_cast<int>(editor->scrollOffset.x),
                                       static_cast<int>(editor->scrollOffset.y)));
+    // index, the undo history's snapshots, the step shown (0 the newest) and whether the scheme is
+    // newer than every snapshot
+    if (editor)
+      out.Line("undo", FormatString(u"%d\t%d\t%d\t%d", static_cast<int>(i), static_cast<int>(editor->undoHistory.count),
+                                    static_cast<int>(editor->undoHistory.position), editor->undoHistory.atTop ? 1 : 0));
     if (child->scheme && IsSchemeBusy(child->scheme)) out.Line("busy", FormatString(u"%d", static_cast<int>(i)));
     if (std::u16string code = CodeWindowDumpLine(child); !code.empty())
       out.Line("code", FormatString(u"%d\t", static_cast<int>(i)) + code);

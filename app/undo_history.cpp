@@ -1,7 +1,9 @@
 // The scheme editor's undo snapshots.
 #include "app/undo_history.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "model/scheme.h"
 #include "model/stream.h"
@@ -75,9 +77,56 @@ class CountingStream : public CStream {
   }
   int64_t GetSize() override { return size_; }
 
- private:
+ protected:
   int64_t position_ = 0;
   int64_t size_ = 0;
+};
+
+// Compares what a save writes with a snapshot's bytes as it goes. A save writes each record's
+// length as 0 first and puts it right once the record is written, so a byte may be written twice:
+// every byte that differs is marked until it is written again.
+class ComparingStream : public CountingStream {
+ public:
+  explicit ComparingStream(CMemoryStream* reference)
+      : reference_(reference->GetData()),
+        referenceSize_(reference->GetSize()),
+        differing_(static_cast<size_t>(referenceSize_ / kBitsPerWord + 1), 0) {}
+
+  int64_t Write(const void* buffer, int64_t count) override {
+    if (count <= 0) return 0;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const int64_t start = position_;
+    const int64_t end = start + count;
+    const int64_t compared = end < referenceSize_ ? end : referenceSize_;
+    // Bytes never written before carry no mark: equal ones there need no look at the marks.
+    int64_t at = start;
+    if (at >= written_ && at < compared &&
+        std::memcmp(bytes, reference_ + at, static_cast<size_t>(compared - at)) == 0)
+      at = compared;
+    for (; at < compared; ++at) Mark(at, bytes[at - start] != reference_[at]);
+    if (compared > written_) written_ = compared;
+    return CountingStream::Write(buffer, count);
+  }
+  // The bytes written are the reference's, every one of them.
+  bool Matches() const { return size_ == referenceSize_ && differingCount_ == 0; }
+
+ private:
+  static constexpr int64_t kBitsPerWord = 64;
+
+  void Mark(int64_t at, bool differs) {
+    uint64_t& word = differing_[static_cast<size_t>(at / kBitsPerWord)];
+    const uint64_t bit = uint64_t{1} << (at % kBitsPerWord);
+    const bool marked = (word & bit) != 0;
+    if (marked == differs) return;
+    word ^= bit;
+    differingCount_ += differs ? 1 : -1;
+  }
+
+  const uint8_t* reference_;
+  int64_t referenceSize_;
+  std::vector<uint64_t> differing_;
+  int64_t differingCount_ = 0;
+  int64_t written_ = 0;  // bytes below this were written at least once
 };
 
 }  // namespace
@@ -112,4 +161,13 @@ bool RestoreSchemeSnapshot(Scheme* scheme, CMemoryStream* snapshot) {
     ok = false;
   }
   return ok;
+}
+
+bool SchemeMatchesSnapshot(Scheme* scheme, CMemoryStream* snapshot) {
+  try {
+    ComparingStream compare(snapshot);
+    return scheme->Save(&compare, false) && compare.Matches();
+  } catch (...) {
+    return false;  // no memory for the marks: the change is taken as one
+  }
 }

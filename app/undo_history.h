@@ -42,3 +42,6 @@ class UndoHistory {
 CMemoryStream* TakeSchemeSnapshot(Scheme* scheme);
 // Replaces the scheme's blocks and owned variables with the snapshot's, exactly.
 bool RestoreSchemeSnapshot(Scheme* scheme, CMemoryStream* snapshot);
+// Whether a snapshot taken now would hold exactly the snapshot's bytes. The scheme is written once
+// and compared as it goes, without a copy; a scheme that cannot be written differs.
+bool SchemeMatchesSnapshot(Scheme* scheme, CMemoryStream* snapshot);

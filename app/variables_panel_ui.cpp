@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "app/about_box.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
@@ -172,6 +174,8 @@ void MainForm::EditVariableValue() {
   // The box's loop may have let the table change: the variable must still be there.
   if (!TableHolds(root->variables, variable) || variablesList->GetItemData(index) != reinterpret_cast<LPARAM>(variable))
     return;
+  // The value the scheme stores, confirmed as it was, changes nothing: the scheme is not marked.
+  if (std::memcmp(&value, &variable->value, sizeof value) == 0) return;
   variable->value = value;
   SetValueColumn(variablesList, index, value);
   SetSchemeModified(root);

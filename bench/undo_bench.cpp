@@ -1,10 +1,14 @@
 // The editor's undo snapshots of schemes of 1 000 and 10 000 blocks: taking a snapshot and
 // restoring it cost about the same per block at both sizes when both are linear; the ratio of
-// the two per-block times is printed (near 1).
+// the two per-block times is printed (near 1). A block dialog's change at 100 000 blocks: the
+// record kept at its announcement and compared with the scheme at its end, against the one
+// snapshot the editor took for it before it compared (the ratio printed).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/undo_history.h"
@@ -68,5 +72,52 @@ void BM_SnapshotGrowthRatio(benchmark::State& state) {
   std::printf("undo snapshot per-block time, 10000 vs 1000 blocks: ratio %.2f\n", ratio);
 }
 BENCHMARK(BM_SnapshotGrowthRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr int kLargeScheme = 100000;
+constexpr int kBestOfRuns = 5;
+
+// A scheme compared with its own snapshot (every byte written and compared, none differing).
+void BM_SchemeMatchesSnapshot(benchmark::State& state) {
+  BuildBlockPalette();
+  const int blocks = static_cast<int>(state.range(0));
+  Scheme scheme;
+  BuildChain(scheme, blocks);
+  std::unique_ptr<CMemoryStream> snapshot(TakeSchemeSnapshot(&scheme));
+  for (auto _ : state)
+    if (!SchemeMatchesSnapshot(&scheme, snapshot.get())) state.SkipWithError("the scheme differs from itself");
+  state.counters["ns_per_block"] =
+      benchmark::Counter(static_cast<double>(blocks) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SchemeMatchesSnapshot)->Arg(10000)->Arg(kLargeScheme)->Unit(benchmark::kMillisecond);
+
+// What one block dialog's change costs the editor at 100 000 blocks, best of several runs: now the
+// record kept at the announcement and the comparison at the end, before the snapshot alone.
+void BM_DialogChangeRecordRatio(benchmark::State& state) {
+  BuildBlockPalette();
+  Scheme scheme;
+  BuildChain(scheme, kLargeScheme);
+  const auto seconds = [](auto&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double snapshotAlone = 1e9, recorded = 1e9;
+  for (auto _ : state) {
+    for (int run = 0; run < kBestOfRuns; ++run) {
+      snapshotAlone = std::min(snapshotAlone, seconds([&] { delete TakeSchemeSnapshot(&scheme); }));
+      recorded = std::min(recorded, seconds([&] {
+                            std::unique_ptr<CMemoryStream> before(TakeSchemeSnapshot(&scheme));
+                            scheme.firstBlock->x += 1;  // the dialog's change
+                            if (SchemeMatchesSnapshot(&scheme, before.get())) std::abort();
+                          }));
+    }
+  }
+  const double ratio = recorded / snapshotAlone;
+  state.counters["ratio"] = ratio;
+  std::printf("block dialog change at %d blocks: %.1f ms recorded, %.1f ms the snapshot alone, ratio %.2f\n",
+              kLargeScheme, recorded * 1e3, snapshotAlone * 1e3, ratio);
+}
+BENCHMARK(BM_DialogChangeRecordRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "model/registry.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
+#include "model/stream.h"
 #include "model/text.h"
 #include "platform/file.h"
 #include "platform/safe_write.h"
@@ -86,6 +87,13 @@ std::vector<std::u16string> MenuTexts(const CQelMenuItem2* menu, std::vector<boo
 }
 
 std::u16string Description(const blk::Input* port) { return port->description ? port->description : u""; }
+
+// The scheme as its stream writes it.
+std::string SchemeRecord(Scheme* scheme) {
+  CMemoryStream stream;
+  EXPECT_TRUE(scheme->Save(&stream, false));
+  return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
 
 class AvrDialogTest : public ::testing::Test {
  protected:
@@ -249,15 +257,15 @@ TEST_F(AvrDialogTest, ClockAndSupplyEdits) {
     const wchar_t* text;
     double frequency;
     int changes;
-  } cases[] = {{L"1", 1e6, 0}, {L"16", 16e6, 1}, {L"16", 16e6, 1}, {L"0.5", 0.5e6, 1}};
+  } cases[] = {{L"1", 1e6, 0}, {L"16", 16e6, 1}, {L"16", 16e6, 1}, {L"0.5", 0.5e6, 2}};
   for (const Case& c : cases) {
     Type(dialog->frequencyEdit, c.text);
     EXPECT_EQ(block->avr->frequency, c.frequency) << Utf8(AsU16(c.text));
-    EXPECT_EQ(g_changes, c.changes) << Utf8(AsU16(c.text)) << ": one notification per opening, none for the same";
+    EXPECT_EQ(g_changes, c.changes) << Utf8(AsU16(c.text)) << ": a notification before each change, none for the same";
   }
   Type(dialog->voltageEdit, L"3.3");
   EXPECT_EQ(block->avr->vcc, 3.3);
-  EXPECT_EQ(g_changes, 1);
+  EXPECT_EQ(g_changes, 3);
   // The arrows report by QM_SPINCHANGE.
   SendMessageW(dialog->hwnd, QM_SPINCHANGE, kSpinStepUp, reinterpret_cast<LPARAM>(dialog->frequencyEdit->hwnd));
   EXPECT_EQ(block->avr->frequency, 0.5e6);
@@ -277,7 +285,7 @@ TEST_F(AvrDialogTest, ModelTwiceThenPackageKeepsOneModuleSet) {
   Choose(dialog->packageList, u"TQFP");
   EXPECT_STREQ(block->avr->packageName, "TQFP");
   EXPECT_EQ(block->avr->pinCount, 32);
-  EXPECT_EQ(g_changes, 1);
+  EXPECT_EQ(g_changes, 3) << "a notification before each change";
 
   blk::AVR* fresh = static_cast<blk::AVR*>(CreateBlock(editor->scheme, "AVR"));
   fresh->modelName = CopyString(u"ATmega328P");
@@ -489,7 +497,7 @@ TEST_F(AvrDialogTest, PortsFromThePackageDrawing) {
   ASSERT_EQ(block->InputCount(), 1);
   EXPECT_EQ(std::u16string(block->inputs[0]->name), u"Кнопка");
   EXPECT_EQ(dialog->inputList->Send(LVM_GETITEMCOUNT), 1);
-  EXPECT_EQ(g_changes, 1);
+  EXPECT_EQ(g_changes, 5) << "a notification before each change: two ports added, one edited, a move, a deletion";
 }
 
 TEST_F(AvrDialogTest, PinsThePackageLacksAreClearedAtOpening) {
@@ -1429,7 +1437,7 @@ TEST_F(AvrDialogTest, ClockAndSupplyTypedAsAUserTypes) {
     EXPECT_EQ(seen[i].shown, c.shown);
     EXPECT_EQ(seen[i].messages, AvrMessages(c.message));
   }
-  EXPECT_EQ(g_changes, 1) << "one change notification for the opening";
+  EXPECT_EQ(g_changes, 3) << "a notification before each value taken: the supply twice and the clock";
 }
 
 // Ports added without a pin are "Вход" and "Вход_2" (two inputs "Вход" nobody told apart). A name
@@ -1732,6 +1740,63 @@ TEST_F(AvrDialogTest, DebuggerCharacterEditorsRefuseCharactersWithoutAByte) {
       EXPECT_EQ(memory[i].shown, u"A") << "the byte in force shows again";
     }
   }
+}
+
+// The input editor ("Правка входа") of the dialog opened by the editor's Properties command: OK
+// with the name and the pin as they showed changes nothing, so the scheme stays unmarked and the
+// undo list as it was, while the dialog is open and after it; another pin marks the scheme while
+// the dialog is still open and is one undo step that gives the input its pin back.
+TEST_F(AvrDialogTest, TheInputEditorConfirmedAsItShowedMarksNothing) {
+  SetModel(u"ATmega328P", "PDIP");
+  block->SetInputCount(1);
+  block->inputs[0]->SetName(u"Кнопка");
+  block->inputs[0]->SetDescription(u"PB1,OC1A,PCINT1");
+  block->id = 1;  // as a scheme read back numbers its blocks
+  block->flags |= blk::BLOCK_SELECTED;
+  block->FitToPorts();  // as the program leaves a block whose ports it named
+  EditorForm::PushUndo(editor, true);
+  EditorForm::MarkModified(editor, false);
+  const int undo = UndoCount();
+  std::string before;  // the scheme as the opening that changes it finds it
+  for (const int32_t pin : {0, 16}) {  // 0: as it showed
+    SCOPED_TRACE(pin ? "another pin" : "as it showed");
+    before = SchemeRecord(editor->scheme);
+    bool markedWhileOpen = false;
+    DriveModal({[&] {
+                  AVRForm* d = OpenForm<AVRForm>();
+                  if (!d || !d->ready) return false;
+                  d->inputList->SelectItem(0);
+                  PostMessageW(d->hwnd, WM_COMMAND, kCmdAvrInputEdit, 0);
+                  return true;
+                },
+                [&] {
+                  auto* box = OpenForm<AvrPortBox>();
+                  if (!box) return false;
+                  for (LRESULT i = 0; pin && i < box->pinList->Send(CB_GETCOUNT); ++i)
+                    if (box->pinList->Send(CB_GETITEMDATA, static_cast<WPARAM>(i)) == pin)
+                      box->pinList->Send(CB_SETCURSEL, static_cast<WPARAM>(i));
+                  SendMessageW(box->okButton->hwnd, BM_CLICK, 0, 0);
+                  return true;
+                },
+                [&] {
+                  AVRForm* d = OpenForm<AVRForm>();
+                  if (!d || OpenForm<AvrPortBox>()) return false;
+                  user_mouse::RunLoopFor(100);  // the editor looks at the change once its loop runs
+                  markedWhileOpen = editor->modified;
+                  PostMessageW(d->hwnd, WM_CLOSE, 0, 0);
+                  return true;
+                }});
+    SendMessageW(TheMainForm()->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
+    FinishModalSteps();
+    EXPECT_EQ(markedWhileOpen, pin != 0);
+    EXPECT_EQ(editor->modified, pin != 0);
+    EXPECT_EQ(UndoCount(), undo + (pin ? 1 : 0));
+    EXPECT_EQ(editor->undoHistory.position, 0);
+  }
+  ASSERT_EQ(editor->scheme->firstBlock->InputCount(), 1);
+  EXPECT_EQ(Description(editor->scheme->firstBlock->inputs[0]), u"PB2,SS,OC1B,PCINT2");
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_UNDO, 0);
+  EXPECT_EQ(SchemeRecord(editor->scheme), before) << "the undo gives the input its pin back";
 }
 
 }  // namespace

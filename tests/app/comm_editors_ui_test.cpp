@@ -129,7 +129,7 @@ TEST_F(CommEditorsTest, AddingAPortOffersItsNameInAnEditAndRenamingTakesTheEdit)
   SendMessageW(reinterpret_cast<HWND>(ports->list->Send(LVM_GETEDITCONTROL)), WM_KEYDOWN, VK_ESCAPE, 0);
   PumpPending();
   EXPECT_EQ(std::u16string(tx->inputs[2]->name), u"Вход4");
-  EXPECT_EQ(calls, 1) << "one change notice per opening";
+  EXPECT_EQ(calls, 4) << "a change notice before each add and rename (the editor makes one step of the opening)";
 
   // Renaming to an empty text leaves the port without a name and the row empty.
   ports->list->SelectItem(0);
@@ -337,7 +337,7 @@ TEST_F(CommEditorsTest, PacketsAreAddedIntoTheirDialogAndDeletedAfterAQuestion) 
   EXPECT_EQ(g_appDialogs.messages[1], u"Удалить пакет данных?");
   EXPECT_EQ(tx->sendPackets.count, 1);
   EXPECT_EQ(ListRowCount(packets->list), 1);
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(calls, 2) << "a change notice before the add and before the deletion";
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(DllBlockDialogTest, KindsAppliedFromABrowsedPlugin) {
   block->PropertyDialog(&CountCall, &changes);
   PumpPending();
   ASSERT_TRUE(ModalStepsDone());
-  EXPECT_EQ(changes, 1) << "one undo snapshot for the whole opening";
+  EXPECT_EQ(changes, 4) << "a notice before each change (the editor makes one undo step of the opening)";
   ASSERT_NE(block->library, nullptr);
   EXPECT_EQ(PluginLog(block->library, kLogDialogs), 1);
   EXPECT_EQ(PluginLog(block->library, kLogDialogResult), kModalOk);

@@ -653,6 +653,21 @@ TEST_F(EditorFormTest, PointDeletionLeavesNoStaleHighlight) {
   Post(WM_MOUSEMOVE, {run.x + 1, run.y});
 }
 
+// "Удалить все точки" and "Удалить точки во вложенных схемах" answered Yes where there is no point
+// to delete: the scheme stays unmarked. (It was marked changed, with nothing deleted.)
+TEST_F(EditorFormTest, DeletingPointsWhereThereAreNoneMarksNothing) {
+  editor->modified = false;
+  editor->UpdateTitle();
+  g_appDialogs.messageAnswer = IDYES;
+  for (const int command : {CMD_DELETE_ALL_POINTS, CMD_DELETE_NESTED_POINTS}) {
+    g_appDialogs.messages.clear();
+    SendMessageW(main->hwnd, WM_COMMAND, command, 0);
+    EXPECT_EQ(g_appDialogs.messages.size(), 1u) << command << ": asked";
+    EXPECT_EQ(editor->scheme->CountBlocks(), 2) << command;
+    EXPECT_FALSE(editor->modified) << command;
+  }
+}
+
 TEST_F(EditorFormTest, ACancelledViewPointGoesAndTheEditorGoesOn) {
   // A step: the point dialog's name as proposed, confirmed by Enter or left by Escape.
   auto answer = [](UINT key) {

@@ -210,7 +210,7 @@ TEST_F(FuzzyRulesTest, TypeAndMethodGroupsChangeTheSystem) {
   EXPECT_EQ(block->system.andMethod, fuzzy::AND_PROD);
   EXPECT_EQ(block->system.aggregationMethod, 2);
   EXPECT_EQ(block->system.defuzzMethod, fuzzy::DEFUZZ_LOM);
-  EXPECT_EQ(g_ruleChanges, 1);  // the change callback fires once an opening
+  EXPECT_EQ(g_ruleChanges, 5);  // a notice before each change: the type twice, three methods
 }
 
 TEST_F(FuzzyRulesTest, FisFilesThroughTheDialog) {

@@ -337,7 +337,7 @@ TEST_F(FuzzyDialogTest, PaletteBlockHasDefaultContentAndDrawsWhiteWithGreenCapti
   EXPECT_GT(drawing.matching, 10);
 }
 
-TEST_F(FuzzyDialogTest, KindChangeLeavesNothingOnTheOldFunctionAndOneChangePerOpening) {
+TEST_F(FuzzyDialogTest, KindChangeLeavesNothingOnTheOldFunctionAndIsNoticedBeforehand) {
   Open();
   EXPECT_EQ(dialog->editors.size(), 2u);
   fuzzy::MembershipFunction* old = block->system.inputs[0]->functions[0];
@@ -370,11 +370,12 @@ TEST_F(FuzzyDialogTest, KindChangeLeavesNothingOnTheOldFunctionAndOneChangePerOp
   Type(dialog->parameterEdits[1], L"2.5");
   EXPECT_EQ(static_cast<fuzzy::GaussMF*>(made)->c, 2.5);
 
-  // More edits in the same opening: still one change notification.
+  // More edits in the same opening: a notification before each (the editor makes one undo step of
+  // the opening): the kind, the centre, the input, the function.
   SendMessageW(dialog->hwnd, WM_COMMAND, CMD_FUZZY_ADD_INPUT, 0);
   SendMessageW(dialog->editors[0]->hwnd, WM_COMMAND, CMD_NEW_MF, 0);
   EXPECT_EQ(block->InputCount(), 2);
-  EXPECT_EQ(g_changes, 1);
+  EXPECT_EQ(g_changes, 4);
 }
 
 // Every kind that has a mirror, mirrored through the editor: the mirror keeps the kind its shape
@@ -566,7 +567,7 @@ TEST_F(FuzzyDialogTest, VariableEditsFollowThePorts) {
   EXPECT_EQ(block->InputCount(), 1);
   EXPECT_EQ(std::u16string(block->system.inputs[0]->name), u"in");
   EXPECT_TRUE(IsWindowVisible(dialog->rulesPanel->hwnd));
-  EXPECT_EQ(g_changes, 1);
+  EXPECT_EQ(g_changes, 4) << "a notification before each change: the input added, its name, the move, the deletion";
 }
 
 }  // namespace

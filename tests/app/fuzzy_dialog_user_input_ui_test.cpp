@@ -18,12 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
+#include "app/editor_form.h"
+#include "app/main_form.h"
 #include "app_test_env.h"
 #include "fuzzy/mf_editor_ui.h"
 #include "fuzzy/mf_plot.h"
 #include "fuzzy/system_editing.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/stream.h"
 #include "model/text.h"
 #include "model/typed_number.h"
 #include "platform/file.h"
@@ -31,10 +35,12 @@
 #include "support/clipboard_bytes_ui.h"
 #include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
+#include "support/modal_steps_ui.h"
 #include "support/recording_notifier.h"
 #include "support/screen_pixels_ui.h"
 #include "support/user_keys_ui.h"
 #include "support/user_mouse_ui.h"
+#include "support/user_steps_ui.h"
 #include "ui/edits.h"
 #include "ui/framework.h"
 #include "ui/group_boxes.h"
@@ -787,7 +793,7 @@ TEST_F(FuzzyUserInputTest, VariableNameIsTakenWhenItsFieldIsLeft) {
     SetFocus(dialog->tree->hwnd);
     PumpPending();
   }
-  EXPECT_EQ(g_userInputChanges, 1);
+  EXPECT_EQ(g_userInputChanges, 4) << "a notification before each name taken and before the rule text follows it";
 }
 
 // The function's name is taken as the variable's: when its field is left, never through the names
@@ -828,7 +834,7 @@ TEST_F(FuzzyUserInputTest, FunctionNameIsTakenWhenItsFieldIsLeft) {
     SetFocus(dialog->tree->hwnd);
     PumpPending();
   }
-  EXPECT_EQ(g_userInputChanges, 1);
+  EXPECT_EQ(g_userInputChanges, 2) << "a notification before the name taken and before the rule text follows it";
 }
 
 // A name that looks like another one a rule could name (Cyrillic "К" typed beside the Latin "K",
@@ -1525,6 +1531,80 @@ TEST_F(FuzzyUserInputTest, RuleFormLabelStandsApartFromItsList) {
   const RECT list = RectInParent(dialog->ruleStyleBox->hwnd);
   EXPECT_GE(list.left - label.right, 4) << "a gap between the caption's end and the list";
   EXPECT_TRUE(SaveScreenshot(GetParent(dialog->ruleStyleBox->hwnd), u"fuzzy_rules_bar.png"));
+}
+
+// The dialog opened by the editor's Properties command on a block of its scheme. A number typed
+// into a field key by key and refused when the field is left ("1e400": its "1" acts at once, the
+// field's number comes back), and a click on the method already chosen, leave the scheme unmarked
+// and the undo list as it was, while the dialog is open and after it. A number taken marks the
+// scheme at once, the dialog still open, and the opening is one undo step that gives the number
+// back. (The refused number and the click left the scheme marked changed.)
+TEST_F(FuzzyUserInputTest, WhatChangesNothingMarksNothingAndATakenNumberMarksAtOnce) {
+  MainForm* main = TheMainForm();
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+  PumpPending();
+  auto* editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  auto* edited = static_cast<blk::Fuzzy*>(CreateBlock(editor->scheme, "Fuzzy"));
+  ASSERT_NE(edited, nullptr);
+  ASSERT_TRUE(LoadFis(edited->system, kErrRateFis));
+  edited->UpdatePorts();
+  edited->id = 1;  // as a scheme read back numbers its blocks
+  edited->flags |= blk::BLOCK_SELECTED;
+  EditorForm::PushUndo(editor, true);
+  EditorForm::MarkModified(editor, false);
+  const int undo = editor->undoHistory.count;
+  CMemoryStream before;
+  ASSERT_TRUE(editor->scheme->Save(&before, false));
+  // The editor looks at a change once the dialog's loop runs again: it is given the time.
+  const auto markAfterAWhile = [&] {
+    RunKeyLoopFor(100);
+    return editor->modified;
+  };
+  struct Seen {
+    bool afterTheFirstKey = false, afterTheRefusal = true, afterTheSameMethod = true, afterANumber = false;
+    std::u16string fieldAfterTheRefusal;
+  } seen;
+  DriveModal({[&] {
+    dialog = OpenForm<FuzzyDialog>();
+    if (!dialog || dialog->startupGuard) return false;
+    ClickTreeItem(FunctionItem(false, 0, 0));  // neg, a zmf over [-1 1]
+    HWND field = dialog->parameterEdits[0]->hwnd;
+    TypeInto(field, L"1");
+    seen.afterTheFirstKey = markAfterAWhile();
+    UserType(L"e400");
+    Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+    seen.fieldAfterTheRefusal = TextOfWindow(field);
+    seen.afterTheRefusal = markAfterAWhile();
+    dialog->tabs->SetActiveTab(1);
+    RunKeyLoopFor(20);
+    ClickMiddle(MethodButton(4, u"max"));
+    seen.afterTheSameMethod = markAfterAWhile();
+    dialog->tabs->SetActiveTab(0);
+    RunKeyLoopFor(20);
+    TypeInto(field, L"-0.5");
+    Leave(Leaving::kTab, dialog->fromEdit->hwnd);
+    seen.afterANumber = markAfterAWhile();
+    PostMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
+    dialog = nullptr;
+    return true;
+  }});
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_PROPERTIES, 0);
+  FinishModalSteps();
+  EXPECT_TRUE(seen.afterTheFirstKey) << "the \"1\" acted at once";
+  EXPECT_EQ(seen.fieldAfterTheRefusal, u"-1");
+  EXPECT_FALSE(seen.afterTheRefusal) << "the refused number changed nothing";
+  EXPECT_FALSE(seen.afterTheSameMethod) << "the method already chosen changed nothing";
+  EXPECT_TRUE(seen.afterANumber) << "a number taken marks at once";
+  EXPECT_EQ(*edited->system.inputs[0]->functions[0]->parameters[0].value, -0.5);
+  EXPECT_TRUE(editor->modified);
+  EXPECT_EQ(editor->undoHistory.count, undo + 1) << "one step for the opening";
+  SendMessageW(editor->hwnd, WM_COMMAND, CMD_UNDO, 0);
+  CMemoryStream undone;
+  ASSERT_TRUE(editor->scheme->Save(&undone, false));
+  ASSERT_EQ(undone.GetSize(), before.GetSize());
+  EXPECT_EQ(std::memcmp(undone.GetData(), before.GetData(), static_cast<size_t>(before.GetSize())), 0);
+  CloseAllChildren();
 }
 
 }  // namespace

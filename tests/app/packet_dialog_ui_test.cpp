@@ -168,7 +168,7 @@ TEST_F(PacketDialogTest, ItemRowsFollowAddInsertMovesAndDeletes) {
   EXPECT_EQ(packet->ItemCount(), 0);
   EXPECT_EQ(ListRowCount(dialog->list), 0);
   EXPECT_FALSE(IsWindowEnabled(dialog->deleteButton->hwnd));
-  EXPECT_EQ(calls, 1) << "one change notice per opening of the UART dialog";
+  EXPECT_EQ(calls, 7) << "a change notice before each add, move and deletion";
 }
 
 TEST_F(PacketDialogTest, SendConditionsLabelTheIntervalAndShowTheSyncInput) {

@@ -204,7 +204,7 @@ TEST_F(ScriptDialogTest, PasteFollowsTheClipboardWhileTheDialogIsOpen) {
   });
 }
 
-TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresOnce) {
+TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresBeforeEach) {
   struct Case {
     bool isInput;
     int item;
@@ -262,7 +262,7 @@ TEST_F(ScriptDialogTest, RenamesFollowTheRulesAndTheCallbackFiresOnce) {
     ASSERT_NE(d->editor->FindIdentifier(u"out_2", kCodeOutput), nullptr);
     EXPECT_EQ(d->editor->FindIdentifier(u"out_2", kCodeOutput)->kind, kCodeOutput);
   });
-  EXPECT_EQ(changes, 1) << "one opening, one undo snapshot";
+  EXPECT_EQ(changes, 3) << "a notice before each name taken (the editor makes one undo step of the opening)";
 }
 
 TEST_F(ScriptDialogTest, AddMoveAndDeleteKeepTheLinksThroughSaveAndReload) {
@@ -293,7 +293,7 @@ TEST_F(ScriptDialogTest, AddMoveAndDeleteKeepTheLinksThroughSaveAndReload) {
     counts.push_back({"add", changes});
 
     d->inputList->SelectItem(0);
-    Command(d, CMD_INPUT_UP);  // the first cannot move up: the callback fired all the same
+    Command(d, CMD_INPUT_UP);  // the first cannot move up: the callback fires all the same
     EXPECT_EQ(std::u16string(block->inputs[0]->name), u"a");
     counts.push_back({"impossible move", changes});
     d->inputList->SelectItem(1);
@@ -315,9 +315,10 @@ TEST_F(ScriptDialogTest, AddMoveAndDeleteKeepTheLinksThroughSaveAndReload) {
     EXPECT_EQ(block->outputs[1]->index, 1);
     EXPECT_EQ(ItemCount(d->outputList), 2);
   });
-  EXPECT_EQ(changes, 1);
-  EXPECT_EQ(counts[0].changes, 1);
-  EXPECT_EQ(counts[1].changes, 1);
+  // A notice before each change: the editor finds what did not change the scheme and records it not.
+  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(counts[0].changes, 2) << "the port added, its proposed name kept";
+  EXPECT_EQ(counts[1].changes, 3);
   // The links went with their ports.
   EXPECT_EQ(block->inputs[0]->connected, source->outputs[1]) << "b kept its source through the move";
   EXPECT_EQ(block->inputs[1]->connected, source->outputs[0]);

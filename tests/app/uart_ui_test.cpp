@@ -259,7 +259,7 @@ TEST(UartDialog, TheRateArrowsAndPageKeysStepFromTheRateShown) {
                                         << (cases[i].shown ? Utf8(cases[i].shown) : "the rate stored");
 }
 
-TEST(UartDialog, ChangeCallbackOnceOverPanelChangesWhichCancelKeeps) {
+TEST(UartDialog, ChangeCallbackBeforeEachPanelChangeWhichCancelKeeps) {
   BlockHarness h;
   auto* tx = h.Add<blk::UARTTransmitter>();
   tx->AddDefaultPortsAndPacket();
@@ -276,7 +276,7 @@ TEST(UartDialog, ChangeCallbackOnceOverPanelChangesWhichCancelKeeps) {
                                    })}),
             kModalCancel);
   g_appDialogs.messageAnswer = IDOK;
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(calls, 4) << "a notice before each port added (its name offered) and before the deletion";
   ASSERT_EQ(tx->InputCount(), 2) << "Отмена keeps the panels' changes";
   EXPECT_EQ(std::u16string(tx->inputs[0]->name), u"Вход2");
   EXPECT_EQ(tx->sendPackets.items[0]->ItemAt(0)->GetPortIndex(), -1);

@@ -1,8 +1,11 @@
 // The undo history: sixteen snapshots with the newest state among them, redo states dropped by a
-// new change, and the answers that enable Undo and Redo.
+// new change, and the answers that enable Undo and Redo; a scheme compared with a snapshot.
 #include "app/undo_history.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include "model/scheme.h"
 #include "model/stream.h"
@@ -106,6 +109,40 @@ TEST_F(UndoHistoryTest, AnswersAndInvariants) {
     EXPECT_EQ(history.CanRedo(), s.canRedo) << action << " " << next;
     for (int i = history.count; i < UndoHistory::kSlots; ++i) EXPECT_EQ(history.slots[i], nullptr);
     EXPECT_TRUE(history.atTop || history.position < history.count);
+  }
+}
+
+// A scheme compared with its snapshot, after changes of every shape a record can take: a record
+// the same length, longer or shorter (its length written over the 0 a save puts first), a block
+// more or fewer, a change in the last byte. Three blocks, so that records follow records.
+TEST(SchemeMatchesSnapshot, OnlyTheSnapshotsOwnBytesMatch) {
+  RegisterTestBlocks();
+  struct Case {
+    const char* name;
+    std::function<void(Scheme&)> change;
+    bool matches;
+  };
+  const auto parameter = [](Scheme& s) { return s.firstBlock->next->firstParameter->next->next; };
+  const Case cases[] = {
+      {"nothing", [](Scheme&) {}, true},
+      {"a field written again as it was", [&](Scheme& s) { parameter(s)->SetText(u"2.5"); }, true},
+      {"a place, the record as long", [](Scheme& s) { s.firstBlock->x += 1; }, false},
+      {"a text one longer", [&](Scheme& s) { parameter(s)->SetText(u"2.55"); }, false},
+      {"a text one shorter", [&](Scheme& s) { parameter(s)->SetText(u"2."); }, false},
+      {"the last block's place", [](Scheme& s) { s.lastBlock->y -= 1; }, false},
+      {"a block more", [](Scheme& s) { new PlainBlock(&s); }, false},
+      {"a block fewer", [](Scheme& s) { delete s.lastBlock; }, false},
+  };
+  for (const Case& c : cases) {
+    Scheme scheme;
+    new PlainBlock(&scheme);
+    new ParamBlock(&scheme);
+    new PlainBlock(&scheme);
+    parameter(scheme)->SetText(u"2.5");
+    std::unique_ptr<CMemoryStream> snapshot(TakeSchemeSnapshot(&scheme));
+    ASSERT_NE(snapshot, nullptr) << c.name;
+    c.change(scheme);
+    EXPECT_EQ(SchemeMatchesSnapshot(&scheme, snapshot.get()), c.matches) << c.name;
   }
 }
 

@@ -223,6 +223,16 @@ TEST_F(VariablesPanelTest, ValueEditedFromAnInnerEditorMarksTheRootAndReevaluate
   EXPECT_EQ(scheme->variables->first->value, 3.0);
   EXPECT_EQ(Title(root->hwnd), u"<Без имени>") << "a cancelled box changes nothing";
 
+  // OK on the value as the box shows it changes nothing either. (It marked the scheme changed.)
+  EXPECT_TRUE(DriveModal(
+      u"gain_k", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_EDIT_VARIABLE, 0); },
+      [&](HWND form) {
+        if (CQelButton* ok = ButtonNamed(form, u"OK")) SendMessageW(ok->hwnd, BM_CLICK, 0, 0);
+      }));
+  EXPECT_EQ(scheme->variables->first->value, 3.0);
+  EXPECT_EQ(Title(root->hwnd), u"<Без имени>") << "OK on the value as it showed";
+  EXPECT_FALSE(root->modified);
+
   EXPECT_TRUE(DriveModal(
       u"gain_k", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_EDIT_VARIABLE, 0); },
       [&](HWND form) {

@@ -628,7 +628,7 @@ TEST_F(TableDialogTest, PropertyDialogReturnsTheModalResult) {
          d->grid->SetCellText(0, 1, u"0.25");
          d->grid->SetCellText(1, 1, u"4");
          SendMessageW(d->okButton->hwnd, BM_CLICK, 0, 0);
-       }, kModalOk, 1, u"0.25"},
+       }, kModalOk, 2, u"0.25"},  // a notice at each OK past its first check: the editor makes one step
       {"Отмена", [](blk::TableDialog* d) {
          d->grid->SetCellText(0, 1, u"9");
          SendMessageW(FindWindowExW(GetParent(d->okButton->hwnd), nullptr, L"BUTTON", L"Отмена"), BM_CLICK, 0, 0);

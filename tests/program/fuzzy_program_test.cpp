@@ -779,6 +779,64 @@ TEST_F(ProgramTest, FuzzyFieldsRefuseNumbersTheyCannotHold) {
   DeleteFileW(file.c_str());
 }
 
+// The editor's undo history in the dump: snapshots, the step shown, newer than every snapshot.
+std::string UndoHistoryOf(Program& program, HWND main) {
+  const std::vector<std::string> undo = Lines(program.Dump(main), "undo");
+  return undo.size() == 1 ? undo[0] : "";
+}
+
+// A number typed with the real keys into a function's field and refused when the field is left
+// ("1e400": its "1" acts at once, the field shows its number again), and a click on the method
+// already chosen, leave the scheme without its changed mark and its undo history as it was, the
+// dialog still open and once it is closed; a number the field takes marks the scheme at once,
+// the dialog still open, and is one step to undo once it is closed. (The refused number and the
+// click on the method left the scheme marked changed, with a step to undo.)
+TEST_F(ProgramTest, AFuzzyNumberRefusedOrAMethodChosenAgainMarksNothing) {
+  const std::wstring file = FuzzySchemeFile(
+      "[System]\nNumInputs=2\nNumOutputs=1\nNumRules=1\n"
+      "[Input1]\nName='err'\nRange=[-1 1]\nNumMFs=1\nMF1='lo':'trimf',[-1 0 1]\n"
+      "[Input2]\nName='rate'\nRange=[0 10]\nNumMFs=1\nMF1='mid':'trimf',[0 5 10]\n"
+      "[Output1]\nName='u'\nRange=[-1 1]\nNumMFs=1\nMF1='low':'trimf',[-1 -1 0]\n"
+      "[Rules]\n1 1, 1 (1) : 1\n",
+      L"dalv program fuzzy marks.dalv");
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  const std::string history = UndoHistoryOf(program, main);
+  HWND rules = nullptr;
+  HWND dialog = OpenFuzzyDialog(program, rules);
+  ASSERT_NE(dialog, nullptr);
+  // The tree: Входы, err, lo …; lo's middle (b) takes 1 as it is typed, 1e400 not.
+  SelectTreeRow(program, dialog, 2);
+  HWND middle = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (middle = VisibleFieldShowing(dialog, L"0")) != nullptr; }));
+  TypeName(program, middle, L"1e400");
+  EXPECT_NE(program.AnswerMessageBox().find(L"\"1e400\""), std::wstring::npos) << "the refusal names it";
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(middle) == L"0"; })) << Utf8(TextOf(middle));
+  EXPECT_TRUE(WaitUntil([&] { return !SchemeMarkedChanged(program, main); })) << "the refused number";
+  EXPECT_EQ(UndoHistoryOf(program, main), history);
+
+  HWND chosen = ButtonTitled(dialog, L"max");  // a method already chosen (OR or aggregation)
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_TRUE(ClickTab(program, dialog, 1, chosen));
+  EXPECT_EQ(SendMessageW(chosen, BM_GETCHECK, 0, 0), BST_CHECKED);
+  ClickMiddle(chosen);
+  program.TakeInput();
+  EXPECT_TRUE(HoldsFor(500, [&] { return !SchemeMarkedChanged(program, main); })) << "the method chosen again";
+  EXPECT_EQ(UndoHistoryOf(program, main), history);
+
+  ASSERT_TRUE(ClickTab(program, dialog, 0, middle));
+  TypeName(program, middle, L"0.25");
+  EXPECT_TRUE(WaitUntil([&] { return SchemeMarkedChanged(program, main); })) << "a number taken, the dialog open";
+  ASSERT_TRUE(ClickCaptionButton(dialog, HTCLOSE));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(SchemeMarkedChanged(program, main));
+  EXPECT_EQ(UndoHistoryOf(program, main), "0\t1\t0\t1") << "one step for the opening";
+  EXPECT_FALSE(program.HasMessageBox());
+  DeleteFileW(file.c_str());
+}
+
 namespace {
 
 // A Sugeno system whose output function "lin" weighs err by 2 and rate by -1 with the constant 0.5.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "support/child_windows_ui.h"
 #include "support/mouse_move.h"
 #include "support/screen_pixels_ui.h"
 #include "support/typed_char.h"
@@ -103,6 +104,15 @@ bool WaitUntil(Condition reached) {
   for (DWORD until = GetTickCount() + kWaitMs; GetTickCount() < until; Sleep(20))
     if (reached()) return true;
   return reached();
+}
+
+// Whether `holds()` stays true for `milliseconds`: what the program does a moment after the input
+// (its timers) is given the time to show.
+template <typename Condition>
+bool HoldsFor(DWORD milliseconds, Condition holds) {
+  for (DWORD until = GetTickCount() + milliseconds; GetTickCount() < until; Sleep(20))
+    if (!holds()) return false;
+  return holds();
 }
 
 // Sends the input mark (a key no keyboard has, carrying a number of its own) after the input sent
@@ -624,21 +634,7 @@ inline HWND ShownChildWithText(HWND window, const wchar_t* text) {
 
 // The program's child windows of that class under `parent`, in the order Windows enumerates them.
 inline std::vector<HWND> Children(HWND parent, const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    std::vector<HWND> found;
-  } search{className, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (_wcsicmp(name, s->className) == 0) s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return ChildWindowsOfClass(parent, className);
 }
 
 // The first child of `parent` of that class showing the text (a button's caption), or null.

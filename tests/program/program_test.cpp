@@ -635,25 +635,6 @@ TEST_F(ProgramTest, BlockDialogEditSavesTheTypedTextAndUndoRestoresIt) {
 
 // ---- The UART blocks in the program ------------------------------------------------------------
 
-// Every window below `parent` of that class, depth first in z-order.
-std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    std::vector<HWND> found;
-  } search = {className, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[32] = {};
-        GetClassNameW(window, name, 32);
-        if (lstrcmpiW(name, s->className) == 0) s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // A constant 165 (its line seen by the point "Вход") into a transmitter whose line feeds a
 // receiver, whose data output the point "Байт" sees; each end as placed, at 9600 baud, 0 and 5 V.
 std::string UartLinkScheme() {
@@ -756,11 +737,11 @@ TEST_F(ProgramTest, UartDialogsSetTheLineThatTheLibraryRuns) {
     PostMessageW(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     HWND dialog = program.FindForm(end.title);
     ASSERT_NE(dialog, nullptr) << Utf8(end.title);
-    std::vector<HWND> lists = ChildrenOfClass(dialog, L"ComboBox");
+    std::vector<HWND> lists = ChildWindowsOfClass(dialog, L"ComboBox");
     ASSERT_EQ(lists.size(), 4u);
     SendMessageW(lists[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"19200"));
     std::vector<HWND> levels;
-    for (HWND edit : ChildrenOfClass(dialog, L"Edit"))
+    for (HWND edit : ChildWindowsOfClass(dialog, L"Edit"))
       if (GetParent(edit) != lists[0]) levels.push_back(edit);
     ASSERT_EQ(levels.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -768,7 +749,7 @@ TEST_F(ProgramTest, UartDialogsSetTheLineThatTheLibraryRuns) {
       SendMessageW(levels[i], EM_SETMODIFY, TRUE, 0);
     }
     HWND ok = nullptr;
-    for (HWND button : ChildrenOfClass(dialog, L"Button")) {
+    for (HWND button : ChildWindowsOfClass(dialog, L"Button")) {
       wchar_t text[16] = {};
       GetWindowTextW(button, text, 16);
       if (std::wstring(text) == L"OK") ok = button;
@@ -903,9 +884,9 @@ std::string GenerateAndSave(int language) {
   PostMessageW(main, WM_COMMAND, kCmdGenerateCode, 0);
   HWND dialog = program.FindForm(L"Генератор кода программ");
   if (!dialog) return "<no language dialog>";
-  std::vector<HWND> combos = ChildrenOfClass(dialog, L"ComboBox");
-  std::vector<HWND> lists = ChildrenOfClass(dialog, WC_LISTVIEWW);
-  std::vector<HWND> edits = ChildrenOfClass(dialog, L"Edit");
+  std::vector<HWND> combos = ChildWindowsOfClass(dialog, L"ComboBox");
+  std::vector<HWND> lists = ChildWindowsOfClass(dialog, WC_LISTVIEWW);
+  std::vector<HWND> edits = ChildWindowsOfClass(dialog, L"Edit");
   if (combos.size() != 1 || lists.size() != 2 || edits.size() != 1) return "<dialog controls>";
   ChooseEntry(dialog, combos[0], language);
   PostMessageW(lists[0], WM_KEYDOWN, VK_HOME, 0);  // A, the first point
@@ -917,7 +898,7 @@ std::string GenerateAndSave(int language) {
   if (const wchar_t* title = kOptionTitles[language]) {
     HWND options = program.FindForm(title);
     if (!options) return "<no options dialog>";
-    std::vector<HWND> optionLists = ChildrenOfClass(options, L"ComboBox");
+    std::vector<HWND> optionLists = ChildWindowsOfClass(options, L"ComboBox");
     if (optionLists.size() != 1) return "<options controls>";
     static const int kEntries[] = {18, 0, 0, 1};  // "double", "float", -, "16 бит"
     ChooseEntry(options, optionLists[0], kEntries[language]);
