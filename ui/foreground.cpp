@@ -12,16 +12,16 @@ HWND g_takenFor = nullptr;
 DWORD g_takenAt = 0;
 constexpr DWORD kTakenStaysMs = 10000;
 
-// A front taken where Wine's own request for the keyboard may go unheard (for another program's
-// request, or where another program's windows went) has the desktop asked for the keyboard (see
-// AskDesktopForKeyboard). The desktop grants that, but a window manager passing its keyboard on at
-// that moment may leave it on nobody: while it is on nobody and Wine still shows this program in
-// front, the desktop is asked again, a few times. The window, the timer and the asks left.
-HWND g_askedFor = nullptr;
-UINT_PTR g_askTimer = 0;
-int g_asksLeft = 0;
-constexpr UINT kAskAgainMs = 300;
-constexpr int kAsksAgain = 6;
+// Wine may show this program in front while the display's keyboard is on nobody: a window manager
+// passing its keyboard on as the program asked for it, or a display that refused Wine's keyboard
+// change (stamped with the time of the program's last news of the display, older than the display's
+// last change where the program was busy) as another program's windows went. The user's keys then
+// go nowhere. After a take of the front, and after every activation, the desktop is looked at a
+// few times, and asked for the keyboard while it is on nobody. The timer and the looks left.
+UINT_PTR g_lookTimer = 0;
+int g_looksLeft = 0;
+constexpr UINT kLookAgainMs = 300;
+constexpr int kLooksAfterward = 6;
 
 // How many times the program took the front at another program's request (see
 // FrontsTakenForOthers).
@@ -34,38 +34,24 @@ void TakeKeyboardAgain(HWND window) {
   SetFocus(focus && IsWindow(focus) ? focus : window);
 }
 
-void StopAsking() {
-  if (g_askTimer) KillTimer(nullptr, g_askTimer);
-  g_askTimer = 0;
-  g_askedFor = nullptr;
+void StopLooking() {
+  if (g_lookTimer) KillTimer(nullptr, g_lookTimer);
+  g_lookTimer = 0;
 }
 
-void CALLBACK AskDesktopAgain(HWND, UINT, UINT_PTR, DWORD) {
-  HWND window = g_askedFor;
-  // The user moved the front meanwhile (a click, another program): it stays there.
-  if (--g_asksLeft <= 0 || !window || !IsWindow(window) || !ProgramIsInFront()) {
-    StopAsking();
+void CALLBACK LookAtDesktopKeyboard(HWND, UINT, UINT_PTR, DWORD) {
+  // Another program in front meanwhile, or the keyboard anywhere but on nobody: it stays there.
+  if (--g_looksLeft <= 0 || !ProgramIsInFront() || WhereDesktopKeyboardIs() != DesktopKeyboard::kNobody) {
+    StopLooking();
     return;
   }
-  const DesktopKeyboard keyboard = WhereDesktopKeyboardIs();
-  if (keyboard != DesktopKeyboard::kNobody) {
-    StopAsking();
-    return;
-  }
-  AskDesktopForKeyboard(window);
+  AskDesktopForKeyboard(GetForegroundWindow());
 }
 
-// Has the desktop give the keyboard to the window, and asked again while it is on nobody; where the
-// desktop cannot be asked, Wine's own request is made anew.
-void AskForKeyboardUntilHere(HWND window) {
-  StopAsking();
-  if (!AskDesktopForKeyboard(window)) {
-    if (!GetCapture()) TakeKeyboardAgain(window);
-    return;
-  }
-  g_askedFor = window;
-  g_asksLeft = kAsksAgain;
-  g_askTimer = SetTimer(nullptr, 0, kAskAgainMs, AskDesktopAgain);
+void LookAtDesktopKeyboardAfterward() {
+  StopLooking();
+  g_looksLeft = kLooksAfterward;
+  g_lookTimer = SetTimer(nullptr, 0, kLookAgainMs, LookAtDesktopKeyboard);
 }
 
 // False while nobody is in front: Wine's desktop there, or no window at all.
@@ -139,7 +125,11 @@ void TakeForeground(HWND window, FrontCause cause) {
   const bool inFront = GetForegroundWindow() == window;
   if (!inFront) SetForegroundWindow(window);
   if (askDesktop) {
-    AskForKeyboardUntilHere(window);
+    // Where the desktop cannot be asked, Wine's own request is made anew.
+    if (AskDesktopForKeyboard(window))
+      LookAtDesktopKeyboardAfterward();
+    else if (!GetCapture())
+      TakeKeyboardAgain(window);
     return;
   }
   // Shown in front already, put there by another program (a start that ended and left it the
@@ -147,6 +137,10 @@ void TakeForeground(HWND window, FrontCause cause) {
   // program holds the mouse: the user is pressing a button there, so the input is there already,
   // and the focus taken away and back would end the press and lose the click.
   if (inFront && !GetCapture()) TakeKeyboardAgain(window);
+}
+
+void FollowProgramActivation() {
+  if (!g_lookTimer) LookAtDesktopKeyboardAfterward();
 }
 
 void FollowProgramDeactivation() {

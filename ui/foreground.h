@@ -25,6 +25,11 @@ enum class FrontCause {
 // message.
 void TakeForeground(HWND window, FrontCause cause = FrontCause::kOwn);
 
+// To be called when the program is activated: where Wine shows it in front while the display's
+// keyboard is on nobody (its keyboard change refused, or a window manager passing it on), the
+// desktop is asked for it.
+void FollowProgramActivation();
+
 // To be called when the program is deactivated: shortly after it took the front, where the
 // system's late news of other windows then put nobody in front (and the desktop's keyboard is not
 // with another program, Wine's or not), it takes the front again.

@@ -230,7 +230,10 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (created) LayoutCaptionButtons();
       break;
     case WM_ACTIVATEAPP:
-      if (!wParam) FollowProgramDeactivation();
+      if (wParam)
+        FollowProgramActivation();
+      else
+        FollowProgramDeactivation();
       InvalidateCaption();  // the bar follows the program's activation, painted later
       break;
     case WM_ACTIVATE:

@@ -58,6 +58,16 @@ inline bool DisplayChoose(HWND window) {
   return x && DisplayCommandOutput("xdotool windowactivate " + std::to_string(x)) != "<none>";
 }
 
+// The user brings the top-level window forward: under a window manager by its choice in the
+// desktop's list of windows, on a bare display by a click low in it (where a main window's document
+// area lies, empty or a scheme's background).
+inline bool DisplayBringForward(HWND window) {
+  if (DisplayHasWindowManager()) return DisplayChoose(window);
+  RECT r;
+  GetWindowRect(window, &r);
+  return DisplayClick(POINT{(r.left + r.right) / 2, r.bottom - 20});
+}
+
 // The display's window with the keyboard, for the word of a test whose keys went elsewhere: its
 // number, name and program.
 inline std::string DescribeDisplayFocus() {

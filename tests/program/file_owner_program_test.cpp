@@ -1457,6 +1457,9 @@ TEST_F(ProgramTest, ASecondExchangeBringsTheQuestionForwardAgain) {
       {"a waiting open answered \"Отмена\"", true, false},
   };
   for (const SecondExchange& exchange : exchanges) {
+    // On a bare display the last program started covers the others whole: B is out of the user's
+    // reach while W asks.
+    if (exchange.byOpen && !DisplayHasWindowManager()) continue;
     SCOPED_TRACE(exchange.what);
     OwnedFiles files;
     Program a(L"");
@@ -1501,7 +1504,7 @@ TEST_F(ProgramTest, ASecondExchangeBringsTheQuestionForwardAgain) {
     EXPECT_TRUE(WaitForDisplayFocus(question));
     std::unique_ptr<Program> second;
     if (exchange.byOpen) {
-      ASSERT_TRUE(DisplayChoose(mainB));
+      ASSERT_TRUE(DisplayBringForward(mainB));
       ASSERT_TRUE(WaitForDisplayFocus(mainB)) << "the user went to B";
       ASSERT_TRUE(DisplayKeys("ctrl+o"));
       ASSERT_NE(b.FindForm(L"Открытие файла"), nullptr) << "B's open waits";

@@ -264,13 +264,7 @@ TEST_F(ProgramTest, AStartWhoseOpenSaysAWordEndsWithTheKeyboard) {
   ASSERT_NE(mainOther, nullptr);
   for (const std::wstring& file : {text, renamed}) {
     SCOPED_TRACE(Utf8(file));
-    if (DisplayHasWindowManager()) {
-      ASSERT_TRUE(DisplayChoose(mainOther));
-    } else {  // a click low in its window, where its document area lies empty
-      RECT r;
-      GetWindowRect(mainOther, &r);
-      ASSERT_TRUE(DisplayClick(POINT{(r.left + r.right) / 2, r.bottom - 20}));
-    }
+    ASSERT_TRUE(DisplayBringForward(mainOther));
     ASSERT_TRUE(WaitForDisplayFocus(mainOther)) << "the other program has the keyboard";
     Program program(L"\"" + file + L"\"");
     ASSERT_TRUE(program.Started());
