@@ -84,12 +84,6 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
   enum class Visit { kNone, kWineProgram, kNativeProgram };
   for (const Visit visit : {Visit::kNone, Visit::kWineProgram, Visit::kNativeProgram}) {
     if (visit != Visit::kNone && !DisplayHasWindowManager()) break;
-    if (visit == Visit::kNativeProgram) {
-      ASSERT_NE(DisplayCommandOutput("(xmessage -name " + native + " -geometry +200+200 'another program' &) ; sleep 1"),
-                "<none>");
-      ASSERT_TRUE(DisplayChoose(main));  // the X program came up with the keyboard: back to the scheme
-      ASSERT_TRUE(WaitForDisplayFocus(main));
-    }
     for (const ClosedWindow& w : windows) {
       SCOPED_TRACE(std::string(w.what) + (visit == Visit::kWineProgram     ? ", after a visit to another program"
                                           : visit == Visit::kNativeProgram ? ", after a visit to an X program"
@@ -102,7 +96,11 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
         ASSERT_TRUE(DisplayChoose(mainOther));
         EXPECT_TRUE(WaitForDisplayFocus(mainOther)) << "the other program has the display's keyboard";
       } else if (visit == Visit::kNativeProgram) {
-        ASSERT_NE(DisplayCommandOutput("xdotool search --classname " + native + " windowactivate"), "<none>");
+        // Without buttons, a key it takes does not end it; it comes up with the keyboard.
+        ASSERT_NE(DisplayCommandOutput("(xmessage -buttons '' -name " + native +
+                                       " -geometry +200+200 'another program' &) ; sleep 1; xdotool search --sync "
+                                       "--classname " + native + " windowactivate"),
+                  "<none>");
         EXPECT_TRUE(WaitUntil([&] { return DescribeDisplayFocus().find(native) != std::string::npos; }))
             << "the X program has the display's keyboard; " << DescribeDisplayFocus();
       }
@@ -110,6 +108,7 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
         Sleep(2000);  // the user looks there a moment
         ASSERT_TRUE(DisplayChoose(modal));
         EXPECT_TRUE(WaitForDisplayFocus(modal)) << "back in the window";
+        if (visit == Visit::kNativeProgram) DisplayCommandOutput("pkill -f " + native + "; :");
       }
       ASSERT_TRUE(DisplayKeys(w.closingKeys));
       ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by its keys";
@@ -128,7 +127,6 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
       ASSERT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 1u; })) << "closed again";
     }
   }
-  DisplayCommandOutput("pkill -f " + native + "; :");
   EXPECT_EQ(Lines(other.Dump(mainOther), "child").size(), 1u) << "the other program took no key";
   EXPECT_EQ(other.CloseAndWait(mainOther), 0u);
   PostMessageW(main, WM_CLOSE, 0, 0);
