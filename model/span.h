@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-namespace fuzzy {
+namespace spans {
 
 // (low + high) / 2.
 inline double Middle(double low, double high) {
@@ -94,4 +94,4 @@ inline double WideQuotient(WideNumber a, WideNumber b) {
 // stores that double, never an infinity the scheme's file could not hold. NaN stays NaN.
 inline double WithinDoubles(double v) { return v > DBL_MAX ? DBL_MAX : v < -DBL_MAX ? -DBL_MAX : v; }
 
-}  // namespace fuzzy
+}  // namespace spans
