@@ -1,8 +1,9 @@
-// Arithmetic between user numbers that stays finite where its answer is: a range or a function's
-// edge may span more than a double holds (a file's -1e308..1e308), so a difference that overflows
-// is taken again through halves, which are exact, and a sum whose terms overflow through wide
-// numbers. Wherever the plain formula is finite the result is its value bit for bit; only where it
-// overflowed does the other way run.
+// Arithmetic between user numbers that stays finite where its answer is: a range, a function's
+// edge, a generator's levels or a plot's scale may span more than a double holds (a file's
+// -1e308..1e308), so a difference that overflows is taken again through halves, which are exact,
+// and a sum, a product or a quotient whose parts overflow through wide numbers. Wherever the plain
+// formula is finite the result is its value bit for bit; only where it overflowed does the other
+// way run.
 #pragma once
 #include <cfloat>
 #include <cmath>
@@ -68,9 +69,14 @@ inline WideNumber Normalized(double mantissa, int exponent) {
 inline WideNumber Wide(double v) { return Normalized(v, 0); }
 
 // a·b, rounded once.
-inline WideNumber WideProduct(WideNumber a, double b) {
-  const WideNumber w = Wide(b);
-  return Normalized(a.mantissa * w.mantissa, a.exponent + w.exponent);
+inline WideNumber WideProduct(WideNumber a, WideNumber b) {
+  return Normalized(a.mantissa * b.mantissa, a.exponent + b.exponent);
+}
+inline WideNumber WideProduct(WideNumber a, double b) { return WideProduct(a, Wide(b)); }
+
+// a / b, rounded once.
+inline WideNumber WideRatio(WideNumber a, WideNumber b) {
+  return Normalized(a.mantissa / b.mantissa, a.exponent - b.exponent);
 }
 
 // a + b, rounded once: the smaller is shifted to the larger's exponent (exactly, unless it falls
@@ -86,8 +92,76 @@ inline WideNumber WideSum(WideNumber a, WideNumber b) {
 inline double ToDouble(WideNumber v) { return std::ldexp(v.mantissa, v.exponent); }
 
 // a / b as a double, finite wherever the quotient is.
-inline double WideQuotient(WideNumber a, WideNumber b) {
-  return std::ldexp(a.mantissa / b.mantissa, a.exponent - b.exponent);
+inline double WideQuotient(WideNumber a, WideNumber b) { return ToDouble(WideRatio(a, b)); }
+
+// One formula's operators on wide numbers, so that it reads alike in doubles and in these.
+inline WideNumber operator+(WideNumber a, WideNumber b) { return WideSum(a, b); }
+inline WideNumber operator-(WideNumber a, WideNumber b) { return WideSum(a, {-b.mantissa, b.exponent}); }
+inline WideNumber operator*(WideNumber a, WideNumber b) { return WideProduct(a, b); }
+inline WideNumber operator*(WideNumber a, double b) { return WideProduct(a, b); }
+inline WideNumber operator/(WideNumber a, WideNumber b) { return WideRatio(a, b); }
+inline WideNumber operator/(WideNumber a, double b) { return WideRatio(a, Wide(b)); }
+
+// √v, rounded once, in doubles or in wide numbers (the length of a vector of 1e200s).
+inline double SquareRoot(double v) { return std::sqrt(v); }
+inline WideNumber SquareRoot(WideNumber v) {
+  if (v.exponent % 2 != 0) v = {v.mantissa * 2, v.exponent - 1};
+  return Normalized(std::sqrt(v.mantissa), v.exponent / 2);
+}
+
+// A block's or a plot's formula written once over a number maker n (n(x) is x, as a double or as a
+// wide number) and the values it takes: evaluated in doubles, and where that is not finite again
+// in wide numbers, each operation rounded once as the plain one rounds it. So the result is the
+// plain one bit for bit wherever that is finite, finite wherever the answer is (a triangle from
+// -1e308 to 1e308, a table between such values, a sum of 1e308 + 1e308 - 1e308), infinite where
+// the answer lies beyond a double, and the plain one where an input is not finite (the wide one is
+// NaN there too). The values come as arguments and the formula captures at most a pointer, so that
+// an ordinary step keeps them in registers; the wide evaluation stands apart, marked rarely taken.
+template <typename Formula, typename... Values>
+[[gnu::noinline, gnu::cold]] double EvaluatedWide(Formula formula, double plain, Values... values) {
+  const double wide = ToDouble(formula([](double v) { return Wide(v); }, values...));
+  return std::isnan(wide) ? plain : wide;
+}
+
+template <typename Formula, typename... Values>
+inline double Evaluated(Formula formula, Values... values) {
+  const double plain = formula([](double v) { return v; }, values...);
+  if (std::isfinite(plain)) return plain;
+  return EvaluatedWide(formula, plain, values...);
+}
+
+// ((b − a)·u)/v: the part u/v of the span from a to b.
+inline double PartOfSpan(double a, double b, double u, double v) {
+  return Evaluated([](auto n, double a, double b, double u, double v) { return (n(b) - n(a)) * u / v; }, a, b, u, v);
+}
+
+// ((b − a)·u)/v + a: the point u/v of the way from a to b (a ramp, an Euler step).
+inline double Along(double a, double b, double u, double v) {
+  return Evaluated([](auto n, double a, double b, double u, double v) { return (n(b) - n(a)) * u / v + n(a); }, a, b,
+                   u, v);
+}
+
+// ((y1 − y0)·(x − x0))/(x1 − x0) + y0: the line through (x0, y0) and (x1, y1) at x.
+inline double Interpolated(double x, double x0, double y0, double x1, double y1) {
+  return Evaluated([](auto n, double x, double x0, double y0, double x1,
+                      double y1) { return (n(y1) - n(y0)) * (n(x) - n(x0)) / (n(x1) - n(x0)) + n(y0); },
+                   x, x0, y0, x1, y1);
+}
+
+// ((x − a)·r)/(b − a): where x stands across a..b on a scale whose whole span is r (pixels).
+inline double ScaledFraction(double x, double a, double b, double r) {
+  return Evaluated([](auto n, double x, double a, double b, double r) { return (n(x) - n(a)) * r / (n(b) - n(a)); },
+                   x, a, b, r);
+}
+
+// x + (to − from): x moved by the distance from `from` to `to`.
+inline double Shifted(double x, double from, double to) {
+  return Evaluated([](auto n, double x, double from, double to) { return n(x) + (n(to) - n(from)); }, x, from, to);
+}
+
+// (a·b)/c.
+inline double ProductOver(double a, double b, double c) {
+  return Evaluated([](auto n, double a, double b, double c) { return n(a) * b / c; }, a, b, c);
 }
 
 // The nearest double to v: a drag or a formula whose true value lies beyond the largest double
