@@ -13,6 +13,7 @@
 #include "model/notifier.h"
 #include "model/parameter.h"
 #include "model/registry.h"
+#include "model/span.h"
 #include "model/transfer_function.h"
 
 namespace blk {
@@ -78,9 +79,12 @@ void MA::Tick(double dt) {
   // The samples of one tick all store the same input; beyond a whole ring the older ones are gone.
   double stores = std::min(count, static_cast<double>(activeLength));
   for (double i = 0; i < stores; ++i) Store(u);
-  double sum = 0.0;
-  for (int32_t i = 0; i < activeLength; ++i) sum += samples[i];
-  double mean = sum / activeLength;
+  // The sum of samples near the largest double leaves it where their mean does not.
+  const double mean = spans::Evaluated([this](auto n) {
+    auto sum = n(0.0);
+    for (int32_t i = 0; i < activeLength; ++i) sum = sum + n(samples[i]);
+    return sum / activeLength;
+  });
   OutputValue(0) = integerMode ? std::trunc(mean) : mean;
 }
 
@@ -113,9 +117,10 @@ Inrange::Inrange(Scheme* scheme) : Block(scheme) {
 double Inrange::Evaluate(double x) const {
   double a = lower, b = upper, c = transition;
   if (x < a - c) return inactive;
-  if (x < a) return inactive + (active - inactive) * (x - (a - c)) / c;
+  // The two levels may lie further apart than a double holds: Along keeps the ramps finite.
+  if (x < a) return spans::Along(inactive, active, x - (a - c), c);
   if (x <= b) return active;
-  if (x < b + c) return active + (inactive - active) * (x - b) / c;
+  if (x < b + c) return spans::Along(active, inactive, x - b, c);
   return inactive;
 }
 
