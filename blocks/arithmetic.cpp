@@ -7,7 +7,6 @@
 #include "blocks/block_helpers.h"
 #include "codegen/language.h"
 #include "model/registry.h"
-#include "model/span.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "model/transfer_function.h"
@@ -73,12 +72,8 @@ bool Summator::SetInputCount(int n) {
 
 template <typename Read>
 inline double Summator::Step(Read read) {
-  // Partial sums may leave a double where the whole does not (1e308 + 1e308 − 1e308).
-  const double sum = spans::Evaluated([read, this](auto n) {
-    auto s = n(0.0);
-    for (size_t i = 0; i < inputs.size(); ++i) s = s + n(read(i));
-    return s;
-  });
+  double sum = 0.0;
+  for (size_t i = 0; i < inputs.size(); ++i) sum += read(i);
   OutputValue(0) = sum;
   return sum;
 }
@@ -112,12 +107,9 @@ bool Multiplier::CheckParams() {
 }
 
 void Multiplier::Tick(double) {
-  // Partial products may leave a double where the whole does not (1e200 · 1e200 · 1e-200).
-  OutputValue(0) = spans::Evaluated([this](auto n) {
-    auto product = n(1.0);
-    for (size_t i = 0; i < inputs.size(); ++i) product = product * InputValue(i);
-    return product;
-  });
+  double product = 1.0;
+  for (size_t i = 0; i < inputs.size(); ++i) product *= InputValue(i);
+  OutputValue(0) = product;
 }
 
 void Multiplier::GetTransferFunction(TransferFunction& result, int input, int) {

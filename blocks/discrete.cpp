@@ -12,7 +12,6 @@
 #include "model/parameter.h"
 #include "model/registry.h"
 #include "model/scheme.h"
-#include "model/span.h"
 #include "model/text.h"
 #include "model/transfer_function.h"
 
@@ -187,7 +186,7 @@ DigitalDifferential::DigitalDifferential(Scheme* scheme) : DigitalBlock(scheme) 
 // From the second repeated update on the difference is that of the input with itself.
 void DigitalDifferential::Update(double u, double count) {
   for (double i = 0; i < count && i < 2; ++i) {
-    OutputValue(0) = Whole(spans::DifferenceTimes(u, previous, k));
+    OutputValue(0) = Whole((u - previous) * k);
     previous = u;
   }
 }

@@ -11,7 +11,6 @@
 #include "model/notifier.h"
 #include "model/parameter.h"
 #include "model/registry.h"
-#include "model/span.h"
 #include "model/text.h"
 #include "model/transfer_function.h"
 
@@ -104,9 +103,7 @@ bool Integral::Reset(double) {
 }
 
 inline double Integral::Step(double x, double dt) {
-  // x·k may leave a double where the step's increment does not.
-  double y = spans::Evaluated([](auto n, double x, double k, double dt, double y) { return (n(x) * k) * dt + n(y); },
-                              x, k, dt, OutputValue(0));
+  double y = (x * k) * dt + OutputValue(0);
   if (useLimit) {
     if (y > limit)
       y = limit;
@@ -161,8 +158,7 @@ Differential::Differential(Scheme* scheme) : DifferencingLink(scheme) {
 }
 
 inline double Differential::Step(double x, double dt) {
-  // Two inputs may lie further apart than a double holds while their scaled difference does not.
-  const double y = spans::PartOfSpan(previousInput, x, k, dt);
+  const double y = (x - previousInput) * k / dt;
   OutputValue(0) = y;
   previousInput = x;
   return y;
@@ -194,10 +190,7 @@ Forcing::Forcing(Scheme* scheme) : DifferencingLink(scheme) {
 }
 
 inline double Forcing::Step(double x, double dt) {
-  // Two inputs may lie further apart than a double holds while the output does not.
-  const double y = spans::Evaluated([](auto n, double x, double previous, double dt, double T,
-                                       double k) { return ((n(x) - n(previous)) / dt * T + n(x)) * k; },
-                                    x, previousInput, dt, T, k);
+  const double y = ((x - previousInput) / dt * T + x) * k;
   OutputValue(0) = y;
   previousInput = x;
   return y;
@@ -239,13 +232,7 @@ bool Aperiodic::Reset(double) {
 
 inline double Aperiodic::Step(double x, double dt) {
   const double y = OutputValue(0);
-  // The input and the output may lie further apart than a double holds (an initial value of
-  // -1e308 under an input of 1e308) while the step does not.
-  const double next =
-      dt >= T ? x * k
-              : spans::Evaluated([](auto n, double x, double k, double y, double dt,
-                                    double T) { return ((n(x) * k - n(y)) * dt) / T + n(y); },
-                                 x, k, y, dt, T);
+  const double next = dt >= T ? x * k : ((x * k - y) * dt) / T + y;
   OutputValue(0) = next;
   return next;
 }
@@ -303,11 +290,7 @@ bool Oscillatory::Reset(double) {
 
 inline double Oscillatory::Step(double x, double dt) {
   const double y = OutputValue(0);
-  // The input and the output may lie further apart than a double holds (an initial value of
-  // -1e308 under an input of 1e308) while the step does not.
-  v = spans::Evaluated([](auto n, double x, double k, double y, double a, double v, double dt,
-                          double b) { return (((n(x) * k - n(y)) * a - n(v)) * dt) / b + n(v); },
-                       x, k, y, a, v, dt, b);
+  v = (((x * k - y) * a - v) * dt) / b + v;
   const double next = v * dt + y;
   OutputValue(0) = next;
   return next;

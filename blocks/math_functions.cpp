@@ -7,7 +7,6 @@
 #include "blocks/limits.h"
 #include "model/nonlinearity.h"
 #include "model/registry.h"
-#include "model/span.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "model/trig.h"
@@ -147,15 +146,12 @@ bool Math_len::Load(CStream* stream) {
 }
 
 void Math_len::Tick(double) {
-  // Squares may leave a double where the length does not (components of 1e200).
-  OutputValue(0) = spans::Evaluated([this](auto n) {
-    auto sum = n(0.0);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      double x = InputValue(i);
-      sum = sum + n(x) * x;
-    }
-    return spans::SquareRoot(sum);
-  });
+  double sum = 0.0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    double x = InputValue(i);
+    sum += x * x;
+  }
+  OutputValue(0) = std::sqrt(sum);
 }
 
 // ---- Rotation, atan2, power --------------------------------------------------------------------

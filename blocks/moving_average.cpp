@@ -79,12 +79,9 @@ void MA::Tick(double dt) {
   // The samples of one tick all store the same input; beyond a whole ring the older ones are gone.
   double stores = std::min(count, static_cast<double>(activeLength));
   for (double i = 0; i < stores; ++i) Store(u);
-  // The sum of samples near the largest double leaves it where their mean does not.
-  const double mean = spans::Evaluated([this](auto n) {
-    auto sum = n(0.0);
-    for (int32_t i = 0; i < activeLength; ++i) sum = sum + n(samples[i]);
-    return sum / activeLength;
-  });
+  double sum = 0.0;
+  for (int32_t i = 0; i < activeLength; ++i) sum += samples[i];
+  double mean = sum / activeLength;
   OutputValue(0) = integerMode ? std::trunc(mean) : mean;
 }
 
