@@ -18,6 +18,7 @@
 #include "model/block.h"
 #include "model/scheme.h"
 #include "model/scheme_busy.h"
+#include "model/span.h"
 #include "model/stream.h"
 #include "model/text.h"
 #include "platform/wide.h"
@@ -601,7 +602,8 @@ void HtForm::OnWheel(WPARAM wParam) {
 void HtForm::OnVerticalScroll(WPARAM wParam) {
   int p = ApplyScrollCode(SB_VERT, LOWORD(wParam), plotBox->hwnd);
   if (p == kScrollCentre) return;
-  double shift = (view.viewMax - view.viewMin) * (kScrollCentre - p) / std::max(view.height - M::kVerticalTotal, 1);
+  double shift = spans::PartOfSpan(view.viewMin, view.viewMax, kScrollCentre - p,
+                                   std::max(view.height - M::kVerticalTotal, 1));
   view.viewMin += shift;
   view.viewMax += shift;
   AfterViewChange();

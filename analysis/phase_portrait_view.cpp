@@ -10,6 +10,7 @@
 #include "analysis/plot_helpers.h"
 #include "analysis/table_number.h"
 #include "analysis/transient_view.h"
+#include "model/span.h"
 #include "model/stream.h"
 
 namespace L = analysis_limits;
@@ -24,27 +25,28 @@ constexpr double kMarginDivisor = 20.0;
 // Pixels for `v` on lo..hi over `pixels`: a zero span counts as +-1 around lo.
 int ToPixel(double v, double lo, double hi, int pixels) {
   SafeSpan(lo, hi);
-  return ClampPixel((v - lo) * pixels / (hi - lo));
+  return ClampPixel(spans::ScaledFraction(v, lo, hi, pixels));
 }
 
 double FromPixel(double pixel, double lo, double hi, int pixels) {
   SafeSpan(lo, hi);
-  return pixel * (hi - lo) / std::max(pixels, 1) + lo;
+  return spans::Along(lo, hi, pixel, std::max(pixels, 1));
 }
 
 double Margin(double lo, double hi) {
-  double margin = (hi - lo) / kMarginDivisor;
+  double margin = spans::DifferenceOver(hi, lo, kMarginDivisor);
   return margin < kLeastScaledSpan ? 1.0 : margin;
 }
 
+// Zooming out stops at the largest doubles: beyond them there is nothing to show.
 void ZoomAxis(PPAxis& axis, double quarters) {
-  double quarter = (axis.hi - axis.lo) / 4 * quarters;
-  axis.Show(axis.lo - quarter, axis.hi + quarter);
+  double quarter = spans::DifferenceOver(axis.hi, axis.lo, 4) * quarters;
+  axis.Show(spans::WithinDoubles(axis.lo - quarter), spans::WithinDoubles(axis.hi + quarter));
 }
 
 void WheelAxis(PPAxis& axis, double centre, double factor) {
-  double half = (axis.hi - axis.lo) / 2 * factor;
-  axis.Show(centre - half, centre + half);
+  double half = spans::DifferenceOver(axis.hi, axis.lo, 2) * factor;
+  axis.Show(spans::WithinDoubles(centre - half), spans::WithinDoubles(centre + half));
 }
 
 // Multiples of the axis step inside lo..hi, computed from their index (adding the step would never
@@ -52,7 +54,7 @@ void WheelAxis(PPAxis& axis, double centre, double factor) {
 template <typename ToPixelFn, typename SkipFn, typename StopFn>
 std::vector<PPGridLine> GridLines(double lo, double hi, ToPixelFn pixelOf, SkipFn skip, StopFn stop, int limitPixel) {
   std::vector<PPGridLine> lines;
-  double step = GetAxisStep(hi - lo);
+  double step = AxisStepBetween(lo, hi);
   if (!(step > 0) || !std::isfinite(step)) return lines;
   double first = std::ceil(lo / step);
   if (!std::isfinite(first)) return lines;
@@ -117,8 +119,8 @@ void PhasePortraitView::AutoScale(const PPPlot* plots) {
     xMax = yMax = 1;
   }
   double mx = Margin(xMin, xMax), my = Margin(yMin, yMax);
-  x.Set(xMin - mx, xMax + mx);
-  y.Set(yMin - my, yMax + my);
+  x.Set(spans::WithinDoubles(xMin - mx), spans::WithinDoubles(xMax + mx));
+  y.Set(spans::WithinDoubles(yMin - my), spans::WithinDoubles(yMax + my));
 }
 
 void PhasePortraitView::ZoomOut() {
@@ -168,9 +170,9 @@ bool PhasePortraitView::HitTest(const PPPlot* plots, int mx, int my, PPHit* out)
       if (!(d < best)) continue;
       best = d;
       double u = SegmentProjection(mx, my, ax, ay, bx, by);
-      out->x = a.x + (b.x - a.x) * u;
-      out->y = a.y + (b.y - a.y) * u;
-      out->t = a.t + (b.t - a.t) * u;
+      out->x = spans::PointAcross(a.x, b.x, u);
+      out->y = spans::PointAcross(a.y, b.y, u);
+      out->t = spans::PointAcross(a.t, b.t, u);
       out->plot = plot;
     }
   }

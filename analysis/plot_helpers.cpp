@@ -9,14 +9,32 @@
 
 #include "model/format.h"
 
-double GetAxisStep(double span) {
-  if (!(span > 0) || !std::isfinite(span)) return std::numeric_limits<double>::quiet_NaN();
-  double p = std::pow(10.0, std::floor(std::log10(span)));
-  double r = span / p;
+namespace {
+
+// The step for a span of r·p, p its decade.
+double StepOfDecade(double r, double p) {
   if (r < 1.2) return 0.1 * p;
   if (r < 2) return 0.2 * p;
   if (r < 7) return 0.5 * p;
   return p;
+}
+
+}  // namespace
+
+double GetAxisStep(double span) {
+  if (!(span > 0) || !std::isfinite(span)) return std::numeric_limits<double>::quiet_NaN();
+  double p = std::pow(10.0, std::floor(std::log10(span)));
+  return StepOfDecade(span / p, p);
+}
+
+double AxisStepBetween(double lo, double hi) {
+  // A span no double holds lies between the largest double and twice it (1.8e308 to 3.6e308): its
+  // decade is 10^308, written as the literal so that every build reads the same step.
+  constexpr double kDecadeBeyondDoubles = 1e308;
+  const double span = hi - lo;
+  if (std::isfinite(span) || !(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return GetAxisStep(span);
+  const double half = hi / 2 - lo / 2;  // exact, and within a double
+  return StepOfDecade(half / kDecadeBeyondDoubles * 2, kDecadeBeyondDoubles);
 }
 
 namespace {

@@ -10,6 +10,9 @@
 // p = 10^floor(log10 span), r = span / p; r < 1.2 gives 0.1p, r < 2 gives 0.2p, r < 7 gives 0.5p,
 // else p. NaN for a span that is not above 0 or not finite: callers then draw no grid.
 double GetAxisStep(double span);
+// The grid step for an axis from lo to hi: GetAxisStep(hi - lo), also where that span is beyond a
+// double (-1e308..1e308 gives 5e307, as the span would).
+double AxisStepBetween(double lo, double hi);
 // Squared pixel distance from (x, y) to the segment (x1, y1)-(x2, y2); a segment shorter than
 // 1e-9 counts as its first point.
 double SegmentDistanceSq(int x, int y, int x1, int y1, int x2, int y2);

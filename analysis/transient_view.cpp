@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/plot_helpers.h"
+#include "model/span.h"
 
 namespace M = plot_margin;
 
@@ -40,7 +41,7 @@ int ClampPixel(double v) {
 }
 
 void SafeSpan(double& lo, double& hi) {
-  if (hi - lo > 0 && std::isfinite(hi - lo)) return;
+  if (lo < hi && std::isfinite(lo) && std::isfinite(hi)) return;
   double centre = std::isfinite(lo) ? lo : 0;
   lo = centre - 1;
   hi = centre + 1;
@@ -93,18 +94,20 @@ double XToTime(const HtView& view, int x) {
 int PlainValueToY(const HtView& view, double v) {
   double lo = view.viewMin, hi = view.viewMax;
   SafeSpan(lo, hi);
-  return view.height - ClampPixel((v - lo) * (view.height - M::kVerticalTotal) / (hi - lo) + 0.5) - M::kBottom;
+  return view.height - ClampPixel(spans::ScaledFraction(v, lo, hi, view.height - M::kVerticalTotal) + 0.5) -
+         M::kBottom;
 }
 
 int ValueToY(const HtView& view, const HtPlot& plot, double v) {
-  if (plot.scaleMode == 1) v = v * view.rangeMagnitude / plot.absMax;
+  if (plot.scaleMode == 1) v = spans::ProductOver(v, view.rangeMagnitude, plot.absMax);
   return PlainValueToY(view, v);
 }
 
 int BandValueToY(int bandTop, int bandHeight, const HtPlot& plot, double v) {
   double lo = plot.minimum, hi = plot.maximum;
   SafeSpan(lo, hi);
-  return bandTop + bandHeight - ClampPixel((v - lo) * (bandHeight - M::kBandInner) / (hi - lo)) - M::kBandBottom;
+  return bandTop + bandHeight - ClampPixel(spans::ScaledFraction(v, lo, hi, bandHeight - M::kBandInner)) -
+         M::kBandBottom;
 }
 
 void BandRows(int k, int n, int height, int* top, int* bandHeight) {
@@ -140,10 +143,12 @@ std::vector<AxisGridLine> ValueGridLines(const HtView& view, const HtPlot* bandC
   std::vector<AxisGridLine> lines;
   const double lo = bandCurve ? bandCurve->minimum : view.viewMin;
   const double hi = bandCurve ? bandCurve->maximum : view.viewMax;
-  const double s = GetAxisStep(hi - lo);
+  const double s = AxisStepBetween(lo, hi);
   const double first = std::ceil(lo / s);
   if (!(s > 0) || !std::isfinite(s) || !std::isfinite(first)) return lines;
-  const AxisLabelFormat format = ChooseAxisLabelFormat(first * s, hi + s, s);
+  // A range up to the largest double has its last line beyond it: the labels' form is chosen
+  // within doubles.
+  const AxisLabelFormat format = ChooseAxisLabelFormat(first * s, spans::WithinDoubles(hi + s), s);
   const int stop = bandCurve ? bandTop : M::kTop;
   for (int i = 0; i < kMaxGridLines; ++i) {
     const double v = (first + i) * s;
@@ -195,7 +200,7 @@ HtPlot* HitTestPlots(const HtView& view, const ArrayOf<HtPlot*>& plots, double t
 }
 
 bool IsValueZoomed(const HtView& view) {
-  double margin = (view.viewMax - view.viewMin) / kZoomedFraction;
+  double margin = spans::DifferenceOver(view.viewMax, view.viewMin, kZoomedFraction);
   return !view.separate && (view.viewMin > view.rangeMin + margin || view.viewMax < view.rangeMax - margin);
 }
 
@@ -219,13 +224,14 @@ bool ZoomToRect(HtView& view, int x1, int y1, int x2, int y2) {
   double lo = view.viewMin, hi = view.viewMax;
   SafeSpan(lo, hi);
   const double rows = std::max(view.height - M::kVerticalTotal, 1);
-  double top = (view.height - y1 - M::kBottom - 0.5) * (hi - lo) / rows + lo;
-  double bottom = (view.height - y2 - M::kBottom - 0.5) * (hi - lo) / rows + lo;
+  double top = spans::Along(lo, hi, view.height - y1 - M::kBottom - 0.5, rows);
+  double bottom = spans::Along(lo, hi, view.height - y2 - M::kBottom - 0.5, rows);
   bottom = std::max(view.rangeMin, bottom);
   if (top > view.rangeMax) {
     top = view.rangeMax;
     if (bottom >= view.rangeMax)
-      bottom = std::max(view.rangeMin, view.rangeMax - (view.rangeMax - view.rangeMin) / kLastPartOfRun);
+      bottom = std::max(view.rangeMin,
+                        view.rangeMax - spans::DifferenceOver(view.rangeMax, view.rangeMin, kLastPartOfRun));
   }
   view.viewStart = a;
   view.viewEnd = b;
@@ -270,8 +276,8 @@ void ZoomOut(HtView& view) {
 bool ScrollByWheel(HtView& view, int delta) {
   if (delta == 0) return false;
   if (IsValueZoomed(view)) {
-    double span = view.viewMax - view.viewMin;
-    double s = std::min(view.rangeMax, std::max(view.rangeMin, view.viewMin + delta * span / kValueWheelUnits) -
+    const double move = spans::PartOfSpan(view.viewMin, view.viewMax, delta, kValueWheelUnits);
+    double s = std::min(view.rangeMax, std::max(view.rangeMin, view.viewMin + move) -
                                            view.viewMin + view.viewMax) -
                view.viewMax;
     view.viewMin += s;

@@ -56,7 +56,9 @@ void ComputeScales(HtView& view, ArrayOf<HtPlot*>& plots);
 
 // Rounds a pixel coordinate computed in double, clamped to +-2^27; NaN gives 0.
 int ClampPixel(double v);
-// The span of lo..hi for a mapping: a zero, negative or non-finite span becomes 2 (+-1 around lo).
+// The span of lo..hi for a mapping: a zero or negative span, or an end that is not finite, becomes
+// 2 (+-1 around lo). Finite ends further apart than a double holds stay: the mappings scale them
+// through the span helpers.
 void SafeSpan(double& lo, double& hi);
 
 int TimeToX(const HtView& view, double t);

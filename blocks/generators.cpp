@@ -12,6 +12,7 @@
 #include "model/parameter.h"
 #include "model/random.h"
 #include "model/registry.h"
+#include "model/span.h"
 #include "model/trig.h"
 
 namespace blk {
@@ -176,14 +177,15 @@ void TriangleGenerator::Tick(double dt) {
   double period = t1 + t2;
   if (repeat) t = WrapIntoClosedOpenPeriod(t, period);
   if (t <= t1) {
-    // A first half-period of 0 is passed at t = 0 with its start value, not 0/0.
-    OutputValue(0) = t1 > 0.0 ? (y2 - y1) * t / t1 + y1 : y1;
+    // A first half-period of 0 is passed at t = 0 with its start value, not 0/0. The levels may
+    // lie further apart than a double holds (-1e308 and 1e308): Along keeps the ramp finite.
+    OutputValue(0) = t1 > 0.0 ? spans::Along(y1, y2, t, t1) : y1;
   } else if (!repeat && t2 <= 0.0) {
     OutputValue(0) = y2;
     running = false;
     return;
   } else if (t <= period) {
-    OutputValue(0) = (y1 - y2) * (t - t1) / t2 + y2;
+    OutputValue(0) = spans::Along(y2, y1, t - t1, t2);
   } else {  // past its only period
     OutputValue(0) = y1;
     running = false;

@@ -13,6 +13,7 @@
 #include "model/notifier.h"
 #include "model/parameter.h"
 #include "model/registry.h"
+#include "model/span.h"
 #include "model/transfer_function.h"
 
 namespace blk {
@@ -113,9 +114,10 @@ Inrange::Inrange(Scheme* scheme) : Block(scheme) {
 double Inrange::Evaluate(double x) const {
   double a = lower, b = upper, c = transition;
   if (x < a - c) return inactive;
-  if (x < a) return inactive + (active - inactive) * (x - (a - c)) / c;
+  // The two levels may lie further apart than a double holds: Along keeps the ramps finite.
+  if (x < a) return spans::Along(inactive, active, x - (a - c), c);
   if (x <= b) return active;
-  if (x < b + c) return active + (inactive - active) * (x - b) / c;
+  if (x < b + c) return spans::Along(active, inactive, x - b, c);
   return inactive;
 }
 

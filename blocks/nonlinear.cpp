@@ -14,6 +14,7 @@
 #include "model/parameter.h"
 #include "model/random.h"
 #include "model/registry.h"
+#include "model/span.h"
 
 namespace blk {
 
@@ -330,7 +331,8 @@ void Quant::Tick(double) {
     case kTowardZero: levels = std::trunc(q); break;
     default: levels = std::floor(q + 0.5); break;
   }
-  OutputValue(0) = step * levels;
+  // A level past the largest double by less than a step is that double, as the input was.
+  OutputValue(0) = std::isfinite(x) ? spans::WithinDoubles(step * levels) : step * levels;
 }
 
 Nonlinearity* Quant::GetNonlinearity(int, int) {

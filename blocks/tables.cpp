@@ -17,6 +17,7 @@
 #include "model/notifier.h"
 #include "model/registry.h"
 #include "model/scheme.h"
+#include "model/span.h"
 #include "model/stream.h"
 #include "model/text.h"
 
@@ -48,10 +49,11 @@ bool ResizeArray(T*& items, int32_t n) {
 // −v without a negative zero (a mirrored 0 stays 0 in generated code).
 double Mirror(double v) { return v == 0 ? 0.0 : -v; }
 
-// Linear interpolation between points a and b at x; a's value when they share their x.
+// Linear interpolation between points a and b at x; a's value when they share their x. Points
+// may lie further apart than a double holds (-1e308 and 1e308): Interpolated keeps the line finite.
 double Interpolate(const POINT2D& a, const POINT2D& b, double x) {
   const double dx = b.x - a.x;
-  return dx > 0 ? a.y + (b.y - a.y) * (x - a.x) / dx : a.y;
+  return dx > 0 ? spans::Interpolated(x, a.x, a.y, b.x, b.y) : a.y;
 }
 
 }  // namespace
@@ -261,7 +263,7 @@ double TabletNonlinear::LookupSymmetric(double x) const {
   if (!linear) return 0;
   // A single point at 0 gives no line through the origin: its value on either side.
   if (p[0].x == 0) return x > 0 ? p[0].y : x < 0 ? -p[0].y : 0.0;
-  return x * p[0].y / p[0].x;
+  return spans::ProductOver(x, p[0].y, p[0].x);
 }
 
 int32_t TabletNonlinear::SymmetricSteps(POINT2D* out) const {
@@ -431,7 +433,7 @@ void TabletGenerator::Tick(double dt) {
       return;
     }
   // Before the first point: a ramp from 0 at t = 0 when linear.
-  OutputValue(0) = linear && p[0].x > 0 ? p[0].y * time / p[0].x : p[0].y;
+  OutputValue(0) = linear && p[0].x > 0 ? spans::ProductOver(p[0].y, time, p[0].x) : p[0].y;
 }
 
 double TabletGenerator::GetMaxDT() {

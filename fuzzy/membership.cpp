@@ -7,11 +7,13 @@
 #include <cstring>
 #include <new>
 
-#include "fuzzy/span.h"
 #include "fuzzy/system.h"
+#include "model/span.h"
 #include "model/text.h"
 
 namespace fuzzy {
+
+using namespace spans;
 
 namespace {
 
@@ -23,7 +25,7 @@ constexpr double kSigmoidGap = 0.01;     // smallest handle distance of the sigm
 constexpr double kSigmoidCentreGap = 0.001;
 
 // The edges below are differences of user numbers, which may span more than a double holds: see
-// span.h.
+// model/span.h.
 double S(double x, double a, double b) {
   if (x < a) return 0.0;
   if (x < Middle(a, b)) {

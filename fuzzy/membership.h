@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzzy/limits.h"
-#include "fuzzy/span.h"
+#include "model/span.h"
 
 namespace fuzzy {
 
@@ -50,7 +50,7 @@ class MembershipFunction {
   virtual double GetSugenoOutput(const FuzzySystem& system) const;
   // The same beyond a double's range, for sums whose terms leave a double: GetSugenoOutput exactly
   // where that is finite.
-  virtual WideNumber GetWideSugenoOutput(const FuzzySystem& system) const;
+  virtual spans::WideNumber GetWideSugenoOutput(const FuzzySystem& system) const;
   // Follows the system's input count (Sugeno linear weights); false when memory runs out.
   virtual bool AdaptToInputs(const FuzzySystem& system);
   // A new unnamed function of the shape with x replaced by -x (see SigMF), or null.
@@ -298,7 +298,7 @@ class SugenoLinearMF : public MembershipFunction {
   ~SugenoLinearMF() override;
   double GetValue(double x) const override;
   double GetSugenoOutput(const FuzzySystem& system) const override;
-  WideNumber GetWideSugenoOutput(const FuzzySystem& system) const override;
+  spans::WideNumber GetWideSugenoOutput(const FuzzySystem& system) const override;
   bool AdaptToInputs(const FuzzySystem& system) override;
   // "Вес входа \"%s\":" with the input's name for a weight row.
   const char16_t* FormatLabel(int32_t index, const FuzzySystem& system, char16_t* buffer) const override;

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "analysis/plot_helpers.h"
-#include "fuzzy/span.h"
+#include "model/span.h"
 
 namespace fuzzy {
+
+using namespace spans;
 
 namespace {
 

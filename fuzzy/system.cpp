@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "fuzzy/span.h"
+#include "model/span.h"
 #include "model/text.h"
 
 namespace fuzzy {
+
+using namespace spans;
 
 namespace {
 

@@ -6,14 +6,16 @@
 #include <new>
 #include <utility>
 
-#include "fuzzy/span.h"
 #include "model/format.h"
 #include "model/look_alike_index.h"
+#include "model/span.h"
 #include "model/text.h"
 #include "model/typed_characters.h"
 #include "model/typed_number.h"
 
 namespace fuzzy {
+
+using namespace spans;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "model/span.h"
+
 namespace {
 
 Nonlinearity::BlockEvaluate g_blockEvaluate = nullptr;
@@ -21,8 +23,8 @@ double Limit(double u, double lo, double hi) {
 }
 
 double DeadZone(double x, double x1, double x2, double k) {
-  if (x > x2) return (x - x2) * k;
-  if (x < x1) return (x - x1) * k;
+  if (x > x2) return spans::DifferenceTimes(x, x2, k);
+  if (x < x1) return spans::DifferenceTimes(x, x1, k);
   return 0;
 }
 
@@ -243,7 +245,7 @@ double NonlinearityTable::Evaluate(double x) const {
   if (count == 1) return p[0].y;
   const int i = FindSegment(x);
   if (IsStep()) return p[i].y;
-  return p[i].y + (p[i + 1].y - p[i].y) * (x - p[i].x) / (p[i + 1].x - p[i].x);
+  return spans::Interpolated(x, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <climits>
 
+#include "model/span.h"
+
 namespace layout {
 
 Rect DockChildren(Rect area, DockItem* items, size_t count) {
@@ -165,13 +167,12 @@ static int TruncToInt(double v) {
 ThumbSpan RangeThumb(RangeState& s, int length) {
   if (s.low < s.minimum) s.low = s.minimum;
   if (s.high > s.maximum) s.high = s.maximum;
-  const double span = s.maximum - s.minimum;
   ThumbSpan t;
-  if (!(span > 0)) {
+  if (!(s.maximum > s.minimum)) {
     t = {1, length - 1};
   } else {
-    t.t1 = TruncToInt((s.low - s.minimum) * (length - 2) / span) + 1;
-    t.t2 = TruncToInt((s.high - s.minimum) * (length - 2) / span) + 1;
+    t.t1 = TruncToInt(spans::ScaledFraction(s.low, s.minimum, s.maximum, length - 2)) + 1;
+    t.t2 = TruncToInt(spans::ScaledFraction(s.high, s.minimum, s.maximum, length - 2)) + 1;
   }
   if (t.t2 - t.t1 < kRangeThumbMinimum) {
     const int half = kRangeThumbMinimum / 2;
@@ -214,10 +215,11 @@ bool RangeDrag(RangeState& s, int length, int part, int grabOffset, int p) {
   if (length < kRangeMinimumTrack) return false;
   const ThumbSpan t = RangeThumb(s, length);
   const double low = s.low, high = s.high;
-  const double span = s.maximum - s.minimum;
+  // A range may span more than a double holds (a plot of -1e308..1e308): the span helpers keep
+  // its values, and the sub-range moved whole keeps its length, finite.
   auto value = [&](int q) {
     const int steps = s.inverted ? length - q - 1 : q - 1;
-    return static_cast<double>(steps) * span / (length - 2) + s.minimum;
+    return spans::Along(s.minimum, s.maximum, steps, length - 2);
   };
   switch (part) {
     case 2:
@@ -242,21 +244,20 @@ bool RangeDrag(RangeState& s, int length, int part, int grabOffset, int p) {
     }
     case 4:
     case 5: {
-      const double len = s.high - s.low;
       const int q = p - grabOffset;
       if (!s.inverted) {
         s.low = std::max(value(q), s.minimum);
-        s.high = s.low + len;
+        s.high = spans::Shifted(s.low, low, high);
         if (s.high > s.maximum) {
           s.high = s.maximum;
-          s.low = s.maximum - len;
+          s.low = spans::Shifted(s.maximum, high, low);
         }
       } else {
         s.high = std::min(value(q), s.maximum);
-        s.low = s.high - len;
+        s.low = spans::Shifted(s.high, high, low);
         if (s.low < s.minimum) {
           s.low = s.minimum;
-          s.high = s.minimum + len;
+          s.high = spans::Shifted(s.minimum, low, high);
         }
       }
       break;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Keeps the engine's floor: no engine file (model/, blocks/, lib/, platform/, other than a _ui file)
 # includes a ui/ or app/ header; no engine .cpp file tests DALV_UI (it asks the notifier instead);
-# platform/ includes nothing of model/ but the text helpers (model/text, model/format); the text
-# helpers include nothing of platform/; no source file but model/trig.cpp calls the C library's
-# sin, cos or tan (the Windows runtime's lose accuracy on large arguments: model/trig.h).
+# platform/ includes nothing of model/ but the text and number helpers (model/text, model/format,
+# model/span); those include nothing of platform/; no source file but model/trig.cpp calls the C
+# library's sin, cos or tan (the Windows runtime's lose accuracy on large arguments: model/trig.h).
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
@@ -19,9 +19,9 @@ for f in $engine; do
 done
 for f in $(find platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
   grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"model/' "$f" /dev/null |
-    grep -vE '"model/(text|format)\.h"' && fail "$f includes model/ beyond the text helpers"
+    grep -vE '"model/(text|format|span)\.h"' && fail "$f includes model/ beyond the text and number helpers"
 done
-for f in model/text.h model/text.cpp model/format.h model/format.cpp; do
+for f in model/text.h model/text.cpp model/format.h model/format.cpp model/span.h; do
   grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/' "$f" /dev/null && fail "$f includes platform/"
 done
 # Calls of the C library's sine, cosine or tangent; comments and string literals (generated code,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -299,6 +300,50 @@ TEST(PhasePortraitView, GridLines) {
     EXPECT_LE(view.VerticalGridLines().size(), 1u) << c.name;
     EXPECT_LE(view.HorizontalGridLines().size(), 1u) << c.name;
   }
+}
+
+// A trajectory from -1e308 to 1e308 (a span no double holds) draws as one from -10 to 10 does:
+// the same pixels, grid lines and hit; zooming out, and the scale of points at the largest
+// doubles, stop at those doubles.
+TEST(PhasePortraitView, TrajectoriesNearTheLargestDoubleDrawAsSmallOnes) {
+  constexpr double kScale = 1e307;
+  Trajectories small, huge;
+  small.Add(u"x", {{-10, -10, 0}, {10, 10, 2}, {0, 5, 3}});
+  huge.Add(u"x", {{-10 * kScale, -10 * kScale, 0}, {10 * kScale, 10 * kScale, 2}, {0, 5 * kScale, 3}});
+  PhasePortraitView smallView, hugeView;
+  for (PhasePortraitView* view : {&smallView, &hugeView}) view->width = view->height = 600;
+  smallView.AutoScale(small.head);
+  hugeView.AutoScale(huge.head);
+  ExpectAxis(hugeView.x, -11 * kScale, -11 * kScale, 11 * kScale, 11 * kScale, "x");
+  for (int64_t i = 0; i < huge.head->points.count; ++i) {
+    const PPPlot::Item& p = huge.head->points.items[i];
+    EXPECT_EQ(hugeView.Column(p.x), smallView.Column(p.x / kScale)) << p.t;
+    EXPECT_EQ(hugeView.Row(p.y), smallView.Row(p.y / kScale)) << p.t;
+  }
+  EXPECT_NEAR(hugeView.ColumnValue(300) / kScale, smallView.ColumnValue(300), 1e-12);
+  for (bool vertical : {true, false}) {
+    const std::vector<PPGridLine> smallLines =
+        vertical ? smallView.VerticalGridLines() : smallView.HorizontalGridLines();
+    const std::vector<PPGridLine> hugeLines = vertical ? hugeView.VerticalGridLines() : hugeView.HorizontalGridLines();
+    ASSERT_EQ(hugeLines.size(), smallLines.size()) << vertical;
+    for (size_t i = 0; i < hugeLines.size(); ++i) EXPECT_EQ(hugeLines[i].pixel, smallLines[i].pixel) << vertical << i;
+  }
+  PPHit hit;
+  ASSERT_TRUE(hugeView.HitTest(huge.head, hugeView.Column(-5 * kScale), hugeView.Row(-5 * kScale), &hit));
+  EXPECT_NEAR(hit.x / kScale, -5, 0.1);
+  EXPECT_NEAR(hit.t, 0.5, 0.01);
+  // Exactly the largest doubles (EXPECT_DOUBLE_EQ would take an infinity for them).
+  for (int i = 0; i < 3; ++i) hugeView.ZoomOut();
+  EXPECT_EQ(hugeView.x.lo, -DBL_MAX);
+  EXPECT_EQ(hugeView.x.hi, DBL_MAX);
+  EXPECT_TRUE(hugeView.ZoomByWheel(300, 300, -120));
+  EXPECT_EQ(hugeView.x.lo, -DBL_MAX);
+  EXPECT_FALSE(hugeView.VerticalGridLines().empty());
+  Trajectories largest;
+  largest.Add(u"x", {{-DBL_MAX, 0, 0}, {DBL_MAX, 1, 1}});
+  hugeView.AutoScale(largest.head);
+  EXPECT_EQ(hugeView.x.lo, -DBL_MAX);
+  EXPECT_EQ(hugeView.x.hi, DBL_MAX);
 }
 
 // Passes `budget` bytes on, then fails every write.

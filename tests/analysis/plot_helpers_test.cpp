@@ -19,6 +19,20 @@ TEST(PlotHelpers, AxisStep) {
   for (double span : nans) EXPECT_TRUE(std::isnan(GetAxisStep(span))) << span;
 }
 
+// An axis between two ends: the step of its span, also where no double holds that span. (The C
+// libraries' pow differ in the last bits near 1e308: a relative tolerance.)
+TEST(PlotHelpers, AxisStepBetweenEndsBeyondADouble) {
+  const double max = std::numeric_limits<double>::max(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double lo, hi, step;
+  } cases[] = {{0, 1, 0.1}, {-8, 8, 2}, {-8e307, 8e307, 2e307}, {-1e308, 1e308, 5e307}, {-9e307, 9e307, 2e307},
+               {-max, max, 5e307}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(AxisStepBetween(c.lo, c.hi) / c.step, 1, 1e-14) << c.lo << " .. " << c.hi;
+  const double nans[][2] = {{1, 0}, {0, 0}, {-inf, inf}, {0, std::nan("")}};
+  for (const auto& c : nans) EXPECT_TRUE(std::isnan(AxisStepBetween(c[0], c[1]))) << c[0] << " .. " << c[1];
+}
+
 TEST(PlotHelpers, SegmentDistanceAndProjection) {
   struct Case {
     int x, y, x1, y1, x2, y2;

@@ -141,6 +141,75 @@ TEST(TransientViewGrid, LabelsInOneFormAndAMarginForTheWidest) {
   EXPECT_NEAR(XToTime(view, TimeToX(view, 4)), 4, 10.0 / 714);
 }
 
+// A triangle of ±7e307 or ±9.9e307 (whose span no double holds) draws as one of ±7 or ±9.9 does:
+// the same rows for its samples, the same grid lines in its own units, the same bands; a percent
+// curve beside it reaches the common magnitude; zooming and scrolling act as on the small one, a
+// window wider than a double holds included.
+TEST(TransientViewScales, ValuesNearTheLargestDoubleDrawAsSmallOnes) {
+  constexpr double kScale = 1e307;
+  for (double end : {7.0, 9.9}) {
+    Curves small, huge;
+    const std::vector<double> samples = {-end, -end / 2, 0, end / 2, end};
+    std::vector<double> scaled;
+    for (double v : samples) scaled.push_back(v * kScale);
+    HtPlot* smallCurve = small.Add(samples);
+    HtPlot* hugeCurve = huge.Add(scaled);
+    HtView smallView, hugeView;
+    for (HtView* view : {&smallView, &hugeView}) {
+      view->width = 460;
+      view->height = 450;
+    }
+    ComputeScales(smallView, small.list);
+    ComputeScales(hugeView, huge.list);
+    ASSERT_EQ(hugeView.viewMax, end * kScale);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_EQ(PlainValueToY(hugeView, scaled[i]), PlainValueToY(smallView, samples[i])) << end << " sample " << i;
+      EXPECT_EQ(BandValueToY(100, 200, *hugeCurve, scaled[i]), BandValueToY(100, 200, *smallCurve, samples[i]))
+          << end << " sample " << i;
+    }
+    const std::vector<AxisGridLine> smallGrid = ValueGridLines(smallView, nullptr, 0, 450);
+    const std::vector<AxisGridLine> hugeGrid = ValueGridLines(hugeView, nullptr, 0, 450);
+    ASSERT_EQ(hugeGrid.size(), smallGrid.size()) << end;
+    for (size_t i = 0; i < hugeGrid.size(); ++i)
+      EXPECT_EQ(hugeGrid[i].pixel, smallGrid[i].pixel) << end << " line " << i;
+    EXPECT_EQ(hugeGrid.front().label, end == 7 ? u"-6e307" : u"-8e307");
+    EXPECT_EQ(ValueGridLines(hugeView, hugeCurve, 0, 450).size(),
+              ValueGridLines(smallView, smallCurve, 0, 450).size());
+
+    HtPlot* percent = huge.Add({-1, 2}, 1);  // -50 % .. 100 % of the common magnitude
+    ComputeScales(hugeView, huge.list);
+    EXPECT_EQ(ValueToY(hugeView, *percent, 2), PlainValueToY(hugeView, end * kScale)) << end;
+    EXPECT_EQ(ValueToY(hugeView, *percent, -1), PlainValueToY(hugeView, -end / 2 * kScale)) << end;
+
+    // Rubber bands over the middle rows, over all rows but ten at either end, and above the
+    // range (the last hundredth of it); the wheel then moves the window.
+    const int bands[][2] = {{120, 320}, {30, 410}, {2, 15}};
+    for (const auto& band : bands) {
+      for (HtView* view : {&smallView, &hugeView}) {
+        ResetZoom(*view);
+        view->time = view->viewEnd = 10;
+        EXPECT_TRUE(ZoomToRect(*view, 100, band[0], 300, band[1]));
+      }
+      EXPECT_DOUBLE_EQ(hugeView.viewMax / kScale, smallView.viewMax) << end << " rows " << band[0];
+      EXPECT_DOUBLE_EQ(hugeView.viewMin / kScale, smallView.viewMin) << end << " rows " << band[0];
+      EXPECT_TRUE(IsValueZoomed(hugeView)) << end << " rows " << band[0];
+      EXPECT_EQ(ScrollByWheel(hugeView, -120), ScrollByWheel(smallView, -120));
+      EXPECT_DOUBLE_EQ(hugeView.viewMin / kScale, smallView.viewMin) << end << " rows " << band[0];
+    }
+  }
+}
+
+// A range up to the largest doubles has its labels in the exponent form, as the range scaled down.
+TEST(TransientViewGrid, LabelsOfARangeToTheLargestDoubles) {
+  HtView view;
+  view.width = 800;
+  view.height = 450;
+  view.viewMin = -std::numeric_limits<double>::max();
+  view.viewMax = std::numeric_limits<double>::max();
+  EXPECT_EQ(GridLabelsOf(ValueGridLines(view, nullptr, 0, view.height)),
+            u"-1.5e308 -1e308 -5e307 0 5e307 1e308 1.5e308");
+}
+
 TEST(TransientViewHitTest, NearestShownCurveWithinFortyPixels) {
   Curves curves;
   curves.Add({0, 0, 0, 0});

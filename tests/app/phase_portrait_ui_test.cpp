@@ -1,11 +1,12 @@
 // The phase portrait in the real main window: the setup dialog's checks and memory, the window's
 // "Далее", repeated and cancelled computations, what a computation holds off while it runs,
-// failures, colours, export and copy, and the picture.
+// failures, colours, export and copy, and the picture, a trajectory whose span no double holds too.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
@@ -24,14 +25,18 @@
 #include "app_test_env.h"
 #include "blocks/sampling.h"
 #include "model/block.h"
+#include "model/dalv_file.h"
 #include "model/notifier.h"
+#include "model/registry.h"
 #include "model/scheme.h"
 #include "model/stream.h"
+#include "platform/file.h"
 #include "support/block_harness.h"
 #include "support/fixtures.h"
 #include "support/modal_steps_ui.h"
 #include "ui/buttons.h"
 #include "ui/grid.h"
+#include "ui/length_bar.h"
 #include "ui/list_controls.h"
 #include "ui/loop_guard.h"
 #include "ui/paint_box.h"
@@ -455,6 +460,53 @@ TEST_F(PhasePortraitTest, FailingBlockColoursExportAndCopy) {
   if (data) GlobalUnlock(data);
   CloseClipboard();
   EXPECT_EQ(copied, StreamText(table));
+}
+
+// A triangle between -1e308 and 1e308 (a span no double holds) against its slope of ±5e307: the
+// trajectory spreads over the picture under its grid as a small one does, and the range bar's
+// thumb fills its track.
+TEST_F(PhasePortraitTest, TrajectoryNearTheLargestDoubleDrawsAsASmallOne) {
+  Scheme stored;
+  blk::Block* triangle = CreateBlock(&stored, "TriangleGenerator");
+  BlockHarness::SetTexts(triangle, {u"-1e308", u"4", u"1e308", u"4"});
+  BlockHarness::Connect(triangle, 0, CreateBlock(&stored, "Point"), 0);
+  const std::u16string path = ScratchPath(u"triangle portrait.dalv");
+  ASSERT_EQ(SaveDalvFile(path.c_str(), &stored), DalvSaveResult::Ok);
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_NEW, 0);
+  PumpPending();
+  editor = dynamic_cast<EditorForm*>(main->ActiveChild());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->LoadFromFile(path.c_str()));
+  ASSERT_TRUE(Command({Choose(0, kStep, 16.0)}));
+  PhasePortraitForm* w = Window();
+  ASSERT_NE(w, nullptr);
+  ShowWindow(w->hwnd, SW_MAXIMIZE);
+  PumpPending();
+  RedrawWindow(w->plotBox->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_NE(w->bitmapDC, nullptr);
+  const PhasePortraitView& view = w->view;
+  EXPECT_NEAR(view.x.hi / 1e308, 1.1, 1e-6);
+  EXPECT_LT(view.Column(-5e307), view.width / 3);
+  EXPECT_GT(view.Column(5e307), view.width * 2 / 3);
+  EXPECT_GE(view.VerticalGridLines().size(), 3u);
+  EXPECT_GE(view.HorizontalGridLines().size(), 3u);
+  const PPPlot* plot = w->portrait.plots;
+  for (int64_t i = 100; i < plot->points.count; i += 250) {
+    const PPPlot::Item& p = plot->points.items[i];
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
+    EXPECT_EQ(GetPixel(w->bitmapDC, view.Column(p.x), view.Row(p.y)), plot->colour) << "point " << i;
+  }
+  RECT track;
+  GetClientRect(w->xBar->hwnd, &track);
+  const layout::ThumbSpan thumb = w->xBar->GetThumb();
+  EXPECT_LE(thumb.t1, 2);
+  EXPECT_GE(thumb.t2, track.right - 2);
+  RedrawWindow(main->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_TRUE(SaveScreenshot(main->hwnd, u"phase_portrait_1e308.png"));
+  PostMessageW(w->hwnd, WM_CLOSE, 2, 0);
+  PumpPending();
+  CloseAllChildren();
+  DeleteFileAt(path.c_str());
 }
 
 // The sweep page, then three spirals (k = 0.5, 1, 1.5): a trajectory's colour on its path, the

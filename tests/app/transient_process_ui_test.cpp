@@ -1,5 +1,6 @@
 // The transient process in the real main window: the setup dialog, the window and its runs,
-// nested requests during a run, separate bands, the clipboard table, the export and a screenshot.
+// nested requests during a run, separate bands, the clipboard table, the export, levels near the
+// largest double drawn as small ones, and screenshots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -322,6 +323,98 @@ TEST_F(TransientProcessTest, TwoUnnamedPointsEachShowAndSampleTheirOwn) {
     EXPECT_EQ(plot->samples[plot->count - 1], static_cast<double>(i + 1)) << "curve " << i;
   }
   DeleteFileAt(path.c_str());
+}
+
+// A triangle between levels near the largest double draws as one between small levels: a line
+// rising and falling across the plot under a value axis with its labels (it drew vertical lines at
+// the minima and no value labels, every other sample mapped beyond the picture); -1e308..1e308,
+// whose span no double holds, too.
+TEST_F(TransientProcessTest, LevelsNearTheLargestDoubleDrawAsSmallOnes) {
+  const struct {
+    const char16_t* low;
+    const char16_t* high;
+    const char16_t* name;
+  } cases[] = {{u"-8", u"8", u"triangle_8"}, {u"-8e307", u"8e307", u"triangle_8e307"},
+               {u"-1e308", u"1e308", u"triangle_1e308"}};
+  for (const auto& c : cases) {
+    const std::string name = Utf8(c.name);
+    Scheme stored;
+    blk::Block* triangle = CreateBlock(&stored, "TriangleGenerator");
+    BlockHarness::SetTexts(triangle, {c.low, u"1", c.high, u"1"});
+    blk::Block* point = CreateBlock(&stored, "Point");
+    BlockHarness::Connect(triangle, 0, point, 0);
+    const std::u16string path = ScratchPath((std::u16string(c.name) + u".dalv").c_str());
+    ASSERT_EQ(SaveDalvFile(path.c_str(), &stored), DalvSaveResult::Ok);
+    editor = OpenFile(path);
+    ASSERT_NE(editor, nullptr);
+    RunCommand();
+    HtForm* w = Window(editor->scheme);
+    ASSERT_NE(w, nullptr) << name;
+    ShowWindow(w->hwnd, SW_MAXIMIZE);
+    PumpPending();
+    const COLORREF colour = RGB(255, 0, 0);  // apart from the black axes and labels
+    w->plots.items[0]->colour = colour;
+    w->RenderPlots();
+    ASSERT_NE(w->bitmap, nullptr) << name;
+    const std::vector<AxisGridLine> values = ValueGridLines(w->view, nullptr, 0, w->view.height);
+    ASSERT_GE(values.size(), 4u) << name;
+    EXPECT_EQ(values.back().label, c.high) << name;
+
+    // The curve's pixels, column by column right of the value axis: each column holds a short
+    // piece of the slopes, and the curve reaches the top and the bottom quarter of the plot.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, w->bitmap);
+    const int top = 20, bottom = w->view.height - 30, rows = bottom - top;
+    int tallest = 0, highest = bottom, lowest = top, columns = 0;
+    for (int x = TimeToX(w->view, 0) + 4; x < w->view.width - 12; ++x) {
+      int first = -1, last = -1;
+      for (int y = 0; y < w->view.height; ++y)
+        if (GetPixel(dc, x, y) == colour) {
+          if (first < 0) first = y;
+          last = y;
+        }
+      if (first < 0) continue;
+      ++columns;
+      tallest = std::max(tallest, last - first);
+      highest = std::min(highest, first);
+      lowest = std::max(lowest, last);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_GT(columns, PlotWidth(w->view) * 3 / 4) << name;
+    EXPECT_LT(tallest, rows / 8) << name << ": a vertical line";
+    EXPECT_LT(highest, top + rows / 4) << name;
+    EXPECT_GT(lowest, bottom - rows / 4) << name;
+    RedrawWindow(main->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (int i = 0; i < 10; ++i) {
+      PumpPending();
+      Sleep(10);
+    }
+    EXPECT_TRUE(SaveScreenshot(main->hwnd, (u"transient_" + std::u16string(c.name) + u".png").c_str()));
+
+    // A rubber band over nearly every row (a window still wider than a double holds at ±1e308),
+    // then the scroll bar and the wheel move that window up and down within the range.
+    HWND box = w->plotBox->hwnd;
+    auto mouse = [&](UINT message, int x, int y) {
+      SendMessageW(w->hwnd, message, reinterpret_cast<WPARAM>(box), MAKELPARAM(x, y));
+    };
+    mouse(QM_LBUTTONDOWN, TimeToX(w->view, 2), top + 10);
+    mouse(QM_MOUSEMOVE, TimeToX(w->view, 6), bottom - 10);
+    mouse(QM_LBUTTONUP, TimeToX(w->view, 6), bottom - 10);
+    ASSERT_TRUE(IsValueZoomed(w->view)) << name;
+    const double zoomedMin = w->view.viewMin;
+    SendMessageW(w->hwnd, QM_VSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(box));
+    EXPECT_GT(w->view.viewMin, zoomedMin) << name;
+    EXPECT_LE(w->view.viewMax, w->view.rangeMax * (1 + 1e-9)) << name;
+    SendMessageW(w->hwnd, QM_MOUSEWHEEL, MAKEWPARAM(0, -120), reinterpret_cast<LPARAM>(box));
+    EXPECT_LT(w->view.viewMin, zoomedMin) << name;
+    EXPECT_GE(w->view.viewMin, w->view.rangeMin) << name;
+    EXPECT_FALSE(ValueGridLines(w->view, nullptr, 0, w->view.height).empty()) << name;
+    CloseAllChildren();
+    DeleteFileAt(path.c_str());
+  }
 }
 
 TEST_F(TransientProcessTest, NestedRequestsDuringARunWaitForIt) {

@@ -15,6 +15,7 @@
 #include "support/fuzzy_systems.h"
 
 using namespace fuzzy;
+using namespace spans;
 
 namespace {
 

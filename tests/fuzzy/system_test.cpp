@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzzy/span.h"
+#include "model/span.h"
 #include "support/fixtures.h"
 #include "support/fuzzy_systems.h"
 
 using namespace fuzzy;
+using namespace spans;
 
 namespace {
 

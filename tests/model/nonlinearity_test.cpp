@@ -88,11 +88,28 @@ TEST(Nonlinearity, TablesInterpolateStepAndExtrapolate) {
       {"one point", {{3, 7}}, false, {{-100, 7}, {100, 7}}},
       {"empty", {}, true, {{1, 0}}},
       {"step holds y0 below", {{-1, 5}, {0, 1}, {2, 3}}, true, {{-9, 5}, {-0.5, 5}, {1, 1}, {9, 3}}},
+      // Points further apart than a double holds (the table of a "В диапазоне" block between
+      // levels of -1e308 and 1e308): the line stays finite where it is.
+      {"linear from -1e308 to 1e308",
+       {{-1e308, -1e308}, {1e308, 1e308}},
+       false,
+       {{-5e307, -5e307}, {0, 0}, {1.5e308, 1.5e308}, {-1.5e308, -1.5e308}}},
+      {"a ramp between -1e308 and 1e308",
+       {{0, -1e308}, {1, 1e308}},
+       false,
+       {{0, -1e308}, {0.25, -5e307}, {1, 1e308}}},
   };
   for (const Case& c : cases) {
     auto f = MakeTable(c.points, c.step);
     ExpectSequence(*f, c.samples, c.name);
   }
+}
+
+// A dead zone of slope below 1 (a dead zone then a gain, combined) whose input lies further from
+// its edge than a double holds.
+TEST(Nonlinearity, DeadZoneFarFromItsEdgesStaysFinite) {
+  auto f = MakeNl(Nonlinearity::kDeadZone, {-1e308, -1e308, 0.25});
+  ExpectSequence(*f, {{1e308, 5e307}, {-1e308, 0}, {0, 2.5e307}}, "dead zone");
 }
 
 TEST(Nonlinearity, FindSegment) {

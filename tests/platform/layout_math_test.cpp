@@ -223,6 +223,31 @@ TEST(LayoutRangeBar, BodyDragKeepsTheSpanAndStopsAtTheEnds) {
   }
 }
 
+// A range wider than a double holds (a phase portrait's axis of ±1.1e308): the thumb, its edge and
+// body drags as on a range of ±1.1 scaled.
+TEST(LayoutRangeBar, RangesBeyondADoubleActAsScaledOnes) {
+  constexpr double kScale = 1e308;
+  for (bool inverted : {false, true}) {
+    RangeState small{-1.1, 1.1, -1, 0.5, false, inverted};
+    RangeState huge{-1.1 * kScale, 1.1 * kScale, -1 * kScale, 0.5 * kScale, false, inverted};
+    const ThumbSpan smallThumb = RangeThumb(small, 222), hugeThumb = RangeThumb(huge, 222);
+    EXPECT_EQ(hugeThumb.t1, smallThumb.t1) << inverted;
+    EXPECT_EQ(hugeThumb.t2, smallThumb.t2) << inverted;
+    for (int part : {2, 6, 4}) {
+      RangeState smallDragged = small, hugeDragged = huge;
+      EXPECT_TRUE(RangeDrag(smallDragged, 222, part, 5, 60)) << part;
+      EXPECT_TRUE(RangeDrag(hugeDragged, 222, part, 5, 60)) << part;
+      EXPECT_NEAR(hugeDragged.low / kScale, smallDragged.low, 1e-12) << inverted << " part " << part;
+      EXPECT_NEAR(hugeDragged.high / kScale, smallDragged.high, 1e-12) << inverted << " part " << part;
+    }
+    // The body of a thumb longer than a double holds, dragged to the far end, keeps its length.
+    RangeState body{-1.1 * kScale, 1.1 * kScale, -1 * kScale, 0.9 * kScale, false, inverted};
+    EXPECT_TRUE(RangeDrag(body, 222, 4, 5, 5000)) << inverted;
+    EXPECT_DOUBLE_EQ(inverted ? body.low : body.high, (inverted ? -1.1 : 1.1) * kScale) << inverted;
+    EXPECT_DOUBLE_EQ(inverted ? body.high : body.low, (inverted ? 0.8 : -0.8) * kScale) << inverted;
+  }
+}
+
 TEST(LayoutRangeBar, EdgeDragsStayOrderedAndShortBarsIgnoreDrags) {
   RangeState s{0, 100, 20, 60, false, false};
   EXPECT_TRUE(RangeDrag(s, 202, 2, 0, 21));  // near edge to q = 21: v = 10

@@ -1,15 +1,22 @@
 // The analysis windows of the real program driven by a user's clicks and keys: a log-frequency
-// unit chosen in one window is shown and drawn in every other, and Ctrl+C, which the ribbon's
-// "Копировать" does, copies in every analysis window it acts on.
+// unit chosen in one window is shown and drawn in every other, Ctrl+C, which the ribbon's
+// "Копировать" does, copies in every analysis window it acts on, and a transient between levels
+// no double's span holds is computed and drawn.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
+#include "model/dalv_file.h"
+#include "model/registry.h"
+#include "model/scheme.h"
 #include "program_runner.h"
+#include "support/block_harness.h"
 
 namespace {
 
@@ -120,6 +127,67 @@ TEST_F(ProgramTest, AUnitChosenInOneLogFrequencyWindowIsShownAndDrawnInTheOther)
 // each brought to the front by Ctrl+F6 and given Ctrl+C: each copies what its "Копировать данные"
 // (or "Копировать как текст") copies, as the ribbon's "Копировать" does there. (Only the transient
 // window's Ctrl+C copied.)
+// A triangle from -1e308 to 1e308 opened from the command line, its transient run by a click on
+// "Переходный процесс" and Enter: Ctrl+C copies its samples, every one finite, and the plot shows
+// its slopes rising to the top quarter across the run. (The samples were NaN or inf on all rows but
+// the first, and the plot drew vertical lines at the minima with no value axis.)
+TEST_F(ProgramTest, ATriangleBetweenTheLargestDoublesRunsAndDraws) {
+  const std::wstring file = TempFolder() + L"dalv triangle 1e308.dalv";
+  {
+    Scheme scheme;
+    blk::Block* triangle = CreateBlock(&scheme, "TriangleGenerator");
+    BlockHarness::SetTexts(triangle, {u"-1e308", u"1", u"1e308", u"1"});
+    BlockHarness::Connect(triangle, 0, CreateBlock(&scheme, "Point"), 0);
+    ASSERT_EQ(SaveDalvFile(reinterpret_cast<const char16_t*>(file.c_str()), &scheme), DalvSaveResult::Ok);
+  }
+  Program program(L"\"" + file + L"\"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND transient = RunTransientByUser(program, main);
+  ASSERT_TRUE(IsWindow(transient));
+  const std::vector<std::vector<std::string>> rows = Rows(CopyTransientTable(main));
+  ASSERT_GT(rows.size(), 100u);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 2u) << i;
+    const double v = std::stod(rows[i][1]);
+    ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1e308) << "row " << i << ": " << rows[i][1];
+  }
+  // The plot box: the transient window's widest child with a vertical scroll bar.
+  HWND plot = nullptr;
+  RECT plotRect = {};
+  for (HWND child : Children(transient, L"MainClass")) {
+    RECT r;
+    GetClientRect(child, &r);
+    if ((GetWindowLongW(child, GWL_STYLE) & WS_VSCROLL) && IsWindowVisible(child) && r.right > plotRect.right) {
+      plot = child;
+      plotRect = r;
+    }
+  }
+  ASSERT_NE(plot, nullptr);
+  POINT origin = {0, 0};
+  ClientToScreen(plot, &origin);
+  OffsetRect(&plotRect, origin.x, origin.y);
+  const std::vector<uint32_t> pixels = StillScreenPixels(plotRect, kWaitMs);
+  const int width = plotRect.right - plotRect.left, height = plotRect.bottom - plotRect.top;
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height);
+  // The curve's black in the plot's top quarter (rows 20 to the quarter, right of the value axis
+  // and its labels): the slopes near each peak, a fair part of all columns.
+  const int top = 20, quarter = top + (height - 50) / 4, left = 90, right = width - 15;
+  int columns = 0;
+  for (int x = left; x < right; ++x)
+    for (int y = top + 2; y < quarter; ++y)
+      if (pixels[static_cast<size_t>(y) * width + x] == 0) {
+        ++columns;
+        break;
+      }
+  EXPECT_GT(columns, (right - left) / 8) << "columns with the curve in the top quarter";
+  EXPECT_TRUE(SaveScreenshot(main, u"program_triangle_1e308.png"));
+  EXPECT_FALSE(program.HasMessageBox());
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
+  DeleteFileW(file.c_str());
+}
+
 TEST_F(ProgramTest, CtrlCCopiesInEveryAnalysisWindowTheRibbonsCopyActsOn) {
   Program program(L"\"" DALV_PLOOP_PATH L"\"");
   ASSERT_TRUE(program.Started());
