@@ -133,7 +133,9 @@ class OptDialog : public CQelForm, public OptSearchHost {
   // the run's own stop, which the disabled main window keeps out of reach.
   static void BeforeTransientRun(void* dialog);
   void StopTransientRun();
-  void AfterVariablesChanged();
+  // The variables change by `change` (the search, or a candidate applied): the scheme records it,
+  // its mark and undo step, only where a value then differs; the entries find their variables again.
+  void ChangeVariables(const std::function<void()>& change);
   void PostPendingClose();
   void RequestClose(WPARAM result);
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);

@@ -631,12 +631,12 @@ void OptDialog::SearchGuarded(int method) {
   search.Run(method);
 }
 
-void OptDialog::AfterVariablesChanged() {
+void OptDialog::ChangeVariables(const std::function<void()>& change) {
+  MainForm* main = GetMainForm();
+  if (main) main->SetSchemeModified(root, change);
+  else change();
   // The main window drops the variables no block uses: the entries find theirs again by name.
-  if (MainForm* main = GetMainForm()) {
-    main->UpdateVariables();
-    main->SetSchemeModified(root);
-  }
+  if (main) main->UpdateVariables();
   FindEntriesAgain(root->variables, entries, search.parameters);
   variableGrid->SetSize(4, static_cast<int>(entries.size()) + 1);
   variableGrid->UpdateScrollBars();
@@ -657,10 +657,9 @@ void OptDialog::Run() {
       if (&e.range == search.parameters.items[i]) resultNames.push_back(e.name);
 
   ShowProgressPanel(true);
-  SearchGuarded(g_optMethod);
+  ChangeVariables([this] { SearchGuarded(g_optMethod); });
   const bool stopped = search.stopRequested;
   search.ReleaseSamples();
-  AfterVariablesChanged();
   transientButton->SetVisible(true);
   if (stopped || g_optQualityMode != 1) {
     tabs->SetActiveTab(2);
@@ -731,10 +730,11 @@ void OptDialog::CopyResults() {
 void OptDialog::ApplySelectedCandidate() {
   MulticriteryItem* candidate = resultGrid ? RowCandidate(resultGrid->currentCell.row) : nullptr;
   if (!candidate) return;
-  // A parameter whose variable went away since the search is skipped.
-  for (size_t i = 0; i < resultNames.size() && static_cast<int>(i) < candidate->count; ++i)
-    if (SchemeVariable* v = root->variables->Find(resultNames[i].c_str())) v->value = candidate->values[i];
-  AfterVariablesChanged();
+  ChangeVariables([this, candidate] {
+    // A parameter whose variable went away since the search is skipped.
+    for (size_t i = 0; i < resultNames.size() && static_cast<int>(i) < candidate->count; ++i)
+      if (SchemeVariable* v = root->variables->Find(resultNames[i].c_str())) v->value = candidate->values[i];
+  });
   GetUserDialogs().ShowTimedNotice(hwnd, u"Параметры применены", u"Оптимизация", MB_ICONINFORMATION,
                                    kNoticeMilliseconds);
 }

@@ -34,9 +34,21 @@ HitInfo EditController::Hit(SchemePoint p, int32_t filter) {
   return hit;
 }
 
-bool EditController::PushUndo() {
+bool EditController::BeginChange() {
   keyMoveSnapshotPending = true;
-  return view->PushUndo();
+  return view->BeginChange();
+}
+
+bool EditController::BeginGestureChange() {
+  if (gestureChanging) return true;  // a link detached and dropped again is one change
+  gestureChanging = BeginChange();
+  return gestureChanging;
+}
+
+void EditController::EndGestureChange() {
+  if (!gestureChanging) return;
+  gestureChanging = false;
+  view->EndChange();
 }
 
 bool EditController::AnySelected() const {
@@ -108,15 +120,18 @@ void EditController::PlaceBlock(SchemePoint p) {
   const char* className = placeClass;
   placeClass = nullptr;
   mode = EDIT_IDLE;
-  if (!PushUndo()) {
+  if (!BeginChange()) {
     view->PlacingEnded();
     return;
   }
-  view->MarkModified();
+  view->MarkChange();
   DeselectAll();
   blk::Block* block = CreateBlock(scheme, className);  // an unknown class is reported there
   view->PlacingEnded();
-  if (!block) return;
+  if (!block) {
+    view->EndChange();  // nothing was placed
+    return;
+  }
   block->x = p.x - block->width / 2;
   block->y = p.y - block->height / 2;
   view->Repaint();
@@ -128,19 +143,21 @@ void EditController::PlaceBlock(SchemePoint p) {
   mouseDown = false;  // a dialog shown there took the button's release
   if (FindBlockById(scheme, id)) view->ContentsMoved();  // it may have grown to fit a name
   view->Repaint();
+  view->EndChange();
 }
 
 void EditController::CutLinkAt(SchemePoint p) {
   HitInfo hit = Hit(p, HIT_ONLY_LINKS);
   if (hit.kind < HIT_LINK_PORT_LEVEL) return;
   view->SetCursor(CURSOR_CUT_NOW, true);
-  if (!PushUndo()) return;
-  view->MarkModified();
+  if (!BeginChange()) return;
+  view->MarkChange();
   auto* input = static_cast<blk::Input*>(hit.object);
   input->highlighted = false;
   highlightedLink = nullptr;
   input->connected = nullptr;
   view->Repaint();
+  view->EndChange();
 }
 
 void EditController::PressIdle(SchemePoint p, bool ctrl, bool shift) {
@@ -268,12 +285,12 @@ void EditController::OnMouseMove(SchemePoint p) {
     case EDIT_PRESS_SELECTED:
       view->SetCursor(CURSOR_SELECTED_BLOCK, false);
       if (PastThreshold(p)) {
-        if (!PushUndo()) {
+        if (!BeginGestureChange()) {
           mode = EDIT_IDLE;
           break;
         }
         mode = EDIT_DRAG;
-        view->MarkModified();
+        view->MarkChange();
       }
       break;
     case EDIT_DRAG: {
@@ -305,11 +322,11 @@ void EditController::OnMouseMove(SchemePoint p) {
     case EDIT_PRESS_INPUT:
       view->SetCursor(CURSOR_CROSS, false);
       if (PastThreshold(p)) {
-        if (!PushUndo()) {
+        if (!BeginGestureChange()) {
           mode = EDIT_IDLE;
           break;
         }
-        view->MarkModified();
+        view->MarkChange();
         mode = EDIT_LINK_FROM_INPUT;
         modeInput->connected = nullptr;
         linkTo = modeInput->GetConnector();
@@ -336,11 +353,11 @@ void EditController::OnMouseMove(SchemePoint p) {
       if (!modeInput || !modeInput->connected) break;
       if (!routeMoved) {
         if (!PastThreshold(p)) break;
-        if (!PushUndo()) {
+        if (!BeginGestureChange()) {
           mode = EDIT_IDLE;
           break;
         }
-        view->MarkModified();
+        view->MarkChange();
         routeMoved = true;
       }
       // The segment keeps its distance from the cursor: it moves by the cursor's way from the press.
@@ -363,8 +380,8 @@ void EditController::OnMouseMove(SchemePoint p) {
 // ---- Mouse up ----------------------------------------------------------------------------------
 
 void EditController::Connect(blk::Input* input, blk::Output* output) {
-  if (!PushUndo()) return;
-  view->MarkModified();
+  if (!BeginGestureChange()) return;
+  view->MarkChange();
   input->connected = output;
   input->routeX1 = kRouteSpacing * input->index + kDroppedRouteX1;
   input->routeX2 = -kRouteSpacing * input->index + kDroppedRouteX2;
@@ -416,6 +433,8 @@ void EditController::OnMouseUp(SchemePoint p) {
   }
   modeInput = nullptr;
   modeOutput = nullptr;
+  // Blocks dragged back where they were, a link dropped again where it was: no change is left.
+  EndGestureChange();
 }
 
 // ---- Keys --------------------------------------------------------------------------------------
@@ -431,10 +450,9 @@ bool EditController::OnKeyDown(int key, bool ctrl) {
   if (key < kKeyLeft || key > kKeyDown) return false;
   if (!AnySelected()) return false;
   if (keyMoveSnapshotPending) {
-    if (!PushUndo()) return true;
-    keyMoveSnapshotPending = false;  // a run of arrow moves records one snapshot
+    if (!BeginChange()) return true;
+    keyMoveSnapshotPending = false;  // a run of arrow moves is one change
   }
-  view->MarkModified();
   const int32_t step = ctrl ? kArrowStepControl : kArrowStep;
   const int32_t dx = key == kKeyLeft ? -step : key == kKeyRight ? step : 0;
   const int32_t dy = key == kKeyUp ? -step : key == kKeyDown ? step : 0;
@@ -443,6 +461,7 @@ bool EditController::OnKeyDown(int key, bool ctrl) {
       b->x += dx;
       b->y += dy;
     }
+  view->MarkChange();  // taken back where the run brings the blocks back where they were
   view->ContentsMoved();
   view->Repaint();
   return true;

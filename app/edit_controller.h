@@ -23,9 +23,15 @@ class EditView {
   virtual void SetCursor(int index, bool now) = 0;
   // The hover hint (null: none).
   virtual void SetHint(const char16_t* text) = 0;
-  // Records an undo snapshot before a change; false: the change must not be made.
-  virtual bool PushUndo() = 0;
-  virtual void MarkModified() = 0;
+  // A change of the scheme starts (a change begun before ends first): it is recorded, its undo
+  // step and the modified mark, only where it leaves the scheme's record differing from the record
+  // now. False: the change must not be made.
+  virtual bool BeginChange() = 0;
+  // The change begun has moved or linked something: the mark shows now, and is taken back where
+  // the scheme turns out the same as before.
+  virtual void MarkChange() = 0;
+  // The change begun ends: an undo step and the mark where the scheme differs, else nothing.
+  virtual void EndChange() = 0;
   // The selection changed: the edit commands follow it.
   virtual void CommandsChanged() = 0;
   // Blocks or links moved: the scroll range follows them.
@@ -101,8 +107,11 @@ class EditController {
   void ForgetSchemeObjects();
   // Clears the hovered link's highlight (before the editor's own structural changes).
   void DropHighlight();
-  // Records a snapshot (and starts a new run of arrow moves).
-  bool PushUndo();
+  // Begins a change of the view (and a new run of arrow moves).
+  bool BeginChange();
+  // The change of one press to release: begun once, ended at the release.
+  bool BeginGestureChange();
+  void EndGestureChange();
 
   bool AnySelected() const;
   void SelectAll();
@@ -122,7 +131,9 @@ class EditController {
   SchemePoint pressPoint = {0, 0};
   blk::Input* highlightedLink = nullptr;
   bool mouseDown = false;
+  // The next arrow move begins a change of its own; the moves until then are one change.
   bool keyMoveSnapshotPending = true;
+  bool gestureChanging = false;  // the mouse's press to release has begun a change
 
  private:
   HitInfo Hit(SchemePoint p, int32_t filter);

@@ -3,6 +3,7 @@
 // block properties, loading and saving ".dalv" files) and its window side (mouse and keyboard
 // editing through the edit controller, scrolling, painting).
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/custom_mdi_child.h"
@@ -27,10 +28,10 @@ constexpr COLORREF kEditorBackground = 0xCC9966;
 constexpr COLORREF kLinkPreviewColor = 0xCCFFCC;
 constexpr UINT_PTR kAutoScrollTimer = 1000;
 constexpr UINT kAutoScrollPeriod = 100;
-// Looks, once the loop that announced a block dialog's change takes messages again, whether the
-// change made the scheme differ.
-constexpr UINT_PTR kBlockChangeTimer = 1001;
-constexpr UINT kBlockChangeDelay = USER_TIMER_MINIMUM;
+// Looks, once the loop that made a change takes messages again, whether the change begun (a block
+// dialog's, a run of arrow moves) has left the scheme differing.
+constexpr UINT_PTR kChangeMarkTimer = 1001;
+constexpr UINT kChangeMarkDelay = USER_TIMER_MINIMUM;
 constexpr int kCmdSelectAll = 30890;
 constexpr int kCmdBlockHelp = 8192;
 // Room around the selection on a clipboard picture.
@@ -48,8 +49,9 @@ class EditorForm : public CustomMDIChild, private EditView {
   ~EditorForm() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  bool CanUndo() override { return undoHistory.CanUndo(); }
-  bool CanRedo() override { return undoHistory.CanRedo(); }
+  // A change begun that has left the scheme differing is undone as a step (it is recorded first).
+  bool CanUndo() override { return undoHistory.CanUndo() || ChangeShownDiffering(); }
+  bool CanRedo() override { return undoHistory.CanRedo() && !ChangeShownDiffering(); }
   bool CanCopy() override;
   bool CanCut() override { return CanDelete(); }
   bool CanPaste() override;
@@ -71,9 +73,18 @@ class EditorForm : public CustomMDIChild, private EditView {
   // Clears the pristine mark here and in the root's editor; sets the modified mark of the root's
   // editor and its title.
   static void MarkModified(EditorForm* editor, bool modified);
-  // Records an undo snapshot before a change; false (the change must not be made) when the scheme
-  // cannot be saved.
+  // Records an undo snapshot before a change that certainly changes the scheme (a change begun
+  // before ends first); false (the change must not be made) when the scheme cannot be saved.
   static bool PushUndo(EditorForm* editor, bool updateCommands);
+  // A change of the scheme tree of `scheme` made outside its editors' own edits and block dialogs
+  // (variables set from the variables panel or the optimisation, the transient setup's choices
+  // stored in the view points, the view points deleted): every editor of the tree ends the change
+  // it has begun, `change` runs, and the editor of the tree's root records it, its undo step and
+  // the mark, only where the root's record then differs from the record before. Without an open
+  // editor of the root `change` only runs; without memory for the record before, it is marked.
+  static void RecordChange(Scheme* scheme, const std::function<void()>& change);
+  // Every editor of the tree of `root` ends the change it has begun.
+  static void EndBegunChanges(Scheme* root);
   // The change callback of block dialogs (user value: the editor), called before each change: the
   // scheme as it was before the dialog's first change is kept until the dialog has gone, and the
   // mark follows meanwhile whether the scheme differs from it (AnnounceBlockChange).
@@ -106,13 +117,15 @@ class EditorForm : public CustomMDIChild, private EditView {
   const char* PlaceClass() const { return edit.placeClass; }
   blk::Input* HighlightedLink() const { return edit.highlightedLink; }
 
+  // The undo snapshots and the change begun (its record before).
   UndoHistory undoHistory;
-  // While a block's dialog runs (EditProperties): the scheme's record before the dialog's first
-  // change, and whether the mark shows only because the scheme differs from it.
-  CMemoryStream* blockDialogBefore = nullptr;
-  int blockChangeLoopDepth = 0;  // the depth of the loops on the stack at the last announcement
-  bool blockDialogOpen = false;
-  bool blockDialogMarked = false;
+  int changeLoopDepth = 0;      // the depth of the loops on the stack when the change was last made
+  bool blockDialogOpen = false;  // a block's dialog runs (EditProperties)
+  // The change begun has been found (or, at a gesture, taken) to leave the scheme differing.
+  bool changeDiffers = false;
+  // In the root's editor: the editor whose change begun set the mark, which it takes back where
+  // the change ends leaving the scheme as it was; null once any other change marks the scheme.
+  EditorForm* changeMarkOwner = nullptr;
   bool modified = false;
   std::u16string fileName;
   bool pristine = false;
@@ -138,8 +151,14 @@ class EditorForm : public CustomMDIChild, private EditView {
   void Repaint() override;
   void SetCursor(int index, bool now) override;
   void SetHint(const char16_t* text) override;
-  bool PushUndo() override { return PushUndo(this, true); }
-  void MarkModified() override { MarkModified(this, true); }
+  // A change begins (one begun before ends first), and the record before it is kept.
+  bool BeginChange() override;
+  // The mark shows for the change begun, owned by it, and is looked at again once the loop that
+  // made the change takes messages again.
+  void MarkChange() override;
+  // The change begun ends: recorded for undo, with the mark, only where the scheme differs from
+  // its record before; else nothing is recorded and a mark the change set is taken back.
+  void EndChange() override;
   void CommandsChanged() override { UpdateCommandState(); }
   void ContentsMoved() override { UpdateScrollRange(); }
   void PlacingEnded() override;
@@ -150,16 +169,16 @@ class EditorForm : public CustomMDIChild, private EditView {
   void RefreshUndoCommands();
   // The editor whose title holds the modified mark: the root scheme's (null when it is not open).
   EditorForm* MarkHolder();
-  // A block's dialog is about to change its block: the scheme's record is kept, and once the loop
-  // that made the change takes messages again the mark shows whether the scheme now differs.
+  bool ChangeShownDiffering() const { return changeDiffers && undoHistory.ChangeBegun(); }
+  // A block's dialog is about to change its block: the scheme's record is kept (one record for
+  // all the changes of one opening), and once the loop that made the change takes messages again
+  // the mark shows whether the scheme now differs.
   void AnnounceBlockChange();
-  // The mark while a block's dialog runs: set where the scheme differs from its record before the
-  // dialog's change, taken back where it is the same again.
-  void ShowBlockDialogMark();
-  // The block dialog's change ends (the dialog has gone, or another change is recorded): recorded
-  // for undo, with the mark, only where the scheme differs from its record before; else nothing is
-  // recorded and a mark the dialog's change set is taken back.
-  void RecordBlockDialogChange();
+  // Once the loop running now takes messages again: FollowChangeMark.
+  void FollowChangeLater();
+  // The mark while a change is begun: set where the scheme differs from its record before the
+  // change, taken back where it is the same again (when the change set it).
+  void FollowChangeMark();
   void RestoreSnapshot(CMemoryStream* snapshot);
   void AfterStructuralChange();
   // Cut and Delete after their checks: the snapshot, then every deletable selected block goes.

@@ -3,8 +3,6 @@
 #include "app/editor_form.h"
 
 #include <cstring>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "app/block_help.h"
@@ -86,10 +84,10 @@ EditorForm::~EditorForm() {
   created = false;
   if (hwnd) {
     KillTimer(hwnd, kAutoScrollTimer);
-    KillTimer(hwnd, kBlockChangeTimer);
+    KillTimer(hwnd, kChangeMarkTimer);
   }
-  delete std::exchange(blockDialogBefore, nullptr);
   MainForm* main = GetMainForm();
+  if (EditorForm* holder = MarkHolder(); holder && holder->changeMarkOwner == this) holder->changeMarkOwner = nullptr;
   if (scheme && !scheme->parent) {
     if (main && scheme->variables == main->shownVariableTable) main->shownVariableTable = nullptr;
     // Destroyed without its close (the close question cuts them too): no window of the tree may
@@ -129,6 +127,7 @@ void EditorForm::MarkModified(EditorForm* editor, bool isModified) {
   editor = editor->MarkHolder();
   if (!editor) return;
   editor->pristine = false;
+  editor->changeMarkOwner = nullptr;  // the mark is this change's now, whoever set it before
   if (editor->modified != isModified) {
     editor->modified = isModified;
     editor->UpdateTitle();
@@ -225,8 +224,8 @@ void EditorForm::CloseSubschemeEditors() {
 
 bool EditorForm::PushUndo(EditorForm* editor, bool updateCommands) {
   if (!editor || !editor->scheme) return false;
-  // A change a block's dialog made before this one is a step of its own, before this one's.
-  editor->RecordBlockDialogChange();
+  // A change begun before this one is a step of its own, before this one's.
+  editor->EndChange();
   editor->pristine = false;
   editor->edit.keyMoveSnapshotPending = true;
   CMemoryStream* snapshot = TakeSchemeSnapshot(editor->scheme);
@@ -234,6 +233,65 @@ bool EditorForm::PushUndo(EditorForm* editor, bool updateCommands) {
   editor->undoHistory.Push(snapshot);
   if (updateCommands) editor->RefreshUndoCommands();
   return true;
+}
+
+// ---- Changes recorded where they leave the scheme differing -------------------------------------
+
+bool EditorForm::BeginChange() {
+  if (!scheme) return false;
+  EndChange();
+  edit.keyMoveSnapshotPending = true;
+  return undoHistory.BeginChange(scheme);
+}
+
+void EditorForm::MarkChange() {
+  EditorForm* holder = MarkHolder();
+  const bool owned = holder && (!holder->modified || holder->changeMarkOwner == this);
+  MarkModified(this, true);
+  if (owned && undoHistory.ChangeBegun()) holder->changeMarkOwner = this;
+  changeDiffers = undoHistory.ChangeBegun();
+  RefreshUndoCommands();
+  FollowChangeLater();
+}
+
+void EditorForm::EndChange() {
+  if (hwnd) KillTimer(hwnd, kChangeMarkTimer);
+  changeDiffers = false;
+  if (!undoHistory.ChangeBegun()) return;
+  edit.keyMoveSnapshotPending = true;  // the next arrow move begins a change of its own
+  EditorForm* holder = MarkHolder();
+  const bool marked = holder && holder->changeMarkOwner == this;
+  if (!scheme || !undoHistory.EndChange(scheme)) {
+    undoHistory.DropChange();
+    if (marked) MarkModified(this, false);
+    RefreshUndoCommands();
+    return;
+  }
+  pristine = false;
+  RefreshUndoCommands();
+  MarkModified(this, true);
+}
+
+void EditorForm::RecordChange(Scheme* scheme, const std::function<void()>& change) {
+  MainForm* main = GetMainForm();
+  Scheme* root = scheme ? scheme->GetRoot() : nullptr;
+  EndBegunChanges(root);
+  EditorForm* editor = main && root ? main->FindEditorForm(root) : nullptr;
+  const bool begun = editor && editor->BeginChange();
+  change();
+  // The change may have run loops of its own: the editor is looked for again.
+  editor = main && root ? main->FindEditorForm(root) : nullptr;
+  if (!editor) return;
+  if (begun) editor->EndChange();
+  else MarkModified(editor, true);  // no memory for the record before: the change is marked unasked
+}
+
+void EditorForm::EndBegunChanges(Scheme* root) {
+  MainForm* main = GetMainForm();
+  if (!main || !root) return;
+  for (CustomMDIChild* child : main->Children())
+    if (auto* editor = dynamic_cast<EditorForm*>(child); editor && editor->scheme && editor->scheme->GetRoot() == root)
+      editor->EndChange();
 }
 
 void EditorForm::OnBlockChanged(void* editor) {
@@ -247,45 +305,33 @@ void EditorForm::AnnounceBlockChange() {
     MarkModified(this, true);
     return;
   }
-  if (!blockDialogBefore) blockDialogBefore = TakeSchemeSnapshot(scheme);
-  if (!blockDialogBefore) {  // no memory to compare with: the change is marked unasked
+  if (!undoHistory.BeginChange(scheme)) {  // no memory to compare with: the change is marked unasked
     MarkModified(this, true);
     return;
   }
   // The change is made after this call: it is looked at once the loop running now takes messages
   // again, not from a box the dialog may open on the way.
-  blockChangeLoopDepth = LoopGuard::Depth();
-  SetTimer(hwnd, kBlockChangeTimer, kBlockChangeDelay, nullptr);
+  FollowChangeLater();
 }
 
-void EditorForm::ShowBlockDialogMark() {
-  KillTimer(hwnd, kBlockChangeTimer);
-  if (!blockDialogBefore || !scheme) return;
-  const bool differs = !SchemeMatchesSnapshot(scheme, blockDialogBefore);
-  EditorForm* holder = MarkHolder();
-  if (differs && holder && !holder->modified) {
-    MarkModified(this, true);
-    blockDialogMarked = true;
-  } else if (!differs && blockDialogMarked) {
-    MarkModified(this, false);
-    blockDialogMarked = false;
-  }
+void EditorForm::FollowChangeLater() {
+  changeLoopDepth = LoopGuard::Depth();
+  if (hwnd) SetTimer(hwnd, kChangeMarkTimer, kChangeMarkDelay, nullptr);
 }
 
-void EditorForm::RecordBlockDialogChange() {
-  if (hwnd) KillTimer(hwnd, kBlockChangeTimer);
-  std::unique_ptr<CMemoryStream> before(std::exchange(blockDialogBefore, nullptr));
-  const bool marked = std::exchange(blockDialogMarked, false);
-  if (!before || !scheme) return;
-  if (SchemeMatchesSnapshot(scheme, before.get())) {
-    if (marked) MarkModified(this, false);
-    return;
-  }
-  pristine = false;
-  edit.keyMoveSnapshotPending = true;
-  undoHistory.Push(before.release());
+void EditorForm::FollowChangeMark() {
+  KillTimer(hwnd, kChangeMarkTimer);
+  if (!undoHistory.ChangeBegun() || !scheme) return;
+  changeDiffers = undoHistory.ChangeDiffers(scheme);
   RefreshUndoCommands();
-  MarkModified(this, true);
+  EditorForm* holder = MarkHolder();
+  if (!holder) return;
+  if (changeDiffers && !holder->modified) {
+    MarkModified(this, true);
+    holder->changeMarkOwner = this;
+  } else if (!changeDiffers && holder->changeMarkOwner == this) {
+    MarkModified(this, false);
+  }
 }
 
 void EditorForm::AfterStructuralChange() {
@@ -311,6 +357,7 @@ void EditorForm::RestoreSnapshot(CMemoryStream* snapshot) {
 
 void EditorForm::Undo() {
   if (!scheme || IsSchemeBusy(scheme)) return;  // a run of this tree on the stack owns its blocks
+  EndChange();  // the change begun is the step undone, where it changed anything
   if (undoHistory.NeedsCurrentState()) {
     pristine = false;
     edit.keyMoveSnapshotPending = true;
@@ -320,6 +367,7 @@ void EditorForm::Undo() {
 
 void EditorForm::Redo() {
   if (!scheme || IsSchemeBusy(scheme)) return;
+  EndChange();  // a change begun that changed anything leaves nothing to redo
   if (CMemoryStream* snapshot = undoHistory.StepForward()) RestoreSnapshot(snapshot);
 }
 
@@ -420,17 +468,18 @@ void EditorForm::Delete() {
 }
 
 void EditorForm::DeleteSelection() {
-  if (!PushUndo(this, true)) return;
+  if (!BeginChange()) return;
   CloseSubschemeEditors();
   DropHighlights(scheme->GetRoot());
   edit.ForgetSchemeObjects();
   scheme->DeleteSelected();
-  MarkModified(this, true);
+  EndChange();
   AfterStructuralChange();
 }
 
 // The scheme clipboard's blocks added to the scheme, selected in place of the selection before
-// (which stays when they do not load); false when nothing was added. Bytes that do not load, and
+// (which stays when they do not load); false when nothing was added (a clipboard without blocks
+// adds not even its variables, which no block would use). Bytes that do not load, and
 // blocks that bring a variable looking like one of the scheme's (taken out again, with their
 // variables), leave `refusal` saying why.
 static bool AddClipboardBlocks(HWND owner, Scheme* scheme, std::u16string& refusal) {
@@ -460,7 +509,7 @@ static bool AddClipboardBlocks(HWND owner, Scheme* scheme, std::u16string& refus
     const std::u16string failed = FailedBlockWords(report, u"в буфере обмена");
     if (!failed.empty()) refusal += u"\n" + failed;
   }
-  if (!refusal.empty()) {
+  if (!refusal.empty() || scheme->lastBlock == lastBlockBefore) {
     while (scheme->lastBlock != lastBlockBefore) delete scheme->lastBlock;
     while (scheme->variables->last != lastVariableBefore) scheme->variables->Remove(scheme->variables->last);
     pasted = false;
@@ -473,12 +522,10 @@ static bool AddClipboardBlocks(HWND owner, Scheme* scheme, std::u16string& refus
 
 void EditorForm::Paste() {
   if (!scheme || IsSchemeBusy(scheme) || !CanPaste()) return;
-  // The snapshot is taken first but kept only when the paste changes the scheme.
-  CMemoryStream* snapshot = TakeSchemeSnapshot(scheme);
-  if (!snapshot) return;
+  if (!BeginChange()) return;
   std::u16string refusal;
   if (!AddClipboardBlocks(hwnd, scheme, refusal)) {
-    delete snapshot;
+    EndChange();  // nothing came: nothing is recorded
     if (!refusal.empty()) GetUserDialogs().ShowMessage(hwnd, refusal.c_str(), u"Ошибка", MB_ICONERROR);
     return;
   }
@@ -495,12 +542,8 @@ void EditorForm::Paste() {
     renamed.insert(renamed.end(), own.begin(), own.end());
   }
   const std::u16string renamedPorts = blk::AlikePortRenamesMessage(renamed);
-  pristine = false;
-  edit.keyMoveSnapshotPending = true;
   edit.DropHighlight();
-  undoHistory.Push(snapshot);
-  RefreshUndoCommands();
-  MarkModified(this, true);
+  EndChange();
   AfterStructuralChange();
   if (!renamedPorts.empty())
     GetUserDialogs().ShowMessage(hwnd, renamedPorts.c_str(), u"Предупреждение", MB_ICONWARNING);
@@ -511,10 +554,11 @@ void EditorForm::Paste() {
 void EditorForm::EditProperties() {
   blk::Block* block = SingleSelected(scheme);
   if (!block) return;
+  EndChange();  // a run of arrow moves before is a step of its own
   blockDialogOpen = true;
   block->PropertyDialog(&EditorForm::OnBlockChanged, this);
   blockDialogOpen = false;
-  RecordBlockDialogChange();
+  EndChange();
   if (!created || !scheme) return;  // the editor was closed meanwhile
   if (MainForm* main = GetMainForm()) main->UpdateVariables();
   block->CheckParams();
@@ -660,6 +704,9 @@ bool EditorForm::MayWriteOver(const std::u16string& target) {
 }
 
 bool EditorForm::WriteFile() {
+  // A run of arrow moves begun before the save is a step of its own: moves after the save are
+  // compared with the file, not with the blocks before the run.
+  EndBegunChanges(scheme);
   FileStamp written;
   std::u16string keptAt;
   DalvSaveResult result = SaveDalvFile(fileName.c_str(), scheme, nullptr, nullptr, &written, &keptAt);
@@ -693,6 +740,7 @@ bool EditorForm::WriteFile() {
 bool EditorForm::QueryClose() {
   if (!scheme) return true;
   if (IsSchemeBusy(scheme)) return false;  // a run of this tree is on the stack: its close waits
+  EndChange();  // the question asks only where the scheme differs
   if (scheme->parent) return true;
   const std::u16string name = fileName.empty() ? std::u16string(kUntitled) : FileNamePart(fileName);
   return AskToSaveChanges(name, [this] { return modified; });
@@ -944,8 +992,8 @@ LRESULT EditorForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnAutoScroll();
         return 0;
       }
-      if (wParam == kBlockChangeTimer) {
-        if (LoopGuard::Depth() <= blockChangeLoopDepth) ShowBlockDialogMark();
+      if (wParam == kChangeMarkTimer) {
+        if (LoopGuard::Depth() <= changeLoopDepth) FollowChangeMark();
         return 0;
       }
       break;

@@ -2,6 +2,7 @@
 // the application menu with the recent files, and the MDI client of the document windows. It
 // dispatches every command and lets the rest of the program find document windows.
 #pragma once
+#include <functional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -79,9 +80,10 @@ class MainForm : public CQelRibbonForm {
   void UpdateVariablesPanel();
   // Drops the active root scheme's variables that no block uses, then refills the panel.
   void UpdateVariables();
-  // After the variables of the scheme's root changed: marks the root's editor modified and
-  // re-evaluates and repaints every open editor of the tree.
-  void SetSchemeModified(Scheme* scheme);
+  // The variables of the scheme's root change by `change`: one change the root's editor records,
+  // its undo step and its mark, only where the scheme then differs (EditorForm::RecordChange);
+  // then every open editor of the tree re-evaluates its blocks' parameters and repaints.
+  void SetSchemeModified(Scheme* scheme, const std::function<void()>& change);
   // The value box for the selected variable.
   void EditVariableValue();
 

@@ -545,9 +545,10 @@ void MainForm::DeletePoints(bool nestedOnly) {
   const char16_t* caption = nestedOnly ? u"Удалить точки во вложенных схемах" : u"Удалить все точки";
   if (GetUserDialogs().ShowMessage(hwnd, question, caption, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
   EditorForm::DropHighlights(root);
-  if (DeleteViewPoints(root, nestedOnly) == 0) return;  // none there: nothing changed, nothing marked
+  int deleted = 0;
+  EditorForm::RecordChange(root, [&] { deleted = DeleteViewPoints(root, nestedOnly); });
+  if (deleted == 0) return;
   NotifySchemeTreeChanged(root);
-  EditorForm::MarkModified(editor, true);
   for (CustomMDIChild* child : Children()) ::InvalidateRect(child->hwnd, nullptr, FALSE);
 }
 

@@ -23,23 +23,19 @@ struct CurveList {
 };
 
 // Writes the dialog's choices back to the points, last curve first, and drops the hidden curves.
-// True when a point changed: the points save these choices, so the scheme is then modified.
-bool StoreChoices(ArrayOf<HtPlot*>& curves) {
-  bool changed = false;
+// The points save these choices: the scheme's editor records them as a change where they differ.
+void StoreChoices(ArrayOf<HtPlot*>& curves) {
   for (int64_t i = curves.count - 1; i >= 0; --i) {
     HtPlot* curve = curves.items[i];
     blk::Point* point = curve->point;
-    const bool scale = curve->scaleMode == 1;
-    changed = changed || point->shown != curve->shown || point->scale != scale || point->colour != curve->colour;
     point->shown = curve->shown;
-    point->scale = scale;
+    point->scale = curve->scaleMode == 1;
     point->colour = curve->colour;
     if (curve->shown) continue;
     delete curve;
     for (int64_t j = i; j + 1 < curves.count; ++j) curves.items[j] = curves.items[j + 1];
     --curves.count;
   }
-  return changed;
 }
 
 }  // namespace
@@ -83,7 +79,7 @@ void MainForm::ShowTransientProcess(void (*callback)(void*), void* userData) {
     window->BringToFront();
     g_calcStep = window->run.step;
   }
-  if (StoreChoices(curves.list)) EditorForm::MarkModified(FindEditorForm(root), true);
+  EditorForm::RecordChange(root, [&] { StoreChoices(curves.list); });
   if (blk::Block* failed = root->Reset(g_calcStep)) {
     ShowBlock(failed);
     return;

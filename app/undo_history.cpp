@@ -55,6 +55,31 @@ void UndoHistory::Clear() {
   }
   count = position = 0;
   atTop = false;
+  DropChange();
+}
+
+bool UndoHistory::BeginChange(Scheme* scheme) {
+  if (!changeBefore) changeBefore = TakeSchemeSnapshot(scheme);
+  return changeBefore != nullptr;
+}
+
+bool UndoHistory::ChangeDiffers(Scheme* scheme) const {
+  return changeBefore && !SchemeMatchesSnapshot(scheme, changeBefore);
+}
+
+bool UndoHistory::EndChange(Scheme* scheme) {
+  if (!ChangeDiffers(scheme)) {
+    DropChange();
+    return false;
+  }
+  Push(changeBefore);
+  changeBefore = nullptr;
+  return true;
+}
+
+void UndoHistory::DropChange() {
+  delete changeBefore;
+  changeBefore = nullptr;
 }
 
 namespace {

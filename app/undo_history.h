@@ -1,5 +1,6 @@
 // UndoHistory: the scheme editor's undo snapshots, each the whole edited scheme as its stream, at
-// most 16 with the newest state among them; and the snapshot helpers over a scheme.
+// most 16 with the newest state among them, and the change in progress that becomes one only where
+// it leaves the scheme differing; and the snapshot helpers over a scheme.
 #pragma once
 #include <cstdint>
 
@@ -31,10 +32,26 @@ class UndoHistory {
   CMemoryStream* BeginUndo(Scheme* shown);
   void Clear();
 
+  // A change that is recorded only where it leaves the scheme differing (a gesture, a dialog's
+  // opening, a run of arrow moves, values set from another window): the scheme's record before it
+  // is kept until EndChange. A change already begun goes on, so that both are one step. False when
+  // no record could be taken (the change is then not known to be undoable).
+  bool BeginChange(Scheme* scheme);
+  bool ChangeBegun() const { return changeBefore != nullptr; }
+  // Whether the scheme now differs from its record before the change begun (false without one).
+  bool ChangeDiffers(Scheme* scheme) const;
+  // The change begun ends: where the scheme differs from its record before, that record becomes
+  // the newest undo snapshot (Push) and the answer is true; else the record goes, the history stays
+  // as it was (its redo states too) and the answer is false.
+  bool EndChange(Scheme* scheme);
+  // The change begun is forgotten without a step (the scheme was replaced whole).
+  void DropChange();
+
   int count = 0;
   int position = 0;    // 0: the newest snapshot is the one shown
   bool atTop = false;  // the scheme shown is newer than every snapshot
   CMemoryStream* slots[kSlots] = {};  // slot 0 the newest
+  CMemoryStream* changeBefore = nullptr;  // the record before the change begun, or null
 };
 
 // The scheme as its stream in a new memory stream (variables only when the scheme owns them), or

@@ -4,8 +4,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstring>
-
 #include "app/about_box.h"
 #include "app/commands.h"
 #include "app/editor_form.h"
@@ -146,15 +144,14 @@ void MainForm::UpdateVariables() {
   SetVariablesPanelVisible(true);
 }
 
-void MainForm::SetSchemeModified(Scheme* scheme) {
+void MainForm::SetSchemeModified(Scheme* scheme, const std::function<void()>& change) {
   if (!scheme) return;
   Scheme* root = scheme->GetRoot();
+  EditorForm::RecordChange(root, change);
   std::vector<CustomMDIChild*> children = Children();
   for (size_t i = children.size(); i > 0; --i) {
     auto* editor = dynamic_cast<EditorForm*>(children[i - 1]);
     if (!editor || !editor->IsSchemeEditor() || !editor->scheme || editor->scheme->GetRoot() != root) continue;
-    // Marks this editor not pristine and the root's editor (when open) modified, with its title.
-    EditorForm::MarkModified(editor, true);
     // Inner schemes without an open editor keep their values until the next check.
     for (blk::Block* b = editor->scheme->firstBlock; b; b = b->next) b->EvaluateParams();
     ::InvalidateRect(editor->hwnd, nullptr, TRUE);
@@ -174,11 +171,8 @@ void MainForm::EditVariableValue() {
   // The box's loop may have let the table change: the variable must still be there.
   if (!TableHolds(root->variables, variable) || variablesList->GetItemData(index) != reinterpret_cast<LPARAM>(variable))
     return;
-  // The value the scheme stores, confirmed as it was, changes nothing: the scheme is not marked.
-  if (std::memcmp(&value, &variable->value, sizeof value) == 0) return;
-  variable->value = value;
+  SetSchemeModified(root, [variable, value] { variable->value = value; });
   SetValueColumn(variablesList, index, value);
-  SetSchemeModified(root);
 }
 
 bool MainForm::HandleVariablesPanelMessage(UINT message, WPARAM, LPARAM lParam) {

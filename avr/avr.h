@@ -173,6 +173,10 @@ class AVR {
   uint16_t flash[limits::kFlashWords];
   uint8_t eeprom[limits::kEepromSize];
   MapSymbolTable symbols;
+  // The part description's I/O register names (kind 3) where the disassembly shows them: derived
+  // whenever the block's dialog needs them and never saved, so that a dialog opened changes
+  // nothing the scheme stores. Names of kind 3 that a stored table brings stay in `symbols`.
+  MapSymbolTable ioNames;
   IO_Module* modules = nullptr;  // owned, most recently created first
   double vcc = limits::kDefaultVcc;
   double frequency = limits::kDefaultFrequency;

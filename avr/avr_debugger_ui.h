@@ -39,7 +39,7 @@ class AvrDebuggerHost {
   // True from the start of a debugger run until it has returned: the run owns the scheme, so the
   // settings (model, package, clock, supply, firmware, ports) stay disabled meanwhile.
   virtual void SettingsLocked(bool locked) = 0;
-  // The I/O register names into the core's symbols again: a run's reset reloaded the firmware,
+  // The I/O register names derived again: a run's reset reloaded the firmware (and its map),
   // whose map replaced them. The page refreshes its code view right after.
   virtual void RebuildIoSymbols() = 0;
 };

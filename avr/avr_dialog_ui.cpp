@@ -258,6 +258,8 @@ void AVRForm::OnModelChanged() {
     return;
   }
   std::free(previous);
+  // Register names a stored table brought belong to the part there was.
+  ReplaceIoSymbols(avrBlock->avr->symbols, IoTree());
   LoadIoModules();
   RebuildIoSymbols();
   RefreshCode();  // a new program memory size: the code view's flags must cover it
@@ -368,7 +370,7 @@ void AVRForm::RebuildIoSymbols() {
   const std::u16string path = avrBlock->GetPartDescriptionPath();
   if (!path.empty() && avr::ReadFileText(path.c_str(), avr::limits::kMaxPartFileSize, text))
     tree = ReadIoTree(text.c_str(), avrBlock->avr->sramSize, GetAvrFolder());
-  ReplaceIoSymbols(avrBlock->avr->symbols, tree);
+  ReplaceIoSymbols(avrBlock->avr->ioNames, tree);
 }
 
 // ---- Messages ------------------------------------------------------------------------------------

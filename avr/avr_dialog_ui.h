@@ -63,7 +63,8 @@ class AVRForm : public BlockDialog, public AvrDebuggerHost {
   bool OfferFirmwareReload();
   // The block's LoadHexFrom, the change notified only when the file loads; false when it did not.
   bool LoadFirmware(const char16_t* path, bool notices);
-  // The core's register names from the part description's I/O tree (see ReplaceIoSymbols).
+  // The core's register names (its ioNames, which the block does not save) from the part
+  // description's I/O tree (see ReplaceIoSymbols).
   void RebuildIoSymbols() override;
   // While a debugger run goes on (the page says so, or any run of the block's root), the
   // settings are disabled: a run owns its scheme.

@@ -37,20 +37,26 @@ Operand CodeAddress(const AVR& a, uint32_t target) {
   return {FormatString("0x%04X", target), false};
 }
 
+// A data address's name: the map file's (or a stored register name), else the part's register name.
+const char* DataName(const AVR& a, int32_t address) {
+  const char* name = a.symbols.FindSymbol(kSymbolData, address);
+  return name ? name : a.ioNames.FindSymbol(kSymbolData, address);
+}
+
 Operand IoBitRegister(const AVR& a, int io) {
-  const char* name = a.symbols.FindSymbol(kSymbolData, io + kIoBase);
+  const char* name = DataName(a, io + kIoBase);
   if (name) return {name, true};
   return {FormatString("0x%02X", io), false};
 }
 
 Operand IoRegister(const AVR& a, int io) {
-  const char* name = a.symbols.FindSymbol(kSymbolData, io + kIoBase);
+  const char* name = DataName(a, io + kIoBase);
   if (name) return {FormatString("%s (0x%02X)", name, io), true};
   return {FormatString("0x%02X", io), false};
 }
 
 Operand DataAddress(const AVR& a, uint16_t address) {
-  const char* name = a.symbols.FindSymbol(kSymbolData, address);
+  const char* name = DataName(a, address);
   if (name) return {FormatString("%s (0x%04X)", name, address), true};
   return {FormatString("0x%04X", address), false};
 }

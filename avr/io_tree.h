@@ -31,5 +31,6 @@ IoTree ReadIoTree(const char* text, int64_t sramSize, const std::u16string& imag
 
 // The I/O register names of the tree into the symbols, where the disassembly prints them: every
 // register-name entry goes (the others keep their order), then each register row that shows a
-// byte adds its tag at its address. An entry that finds no memory is left out.
+// byte adds its tag at its address. An entry that finds no memory is left out. An empty tree
+// takes the register names out.
 void ReplaceIoSymbols(avr::MapSymbolTable& symbols, const IoTree& tree);

@@ -1,8 +1,9 @@
 // The editor's undo snapshots of schemes of 1 000 and 10 000 blocks: taking a snapshot and
 // restoring it cost about the same per block at both sizes when both are linear; the ratio of
-// the two per-block times is printed (near 1). A block dialog's change at 100 000 blocks: the
-// record kept at its announcement and compared with the scheme at its end, against the one
-// snapshot the editor took for it before it compared (the ratio printed).
+// the two per-block times is printed (near 1). A change the editor records only where it differs
+// (a block dialog's, a drag's, values set from another window) at 100 000 blocks: the record kept
+// as it begins and compared with the scheme at its end, against the one snapshot the editor took
+// for it before it compared (the ratio printed).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -91,8 +92,8 @@ void BM_SchemeMatchesSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_SchemeMatchesSnapshot)->Arg(10000)->Arg(kLargeScheme)->Unit(benchmark::kMillisecond);
 
-// What one block dialog's change costs the editor at 100 000 blocks, best of several runs: now the
-// record kept at the announcement and the comparison at the end, before the snapshot alone.
+// What one change costs the editor at 100 000 blocks, best of several runs: now the record kept as
+// it begins and the comparison at its end (UndoHistory's own), before the snapshot alone.
 void BM_DialogChangeRecordRatio(benchmark::State& state) {
   BuildBlockPalette();
   Scheme scheme;
@@ -107,15 +108,16 @@ void BM_DialogChangeRecordRatio(benchmark::State& state) {
     for (int run = 0; run < kBestOfRuns; ++run) {
       snapshotAlone = std::min(snapshotAlone, seconds([&] { delete TakeSchemeSnapshot(&scheme); }));
       recorded = std::min(recorded, seconds([&] {
-                            std::unique_ptr<CMemoryStream> before(TakeSchemeSnapshot(&scheme));
-                            scheme.firstBlock->x += 1;  // the dialog's change
-                            if (SchemeMatchesSnapshot(&scheme, before.get())) std::abort();
+                            UndoHistory history;
+                            if (!history.BeginChange(&scheme)) std::abort();
+                            scheme.firstBlock->x += 1;  // the change
+                            if (!history.EndChange(&scheme)) std::abort();
                           }));
     }
   }
   const double ratio = recorded / snapshotAlone;
   state.counters["ratio"] = ratio;
-  std::printf("block dialog change at %d blocks: %.1f ms recorded, %.1f ms the snapshot alone, ratio %.2f\n",
+  std::printf("a change at %d blocks: %.1f ms recorded, %.1f ms the snapshot alone, ratio %.2f\n",
               kLargeScheme, recorded * 1e3, snapshotAlone * 1e3, ratio);
 }
 BENCHMARK(BM_DialogChangeRecordRatio)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,7 @@
 #include "app_test_env.h"
 #include "avr/avr_block.h"
 #include "avr/avr_dialog_ui.h"
+#include "avr/disassembler.h"
 #include "avr/disassembly_view_ui.h"
 #include "avr/io_module.h"
 #include "avr/port_mapping.h"
@@ -546,7 +547,7 @@ TEST_F(AvrDialogTest, ChangedFirmwareAtActivationReloadsAsOneUndoStep) {
 }
 
 // The firmware button: the chosen file is loaded with its notice, and the part's register names
-// join the map's symbols for the listing.
+// stand beside the map's symbols for the listing, where the block's record does not keep them.
 TEST_F(AvrDialogTest, FirmwareFromTheFileBoxBringsItsMapAndTheRegisterNames) {
   SetModel(u"ATmega328P", "PDIP");
   Open();
@@ -559,15 +560,45 @@ TEST_F(AvrDialogTest, FirmwareFromTheFileBoxBringsItsMapAndTheRegisterNames) {
   EXPECT_EQ(g_appDialogs.messages, std::vector<std::u16string>{u"Обнаружен и загружен map-файл."});
   EXPECT_EQ(g_changes, 1);
   const avr::MapSymbolTable& symbols = block->avr->symbols;
-  bool mapLabel = false, portb = false;
+  bool mapLabel = false, storedName = false;
   for (int32_t i = 0; i < symbols.count; ++i) {
     mapLabel |= symbols.entries[i].kind == avr::kSymbolCode;
-    portb |= symbols.entries[i].kind == avr::kSymbolRegisterName && std::strcmp(symbols.entries[i].name, "PORTB") == 0 &&
-             symbols.entries[i].value == 0x25;
+    storedName |= symbols.entries[i].kind == avr::kSymbolRegisterName;
   }
   EXPECT_TRUE(mapLabel) << "the map file's labels";
-  EXPECT_TRUE(portb) << "PORTB named at 0x25";
+  EXPECT_FALSE(storedName) << "no register name among the symbols the block saves";
+  EXPECT_STREQ(block->avr->ioNames.FindSymbol(avr::kSymbolData, 0x25), "PORTB") << "PORTB named at 0x25";
   g_appDialogs.openAnswers.clear();
+}
+
+// The dialog opened on a block with its part and firmware names the part's registers in its
+// listing and leaves the block's record as it was, whether the record holds register names of an
+// older program or none: a save after it writes the bytes there were. (The opening wrote the part's
+// register names among the symbols the block saves, unmarked.)
+TEST_F(AvrDialogTest, OpeningTheDialogLeavesTheRecordAsItWas) {
+  SetModel(u"ATmega328P", "PDIP");
+  SetFirmware("blink");
+  for (const bool storedNames : {false, true}) {
+    SCOPED_TRACE(storedNames ? "register names stored" : "none stored");
+    if (storedNames) {
+      ASSERT_TRUE(block->avr->symbols.Add(avr::kSymbolRegisterName, "PORTB", 0x25));
+    }
+    const std::string before = SchemeRecord(editor->scheme);
+    Open(true);
+    EXPECT_STREQ(block->avr->ioNames.FindSymbol(avr::kSymbolData, 0x25), "PORTB");
+    bool named = false;  // blink's main sets DDRB and its loop toggles PINB
+    for (uint32_t at = 0x34; at < 0x40 && !named;) {
+      char line[128] = {};
+      avr::Disassemble(*block->avr, at, line, sizeof line);
+      named = std::strstr(line, "DDRB") || std::strstr(line, "PINB");
+    }
+    EXPECT_TRUE(named) << "the listing names the part's registers";
+    DestroyWindow(dialog->hwnd);
+    PumpPending();
+    EXPECT_EQ(SchemeRecord(editor->scheme), before);
+    EXPECT_FALSE(editor->modified);
+    EXPECT_EQ(UndoCount(), 0);
+  }
 }
 
 TEST_F(AvrDialogTest, ChangedFirmwareAtResetCancelStopsTheRun) {

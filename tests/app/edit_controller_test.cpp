@@ -19,7 +19,8 @@
 
 namespace {
 
-// Records what the controller asks; snapshots go into a real undo history.
+// Records what the controller asks; changes go into a real undo history, which keeps a step only
+// where the scheme then differs, and the mark is taken back as the editor takes it back.
 class RecordingView : public EditView {
  public:
   explicit RecordingView(Scheme* scheme) : scheme_(scheme) {}
@@ -29,15 +30,23 @@ class RecordingView : public EditView {
     cursorNow = now;
   }
   void SetHint(const char16_t* text) override { hint = text ? text : u""; }
-  bool PushUndo() override {
-    if (failSnapshots) return false;
-    CMemoryStream* snapshot = TakeSchemeSnapshot(scheme_);
-    if (!snapshot) return false;
-    history.Push(snapshot);
-    ++snapshots;
+  bool BeginChange() override {
+    EndChange();
+    if (failSnapshots || !history.BeginChange(scheme_)) return false;
+    modifiedAtBegin = modified;
     return true;
   }
-  void MarkModified() override { modified = true; }
+  void MarkChange() override { modified = true; }
+  void EndChange() override {
+    if (!history.ChangeBegun()) return;
+    if (controller) controller->keyMoveSnapshotPending = true;
+    if (history.EndChange(scheme_)) {
+      ++snapshots;
+      modified = true;
+    } else {
+      modified = modifiedAtBegin;
+    }
+  }
   void CommandsChanged() override { ++commandUpdates; }
   void ContentsMoved() override { ++contentMoves; }
   void PlacingEnded() override { ++placingEnded; }
@@ -48,9 +57,11 @@ class RecordingView : public EditView {
   }
 
   UndoHistory history;
+  EditController* controller = nullptr;  // told that the next arrow move begins a change
   int repaints = 0, cursor = -1, snapshots = 0, commandUpdates = 0, contentMoves = 0;
   int placingEnded = 0, cutModeEnded = 0;
   bool cursorNow = false, modified = false, failSnapshots = false, destroyPlaced = false;
+  bool modifiedAtBegin = false;
   std::u16string hint;
   blk::Block* placed = nullptr;
 
@@ -64,6 +75,7 @@ class EditControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterTestBlocks();
+    view.controller = &edit;
     a = new PlainBlock(&scheme, 1, 1);
     a->x = a->y = 100;
     b = new PlainBlock(&scheme, 3, 1);
@@ -105,7 +117,7 @@ TEST_F(EditControllerTest, DragStartsPastEightPixels) {
     EXPECT_EQ(edit.mode, EDIT_PRESS_SELECTED);
     edit.OnMouseMove({140 + c.dx, 120 + c.dy});
     EXPECT_EQ(edit.mode, c.mode);
-    EXPECT_EQ(view.snapshots, c.snapshots);
+    EXPECT_EQ(view.modified, c.mode == EDIT_DRAG) << "marked as the drag starts";
     EXPECT_EQ(a->x, 100);  // the move that starts a drag moves nothing yet
     if (c.mode == EDIT_DRAG) {
       edit.OnMouseMove({160 + c.dx, 130 + c.dy});  // moves by the distance from the press
@@ -114,6 +126,7 @@ TEST_F(EditControllerTest, DragStartsPastEightPixels) {
     }
     edit.OnMouseUp({160 + c.dx, 130 + c.dy});
     EXPECT_EQ(edit.mode, EDIT_IDLE);
+    EXPECT_EQ(view.snapshots, c.snapshots);
     EXPECT_EQ(view.modified, c.mode == EDIT_DRAG);
     view.modified = false;
   }
@@ -273,12 +286,14 @@ TEST_F(EditControllerTest, ArrowRunsRecordOneSnapshot) {
   EXPECT_EQ(a->x, 92);
   EXPECT_EQ(a->y, 101);
   EXPECT_EQ(b->x, 300);
-  EXPECT_EQ(view.snapshots, 1);
+  EXPECT_EQ(view.snapshots, 0) << "the run goes on";
   EXPECT_TRUE(view.modified);
-  edit.PushUndo();  // any other edit starts a new run
+  edit.BeginChange();  // any other edit ends the run, one step, and starts a new one
+  EXPECT_EQ(view.snapshots, 1);
   EXPECT_TRUE(edit.OnKeyDown(kKeyUp, true));
   EXPECT_EQ(a->y, 91);
-  EXPECT_EQ(view.snapshots, 3);
+  view.EndChange();
+  EXPECT_EQ(view.snapshots, 2) << "the other edit changed nothing: no step of its own";
 }
 
 TEST_F(EditControllerTest, PlacingANewBlock) {
@@ -300,12 +315,16 @@ TEST_F(EditControllerTest, PlacingANewBlock) {
   EXPECT_TRUE(view.modified);
   EXPECT_EQ(edit.mode, EDIT_IDLE);
 
-  // An unknown class is reported by the registry; the button is released all the same.
+  // An unknown class is reported by the registry; the button is released all the same, and
+  // nothing is recorded or marked.
+  view.modified = false;
   edit.SetPlacing("NoSuchBlock");
   edit.OnMouseDown({500, 500}, false, false);
   EXPECT_EQ(scheme.CountBlocks(), 3);
   EXPECT_EQ(view.placingEnded, 2);
   EXPECT_EQ(notifier.Messages().size(), 1u);
+  EXPECT_EQ(view.snapshots, 1);
+  EXPECT_FALSE(view.modified);
 
   // Escape ends placing.
   edit.SetPlacing("PlainBlock");
@@ -351,6 +370,81 @@ TEST_F(EditControllerTest, AFailedSnapshotMakesNoChange) {
   edit.OnKeyDown(kKeyRight, false);
   EXPECT_EQ(a->x, 100);
   EXPECT_FALSE(view.modified);
+}
+
+// Gestures that end with the scheme as it was record nothing: no undo step (the redo states stay),
+// and the mark they showed meanwhile is taken back.
+TEST_F(EditControllerTest, GesturesThatLeaveTheSchemeAsItWasRecordNothing) {
+  // B's input 0 reads A with the route a link dropped on it gets.
+  b->inputs[0]->connected = a->outputs[0];
+  b->inputs[0]->routeX1 = 25;
+  b->inputs[0]->routeX2 = -40;
+  b->inputs[0]->routeY = 100;
+  const int32_t runX = 180 + 25;
+  struct Case {
+    const char* name;
+    std::function<void()> gesture;
+  };
+  const Case cases[] = {
+      {"blocks dragged back where they were", [&] {
+         Click({140, 120});
+         edit.OnMouseDown({140, 120}, false, false);
+         edit.OnMouseMove({170, 150});
+         edit.OnMouseMove({140, 120});
+         edit.OnMouseUp({140, 120});
+       }},
+      {"a link's run dragged back", [&] {
+         edit.OnMouseDown({runX, 175}, false, false);
+         edit.OnMouseMove({runX + 30, 175});
+         edit.OnMouseMove({runX, 175});
+         edit.OnMouseUp({runX, 175});
+       }},
+      {"a link detached and dropped on the output it read", [&] {
+         edit.OnMouseDown(b->inputs[0]->GetConnector(), false, false);
+         edit.OnMouseMove({250, 108});
+         edit.OnMouseUp({180, 125});
+       }},
+      {"a link drawn again from the output the input reads", [&] {
+         Drag({177, 125}, b->inputs[0]->GetConnector());
+       }},
+      {"arrow moves that come back", [&] {
+         Click({140, 120});
+         edit.OnKeyDown(kKeyRight, true);
+         edit.OnKeyDown(kKeyDown, false);
+         edit.OnKeyDown(kKeyLeft, true);
+         edit.OnKeyDown(kKeyUp, false);
+         view.EndChange();  // the run ends at the next edit, undo or save
+       }},
+      {"a placed block that goes again", [&] {
+         view.destroyPlaced = true;
+         edit.SetPlacing("PlainBlock");
+         Click({500, 500});
+         view.destroyPlaced = false;
+       }},
+  };
+  view.history.Push(TakeSchemeSnapshot(&scheme));
+  view.history.Push(TakeSchemeSnapshot(&scheme));
+  ASSERT_NE(view.history.StepBack(), nullptr);  // a state to redo
+  const std::string before = SaveSchemeBytes(scheme);
+  for (const Case& c : cases) {
+    view.modified = false;
+    c.gesture();
+    EXPECT_EQ(SaveSchemeBytes(scheme), before) << c.name;
+    EXPECT_EQ(view.snapshots, 0) << c.name;
+    EXPECT_FALSE(view.modified) << c.name;
+    EXPECT_EQ(view.history.count, 2) << c.name;
+    EXPECT_TRUE(view.history.CanRedo()) << c.name;
+    EXPECT_FALSE(view.history.ChangeBegun()) << c.name;
+  }
+  // Moved for real, the blocks make one step and the mark.
+  Click({140, 120});
+  edit.OnMouseDown({140, 120}, false, false);
+  edit.OnMouseMove({170, 150});
+  edit.OnMouseMove({180, 150});
+  edit.OnMouseUp({180, 150});
+  EXPECT_EQ(view.snapshots, 1);
+  EXPECT_TRUE(view.modified);
+  EXPECT_FALSE(view.history.CanRedo());
 }
 
 TEST_F(EditControllerTest, HoverFeedbackAndForgettingTheScheme) {
@@ -474,17 +568,17 @@ TEST_F(EditControllerTest, EveryEditUndoesAndRedoesExactly) {
        }},
       {"delete", [&] {
          Click({140, 120});
-         edit.PushUndo();
+         edit.BeginChange();
          scheme.DeleteSelected();
        }},
       {"paste", [&] {
          Click({140, 120});
          std::string copied = SaveSchemeBytes(scheme, true);
-         edit.PushUndo();
+         edit.BeginChange();
          ASSERT_TRUE(LoadSchemeBytes(scheme, copied, true));
        }},
       {"variable", [&] {
-         edit.PushUndo();
+         edit.BeginChange();
          scheme.variables->Find(u"k")->value = 4;
          scheme.variables->Append(u"m", 2);
        }},
@@ -503,6 +597,7 @@ TEST_F(EditControllerTest, EveryEditUndoesAndRedoesExactly) {
     const std::string before = Save(scheme);
 
     c.edit();
+    view.EndChange();  // as the editor's Undo ends a run of arrow moves first
     const std::string after = Canonical(Save(scheme));
     ASSERT_NE(after, Canonical(before)) << c.name;
     CMemoryStream* undo = view.history.BeginUndo(&scheme);

@@ -9,6 +9,8 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -665,6 +667,131 @@ TEST_F(EditorFormTest, DeletingPointsWhereThereAreNoneMarksNothing) {
     EXPECT_EQ(g_appDialogs.messages.size(), 1u) << command << ": asked";
     EXPECT_EQ(editor->scheme->CountBlocks(), 2) << command;
     EXPECT_FALSE(editor->modified) << command;
+  }
+}
+
+// The editor's own doors, each once as a user who changes nothing and once with a real change:
+// nothing changed leaves the mark and the undo list as they were (a state to redo stays); a real
+// change marks the scheme and Undo gives it back. (A paste of a clipboard without blocks, blocks
+// dragged or moved by the arrows back where they were, and a link detached and dropped on the
+// output it read marked the scheme and took an undo step.)
+TEST_F(EditorFormTest, DoorsThatChangeNothingRecordNothing) {
+  // B's first input reads A, routed as a link dropped on it is.
+  b->inputs[0]->connected = a->outputs[0];
+  b->inputs[0]->routeX1 = 25;
+  b->inputs[0]->routeX2 = -40;
+  b->inputs[0]->routeY = 100;
+  auto* point = static_cast<blk::Point*>(CreateBlock(editor->scheme, "Point"));
+  ASSERT_NE(point, nullptr);
+  point->SetName(u"y");
+  point->x = 320;
+  point->y = 300;
+  point->inputs[0]->connected = a->outputs[0];
+  int id = 0;
+  for (blk::Block* block = editor->scheme->firstBlock; block; block = block->next) block->id = ++id;
+  const auto select = [&](blk::Block* block) {
+    for (blk::Block* x = editor->scheme->firstBlock; x; x = x->next) x->flags &= ~blk::BLOCK_SELECTED;
+    if (block) block->flags |= blk::BLOCK_SELECTED;
+  };
+  const auto arrows = [&](std::initializer_list<WPARAM> keys) {
+    select(editor->scheme->firstBlock);
+    for (WPARAM key : keys) SendMessageW(editor->hwnd, WM_KEYDOWN, key, 0);
+    for (int i = 0; i < 5; ++i) {  // the mark is looked at once the keys are handled
+      Sleep(20);
+      PumpPending();
+    }
+  };
+  const auto drag = [&](SchemePoint to) {
+    blk::Block* first = editor->scheme->firstBlock;
+    select(first);
+    const SchemePoint from = Inside(first);
+    Post(WM_LBUTTONDOWN, from, MK_LBUTTON);
+    Post(WM_MOUSEMOVE, {from.x + 40, from.y + 30}, MK_LBUTTON);
+    Post(WM_MOUSEMOVE, to, MK_LBUTTON);
+    Post(WM_LBUTTONUP, to);
+  };
+  const auto command = [&](int id) { SendMessageW(main->hwnd, WM_COMMAND, id, 0); };
+  struct Case {
+    const char* name;
+    std::function<void()> unchanging, changing;
+  };
+  const Case cases[] = {
+      {"paste",
+       [&] {  // the clipboard holds a variable and no block
+         Scheme variableOnly;
+         variableOnly.variables->Append(u"q", 2.0);
+         CMemoryStream stream;
+         ASSERT_TRUE(variableOnly.Save(&stream, true));
+         ASSERT_TRUE(PutSchemeBytesOnClipboard(StreamBytes(stream)));
+         select(editor->scheme->firstBlock);
+         command(CMD_PASTE);
+         EXPECT_TRUE(editor->scheme->firstBlock->flags & blk::BLOCK_SELECTED) << "the selection stays";
+       },
+       [&] {
+         select(editor->scheme->firstBlock);
+         command(CMD_COPY);
+         command(CMD_PASTE);
+       }},
+      {"drag", [&] { drag(Inside(editor->scheme->firstBlock)); },
+       [&] { drag({Inside(editor->scheme->firstBlock).x + 50, Inside(editor->scheme->firstBlock).y}); }},
+      {"arrows", [&] { arrows({VK_RIGHT, VK_DOWN, VK_LEFT, VK_UP}); }, [&] { arrows({VK_RIGHT, VK_DOWN}); }},
+      {"link dropped back",
+       [&] {
+         blk::Block* summator = editor->scheme->firstBlock->next;
+         Drag(summator->inputs[0]->GetConnector(), editor->scheme->firstBlock->outputs[0]->GetConnector());
+       },
+       [&] {
+         blk::Block* summator = editor->scheme->firstBlock->next;
+         Drag(summator->inputs[0]->GetConnector(), {700, 500});
+       }},
+      {"delete",
+       [&] {
+         select(nullptr);
+         command(CMD_DELETE);
+       },
+       [&] {
+         select(editor->scheme->firstBlock);
+         command(CMD_DELETE);
+       }},
+      {"view points",
+       [&] {
+         g_appDialogs.messageAnswer = IDYES;
+         command(CMD_DELETE_NESTED_POINTS);  // none in an inner scheme
+       },
+       [&] {
+         g_appDialogs.messageAnswer = IDYES;
+         command(CMD_DELETE_ALL_POINTS);
+       }},
+  };
+  const std::string start = SchemeBytes(editor->scheme);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A state to redo, and no mark.
+    EditorForm::PushUndo(editor, true);
+    EditorForm::PushUndo(editor, true);
+    SendMessageW(main->hwnd, WM_COMMAND, CMD_UNDO, 0);
+    EditorForm::MarkModified(editor, false);
+    ASSERT_EQ(SchemeBytes(editor->scheme), start);
+    const UndoHistory& history = editor->undoHistory;
+    const int count = history.count, position = history.position;
+    ASSERT_TRUE(editor->CanRedo());
+
+    c.unchanging();
+    EXPECT_EQ(SchemeBytes(editor->scheme), start);
+    EXPECT_FALSE(editor->modified);
+    EXPECT_EQ(Title(), u"<Без имени>");
+    EXPECT_EQ(history.count, count);
+    EXPECT_EQ(history.position, position);
+    EXPECT_TRUE(editor->CanRedo()) << "the state to redo stays";
+
+    c.changing();
+    EXPECT_NE(SchemeBytes(editor->scheme), start);
+    EXPECT_TRUE(editor->modified);
+    EXPECT_TRUE(Button(CMD_UNDO)->enabled);
+    EXPECT_FALSE(editor->CanRedo());
+    command(CMD_UNDO);
+    EXPECT_EQ(SchemeBytes(editor->scheme), start) << "Undo gives the scheme back";
+    editor->undoHistory.Clear();
   }
 }
 

@@ -571,6 +571,8 @@ TEST_F(OptDialogTest, MultiCriteriaResultsApplyAndVariablesThatWentAway) {
   EXPECT_EQ(d->resultGrid->columnCount, 2 + 4);
   EXPECT_EQ(d->resultGrid->rowCount, candidates + 1);
   EXPECT_EQ(K->value, kStartK) << "a multi-criteria search leaves the values alone";
+  EXPECT_FALSE(editor->modified) << "and marks nothing";
+  EXPECT_FALSE(editor->CanUndo());
 
   // Sorting by the settling time, then the other way.
   RECT header;
@@ -618,15 +620,31 @@ TEST_F(OptDialogTest, MultiCriteriaResultsApplyAndVariablesThatWentAway) {
     EXPECT_EQ(read, CandidateColumnValue(row, c)) << "column " << c << ": " << cell;
   }
 
-  const double chosen = d->search.candidates.items[1]->values[0];
-  editor->modified = false;
-  SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(kOptApplyCommand, BN_CLICKED), reinterpret_cast<LPARAM>(d->applyButton->hwnd));
+  // The start's row applied changes nothing and marks nothing; another row's K is one undo step.
+  int startRow = -1, otherRow = -1;
+  for (int64_t i = 0; i < candidates; ++i)
+    (d->search.candidates.items[i]->values[0] == kStartK ? startRow : otherRow) = static_cast<int>(i) + 1;
+  ASSERT_GT(startRow, 0);
+  ASSERT_GT(otherRow, 0);
+  const auto apply = [&](int row) {
+    d->resultGrid->SelectCell(0, row);
+    SendMessageW(d->hwnd, WM_COMMAND, MAKEWPARAM(kOptApplyCommand, BN_CLICKED), reinterpret_cast<LPARAM>(d->applyButton->hwnd));
+  };
+  apply(startRow);
+  EXPECT_EQ(K->value, kStartK);
+  EXPECT_FALSE(editor->modified);
+  EXPECT_FALSE(editor->CanUndo());
+  const double chosen = d->search.candidates.items[otherRow - 1]->values[0];
+  apply(otherRow);
   EXPECT_EQ(K->value, chosen);
   EXPECT_EQ(root->variables->Find(u"U"), nullptr);
   EXPECT_TRUE(editor->modified);
-  ASSERT_EQ(boxes.notices.size(), 2u);
-  EXPECT_EQ(boxes.notices[1].text, u"Параметры применены");
-  EXPECT_EQ(boxes.notices[1].milliseconds, 3000u);
+  EXPECT_EQ(editor->undoHistory.count, 1);
+  ASSERT_EQ(boxes.notices.size(), 3u);
+  EXPECT_EQ(boxes.notices[2].text, u"Параметры применены");
+  EXPECT_EQ(boxes.notices[2].milliseconds, 3000u);
+  apply(otherRow);  // applied again: nothing more
+  EXPECT_EQ(editor->undoHistory.count, 1);
 
   // A second multi-criteria search replaces the tab; a weighted one removes it.
   SendMessageW(d->hwnd, WM_COMMAND, kOptRunCommand, 0);
@@ -720,6 +738,9 @@ TEST_F(OptDialogTest, ClosesDuringASearchWaitForIt) {
     boxes.messages.clear();
     boxes.notices.clear();
     K->value = kStartK;
+    // The main window's close asks about a changed scheme: the scheme is one before the search,
+    // which leaves its mark as it was.
+    EditorForm::MarkModified(editor, std::string(c.name) == "main window");
     OptDialog* d = nullptr;
     HWND window = nullptr;
     bool aliveUnderSearch = false, commandsIgnored = false, stillOpen = false;
@@ -760,6 +781,7 @@ TEST_F(OptDialogTest, ClosesDuringASearchWaitForIt) {
     EXPECT_EQ(stillOpen, !c.dialogCloses) << "the close ran once the search had ended";
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(K->value, kStartK) << "the start value is back";
+    EXPECT_EQ(editor->modified, std::string(c.name) == "main window") << "the mark as it was";
     EXPECT_TRUE(boxes.notices.empty());
     EXPECT_TRUE(IsWindow(main->hwnd));
     EXPECT_FALSE(LoopGuard::AnyRunning());

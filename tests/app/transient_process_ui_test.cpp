@@ -30,6 +30,7 @@
 #include "support/block_harness.h"
 #include "support/file_links.h"
 #include "support/fixtures.h"
+#include "support/stream_builder.h"
 #include "support/user_keys_ui.h"
 #include "ui/edits.h"
 #include "ui/form.h"
@@ -832,9 +833,14 @@ TEST_F(TransientProcessTest, ColourOrScaleChangeMarksTheSchemeModified) {
       c.edit(d);
       return kModalOk;
     };
+    const std::string before = SaveSchemeBytes(*editor->scheme);
     RunCommand();
     EXPECT_NE(Window(editor->scheme), nullptr) << c.what;
     EXPECT_EQ(editor->modified, c.modified) << c.what;
+    // A change is one step to undo, which gives the view points back as they were.
+    EXPECT_EQ(editor->CanUndo(), c.modified) << c.what;
+    SendMessageW(editor->hwnd, WM_COMMAND, CMD_UNDO, 0);
+    EXPECT_EQ(SaveSchemeBytes(*editor->scheme), before) << c.what;
     g_appDialogs.colourAnswer = static_cast<COLORREF>(-1);
     CloseAllChildren();
   }

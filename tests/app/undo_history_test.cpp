@@ -115,6 +115,33 @@ TEST_F(UndoHistoryTest, AnswersAndInvariants) {
 // A scheme compared with its snapshot, after changes of every shape a record can take: a record
 // the same length, longer or shorter (its length written over the 0 a save puts first), a block
 // more or fewer, a change in the last byte. Three blocks, so that records follow records.
+// A change begun is a step only where it leaves the scheme differing: one that comes back leaves
+// the history as it was, its state to redo too; one that differs drops the redo states as any.
+TEST_F(UndoHistoryTest, AChangeIsAStepOnlyWhereTheSchemeDiffers) {
+  for (int i = 1; i <= 3; ++i) Change(i);
+  ASSERT_TRUE(Undo());
+  const int count = history.count, position = history.position;
+  ASSERT_TRUE(history.BeginChange(&scheme));
+  scheme.firstBlock->x = 40;
+  EXPECT_TRUE(history.ChangeDiffers(&scheme));
+  ASSERT_TRUE(history.BeginChange(&scheme)) << "a change begun goes on";
+  scheme.firstBlock->x = 2;
+  EXPECT_FALSE(history.ChangeDiffers(&scheme));
+  EXPECT_FALSE(history.EndChange(&scheme));
+  EXPECT_FALSE(history.ChangeBegun());
+  EXPECT_EQ(history.count, count);
+  EXPECT_EQ(history.position, position);
+  EXPECT_TRUE(history.CanRedo());
+
+  ASSERT_TRUE(history.BeginChange(&scheme));
+  scheme.firstBlock->x = 50;
+  EXPECT_TRUE(history.EndChange(&scheme));
+  EXPECT_FALSE(history.CanRedo());
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(State(), 2);
+  EXPECT_FALSE(history.EndChange(&scheme)) << "none begun";
+}
+
 TEST(SchemeMatchesSnapshot, OnlyTheSnapshotsOwnBytesMatch) {
   RegisterTestBlocks();
   struct Case {

@@ -232,6 +232,7 @@ TEST_F(VariablesPanelTest, ValueEditedFromAnInnerEditorMarksTheRootAndReevaluate
   EXPECT_EQ(scheme->variables->first->value, 3.0);
   EXPECT_EQ(Title(root->hwnd), u"<Без имени>") << "OK on the value as it showed";
   EXPECT_FALSE(root->modified);
+  EXPECT_FALSE(root->CanUndo());
 
   EXPECT_TRUE(DriveModal(
       u"gain_k", [&] { SendMessageW(main->hwnd, WM_COMMAND, CMD_EDIT_VARIABLE, 0); },
@@ -246,6 +247,12 @@ TEST_F(VariablesPanelTest, ValueEditedFromAnInnerEditorMarksTheRootAndReevaluate
   EXPECT_TRUE(root->modified);
   EXPECT_EQ(InnerGainValue(), 1.0) << "the inner editor's blocks are re-evaluated";
   EXPECT_EQ(RootGainValue(), 0.5) << "so are the root editor's";
+  // The root's editor has the change as one step to undo.
+  EXPECT_EQ(root->undoHistory.count, 1);
+  Activate(root);
+  SendMessageW(main->hwnd, WM_COMMAND, CMD_UNDO, 0);
+  ASSERT_NE(root->scheme->variables->Find(u"gain_k"), nullptr);
+  EXPECT_EQ(root->scheme->variables->Find(u"gain_k")->value, 3.0);
 }
 
 TEST_F(VariablesPanelTest, ReferenceWindowListsAndShowsTheBlocks) {

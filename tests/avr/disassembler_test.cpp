@@ -29,7 +29,7 @@ void NamedSymbols(avr::AVR& a) {
   a.symbols.Add(avr::kSymbolRegister, "zl", 30);
   a.symbols.Add(avr::kSymbolCode, "main", 0x34);
   a.symbols.Add(avr::kSymbolCode, "loop", 0x0F);
-  a.symbols.Add(avr::kSymbolRegisterName, "PORTB", 0x25);
+  a.ioNames.Add(avr::kSymbolRegisterName, "PORTB", 0x25);  // derived from the part, never saved
   a.symbols.Add(avr::kSymbolData, "counter", 0x0100);
 }
 

@@ -62,24 +62,6 @@ std::string GridScheme(const std::vector<DialogCase>& cases, std::vector<POINT>&
   return SchemeFileBytes(scheme);
 }
 
-// The scheme's window in the dump: whether it is marked changed, whether Undo is enabled, and its
-// undo history (snapshots, the step shown, newer than all).
-struct Marks {
-  bool modified = false, undo = false;
-  std::string history;
-};
-Marks MarksOf(Program& program, HWND main) {
-  const std::vector<std::string> dump = program.Dump(main);
-  Marks marks;
-  const std::vector<std::string> children = Lines(dump, "child");
-  if (children.size() == 1) marks.modified = DumpFields(children[0]).at(4) == "1";
-  const std::vector<std::string> enabled = Lines(dump, "enabled");
-  marks.undo = std::find(enabled.begin(), enabled.end(), std::to_string(CMD_UNDO)) != enabled.end();
-  const std::vector<std::string> undo = Lines(dump, "undo");
-  if (undo.size() == 1) marks.history = undo[0];
-  return marks;
-}
-
 // The dialog of the block at `middle`, opened by the user's double click; null when it did not come.
 HWND OpenDialog(Program& program, HWND editor, POINT middle, const std::wstring& title) {
   UserDoubleClick(editor, middle);

@@ -1,6 +1,7 @@
 // The optimisation dialog through the real program on the P-loop example: settings typed into
 // its controls from outside, a weighted full search over K, the notice read from the real timed
-// box, the saved K, and the transient process of the result against the engine's own run.
+// box, the saved K, and the transient process of the result against the engine's own run; and the
+// user's searches that apply the K there was, or another, with the scheme's mark and undo.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,116 @@ TEST_F(ProgramTest, OptimisationOfThePLoopGain) {
   EXPECT_EQ(copied.size(), expected.size());
   EXPECT_TRUE(copied == expected) << "the clipboard table is the engine's run";
   EXPECT_EQ(program.CloseAndWait(main), 0u) << "closed without a question: saved";
+  DeleteFileW(file.c_str());
+}
+
+// The user's click on the dialog's button of that caption, shown on its page.
+bool ClickShownButton(Program& program, HWND dialog, const wchar_t* caption) {
+  HWND button = ShownChildWithText(dialog, caption);
+  if (!button) return false;
+  UserClicksMiddle(button);
+  program.TakeInput();
+  return true;
+}
+
+// The variable grid's cell, from the dump's rectangles (grid coordinates).
+RECT VariableCell(const std::vector<std::string>& dump, int row, int column) {
+  const std::string prefix = std::to_string(row) + "\t" + std::to_string(column) + "\t";
+  int l = 0, t = 0, r = 0, b = 0;
+  for (const std::string& cell : Lines(dump, "opt_cell"))
+    if (cell.compare(0, prefix.size(), prefix) == 0) sscanf(cell.c_str() + prefix.size(), "%d\t%d\t%d\t%d", &l, &t, &r, &b);
+  return {l, t, r, b};
+}
+
+// The user's click on a range cell of K's row, its text typed over and Enter.
+void UserTypesIntoRangeCell(Program& program, HWND main, int column, const wchar_t* text) {
+  const std::vector<std::string> dump = program.Dump(main);
+  HWND grid = DumpedHandle(NamedDumpField(dump, "opt_control", "grid"));
+  const RECT cell = VariableCell(dump, 1, column);
+  UserClicks(grid, POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}, 1);
+  program.TakeInput();
+  ASSERT_TRUE(WaitUntil([grid] { return FindWindowExW(grid, nullptr, L"Edit", nullptr) != nullptr; })) << "the cell's editor";
+  UserChord({}, VK_END);
+  UserChord(VK_SHIFT, VK_HOME);
+  UserType(text);
+  UserKey(VK_RETURN);
+  program.TakeInput();
+}
+
+// The user's search over K's range from the ribbon's "Оптимизация": the points typed the first
+// time (the dialog keeps them), K ticked the first time, its range typed, "Запуск!", the notice
+// waited out, and the dialog left by Escape.
+void UserSearchesK(Program& program, HWND main, bool first, const wchar_t* from, const wchar_t* to) {
+  ASSERT_TRUE(ClickRibbonButton(program, main, kCmdOptimization));
+  HWND dialog = program.FindForm(kDialogTitle);
+  ASSERT_NE(dialog, nullptr);
+  if (first) {
+    std::vector<std::string> dump = program.Dump(main);
+    for (const auto& [name, point] : {std::pair<const char*, const wchar_t*>{"input", L"in"}, {"output", L"out"}}) {
+      HWND list = DumpedHandle(NamedDumpField(dump, "opt_control", name));
+      UserClicksMiddle(list);  // the list drops down; the point's name typed chooses it
+      program.TakeInput();
+      UserType(point);
+      UserKey(VK_RETURN);
+      program.TakeInput();
+      EXPECT_EQ(TextShownBy(list), point) << name;
+    }
+  }
+  ASSERT_TRUE(ClickShownButton(program, dialog, L"Далее »"));
+  if (first) {  // the tick stands at the cell's left
+    const std::vector<std::string> dump = program.Dump(main);
+    const RECT cell = VariableCell(dump, 1, 0);
+    UserClicks(DumpedHandle(NamedDumpField(dump, "opt_control", "grid")), POINT{cell.left + 12, (cell.top + cell.bottom) / 2}, 1);
+    program.TakeInput();
+  }
+  UserTypesIntoRangeCell(program, main, 2, from);
+  UserTypesIntoRangeCell(program, main, 3, to);
+  EXPECT_EQ(Lines(program.Dump(main), "opt_row").at(1), "1\t1\t0.1\t" + Utf8(from) + "\t" + Utf8(to));
+  ASSERT_TRUE(ClickShownButton(program, dialog, L"Далее »"));
+  ASSERT_TRUE(ClickShownButton(program, dialog, L"Запуск!"));
+  EXPECT_EQ(ReadTimedBox(program), L"Оптимизация: Оптимизация завершена. Оптимальное решение было применено.");
+  ASSERT_TRUE(WaitForFocus(dialog));
+  UserKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([dialog] { return !IsWindow(dialog); })) << "left by Escape";
+}
+
+// A search whose best K is the K there was (its range holds that one value) applies it and marks
+// nothing: the scheme's window shows no mark, Undo stays disabled and the history as it was. A
+// search that finds another K marks the scheme with one step, which the user's Ctrl+Z in the
+// editor takes back. (Every search marked the scheme changed.)
+TEST_F(ProgramTest, OptimisationMarksOnlyTheKItChanges) {
+  const std::wstring file = TempFolder() + L"dalv оптимизация отметка.dalv";
+  WriteBytes(file, ReadBytes(DALV_PLOOP_PATH));
+  Program program(L"\"" + file + L"\"", {file});
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  HWND editor = OpenedDocument(program);
+  ASSERT_NE(editor, nullptr);
+  const Marks before = MarksOf(program, main);
+  ASSERT_FALSE(before.modified);
+  ASSERT_FALSE(before.undo);
+
+  UserSearchesK(program, main, true, L"0.1", L"0.1");
+  EXPECT_EQ(NamedDumpField(program.Dump(main), "variable", "K"), "0.1");
+  Marks marks = MarksOf(program, main);
+  EXPECT_FALSE(marks.modified) << "the K there was, applied, marks nothing";
+  EXPECT_FALSE(marks.undo);
+  EXPECT_EQ(marks.history, before.history);
+
+  UserSearchesK(program, main, false, L"0.1", L"10");
+  EXPECT_NE(NamedDumpField(program.Dump(main), "variable", "K"), "0.1");
+  marks = MarksOf(program, main);
+  EXPECT_TRUE(marks.modified) << "another K";
+  EXPECT_TRUE(marks.undo);
+  EXPECT_EQ(DumpFields(marks.history).at(1), "1") << "one step";
+  EXPECT_TRUE(SaveScreenshot(main, u"opt_marks_changed.png"));
+
+  UserClicks(editor, POINT{600, 500}, 1);  // the editor's empty room takes the keyboard
+  program.TakeInput();
+  UserChord(VK_CONTROL, 'Z');
+  program.TakeInput();
+  EXPECT_EQ(NamedDumpField(program.Dump(main), "variable", "K"), "0.1") << "Ctrl+Z gives K back";
+  EXPECT_FALSE(program.HasMessageBox());
   DeleteFileW(file.c_str());
 }
 

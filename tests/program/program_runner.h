@@ -739,6 +739,24 @@ inline HWND DumpedHandle(const std::string& field) {
   return reinterpret_cast<HWND>(static_cast<intptr_t>(std::strtoll(field.c_str(), nullptr, 10)));
 }
 
+// The scheme's window in the dump (the program showing one document): whether it is marked
+// changed, whether Undo is enabled, and its undo history (snapshots, the step shown, newer than all).
+struct Marks {
+  bool modified = false, undo = false;
+  std::string history;
+};
+inline Marks MarksOf(Program& program, HWND main) {
+  const std::vector<std::string> dump = program.Dump(main);
+  Marks marks;
+  const std::vector<std::string> children = Lines(dump, "child");
+  if (children.size() == 1) marks.modified = DumpFields(children[0]).at(4) == "1";
+  const std::vector<std::string> enabled = Lines(dump, "enabled");
+  marks.undo = std::find(enabled.begin(), enabled.end(), std::to_string(CMD_UNDO)) != enabled.end();
+  const std::vector<std::string> undo = Lines(dump, "undo");
+  if (undo.size() == 1) marks.history = undo[0];
+  return marks;
+}
+
 // The window of the transient process once it is idle, from the dump's "transient" line (child
 // index, idle, curves, window handle); null when none is within the wait.
 inline HWND WaitForIdleTransientWindow(Program& program, HWND main) {
