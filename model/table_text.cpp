@@ -69,16 +69,42 @@ bool IsNoTextByte(uint8_t b) { return b < kFirstPrintableByte && b != '\t' && b 
 
 bool IsNoTextCharacter(char16_t c) { return c < kFirstPrintableByte && IsNoTextByte(static_cast<uint8_t>(c)); }
 
+// The character at `at` of unmarked UTF-16 bytes whose high byte is the one at `highAt` (0 or 1)
+// within each character's two.
+char16_t Utf16CharacterAt(const uint8_t* data, int64_t at, int highAt) {
+  return static_cast<char16_t>(data[2 * at + 1 - highAt] | (data[2 * at + highAt] << 8));
+}
+
+// Whether the characters read in the order whose high byte is at `highAt` are text: none that no
+// text holds, every surrogate of a pair.
+bool ReadsAsUtf16Text(const uint8_t* data, int64_t characters, int highAt) {
+  for (int64_t at = 0; at < characters; ++at) {
+    const char16_t c = Utf16CharacterAt(data, at, highAt);
+    if (IsNoTextCharacter(c)) return false;
+    if (c >= 0xDC00 && c <= 0xDFFF) return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (at + 1 == characters) return false;
+      const char16_t next = Utf16CharacterAt(data, ++at, highAt);
+      if (next < 0xDC00 || next > 0xDFFF) return false;
+    }
+  }
+  return true;
+}
+
 // The encoding of unmarked bytes on the evidence of the bytes as a whole. UTF-16 puts a zero (every
 // ASCII character's: the digits, separators and line ends of a table) or one alphabet's byte no
-// 8-bit text holds (0x04 for Cyrillic) in the high byte of its characters, and a zero in their low
-// byte only now and then (a box line U+2500, an ideographic space U+3000): the bytes are UTF-16
-// in the order whose high bytes hold more zeros than its low ones, where those high bytes are that
-// regular often enough (limits::kUtf16RegularShare), whatever the other characters. The zeros that
-// end the bytes are left out: a terminator or padding, which 8-bit text copied as a C string ends
-// in too. A last character they cut short is no evidence, so a text too short to tell ("7;5" and
-// zeros) is 8-bit, and so is one whose zeros fall at even and odd offsets alike: kUtf8 stands for
-// 8-bit text here (DecodeEightBit tells UTF-8 from Windows-1251).
+// 8-bit text holds (0x04 for Cyrillic, 0x01 for Latin letters such as "Ā") in the high byte of its
+// characters, and a zero in their low byte only now and then (a box line U+2500, "Ā" U+0100, an
+// ideographic space U+3000): the high bytes are at the offsets (even or odd) that hold more of those
+// regular bytes. Where they are that regular often enough (limits::kUtf16RegularShare) the bytes are
+// UTF-16 whatever the other characters. Where they are not (a long Chinese heading over a short
+// table) the bytes are UTF-16 still when their zeros fall clearly at the high bytes' offsets, at
+// least two of them, and the bytes read in that order as text: 8-bit text holds no zero, so a stray
+// one stays 8-bit and is refused as such. The zeros that end the bytes are left out: a terminator or
+// padding, which 8-bit text copied as a C string ends in too. A last character they cut short is no
+// evidence, so a text too short to tell ("7;5" and zeros) is 8-bit, and so is one whose regular bytes
+// fall at even and odd offsets alike: kUtf8 stands for 8-bit text here (DecodeEightBit tells UTF-8
+// from Windows-1251).
 TextEncoding Utf16OrderOnEvidence(const uint8_t* data, int64_t size) {
   while (size > 0 && data[size - 1] == 0) --size;
   const int64_t characters = size / 2;
@@ -89,11 +115,16 @@ TextEncoding Utf16OrderOnEvidence(const uint8_t* data, int64_t size) {
     if (b == 0) ++zeros[at % 2];
     else if (IsNoTextByte(b)) ++alphabet[at % 2][b];
   }
-  if (zeros[0] == zeros[1]) return TextEncoding::kUtf8;
-  const int high = zeros[1] > zeros[0] ? 1 : 0;
-  const int64_t regular = zeros[high] + *std::max_element(alphabet[high], alphabet[high] + kFirstPrintableByte);
-  if (regular * limits::kUtf16RegularShare <= characters) return TextEncoding::kUtf8;
-  return high == 1 ? TextEncoding::kUtf16LittleEndian : TextEncoding::kUtf16BigEndian;
+  int64_t regular[2];
+  for (int at = 0; at < 2; ++at)
+    regular[at] = zeros[at] + *std::max_element(alphabet[at], alphabet[at] + kFirstPrintableByte);
+  if (regular[0] == regular[1]) return TextEncoding::kUtf8;
+  const int high = regular[1] > regular[0] ? 1 : 0;
+  const TextEncoding order = high == 1 ? TextEncoding::kUtf16LittleEndian : TextEncoding::kUtf16BigEndian;
+  if (regular[high] * limits::kUtf16RegularShare > characters) return order;
+  constexpr int64_t kLeastZeros = 2;
+  const bool zerosClearlyHigh = zeros[high] >= kLeastZeros && zeros[1 - high] * 2 < zeros[high];
+  return zerosClearlyHigh && ReadsAsUtf16Text(data, characters, high) ? order : TextEncoding::kUtf8;
 }
 
 // A blank: the space, the tab or a blank-like character (no printable ASCII character is one, so
@@ -240,8 +271,7 @@ void TextTableReader::Decode(const uint8_t* data, int64_t size) {
   }
   const int highAt = encoding_ == TextEncoding::kUtf16BigEndian ? 0 : 1;  // within a character's two bytes
   text_.reserve(static_cast<size_t>((size - start) / 2));
-  for (int64_t at = start; at + 1 < size; at += 2)
-    text_.push_back(static_cast<char16_t>(data[at + 1 - highAt] | (data[at + highAt] << 8)));
+  for (int64_t at = 0; start + 2 * at + 1 < size; ++at) text_.push_back(Utf16CharacterAt(data + start, at, highAt));
 }
 
 void TextTableReader::DecodeEightBit(const uint8_t* data, int64_t size) {

@@ -112,7 +112,20 @@ TEST(TableText, DetectsEncodingAndHtml) {
        false},
       {"a Chinese heading over a table", TableTextUtf16(u"日本語の表\t1\r\n2\t3", false), kLittle, false},
       {"the same big-endian", TableTextUtf16(u"日本語の表\t1\r\n2\t3", false, true), kBig, false},
-      {"high bytes too irregular to tell", TableTextUtf16(u"日本語の表のテキスト\t1", false), k1251, false},
+      {"a long Chinese heading over a short table: its zeros at one parity",
+       TableTextUtf16(u"日本語の表のテキストの見出しの行です\t時間\r\n0\t1\r\n2\t3", false), kLittle, false},
+      {"the same big-endian", TableTextUtf16(u"日本語の表のテキストの見出しの行です\t時間\r\n0\t1\r\n2\t3", false, true),
+       kBig, false},
+
+      {"a heading of letters with a zero low byte (\u0100)",
+       TableTextUtf16(std::u16string(20, u'\u0100') + u"\t1\r\n2\t3", false), kLittle, false},
+      {"the same big-endian", TableTextUtf16(std::u16string(20, u'\u0100') + u"\t1\r\n2\t3", false, true), kBig,
+       false},
+      {"box lines and ideographic spaces in a heading",
+       TableTextUtf16(u"Напряжение\u2500\u2500\u3000\u2300\u0400\u2200\u0100\t1\r\n2\t3\r\n", false), kLittle, false},
+      {"one zero within is no evidence (the last one ends the bytes)", TableTextUtf16(u"日本語の表のテキスト\t1", false),
+       k1251, false},
+      {"zeros at one parity that read as no text", std::string(40, 'A') + std::string("\x01\0\x02\0", 4), kUtf8, false},
       {"zeros at even and odd offsets alike", std::string("1\0\0\0\0\0\0\0\0 2", 11), kUtf8, false},
       {"three bytes and zeros: too short to tell", std::string("7;5\0\0\0\0\0", 8), kUtf8, false},
   };
@@ -126,6 +139,27 @@ TEST(TableText, DetectsEncodingAndHtml) {
   }
   EXPECT_TRUE(TextTableReader(std::u16string(u"<html><table><tr><td>1</td></tr></table></html>")).IsHtml());
   EXPECT_FALSE(TextTableReader(std::u16string(u"1\t2")).IsHtml());
+}
+
+// A byte-order mark tells the order where the bytes cannot: "1一2一" little-endian ("一1一2"
+// big-endian, so that no zero ends the bytes) puts as many zeros at even offsets as at odd ones,
+// and unmarked it is no text at all.
+TEST(TableText, ByteOrderMarksReadTextsWhoseBytesCannotTellTheOrder) {
+  for (bool bigEndian : {false, true}) {
+    const std::u16string text = bigEndian ? u"一1一2" : u"1一2一";
+    for (bool mark : {true, false}) {
+      const std::string bytes = TableTextUtf16(text, mark, bigEndian);
+      CMemoryStream stream;
+      stream.AttachReadOnly(bytes.data(), static_cast<int64_t>(bytes.size()));
+      TextTableReader reader(&stream);
+      const std::string name = std::string(bigEndian ? "big" : "little") + "-endian" + (mark ? ", marked" : "");
+      EXPECT_EQ(reader.IsUtf16(), mark) << name;
+      EXPECT_EQ(reader.IsMisread(), !mark) << name;
+      if (mark) {
+        EXPECT_EQ(reader.Text(), text) << name;
+      }
+    }
+  }
 }
 
 // The clipboard's "HTML Format" block as a browser puts it there: its header of offsets, then the
