@@ -10,6 +10,9 @@
 struct FileOwnerLook {
   bool over = false;         // the wait is over
   HWND question = nullptr;   // not over: the question that program waits for its user to answer (none: busy)
+  // Not over, and that program did not answer within the look's wait (a loaded machine): what it
+  // does is not known, and the word keeps what it said.
+  bool silent = false;
 };
 
 // Shows the word over the program's windows, off the other program's question, and runs `look`

@@ -67,7 +67,7 @@ class FileOwnerWaitForm : public CQelForm {
           KillTimer(hwnd, kLookTimer);
           endsByItself = true;  // the other program may have taken the front for the file
           PostMessageW(hwnd, WM_CLOSE, kModalOk, 0);
-        } else if (!found.over) {
+        } else if (!found.over && !found.silent) {
           Show(found);
           // Once the word shows beside it (a look runs only then): the question comes in front.
           if (found.question && found.question != broughtForward_ && !closing) {

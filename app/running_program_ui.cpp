@@ -91,20 +91,30 @@ HWND QuestionOf(DWORD process, HWND main) {
 enum class Look { kShownThere, kOpenHere, kWait };
 
 // One look at the program whose mark the file has: shown there once it answers, here once no
-// program marks it any more. While it waits, `question` is the question that program asks its
-// user (none while it is busy).
-Look LookAtHolder(const std::u16string& path, std::vector<wchar_t>& full, UINT waitMs, HWND* question = nullptr) {
-  if (question) *question = nullptr;
+// program marks it any more. While it waits, `found` (where given) tells the question that program
+// asks its user (none while it is busy), or that it did not answer at all; `shownBy` is the main
+// window of the program that showed the file.
+Look LookAtHolder(const std::u16string& path, std::vector<wchar_t>& full, UINT waitMs, FileOwnerLook* found = nullptr,
+                  HWND* shownBy = nullptr) {
+  FileOwnerLook ignored;
+  if (!found) found = &ignored;
+  *found = FileOwnerLook();
   ShownFileHolder holder;
   if (!FindShownFileHolder(path, holder) || holder.process == GetCurrentProcessId()) return Look::kOpenHere;
   // A mark still being written, or one whose program is ending: it goes, or gets its window.
-  if (!holder.window || !IsWindow(holder.window) || !Answers(holder.window, waitMs)) return Look::kWait;
+  if (!holder.window || !IsWindow(holder.window)) return Look::kWait;
+  found->silent = true;
+  if (!Answers(holder.window, waitMs)) return Look::kWait;
   AllowSetForegroundWindow(holder.process);
   DWORD_PTR answer = 0;
   if (!SendRequest(holder.window, kShowOpenFileRequest, full, kAnswerTimeoutMs, answer)) return Look::kWait;
-  if (answer == kFileShownHere) return Look::kShownThere;
+  found->silent = false;
+  if (answer == kFileShownHere) {
+    if (shownBy) *shownBy = holder.window;
+    return Look::kShownThere;
+  }
   if (answer == kFileShownAskLater) {
-    if (question) *question = QuestionOf(holder.process, holder.window);
+    found->question = QuestionOf(holder.process, holder.window);
     return Look::kWait;
   }
   // Not its file (any more): its window is going, or the system told neither program where the
@@ -125,11 +135,12 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
   if (!FindShownFileHolder(path, holder) || holder.process == GetCurrentProcessId())
     return AskRunningPrograms(kShowOpenFileRequest, full) ? HandOver::kShownThere : HandOver::kOpenHere;
   FileOwnerLook found;
-  Look look = LookAtHolder(path, full, kQuietWaitMs, &found.question);
+  HWND shownBy = nullptr;
+  Look look = LookAtHolder(path, full, kQuietWaitMs, &found, &shownBy);
   if (look == Look::kWait) {
     const auto lookAgain = [&] {
       FileOwnerLook again;
-      look = LookAtHolder(path, full, kLookWaitMs, &again.question);
+      look = LookAtHolder(path, full, kLookWaitMs, &again, &shownBy);
       again.over = look != Look::kWait;
       return again;
     };
@@ -151,6 +162,11 @@ HandOver HandFileToRunningProgram(const std::u16string& path) {
     HWND main = g_mainForm ? g_mainForm->hwnd : nullptr;
     if (look == Look::kOpenHere && main && IsWindowVisible(main))
       TakeForeground(main, FrontCause::kAnothersWindowsWent);
+    // Shown there, the other program took the desktop's front for the file while the word went
+    // here, and the word's going gave Wine's front back to this program's window under it, drawn
+    // active over the program that has the keys. Wine's front goes to that program too.
+    if (look == Look::kShownThere && shownBy && IsWindow(shownBy) && ProgramIsInFront())
+      SetForegroundWindow(GetLastActivePopup(shownBy));
   }
   return look == Look::kShownThere ? HandOver::kShownThere : HandOver::kOpenHere;
 }
