@@ -71,7 +71,8 @@ set(DALV_WINDOW_MANAGER_PROGRAM_TESTS
     ":*CtrlF4RightAfterALongCopyClosesTheWindow:*AClickOnADocumentsCaptionLeavesTheMouseToTheProgram:*AStartWhoseOpenSaysAWordEndsWithTheKeyboard"
     ":*AClickActsAfterTheSystemsMenusAndWindowLoops:*TheMainWindowChosenInTheDesktopsListStaysUnderItsDialog"
     ":*TheCodeWindowTakesTheKeysAfterTwoGenerationsInARow:*ASecondExchangeBringsTheQuestionForwardAgain"
-    ":*ThePacketTestGridKeepsTheKeysAfterEachOfItsRefusals:*EveryGridKeepsTheKeysAfterItsRefusals")
+    ":*ThePacketTestGridKeepsTheKeysAfterEachOfItsRefusals:*EveryGridKeepsTheKeysAfterItsRefusals"
+    ":*AnXProgramTheUserGoesToRightAfterAStartKeepsTheKeyboard")
 string(REPLACE ";" "" DALV_WINDOW_MANAGER_PROGRAM_TESTS "${DALV_WINDOW_MANAGER_PROGRAM_TESTS}")
 if(TARGET Dalv2023)
   file(GLOB DALV_PROGRAM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/program/*_test.cpp)

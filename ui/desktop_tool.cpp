@@ -67,8 +67,8 @@ uint64_t DesktopWindowOf(HWND window) {
 
 bool StartDesktopTool(const char* arguments) { return RunTool(arguments, nullptr); }
 
-std::string AskDesktopTool(const char* arguments, bool* ran) {
-  if (ran) *ran = false;
+std::string AskDesktopTool(const char* arguments, bool* answered) {
+  if (answered) *answered = false;
   wchar_t folder[MAX_PATH + 1] = {};
   wchar_t path[MAX_PATH + 1] = {};
   if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"dlv", 0, path)) return {};
@@ -78,15 +78,16 @@ std::string AskDesktopTool(const char* arguments, bool* ran) {
   if (answer == INVALID_HANDLE_VALUE) return {};
   std::string text;
   if (RunTool(arguments, answer)) {
-    if (ran) *ran = true;
     const DWORD start = GetTickCount();
     char bytes[kAnswerBytes + 1] = {};
     DWORD read = 0;
     for (;;) {
       OVERLAPPED at = {};  // from the start each time: the tool writes at its own place
       if (ReadFile(answer, bytes, kAnswerBytes, &read, &at) && read >= sizeof kAnswerEnd - 1 &&
-          std::memcmp(bytes + read - (sizeof kAnswerEnd - 1), kAnswerEnd, sizeof kAnswerEnd - 1) == 0)
+          std::memcmp(bytes + read - (sizeof kAnswerEnd - 1), kAnswerEnd, sizeof kAnswerEnd - 1) == 0) {
+        if (answered) *answered = true;
         break;
+      }
       read = 0;
       if (GetTickCount() - start > kAnswerWaitMs) break;
       Sleep(kAnswerPollMs);

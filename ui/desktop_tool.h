@@ -16,6 +16,7 @@ uint64_t DesktopWindowOf(HWND window);
 bool StartDesktopTool(const char* arguments);
 
 // Runs the tool with `arguments` as above and returns the first line it printed, without its end;
-// empty where it printed nothing (its own failure) within the wait. `ran` (where given) tells
-// whether it could be run at all.
-std::string AskDesktopTool(const char* arguments, bool* ran = nullptr);
+// empty where it printed nothing (its own failure). `answered` (where given) tells whether its
+// answer came whole within the wait: a tool that could not be run, or was too slow to start on a
+// loaded machine, told nothing, which is no empty answer.
+std::string AskDesktopTool(const char* arguments, bool* answered = nullptr);

@@ -18,8 +18,12 @@ constexpr DWORD kTakenStaysMs = 10000;
 // last change where the program was busy) as another program's windows went. The user's keys then
 // go nowhere. After a take of the front, and after every activation, the desktop is looked at a
 // few times, and asked for the keyboard while it is on nobody. The timer and the looks left.
+// The keyboard on nobody at one look may be a window manager between two windows, the user's click
+// on another program's window on its way: the desktop is asked only where it was on nobody at the
+// look before too, 300 ms earlier.
 UINT_PTR g_lookTimer = 0;
 int g_looksLeft = 0;
+bool g_nobodyAtLastLook = false;
 constexpr UINT kLookAgainMs = 300;
 constexpr int kLooksAfterward = 6;
 
@@ -40,17 +44,23 @@ void StopLooking() {
 }
 
 void CALLBACK LookAtDesktopKeyboard(HWND, UINT, UINT_PTR, DWORD) {
-  // Another program in front meanwhile, or the keyboard anywhere but on nobody: it stays there.
-  if (--g_looksLeft <= 0 || !ProgramIsInFront() || WhereDesktopKeyboardIs() != DesktopKeyboard::kNobody) {
+  // Another program in front meanwhile, or the keyboard on a window: it stays there.
+  const DesktopKeyboard keyboard = --g_looksLeft > 0 && ProgramIsInFront() ? WhereDesktopKeyboardIs()
+                                                                            : DesktopKeyboard::kElsewhere;
+  if (keyboard == DesktopKeyboard::kHere || keyboard == DesktopKeyboard::kElsewhere) {
     StopLooking();
     return;
   }
-  AskDesktopForKeyboard(GetForegroundWindow());
+  // Unknown (the desktop too busy to answer): looked at again.
+  const bool nobodyAtLastLook = g_nobodyAtLastLook;
+  g_nobodyAtLastLook = keyboard == DesktopKeyboard::kNobody;
+  if (g_nobodyAtLastLook && nobodyAtLastLook) AskDesktopForKeyboard(GetForegroundWindow());
 }
 
 void LookAtDesktopKeyboardAfterward() {
   StopLooking();
   g_looksLeft = kLooksAfterward;
+  g_nobodyAtLastLook = false;
   g_lookTimer = SetTimer(nullptr, 0, kLookAgainMs, LookAtDesktopKeyboard);
 }
 
@@ -60,14 +70,31 @@ bool SomebodyIsInFront() {
   return front && front != GetDesktopWindow();
 }
 
+// Under a window manager nobody is in front for Wine, and the keyboard on nobody for the manager, too
+// while the user's click on another program's window is on its way: the front is taken back only
+// where the second look, 300 ms after the first, sees the same. A desktop too busy to answer is
+// looked at again, a few times: where it cannot tell at all, Wine's view holds.
+constexpr UINT kNextLookMs = 300;
+constexpr int kMostLooks = 4;
+int g_looksTaken = 0;
+
 void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   HWND window = g_takenFor;
   // Put in front meanwhile (the system's next news, or the user's click), the front stays: taken
   // again, it would move the keyboard away from what the user is typing into, or select the text
   // typed so far in a combo box. So where the user went to a program Wine does not show (an X
-  // program of the desktop): only the desktop knows of it.
-  if (SomebodyIsInFront() || WhereDesktopKeyboardIs() == DesktopKeyboard::kElsewhere) window = nullptr;
+  // program of the desktop): only the desktop knows of it, and a desktop too busy to tell is
+  // looked at again.
+  const DesktopKeyboard keyboard = SomebodyIsInFront() ? DesktopKeyboard::kElsewhere : WhereDesktopKeyboardIs();
+  if (keyboard == DesktopKeyboard::kElsewhere) window = nullptr;
+  const bool lookAgain = g_looksTaken == 0 || (keyboard == DesktopKeyboard::kUnknown && g_looksTaken < kMostLooks);
+  if (window && WindowsManagedByWindowManager() && lookAgain) {
+    ++g_looksTaken;
+    SetTimer(nullptr, 0, kNextLookMs, TakeForegroundAgain);
+    return;
+  }
+  g_looksTaken = 0;
   // A window its user minimised meanwhile stays so.
   if (window && IsWindow(window) && IsWindowVisible(window) && !IsIconic(GetAncestor(window, GA_ROOTOWNER))) {
     // A question or modal form shown since holds the window off: brought forward over it, the
@@ -157,6 +184,7 @@ void FollowProgramDeactivation() {
   // Nobody in front, set so by Wine while it took up the display's older news (a window of another
   // program closed, or took the keyboard, while this one was busy): the window comes back. Later,
   // from the loop, not inside the deactivation.
+  if (g_looksTaken > 0) return;  // being looked at already
   SetTimer(nullptr, 0, 0, TakeForegroundAgain);
 }
 

@@ -128,11 +128,26 @@ void CQelCustomForm::BringToFront() {
   if (hwnd) SetForegroundWindow(hwnd);
 }
 
+// No default handling: dialogs set their focus themselves. But a form activated again with the
+// keyboard on nothing, or on the form, which does nothing with a key (a window manager took the
+// keyboard away as the user went to another program, and gives the front back without it), would
+// swallow every key while drawn active: the keyboard goes back where it was when the form was left.
+void CQelCustomForm::KeepKeyboardAcrossActivation(WPARAM activation) {
+  HWND focus = GetFocus();
+  if (LOWORD(activation) == WA_INACTIVE) {
+    if (focus && IsChild(hwnd, focus)) keyboardWhenLeft.emplace();
+    return;
+  }
+  PostMessageW(hwnd, QM_ENDLAYOUT, 0, 0);
+  if (HIWORD(activation) || !keyboardWhenLeft || (focus && focus != hwnd)) return;  // minimised, or it has its place
+  HWND back = keyboardWhenLeft->Window();
+  if (back && IsChild(hwnd, back)) SetFocus(back);
+}
+
 LRESULT CQelCustomForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ACTIVATE:
-      // No default handling: dialogs set their focus themselves.
-      if (LOWORD(wParam) != 0) PostMessageW(hwnd, QM_ENDLAYOUT, 0, 0);
+      KeepKeyboardAcrossActivation(wParam);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;

@@ -2,10 +2,12 @@
 // list), CQelForm (popup forms and dialogs, with the modal loop) and HasEscapeHandler.
 #pragma once
 #include <functional>
+#include <optional>
 
 #include "model/array.h"
 #include "ui/container.h"
 #include "ui/foreground.h"
+#include "ui/keyboard_place.h"
 
 class CQelCustomForm : public CQelContainer {
  public:
@@ -21,6 +23,11 @@ class CQelCustomForm : public CQelContainer {
   HACCEL accelerators = nullptr;
   bool created = false;
   char16_t* helpTopic = nullptr;
+
+ private:
+  // Where the keyboard was within the form when it was last deactivated (see WM_ACTIVATE).
+  std::optional<KeyboardPlace> keyboardWhenLeft;
+  void KeepKeyboardAcrossActivation(WPARAM activation);
 };
 
 // Every CQelCustomForm in creation order.

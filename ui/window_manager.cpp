@@ -75,11 +75,14 @@ bool AskDesktopForKeyboard(HWND window) {
 }
 
 DesktopKeyboard WhereDesktopKeyboardIs() {
-  bool ran = false;
+  bool answered = false;
   // The window manager's active window; without one the display's own focus, which is the root
-  // window's (PointerRoot, 1) or none (0) where no window has it.
-  const std::string answer = AskDesktopTool(WindowsManagedByWindowManager() ? "getactivewindow" : "getwindowfocus", &ran);
-  if (!ran) return DesktopKeyboard::kUnknown;
+  // window's (PointerRoot, 1) or none (0) where no window has it. An answer that did not come is
+  // no "nobody": taken for one, it would have the program take the keyboard back from wherever the
+  // user went while the machine was too busy to tell.
+  const std::string answer =
+      AskDesktopTool(WindowsManagedByWindowManager() ? "getactivewindow" : "getwindowfocus", &answered);
+  if (!answered) return DesktopKeyboard::kUnknown;
   const uint64_t window = std::strtoull(answer.c_str(), nullptr, 10);
   if (window <= 1) return DesktopKeyboard::kNobody;
   return ShowsWindowOfThisProgram(window) ? DesktopKeyboard::kHere : DesktopKeyboard::kElsewhere;

@@ -16,6 +16,7 @@ bool WindowsManagedByWindowManager();
 bool AskDesktopForKeyboard(HWND window);
 
 // Where the desktop's keyboard is: on a window of this program, on nobody (the window manager
-// passing it on, or the display's root), or on another program's window, Wine's or not.
+// passing it on, or the display's root), or on another program's window, Wine's or not; unknown
+// where the desktop could not be asked or did not answer in time.
 enum class DesktopKeyboard { kUnknown, kHere, kNobody, kElsewhere };
 DesktopKeyboard WhereDesktopKeyboardIs();

@@ -141,3 +141,24 @@ inline bool WaitForDisplayFocus(HWND window) {
            return focused();
          });
 }
+
+// The user goes to a program of the desktop that is not Wine's, of which Wine hears no window: an
+// xmessage named `name` (without buttons, so that no key ends it), chosen in the desktop's list of
+// windows once it shows; a loaded machine may show it late, and a choice made before is lost. True
+// once it has the display's keyboard. EndXProgram ends it.
+inline bool XProgramHasDisplayFocus(const std::string& name) {
+  return DescribeDisplayFocus().find(name) != std::string::npos;
+}
+inline bool VisitXProgram(const std::string& name) {
+  if (DisplayCommandOutput("(xmessage -buttons '' -name " + name + " -geometry +200+200 'another program' &); :") ==
+      "<none>")
+    return false;
+  constexpr int kChoices = 3;
+  for (int choice = 0; choice < kChoices; ++choice) {
+    if (DisplayCommandOutput("xdotool search --sync --onlyvisible --classname " + name + " windowactivate") == "<none>")
+      continue;
+    if (WaitUntil([&] { return XProgramHasDisplayFocus(name); })) return true;
+  }
+  return false;
+}
+inline void EndXProgram(const std::string& name) { DisplayCommandOutput("pkill -f " + name + "; :"); }

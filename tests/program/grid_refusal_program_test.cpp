@@ -206,12 +206,14 @@ TEST_F(ProgramTest, ThePacketTestGridKeepsTheKeysAfterEachOfItsRefusals) {
     const struct {
       const char* door;
       const char* keys;
-      bool menu;  // the keys choose in the editor's menu, opened by Shift+F10
+      // The keys choose in the editor's menu, opened by Shift+F10: its fourth item, past "Отменить",
+      // "Вырезать" and "Копировать" (a letter key's Cyrillic letter the display may not have mapped).
+      bool menu;
       bool byClick;
       const char* digit;
     } pastes[] = {{"Ctrl+V", "ctrl+v", false, false, "9"},
                   {"Shift+Ins", "shift+Insert", false, true, "8"},
-                  {"the editor's menu \"Вставить\"", "Cyrillic_ve", true, false, "4"}};
+                  {"the editor's menu \"Вставить\"", "Down Down Down Down Return", true, false, "4"}};
     for (const auto& paste : pastes) {
       SCOPED_TRACE(paste.door);
       if (paste.menu) {

@@ -92,23 +92,23 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
       HWND modal = ModalShown(main);
       ASSERT_NE(modal, nullptr) << "shown with the keyboard";
       EXPECT_TRUE(WaitForDisplayFocus(modal)) << "and the display's keyboard";
+      // The user looks there a moment, and the keyboard stays there meanwhile.
+      constexpr DWORD kVisitMs = 2000;
       if (visit == Visit::kWineProgram) {
         ASSERT_TRUE(DisplayChoose(mainOther));
         EXPECT_TRUE(WaitForDisplayFocus(mainOther)) << "the other program has the display's keyboard";
+        const auto otherFocus = reinterpret_cast<uintptr_t>(GetPropW(mainOther, L"__wine_x11_whole_window"));
+        EXPECT_TRUE(HoldsFor(kVisitMs, [&] { return DisplayFocusWindow() == otherFocus; }))
+            << "the keyboard stayed in the other program; " << DescribeDisplayFocus();
       } else if (visit == Visit::kNativeProgram) {
-        // Without buttons, a key it takes does not end it; it comes up with the keyboard.
-        ASSERT_NE(DisplayCommandOutput("(xmessage -buttons '' -name " + native +
-                                       " -geometry +200+200 'another program' &) ; sleep 1; xdotool search --sync "
-                                       "--classname " + native + " windowactivate"),
-                  "<none>");
-        EXPECT_TRUE(WaitUntil([&] { return DescribeDisplayFocus().find(native) != std::string::npos; }))
-            << "the X program has the display's keyboard; " << DescribeDisplayFocus();
+        ASSERT_TRUE(VisitXProgram(native)) << "the X program has the display's keyboard; " << DescribeDisplayFocus();
+        EXPECT_TRUE(HoldsFor(kVisitMs, [&] { return XProgramHasDisplayFocus(native); }))
+            << "the keyboard stayed in the X program; " << DescribeDisplayFocus();
       }
       if (visit != Visit::kNone) {
-        Sleep(2000);  // the user looks there a moment
         ASSERT_TRUE(DisplayChoose(modal));
         EXPECT_TRUE(WaitForDisplayFocus(modal)) << "back in the window";
-        if (visit == Visit::kNativeProgram) DisplayCommandOutput("pkill -f " + native + "; :");
+        if (visit == Visit::kNativeProgram) EndXProgram(native);
       }
       ASSERT_TRUE(DisplayKeys(w.closingKeys));
       ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by its keys";
@@ -288,4 +288,28 @@ TEST_F(ProgramTest, AStartWhoseOpenSaysAWordEndsWithTheKeyboard) {
   EXPECT_EQ(other.CloseAndWait(mainOther), 0u);
   DeleteFileW(text.c_str());
   DeleteFileW(renamed.c_str());
+}
+
+// The user starts the program and goes at once to a program of the desktop that is not Wine's,
+// while the started program still looks where the desktop's keyboard is (a window manager may pass
+// it on slowly, and a busy machine answer late): the keyboard stays where the user went, and the
+// program takes it when the user comes back.
+TEST_F(ProgramTest, AnXProgramTheUserGoesToRightAfterAStartKeepsTheKeyboard) {
+  if (!DisplayHasWindowManager()) GTEST_SKIP() << "a bare display has no list of windows to choose from";
+  Program program(L"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  const std::string native = "dalv-start-visit-" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(VisitXProgram(native)) << "the X program has the display's keyboard; " << DescribeDisplayFocus();
+  constexpr DWORD kVisitMs = 3000;  // longer than the started program looks
+  EXPECT_TRUE(HoldsFor(kVisitMs, [&] { return XProgramHasDisplayFocus(native); }))
+      << "the keyboard stayed in the X program; " << DescribeDisplayFocus();
+  ASSERT_TRUE(DisplayChoose(main));
+  EXPECT_TRUE(WaitForDisplayFocus(main)) << "back in the program";
+  EndXProgram(native);
+  ASSERT_TRUE(DisplayKeys("ctrl+n"));
+  EXPECT_TRUE(WaitUntil([&] { return Lines(program.Dump(main), "child").size() == 2u; }))
+      << "Ctrl+N made a new scheme; " << DescribeFront();
+  EXPECT_EQ(program.CloseAndWait(main), 0u);
 }
