@@ -300,6 +300,7 @@ TEST_F(ProgramTest, AnXProgramTheUserGoesToRightAfterAStartKeepsTheKeyboard) {
   ASSERT_TRUE(program.Started());
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitForDisplayFocus(main)) << "the started program has the display's keyboard";
   const std::string native = "dalv-start-visit-" + std::to_string(GetCurrentProcessId());
   ASSERT_TRUE(VisitXProgram(native)) << "the X program has the display's keyboard; " << DescribeDisplayFocus();
   constexpr DWORD kVisitMs = 3000;  // longer than the started program looks
