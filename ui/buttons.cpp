@@ -112,7 +112,7 @@ void CQelCheckBox::Click() {
 
 LRESULT CQelCheckBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == QM_CTLCOLOR) return background.Answer(reinterpret_cast<HDC>(wParam), textColor, backColor);
-  if (message == WM_CHAR && (wParam == VK_RETURN || wParam == VK_SPACE)) Click();
+  if (message == WM_CHAR && wParam == VK_SPACE) Click();  // Enter is the dialog's default button
   return CQelControl::WndProc(message, wParam, lParam);
 }
 
@@ -147,6 +147,6 @@ void CQelRadio::Click() {
 
 LRESULT CQelRadio::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == QM_CTLCOLOR) return background.Answer(reinterpret_cast<HDC>(wParam), textColor, backColor);
-  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_SPACE)) Click();
+  if (message == WM_KEYDOWN && wParam == VK_SPACE) Click();  // Enter is the dialog's default button
   return CQelControl::WndProc(message, wParam, lParam);
 }

@@ -55,6 +55,23 @@ static UINT DialogCode(HWND window) {
   return window ? static_cast<UINT>(SendMessageW(window, WM_GETDLGCODE, 0, 0)) : 0;
 }
 
+// A check box or a radio button: Enter on it presses the dialog's default button, as Windows does
+// (Space ticks or chooses it); a push button, the program's own drawn ones among them, takes Enter
+// itself.
+static bool IsCheckBoxOrRadio(HWND window) {
+  wchar_t name[8] = {};
+  if (!window || !GetClassNameW(window, name, 8) || lstrcmpiW(name, L"Button") != 0) return false;
+  switch (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return true;
+    default: return false;
+  }
+}
+
 // A default button that is disabled or hidden is never pressed.
 static bool IsUsableDefaultButton(HWND window) {
   return (DialogCode(window) & DLGC_DEFPUSHBUTTON) && IsWindowEnabled(window) && IsWindowVisible(window);
@@ -152,7 +169,9 @@ void PreTranslateKeyboard(MSG* message) {
   if (keyUp || message->wParam != VK_RETURN) return;
   // Over an open list Enter chooses the item highlighted, an editable box's too, whose keyboard is
   // in its edit (which wants Enter only when asked with the key).
-  if (DialogCode(GetFocus()) & (DLGC_WANTALLKEYS | DLGC_BUTTON) || IsDroppedComboBox(GetFocus())) return;
+  HWND focus = GetFocus();
+  if (((DialogCode(focus) & (DLGC_WANTALLKEYS | DLGC_BUTTON)) && !IsCheckBoxOrRadio(focus)) || IsDroppedComboBox(focus))
+    return;
   // A field's typed text is taken first; one refused or corrected is shown before anything acts.
   if (SendMessageW(GetFocus(), QM_COMMITTYPED, 0, 0) == kKeepEnter) {
     message->message = 0;

@@ -123,6 +123,27 @@ TEST(Buttons, ImageButtonShowsItsPictureAndNeverCloses) {
   delete form;
 }
 
+// Enter with the keyboard on a check box or a radio button presses the dialog's default button, as
+// from a field: it neither ticks the box nor leaves the user with a key that does nothing.
+TEST(Buttons, EnterOnACheckBoxOrARadioPressesTheDefaultButton) {
+  for (const bool radio : {false, true}) {
+    RecordingForm* form = MakeOwnerForm();
+    new CQelButton(form, u"OK", BS_DEFPUSHBUTTON, 0, QEL_POS_AUTO, 80, 25, nullptr, kModalOk);
+    new CQelButton(form, u"Отмена", 0, 0, QEL_POS_AUTO, 80, 25, nullptr, kModalCancel);
+    CQelControl* box = radio ? static_cast<CQelControl*>(new CQelRadio(form, u"Выбор", 43, QEL_POS_AUTO, 100))
+                             : new CQelCheckBox(form, u"Флажок", false, 42, QEL_POS_AUTO, 100, 18);
+    SetFocus(box->hwnd);
+    PostMessageW(box->hwnd, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(box->hwnd, WM_KEYDOWN, VK_ESCAPE, 0x00010001);  // ends the loop where Enter did not
+    EXPECT_EQ(form->ShowModal(), kModalOk) << (radio ? "radio" : "check box");
+    EXPECT_EQ(box->Send(BM_GETCHECK), BST_UNCHECKED) << (radio ? "radio" : "check box");
+    MSG left;  // the Escape the loop did not need
+    while (PeekMessageW(&left, box->hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+    }
+    delete form;
+  }
+}
+
 TEST(Buttons, RadioUnchecksEveryRadioSiblingAndMakesItATabStop) {
   RecordingForm* form = MakeOwnerForm();
   auto* first = new CQelRadio(form, u"Один", 1, QEL_POS_AUTO, 80);
