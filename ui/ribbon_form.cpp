@@ -402,6 +402,7 @@ LRESULT CQelRibbonForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       MouseLeft();
       break;
     case QM_KEYDOWN:
+      FollowCaptionActivation();
       if (IsAltKey(wParam)) {
         if (appButtonState == kAppButtonNormal) {
           SetAppButtonState(kAppButtonHot);

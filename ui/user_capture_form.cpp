@@ -126,6 +126,7 @@ void CQelUserCaptureForm::InvalidateCaption() {
 
 void CQelUserCaptureForm::PaintCaption(HDC dc, int width, int) {
   const bool active = CaptionActive();
+  captionDrawnActive = active;
   FillSolidRect(dc, 0, 0, width, captionHeight, active ? activeCaptionColor : inactiveCaptionColor);
 
   wchar_t title[kTitleLength + 1] = {};
@@ -148,6 +149,10 @@ void CQelUserCaptureForm::FollowTitle() {
   if (followedTitle == AsU16(title)) return;
   followedTitle = AsU16(title);
   InvalidateCaption();
+}
+
+void CQelUserCaptureForm::FollowCaptionActivation() {
+  if (hwnd && !IsIconic(hwnd) && CaptionActive() != captionDrawnActive) InvalidateCaption();
 }
 
 int CQelUserCaptureForm::CaptionHitTest(int x, int y, int, int) {
@@ -290,9 +295,14 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (code != caption::kHitUndecided) return code;
       break;
     }
+    case QM_KEYDOWN:  // a key of one of its windows
+    case WM_PARENTNOTIFY:  // a click in one of them
+      FollowCaptionActivation();
+      break;
     case QM_MDICHILDSTATE:
       if (created) ShowChildButtons();
       FollowTitle();
+      FollowCaptionActivation();
       if (IsIconic(hwnd)) InvalidateCaption();  // the box names the active document
       return 0;
     case WM_SETTEXT:
@@ -301,6 +311,7 @@ LRESULT CQelUserCaptureForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       // The MDI client changes the text without WM_SETTEXT and announces it by a frame change.
       const LRESULT result = CQelForm::WndProc(message, wParam, lParam);
       FollowTitle();
+      FollowCaptionActivation();
       return result;
     }
     default:

@@ -54,6 +54,10 @@ class CQelUserCaptureForm : public CQelForm {
   // behind the form's back too: the MDI client writes "title - [document]" into it while a
   // document is maximized, and only redraws the frame, which this form does not have.
   void FollowTitle();
+  // Draws the bar again where the program's place in front differs from how it was drawn: Wine
+  // tells the program nothing when the front comes back to its window while the window stayed its
+  // active one (another program's window that had the front went meanwhile).
+  void FollowCaptionActivation();
   // Whether the bar shows the active colours: while the program is the active one and the form
   // is not held off by a modal form or box.
   bool CaptionActive() const;
@@ -83,6 +87,7 @@ class CQelUserCaptureForm : public CQelForm {
   int32_t titleAlignment = kTitleCentred;
   int32_t iconSize;              // 0 or less: no icon
   std::u16string followedTitle;  // the window's text when FollowTitle last looked
+  bool captionDrawnActive = false;  // how PaintCaption last drew the bar
 
  protected:
   // True when a mouse message belongs to the click that restored the minimised form: its release

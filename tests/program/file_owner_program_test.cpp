@@ -1453,6 +1453,7 @@ TEST_F(ProgramTest, ASecondExchangeBringsTheQuestionForwardAgain) {
   };
   const SecondExchange exchanges[] = {
       {"a waiting start answered \"Нет\"", false, true},
+      {"a waiting start answered \"Отмена\"", false, false},
       {"a waiting open answered \"Нет\"", true, true},
       {"a waiting open answered \"Отмена\"", true, false},
   };
@@ -1543,7 +1544,9 @@ TEST_F(ProgramTest, ASecondExchangeBringsTheQuestionForwardAgain) {
     ASSERT_TRUE(DisplayKeys("ctrl+n"));
     EXPECT_TRUE(WaitUntil([&] { return Lines(taker.Dump(mainTaker), "child").size() == windows + 1; }))
         << "Ctrl+N acted there; " << front();
-    EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), u"second_exchange_answered.png"));
+    EXPECT_TRUE(SaveScreenshot(GetDesktopWindow(), exchange.no       ? u"second_exchange_answered.png"
+                                                   : exchange.byOpen ? u"second_exchange_open_cancelled.png"
+                                                                     : u"second_exchange_start_cancelled.png"));
     // The programs left end with the test's case, their changes unsaved.
   }
 }

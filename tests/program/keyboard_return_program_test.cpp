@@ -105,10 +105,16 @@ TEST_F(ProgramTest, AWindowClosedByItsKeysLeavesTheKeyboardInTheScheme) {
         EXPECT_TRUE(HoldsFor(kVisitMs, [&] { return XProgramHasDisplayFocus(native); }))
             << "the keyboard stayed in the X program; " << DescribeDisplayFocus();
       }
-      if (visit != Visit::kNone) {
+      if (visit == Visit::kNativeProgram) {
+        // Back by a click into the window, near its client area's corner (no control there).
+        POINT corner = {4, 4};
+        ClientToScreen(modal, &corner);
+        ASSERT_TRUE(DisplayClick(corner));
+        EXPECT_TRUE(WaitForDisplayFocus(modal)) << "back in the window; " << DescribeDisplayFocus();
+        EndXProgram(native);
+      } else if (visit != Visit::kNone) {
         ASSERT_TRUE(DisplayChoose(modal));
         EXPECT_TRUE(WaitForDisplayFocus(modal)) << "back in the window";
-        if (visit == Visit::kNativeProgram) EndXProgram(native);
       }
       ASSERT_TRUE(DisplayKeys(w.closingKeys));
       ASSERT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); })) << "closed by its keys";
