@@ -21,9 +21,13 @@ constexpr DWORD kTakenStaysMs = 10000;
 // The keyboard on nobody at one look may be a window manager between two windows, the user's click
 // on another program's window on its way: the desktop is asked only where it was on nobody at the
 // look before too, 300 ms earlier.
+// The other way round, the desktop may give this program's window the keys while Wine shows another
+// program in front (Wine activated that one's window as a window of a third program went): the
+// keys then go nowhere, and Wine's front follows the desktop where two looks in a row see it so.
 UINT_PTR g_lookTimer = 0;
 int g_looksLeft = 0;
 bool g_nobodyAtLastLook = false;
+bool g_hereBehindAtLastLook = false;
 constexpr UINT kLookAgainMs = 300;
 constexpr int kLooksAfterward = 6;
 
@@ -44,10 +48,21 @@ void StopLooking() {
 }
 
 void CALLBACK LookAtDesktopKeyboard(HWND, UINT, UINT_PTR, DWORD) {
+  const bool inFront = ProgramIsInFront();
+  HWND here = nullptr;
+  const DesktopKeyboard keyboard = --g_looksLeft > 0 ? WhereDesktopKeyboardIs(&here) : DesktopKeyboard::kElsewhere;
+  const bool hereBehindAtLastLook = g_hereBehindAtLastLook;
+  g_hereBehindAtLastLook = keyboard == DesktopKeyboard::kHere && !inFront;
+  if (g_hereBehindAtLastLook) {
+    if (hereBehindAtLastLook && here && DisplayKeysGoTo(here)) {
+      HWND popup = GetLastActivePopup(GetAncestor(here, GA_ROOTOWNER));
+      SetForegroundWindow(popup && IsWindowVisible(popup) && IsWindowEnabled(popup) ? popup : here);
+      StopLooking();
+    }
+    return;
+  }
   // Another program in front meanwhile, or the keyboard on a window: it stays there.
-  const DesktopKeyboard keyboard = --g_looksLeft > 0 && ProgramIsInFront() ? WhereDesktopKeyboardIs()
-                                                                            : DesktopKeyboard::kElsewhere;
-  if (keyboard == DesktopKeyboard::kHere || keyboard == DesktopKeyboard::kElsewhere) {
+  if (!inFront || keyboard == DesktopKeyboard::kHere || keyboard == DesktopKeyboard::kElsewhere) {
     StopLooking();
     return;
   }
@@ -61,6 +76,7 @@ void LookAtDesktopKeyboardAfterward() {
   StopLooking();
   g_looksLeft = kLooksAfterward;
   g_nobodyAtLastLook = false;
+  g_hereBehindAtLastLook = false;
   g_lookTimer = SetTimer(nullptr, 0, kLookAgainMs, LookAtDesktopKeyboard);
 }
 

@@ -37,18 +37,18 @@ HWND KeyboardWindowFor(HWND window) {
   return popup && IsWindowVisible(popup) && IsWindowEnabled(popup) ? popup : root;
 }
 
-// Whether the desktop's window is one of this program's top-level windows.
-bool ShowsWindowOfThisProgram(uint64_t desktopWindow) {
+// This program's top-level window that the desktop's window shows; null where it shows none.
+HWND WindowOfThisProgramShownBy(uint64_t desktopWindow) {
   struct Search {
     uint64_t wanted;
-    bool found;
-  } search = {desktopWindow, false};
+    HWND found;
+  } search = {desktopWindow, nullptr};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId() && DesktopWindowOf(window) == s->wanted) s->found = true;
+        if (process == GetCurrentProcessId() && DesktopWindowOf(window) == s->wanted) s->found = window;
         return !s->found;
       },
       reinterpret_cast<LPARAM>(&search));
@@ -74,7 +74,8 @@ bool AskDesktopForKeyboard(HWND window) {
   return StartDesktopTool(arguments);
 }
 
-DesktopKeyboard WhereDesktopKeyboardIs() {
+DesktopKeyboard WhereDesktopKeyboardIs(HWND* here) {
+  if (here) *here = nullptr;
   bool answered = false;
   // The window manager's active window; without one the display's own focus, which is the root
   // window's (PointerRoot, 1) or none (0) where no window has it. An answer that did not come is
@@ -85,5 +86,14 @@ DesktopKeyboard WhereDesktopKeyboardIs() {
   if (!answered) return DesktopKeyboard::kUnknown;
   const uint64_t window = std::strtoull(answer.c_str(), nullptr, 10);
   if (window <= 1) return DesktopKeyboard::kNobody;
-  return ShowsWindowOfThisProgram(window) ? DesktopKeyboard::kHere : DesktopKeyboard::kElsewhere;
+  HWND shown = WindowOfThisProgramShownBy(window);
+  if (here) *here = shown;
+  return shown ? DesktopKeyboard::kHere : DesktopKeyboard::kElsewhere;
+}
+
+bool DisplayKeysGoTo(HWND window) {
+  const uint64_t wanted = DesktopWindowOf(window);
+  bool answered = false;
+  const std::string answer = AskDesktopTool("getwindowfocus -f", &answered);
+  return wanted && answered && std::strtoull(answer.c_str(), nullptr, 10) == wanted;
 }

@@ -18,5 +18,10 @@ bool AskDesktopForKeyboard(HWND window);
 // Where the desktop's keyboard is: on a window of this program, on nobody (the window manager
 // passing it on, or the display's root), or on another program's window, Wine's or not; unknown
 // where the desktop could not be asked or did not answer in time.
+// `here` (where given) is then this program's top-level window that has it.
 enum class DesktopKeyboard { kUnknown, kHere, kNobody, kElsewhere };
-DesktopKeyboard WhereDesktopKeyboardIs();
+DesktopKeyboard WhereDesktopKeyboardIs(HWND* here = nullptr);
+
+// Whether the display's keys go to `window`'s top-level window now: the display's own focus, which
+// a window manager's word of its active window may lag behind.
+bool DisplayKeysGoTo(HWND window);
