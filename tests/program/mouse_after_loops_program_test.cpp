@@ -186,7 +186,9 @@ TEST_F(ProgramTest, AClickActsAfterTheSystemsMenusAndWindowLoops) {
       {"\"Переместить\" by the keys, minimised",
        [&] {
          ASSERT_TRUE(ClickMinimiseButton(scheme));
-         ASSERT_TRUE(WaitUntil([&] { return IsIconic(scheme) != FALSE; }));
+         // Minimised (its style changes first), and in its new place, where its icon shows.
+         POINT icon;
+         ASSERT_TRUE(WaitUntil([&] { return IsIconic(scheme) && CaptionButtonPoint(scheme, HTSYSMENU, icon); }));
          EXPECT_TRUE(MenuUsed(process, [&] { return ClickDocumentIcon(scheme); }, "Down Down Return"));
          ASSERT_TRUE(DisplayKeys("Right Right Up Return"));
        }},
