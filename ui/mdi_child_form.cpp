@@ -190,6 +190,7 @@ LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_NCACTIVATE:
+      captionDrawnActive = wParam != 0;
       SendMessageW(hwnd, QM_ENDLAYOUT, wParam, 0);
       PostMessageW(MainOf(hwnd), QM_MDICHILDSTATE, wParam ? kMdiStateActive : kMdiStateClosed, 0);
       break;

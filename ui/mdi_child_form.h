@@ -19,12 +19,15 @@ class CQelMDIChildForm : public CQelCustomForm {
   void KeepToolbarInReach(HWND toolbar);
   // The window's close is agreed and its destruction posted: it is going, whatever it still shows.
   bool DestructionPosted() const { return destructionPosted; }
+  // Whether the system last told the window to draw its caption active (WM_NCACTIVATE).
+  bool CaptionDrawnActive() const { return captionDrawnActive; }
 
  private:
   void WidenToToolbar();
 
   HWND reachedToolbar = nullptr;
   bool destructionPosted = false;
+  bool captionDrawnActive = false;
 };
 
 // Moves a document window into its MDI client's area, shrunk to the area where larger. With

@@ -8,6 +8,7 @@
 #include "ui/font.h"
 #include "ui/foreground.h"
 #include "ui/frame_paint.h"
+#include "ui/mdi_child_form.h"
 #include "ui/framework.h"
 #include "ui/qel_messages.h"
 #include "ui/resource_image.h"
@@ -152,7 +153,13 @@ void CQelUserCaptureForm::FollowTitle() {
 }
 
 void CQelUserCaptureForm::FollowCaptionActivation() {
-  if (hwnd && !IsIconic(hwnd) && CaptionActive() != captionDrawnActive) InvalidateCaption();
+  if (!hwnd || IsIconic(hwnd)) return;
+  const bool active = CaptionActive();
+  if (active != captionDrawnActive) InvalidateCaption();
+  // The active document's caption follows the frame's as the system's frame handling tells it.
+  HWND document = mdiClient ? reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  auto* child = document ? dynamic_cast<CQelMDIChildForm*>(GetQelObject(document)) : nullptr;
+  if (child && child->CaptionDrawnActive() != active) SendMessageW(document, WM_NCACTIVATE, active ? TRUE : FALSE, 0);
 }
 
 int CQelUserCaptureForm::CaptionHitTest(int x, int y, int, int) {

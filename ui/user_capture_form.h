@@ -54,9 +54,10 @@ class CQelUserCaptureForm : public CQelForm {
   // behind the form's back too: the MDI client writes "title - [document]" into it while a
   // document is maximized, and only redraws the frame, which this form does not have.
   void FollowTitle();
-  // Draws the bar again where the program's place in front differs from how it was drawn: Wine
-  // tells the program nothing when the front comes back to its window while the window stayed its
-  // active one (another program's window that had the front went meanwhile).
+  // Draws the bar, and the active document's caption, again where the program's place in front
+  // differs from how they were drawn: Wine tells the program nothing when the front comes back to
+  // its window while the window stayed its active one (another program's window that had the front
+  // went meanwhile).
   void FollowCaptionActivation();
   // Whether the bar shows the active colours: while the program is the active one and the form
   // is not held off by a modal form or box.
