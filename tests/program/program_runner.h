@@ -818,7 +818,11 @@ inline bool ClickRibbonButton(Program& program, HWND main, int command) {
 // the program answers: the dump asked after the command may come during it); false when one still
 // runs after the wait.
 inline bool TableTransfersEnded(Program& program, HWND main) {
-  return WaitUntil([&] { return Lines(program.Dump(main), "transfer").empty(); });
+  // A copy of a million rows takes its time on a loaded machine (two cores shared with other work).
+  constexpr DWORD kCopyWaits = 4;
+  for (DWORD wait = 0; wait < kCopyWaits; ++wait)
+    if (WaitUntil([&] { return Lines(program.Dump(main), "transfer").empty(); })) return true;
+  return false;
 }
 
 // The dump's "transfer" line split into its fields (window, rows written, rows, progress shown,
