@@ -296,10 +296,10 @@ TEST_F(ProgramTest, AStartWhoseOpenSaysAWordEndsWithTheKeyboard) {
   DeleteFileW(renamed.c_str());
 }
 
-// The user starts the program and goes at once to a program of the desktop that is not Wine's,
-// while the started program still looks where the desktop's keyboard is (a window manager may pass
-// it on slowly, and a busy machine answer late): the keyboard stays where the user went, and the
-// program takes it when the user comes back.
+// The user starts the program and, once it has come up with the keyboard, goes to a program of the
+// desktop that is not Wine's while the started program still looks where the desktop's keyboard is
+// (a window manager may pass it on slowly, and a busy machine answer late): the keyboard stays where
+// the user went, and the program takes it when the user comes back.
 TEST_F(ProgramTest, AnXProgramTheUserGoesToRightAfterAStartKeepsTheKeyboard) {
   if (!DisplayHasWindowManager()) GTEST_SKIP() << "a bare display has no list of windows to choose from";
   Program program(L"");
