@@ -404,6 +404,12 @@ std::wstring AskingWord(const std::wstring& path) {
          L"как только вы ответите.";
 }
 
+// Whether the word comes to read `text` within the wait: a first look that the owner, on a loaded
+// machine, does not answer in time shows it busy, and the next look it answers says what it does.
+bool WordComesToRead(HWND word, const std::wstring& text) {
+  return WaitUntil([&] { return LongestChildText(word) == text; });
+}
+
 // While a modal window is open (in the tests' unmanaged Wine set-up) a second start names a file
 // this program shows and a file is dropped on the main window: each time the modal window stays in
 // front with the keyboard focus and nothing comes forward or opens under it; once the user has
@@ -517,7 +523,7 @@ TEST_F(ProgramTest, AFileHandedOverOrDroppedWaitsForTheWindowInFront) {
     ASSERT_TRUE(second.Started());
     HWND word = second.FindForm(L"Открытие файла");
     ASSERT_NE(word, nullptr) << "it waits for the answer";
-    EXPECT_EQ(LongestChildText(word), AskingWord(third));
+    EXPECT_TRUE(WordComesToRead(word, AskingWord(third))) << LongestChildText(word);
     EXPECT_FALSE(ShowsMainWindow(second.ProcessId()));
     EXPECT_EQ(program.AnswerMessageBox(IDCANCEL), question);
     EXPECT_EQ(second.ExitCode(), 0u) << "handed over";
@@ -710,7 +716,7 @@ TEST_F(ProgramTest, AWaitForAnAnswerBringsTheCoveredQuestionForward) {
   UserChord(VK_CONTROL, 'O');
   HWND ownWord = two.FindForm(L"Открытие файла");
   ASSERT_NE(ownWord, nullptr) << "program 2 waits";
-  EXPECT_EQ(LongestChildText(ownWord), AskingWord(files.first));
+  EXPECT_TRUE(WordComesToRead(ownWord, AskingWord(files.first))) << LongestChildText(ownWord);
   if (!WaitUntil([&] { return QuestionInFront(box, asked); })) {
     ADD_FAILURE() << "the question in front, not " << front();
     SaveScreenshot(GetDesktopWindow(), u"file_owner_question_not_forward.png");
@@ -737,7 +743,7 @@ TEST_F(ProgramTest, AWaitForAnAnswerBringsTheCoveredQuestionForward) {
   ASSERT_TRUE(start.Started());
   HWND word = start.FindForm(L"Открытие файла");
   ASSERT_NE(word, nullptr) << "the start waits";
-  EXPECT_EQ(LongestChildText(word), AskingWord(files.first));
+  EXPECT_TRUE(WordComesToRead(word, AskingWord(files.first))) << LongestChildText(word);
   if (!WaitUntil([&] { return QuestionInFront(box, asked); })) {
     ADD_FAILURE() << "the question in front, not " << front();
     SaveScreenshot(GetDesktopWindow(), u"file_owner_question_not_forward.png");
