@@ -353,6 +353,15 @@ int CQelForm::ShowModal() {
   FitCaptions(self);  // sizes were written for one font; the system's may be wider
   ShowWindow(self, SW_SHOW);
   SetActiveWindow(self);
+  // A form that gave none of its controls the keyboard would take every key but Enter, Escape and
+  // Tab and do nothing with it (the arrows and Space the user meant for its first list): the
+  // keyboard goes to its first tab stop, as a Windows dialog's does.
+  if (GetActiveWindow() == self) {
+    HWND given = GetFocus();
+    if (!given || given == self || !IsChild(self, given)) {
+      if (HWND first = FindTabStop(self, kTabForward)) SetFocus(first);
+    }
+  }
   // While the loop runs, whatever opened the form keeps its objects: closes and commands wait.
   LoopGuard loop(nullptr);
   s_modalWindows.push_back(self);

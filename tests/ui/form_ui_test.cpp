@@ -91,6 +91,34 @@ TEST(Form, EscapeWithoutTakerIsDispatchedToTheFocus) {
   PumpPending();
 }
 
+HWND g_focusInTheLoop = nullptr;
+
+void CALLBACK ReadTheFocusAndClose(HWND dialog, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(dialog, timer);
+  g_focusInTheLoop = GetFocus();
+  PostMessageW(dialog, WM_CLOSE, 1, 0);
+}
+
+// A form that gave none of its controls the keyboard (the transient setup, whose keys went nowhere
+// until a Tab) gives it to its first tab stop as its loop starts: past a label and a disabled field.
+TEST(Form, AModalFormThatGaveNoControlTheKeyboardGivesItToItsFirstTabStop) {
+  RecordingForm* dialog = MakeDialog();
+  auto* label = new CQelControl;
+  label->Create(0, L"STATIC", u"Метка", WS_CHILD | WS_VISIBLE, MakePosition(5, 5), 80, 20, dialog);
+  auto* disabled = new CQelControl;
+  disabled->Create(0, L"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, MakePosition(5, 30), 80, 20,
+                   dialog);
+  auto* first = new CQelControl;
+  first->Create(0, L"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, MakePosition(5, 55), 80, 20, dialog);
+  auto* second = new CQelControl;
+  second->Create(0, L"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, MakePosition(5, 80), 80, 20, dialog);
+  g_focusInTheLoop = nullptr;
+  SetTimer(dialog->hwnd, 1, 10, ReadTheFocusAndClose);
+  EXPECT_EQ(dialog->ShowModal(), 1);
+  EXPECT_EQ(g_focusInTheLoop, first->hwnd);
+  PumpPending();
+}
+
 // Escape in a list item's rename cancels the rename only: the Cancel button of the dialog around
 // it does not take the key, and the dialog stays open with the item's old name.
 TEST(Form, EscapeInAnItemRenameKeepsTheDialogOpen) {
