@@ -226,6 +226,8 @@ TableDialog::TableDialog(Block* block, PointTable& table, bool& linear, bool& fl
   Realign();
   UpdateRowCommands();
   WatchClipboard(hwnd);
+  // The table has the keyboard at the open: the arrows move in it, not through the interpolations.
+  SetFocus(grid->hwnd);
   created = true;
 }
 

@@ -93,7 +93,9 @@ LRESULT CQelComboBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       return CallWindowProcW(prevWndProc, hwnd, message, wParam, lParam);
     case WM_GETDLGCODE:
-      return CQelControl::WndProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+      // An open list takes Enter to choose its item; a closed one leaves it to the dialog's default
+      // button, as Windows does (it took the key and did nothing with it).
+      return CQelControl::WndProc(message, wParam, lParam) | (Send(CB_GETDROPPEDSTATE) ? DLGC_WANTALLKEYS : 0);
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case QM_CTLCOLOR:

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/wide.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/buttons.h"
 #include "ui/form.h"
 #include "ui/framework.h"
+#include "ui/list_controls.h"
 #include "ui/qel_messages.h"
 
 namespace {
@@ -123,25 +126,61 @@ TEST(Buttons, ImageButtonShowsItsPictureAndNeverCloses) {
   delete form;
 }
 
-// Enter with the keyboard on a check box or a radio button presses the dialog's default button, as
-// from a field: it neither ticks the box nor leaves the user with a key that does nothing.
-TEST(Buttons, EnterOnACheckBoxOrARadioPressesTheDefaultButton) {
-  for (const bool radio : {false, true}) {
+// Enter with the keyboard on a check box, a radio button or a closed drop-down list presses the
+// dialog's default button, as from a field: it neither ticks the box nor leaves the user with a key
+// that does nothing (the table dialogs' interpolation list and the code generator's language list
+// took Enter and did nothing with it).
+TEST(Buttons, EnterOnACheckBoxARadioOrAClosedListPressesTheDefaultButton) {
+  for (const std::string kind : {"check box", "radio", "closed list"}) {
     RecordingForm* form = MakeOwnerForm();
     new CQelButton(form, u"OK", BS_DEFPUSHBUTTON, 0, QEL_POS_AUTO, 80, 25, nullptr, kModalOk);
     new CQelButton(form, u"Отмена", 0, 0, QEL_POS_AUTO, 80, 25, nullptr, kModalCancel);
-    CQelControl* box = radio ? static_cast<CQelControl*>(new CQelRadio(form, u"Выбор", 43, QEL_POS_AUTO, 100))
-                             : new CQelCheckBox(form, u"Флажок", false, 42, QEL_POS_AUTO, 100, 18);
-    SetFocus(box->hwnd);
-    PostMessageW(box->hwnd, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-    PostMessageW(box->hwnd, WM_KEYDOWN, VK_ESCAPE, 0x00010001);  // ends the loop where Enter did not
-    EXPECT_EQ(form->ShowModal(), kModalOk) << (radio ? "radio" : "check box");
-    EXPECT_EQ(box->Send(BM_GETCHECK), BST_UNCHECKED) << (radio ? "radio" : "check box");
+    CQelControl* control = nullptr;
+    if (kind == "check box") {
+      control = new CQelCheckBox(form, u"Флажок", false, 42, QEL_POS_AUTO, 100, 18);
+    } else if (kind == "radio") {
+      control = new CQelRadio(form, u"Выбор", 43, QEL_POS_AUTO, 100);
+    } else {
+      auto* list = new CQelComboBox(form, 0, false, QEL_POS_AUTO, 100, 21);
+      list->AddItem(u"Первый", 0);
+      list->AddItem(u"Второй", 1);
+      list->Send(CB_SETCURSEL, 0);
+      control = list;
+    }
+    SetFocus(control->hwnd);
+    PostMessageW(control->hwnd, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(control->hwnd, WM_KEYDOWN, VK_ESCAPE, 0x00010001);  // ends the loop where Enter did not
+    EXPECT_EQ(form->ShowModal(), kModalOk) << kind;
+    if (kind == "closed list") {
+      EXPECT_EQ(control->Send(CB_GETCURSEL), 0) << kind;
+    } else {
+      EXPECT_EQ(control->Send(BM_GETCHECK), BST_UNCHECKED) << kind;
+    }
     MSG left;  // the Escape the loop did not need
-    while (PeekMessageW(&left, box->hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+    while (PeekMessageW(&left, control->hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
     }
     delete form;
   }
+}
+
+// An open list takes Enter to choose its item, and the dialog stays.
+TEST(Buttons, EnterOnAnOpenListChoosesItsItem) {
+  RecordingForm* form = MakeOwnerForm();
+  new CQelButton(form, u"OK", BS_DEFPUSHBUTTON, 0, QEL_POS_AUTO, 80, 25, nullptr, kModalOk);
+  auto* list = new CQelComboBox(form, 0, false, QEL_POS_AUTO, 100, 21);
+  list->AddItem(u"Первый", 0);
+  list->AddItem(u"Второй", 1);
+  list->Send(CB_SETCURSEL, 0);
+  ShowWindow(form->hwnd, SW_SHOW);
+  SetActiveWindow(form->hwnd);
+  SetFocus(list->hwnd);
+  list->Send(CB_SHOWDROPDOWN, TRUE);
+  ASSERT_TRUE(list->Send(CB_GETDROPPEDSTATE));
+  PostMessageW(list->hwnd, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  PostMessageW(form->hwnd, WM_CLOSE, kModalCancel, 0);
+  EXPECT_EQ(form->ShowModal(), kModalCancel) << "Enter chose the item, not OK";
+  EXPECT_FALSE(list->Send(CB_GETDROPPEDSTATE));
+  delete form;
 }
 
 TEST(Buttons, RadioUnchecksEveryRadioSiblingAndMakesItATabStop) {

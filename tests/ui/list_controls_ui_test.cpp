@@ -105,7 +105,11 @@ TEST(ComboBox, EditPartReportsKeysAndCountsAsFocus) {
   // Posted to the combo box, whose core handling passes it on as the framework's key report.
   MSG message;
   EXPECT_FALSE(PeekMessageW(&message, combo->hwnd, QM_KEYDOWN, QM_KEYDOWN, PM_NOREMOVE));
+  // Enter is the box's while its list is open (it chooses the item), the dialog's otherwise.
+  EXPECT_EQ(combo->Send(WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+  combo->Send(CB_SHOWDROPDOWN, TRUE);
   EXPECT_NE(combo->Send(WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+  combo->Send(CB_SHOWDROPDOWN, FALSE);
   delete form;
 }
 
