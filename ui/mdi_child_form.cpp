@@ -151,6 +151,31 @@ void CQelMDIChildForm::BringToFront() {
   SendMessageW(MainOf(hwnd), QM_MDICHILDSTATE, kMdiStateActive, 0);
 }
 
+// A minimised window keeps no keys, nor do its controls: the arrows reached the hidden scheme and
+// moved its selected blocks, a change the user could not see. The MDI client takes them while the
+// window is an icon (the system gives a minimised window no focus; the document keys still act
+// through the client), and the window or its control gets them back when the window is restored
+// or maximised.
+void CQelMDIChildForm::FollowMinimising(WPARAM sizing) {
+  HWND focus = GetFocus();
+  HWND client = GetParent(hwnd);
+  if (sizing == SIZE_MINIMIZED) {
+    if (focus && (focus == hwnd || IsChild(hwnd, focus))) {
+      keyboardWhenMinimised = focus;
+      SetFocus(client);
+    }
+    return;
+  }
+  if (focus == hwnd || focus == client) GiveKeyboardBack();
+}
+
+// The control that had the keys as the window was minimised gets them again. Kept until the window
+// itself gets the focus: the MDI client's activation gives it to the window after its restore.
+void CQelMDIChildForm::GiveKeyboardBack() {
+  HWND back = keyboardWhenMinimised;
+  if (back && !IsIconic(hwnd) && (back == hwnd || (IsChild(hwnd, back) && IsWindowVisible(back)))) SetFocus(back);
+}
+
 LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == FitCaptionsMessage() && message != 0) {
     FitCaptions(hwnd);  // sizes were written for one font; the system's may be wider
@@ -159,7 +184,17 @@ LRESULT CQelMDIChildForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   switch (message) {
+    case WM_SETFOCUS:
+      // Brought back by the MDI client's activation, the window itself gets the focus first.
+      if (keyboardWhenMinimised && !IsIconic(hwnd)) {
+        const LRESULT result = CQelCustomForm::WndProc(message, wParam, lParam);
+        GiveKeyboardBack();
+        keyboardWhenMinimised = nullptr;
+        return result;
+      }
+      break;
     case WM_SIZE:
+      FollowMinimising(wParam);
       SendMessageW(MainOf(hwnd), QM_MDICHILDSTATE, kMdiStateResized, 0);
       break;
     case WM_CLOSE:

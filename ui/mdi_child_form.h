@@ -24,10 +24,13 @@ class CQelMDIChildForm : public CQelCustomForm {
 
  private:
   void WidenToToolbar();
+  void FollowMinimising(WPARAM sizing);
+  void GiveKeyboardBack();
 
   HWND reachedToolbar = nullptr;
   bool destructionPosted = false;
   bool captionDrawnActive = false;
+  HWND keyboardWhenMinimised = nullptr;  // the control that had the keys as the window was minimised
 };
 
 // Moves a document window into its MDI client's area, shrunk to the area where larger. With

@@ -434,3 +434,32 @@ TEST(Form, DocumentWindowsTakeTheRealClientArea) {
 }
 
 }  // namespace
+
+// A minimised document window's controls keep no keys (the arrows moved the hidden scheme's selected
+// blocks): the MDI client has them; restored or maximised, the control that had them has them again.
+TEST(Form, AMinimisedDocumentKeepsTheKeysOffItsControlsUntilItComesBack) {
+  FrameFixture fixture;
+  ShowWindow(fixture.frame->hwnd, SW_SHOW);
+  SetActiveWindow(fixture.frame->hwnd);
+  auto* child = new CQelMDIChildForm;
+  child->Create(u"Схема", 300, 200);
+  auto* edit = new CQelControl;
+  edit->Create(0, L"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, MakePosition(5, 5), 80, 20, child);
+  PumpPending();
+  // The keys in a control of the window, or in the window itself (the scheme editor's own keys).
+  for (HWND had : {edit->hwnd, child->hwnd}) {
+    for (const UINT comesBack : {SW_RESTORE, SW_MAXIMIZE}) {
+      SetFocus(had);
+      ASSERT_EQ(GetFocus(), had);
+      ShowWindow(child->hwnd, SW_MINIMIZE);
+      PumpPending();
+      EXPECT_EQ(GetFocus(), fixture.frame->mdiClient) << comesBack;
+      ShowWindow(child->hwnd, comesBack);
+      PumpPending();
+      EXPECT_EQ(GetFocus(), had) << comesBack;
+      ShowWindow(child->hwnd, SW_RESTORE);
+    }
+  }
+  delete child;
+  PumpPending();
+}
