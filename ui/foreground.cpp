@@ -89,7 +89,9 @@ bool SomebodyIsInFront() {
 // Under a window manager nobody is in front for Wine, and the keyboard on nobody for the manager, too
 // while the user's click on another program's window is on its way: the front is taken back only
 // where the second look, 300 ms after the first, sees the same. A desktop too busy to answer is
-// looked at again, a few times: where it cannot tell at all, Wine's view holds.
+// looked at again, a few times: where it cannot tell at all, the front stays where the desktop put
+// it (Wine's view, nobody in front, is also what it shows while the user is in a program of the
+// desktop that is not Wine's, and taking the front then took the keyboard from that program).
 constexpr UINT kNextLookMs = 300;
 constexpr int kMostLooks = 4;
 int g_looksTaken = 0;
@@ -103,9 +105,11 @@ void CALLBACK TakeForegroundAgain(HWND, UINT, UINT_PTR timer, DWORD) {
   // program of the desktop): only the desktop knows of it, and a desktop too busy to tell is
   // looked at again.
   const DesktopKeyboard keyboard = SomebodyIsInFront() ? DesktopKeyboard::kElsewhere : WhereDesktopKeyboardIs();
-  if (keyboard == DesktopKeyboard::kElsewhere) window = nullptr;
+  const bool managed = WindowsManagedByWindowManager();
+  const bool neverTold = keyboard == DesktopKeyboard::kUnknown && g_looksTaken >= kMostLooks;
+  if (keyboard == DesktopKeyboard::kElsewhere || (managed && neverTold)) window = nullptr;
   const bool lookAgain = g_looksTaken == 0 || (keyboard == DesktopKeyboard::kUnknown && g_looksTaken < kMostLooks);
-  if (window && WindowsManagedByWindowManager() && lookAgain) {
+  if (window && managed && lookAgain) {
     ++g_looksTaken;
     SetTimer(nullptr, 0, kNextLookMs, TakeForegroundAgain);
     return;
