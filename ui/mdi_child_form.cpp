@@ -169,8 +169,9 @@ void CQelMDIChildForm::FollowMinimising(WPARAM sizing) {
   if (focus == hwnd || focus == client) GiveKeyboardBack();
 }
 
-// The control that had the keys as the window was minimised gets them again. Kept until the window
-// itself gets the focus: the MDI client's activation gives it to the window after its restore.
+// The window or its control that had the keys as the window was minimised gets them again. Kept
+// until the window itself gets the focus: the MDI client's activation gives it the focus after its
+// restore.
 void CQelMDIChildForm::GiveKeyboardBack() {
   HWND back = keyboardWhenMinimised;
   if (back && !IsIconic(hwnd) && (back == hwnd || (IsChild(hwnd, back) && IsWindowVisible(back)))) SetFocus(back);

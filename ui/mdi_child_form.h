@@ -30,7 +30,7 @@ class CQelMDIChildForm : public CQelCustomForm {
   HWND reachedToolbar = nullptr;
   bool destructionPosted = false;
   bool captionDrawnActive = false;
-  HWND keyboardWhenMinimised = nullptr;  // the control that had the keys as the window was minimised
+  HWND keyboardWhenMinimised = nullptr;  // the window or its control that had the keys as it was minimised
 };
 
 // Moves a document window into its MDI client's area, shrunk to the area where larger. With
