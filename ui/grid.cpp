@@ -277,6 +277,12 @@ void CQelGrid::PaintCell(HDC dc, int column, int row, const RECT& r) {
     savedFont = SelectObject(dc, (headerFont ? headerFont : font)->handle);
     DrawFrame3DColors(dc, r.left, r.top, r.right, r.bottom, static_cast<int>(headerColor),
                       static_cast<int>(headerLight), static_cast<int>(headerDark));
+    // No row chosen yet: the heading in the current place shows the grid has the keyboard.
+    if (currentCell == Cell{column, row} && GetFocus() == hwnd) {
+      RECT focus = r;
+      InflateRect(&focus, -kFocusInset, -kFocusInset);
+      DrawFocusRect(dc, &focus);
+    }
   } else {
     const bool current = currentCell == Cell{column, row};
     const bool selected = selection.Contains(column, row);
@@ -452,10 +458,18 @@ LRESULT CQelGrid::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint();
       return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (IsHeaderRow(currentCell.row)) InvalidateCell(currentCell.column, currentCell.row);
+      break;
     case WM_KEYDOWN:
       OnKeyDown(wParam);
       break;
     case WM_CHAR:
+      // A tick cell changes by Space alone: a digit meant for a field elsewhere changed it unseen.
+      if (wParam >= 32 && wParam != L' ' && Inside(currentCell.column, currentCell.row) &&
+          editorKind[currentCell.column] == kEditorToggle)
+        return 0;
       if (wParam >= 32) {
         BeginEdit();
         if (editor && editor->hwnd) PostMessageW(editor->hwnd, WM_CHAR, wParam, lParam);

@@ -84,8 +84,12 @@ void CQelTabControl::RemoveLastTab() {
 
 void CQelTabControl::SetActiveTab(int index) {
   if (withPages) {
+    bool keyboardOnPage = false;
     if (activeTab >= 0 && activeTab < tabCount && pages[static_cast<size_t>(activeTab)]) {
-      ShowWindow(pages[static_cast<size_t>(activeTab)]->hwnd, SW_HIDE);
+      HWND page = pages[static_cast<size_t>(activeTab)]->hwnd;
+      HWND focus = GetFocus();
+      keyboardOnPage = focus && IsChild(page, focus);
+      ShowWindow(page, SW_HIDE);
     }
     activeTab = index;
     if (index >= 0 && index < tabCount && pages[static_cast<size_t>(index)]) {
@@ -98,6 +102,15 @@ void CQelTabControl::SetActiveTab(int index) {
       ShowWindow(page, SW_SHOW);
     }
     Realign();
+    // The keyboard follows the page shown: left on the hidden one, its arrows changed a setting the
+    // user could no longer see.
+    if (keyboardOnPage) {
+      HWND shown = index >= 0 && index < tabCount && pages[static_cast<size_t>(index)]
+                       ? pages[static_cast<size_t>(index)]->hwnd
+                       : nullptr;
+      HWND first = shown ? FindTabStop(shown, kTabForward) : nullptr;
+      SetFocus(first ? first : hwnd);
+    }
   } else {
     activeTab = index;
   }
