@@ -717,6 +717,14 @@ TEST(GridEditing, CombosTogglesAndReadOnly) {
   EXPECT_TRUE((form->texts[{2, 1}] == u"1"));
   Key(grid->hwnd, VK_RETURN);
   EXPECT_EQ(form->texts.count({2, 1}), 0u);
+  // Typed, only Space ticks it: a digit meant for a field elsewhere changes nothing.
+  grid->Send(WM_CHAR, '7', 0);
+  EXPECT_EQ(form->texts.count({2, 1}), 0u);
+  EXPECT_EQ(grid->editor, nullptr);
+  grid->Send(WM_CHAR, ' ', 0);
+  EXPECT_TRUE((form->texts[{2, 1}] == u"1"));
+  grid->Send(WM_CHAR, ' ', 0);
+  EXPECT_EQ(form->texts.count({2, 1}), 0u);
   // Kind 4 opens nothing; the owner may choose the kind for a cell.
   grid->SelectCell(3, 1);
   Key(grid->hwnd, VK_RETURN);

@@ -146,3 +146,34 @@ TEST(TabControl, RemovingTheLastTab) {
 }
 
 }  // namespace
+
+// The keyboard on a page follows the page shown, to its first field (or to the tabs where the page
+// has none): left on the hidden page, the user's arrows changed a setting there unseen. A keyboard
+// outside the pages stays where it is.
+TEST(TabControl, TheKeyboardFollowsThePageShown) {
+  RecordingForm* form = MakeOwnerForm(400, 300);
+  ShowWindow(form->hwnd, SW_SHOW);
+  SetActiveWindow(form->hwnd);
+  auto* tabs = new CQelTabControl(form, 300, 200, MakePosition(10, 10));
+  tabs->AddTab(u"Вход");
+  tabs->AddTab(u"Параметры");
+  tabs->AddTab(u"Пусто");
+  auto field = [](CQelContainer* page) {
+    auto* edit = new CQelControl;
+    edit->Create(0, L"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, MakePosition(5, 5), 80, 20, page);
+    return edit->hwnd;
+  };
+  HWND first = field(tabs->pages[0]);
+  HWND second = field(tabs->pages[1]);
+  auto* outside = new CQelControl;
+  outside->Create(0, L"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, MakePosition(10, 250), 80, 20, form);
+  SetFocus(first);
+  tabs->SetActiveTab(1);
+  EXPECT_EQ(GetFocus(), second);
+  tabs->SetActiveTab(2);
+  EXPECT_EQ(GetFocus(), tabs->hwnd) << "a page without fields";
+  SetFocus(outside->hwnd);
+  tabs->SetActiveTab(0);
+  EXPECT_EQ(GetFocus(), outside->hwnd);
+  delete form;
+}
