@@ -92,10 +92,12 @@ void CQelTabControl::SetActiveTab(int index) {
       ShowWindow(page, SW_HIDE);
     }
     activeTab = index;
+    HWND shown = nullptr;
     if (index >= 0 && index < tabCount && pages[static_cast<size_t>(index)]) {
       // The layout passes over hidden pages: one never shown still stands where it was made, and
       // shown there first its fields would leave their frames behind when it moves into place.
       HWND page = pages[static_cast<size_t>(index)]->hwnd;
+      shown = page;
       RECT area;
       GetClientRect(&area);
       MoveWindow(page, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
@@ -105,9 +107,6 @@ void CQelTabControl::SetActiveTab(int index) {
     // The keyboard follows the page shown: left on the hidden one, its arrows changed a setting the
     // user could no longer see.
     if (keyboardOnPage) {
-      HWND shown = index >= 0 && index < tabCount && pages[static_cast<size_t>(index)]
-                       ? pages[static_cast<size_t>(index)]->hwnd
-                       : nullptr;
       HWND first = shown ? FindTabStop(shown, kTabForward) : nullptr;
       SetFocus(first ? first : hwnd);
     }

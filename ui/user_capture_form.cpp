@@ -157,9 +157,8 @@ void CQelUserCaptureForm::FollowCaptionActivation() {
   const bool active = CaptionActive();
   if (active != captionDrawnActive) InvalidateCaption();
   // The active document's caption follows the frame's as the system's frame handling tells it.
-  HWND document = mdiClient ? reinterpret_cast<HWND>(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-  auto* child = document ? dynamic_cast<CQelMDIChildForm*>(GetQelObject(document)) : nullptr;
-  if (child && child->CaptionDrawnActive() != active) SendMessageW(document, WM_NCACTIVATE, active ? TRUE : FALSE, 0);
+  auto* child = dynamic_cast<CQelMDIChildForm*>(GetActiveMDIChild());
+  if (child && child->CaptionDrawnActive() != active) SendMessageW(child->hwnd, WM_NCACTIVATE, active ? TRUE : FALSE, 0);
 }
 
 int CQelUserCaptureForm::CaptionHitTest(int x, int y, int, int) {
